@@ -1,0 +1,260 @@
+// Console operating-system services, provided on the host.
+//
+// The engine calls these with the console's names and argument orders; the
+// host implementation lives in Platform/OS.  Calls whose name starts with
+// "HostOS" are ours alone: start-up, test hooks and the bridge from host events
+// (signals, window close, keys) to the console's reset and power buttons.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+typedef int32_t BOOL;
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
+// ---------------------------------------------------------------------------
+// Time base
+// ---------------------------------------------------------------------------
+typedef int64_t OSTime;   // ticks since the time base started
+typedef uint32_t OSTick;  // low 32 bits of the time base
+
+// The console's bus clock; the time base counts at a quarter of it.
+constexpr uint32_t OS_BUS_CLOCK = 243000000u;
+constexpr uint32_t OS_TIMER_CLOCK = OS_BUS_CLOCK / 4;  // ticks per second
+
+constexpr OSTime OSSecondsToTicks(OSTime s) { return s * OS_TIMER_CLOCK; }
+constexpr OSTime OSMillisecondsToTicks(OSTime ms) { return ms * (OS_TIMER_CLOCK / 1000); }
+constexpr OSTime OSMicrosecondsToTicks(OSTime us) { return us * OS_TIMER_CLOCK / 1000000; }
+constexpr OSTime OSTicksToMilliseconds(OSTime t) { return t / (OS_TIMER_CLOCK / 1000); }
+constexpr OSTime OSTicksToMicroseconds(OSTime t) { return t * 1000000 / OS_TIMER_CLOCK; }
+
+OSTime OSGetTime();
+OSTick OSGetTick();
+
+// Broken-down calendar time (local time of the host).
+struct OSCalendarTime {
+  int32_t sec;   // 0..59
+  int32_t min;   // 0..59
+  int32_t hour;  // 0..23
+  int32_t mday;  // 1..31
+  int32_t mon;   // 0..11 (0-based, as the console reports it)
+  int32_t year;  // full year
+  int32_t wday;  // 0..6, 0 = Sunday
+  int32_t yday;  // 0..365
+  int32_t msec;  // 0..999
+  int32_t usec;  // 0..999
+};
+
+// Fills the calendar record for the current moment.
+void OSGetCalendarTime(OSCalendarTime* td);
+
+// Sleeps the calling thread.
+void OSSleepTicks(OSTime ticks);
+void OSSleepMilliseconds(uint32_t ms);
+
+// ---------------------------------------------------------------------------
+// Threads
+// ---------------------------------------------------------------------------
+struct OSThread;
+typedef void* (*OSThreadStartFunction)(void* arg);
+
+// Priorities: 0 is the highest, 31 the lowest.  The host keeps them for the
+// record; its scheduler does not honour them.
+constexpr int32_t OS_PRIORITY_MIN = 31;
+constexpr int32_t OS_PRIORITY_MAX = 0;
+constexpr int32_t OS_THREAD_SPECIFIC_MAX = 2;
+constexpr uint16_t OS_THREAD_ATTR_DETACH = 0x0001;
+
+// Host thread stacks are never smaller than this, whatever the console size.
+constexpr uint32_t OS_HOST_MIN_STACK = 256 * 1024;
+
+// The thread control block.  The engine places it inside its own claims, so it
+// is a plain record; the host state lives behind m_pHost.
+struct OSThread {
+  void* m_pHost;                                  // host thread record (owned by the layer)
+  void* m_apSpecific[OS_THREAD_SPECIFIC_MAX];     // per-thread slots
+  int32_t m_Priority;                             // kept for the record
+  uint16_t m_Attr;
+  uint16_t m_Pad;
+};
+
+// Creates a thread, suspended.  Stack and StackSize describe the console stack
+// (Stack is its top end); the host thread gets its own stack of at least
+// OS_HOST_MIN_STACK bytes.  Returns FALSE when the host refuses.
+BOOL OSCreateThread(OSThread* thread, OSThreadStartFunction fn, void* arg, void* stack,
+                    uint32_t stackSize, int32_t priority, uint16_t attr);
+// Decrements the suspend count; the thread runs when it reaches 0.  Returns the
+// count before the call.
+int32_t OSResumeThread(OSThread* thread);
+// Increments the suspend count, stopping the thread at once.  Returns the count
+// before the call.
+int32_t OSSuspendThread(OSThread* thread);
+// Waits for the thread to end; its exit value is stored in *val when val is set.
+BOOL OSJoinThread(OSThread* thread, void** val);
+// Ends the calling thread (which must have been made by OSCreateThread).
+[[noreturn]] void OSExitThread(void* val);
+BOOL OSIsThreadTerminated(OSThread* thread);
+BOOL OSIsThreadSuspended(OSThread* thread);
+// The calling thread's control block.  Threads the layer did not create (the
+// initial thread, threads that libraries start) get one of their own on first
+// call, with empty slots.
+OSThread* OSGetCurrentThread();
+BOOL OSSetThreadPriority(OSThread* thread, int32_t priority);
+int32_t OSGetThreadPriority(OSThread* thread);
+void OSSetThreadSpecific(int32_t index, void* ptr);
+void* OSGetThreadSpecific(int32_t index);
+void OSYieldThread();
+// Releases the host record of a thread that has ended and been joined; the
+// control block may then be reused or released by its owner.
+void HostOSReleaseThread(OSThread* thread);
+
+// Scheduler and interrupt switches.  On the host they form one process-wide
+// recursive lock, so code that relied on "no other thread runs now" keeps a
+// consistent view of what it protects.
+int32_t OSDisableScheduler();
+int32_t OSEnableScheduler();
+BOOL OSDisableInterrupts();
+BOOL OSRestoreInterrupts(BOOL level);
+
+// ---------------------------------------------------------------------------
+// Mutexes, condition variables and thread queues
+// ---------------------------------------------------------------------------
+// The records hold host state in place; they must be initialised before use and
+// never copied.  Sizes are checked against the host types in the implementation.
+struct OSMutex {
+  alignas(16) unsigned char m_Host[128];
+};
+struct OSCond {
+  alignas(16) unsigned char m_Host[128];
+};
+struct OSThreadQueue {
+  alignas(16) unsigned char m_Host[128];
+};
+
+// A mutex counts nested locks by its owner.
+void OSInitMutex(OSMutex* mutex);
+void OSLockMutex(OSMutex* mutex);
+void OSUnlockMutex(OSMutex* mutex);
+BOOL OSTryLockMutex(OSMutex* mutex);
+
+// OSWaitCond releases the mutex completely (whatever its nesting), waits for a
+// signal and takes the mutex back with the same nesting.  A signal that finds
+// no waiter is remembered and ends the next wait at once, so a wake-up is never
+// lost between a waiter's test and its wait: a signaller that sets its flag
+// before signalling needs no lock.  Waiters must tolerate an early return, as
+// with any condition variable.
+void OSInitCond(OSCond* cond);
+void OSWaitCond(OSCond* cond, OSMutex* mutex);
+void OSSignalCond(OSCond* cond);
+
+// A queue of sleeping threads.  OSWakeupThread wakes every sleeper; when none
+// sleeps, the wake-up is remembered for the next OSSleepThread.
+void OSInitThreadQueue(OSThreadQueue* queue);
+void OSSleepThread(OSThreadQueue* queue);
+void OSWakeupThread(OSThreadQueue* queue);
+
+// ---------------------------------------------------------------------------
+// Memory arenas
+// ---------------------------------------------------------------------------
+// Both arenas lie in one host reservation, each 32 KiB-aligned, so that one
+// base address serves 32-bit offsets into either.  The reservation is made on
+// first use.  Lo and Hi are the free range the program may still take.
+void* OSGetMEM1ArenaLo();
+void* OSGetMEM1ArenaHi();
+void* OSGetMEM2ArenaLo();
+void* OSGetMEM2ArenaHi();
+void OSSetMEM1ArenaLo(void* lo);
+void OSSetMEM1ArenaHi(void* hi);
+void OSSetMEM2ArenaLo(void* lo);
+void OSSetMEM2ArenaHi(void* hi);
+
+// The memory kept over the last restart.  Always empty on the host.
+void OSGetSavedRegion(void** start, void** end);
+
+constexpr uint32_t OS_ARENA_ALIGNMENT = 32 * 1024;
+constexpr uint32_t OS_DEFAULT_MEM1_SIZE = 24u * 1024 * 1024;
+constexpr uint32_t OS_DEFAULT_MEM2_SIZE = 64u * 1024 * 1024;
+
+// Sizes of the arenas; effective only before the first arena call (the
+// environment variables ORBIAN_MEM1_SIZE and ORBIAN_MEM2_SIZE give them too,
+// in bytes).  Each is rounded up to a multiple of 32 KiB.  Returns false when
+// the reservation exists already.
+bool HostOSConfigureArenas(uint32_t mem1Size, uint32_t mem2Size);
+// The whole reservation: base and size in bytes.
+uintptr_t HostOSGetArenaBase();
+uint32_t HostOSGetArenaSize();
+// True when [p, p + size) lies inside the reservation.
+bool HostOSInArenas(const void* p, size_t size = 1);
+// The original extent of each arena (before any Lo/Hi move).
+void HostOSGetMEM1Extent(void** start, void** end);
+void HostOSGetMEM2Extent(void** start, void** end);
+
+// ---------------------------------------------------------------------------
+// Reset and power buttons, leaving the program
+// ---------------------------------------------------------------------------
+typedef void (*OSPowerCallback)();
+// The callback runs on the layer's own callback thread (never in a signal
+// handler) when power is requested: SIGINT, SIGTERM or the window closing.
+OSPowerCallback OSSetPowerCallback(OSPowerCallback callback);
+// True while the reset button is held (a key on the host).
+BOOL OSGetResetButtonState();
+
+// Each ends the program: restart runs it again from its start with the same
+// arguments; the others end the process with status 0.
+[[noreturn]] void OSRestart(uint32_t resetCode);
+[[noreturn]] void OSShutdownSystem();
+[[noreturn]] void OSReturnToMenu();
+[[noreturn]] void OSReturnToDataManager();
+
+// The fatal-error screen: the text goes to standard error and the process ends
+// with a non-zero status (HOST_OS_FATAL_STATUS).
+constexpr int HOST_OS_FATAL_STATUS = 3;
+[[noreturn]] void OSFatal(uint32_t foregroundRGBA, uint32_t backgroundRGBA, const char* msg);
+[[noreturn]] void OSPanic(const char* file, int line, const char* fmt, ...);
+
+// Debug channel output.
+void OSReport(const char* fmt, ...);
+
+// Host bridge: the reset key, power requests from host events, and whether a
+// power request has been seen (the programs and tests read it).
+void HostOSSetResetButton(bool down);
+void HostOSRequestPower();
+bool HostOSPowerRequested();
+// Installs the SIGINT/SIGTERM handlers and starts the callback thread.
+void HostOSInstallSignalHandlers();
+
+// What the leaving calls do; tests replace it to observe them without ending.
+enum class HostOSExitKind { Restart, Shutdown, ReturnToMenu, ReturnToDataManager, Fatal };
+typedef void (*HostOSExitHook)(HostOSExitKind kind, int status);
+HostOSExitHook HostOSSetExitHook(HostOSExitHook hook);
+
+// The program's arguments, kept for OSRestart.
+void HostOSSetArguments(int argc, char** argv);
+
+// ---------------------------------------------------------------------------
+// Clock control
+// ---------------------------------------------------------------------------
+// Real: the host's monotonic clock.  Virtual (headless runs): advances by one
+// frame period per presented frame, and with real time only once no frame has
+// been presented for a second, so a run is the same every time yet a thread
+// that waits on the clock never waits for ever.  Manual (tests): moves only
+// when told.
+enum class HostOSClockMode { Real, Virtual, Manual };
+void HostOSSetClockMode(HostOSClockMode mode);
+HostOSClockMode HostOSGetClockMode();
+// Virtual clock: one frame was presented; the clock moves by `period` ticks.
+void HostOSFramePresented(OSTime period);
+// Manual clock: move by `ticks`.
+void HostOSAdvanceClock(OSTime ticks);
+// Added to every reading of the time base (tests use it to reach a wrap).
+void HostOSSetTimeOffset(OSTime offset);
+OSTime HostOSGetTimeOffset();
+
+// Processor set-up of the console's fast float/integer conversions.  The host
+// converts in plain C++; the call is kept for the start-up order.
+void OSInitFastCast();

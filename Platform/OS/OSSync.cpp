@@ -1,0 +1,142 @@
+// Mutexes, condition variables and thread queues over the C++ runtime.
+//
+// Each console record holds its host state in place (constructed by its Init
+// call).  The mutex counts nested locks by its owner, and OSWaitCond releases
+// it completely while waiting.  Signals and wake-ups that find no waiter are
+// remembered, so the engine's "test a flag, then wait" patterns cannot lose a
+// wake-up that falls between the test and the wait.
+#include "Platform/OS.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <atomic>
+#include <new>
+
+namespace {
+
+// A distinct address per thread identifies a mutex's owner.
+thread_local char t_SelfMarker;
+const void* Self() { return &t_SelfMarker; }
+
+struct HostMutex {
+  std::mutex m;
+  std::condition_variable cv;
+  const void* owner = nullptr;
+  int32_t count = 0;
+};
+
+struct HostCond {
+  std::mutex m;
+  std::condition_variable cv;
+  std::atomic<uint64_t> generation{0};
+  int32_t waiters = 0;
+  bool pending = false;
+};
+
+static_assert(sizeof(HostMutex) <= sizeof(OSMutex::m_Host), "OSMutex too small for the host mutex");
+static_assert(alignof(HostMutex) <= 16, "OSMutex alignment");
+static_assert(sizeof(HostCond) <= sizeof(OSCond::m_Host), "OSCond too small for the host condition");
+static_assert(sizeof(HostCond) <= sizeof(OSThreadQueue::m_Host), "OSThreadQueue too small");
+
+HostMutex& M(OSMutex* mutex) { return *std::launder(reinterpret_cast<HostMutex*>(mutex->m_Host)); }
+HostCond& C(OSCond* cond) { return *std::launder(reinterpret_cast<HostCond*>(cond->m_Host)); }
+HostCond& Q(OSThreadQueue* queue) { return *std::launder(reinterpret_cast<HostCond*>(queue->m_Host)); }
+
+void Acquire(HostMutex& mx, int32_t count) {
+  std::unique_lock<std::mutex> lk(mx.m);
+  mx.cv.wait(lk, [&] { return mx.owner == nullptr || mx.owner == Self(); });
+  mx.owner = Self();
+  mx.count += count;
+}
+
+// Releases every nesting level held by the caller; returns how many there were.
+int32_t ReleaseAll(HostMutex& mx) {
+  std::lock_guard<std::mutex> lk(mx.m);
+  if (mx.owner != Self()) return 0;
+  int32_t count = mx.count;
+  mx.owner = nullptr;
+  mx.count = 0;
+  mx.cv.notify_one();
+  return count;
+}
+
+constexpr int kSpinCount = 200;
+
+// Waits on a condition record; the optional mutex is released for the wait.
+void WaitOn(HostCond& c, HostMutex* mx) {
+  std::unique_lock<std::mutex> lk(c.m);
+  if (c.pending) {
+    c.pending = false;
+    return;
+  }
+  // Counting this thread as a waiter before the caller's mutex is released
+  // means that a signaller who follows the release always moves the
+  // generation this thread waits on.  The mutex is released outside the
+  // condition's own lock, so the two locks never nest.
+  const uint64_t generation = c.generation.load();
+  ++c.waiters;
+  lk.unlock();
+  int32_t held = mx ? ReleaseAll(*mx) : 0;
+  auto woken = [&] { return c.generation.load(std::memory_order_acquire) != generation; };
+  // A short spin first: engine threads hand work back and forth, and most
+  // wake-ups arrive within microseconds, far sooner than a sleep and a wake.
+  for (int spin = 0; spin < kSpinCount && !woken(); ++spin) {
+    if (spin >= kSpinCount / 2) std::this_thread::yield();
+  }
+  lk.lock();
+  c.cv.wait(lk, woken);
+  --c.waiters;
+  lk.unlock();
+  if (mx && held > 0) Acquire(*mx, held);
+}
+
+void Wake(HostCond& c) {
+  std::lock_guard<std::mutex> lk(c.m);
+  if (c.waiters > 0) {
+    c.generation.fetch_add(1, std::memory_order_release);
+    c.cv.notify_all();
+  } else {
+    c.pending = true;
+  }
+}
+
+}  // namespace
+
+void OSInitMutex(OSMutex* mutex) { new (mutex->m_Host) HostMutex(); }
+
+void OSLockMutex(OSMutex* mutex) { Acquire(M(mutex), 1); }
+
+void OSUnlockMutex(OSMutex* mutex) {
+  HostMutex& mx = M(mutex);
+  std::lock_guard<std::mutex> lk(mx.m);
+  if (mx.owner != Self() || mx.count <= 0) {
+    // Unlocking a mutex one does not own is a program fault; the console
+    // ignores it, and so do we, rather than corrupting the owner's count.
+    std::fprintf(stderr, "OSUnlockMutex: mutex %p is not held by the calling thread\n",
+                 static_cast<void*>(mutex));
+    return;
+  }
+  if (--mx.count == 0) {
+    mx.owner = nullptr;
+    mx.cv.notify_one();
+  }
+}
+
+BOOL OSTryLockMutex(OSMutex* mutex) {
+  HostMutex& mx = M(mutex);
+  std::lock_guard<std::mutex> lk(mx.m);
+  if (mx.owner != nullptr && mx.owner != Self()) return FALSE;
+  mx.owner = Self();
+  ++mx.count;
+  return TRUE;
+}
+
+void OSInitCond(OSCond* cond) { new (cond->m_Host) HostCond(); }
+void OSWaitCond(OSCond* cond, OSMutex* mutex) { WaitOn(C(cond), mutex ? &M(mutex) : nullptr); }
+void OSSignalCond(OSCond* cond) { Wake(C(cond)); }
+
+void OSInitThreadQueue(OSThreadQueue* queue) { new (queue->m_Host) HostCond(); }
+void OSSleepThread(OSThreadQueue* queue) { WaitOn(Q(queue), nullptr); }
+void OSWakeupThread(OSThreadQueue* queue) { Wake(Q(queue)); }

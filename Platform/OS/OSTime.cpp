@@ -1,0 +1,142 @@
+// Time base, calendar and sleep.
+//
+// The time base counts OS_TIMER_CLOCK ticks per second from the moment the
+// layer first reads it.  Three sources feed it (see HostOSClockMode): the
+// host's monotonic clock, a virtual clock driven by presented frames, or a
+// manual clock that tests move.  A test offset is added to every reading.
+#include "Platform/OS.h"
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Converts nanoseconds to ticks without overflowing for any realistic span:
+// ticks = ns * 243 / 4000 (OS_TIMER_CLOCK / 1e9 reduced).
+OSTime NanosecondsToTicks(int64_t ns) {
+  static_assert(OS_TIMER_CLOCK == 60750000u, "tick conversion assumes the console clock");
+  return (ns / 4000) * 243 + ((ns % 4000) * 243) / 4000;
+}
+
+int64_t TicksToNanoseconds(OSTime ticks) {
+  return (ticks / 243) * 4000 + ((ticks % 243) * 4000) / 243;
+}
+
+struct TimeState {
+  Clock::time_point start = Clock::now();
+  std::atomic<int> mode{static_cast<int>(HostOSClockMode::Real)};
+  std::atomic<OSTime> offset{0};
+  std::atomic<OSTime> virtualTicks{0};
+  std::atomic<int64_t> lastPresentNs{0};  // real time of the last presented frame
+  std::atomic<OSTime> manualTicks{0};
+};
+
+TimeState& State() {
+  static TimeState s;
+  return s;
+}
+
+int64_t RealNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - State().start).count();
+}
+
+// A virtual clock that has not seen a frame for this long starts following
+// real time, so that nothing waiting on the clock can wait for ever.
+constexpr int64_t kVirtualStallNs = 1000000000;
+
+}  // namespace
+
+OSTime OSGetTime() {
+  TimeState& s = State();
+  OSTime t = 0;
+  switch (static_cast<HostOSClockMode>(s.mode.load(std::memory_order_relaxed))) {
+    case HostOSClockMode::Real:
+      t = NanosecondsToTicks(RealNanoseconds());
+      break;
+    case HostOSClockMode::Virtual: {
+      int64_t stalled = RealNanoseconds() - s.lastPresentNs.load(std::memory_order_relaxed) - kVirtualStallNs;
+      t = s.virtualTicks.load(std::memory_order_relaxed) + (stalled > 0 ? NanosecondsToTicks(stalled) : 0);
+      break;
+    }
+    case HostOSClockMode::Manual:
+      t = s.manualTicks.load(std::memory_order_relaxed);
+      break;
+  }
+  return t + s.offset.load(std::memory_order_relaxed);
+}
+
+OSTick OSGetTick() { return static_cast<OSTick>(static_cast<uint64_t>(OSGetTime())); }
+
+void HostOSSetClockMode(HostOSClockMode mode) {
+  TimeState& s = State();
+  // Carry the current reading over so that the clock never jumps backwards.
+  OSTime now = OSGetTime() - s.offset.load();
+  s.virtualTicks.store(now);
+  s.manualTicks.store(now);
+  s.lastPresentNs.store(RealNanoseconds());
+  s.mode.store(static_cast<int>(mode));
+}
+
+HostOSClockMode HostOSGetClockMode() { return static_cast<HostOSClockMode>(State().mode.load()); }
+
+void HostOSFramePresented(OSTime period) {
+  TimeState& s = State();
+  s.virtualTicks.fetch_add(period);
+  s.lastPresentNs.store(RealNanoseconds());
+}
+
+void HostOSAdvanceClock(OSTime ticks) { State().manualTicks.fetch_add(ticks); }
+
+void HostOSSetTimeOffset(OSTime offset) { State().offset.store(offset); }
+OSTime HostOSGetTimeOffset() { return State().offset.load(); }
+
+void OSGetCalendarTime(OSCalendarTime* td) {
+  if (!td) return;
+  int64_t secs = 0;
+  int64_t nsInSecond = 0;
+  if (HostOSGetClockMode() == HostOSClockMode::Real) {
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    secs = ns / 1000000000;
+    nsInSecond = ns % 1000000000;
+  } else {
+    // Deterministic runs see a fixed calendar (2000-01-01 00:00:00 UTC plus
+    // the time base), so their output is the same every time.
+    int64_t ns = TicksToNanoseconds(OSGetTime());
+    secs = 946684800 + ns / 1000000000;
+    nsInSecond = ns % 1000000000;
+  }
+  time_t tt = static_cast<time_t>(secs);
+  struct tm tmv {};
+  if (HostOSGetClockMode() == HostOSClockMode::Real) {
+    localtime_r(&tt, &tmv);
+  } else {
+    gmtime_r(&tt, &tmv);
+  }
+  td->sec = tmv.tm_sec > 59 ? 59 : tmv.tm_sec;
+  td->min = tmv.tm_min;
+  td->hour = tmv.tm_hour;
+  td->mday = tmv.tm_mday;
+  td->mon = tmv.tm_mon;
+  td->year = tmv.tm_year + 1900;
+  td->wday = tmv.tm_wday;
+  td->yday = tmv.tm_yday;
+  td->msec = static_cast<int32_t>(nsInSecond / 1000000);
+  td->usec = static_cast<int32_t>((nsInSecond / 1000) % 1000);
+}
+
+void OSSleepTicks(OSTime ticks) {
+  if (ticks <= 0) {
+    std::this_thread::yield();
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::nanoseconds(TicksToNanoseconds(ticks)));
+}
+
+void OSSleepMilliseconds(uint32_t ms) { OSSleepTicks(OSMillisecondsToTicks(ms)); }
+
+void OSInitFastCast() {}

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <atomic>
+
+#include "Platform/OS.h"
+
+namespace {
+
+std::atomic<int> g_PowerCalls{0};
+void CountPower() { g_PowerCalls++; }
+
+void WaitFor(const std::atomic<int>& v, int want) {
+  for (int i = 0; i < 2000 && v.load() < want; ++i) OSSleepMilliseconds(1);
+}
+
+TEST(PlatformOSReset, PowerRequestsReachTheCallbackOffTheSignalHandler) {
+  HostOSInstallSignalHandlers();
+  OSPowerCallback previous = OSSetPowerCallback(CountPower);
+  g_PowerCalls = 0;
+  HostOSRequestPower();  // the window closing
+  WaitFor(g_PowerCalls, 1);
+  EXPECT_EQ(g_PowerCalls.load(), 1);
+  raise(SIGTERM);
+  WaitFor(g_PowerCalls, 2);
+  EXPECT_EQ(g_PowerCalls.load(), 2);
+  raise(SIGINT);
+  WaitFor(g_PowerCalls, 3);
+  EXPECT_EQ(g_PowerCalls.load(), 3);
+  EXPECT_TRUE(HostOSPowerRequested());
+  OSSetPowerCallback(previous);
+}
+
+TEST(PlatformOSReset, ResetButtonFollowsTheKey) {
+  EXPECT_FALSE(OSGetResetButtonState());
+  HostOSSetResetButton(true);
+  EXPECT_TRUE(OSGetResetButtonState());
+  HostOSSetResetButton(false);
+  EXPECT_FALSE(OSGetResetButtonState());
+}
+
+struct Left {
+  HostOSExitKind kind;
+  int status;
+};
+
+TEST(PlatformOSReset, LeavingCallsReachTheExitHookWithTheirStatus) {
+  HostOSExitHook previous = HostOSSetExitHook([](HostOSExitKind kind, int status) { throw Left{kind, status}; });
+  struct Row {
+    void (*leave)();
+    HostOSExitKind kind;
+    int status;
+  };
+  const Row rows[] = {
+      {[] { OSShutdownSystem(); }, HostOSExitKind::Shutdown, 0},
+      {[] { OSReturnToMenu(); }, HostOSExitKind::ReturnToMenu, 0},
+      {[] { OSReturnToDataManager(); }, HostOSExitKind::ReturnToDataManager, 0},
+      {[] { OSRestart(0); }, HostOSExitKind::Restart, 0},
+      {[] { OSFatal(0xFFFFFFFF, 0, "disc unreadable"); }, HostOSExitKind::Fatal, HOST_OS_FATAL_STATUS},
+  };
+  for (const Row& row : rows) {
+    try {
+      row.leave();
+      ADD_FAILURE() << "returned";
+    } catch (const Left& left) {
+      EXPECT_EQ(left.kind, row.kind);
+      EXPECT_EQ(left.status, row.status);
+    }
+  }
+  HostOSSetExitHook(previous);
+}
+
+TEST(PlatformOSReset, FatalErrorEndsTheProcessWithItsText) {
+  EXPECT_EXIT(OSFatal(0xFFFFFFFF, 0, "The disc could not be read."),
+              ::testing::ExitedWithCode(HOST_OS_FATAL_STATUS), "The disc could not be read.");
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "Platform/OS.h"
+#include "Support/FakeClock.h"
+
+namespace {
+
+uint32_t Milliseconds32() { return static_cast<uint32_t>(OSTicksToMilliseconds(OSGetTime())); }
+
+TEST(PlatformOSTime, TickRateIsAQuarterOfTheBusClock) {
+  EXPECT_EQ(OS_TIMER_CLOCK, 60750000u);
+  EXPECT_EQ(OSMillisecondsToTicks(1), 60750);
+  EXPECT_EQ(OSTicksToMilliseconds(OSSecondsToTicks(3)), 3000);
+}
+
+TEST(PlatformOSTime, RealClockNeverGoesBackwards) {
+  OSTime a = OSGetTime();
+  OSSleepMilliseconds(2);
+  OSTime b = OSGetTime();
+  EXPECT_GT(b, a);
+  EXPECT_GE(OSTicksToMilliseconds(b - a), 2);
+}
+
+TEST(PlatformOSTime, MillisecondCountWrapsAcross32Bits) {
+  FakeClock clock(0);
+  // Place the clock 5 ms before the 32-bit millisecond count wraps.
+  const OSTime wrapTicks = OSMillisecondsToTicks(int64_t(1) << 32);
+  clock.SetOffset(wrapTicks - OSMillisecondsToTicks(5));
+  uint32_t before = Milliseconds32();
+  EXPECT_EQ(before, 0xFFFFFFFBu);
+  clock.AdvanceMilliseconds(10);
+  uint32_t after = Milliseconds32();
+  EXPECT_EQ(after, 5u);
+  // The wrapping difference of the two readings is the time that passed.
+  EXPECT_EQ(static_cast<uint32_t>(after - before), 10u);
+}
+
+TEST(PlatformOSTime, ManualClockMovesOnlyWhenTold) {
+  FakeClock clock(1000);
+  EXPECT_EQ(OSGetTime(), 1000);
+  OSSleepMilliseconds(3);
+  EXPECT_EQ(OSGetTime(), 1000);
+  clock.AdvanceTicks(250);
+  EXPECT_EQ(OSGetTime(), 1250);
+  EXPECT_EQ(OSGetTick(), 1250u);
+}
+
+TEST(PlatformOSTime, VirtualClockAdvancesOneFramePerPresent) {
+  HostOSClockMode saved = HostOSGetClockMode();
+  HostOSSetClockMode(HostOSClockMode::Virtual);
+  OSTime start = OSGetTime();
+  const OSTime period = OS_TIMER_CLOCK / 60;
+  for (int i = 0; i < 3; ++i) HostOSFramePresented(period);
+  EXPECT_EQ(OSGetTime() - start, 3 * period);
+  HostOSSetClockMode(saved);
+}
+
+TEST(PlatformOSTime, SleepWaitsAtLeastTheTime) {
+  auto t0 = std::chrono::steady_clock::now();
+  OSSleepMilliseconds(20);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_GE(ms, 20);
+  OSSleepTicks(0);  // a sleep of zero ticks returns
+}
+
+TEST(PlatformOSTime, CalendarIsPlausibleAndDeterministicWhenManual) {
+  OSCalendarTime real{};
+  OSGetCalendarTime(&real);
+  EXPECT_GE(real.year, 2024);
+  EXPECT_GE(real.mon, 0);
+  EXPECT_LE(real.mon, 11);
+  EXPECT_GE(real.mday, 1);
+  EXPECT_LE(real.mday, 31);
+  EXPECT_LE(real.wday, 6);
+
+  FakeClock clock(0);
+  clock.AdvanceMilliseconds((24 * 3600 + 3661) * int64_t(1000) + 250);
+  OSCalendarTime t{};
+  OSGetCalendarTime(&t);
+  // Deterministic runs count from 2000-01-01 00:00:00, a Saturday.
+  EXPECT_EQ(t.year, 2000);
+  EXPECT_EQ(t.mon, 0);
+  EXPECT_EQ(t.mday, 2);
+  EXPECT_EQ(t.wday, 0);
+  EXPECT_EQ(t.hour, 1);
+  EXPECT_EQ(t.min, 1);
+  EXPECT_EQ(t.sec, 1);
+  EXPECT_EQ(t.msec, 250);
+}
+
+}  // namespace

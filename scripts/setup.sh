@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs, with apt-get and only when missing, every Debian package that the
+# build and the tests need.  Quiet and quick when everything is present.
+set -euo pipefail
+
+packages=(
+  # compilers and build
+  build-essential cmake ninja-build pkg-config ccache
+  clang libclang-rt-14-dev
+  # tests
+  googletest libgtest-dev libgmock-dev
+  # host services of the console layer: window, sound, OpenGL and EGL
+  libsdl2-dev libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
