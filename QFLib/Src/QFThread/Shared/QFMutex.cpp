@@ -1,0 +1,58 @@
+// Mutexes and events.
+#include "QFThread/QFMutex.h"
+
+tQFMutex::tQFMutex(const char*) { OSInitMutex(&m_MutexID); }
+
+tQFMutex::~tQFMutex() {}
+
+bool tQFMutex::Lock(tWait Wait) {
+  if (Wait == WAIT_INFINITE) {
+    OSLockMutex(&m_MutexID);
+    return true;
+  }
+  return OSTryLockMutex(&m_MutexID) != FALSE;
+}
+
+void tQFMutex::Unlock() { OSUnlockMutex(&m_MutexID); }
+
+// The signaller sets the flag and signals under m_SignalLock, and the waiter
+// tests the flag under it before each wait.  A signal that comes between that
+// test and the wait finds no waiter on the condition; the console layer keeps
+// it and the wait returns at once, so no wake-up is lost.  The waiter tests
+// the flag again after every wake-up, so neither a stale kept signal nor a
+// spurious wake-up reads as the event being set.
+tQFEvent::tQFEvent(const char*) : m_bSignal(false), m_bInitialLock(false), m_Mutex() {
+  OSInitCond(&m_Cond);
+  OSInitMutex(&m_SignalLock);
+}
+
+tQFEvent::~tQFEvent() {}
+
+void tQFEvent::Signal() {
+  OSLockMutex(&m_SignalLock);
+  m_bSignal = true;
+  OSSignalCond(&m_Cond);
+  OSUnlockMutex(&m_SignalLock);
+}
+
+void tQFEvent::Reset() {
+  OSLockMutex(&m_SignalLock);
+  m_bSignal = false;
+  OSUnlockMutex(&m_SignalLock);
+}
+
+bool tQFEvent::IsSignalled() {
+  OSLockMutex(&m_SignalLock);
+  const bool bSignal = m_bSignal;
+  OSUnlockMutex(&m_SignalLock);
+  return bSignal;
+}
+
+void tQFEvent::WaitOnSignal() {
+  if (!m_bInitialLock) {
+    m_Mutex.Lock(tQFMutex::WAIT_INFINITE);
+    m_bInitialLock = true;
+  }
+  // The wait releases m_Mutex completely and takes it back as it was held.
+  while (!IsSignalled()) OSWaitCond(&m_Cond, m_Mutex.GetID());
+}
