@@ -1,0 +1,37 @@
+// The engine's random generator and square root.
+#include "QFMaths/QFAlgebra.h"
+
+#include <cmath>
+
+namespace {
+uint32_t s_Rand = 0;
+
+constexpr uint32_t kRandMul = 1103515245u;
+constexpr uint32_t kRandAdd = 0x40584C0Fu;  // 1,079,528,463
+constexpr uint32_t kRandMod = 131071u;
+
+uint32_t Step() {
+  s_Rand = s_Rand * kRandMul + kRandAdd;  // modulo 2^32
+  return s_Rand % kRandMod;
+}
+}  // namespace
+
+void QFAlgebra_SetRand(uint32_t Seed) { s_Rand = Seed; }
+
+uint32_t QFAlgebra_GetRand() { return s_Rand; }
+
+uint32_t QFAlgebra_Rnd(uint32_t ModValue) {
+  if (ModValue == 0) return 0;
+  return Step() % ModValue;
+}
+
+float QFAlgebra_RndF(float MaxValue) {
+  const uint32_t r = Step();
+  return static_cast<float>(static_cast<double>(MaxValue) * r / 131071.0);
+}
+
+float QFAlgebra_SqrRootF(float V) {
+  if (V == 0.0f) return 0.0f;
+  // The reciprocal of the reciprocal-square-root estimate.
+  return 1.0f / (1.0f / std::sqrt(V));
+}
