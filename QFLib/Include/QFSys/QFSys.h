@@ -1,0 +1,109 @@
+// The engine's system module: the system record with language, locality and
+// the registry, the system enumerations and small byte-order helpers.
+#pragma once
+
+#include <cstdint>
+
+enum tQFSysLanguage : int32_t {
+  QFSYS_LANG_NOTSUPPORTED = -1,
+  QFSYS_ENGLISH = 0,
+  QFSYS_GERMAN = 1,
+  QFSYS_FRENCH = 2,
+  QFSYS_SPANISH = 3,
+  QFSYS_ITALIAN = 4,
+  QFSYS_JAPANESE = 5,
+  QFSYS_DANISH = 6,
+  QFSYS_SWEDISH = 7,
+  QFSYS_DUTCH = 8,
+  QFSYS_NORWEGIAN = 9,
+  QFSYS_PORTUGUESE = 10,
+  QFSYS_NUMLANGUAGES = 11,
+};
+
+enum tQFSysLocality : int32_t {
+  QFSYS_DEFAULTLOCALITY = -1,
+  QFSYS_GB = 0,
+  QFSYS_US = 1,
+  QFSYS_CA = 2,
+  QFSYS_NUMLOCALITIES = 3,
+};
+
+enum tQFSysTerritory : int32_t {
+  QFSYS_AMERICA = 0,
+  QFSYS_EUROPE = 1,
+  QFSYS_JAPAN = 2,
+  QFSYS_CHINA = 3,
+  QFSYS_KOREA = 4,
+};
+
+enum tQFSysDevSystem : int32_t {
+  QFSYS_UNKNOWNDEVSYSTEM = 0,
+  QFSYS_RETAIL = 1,
+  QFSYS_DEBUG = 2,
+  QFSYS_DEVKIT = 3,
+};
+
+enum tQFSysPlatform : int32_t {
+  QFSYS_PS2 = 0,
+  QFSYS_PC = 1,
+  QFSYS_XBOX = 2,
+  QFSYS_WII = 3,
+  QFSYS_WINCE = 4,
+  QFSYS_PSP = 5,
+  QFSYS_XB360 = 6,
+  QFSYS_DS = 7,
+};
+
+enum tQFSysSoundMode : int32_t {
+  QFSYS_SOUND_NOTSUPPORTED = -1,
+  QFSYS_MONO = 0,
+  QFSYS_STEREO = 1,
+  QFSYS_3DSTEREO = 2,
+  QFSYS_DOLBYSURROUND = 3,
+  QFSYS_FOURCHANNELSURROUND = 4,
+  QFSYS_DOLBYPROLOGICII = 5,
+  QFSYS_DOLBYDIGITAL = 6,
+  QFSYS_DTS = 7,
+};
+
+enum tQFSysScreenAspect : int32_t {
+  QFSYS_SCREENASPECT_NOTSUPPORTED = -1,
+  QFSYS_SCREENASPECT_NORMAL = 0,
+  QFSYS_SCREENASPECT_WIDESCREEN = 1,
+  QFSYS_SCREENASPECT_LETTERBOX = 2,
+};
+
+// One registry entry: a name and a string or byte value (pData), or an
+// integer (Int, with pData null).
+struct tQFSys_Registry {
+  const char* pID;
+  const char* pData;
+  uint32_t Int;
+};
+
+// The system module's record.
+struct tMSSystem {
+  tQFSysLanguage Language;
+  tQFSysLocality Locality;  // QFSYS_DEFAULTLOCALITY when none is set
+  int32_t FrameTime;        // not used
+  int32_t NumRegs;          // registry entries; 0 until the registry is read
+  tQFSys_Registry* pRegistry;
+};
+extern tMSSystem g_MSSystem;
+
+tQFSysLanguage QFSys_GetLanguage();
+bool QFSys_SetLanguage(tQFSysLanguage Language);
+tQFSysLocality QFSys_GetLocality();
+void QFSys_SetLocality(tQFSysLocality Locality);
+
+// Registry look-ups: the first entry whose name equals ID without regard to
+// case, in file order; Default when there is none.  A string key read as an
+// integer answers 0, an integer key read as a string null.
+const char* QFSys_GetRegString(const char* ID, const char* Default);
+int32_t QFSys_GetRegInt(const char* ID, int32_t Default);
+// Keeps nothing; returns 0.
+int32_t QFSys_SetRegInt(const char* ID, int32_t Value);
+
+// Reverses the byte order of Count 32-bit (16-bit) values in place.
+void QFSys_Reverse32(void* pWords, int32_t Count);
+void QFSys_Reverse16(void* pValues, int32_t Count);
