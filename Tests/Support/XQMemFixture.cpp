@@ -1,0 +1,87 @@
+#include "Support/XQMemFixture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+#include <cstdlib>
+#include <initializer_list>
+#include <new>
+
+#include "Platform/OS.h"
+
+#if defined(ORBIAN_ASAN) && ORBIAN_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+uint8_t* NormalMemoryFixture::Slice() {
+  static uint8_t* s_pSlice = [] {
+    // Taken from the top of the second arena before any heap consumes it.
+    uint8_t* pLo = static_cast<uint8_t*>(OSGetMEM2ArenaLo());
+    uint8_t* pHi = static_cast<uint8_t*>(OSGetMEM2ArenaHi());
+    uintptr_t Slice = (reinterpret_cast<uintptr_t>(pHi) - SLICE_SIZE) & ~uintptr_t(OS_ARENA_ALIGNMENT - 1);
+    if (pHi - pLo < static_cast<ptrdiff_t>(2 * SLICE_SIZE)) {
+      std::fprintf(stderr, "NormalMemoryFixture: the second arena has no room for the test slice\n");
+      std::abort();
+    }
+    OSSetMEM2ArenaHi(reinterpret_cast<void*>(Slice));
+    return reinterpret_cast<uint8_t*>(Slice);
+  }();
+  return s_pSlice;
+}
+
+NormalMemoryFixture::NormalMemoryFixture(uint32_t RangeBytes, uint32_t Features, uint32_t StartOffset) {
+  uint8_t* pSlice = Slice();
+  static_assert(sizeof(tTypes) <= OBJECT_AREA);
+  m_pTypes = new (pSlice) tTypes;
+  m_pRangeStart = pSlice + OBJECT_AREA + StartOffset;
+  m_pRangeEnd = m_pRangeStart + RangeBytes;
+  if (m_pRangeEnd > pSlice + SLICE_SIZE) std::abort();
+  for (tXQMem_MemType* pType : {static_cast<tXQMem_MemType*>(&Norm()), static_cast<tXQMem_MemType*>(&ByPass()),
+                                static_cast<tXQMem_MemType*>(&Slow())})
+    pType->SetDebugFeatures(Features, 0x7FF);
+  Norm().Initialise(m_pRangeStart, m_pRangeEnd);
+}
+
+NormalMemoryFixture::~NormalMemoryFixture() {
+  m_pTypes->~tTypes();
+#if defined(ORBIAN_ASAN) && ORBIAN_ASAN
+  ASAN_UNPOISON_MEMORY_REGION(m_pRangeStart, static_cast<size_t>(m_pRangeEnd - m_pRangeStart));
+#endif
+}
+
+tXQMem_Block* NormalMemoryFixture::Claim(int32_t Bytes, uint32_t MemType, int32_t Align, int32_t ID) {
+  // As the heap does: 0 counts as 1, counts reach Normal memory rounded to 4.
+  if (Bytes >= 0 && Bytes <= 0x7FFFFFF8) Bytes = Bytes == 0 ? 4 : (Bytes + 3) & ~3;
+  return Norm().StartClaim(Bytes, static_cast<int32_t>(MemType), Align, 0, ID, CLAIM_NAME, nullptr, 0);
+}
+
+namespace {
+
+// Runs Access over [p, p + Bytes) with the bytes unpoisoned, then poisons again
+// those that were poisoned.
+template <typename F>
+void WithUnpoisoned(const void* p, size_t Bytes, F Access) {
+#if defined(ORBIAN_ASAN) && ORBIAN_ASAN
+  std::vector<bool> Poisoned(Bytes);
+  const char* c = static_cast<const char*>(p);
+  for (size_t i = 0; i < Bytes; ++i) Poisoned[i] = __asan_address_is_poisoned(c + i) != 0;
+  ASAN_UNPOISON_MEMORY_REGION(p, Bytes);
+  Access();
+  for (size_t i = 0; i < Bytes; ++i)
+    if (Poisoned[i]) ASAN_POISON_MEMORY_REGION(c + i, 1);
+#else
+  (void)p;
+  (void)Bytes;
+  Access();
+#endif
+}
+
+}  // namespace
+
+void NormalMemoryFixture::Peek(const void* p, void* pOut, size_t Bytes) {
+  WithUnpoisoned(p, Bytes, [&] { std::memcpy(pOut, p, Bytes); });
+}
+
+void NormalMemoryFixture::Poke(void* p, const void* pIn, size_t Bytes) {
+  WithUnpoisoned(p, Bytes, [&] { std::memcpy(p, pIn, Bytes); });
+}
