@@ -310,6 +310,30 @@ bool tXQMem_Block::IsValid(const tXQMem_MemType* pMemType) const {
   return m_Flags.CheckCookies();
 }
 
+namespace {
+
+// The part of a block's line after its name: sizes, claim number, mark and
+// address.  The two text forms differ only in their free-block words and the
+// case of the data address.
+void AppendSizes(const tXQMem_Block* pBlock, tXQMemText& Text, const char* pFreeWords, const char* pDataFormat)
+    QFDEBUG_PRINTF_FORMAT(4, 0);
+void AppendSizes(const tXQMem_Block* pBlock, tXQMemText& Text, const char* pFreeWords, const char* pDataFormat) {
+  const bool bEmpty = pBlock->IsEmpty();
+  if (bEmpty) {
+    Text.Append(pFreeWords);
+    Text.Appendf("Size = %d ", static_cast<int>(pBlock->GetSize()));
+  } else {
+    Text.Appendf(pDataFormat, XQMem_Addr(pBlock->GetData()));
+    Text.Appendf("Size = %d ", static_cast<int>(pBlock->GetDataSize()));
+  }
+  if (const tXQMem_ClaimNum* pNum = pBlock->m_Flags.GetClaimNum(); pNum && !bEmpty)
+    Text.Appendf("ClaimNum = %d ", static_cast<int>(pNum->m_ClaimNum));
+  if (pBlock->m_Flags.IsMarked()) Text.Append("Marked ");
+  Text.Appendf("Block = 0x%llx\n", XQMem_Addr(pBlock));
+}
+
+}  // namespace
+
 const char* tXQMem_Block::GetDebugString() const {
   thread_local char s_Buffer[1024];
   tXQMemText Text(s_Buffer, sizeof(s_Buffer));
@@ -318,17 +342,7 @@ const char* tXQMem_Block::GetDebugString() const {
                  static_cast<int>(pDesc->m_BudgetSubID), OrNone(pDesc->GetBudgetString()), OrNone(pDesc->GetName()),
                  static_cast<int>(pDesc->m_ID));
   }
-  if (IsEmpty()) {
-    Text.Append("Free block :");
-    Text.Appendf("Size = %d ", static_cast<int>(GetSize()));
-  } else {
-    Text.Appendf("pData 0x%llX ", XQMem_Addr(GetData()));
-    Text.Appendf("Size = %d ", static_cast<int>(GetDataSize()));
-  }
-  if (const tXQMem_ClaimNum* pNum = m_Flags.GetClaimNum(); pNum && !IsEmpty())
-    Text.Appendf("ClaimNum = %d ", static_cast<int>(pNum->m_ClaimNum));
-  if (m_Flags.IsMarked()) Text.Append("Marked ");
-  Text.Appendf("Block = 0x%llx\n", XQMem_Addr(this));
+  AppendSizes(this, Text, "Free block :", "pData 0x%llX ");
   return s_Buffer;
 }
 
@@ -340,15 +354,6 @@ void tXQMem_Block::PrintBlock() const {
   }
   char Line[256];
   tXQMemText Text(Line, sizeof(Line));
-  if (IsEmpty()) {
-    Text.Appendf("Free block : Size = %d ", static_cast<int>(GetSize()));
-  } else {
-    Text.Appendf("pData 0x%llx ", XQMem_Addr(GetData()));
-    Text.Appendf("Size = %d ", static_cast<int>(GetDataSize()));
-  }
-  if (const tXQMem_ClaimNum* pNum = m_Flags.GetClaimNum(); pNum && !IsEmpty())
-    Text.Appendf("ClaimNum = %d ", static_cast<int>(pNum->m_ClaimNum));
-  if (m_Flags.IsMarked()) Text.Append("Marked ");
-  Text.Appendf("Block = 0x%llx\n", XQMem_Addr(this));
+  AppendSizes(this, Text, "Free block : ", "pData 0x%llx ");
   QFDebug_Printf("%s", Text.Get());
 }
