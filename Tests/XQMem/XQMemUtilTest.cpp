@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-#include "QFFont/QFFontPlotable.h"
+#include "QFFont/QFFontEncoding.h"
 #include "XQMem/XQMem.h"
 
 namespace {

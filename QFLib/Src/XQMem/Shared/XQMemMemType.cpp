@@ -3,7 +3,7 @@
 // the claim-order list, the Slow and ByPass types and the block iterator.
 #include <cstdio>
 
-#include "QFFont/QFFontPlotable.h"
+#include "QFFont/QFFontEncoding.h"
 #include "XQMem/Shared/XQMemInternal.h"
 
 namespace {
