@@ -139,4 +139,3 @@ void OSSleepTicks(OSTime ticks) {
 
 void OSSleepMilliseconds(uint32_t ms) { OSSleepTicks(OSMillisecondsToTicks(ms)); }
 
-void OSInitFastCast() {}

@@ -255,6 +255,6 @@ void HostOSAdvanceClock(OSTime ticks);
 void HostOSSetTimeOffset(OSTime offset);
 OSTime HostOSGetTimeOffset();
 
-// Processor set-up of the console's fast float/integer conversions.  The host
-// converts in plain C++; the call is kept for the start-up order.
+// Processor set-up of the console's fast float/integer conversions: sets the
+// calling thread's quantisation registers 2-5 (see Platform/Processor.h).
 void OSInitFastCast();

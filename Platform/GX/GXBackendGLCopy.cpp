@@ -1,0 +1,560 @@
+// The OpenGL back end's textures, copies, external frame buffers and
+// presentation.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "GXBackendGL.h"
+#include "GXCore.h"
+#include "GXTexCodec.h"
+#include "Platform/HostReport.h"
+#include "Platform/Settings.h"
+
+namespace gx {
+
+// Texture copy: the texel each destination texture texel decodes to, from
+// the source rectangle (reduced 2×2 with mip), by copy format.
+extern const char* const kCopyTexFS = R"(#version 330 core
+uniform sampler2D u_Color;
+uniform sampler2D u_Depth;
+uniform ivec4 u_Rect;
+uniform ivec2 u_Efb;
+uniform int u_Mip;
+uniform int u_Format;
+out vec4 o_Color;
+vec4 Fetch(ivec2 p) {
+  p = clamp(p, max(u_Rect.xy, ivec2(0)), min(u_Rect.xy + u_Rect.zw, u_Efb) - 1);
+  return vec4(floor(texelFetch(u_Color, p, 0).rgb * 255.0 + 0.5), floor(texelFetch(u_Depth, p, 0).r * 16777215.0 + 0.5));
+}
+float Q(float v, float levels) { return floor((v * levels + 127.0) / 255.0); }
+float Q4(float v) { return Q(v, 15.0) * 17.0; }
+float Q5(float v) { float q = Q(v, 31.0); return q * 8.0 + floor(q / 4.0); }
+float Q6(float v) { float q = Q(v, 63.0); return q * 4.0 + floor(q / 16.0); }
+void main() {
+  ivec2 d = ivec2(gl_FragCoord.xy);
+  vec4 c;
+  if (u_Mip != 0) {
+    ivec2 s = u_Rect.xy + 2 * d;
+    vec4 a = Fetch(s), b = Fetch(s + ivec2(1, 0)), e = Fetch(s + ivec2(0, 1)), f = Fetch(s + ivec2(1, 1));
+    c = vec4(floor((a.rgb + b.rgb + e.rgb + f.rgb + 2.0) / 4.0), a.w);
+  } else {
+    c = Fetch(u_Rect.xy + d);
+  }
+  float r = c.r, g = c.g, b = c.b;
+  float i = floor((299.0 * r + 587.0 * g + 114.0 * b + 500.0) / 1000.0);
+  float z = floor(c.w / 65536.0);
+  vec4 t;
+  switch (u_Format) {
+    case 0: t = vec4(Q4(i)); break;                       // I4
+    case 1: t = vec4(i); break;                           // I8
+    case 2: t = vec4(vec3(Q4(i)), 255.0); break;          // IA4
+    case 3: t = vec4(vec3(i), 255.0); break;              // IA8
+    case 4: t = vec4(Q5(r), Q6(g), Q5(b), 255.0); break;  // RGB565
+    case 5: t = vec4(Q5(r), Q5(g), Q5(b), 255.0); break;  // RGB5A3, opaque
+    case 6: t = vec4(r, g, b, 255.0); break;              // RGBA8
+    case 17: case 19: case 22: t = vec4(z); break;        // Z8, Z16, Z24X8: the top 8 bits
+    case 32: t = vec4(Q4(r)); break;                      // R4
+    case 34: t = vec4(vec3(Q4(r)), 255.0); break;         // RA4
+    case 35: t = vec4(vec3(r), 255.0); break;             // RA8
+    case 39: t = vec4(255.0); break;                      // A8
+    case 40: t = vec4(r); break;                          // R8
+    case 41: t = vec4(g); break;                          // G8
+    case 42: t = vec4(b); break;                          // B8
+    case 43: t = vec4(vec3(g), r); break;                 // RG8
+    case 44: t = vec4(vec3(b), g); break;                 // GB8
+    default: t = vec4(r, g, b, 255.0); break;
+  }
+  o_Color = t / 255.0;
+}
+)";
+
+// Display copy: the source rectangle scaled to the line count through the
+// vertical filter (weights of the line above, the line and the line below),
+// then the copy gamma.
+extern const char* const kCopyDispFS = R"(#version 330 core
+uniform sampler2D u_Color;
+uniform ivec4 u_Rect;
+uniform ivec2 u_Efb;
+uniform vec2 u_Dst;
+uniform vec3 u_Filter;
+uniform float u_Gamma;
+out vec4 o_Color;
+vec3 Pixel(int x, int y) {
+  ivec2 p = clamp(ivec2(x, y), max(u_Rect.xy, ivec2(0)), min(u_Rect.xy + u_Rect.zw, u_Efb) - 1);
+  return floor(texelFetch(u_Color, p, 0).rgb * 255.0 + 0.5);
+}
+vec3 Row(int x, int y) { return u_Filter.x * Pixel(x, y - 1) + u_Filter.y * Pixel(x, y) + u_Filter.z * Pixel(x, y + 1); }
+void main() {
+  vec2 d = gl_FragCoord.xy;
+  int x = u_Rect.x + int(floor((d.x) * float(u_Rect.z) / u_Dst.x));
+  float sy = d.y * float(u_Rect.w) / u_Dst.y - 0.5;
+  float y0 = floor(sy);
+  vec3 c = mix(Row(x, u_Rect.y + int(y0)), Row(x, u_Rect.y + int(y0) + 1), sy - y0);
+  c = 255.0 * pow(clamp(c / 255.0, 0.0, 1.0), vec3(u_Gamma));
+  o_Color = vec4(floor(c + 0.5) / 255.0, 1.0);
+}
+)";
+
+// Presentation: the shown frame buffer with the display gamma, flipped for
+// the window's bottom-up rows.
+extern const char* const kPresentFS = R"(#version 330 core
+uniform sampler2D u_Color;
+uniform float u_Gamma;
+in vec2 v_Uv;
+out vec4 o_Color;
+void main() {
+  vec3 c = texture(u_Color, vec2(v_Uv.x, 1.0 - v_Uv.y)).rgb;
+  o_Color = vec4(pow(c, vec3(u_Gamma)), 1.0);
+}
+)";
+
+bool GLBackend::TexKey::operator<(const TexKey& o) const {
+  if (addr != o.addr) return addr < o.addr;
+  if (format != o.format) return format < o.format;
+  if (width != o.width) return width < o.width;
+  if (height != o.height) return height < o.height;
+  if (levels != o.levels) return levels < o.levels;
+  return tlut < o.tlut;
+}
+
+// ---------------------------------------------------------------------------
+// Textures: decoded on load to RGBA8 (every level), cached by address,
+// format, size, levels and palette contents
+// ---------------------------------------------------------------------------
+GLuint GLBackend::SamplerFor(const GXTexObj& obj, uint32_t levels) {
+  auto q = [](float v, float scale, uint32_t bits) {
+    int i = static_cast<int>(std::floor(v * scale + 0.5f)) + (1 << (bits - 1));
+    return static_cast<uint64_t>(std::clamp(i, 0, (1 << bits) - 1));
+  };
+  const uint64_t key = uint64_t(obj.wrapS) | uint64_t(obj.wrapT) << 2 | uint64_t(obj.minFilter) << 4 |
+                       uint64_t(obj.magFilter) << 7 | uint64_t(obj.anisotropy) << 8 | uint64_t(levels > 1) << 10 |
+                       q(obj.minLod, 16, 10) << 11 | q(obj.maxLod, 16, 10) << 21 | q(obj.lodBias, 32, 12) << 31;
+  auto it = m_Samplers.find(key);
+  if (it != m_Samplers.end()) return it->second;
+  GLuint s;
+  glGenSamplers(1, &s);
+  static const GLenum wrap[3] = {GL_CLAMP_TO_EDGE, GL_REPEAT, GL_MIRRORED_REPEAT};
+  static const GLenum minF[6] = {GL_NEAREST,
+                                 GL_LINEAR,
+                                 GL_NEAREST_MIPMAP_NEAREST,
+                                 GL_LINEAR_MIPMAP_NEAREST,
+                                 GL_NEAREST_MIPMAP_LINEAR,
+                                 GL_LINEAR_MIPMAP_LINEAR};
+  glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap[std::min<uint32_t>(obj.wrapS, 2)]);
+  glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap[std::min<uint32_t>(obj.wrapT, 2)]);
+  glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, minF[std::min<uint32_t>(obj.minFilter, 5)]);
+  glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, obj.magFilter == GX_NEAR ? GL_NEAREST : GL_LINEAR);
+  glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, obj.minLod);
+  glSamplerParameterf(s, GL_TEXTURE_MAX_LOD, obj.maxLod);
+  glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, obj.lodBias);
+  if (m_MaxAniso > 1.0f) {
+    const float aniso = obj.anisotropy == GX_ANISO_4 ? 4.0f : (obj.anisotropy == GX_ANISO_2 ? 2.0f : 1.0f);
+    glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(aniso, m_MaxAniso));
+  }
+  m_Samplers.emplace(key, s);
+  return s;
+}
+
+void GLBackend::LoadTexture(uint32_t map, const TexBinding& b, const TlutSlot* tlut) {
+  const GXTexObj& obj = b.obj;
+  m_MapSampler[map] = SamplerFor(obj, b.levels);
+  if (!obj.valid || !obj.image) {
+    m_MapTex[map] = m_NoTexture;
+    return;
+  }
+  TexKey key{reinterpret_cast<uintptr_t>(obj.image), obj.format, obj.width, obj.height, b.levels,
+             obj.isCI && tlut ? tlut->hash : 0};
+  TexEntry& e = m_Textures[key];
+  e.lastUse = ++m_UseClock;
+  if (e.tex && !e.stale) {
+    m_MapTex[map] = e.tex;
+    return;
+  }
+  if (!e.tex) glGenTextures(1, &e.tex);
+  // Decoding reads exactly GXGetTexBufferSize bytes of the object's texels.
+  const uint8_t* src = static_cast<const uint8_t*>(obj.image);
+  uint32_t w = obj.width, h = obj.height, offset = 0;
+  m_M.tex[m_M.activeUnit < 0 ? 0 : m_M.activeUnit] = ~0u;
+  glBindTexture(GL_TEXTURE_2D, e.tex);
+  for (uint32_t level = 0; level < b.levels; ++level) {
+    const uint32_t size = HostGXLevelSize(obj.format, w, h);
+    m_Scratch.resize(static_cast<size_t>(w) * h * 4);
+    HostGXDecodeTexture(obj.format, src + offset, size, w, h, m_Scratch.data(),
+                        tlut && !tlut->entries.empty() ? tlut->entries.data() : nullptr, tlut ? tlut->format : 0,
+                        tlut ? static_cast<uint32_t>(tlut->entries.size()) : 0);
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_Scratch.data());
+    offset += size;
+    w = std::max(1u, w / 2);
+    h = std::max(1u, h / 2);
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(b.levels - 1));
+  ++m_Decodes;
+  e.begin = key.addr;
+  e.end = key.addr + offset;
+  e.stale = false;
+  e.fromCopy = false;
+  m_MapTex[map] = e.tex;
+  TrimTextures();
+}
+
+void GLBackend::TrimTextures() {
+  // Keep at most 2048 decoded textures: drop the least recently used ones
+  // that no texture map holds.
+  constexpr size_t kMax = 2048;
+  if (m_Textures.size() <= kMax) return;
+  std::vector<std::pair<uint64_t, TexKey>> order;
+  for (const auto& t : m_Textures) order.emplace_back(t.second.lastUse, t.first);
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  size_t drop = m_Textures.size() - kMax * 3 / 4;
+  for (const auto& o : order) {
+    if (drop == 0) break;
+    auto it = m_Textures.find(o.second);
+    bool bound = false;
+    for (GLuint t : m_MapTex) bound = bound || t == it->second.tex;
+    if (bound) continue;
+    for (auto& t : m_M.tex)
+      if (t == it->second.tex) t = ~0u;
+    glDeleteTextures(1, &it->second.tex);
+    m_Textures.erase(it);
+    --drop;
+  }
+}
+
+void GLBackend::MemoryWritten(uintptr_t begin, uintptr_t end) {
+  for (auto& t : m_Textures) {
+    TexEntry& e = t.second;
+    if (e.begin < end && begin < e.end) {
+      e.stale = true;
+      e.fromCopy = false;
+    }
+  }
+  for (auto& x : m_Xfbs) {
+    const uintptr_t b = x.first, e = b + static_cast<uintptr_t>(((x.second.width + 15) & ~15u) * 2) * x.second.lines;
+    if (b < end && begin < e) x.second.memoryAuthoritative = true;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Copies
+// ---------------------------------------------------------------------------
+void GLBackend::ClearRect(const State& s, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+  const bool color = s.colorUpdate != 0, depth = s.zUpdate != 0;
+  if (!color && !depth) return;
+  BindDrawFBO(m_EFB);
+  SetScissor(true, static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLint>(w), static_cast<GLint>(h));
+  SetColorMask(color);
+  SetDepth(m_M.depthTest == 1, m_M.depthFunc ? m_M.depthFunc : GL_LEQUAL, depth);
+  const GXColor& c = s.copy.clearColor;
+  glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f);
+  glClearDepth(static_cast<double>(s.copy.clearZ) / 16777215.0);
+  glClear((color ? GL_COLOR_BUFFER_BIT : 0) | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+}
+
+namespace {
+// The bytes that the encoder takes for a copy format: what the destination
+// texture format stores, from the EFB colour (alpha 255) or depth.
+void EncoderInput(uint32_t copyFormat, const uint8_t* rgb, uint32_t depth, uint8_t* out) {
+  const uint8_t r = rgb[0], g = rgb[1], b = rgb[2];
+  auto set = [&](uint8_t a, uint8_t bb, uint8_t c, uint8_t d) {
+    out[0] = a, out[1] = bb, out[2] = c, out[3] = d;
+  };
+  switch (copyFormat) {
+    case GX_TF_Z8:
+    case GX_TF_Z16:
+    case GX_TF_Z24X8:
+      set(static_cast<uint8_t>(depth >> 16), static_cast<uint8_t>(depth >> 8), static_cast<uint8_t>(depth), 0);
+      break;
+    case GX_CTF_R4:
+    case GX_CTF_R8:
+    case GX_CTF_RA4:
+    case GX_CTF_RA8:
+      set(r, r, r, 255);
+      break;
+    case GX_CTF_G8:
+      set(g, g, g, 255);
+      break;
+    case GX_CTF_B8:
+      set(b, b, b, 255);
+      break;
+    case GX_CTF_A8:
+      set(255, 255, 255, 255);
+      break;
+    case GX_CTF_RG8:
+      set(g, g, g, r);
+      break;
+    case GX_CTF_GB8:
+      set(b, b, b, g);
+      break;
+    default:
+      set(r, g, b, 255);
+      break;
+  }
+}
+}  // namespace
+
+void GLBackend::CopyTexture(const State& s, void* dest, bool clear) {
+  const CopyState& c = s.copy;
+  const uint32_t w = c.texDstWidth, h = c.texDstHeight;
+  const uint32_t texFormat = TextureFormatOfCopy(c.texFormat);
+  TexKey key{reinterpret_cast<uintptr_t>(dest), texFormat, w, h, 1, 0};
+  TexEntry& e = m_Textures[key];
+  if (!e.tex) {
+    glGenTextures(1, &e.tex);
+    m_M.tex[m_M.activeUnit < 0 ? 0 : m_M.activeUnit] = ~0u;
+    glBindTexture(GL_TEXTURE_2D, e.tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  }
+  // The GL texture of the destination's cache entry now holds the picture,
+  // until the CPU writes those bytes or the texture is read with another
+  // layout.
+  e.begin = key.addr;
+  e.end = key.addr + HostGXLevelSize(c.texFormat, w, h);
+  e.stale = false;
+  e.fromCopy = true;
+  e.lastUse = ++m_UseClock;
+
+  BindDrawFBO(m_CopyFBO);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, e.tex, 0);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+  SetViewport(0, 0, static_cast<GLint>(w), static_cast<GLint>(h));
+  SetScissor(false, 0, 0, 0, 0);
+  SetBlend(0, 0, 0, 0);
+  SetDepth(false, m_M.depthFunc ? m_M.depthFunc : GL_LEQUAL, m_M.depthMask == 1);
+  SetCull(0);
+  // The copy writes all four channels of its texture.
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  m_M.colorMask = -1;
+  UseProgram(m_CopyTexProgram);
+  glUniform1i(glGetUniformLocation(m_CopyTexProgram, "u_Color"), 0);
+  glUniform1i(glGetUniformLocation(m_CopyTexProgram, "u_Depth"), 1);
+  glUniform4i(glGetUniformLocation(m_CopyTexProgram, "u_Rect"), c.texLeft, c.texTop, c.texWidth, c.texHeight);
+  glUniform2i(glGetUniformLocation(m_CopyTexProgram, "u_Efb"), static_cast<GLint>(m_EFBWidth), static_cast<GLint>(m_EFBHeight));
+  glUniform1i(glGetUniformLocation(m_CopyTexProgram, "u_Mip"), c.texMip);
+  glUniform1i(glGetUniformLocation(m_CopyTexProgram, "u_Format"), c.texFormat);
+  BindTexture(0, m_EFBColor, 0);
+  BindTexture(1, m_EFBDepth, 0);
+  BindVAO(m_EmptyVAO);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+
+  if (Ctx().copyWritesMemory) {
+    // Test switch: the console-layout bytes too, converted on the CPU from
+    // the frame buffer's colour and depth.
+    const uint32_t sw = c.texMip ? 2 * w : w, sh = c.texMip ? 2 * h : h;
+    std::vector<uint8_t> rgb(static_cast<size_t>(sw) * sh * 4, 0), src(static_cast<size_t>(w) * h * 4);
+    std::vector<uint32_t> depth(static_cast<size_t>(sw) * sh, 0);
+    const uint32_t rw = std::min<uint32_t>(sw, m_EFBWidth - std::min<uint32_t>(c.texLeft, m_EFBWidth));
+    const uint32_t rh = std::min<uint32_t>(sh, m_EFBHeight - std::min<uint32_t>(c.texTop, m_EFBHeight));
+    if (rw && rh) {
+      std::vector<uint8_t> part(static_cast<size_t>(rw) * rh * 4);
+      std::vector<uint32_t> dpart(static_cast<size_t>(rw) * rh);
+      ReadEFB(c.texLeft, c.texTop, rw, rh, part.data());
+      ReadEFBDepth(c.texLeft, c.texTop, rw, rh, dpart.data());
+      for (uint32_t y = 0; y < rh; ++y) {
+        std::memcpy(&rgb[static_cast<size_t>(y) * sw * 4], &part[static_cast<size_t>(y) * rw * 4], rw * 4);
+        std::memcpy(&depth[static_cast<size_t>(y) * sw], &dpart[static_cast<size_t>(y) * rw], rw * 4);
+      }
+    }
+    for (uint32_t y = 0; y < h; ++y) {
+      for (uint32_t x = 0; x < w; ++x) {
+        uint8_t px[3];
+        uint32_t z;
+        if (c.texMip) {
+          for (int k = 0; k < 3; ++k) {
+            uint32_t sum = 0;
+            for (uint32_t dy = 0; dy < 2; ++dy)
+              for (uint32_t dx = 0; dx < 2; ++dx) sum += rgb[((2 * y + dy) * sw + 2 * x + dx) * 4 + k];
+            px[k] = static_cast<uint8_t>((sum + 2) / 4);
+          }
+          z = depth[(2 * y) * sw + 2 * x];
+        } else {
+          std::memcpy(px, &rgb[(y * sw + x) * 4], 3);
+          z = depth[y * sw + x];
+        }
+        EncoderInput(c.texFormat, px, z, &src[(static_cast<size_t>(y) * w + x) * 4]);
+      }
+    }
+    HostGXEncodeTexture(c.texFormat, src.data(), w, h, dest, HostGXLevelSize(c.texFormat, w, h));
+  }
+  if (clear) ClearRect(s, c.texLeft, c.texTop, c.texWidth, c.texHeight);
+}
+
+void GLBackend::CopyDisplay(const State& s, void* dest, bool clear) {
+  const CopyState& c = s.copy;
+  const uint32_t w = c.dispDstWidth ? c.dispDstWidth : c.dispWidth, lines = c.dispLines;
+  if (!w || !lines || !c.dispWidth || !c.dispHeight) return;
+  XfbEntry& e = m_Xfbs[reinterpret_cast<uintptr_t>(dest)];
+  if (!e.tex || e.width != w || e.lines != lines) {
+    if (!e.tex) {
+      glGenTextures(1, &e.tex);
+      glGenFramebuffers(1, &e.fbo);
+    }
+    for (auto& t : m_M.tex) t = t == e.tex ? ~0u : t;
+    m_M.tex[m_M.activeUnit < 0 ? 0 : m_M.activeUnit] = ~0u;
+    glBindTexture(GL_TEXTURE_2D, e.tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, lines, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    BindDrawFBO(e.fbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, e.tex, 0);
+    e.width = w;
+    e.lines = lines;
+  }
+  e.memoryAuthoritative = false;
+  BindDrawFBO(e.fbo);
+  SetViewport(0, 0, static_cast<GLint>(w), static_cast<GLint>(lines));
+  SetScissor(false, 0, 0, 0, 0);
+  SetBlend(0, 0, 0, 0);
+  SetDepth(false, m_M.depthFunc ? m_M.depthFunc : GL_LEQUAL, m_M.depthMask == 1);
+  SetCull(0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  m_M.colorMask = -1;
+  UseProgram(m_CopyDispProgram);
+  glUniform1i(glGetUniformLocation(m_CopyDispProgram, "u_Color"), 0);
+  glUniform4i(glGetUniformLocation(m_CopyDispProgram, "u_Rect"), c.dispLeft, c.dispTop, c.dispWidth, c.dispHeight);
+  glUniform2i(glGetUniformLocation(m_CopyDispProgram, "u_Efb"), static_cast<GLint>(m_EFBWidth), static_cast<GLint>(m_EFBHeight));
+  glUniform2f(glGetUniformLocation(m_CopyDispProgram, "u_Dst"), static_cast<float>(w), static_cast<float>(lines));
+  if (c.vfEnable) {
+    const float prev = (c.vfilter[0] + c.vfilter[1]) / 64.0f, cur = (c.vfilter[2] + c.vfilter[3] + c.vfilter[4]) / 64.0f,
+                next = (c.vfilter[5] + c.vfilter[6]) / 64.0f;
+    glUniform3f(glGetUniformLocation(m_CopyDispProgram, "u_Filter"), prev, cur, next);
+  } else {
+    glUniform3f(glGetUniformLocation(m_CopyDispProgram, "u_Filter"), 0.0f, 1.0f, 0.0f);
+  }
+  const float gamma = c.dispGamma == GX_GM_1_7 ? 1.0f / 1.7f : (c.dispGamma == GX_GM_2_2 ? 1.0f / 2.2f : 1.0f);
+  glUniform1f(glGetUniformLocation(m_CopyDispProgram, "u_Gamma"), gamma);
+  BindTexture(0, m_EFBColor, 0);
+  BindVAO(m_EmptyVAO);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  if (clear) ClearRect(s, c.dispLeft, c.dispTop, c.dispWidth, c.dispHeight);
+}
+
+// ---------------------------------------------------------------------------
+// External frame buffers: pictures on the GPU, YUV bytes on request
+// ---------------------------------------------------------------------------
+GLBackend::XfbEntry* GLBackend::FindXfb(const void* xfb) {
+  auto it = m_Xfbs.find(reinterpret_cast<uintptr_t>(xfb));
+  return it == m_Xfbs.end() ? nullptr : &it->second;
+}
+
+void GLBackend::ReadTexture(GLuint tex, uint32_t w, uint32_t h, std::vector<uint8_t>& rgba) {
+  rgba.resize(static_cast<size_t>(w) * h * 4);
+  BindReadFBO(m_CopyFBO);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+}
+
+namespace {
+uint8_t Clamp8(float v) { return static_cast<uint8_t>(std::clamp(std::floor(v + 0.5f), 0.0f, 255.0f)); }
+}  // namespace
+
+void GLBackend::UploadXfbFromMemory(const void* xfb, XfbEntry& e) {
+  // The CPU wrote the buffer: its YUV bytes (Y0 Cb Y1 Cr, studio range) are
+  // the picture.
+  const uint8_t* src = static_cast<const uint8_t*>(xfb);
+  const uint32_t stride = ((e.width + 15) & ~15u) * 2;
+  m_Scratch.resize(static_cast<size_t>(e.width) * e.lines * 4);
+  for (uint32_t y = 0; y < e.lines; ++y) {
+    for (uint32_t x = 0; x < e.width; ++x) {
+      const uint8_t* pair = src + static_cast<size_t>(y) * stride + (x & ~1u) * 2;
+      const float Y = 1.164f * (pair[(x & 1) ? 2 : 0] - 16.0f), cb = pair[1] - 128.0f, cr = pair[3] - 128.0f;
+      uint8_t* o = &m_Scratch[(static_cast<size_t>(y) * e.width + x) * 4];
+      o[0] = Clamp8(Y + 1.596f * cr);
+      o[1] = Clamp8(Y - 0.392f * cb - 0.813f * cr);
+      o[2] = Clamp8(Y + 2.017f * cb);
+      o[3] = 255;
+    }
+  }
+  m_M.tex[m_M.activeUnit < 0 ? 0 : m_M.activeUnit] = ~0u;
+  glBindTexture(GL_TEXTURE_2D, e.tex);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, e.width, e.lines, GL_RGBA, GL_UNSIGNED_BYTE, m_Scratch.data());
+  e.memoryAuthoritative = false;
+}
+
+void GLBackend::SyncXFBMemory(const void* xfb) {
+  XfbEntry* e = FindXfb(xfb);
+  if (!e || e->memoryAuthoritative) return;
+  std::vector<uint8_t> rgba;
+  ReadTexture(e->tex, e->width, e->lines, rgba);
+  uint8_t* dst = static_cast<uint8_t*>(const_cast<void*>(xfb));
+  const uint32_t padded = (e->width + 15) & ~15u;
+  auto Y = [](const uint8_t* p) { return 16.0f + (65.481f * p[0] + 128.553f * p[1] + 24.966f * p[2]) / 255.0f; };
+  auto Cb = [](const uint8_t* p) { return 128.0f + (-37.797f * p[0] - 74.203f * p[1] + 112.0f * p[2]) / 255.0f; };
+  auto Cr = [](const uint8_t* p) { return 128.0f + (112.0f * p[0] - 93.786f * p[1] - 18.214f * p[2]) / 255.0f; };
+  static const uint8_t black[4] = {0, 0, 0, 255};
+  for (uint32_t y = 0; y < e->lines; ++y) {
+    uint8_t* row = dst + static_cast<size_t>(y) * padded * 2;
+    for (uint32_t x = 0; x < padded; x += 2) {
+      const uint8_t* p0 = x < e->width ? &rgba[(static_cast<size_t>(y) * e->width + x) * 4] : black;
+      const uint8_t* p1 = x + 1 < e->width ? &rgba[(static_cast<size_t>(y) * e->width + x + 1) * 4] : p0;
+      row[x * 2] = Clamp8(Y(p0));
+      row[x * 2 + 1] = Clamp8((Cb(p0) + Cb(p1)) * 0.5f);
+      row[x * 2 + 2] = Clamp8(Y(p1));
+      row[x * 2 + 3] = Clamp8((Cr(p0) + Cr(p1)) * 0.5f);
+    }
+  }
+}
+
+bool GLBackend::ReadXFB(const void* xfb, uint32_t gammaTenths, std::vector<uint8_t>& rgba, uint32_t& width,
+                        uint32_t& height) {
+  XfbEntry* e = FindXfb(xfb);
+  if (!e) return false;
+  if (e->memoryAuthoritative) UploadXfbFromMemory(xfb, *e);
+  ReadTexture(e->tex, e->width, e->lines, rgba);
+  width = e->width;
+  height = e->lines;
+  if (gammaTenths != 10) {
+    uint8_t lut[256];
+    const double exponent = 10.0 / std::max<uint32_t>(1, gammaTenths);
+    for (int v = 0; v < 256; ++v) lut[v] = Clamp8(static_cast<float>(255.0 * std::pow(v / 255.0, exponent)));
+    for (size_t i = 0; i < rgba.size(); ++i)
+      if ((i & 3) != 3) rgba[i] = lut[rgba[i]];
+  }
+  return true;
+}
+
+void GLBackend::Present(const void* xfb, bool black, uint32_t gammaTenths) {
+  if (!m_Context->IsWindow()) return;
+  m_Context->PumpEvents();
+  int dw = 0, dh = 0;
+  m_Context->DrawableSize(dw, dh);
+  BindDrawFBO(0);
+  SetScissor(false, 0, 0, 0, 0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  m_M.colorMask = -1;
+  SetViewport(0, 0, dw, dh);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  XfbEntry* e = black ? nullptr : FindXfb(xfb);
+  if (e && dw > 0 && dh > 0) {
+    if (e->memoryAuthoritative) UploadXfbFromMemory(xfb, *e);
+    // The picture fills the window at the console's aspect setting,
+    // letterboxed.
+    const double aspect = HostGetConfig().aspect == SC_ASPECT_RATIO_16x9 ? 16.0 / 9.0 : 4.0 / 3.0;
+    int w = dw, h = static_cast<int>(dw / aspect);
+    if (h > dh) {
+      h = dh;
+      w = static_cast<int>(dh * aspect);
+    }
+    SetViewport((dw - w) / 2, (dh - h) / 2, w, h);
+    SetBlend(0, 0, 0, 0);
+    SetDepth(false, m_M.depthFunc ? m_M.depthFunc : GL_LEQUAL, m_M.depthMask == 1);
+    SetCull(0);
+    UseProgram(m_PresentProgram);
+    glUniform1i(glGetUniformLocation(m_PresentProgram, "u_Color"), 0);
+    glUniform1f(glGetUniformLocation(m_PresentProgram, "u_Gamma"), 10.0f / std::max<uint32_t>(1, gammaTenths));
+    BindTexture(0, e->tex, 0);
+    BindVAO(m_EmptyVAO);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  m_Context->SwapBuffers();
+}
+
+}  // namespace gx

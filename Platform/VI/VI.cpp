@@ -1,0 +1,263 @@
+// The video interface (see VI.h): mode, shown frame buffer, retraces,
+// blanking, gamma, and presentation through the graphics back end.
+#include "Platform/VI.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "../GX/GXCore.h"
+#include "Platform/GXHost.h"
+#include "Platform/HostReport.h"
+#include "Platform/OS.h"
+
+namespace {
+
+struct VIState {
+  std::mutex lock;
+  std::condition_variable retraced;
+  GXRenderModeObj mode = GXEurgb60Hz480IntDf;
+  bool configured = false;
+  void* next = nullptr;     // set by VISetNextFrameBuffer
+  void* flushed = nullptr;  // latched by VIFlush, shown from the next retrace
+  bool hasFlushed = false;
+  void* current = nullptr;  // shown now
+  bool black = true;
+  bool blackPending = true;
+  std::atomic<uint32_t> retraceCount{0};
+  std::atomic<uint32_t> gamma{10};
+  std::atomic<VIRetraceCallback> pre{nullptr};
+  std::atomic<VIRetraceCallback> post{nullptr};
+  std::chrono::steady_clock::time_point lastRetrace = std::chrono::steady_clock::now();
+  // The real-time retrace clock of windowed runs.
+  std::thread clock;
+  bool clockRunning = false;
+  bool stopClock = false;
+};
+
+VIState& V() {
+  static VIState* s = new VIState();  // never destroyed: the clock may tick during exit
+  return *s;
+}
+
+std::atomic<HostVIEventHook> s_EventHook{nullptr};
+
+uint32_t RateOf(const GXRenderModeObj& m) { return m.viTVmode / 4 == VI_PAL ? 50 : 60; }
+
+// One retrace: the flushed buffer and blanking take effect, the callbacks run.
+void Retrace(VIState& v) {
+  uint32_t count;
+  {
+    std::lock_guard<std::mutex> lk(v.lock);
+    if (v.hasFlushed) {
+      v.current = v.flushed;
+      v.hasFlushed = false;
+    }
+    v.black = v.blackPending;
+    v.lastRetrace = std::chrono::steady_clock::now();
+    count = v.retraceCount.fetch_add(1) + 1;
+  }
+  if (VIRetraceCallback cb = v.pre.load()) cb(count);
+  if (VIRetraceCallback cb = v.post.load()) cb(count);
+  v.retraced.notify_all();
+}
+
+void ClockThread() {
+  VIState& v = V();
+  auto next = std::chrono::steady_clock::now();
+  std::unique_lock<std::mutex> lk(v.lock);
+  while (!v.stopClock) {
+    next += std::chrono::nanoseconds(1000000000LL / RateOf(v.mode));
+    v.retraced.wait_until(lk, next, [&] { return v.stopClock; });
+    if (v.stopClock) break;
+    lk.unlock();
+    Retrace(v);
+    lk.lock();
+  }
+}
+
+bool Windowed() { return HostGXGetBackend() == HostGXBackendKind::OpenGLWindow; }
+
+void Present(VIState& v) {
+  if (!HostGXIsInitialised() || !HostGXIsGraphicsThread()) return;
+  void* shown;
+  bool black;
+  {
+    std::lock_guard<std::mutex> lk(v.lock);
+    shown = v.current;
+    black = v.black;
+  }
+  gx::B().Present(shown, black, v.gamma.load());
+}
+
+}  // namespace
+
+void VIInit() {
+  VIState& v = V();
+  std::lock_guard<std::mutex> lk(v.lock);
+  v.next = v.flushed = v.current = nullptr;
+  v.hasFlushed = false;
+  v.black = v.blackPending = true;
+  v.gamma = 10;
+}
+
+void VISetTrapFilter(bool) {}
+
+void VIConfigure(const GXRenderModeObj* rm) {
+  if (!rm) return;
+  VIState& v = V();
+  {
+    std::lock_guard<std::mutex> lk(v.lock);
+    v.mode = *rm;
+    v.configured = true;
+  }
+  if (HostGXIsInitialised() && HostGXIsGraphicsThread()) gx::B().ConfigureEFB(rm->fbWidth, rm->efbHeight);
+}
+
+uint32_t VIGetTvFormat() {
+  const HostConfig& c = HostGetConfig();
+  return static_cast<uint32_t>(c.tvSet ? c.tv : HostTvFormatForCountry(c.hasCountry, c.country));
+}
+
+uint32_t VIGetDTVStatus() { return HostGetConfig().componentCable ? 1 : 0; }
+
+void VISetBlack(bool black) {
+  VIState& v = V();
+  std::lock_guard<std::mutex> lk(v.lock);
+  v.blackPending = black;
+}
+
+uint32_t VIGetNextField() {
+  const VIState& v = V();
+  uint32_t mode = v.mode.viTVmode % 4;
+  if (mode != VI_INTERLACE) return VI_FIELD_ABOVE;
+  return (v.retraceCount.load() & 1) ? VI_FIELD_BELOW : VI_FIELD_ABOVE;
+}
+
+void VISetNextFrameBuffer(void* fb) {
+  VIState& v = V();
+  std::lock_guard<std::mutex> lk(v.lock);
+  v.next = fb;
+}
+
+void* VIGetNextFrameBuffer() {
+  VIState& v = V();
+  std::lock_guard<std::mutex> lk(v.lock);
+  return v.next;
+}
+
+void* VIGetCurrentFrameBuffer() {
+  VIState& v = V();
+  std::lock_guard<std::mutex> lk(v.lock);
+  return v.current;
+}
+
+void VIFlush() {
+  VIState& v = V();
+  std::lock_guard<std::mutex> lk(v.lock);
+  v.flushed = v.next;
+  v.hasFlushed = true;
+}
+
+void VIWaitForRetrace() {
+  VIState& v = V();
+  if (!Windowed()) {
+    // Headless: the next retrace happens now and the virtual clock moves on
+    // by one field period, so runs are the same every time.
+    Retrace(v);
+    HostOSFramePresented(HostVIGetRetracePeriod());
+    Present(v);
+    return;
+  }
+  {
+    std::unique_lock<std::mutex> lk(v.lock);
+    if (!v.clockRunning) {
+      v.stopClock = false;
+      v.clockRunning = true;
+      v.clock = std::thread(ClockThread);
+    }
+    uint32_t start = v.retraceCount.load();
+    v.retraced.wait(lk, [&] { return v.retraceCount.load() != start; });
+  }
+  Present(v);
+}
+
+uint32_t VIGetRetraceCount() { return V().retraceCount.load(); }
+
+uint32_t VIGetCurrentLine() {
+  VIState& v = V();
+  std::lock_guard<std::mutex> lk(v.lock);
+  const uint32_t rate = RateOf(v.mode);
+  const uint32_t lines = rate == 50 ? 625 : 525;
+  auto since = std::chrono::steady_clock::now() - v.lastRetrace;
+  double fraction = std::chrono::duration<double>(since).count() * rate;
+  if (fraction >= 1.0) fraction = 0.999;
+  return static_cast<uint32_t>(fraction * lines / 2);
+}
+
+VIRetraceCallback VISetPreRetraceCallback(VIRetraceCallback cb) { return V().pre.exchange(cb); }
+VIRetraceCallback VISetPostRetraceCallback(VIRetraceCallback cb) { return V().post.exchange(cb); }
+
+void VISetGamma(uint32_t gammaTenths) {
+  if (gammaTenths < 1 || gammaTenths > 30) {
+    HOST_REPORT_ONCE("VISetGamma: gamma %u is outside 1..30; clamped", gammaTenths);
+    gammaTenths = gammaTenths < 1 ? 1 : 30;
+  }
+  V().gamma = gammaTenths;
+}
+
+uint32_t HostVIGetGamma() { return V().gamma.load(); }
+
+bool HostVIIsBlack() {
+  VIState& v = V();
+  std::lock_guard<std::mutex> lk(v.lock);
+  return v.black;
+}
+
+uint32_t HostVIGetRate() {
+  VIState& v = V();
+  std::lock_guard<std::mutex> lk(v.lock);
+  return RateOf(v.mode);
+}
+
+OSTime HostVIGetRetracePeriod() { return OS_TIMER_CLOCK / HostVIGetRate(); }
+
+const GXRenderModeObj* HostVIGetRenderMode() {
+  VIState& v = V();
+  std::lock_guard<std::mutex> lk(v.lock);
+  return v.configured ? &v.mode : nullptr;
+}
+
+HostVIEventHook HostVISetEventHook(HostVIEventHook hook) { return s_EventHook.exchange(hook); }
+
+namespace gx {
+// Window events the layer does not handle go to the installed hook.
+void ForwardWindowEvent(const void* event) {
+  if (HostVIEventHook hook = s_EventHook.load()) hook(event);
+}
+}  // namespace gx
+
+void HostVIShutdown() {
+  VIState& v = V();
+  std::thread clock;
+  {
+    std::lock_guard<std::mutex> lk(v.lock);
+    v.stopClock = true;
+    clock.swap(v.clock);
+    v.clockRunning = false;
+  }
+  v.retraced.notify_all();
+  if (clock.joinable()) clock.join();
+  std::lock_guard<std::mutex> lk(v.lock);
+  v.configured = false;
+  v.mode = GXEurgb60Hz480IntDf;
+  v.next = v.flushed = v.current = nullptr;
+  v.hasFlushed = false;
+  v.black = v.blackPending = true;
+  v.gamma = 10;
+  v.pre = nullptr;
+  v.post = nullptr;
+}

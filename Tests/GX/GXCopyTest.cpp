@@ -1,0 +1,316 @@
+// Copies out of the embedded frame buffer, the display path with its YUV
+// bytes and gamma, the depth convention of projections, and the program
+// cache.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Platform/OS.h"
+#include "Platform/Processor.h"
+#include "Support/GXTestSupport.h"
+
+namespace {
+
+class GXCopy : public ::testing::Test {
+ protected:
+  ScopedGX gx{HostGXBackendKind::OpenGLHeadless};
+
+  void SetUp() override {
+    ASSERT_TRUE(gx.Started()) << "no headless OpenGL 3.3 context";
+    Ortho();
+    Mtx id;
+    PSMTXIdentity(id);
+    GXLoadPosMtxImm(id, GX_PNMTX0);
+    GXSetCurrentMtx(GX_PNMTX0);
+    GXSetCullMode(GX_CULL_NONE);
+    GXSetNumChans(1);
+    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetNumTexGens(0);
+    GXSetNumTevStages(1);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+  }
+
+  void Ortho(float w = 64, float h = 48) {
+    Mtx44 p;
+    C_MTXOrtho(p, 0, h, 0, w, 0, 1);
+    GXSetProjection(p, GX_ORTHOGRAPHIC);
+  }
+
+  void Rect(float x0, float y0, float x1, float y1, uint32_t rgba, float z = -0.5f) {
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    for (int i = 0; i < 4; ++i) {
+      GXPosition3f32(xs[i], ys[i], z);
+      GXColor1u32(rgba);
+    }
+    GXEnd();
+  }
+
+  uint32_t Depth(uint32_t x, uint32_t y) {
+    uint32_t z = 0;
+    GXPeekZ(static_cast<uint16_t>(x), static_cast<uint16_t>(y), &z);
+    return z;
+  }
+};
+
+TEST_F(GXCopy, MipCopyOfACheckerIsGrey) {
+  GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) Rect(float(x), float(y), x + 1.0f, y + 1.0f, (x + y) % 2 ? 0xFFFFFFFF : 0x000000FF);
+  alignas(32) static uint8_t dest[8 * 8 * 4 * 2];
+  HostGXSetCopyWritesMemory(true);
+  GXSetTexCopySrc(0, 0, 16, 16);
+  GXSetTexCopyDst(8, 8, GX_TF_RGBA8, GX_TRUE);
+  GXCopyTex(dest, GX_FALSE);
+  HostGXSetCopyWritesMemory(false);
+  std::vector<uint8_t> rgba(8 * 8 * 4);
+  ASSERT_TRUE(HostGXDecodeTexture(GX_TF_RGBA8, dest, sizeof dest, 8, 8, rgba.data()));
+  for (int i = 0; i < 64; ++i) {
+    EXPECT_GE(rgba[i * 4], 127);
+    EXPECT_LE(rgba[i * 4], 128);
+  }
+  // Sampled through the texture the copy made, the picture is grey too.
+  GXTexObj obj;
+  GXInitTexObj(&obj, dest, 8, 8, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+  GXLoadTexObj(&obj, GX_TEXMAP0);
+  GXSetNumTexGens(1);
+  GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+  GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+  GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+  GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+  GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+  GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+  const float xs[4] = {0, 64, 64, 0}, ys[4] = {0, 0, 48, 48};
+  for (int i = 0; i < 4; ++i) {
+    GXPosition3f32(xs[i], ys[i], -0.5f);
+    GXColor1u32(0xFFFFFFFF);
+    GXTexCoord2f32(xs[i] / 64, ys[i] / 48);
+  }
+  GXEnd();
+  uint32_t c;
+  GXPeekARGB(40, 30, &c);
+  EXPECT_NEAR(static_cast<int>((c >> 16) & 0xFF), 128, 2);
+}
+
+TEST_F(GXCopy, R8CopySamplesAsI8) {
+  GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+  Rect(0, 0, 64, 48, 0xC80A14FF);  // (200, 10, 20)
+  alignas(32) static uint8_t dest[8 * 4];
+  GXSetTexCopySrc(0, 0, 8, 4);
+  GXSetTexCopyDst(8, 4, GX_CTF_R8, GX_FALSE);
+  GXCopyTex(dest, GX_FALSE);
+  Rect(0, 0, 64, 48, 0x000000FF);
+  // The light-buffer pattern: the copy read back as an I8 texture.
+  GXTexObj obj;
+  GXInitTexObj(&obj, dest, 8, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+  GXLoadTexObj(&obj, GX_TEXMAP0);
+  EXPECT_EQ(HostGXTextureDecodeCount(), 0u) << "the copy's texture is used, nothing decoded";
+  GXSetNumTexGens(1);
+  GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+  GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+  GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+  GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+  GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+  GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+  const float xs[4] = {0, 64, 64, 0}, ys[4] = {0, 0, 48, 48};
+  for (int i = 0; i < 4; ++i) {
+    GXPosition3f32(xs[i], ys[i], -0.5f);
+    GXColor1u32(0xFFFFFFFF);
+    GXTexCoord2f32(xs[i] / 64, ys[i] / 48);
+  }
+  GXEnd();
+  uint32_t c;
+  GXPeekARGB(20, 20, &c);
+  EXPECT_EQ(c, 0xFFC8C8C8u);
+}
+
+TEST_F(GXCopy, ClearingCopyKeepsDepthWhenItsUpdateIsOff) {
+  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+  Rect(0, 0, 64, 48, 0x808080FF, -0.5f);
+  const uint32_t before = Depth(10, 10);
+  EXPECT_NEAR(static_cast<double>(before), 0.5 * 16777215, 2);
+  static uint8_t xfb[64 * 48 * 2];
+  GXSetCopyClear(GXColor{10, 20, 30, 255}, 0xFFFFFF);
+  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_FALSE);
+  GXCopyDisp(xfb, GX_TRUE);
+  uint32_t c;
+  GXPeekARGB(10, 10, &c);
+  EXPECT_EQ(c, 0xFF0A141Eu) << "colour cleared";
+  EXPECT_EQ(Depth(10, 10), before) << "depth kept";
+  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+  GXSetColorUpdate(GX_FALSE);
+  GXSetCopyClear(GXColor{200, 200, 200, 255}, 0xFFFFFF);
+  GXCopyDisp(xfb, GX_TRUE);
+  GXPeekARGB(10, 10, &c);
+  EXPECT_EQ(c, 0xFF0A141Eu) << "colour kept";
+  EXPECT_EQ(Depth(10, 10), 0xFFFFFFu) << "depth cleared";
+  GXSetColorUpdate(GX_TRUE);
+}
+
+TEST_F(GXCopy, Z16CopyOfHalfDepthReads7FFF) {
+  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+  Rect(0, 0, 64, 48, 0xFFFFFFFF, -0.5f);  // depth 0.5
+  alignas(32) static uint8_t dest[8 * 8 * 2];
+  HostGXSetCopyWritesMemory(true);
+  GXSetTexCopySrc(0, 0, 8, 8);
+  GXSetTexCopyDst(8, 8, GX_TF_Z16, GX_FALSE);
+  GXCopyTex(dest, GX_FALSE);
+  HostGXSetCopyWritesMemory(false);
+  const int z = (dest[0] << 8) | dest[1];
+  EXPECT_NEAR(z, 0x7FFF, 1);
+}
+
+TEST_F(GXCopy, DisplayCopyScalesTo574LinesOfStudioRangeYUV) {
+  GXRenderModeObj pal = GXPal528IntDf;
+  pal.efbHeight = 480;
+  pal.xfbHeight = 574;
+  VIConfigure(&pal);
+  GXSetViewport(0, 0, 640, 480, 0, 1);
+  GXSetScissor(0, 0, 640, 480);
+  Ortho(640, 480);
+  GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+  Rect(0, 0, 640, 240, 0xFFFFFFFF);
+  Rect(0, 240, 640, 480, 0x000000FF);
+  GXSetDispCopySrc(0, 0, 640, 480);
+  const uint32_t lines = GXSetDispCopyYScale(GXGetYScaleFactor(480, 574));
+  ASSERT_EQ(lines, 574u);
+  GXSetDispCopyDst(640, static_cast<uint16_t>(lines));
+  GXSetCopyFilter(pal.aa, pal.sample_pattern, GX_TRUE, pal.vfilter);
+  std::vector<uint8_t> xfb(640 * 574 * 2, 0xAA);
+  GXCopyDisp(xfb.data(), GX_TRUE);
+  HostGXSyncXFBMemory(xfb.data());
+  EXPECT_EQ(xfb[0], 235) << "white Y";
+  EXPECT_EQ(xfb[1], 128);
+  EXPECT_EQ(xfb[3], 128);
+  EXPECT_EQ(xfb[static_cast<size_t>(573) * 640 * 2], 16) << "black Y on the last row";
+  EXPECT_EQ(xfb[static_cast<size_t>(100) * 640 * 2 + 2], 235);
+  // The shown picture is the same at 574 rows.
+  VISetNextFrameBuffer(xfb.data());
+  VIFlush();
+  VISetBlack(false);
+  VIWaitForRetrace();
+  std::vector<uint8_t> pic;
+  uint32_t w = 0, h = 0;
+  ASSERT_TRUE(HostGXReadShownPicture(pic, w, h));
+  EXPECT_EQ(w, 640u);
+  EXPECT_EQ(h, 574u);
+  EXPECT_EQ(pic[0], 255);
+  EXPECT_EQ(pic[(static_cast<size_t>(573) * 640) * 4], 0);
+}
+
+TEST_F(GXCopy, GammaTwentyTurns128Into181) {
+  GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+  Rect(0, 0, 64, 48, 0x808080FF);
+  static uint8_t xfb[64 * 48 * 2];
+  GXCopyDisp(xfb, GX_FALSE);
+  VISetNextFrameBuffer(xfb);
+  VIFlush();
+  VISetBlack(false);
+  VISetGamma(20);
+  VIWaitForRetrace();
+  std::vector<uint8_t> pic;
+  uint32_t w = 0, h = 0;
+  ASSERT_TRUE(HostGXReadShownPicture(pic, w, h));
+  EXPECT_NEAR(pic[(24 * 64 + 32) * 4], 181, 1);
+  VISetGamma(10);
+  // Blanked output shows black.
+  VISetBlack(true);
+  VIWaitForRetrace();
+  ASSERT_TRUE(HostGXReadShownPicture(pic, w, h));
+  EXPECT_EQ(pic[(24 * 64 + 32) * 4], 0);
+}
+
+TEST_F(GXCopy, CPUWrittenFrameBuffersAreShownFromTheirBytes) {
+  GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+  Rect(0, 0, 64, 48, 0xFFFFFFFF);
+  std::vector<uint8_t> xfb(64 * 48 * 2);
+  GXCopyDisp(xfb.data(), GX_FALSE);
+  // The CPU paints the buffer black (Y 16, Cb Cr 128) and flushes it.
+  for (size_t i = 0; i < xfb.size(); i += 2) {
+    xfb[i] = 16;
+    xfb[i + 1] = 128;
+  }
+  DCFlushRange(xfb.data(), static_cast<uint32_t>(xfb.size()));
+  VISetNextFrameBuffer(xfb.data());
+  VIFlush();
+  VISetBlack(false);
+  VIWaitForRetrace();
+  std::vector<uint8_t> pic;
+  uint32_t w = 0, h = 0;
+  ASSERT_TRUE(HostGXReadShownPicture(pic, w, h));
+  EXPECT_EQ(pic[0], 0);
+}
+
+// Projection and depth: the engine's default camera and its 2D sprites.
+TEST_F(GXCopy, ProjectionDepthsMatchTheEnginesArithmetic) {
+  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+  Mtx44 persp;
+  C_MTXPerspective(persp, 45.0f, 4.0f / 3.0f, 32.0f, 80000.0f);
+  GXSetProjection(persp, GX_PERSPECTIVE);
+  // Camera at the origin looking along +y with z up.
+  Mtx view = {{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}};
+  GXLoadPosMtxImm(view, GX_PNMTX0);
+  GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+  const float xs[4] = {-1, 1, 1, -1}, zs[4] = {1, 1, -1, -1};
+  for (int i = 0; i < 4; ++i) {
+    GXPosition3f32(xs[i], 100, zs[i]);
+    GXColor1u32(0xFF0000FF);
+  }
+  GXEnd();
+  uint32_t c;
+  GXPeekARGB(32, 24, &c);
+  EXPECT_EQ(c, 0xFFFF0000u) << "(0, 100, 0) lands at the screen centre";
+  GXPeekARGB(32, 10, &c);
+  EXPECT_EQ(c, 0xFF000000u);
+  const uint32_t d3 = Depth(32, 24);
+  // Projected depth z' = (P22·z + P23)·invW with invW = −1/(P32·z), drawn in
+  // 2D at z' − 1 under the 0..1 orthographic projection.
+  const float cz = -100.0f, invW = -1.0f / (persp[3][2] * cz);
+  EXPECT_FLOAT_EQ(invW, -0.01f);
+  const float zp = (persp[2][2] * cz + persp[2][3]) * invW;
+  Ortho();
+  Mtx id;
+  PSMTXIdentity(id);
+  GXLoadPosMtxImm(id, GX_PNMTX0);
+  Rect(0, 0, 64, 48, 0x00FF00FF, zp - 1.0f);
+  const uint32_t d2 = Depth(32, 24);
+  EXPECT_LE(std::abs(static_cast<int64_t>(d3) - static_cast<int64_t>(d2)), 2) << d3 << " vs " << d2;
+  // The 2D clear quad at −0.999999 lies farthest.
+  Rect(0, 0, 64, 48, 0x0000FFFF, -0.999999f);
+  EXPECT_NEAR(static_cast<double>(Depth(32, 24)), 0xFFFFEE, 1);
+}
+
+TEST_F(GXCopy, ProgramsAreCachedByPipelineState) {
+  GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+  Rect(0, 0, 8, 8, 0xFFFFFFFF);
+  const uint32_t base = HostGXProgramCompileCount();
+  // The same state again: nothing compiled.
+  GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+  Rect(0, 0, 8, 8, 0xFFFFFFFF);
+  EXPECT_EQ(HostGXProgramCompileCount(), base);
+  // New konstant values and matrices are uniforms.
+  GXSetTevKColor(GX_KCOLOR0, GXColor{1, 2, 3, 4});
+  Mtx m;
+  PSMTXTrans(m, 1, 1, 0);
+  GXLoadPosMtxImm(m, GX_PNMTX0);
+  Rect(0, 0, 8, 8, 0xFFFFFFFF);
+  EXPECT_EQ(HostGXProgramCompileCount(), base);
+  // A new stage input is new code: one program.
+  GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_KONST);
+  Rect(0, 0, 8, 8, 0xFFFFFFFF);
+  EXPECT_EQ(HostGXProgramCompileCount(), base + 1);
+  Rect(0, 0, 8, 8, 0xFFFFFFFF);
+  GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
+  Rect(0, 0, 8, 8, 0xFFFFFFFF);
+  EXPECT_EQ(HostGXProgramCompileCount(), base + 1) << "back to the first program, already compiled";
+}
+
+}  // namespace
