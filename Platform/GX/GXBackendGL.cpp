@@ -33,15 +33,13 @@ GLenum CompareFunc(uint8_t c) {
   return k[c & 7];
 }
 
-// Blend factors: the colour factors read the other side's colour.
-GLenum SrcFactor(uint8_t f) {
-  static const GLenum k[8] = {GL_ZERO,      GL_ONE,           GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR,
-                              GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA};
-  return k[f & 7];
-}
-GLenum DstFactor(uint8_t f) {
+// Blend factors: the colour factors read the other side's colour (as a
+// source factor the destination's, as a destination factor the source's).
+GLenum BlendFactor(uint8_t f, bool source) {
   static const GLenum k[8] = {GL_ZERO,      GL_ONE,           GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR,
                               GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA};
+  if (source && f == GX_BL_DSTCLR) return GL_DST_COLOR;
+  if (source && f == GX_BL_INVDSTCLR) return GL_ONE_MINUS_DST_COLOR;
   return k[f & 7];
 }
 GLenum LogicOp(uint8_t o) {
@@ -336,7 +334,7 @@ void GLBackend::BindTexture(int unit, GLuint tex, GLuint sampler) {
 void GLBackend::ApplyPixelState(const State& s, DrawMode mode) {
   switch (s.blendMode) {
     case GX_BM_BLEND:
-      SetBlend(1, SrcFactor(s.blendSrc), DstFactor(s.blendDst), 0);
+      SetBlend(1, BlendFactor(s.blendSrc, true), BlendFactor(s.blendDst, false), 0);
       break;
     case GX_BM_SUBTRACT:  // destination − source
       SetBlend(2, GL_ONE, GL_ONE, 0);

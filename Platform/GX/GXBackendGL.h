@@ -83,6 +83,8 @@ class GLBackend : public Backend {
   void SetDepthRange(float n, float f);
   void BindTexture(int unit, GLuint tex, GLuint sampler);
   void ApplyPixelState(const State& s, DrawMode mode);
+  // A full-frame pass of the copy unit into the bound draw frame buffer.
+  void BeginPass(uint32_t width, uint32_t height);
 
   // ---- streaming geometry ----
   GLuint m_VBO = 0, m_EBO = 0;

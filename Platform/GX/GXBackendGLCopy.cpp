@@ -238,6 +238,17 @@ void GLBackend::MemoryWritten(uintptr_t begin, uintptr_t end) {
 // ---------------------------------------------------------------------------
 // Copies
 // ---------------------------------------------------------------------------
+void GLBackend::BeginPass(uint32_t width, uint32_t height) {
+  SetViewport(0, 0, static_cast<GLint>(width), static_cast<GLint>(height));
+  SetScissor(false, 0, 0, 0, 0);
+  SetBlend(0, 0, 0, 0);
+  SetDepth(false, m_M.depthFunc ? m_M.depthFunc : GL_LEQUAL, m_M.depthMask == 1);
+  SetCull(0);
+  // A copy writes all four channels of its texture.
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  m_M.colorMask = -1;
+}
+
 void GLBackend::ClearRect(const State& s, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
   const bool color = s.colorUpdate != 0, depth = s.zUpdate != 0;
   if (!color && !depth) return;
@@ -318,14 +329,7 @@ void GLBackend::CopyTexture(const State& s, void* dest, bool clear) {
   BindDrawFBO(m_CopyFBO);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, e.tex, 0);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-  SetViewport(0, 0, static_cast<GLint>(w), static_cast<GLint>(h));
-  SetScissor(false, 0, 0, 0, 0);
-  SetBlend(0, 0, 0, 0);
-  SetDepth(false, m_M.depthFunc ? m_M.depthFunc : GL_LEQUAL, m_M.depthMask == 1);
-  SetCull(0);
-  // The copy writes all four channels of its texture.
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  m_M.colorMask = -1;
+  BeginPass(w, h);
   UseProgram(m_CopyTexProgram);
   glUniform1i(glGetUniformLocation(m_CopyTexProgram, "u_Color"), 0);
   glUniform1i(glGetUniformLocation(m_CopyTexProgram, "u_Depth"), 1);
@@ -407,13 +411,7 @@ void GLBackend::CopyDisplay(const State& s, void* dest, bool clear) {
   }
   e.memoryAuthoritative = false;
   BindDrawFBO(e.fbo);
-  SetViewport(0, 0, static_cast<GLint>(w), static_cast<GLint>(lines));
-  SetScissor(false, 0, 0, 0, 0);
-  SetBlend(0, 0, 0, 0);
-  SetDepth(false, m_M.depthFunc ? m_M.depthFunc : GL_LEQUAL, m_M.depthMask == 1);
-  SetCull(0);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  m_M.colorMask = -1;
+  BeginPass(w, lines);
   UseProgram(m_CopyDispProgram);
   glUniform1i(glGetUniformLocation(m_CopyDispProgram, "u_Color"), 0);
   glUniform4i(glGetUniformLocation(m_CopyDispProgram, "u_Rect"), c.dispLeft, c.dispTop, c.dispWidth, c.dispHeight);

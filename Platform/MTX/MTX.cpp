@@ -28,32 +28,6 @@ void PSMTXConcat(const Mtx a, const Mtx b, Mtx ab) {
   std::memcpy(ab, t, sizeof(Mtx));
 }
 
-u32 PSMTXInverse(const Mtx src, Mtx inv) {
-  // Cofactors of the rotation-scale part.
-  const f32 c00 = src[1][1] * src[2][2] - src[1][2] * src[2][1];
-  const f32 c01 = src[1][2] * src[2][0] - src[1][0] * src[2][2];
-  const f32 c02 = src[1][0] * src[2][1] - src[1][1] * src[2][0];
-  const f32 det = src[0][0] * c00 + src[0][1] * c01 + src[0][2] * c02;
-  if (det == 0.0f || !std::isfinite(det)) return 0;
-  const f32 d = 1.0f / det;
-
-  Mtx t;
-  t[0][0] = c00 * d;
-  t[0][1] = (src[0][2] * src[2][1] - src[0][1] * src[2][2]) * d;
-  t[0][2] = (src[0][1] * src[1][2] - src[0][2] * src[1][1]) * d;
-  t[1][0] = c01 * d;
-  t[1][1] = (src[0][0] * src[2][2] - src[0][2] * src[2][0]) * d;
-  t[1][2] = (src[0][2] * src[1][0] - src[0][0] * src[1][2]) * d;
-  t[2][0] = c02 * d;
-  t[2][1] = (src[0][1] * src[2][0] - src[0][0] * src[2][1]) * d;
-  t[2][2] = (src[0][0] * src[1][1] - src[0][1] * src[1][0]) * d;
-  // The inverse translation undoes the original one after the rotation.
-  for (int r = 0; r < 3; ++r)
-    t[r][3] = -(t[r][0] * src[0][3] + t[r][1] * src[1][3] + t[r][2] * src[2][3]);
-  std::memcpy(inv, t, sizeof(Mtx));
-  return 1;
-}
-
 void PSMTXMultVec(const Mtx m, const Vec* src, Vec* dst) {
   const Vec v = *src;
   dst->x = m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3];
@@ -204,6 +178,19 @@ bool Invert3(const Mtx m, float inv3[3][3]) {
   return true;
 }
 }  // namespace
+
+uint32_t PSMTXInverse(const Mtx src, Mtx inv) {
+  float i3[3][3];
+  if (!Invert3(src, i3)) return 0;
+  float t[3][4];
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) t[r][c] = i3[r][c];
+    // The inverse translation undoes the original one after the rotation.
+    t[r][3] = -(i3[r][0] * src[0][3] + i3[r][1] * src[1][3] + i3[r][2] * src[2][3]);
+  }
+  Store(t, inv);
+  return 1;
+}
 
 uint32_t PSMTXInvXpose(const Mtx src, Mtx invX) {
   float i3[3][3];

@@ -45,6 +45,17 @@ bool InLockedCache(const void* p, uint32_t n) {
 }
 
 uint32_t Blocks(uint32_t numBlocks) { return numBlocks == 0 ? 128 : numBlocks; }
+
+// One transfer between the scratch block and main memory; the scratch-side
+// range must lie inside the block.
+uint32_t Transfer(void* dst, const void* src, uint32_t n, const void* lcSide, const char* site) {
+  if (!InLockedCache(lcSide, n) || !dst || !src) {
+    HOST_REPORT_ONCE("%s: %p (+%u bytes) is not inside the locked cache; not copied", site, lcSide, n);
+    return 0;
+  }
+  std::memmove(dst, src, n);
+  return 1;
+}
 }  // namespace
 
 void LCEnable() { s_LCEnabled = 1; }
@@ -53,31 +64,17 @@ bool HostLCIsEnabled() { return s_LCEnabled.load() != 0; }
 void* LCGetBase() { return s_LockedCache; }
 
 uint32_t LCLoadBlocks(void* destTag, const void* srcAddr, uint32_t numBlocks) {
-  uint32_t n = Blocks(numBlocks) * LC_BLOCK_SIZE;
-  if (!InLockedCache(destTag, n) || !srcAddr) {
-    HOST_REPORT_ONCE("LCLoadBlocks: destination %p (+%u bytes) is not inside the locked cache", destTag, n);
-    return 0;
-  }
-  std::memmove(destTag, srcAddr, n);
-  return 1;
+  const uint32_t n = Blocks(numBlocks) * LC_BLOCK_SIZE;
+  return Transfer(destTag, srcAddr, n, destTag, "LCLoadBlocks");
 }
 
 uint32_t LCStoreBlocks(void* destAddr, const void* srcTag, uint32_t numBlocks) {
-  uint32_t n = Blocks(numBlocks) * LC_BLOCK_SIZE;
-  if (!InLockedCache(srcTag, n) || !destAddr) {
-    HOST_REPORT_ONCE("LCStoreBlocks: source %p (+%u bytes) is not inside the locked cache", srcTag, n);
-    return 0;
-  }
-  std::memmove(destAddr, srcTag, n);
-  return 1;
+  const uint32_t n = Blocks(numBlocks) * LC_BLOCK_SIZE;
+  return Transfer(destAddr, srcTag, n, srcTag, "LCStoreBlocks");
 }
 
 uint32_t LCStoreData(void* destAddr, const void* srcAddr, uint32_t nBytes) {
-  if (!InLockedCache(srcAddr, nBytes) || !destAddr) {
-    HOST_REPORT_ONCE("LCStoreData: source %p (+%u bytes) is not inside the locked cache", srcAddr, nBytes);
-    return 0;
-  }
-  std::memmove(destAddr, srcAddr, nBytes);
+  if (!Transfer(destAddr, srcAddr, nBytes, srcAddr, "LCStoreData")) return 0;
   const uint32_t perTransfer = 128 * LC_BLOCK_SIZE;
   return (nBytes + perTransfer - 1) / perTransfer;
 }

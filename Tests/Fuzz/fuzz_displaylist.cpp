@@ -10,31 +10,18 @@
 #include "Platform/GD.h"
 #include "Platform/GXHost.h"
 #include "Platform/HostReport.h"
+#include "Support/FuzzInput.h"
+#include "Support/GXTestSupport.h"
 
 namespace {
-
-struct Input {
-  const uint8_t* p;
-  size_t n, pos = 0;
-  uint8_t U8() { return pos < n ? p[pos++] : 0; }
-  uint16_t U16() { return static_cast<uint16_t>((U8() << 8) | U8()); }
-  bool More() const { return pos < n; }
-};
 
 alignas(32) uint8_t s_Arrays[8][4096];
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool started = [] {
-    HostSetReportQuiet(true);
-    HostGXSetBackend(HostGXBackendKind::Recording);
-    static char fifo[64];
-    GXInit(fifo, sizeof fifo);
-    return true;
-  }();
-  (void)started;
-  Input in{data, size};
+  StartRecordingGXOnce();
+  FuzzInput in{data, size};
   // Arrays: strides of at least the largest element (nine floats), counts
   // that keep every element inside its buffer.
   const GXAttr arrayAttrs[8] = {GX_VA_POS, GX_VA_NRM, GX_VA_NBT, GX_VA_CLR0, GX_VA_CLR1, GX_VA_TEX0, GX_VA_TEX1, GX_VA_TEX7};

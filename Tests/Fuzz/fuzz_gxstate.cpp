@@ -10,34 +10,23 @@
 #include "../../Platform/GX/GXShaderGen.h"
 #include "Platform/GXHost.h"
 #include "Platform/HostReport.h"
+#include "Support/FuzzInput.h"
+#include "Support/GXTestSupport.h"
 
 namespace {
 
-struct Input {
-  const uint8_t* p;
-  size_t n, pos = 0;
-  uint8_t U8() { return pos < n ? p[pos++] : 0; }
-  uint32_t U32() { return (uint32_t(U8()) << 24) | (uint32_t(U8()) << 16) | (uint32_t(U8()) << 8) | U8(); }
-  // Mostly small values (valid enumerations), sometimes anything.
-  uint32_t E() {
-    uint8_t b = U8();
-    return b < 200 ? b % 40 : U32();
-  }
-  float F() {
-    uint32_t b = U32();
-    float f;
-    std::memcpy(&f, &b, 4);
-    return f;
-  }
-  bool More() const { return pos < n; }
-};
+// Mostly small values (valid enumerations), sometimes anything.
+uint32_t E(FuzzInput& in) {
+  uint8_t b = in.U8();
+  return b < 200 ? b % 40 : in.U32();
+}
 
 template <typename T>
 T As(uint32_t v) {
   return static_cast<T>(v);
 }
 
-void Draw(Input& in) {
+void Draw(FuzzInput& in) {
   GXClearVtxDesc();
   GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
   if (in.U8() & 1) GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
@@ -53,58 +42,51 @@ void Draw(Input& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool started = [] {
-    HostSetReportQuiet(true);
-    HostGXSetBackend(HostGXBackendKind::Recording);
-    static char fifo[64];
-    GXInit(fifo, sizeof fifo);
-    return true;
-  }();
-  (void)started;
+  StartRecordingGXOnce();
   gx::ResetState(gx::S());
-  Input in{data, size};
+  FuzzInput in{data, size};
   int ops = 0;
   while (in.More() && ops++ < 400) {
     switch (in.U8() % 30) {
-      case 0: GXSetNumTevStages(static_cast<uint8_t>(in.E())); break;
-      case 1: GXSetTevOrder(As<GXTevStageID>(in.E()), As<GXTexCoordID>(in.E()), As<GXTexMapID>(in.E()), As<GXChannelID>(in.E())); break;
-      case 2: GXSetTevColorIn(As<GXTevStageID>(in.E()), As<GXTevColorArg>(in.E()), As<GXTevColorArg>(in.E()), As<GXTevColorArg>(in.E()), As<GXTevColorArg>(in.E())); break;
-      case 3: GXSetTevAlphaIn(As<GXTevStageID>(in.E()), As<GXTevAlphaArg>(in.E()), As<GXTevAlphaArg>(in.E()), As<GXTevAlphaArg>(in.E()), As<GXTevAlphaArg>(in.E())); break;
-      case 4: GXSetTevColorOp(As<GXTevStageID>(in.E()), As<GXTevOp>(in.E()), As<GXTevBias>(in.E()), As<GXTevScale>(in.E()), static_cast<GXBool>(in.U8()), As<GXTevRegID>(in.E())); break;
-      case 5: GXSetTevAlphaOp(As<GXTevStageID>(in.E()), As<GXTevOp>(in.E()), As<GXTevBias>(in.E()), As<GXTevScale>(in.E()), static_cast<GXBool>(in.U8()), As<GXTevRegID>(in.E())); break;
-      case 6: GXSetTevKColorSel(As<GXTevStageID>(in.E()), As<GXTevKColorSel>(in.E())); break;
-      case 7: GXSetTevKAlphaSel(As<GXTevStageID>(in.E()), As<GXTevKAlphaSel>(in.E())); break;
-      case 8: GXSetTevSwapMode(As<GXTevStageID>(in.E()), As<GXTevSwapSel>(in.E()), As<GXTevSwapSel>(in.E())); break;
-      case 9: GXSetTevSwapModeTable(As<GXTevSwapSel>(in.E()), As<GXTevColorChan>(in.E()), As<GXTevColorChan>(in.E()), As<GXTevColorChan>(in.E()), As<GXTevColorChan>(in.E())); break;
-      case 10: GXSetTevOp(As<GXTevStageID>(in.E()), As<GXTevMode>(in.E())); break;
-      case 11: GXSetNumTexGens(static_cast<uint8_t>(in.E())); break;
-      case 12: GXSetTexCoordGen2(As<GXTexCoordID>(in.E()), As<GXTexGenType>(in.E()), As<GXTexGenSrc>(in.E()), in.E() * 3, static_cast<GXBool>(in.U8()), in.E() * 3 + 64); break;
-      case 13: GXSetNumChans(static_cast<uint8_t>(in.E())); break;
-      case 14: GXSetChanCtrl(As<GXChannelID>(in.E()), static_cast<GXBool>(in.U8()), As<GXColorSrc>(in.E()), As<GXColorSrc>(in.E()), in.U32(), As<GXDiffuseFn>(in.E()), As<GXAttnFn>(in.E())); break;
-      case 15: GXSetNumIndStages(static_cast<uint8_t>(in.E())); break;
-      case 16: GXSetIndTexOrder(As<GXIndTexStageID>(in.E()), As<GXTexCoordID>(in.E()), As<GXTexMapID>(in.E())); break;
-      case 17: GXSetIndTexCoordScale(As<GXIndTexStageID>(in.E()), As<GXIndTexScale>(in.E()), As<GXIndTexScale>(in.E())); break;
-      case 18: GXSetTevIndirect(As<GXTevStageID>(in.E()), As<GXIndTexStageID>(in.E()), As<GXIndTexFormat>(in.E()), As<GXIndTexBiasSel>(in.E()), As<GXIndTexMtxID>(in.E()), As<GXIndTexWrap>(in.E()), As<GXIndTexWrap>(in.E()), static_cast<GXBool>(in.U8()), static_cast<GXBool>(in.U8()), As<GXIndTexAlphaSel>(in.E())); break;
+      case 0: GXSetNumTevStages(static_cast<uint8_t>(E(in))); break;
+      case 1: GXSetTevOrder(As<GXTevStageID>(E(in)), As<GXTexCoordID>(E(in)), As<GXTexMapID>(E(in)), As<GXChannelID>(E(in))); break;
+      case 2: GXSetTevColorIn(As<GXTevStageID>(E(in)), As<GXTevColorArg>(E(in)), As<GXTevColorArg>(E(in)), As<GXTevColorArg>(E(in)), As<GXTevColorArg>(E(in))); break;
+      case 3: GXSetTevAlphaIn(As<GXTevStageID>(E(in)), As<GXTevAlphaArg>(E(in)), As<GXTevAlphaArg>(E(in)), As<GXTevAlphaArg>(E(in)), As<GXTevAlphaArg>(E(in))); break;
+      case 4: GXSetTevColorOp(As<GXTevStageID>(E(in)), As<GXTevOp>(E(in)), As<GXTevBias>(E(in)), As<GXTevScale>(E(in)), static_cast<GXBool>(in.U8()), As<GXTevRegID>(E(in))); break;
+      case 5: GXSetTevAlphaOp(As<GXTevStageID>(E(in)), As<GXTevOp>(E(in)), As<GXTevBias>(E(in)), As<GXTevScale>(E(in)), static_cast<GXBool>(in.U8()), As<GXTevRegID>(E(in))); break;
+      case 6: GXSetTevKColorSel(As<GXTevStageID>(E(in)), As<GXTevKColorSel>(E(in))); break;
+      case 7: GXSetTevKAlphaSel(As<GXTevStageID>(E(in)), As<GXTevKAlphaSel>(E(in))); break;
+      case 8: GXSetTevSwapMode(As<GXTevStageID>(E(in)), As<GXTevSwapSel>(E(in)), As<GXTevSwapSel>(E(in))); break;
+      case 9: GXSetTevSwapModeTable(As<GXTevSwapSel>(E(in)), As<GXTevColorChan>(E(in)), As<GXTevColorChan>(E(in)), As<GXTevColorChan>(E(in)), As<GXTevColorChan>(E(in))); break;
+      case 10: GXSetTevOp(As<GXTevStageID>(E(in)), As<GXTevMode>(E(in))); break;
+      case 11: GXSetNumTexGens(static_cast<uint8_t>(E(in))); break;
+      case 12: GXSetTexCoordGen2(As<GXTexCoordID>(E(in)), As<GXTexGenType>(E(in)), As<GXTexGenSrc>(E(in)), E(in) * 3, static_cast<GXBool>(in.U8()), E(in) * 3 + 64); break;
+      case 13: GXSetNumChans(static_cast<uint8_t>(E(in))); break;
+      case 14: GXSetChanCtrl(As<GXChannelID>(E(in)), static_cast<GXBool>(in.U8()), As<GXColorSrc>(E(in)), As<GXColorSrc>(E(in)), in.U32(), As<GXDiffuseFn>(E(in)), As<GXAttnFn>(E(in))); break;
+      case 15: GXSetNumIndStages(static_cast<uint8_t>(E(in))); break;
+      case 16: GXSetIndTexOrder(As<GXIndTexStageID>(E(in)), As<GXTexCoordID>(E(in)), As<GXTexMapID>(E(in))); break;
+      case 17: GXSetIndTexCoordScale(As<GXIndTexStageID>(E(in)), As<GXIndTexScale>(E(in)), As<GXIndTexScale>(E(in))); break;
+      case 18: GXSetTevIndirect(As<GXTevStageID>(E(in)), As<GXIndTexStageID>(E(in)), As<GXIndTexFormat>(E(in)), As<GXIndTexBiasSel>(E(in)), As<GXIndTexMtxID>(E(in)), As<GXIndTexWrap>(E(in)), As<GXIndTexWrap>(E(in)), static_cast<GXBool>(in.U8()), static_cast<GXBool>(in.U8()), As<GXIndTexAlphaSel>(E(in))); break;
       case 19: {
         float m[2][3] = {{in.F(), in.F(), in.F()}, {in.F(), in.F(), in.F()}};
-        GXSetIndTexMtx(As<GXIndTexMtxID>(in.E()), m, static_cast<int8_t>(in.U8()));
+        GXSetIndTexMtx(As<GXIndTexMtxID>(E(in)), m, static_cast<int8_t>(in.U8()));
         break;
       }
-      case 20: GXSetAlphaCompare(As<GXCompare>(in.E()), in.U8(), As<GXAlphaOp>(in.E()), As<GXCompare>(in.E()), in.U8()); break;
-      case 21: GXSetZMode(static_cast<GXBool>(in.U8()), As<GXCompare>(in.E()), static_cast<GXBool>(in.U8())); break;
-      case 22: GXSetZTexture(As<GXZTexOp>(in.E()), As<GXTexFmt>(in.E()), in.U32()); break;
-      case 23: GXSetBlendMode(As<GXBlendMode>(in.E()), As<GXBlendFactor>(in.E()), As<GXBlendFactor>(in.E()), As<GXLogicOp>(in.E())); break;
-      case 24: GXSetFog(As<GXFogType>(in.E()), in.F(), in.F(), in.F(), in.F(), GXColor{in.U8(), in.U8(), in.U8(), in.U8()}); break;
-      case 25: GXSetCullMode(As<GXCullMode>(in.E())); break;
-      case 26: GXSetTevKColor(As<GXTevKColorID>(in.E()), GXColor{in.U8(), in.U8(), in.U8(), in.U8()}); break;
+      case 20: GXSetAlphaCompare(As<GXCompare>(E(in)), in.U8(), As<GXAlphaOp>(E(in)), As<GXCompare>(E(in)), in.U8()); break;
+      case 21: GXSetZMode(static_cast<GXBool>(in.U8()), As<GXCompare>(E(in)), static_cast<GXBool>(in.U8())); break;
+      case 22: GXSetZTexture(As<GXZTexOp>(E(in)), As<GXTexFmt>(E(in)), in.U32()); break;
+      case 23: GXSetBlendMode(As<GXBlendMode>(E(in)), As<GXBlendFactor>(E(in)), As<GXBlendFactor>(E(in)), As<GXLogicOp>(E(in))); break;
+      case 24: GXSetFog(As<GXFogType>(E(in)), in.F(), in.F(), in.F(), in.F(), GXColor{in.U8(), in.U8(), in.U8(), in.U8()}); break;
+      case 25: GXSetCullMode(As<GXCullMode>(E(in))); break;
+      case 26: GXSetTevKColor(As<GXTevKColorID>(E(in)), GXColor{in.U8(), in.U8(), in.U8(), in.U8()}); break;
       case 27: {
         Mtx m;
         for (auto& r : m)
           for (float& v : r) v = in.F();
-        GXLoadTexMtxImm(m, in.E() * 3, As<GXTexMtxType>(in.E()));
+        GXLoadTexMtxImm(m, E(in) * 3, As<GXTexMtxType>(E(in)));
         break;
       }
-      case 28: GXSetVtxAttrFmt(As<GXVtxFmt>(in.E()), As<GXAttr>(in.E()), As<GXCompCnt>(in.E()), As<GXCompType>(in.E()), static_cast<uint8_t>(in.U8())); break;
+      case 28: GXSetVtxAttrFmt(As<GXVtxFmt>(E(in)), As<GXAttr>(E(in)), As<GXCompCnt>(E(in)), As<GXCompType>(E(in)), static_cast<uint8_t>(in.U8())); break;
       default: Draw(in); break;
     }
   }

@@ -54,6 +54,24 @@ class GXCopy : public ::testing::Test {
     GXEnd();
   }
 
+  // The whole frame showing texture map 0.
+  void DrawTextureMap0() {
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    const float xs[4] = {0, 64, 64, 0}, ys[4] = {0, 0, 48, 48};
+    for (int i = 0; i < 4; ++i) {
+      GXPosition3f32(xs[i], ys[i], -0.5f);
+      GXColor1u32(0xFFFFFFFF);
+      GXTexCoord2f32(xs[i] / 64, ys[i] / 48);
+    }
+    GXEnd();
+  }
+
   uint32_t Depth(uint32_t x, uint32_t y) {
     uint32_t z = 0;
     GXPeekZ(static_cast<uint16_t>(x), static_cast<uint16_t>(y), &z);
@@ -81,20 +99,7 @@ TEST_F(GXCopy, MipCopyOfACheckerIsGrey) {
   GXTexObj obj;
   GXInitTexObj(&obj, dest, 8, 8, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
   GXLoadTexObj(&obj, GX_TEXMAP0);
-  GXSetNumTexGens(1);
-  GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
-  GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
-  GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
-  GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-  GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-  GXBegin(GX_QUADS, GX_VTXFMT0, 4);
-  const float xs[4] = {0, 64, 64, 0}, ys[4] = {0, 0, 48, 48};
-  for (int i = 0; i < 4; ++i) {
-    GXPosition3f32(xs[i], ys[i], -0.5f);
-    GXColor1u32(0xFFFFFFFF);
-    GXTexCoord2f32(xs[i] / 64, ys[i] / 48);
-  }
-  GXEnd();
+  DrawTextureMap0();
   uint32_t c;
   GXPeekARGB(40, 30, &c);
   EXPECT_NEAR(static_cast<int>((c >> 16) & 0xFF), 128, 2);
@@ -113,20 +118,7 @@ TEST_F(GXCopy, R8CopySamplesAsI8) {
   GXInitTexObj(&obj, dest, 8, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_FALSE);
   GXLoadTexObj(&obj, GX_TEXMAP0);
   EXPECT_EQ(HostGXTextureDecodeCount(), 0u) << "the copy's texture is used, nothing decoded";
-  GXSetNumTexGens(1);
-  GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
-  GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
-  GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
-  GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-  GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-  GXBegin(GX_QUADS, GX_VTXFMT0, 4);
-  const float xs[4] = {0, 64, 64, 0}, ys[4] = {0, 0, 48, 48};
-  for (int i = 0; i < 4; ++i) {
-    GXPosition3f32(xs[i], ys[i], -0.5f);
-    GXColor1u32(0xFFFFFFFF);
-    GXTexCoord2f32(xs[i] / 64, ys[i] / 48);
-  }
-  GXEnd();
+  DrawTextureMap0();
   uint32_t c;
   GXPeekARGB(20, 20, &c);
   EXPECT_EQ(c, 0xFFC8C8C8u);

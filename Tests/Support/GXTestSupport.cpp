@@ -45,6 +45,17 @@ HostGXRecording& ScopedGX::Recording() {
   return *r;
 }
 
+void StartRecordingGXOnce() {
+  static bool started = [] {
+    HostSetReportQuiet(true);
+    HostGXSetBackend(HostGXBackendKind::Recording);
+    static char fifo[64];
+    GXInit(fifo, sizeof fifo);
+    return true;
+  }();
+  (void)started;
+}
+
 namespace {
 std::mutex s_Lock;
 std::vector<std::string> s_Messages;

@@ -34,6 +34,9 @@ class ScopedGX {
   bool m_Started = false;
 };
 
+// Fuzz targets: starts the recording back end quietly on the first call.
+void StartRecordingGXOnce();
+
 // Collects every report made while it exists (quietly) and re-arms the
 // once-per-site reports on entry and exit.
 class ReportCapture {
