@@ -256,7 +256,9 @@ bool MakeFolders(const std::string& path) {
 // the index leaves out links that lead away from the folder, and a write
 // must not follow one.  `stale` reports that the host folder held an entry the
 // index did not.
-FILE* CreateIn(Tree& t, const std::vector<std::string>& parts, bool& stale) {
+FILE* CreateIn(Tree& t, const std::vector<std::string>& parts, bool append, bool& stale) {
+  const int mode = append ? O_APPEND : 0;
+  const char* streamMode = append ? "ab" : "wb";
   std::string rel;
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
@@ -267,9 +269,9 @@ FILE* CreateIn(Tree& t, const std::vector<std::string>& parts, bool& stale) {
       if (e.isDir == last) return nullptr;  // a folder where a file goes, or the reverse
       rel = Join(rel, e.name);
       if (last) {
-        int fd = open(HostPath(t, rel).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        int fd = open(HostPath(t, rel).c_str(), O_WRONLY | (append ? O_APPEND : O_TRUNC) | O_CLOEXEC);
         if (fd < 0) return nullptr;
-        FILE* f = fdopen(fd, "wb");
+        FILE* f = fdopen(fd, streamMode);
         if (!f) close(fd);
         return f;
       }
@@ -285,12 +287,12 @@ FILE* CreateIn(Tree& t, const std::vector<std::string>& parts, bool& stale) {
       rel = made;
       continue;
     }
-    int fd = open(HostPath(t, made).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = open(HostPath(t, made).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | mode, 0666);
     if (fd < 0) {
       stale = errno == EEXIST;
       return nullptr;
     }
-    FILE* f = fdopen(fd, "wb");
+    FILE* f = fdopen(fd, streamMode);
     if (!f) close(fd);
     return f;
   }
@@ -474,7 +476,8 @@ void HostDVDSetFolders(const std::string& disc, const std::string& out) {
   ChooseFolders(s, disc, out);
 }
 
-FILE* HostDVDCreateFile(const char* path) {
+namespace {
+FILE* OpenForWriting(const char* path, bool append) {
   DiscState& s = State();
   std::lock_guard<std::mutex> lk(s.lock);
   EnsureFolders(s);
@@ -490,12 +493,17 @@ FILE* HostDVDCreateFile(const char* path) {
   // A second attempt follows when the folder changed behind a cached index.
   for (int attempt = 0; attempt < 2; ++attempt) {
     bool stale = false;
-    FILE* f = CreateIn(t, parts, stale);
+    FILE* f = CreateIn(t, parts, append, stale);
     if (f || !stale) return f;
     t.folders.clear();
   }
   return nullptr;
 }
+}  // namespace
+
+FILE* HostDVDCreateFile(const char* path) { return OpenForWriting(path, false); }
+
+FILE* HostDVDAppendFile(const char* path) { return OpenForWriting(path, true); }
 
 void HostDVDInjectRequestStates(const std::vector<int32_t>& states) {
   DiscState& s = State();

@@ -208,6 +208,26 @@ TEST_F(HostDisc, CreatedFilesGoToTheWriteFolderAndAreFoundAfterTheDisc) {
   EXPECT_FALSE(m_Out.Exists("escape.txt"));
 }
 
+TEST_F(HostDisc, AppendedFilesGrowAndStayConfined) {
+  FILE* f = HostDVDAppendFile("Log.txt");  // created when missing
+  ASSERT_NE(f, nullptr);
+  std::fputs("one\n", f);
+  std::fclose(f);
+  f = HostDVDAppendFile("log.TXT");  // the same file, whatever the case
+  ASSERT_NE(f, nullptr);
+  std::fputs("two\n", f);
+  std::fclose(f);
+  EXPECT_EQ(m_Out.Read("out/Log.txt"), "one\ntwo\n");
+  EXPECT_EQ(HostDVDAppendFile("../escape.txt"), nullptr);
+  EXPECT_EQ(HostDVDAppendFile("/"), nullptr);
+  EXPECT_FALSE(m_Out.Exists("escape.txt"));
+  // Creating still truncates.
+  f = HostDVDCreateFile("log.txt");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_EQ(m_Out.Read("out/Log.txt"), "");
+}
+
 TEST_F(HostDisc, CreationNeverFollowsALinkOut) {
   FILE* f = HostDVDCreateFile("first.txt");  // makes the write folder
   ASSERT_NE(f, nullptr);

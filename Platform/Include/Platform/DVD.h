@@ -124,6 +124,9 @@ void HostDVDSetFolders(const std::string& disc, const std::string& out);
 // existing folders are matched without case, missing ones are made inside the
 // write folder.
 FILE* HostDVDCreateFile(const char* path);
+// Opens a file of the write folder for appending, creating it (and its
+// folders) when missing, confined like HostDVDCreateFile; null when it cannot.
+FILE* HostDVDAppendFile(const char* path);
 
 // Test hooks: states that the next calls of DVDGetCommandBlockStatus
 // (requests) or DVDGetDriveStatus (drive) report, in order, before the real

@@ -11,29 +11,47 @@
 //   QFFAIL("Stop on claim");                                // always fails
 //   QFFAILF("1;Memory budget exceeded (%s by %dKB)", pName, KB);
 //   QFDebug_Printf("Heap %d: %d bytes free\n", Heap, Free);
+//   QFDebug_StartScope("Screens/options.xml", "menulib");   // what the program is doing, and whose it is
+//   ...
+//   QFDebug_EndScope();
 //
 // A failing site counts in g_TotalAssertFails and, unless that site has been
 // silenced, is reported; the code after it always goes on (return 0, false or
-// null after a failed check as a rule).  A message may start with a level
-// prefix: a digit, an optional '^' (the caller is at fault), an optional '@'
-// (an asset is at fault) and owner tags up to ';'.  The digit sets the level
-// when the site reports at ASSERT_DEFAULT (QFASSERT, QFASSERTF, QFFAIL); with
-// an explicit other level the level stands and the message keeps its prefix.
+// null after a failed check as a rule), except at ASSERT_LIFE and ASSERT_FATAL,
+// where the program halts once the report is out.  A message may start with a
+// level prefix: a digit, an optional '^' (the caller is at fault), an optional
+// '@' (an asset is at fault) and owner tags up to ';'.  The digit sets the
+// level when the site reports at ASSERT_DEFAULT (QFASSERT, QFASSERTF, QFFAIL);
+// with an explicit other level the level stands and the message keeps its
+// prefix.
 //
 // The message of QFASSERT/QFASSERTL/QFFAIL is never used as a format, so it may
 // hold '%' and names read from data.  Pass outside text to the F forms only as
 // an argument ("%s").
 //
-// In the release build (ORBIAN_RELEASE_BUILD=1) every site compiles to nothing:
-// the condition is not evaluated, so it must have no side effect.
+// The report
+// ----------
+// Until QFDebug_Initialise runs, reports are collected (the first 1,021
+// characters of them) and reported as one when it runs.  Afterwards a report
+// is filtered by the warning level (off: nothing at all) and by its owner: the
+// registry key "User" holds the user's own owner tags, and an assertion below
+// ASSERT_ERROR owned by somebody else is printed and logged once and its site
+// silenced, without being shown.  Everything else is printed on the debug
+// channel, written to the debug log and, at the warning levels normal and
+// maximum, shown full screen until a player dismisses it (see
+// "QFDebug/QFDebugScreen.h"; a player may silence the site from there).
 //
-// Reports go to standard error, or to the report hook when one is installed
-// (tests install a recording hook, see "Support/AssertRecorder.h" of the tests).  The
-// full report (owner filter, warning levels, log, on-screen display, halting at
-// ASSERT_LIFE and ASSERT_FATAL) comes behind these same entry points; the
-// macros and the hook stay as they are.
+// In the release build (ORBIAN_RELEASE_BUILD=1) every site compiles to nothing:
+// the condition is not evaluated, so it must have no side effect.  Debug
+// prints, scopes, the screen and the debug log do nothing there.
+//
+// When a report hook is installed (tests install a recording hook, see
+// "Support/AssertRecorder.h" of the tests) it receives every report in place
+// of all of the above; the print hook likewise receives what would go to the
+// debug channel.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 
@@ -66,41 +84,141 @@ constexpr int32_t ASSERT_LEVEL_COUNT = 10;
 const char* QFDebug_GetAssertLevelName(int32_t level);
 
 // ---------------------------------------------------------------------------
+// Start-up
+// ---------------------------------------------------------------------------
+// Reads the registry keys "warninglevel" and "debuglog", creates the file and
+// assertion streams, reports the assertions collected so far, sets the
+// warning level, opens the debug log and joins the assertion display to
+// g_QFCB_FrameSwap.  Called once, after the registry has been read.  The
+// release build only reads the keys and creates the streams.
+void QFDebug_Initialise();
+// The console half's start-up; nothing to do on this console.
+void MSDebug_Initialise();
+// Returns the module to its state before QFDebug_Initialise: no streams, no
+// scopes, nothing collected, warning level normal, no display joined, no
+// report showing.  For tests.
+void QFDebug_ResetState();
+
+// ---------------------------------------------------------------------------
+// Warning levels and scopes
+// ---------------------------------------------------------------------------
+enum tWarningLevel : int32_t {
+  QFWARNING_OFF = 0,      // nothing is printed or shown
+  QFWARNING_MINIMUM = 1,  // assertions printed, not shown; debug prints suppressed
+  QFWARNING_NORMAL = 2,
+  QFWARNING_MAXIMUM = 3,  // debug prints are shown full screen as warnings too
+};
+// The level in force: that of the innermost scope.
+tWarningLevel QFDebug_GetWarningLevel();
+// Sets the default level (that of scopes opened from now on) and the
+// innermost scope's.
+void QFDebug_SetWarningLevel(tWarningLevel Level);
+// The level that a "warninglevel" value selects by its first letters, in any
+// case: "off", "minimum", "maximum", anything else normal.
+tWarningLevel QFDebug_ParseWarningLevel(const char* pValue);
+
+// Scopes name what the program is doing and whose code it is (owner tags as
+// in a level prefix).  Reports inside a scope name it, and a report without
+// an owner takes the scope's.  Names and owners are kept by pointer: they must
+// outlive the scope.  Up to 63 scopes nest (entry 0 is "GLOBAL"); opening
+// more reports "Maximum debug scope level exceeded" and replaces the
+// innermost.  Meant for one thread at a time.
+constexpr int32_t QFDEBUG_MAX_SCOPES = 64;
+void QFDebug_StartScope(const char* pName, const char* pOwner);
+void QFDebug_EndScope();
+// Open scopes (0 = none).
+int32_t QFDebug_GetScopeDepth();
+
+// ---------------------------------------------------------------------------
 // Debug output
 // ---------------------------------------------------------------------------
+class tQFDebugStream;
+
 // Formats (at most 1,023 characters, longer text is cut) and prints on the
-// debug channel.  Output of different threads never interleaves.  The release
-// build prints nothing.
+// debug channel (the TTY stream), with markup stripped; the same line goes to
+// the debug log as "PRINTF: ...", and at the warning level maximum it is shown
+// full screen as "WARNING : ...".  Nothing happens below the warning level
+// normal.  Output of different threads never interleaves.  The release build
+// prints nothing.
 void QFDebug_Printf(const char* pFormat, ...) QFDEBUG_PRINTF_FORMAT(1, 2);
 void QFDebug_VPrintf(const char* pFormat, va_list Args) QFDEBUG_PRINTF_FORMAT(1, 0);
-// Prints the text as it stands.
+// Prints the text as it stands (as an argument of "%s").
 void QFDebug_Print(const char* pText);
+// The core output: formats for one stream.  Nothing happens when the stream is
+// null or not active or the warning level is below normal.
+void QFDebug_Printf(tQFDebugStream* pStream, const char* pFormat, ...) QFDEBUG_PRINTF_FORMAT(2, 3);
+void QFDebug_VPrintf(tQFDebugStream* pStream, const char* pFormat, va_list Args) QFDEBUG_PRINTF_FORMAT(2, 0);
 // Text colour of the debug channel (RGBA); no effect on this console.
 void QFDebug_SetTTYColour(uint32_t Colour);
 void QFDebug_ResetTTYColour();
-// Asks an attached debugger to halt; without one it does nothing.
+// Asks an attached debugger to halt; without one it does nothing, so the
+// program goes on.
 void QFDebug_Break();
-// The print hook: when set, it receives every printed text in place of the
-// debug channel.  Returns the hook it replaces.
+// True when a debugger traces this process.
+bool QFDebug_IsDebuggerAttached();
+
+// Removes markup in place: "<...>" goes, "<<" leaves one '<', a '<' at the end
+// goes.  Debug output strips unless told otherwise (QFDebug_SetStripHTML).
+void MSDebug_StripHTML(char* pText);
+void QFDebug_SetStripHTML(bool bStrip);
+bool QFDebug_GetStripHTML();
+
+// The console's report function: writes the text (at most 1,023 characters)
+// on the debug channel, which is standard error here, or hands it to the
+// print hook.  No filter applies.
+void MSDebug_Printf(const char* pFormat, ...) QFDEBUG_PRINTF_FORMAT(1, 2);
+// The print hook: when set, it receives every text written on the debug
+// channel in place of the channel.  Returns the hook it replaces.
 typedef void (*tQFDebugPrintHook)(const char* pText);
 tQFDebugPrintHook QFDebug_SetPrintHook(tQFDebugPrintHook pHook);
+
+// Appends the text to a file of the write folder (a bare name or a path below
+// it), creating the file when needed; nothing happens when it cannot be
+// opened.  The file is opened and closed for each call.
+void MSDebug_AppendStringToFile(const char* pFilename, const char* pText);
 
 // ---------------------------------------------------------------------------
 // Assertions
 // ---------------------------------------------------------------------------
 // Failed conditions, silenced sites included.
 extern int32_t g_TotalAssertFails;
+// Set while a report is being printed and shown; a report raised meanwhile
+// (on any thread) is dropped.
+extern std::atomic<bool> g_Asserting;
 
 // 1 when the value is true (nonzero), else 0.
 int32_t MSDebug_ProcessValue(bool Value);
-// Stores the site for the next MSDebug_AssertfFired.
+// Stores the site for the next MSDebug_AssertfFired of the calling thread.
 void MSDebug_SetAssertInfo(const char* pFile, int32_t Line, const char* pFunction, int32_t* pIgnoreAlways);
 // Formats the message (1,024 characters) and reports it at ASSERT_DEFAULT with
 // the site stored by MSDebug_SetAssertInfo.
 void MSDebug_AssertfFired(const char* pFormat, ...) QFDEBUG_PRINTF_FORMAT(1, 2);
-// Reports one failed assertion.  Setting *pIgnoreAlways silences the site.
+// Reports one failed assertion: to the report hook when one is set, else
+// through MSDebug_AssertFired_Main.  Setting *pIgnoreAlways silences the site.
 void MSDebug_AssertFired(const char* pFile, int32_t Line, const char* pFunction, const char* pMessage,
                          int32_t* pIgnoreAlways, tAssertLevel Level);
+// The report itself (see the top of this file).  pIgnoreAlways may be null.
+// Does not return at ASSERT_LIFE and ASSERT_FATAL once the assertion system
+// is up: with a debugger attached it breaks again each time it is resumed,
+// without one the process ends abnormally.
+void MSDebug_AssertFired_Main(const char* pFile, int32_t Line, const char* pFunction, const char* pMessage,
+                              int32_t* pIgnoreAlways, tAssertLevel Level);
+// True when, starting at some entry of the comma-separated owner list, the
+// list's text begins with the user tag (letters without regard to case).
+// Each text is read up to its terminator and at most 127 characters.
+bool MSDebug_OwnedByMe(const char* pOwnerList, const char* pUser);
+
+// Colours (RGBA) of the assertion screen for a level: the box and its text.
+// ASSERT_FATAL takes the colours of ASSERT_LIFE; out of range, ASSERT_DEFAULT.
+uint32_t QFDebug_GetAssertBoxColour(int32_t Level);
+uint32_t QFDebug_GetAssertTextColour(int32_t Level);
+
+// Assertions raised before QFDebug_Initialise and not yet reported: their
+// number, the highest level among them and their reports (one per line, as
+// many whole reports as fit in 1,021 characters).
+int32_t QFDebug_GetPreInitAssertCount();
+tAssertLevel QFDebug_GetPreInitMaxLevel();
+const char* QFDebug_GetPreInitMessages();
 
 // The report hook: when set, it receives every report in place of the
 // built-in one, with the site's own arguments (message with its prefix, level

@@ -107,3 +107,19 @@ int32_t QFSys_SetRegInt(const char* ID, int32_t Value);
 // Reverses the byte order of Count 32-bit (16-bit) values in place.
 void QFSys_Reverse32(void* pWords, int32_t Count);
 void QFSys_Reverse16(void* pValues, int32_t Count);
+
+// The calendar: the system date and time from the console's clock.
+struct tQFRTC {
+  int16_t m_Year;  // full year
+  int8_t m_Month;  // 1..12
+  int8_t m_Day;    // day of the month
+  int8_t m_Hour;
+  int8_t m_Minute;
+  int8_t m_Second;
+  int8_t m_DayOfWeek;  // 0 = Sunday
+};
+// Fills and returns one static record, overwritten by every call.
+tQFRTC* QFSys_GetDate();
+// The program's version text, shown on the assertion screen and in the debug
+// log.  The development build only.
+const char* QFSys_GetProgramVersionName();
