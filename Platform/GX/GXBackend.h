@@ -56,6 +56,9 @@ class Backend {
   virtual uint32_t ProgramCacheSize() const { return 0; }
   virtual uint32_t TextureDecodeCount() const { return 0; }
   virtual HostGXRecording* Recording() { return nullptr; }
+  // Benchmark reference: seconds for `quads` single-quad draws in plain GL
+  // on this back end's context (−1 without OpenGL).
+  virtual double PlainGLQuadsSeconds(uint32_t quads) { return -1.0; }
 };
 
 std::unique_ptr<Backend> CreateNullBackend();

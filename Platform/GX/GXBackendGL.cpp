@@ -3,6 +3,7 @@
 // GXBackendGLCopy.cpp.
 #include "GXBackendGL.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -605,6 +606,67 @@ bool GLBackend::ReadEFBDepth(uint32_t x, uint32_t y, uint32_t w, uint32_t h, uin
 }
 
 void GLBackend::DrawDone() { glFlush(); }
+
+double GLBackend::PlainGLQuadsSeconds(uint32_t quads) {
+  static const char* kVS = R"(#version 330 core
+layout(location = 0) in vec3 a_Pos;
+layout(location = 4) in vec4 a_Clr;
+uniform mat4 u_Proj;
+out vec4 v_Clr;
+void main() { v_Clr = a_Clr; gl_Position = u_Proj * vec4(a_Pos, 1.0); }
+)";
+  static const char* kFS = R"(#version 330 core
+in vec4 v_Clr;
+out vec4 o_Color;
+void main() { o_Color = v_Clr; }
+)";
+  GLuint program = Link(kVS, nullptr, kFS, "benchmark");
+  if (!program) return -1.0;
+  struct Vertex {
+    float x, y, z;
+    uint8_t rgba[4];
+  };
+  GLuint vao, vbo;
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &vbo);
+  BindVAO(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, 1 << 20, nullptr, GL_STREAM_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<const void*>(12));
+  UseProgram(program);
+  const float proj[16] = {2.0f / 640, 0, 0, -1, 0, -2.0f / 480, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1};
+  glUniformMatrix4fv(glGetUniformLocation(program, "u_Proj"), 1, GL_TRUE, proj);
+  BindDrawFBO(m_EFB);
+  glFinish();
+  const auto start = std::chrono::steady_clock::now();
+  GLintptr offset = 0;
+  for (uint32_t q = 0; q < quads; ++q) {
+    const float x = static_cast<float>(q % 40) * 16, y = static_cast<float>((q / 40) % 30) * 16;
+    const Vertex v[4] = {{x, y, 0, {255, 0, 0, 255}},
+                         {x + 16, y, 0, {0, 255, 0, 255}},
+                         {x + 16, y + 16, 0, {0, 0, 255, 255}},
+                         {x, y + 16, 0, {255, 255, 255, 255}}};
+    if (offset + static_cast<GLintptr>(sizeof v) > (1 << 20)) {
+      glBufferData(GL_ARRAY_BUFFER, 1 << 20, nullptr, GL_STREAM_DRAW);
+      offset = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, offset, sizeof v, v);
+    glDrawArrays(GL_TRIANGLE_FAN, static_cast<GLint>(offset / sizeof(Vertex)), 4);
+    offset += sizeof v;
+  }
+  glFinish();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  glBindBuffer(GL_ARRAY_BUFFER, m_VBO);
+  BindVAO(m_EmptyVAO);
+  glDeleteBuffers(1, &vbo);
+  glDeleteVertexArrays(1, &vao);
+  UseProgram(0);
+  glDeleteProgram(program);
+  return seconds;
+}
 
 std::unique_ptr<Backend> CreateGLBackend(bool window) {
   std::unique_ptr<GLContext> context;

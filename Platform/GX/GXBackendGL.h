@@ -42,6 +42,7 @@ class GLBackend : public Backend {
   uint32_t ProgramCompileCount() const override { return m_Compiles; }
   uint32_t ProgramCacheSize() const override { return static_cast<uint32_t>(m_Programs.size()); }
   uint32_t TextureDecodeCount() const override { return m_Decodes; }
+  double PlainGLQuadsSeconds(uint32_t quads) override;
 
  private:
   // ---- programs ----

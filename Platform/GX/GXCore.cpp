@@ -435,4 +435,9 @@ void HostGXSetCopyWritesMemory(bool on) { Ctx().copyWritesMemory = on; }
 uint32_t HostGXProgramCompileCount() { return Ctx().initialised.load() ? B().ProgramCompileCount() : 0; }
 uint32_t HostGXProgramCacheSize() { return Ctx().initialised.load() ? B().ProgramCacheSize() : 0; }
 uint32_t HostGXTextureDecodeCount() { return Ctx().initialised.load() ? B().TextureDecodeCount() : 0; }
+double HostGXPlainGLQuadsSeconds(uint32_t quads) {
+  static HostReportSite site;
+  if (!EnterSlow("HostGXPlainGLQuadsSeconds", site)) return -1.0;
+  return B().PlainGLQuadsSeconds(quads);
+}
 HostGXRecording* HostGXGetRecording() { return Ctx().initialised.load() ? B().Recording() : nullptr; }

@@ -40,7 +40,7 @@ struct Context {
   bool logging = false;
   TlutSlot tluts[kMaxTlutSlots];
   Immediate imm;
-  std::vector<uint32_t> indices;  // scratch for draws
+  PodBuffer<uint32_t> indices;  // scratch for draws
   GXDrawDoneCallback drawDone = nullptr;
   GXFifoObj fifo{};
   bool copyWritesMemory = false;

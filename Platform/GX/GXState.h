@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -232,8 +233,42 @@ struct DrawCall {
   uint32_t indexCount = 0;
 };
 
+// A growable array of plain values that leaves new elements uninitialised
+// and keeps its memory when cleared: assembly buffers reused frame after
+// frame.
+template <typename T>
+class PodBuffer {
+ public:
+  T* Data() { return m_Data.get(); }
+  const T* Data() const { return m_Data.get(); }
+  size_t Size() const { return m_Size; }
+  bool Empty() const { return m_Size == 0; }
+  void Clear() { m_Size = 0; }
+  // Adds n elements (uninitialised) and answers the first of them.
+  T* Grow(size_t n) {
+    if (m_Size + n > m_Capacity) {
+      size_t cap = m_Capacity ? m_Capacity : 256;
+      while (cap < m_Size + n) cap *= 2;
+      std::unique_ptr<T[]> data(new T[cap]);
+      if (m_Size) std::memcpy(data.get(), m_Data.get(), m_Size * sizeof(T));
+      m_Data = std::move(data);
+      m_Capacity = cap;
+    }
+    T* p = m_Data.get() + m_Size;
+    m_Size += n;
+    return p;
+  }
+  void Shrink(size_t n) {
+    if (n < m_Size) m_Size = n;
+  }
+
+ private:
+  std::unique_ptr<T[]> m_Data;
+  size_t m_Size = 0, m_Capacity = 0;
+};
+
 // Appends the indices that draw `count` vertices of a primitive starting at
 // vertex `first` as triangles, line pairs or points; returns the draw mode.
-DrawMode AppendPrimitiveIndices(uint32_t primitive, uint32_t first, uint32_t count, std::vector<uint32_t>& out);
+DrawMode AppendPrimitiveIndices(uint32_t primitive, uint32_t first, uint32_t count, PodBuffer<uint32_t>& out);
 
 }  // namespace gx

@@ -3,6 +3,7 @@
 #include "GXTexCodec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -141,25 +142,6 @@ void DecodeTlutEntry(uint32_t fmt, uint16_t v, uint8_t* o) {
   }
 }
 
-// Calls texel(tile, tx, ty, out) for every texel of the image that a tile
-// covers, with out the texel's place in the linear image.
-template <typename F>
-void ForEachTexel(uint32_t width, uint32_t height, const TileInfo& t, const uint8_t* src, uint8_t* rgba, F&& texel) {
-  const uint32_t tilesX = (width + t.width - 1) / t.width;
-  const uint32_t tilesY = (height + t.height - 1) / t.height;
-  const uint8_t* tile = src;
-  for (uint32_t ty = 0; ty < tilesY; ++ty) {
-    for (uint32_t tx = 0; tx < tilesX; ++tx, tile += t.bytes) {
-      const uint32_t x0 = tx * t.width, y0 = ty * t.height;
-      const uint32_t w = std::min(t.width, width - x0), h = std::min(t.height, height - y0);
-      for (uint32_t y = 0; y < h; ++y) {
-        uint8_t* row = rgba + (static_cast<size_t>(y0 + y) * width + x0) * 4;
-        for (uint32_t x = 0; x < w; ++x) texel(tile, x, y, row + x * 4);
-      }
-    }
-  }
-}
-
 void DecodeCMPRBlock(const uint8_t* b, uint8_t colors[4][4]) {
   uint16_t c0 = BE16(b), c1 = BE16(b + 2);
   Decode565(c0, colors[0]);
@@ -275,6 +257,60 @@ uint32_t HostGXLevelSize(uint32_t format, uint32_t width, uint32_t height) {
   return ((width + t.width - 1) / t.width) * ((height + t.height - 1) / t.height) * t.bytes;
 }
 
+namespace gx {
+namespace {
+
+// A texel as the 32-bit word whose bytes are R, G, B, A in memory.
+inline uint32_t Word(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return r | (g << 8) | (b << 16) | (a << 24);
+  } else {
+    return (r << 24) | (g << 16) | (b << 8) | a;
+  }
+}
+inline uint32_t Grey(uint8_t v) { return v * 0x01010101u; }
+inline uint32_t WordOf(const uint8_t* rgba4) {
+  uint32_t v;
+  std::memcpy(&v, rgba4, 4);
+  return v;
+}
+
+// Every 16-bit value of RGB5A3, decoded once (the two forms branch).
+struct Lut16 {
+  uint32_t rgb5a3[65536];
+  Lut16() {
+    uint8_t o[4];
+    for (uint32_t v = 0; v < 65536; ++v) {
+      Decode5A3(static_cast<uint16_t>(v), o);
+      rgb5a3[v] = WordOf(o);
+    }
+  }
+};
+const Lut16& Tables16() {
+  static const Lut16* lut = new Lut16();
+  return *lut;
+}
+
+// Decodes the image tile by tile: tile(src, buf) writes the tile's texels row
+// by row into buf; the rows inside the image are copied out.
+template <uint32_t TW, uint32_t TH, uint32_t BYTES, typename TileFn>
+void Tiles(uint32_t width, uint32_t height, const uint8_t* src, uint8_t* rgba, TileFn&& tile) {
+  uint32_t buf[TW * TH];
+  const uint32_t tilesX = (width + TW - 1) / TW, tilesY = (height + TH - 1) / TH;
+  for (uint32_t ty = 0; ty < tilesY; ++ty) {
+    const uint32_t y0 = ty * TH, rows = std::min(TH, height - y0);
+    for (uint32_t tx = 0; tx < tilesX; ++tx, src += BYTES) {
+      tile(src, buf);
+      const uint32_t x0 = tx * TW, cols = std::min(TW, width - x0);
+      for (uint32_t y = 0; y < rows; ++y)
+        std::memcpy(rgba + (static_cast<size_t>(y0 + y) * width + x0) * 4, buf + y * TW, cols * 4);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gx
+
 bool HostGXDecodeTexture(uint32_t format, const void* srcv, uint32_t srcSize, uint32_t width, uint32_t height,
                          uint8_t* rgba, const uint16_t* tlut, uint32_t tlutFormat, uint32_t tlutEntries) {
   using namespace gx;
@@ -283,110 +319,120 @@ bool HostGXDecodeTexture(uint32_t format, const void* srcv, uint32_t srcSize, ui
   if (srcSize < HostGXLevelSize(format, width, height)) return false;
   const uint8_t* src = static_cast<const uint8_t*>(srcv);
   if (!tlut) tlutEntries = 0;
-  auto paletted = [&](uint32_t index, uint8_t* o) {
-    if (index < tlutEntries) {
-      DecodeTlutEntry(tlutFormat, tlut[index], o);
-    } else {
-      Put(o, 0, 0, 0, 0);
+  // A colour-index image decodes its palette once; indices past it are 0.
+  std::vector<uint32_t> palette;
+  if (IsIndexFormat(format)) {
+    palette.assign(format == GX_TF_C4 ? 16 : (format == GX_TF_C8 ? 256 : 16384), 0);
+    uint8_t o[4];
+    for (uint32_t i = 0; i < tlutEntries && i < palette.size(); ++i) {
+      DecodeTlutEntry(tlutFormat, tlut[i], o);
+      palette[i] = WordOf(o);
     }
-  };
+  }
   switch (TextureFormatOfCopy(format)) {
     case GX_TF_I4:
-      ForEachTexel(width, height, t, src, rgba, [](const uint8_t* tile, uint32_t x, uint32_t y, uint8_t* o) {
-        uint8_t b = tile[y * 4 + x / 2];
-        uint8_t i = Expand4((x & 1) ? (b & 15) : (b >> 4));
-        Put(o, i, i, i, i);
+      Tiles<8, 8, 32>(width, height, src, rgba, [](const uint8_t* s, uint32_t* o) {
+        for (int i = 0; i < 32; ++i) {
+          o[2 * i] = Grey(static_cast<uint8_t>((s[i] >> 4) * 17));
+          o[2 * i + 1] = Grey(static_cast<uint8_t>((s[i] & 15) * 17));
+        }
       });
       return true;
     case GX_TF_I8:
     case GX_TF_Z8:
-      ForEachTexel(width, height, t, src, rgba, [](const uint8_t* tile, uint32_t x, uint32_t y, uint8_t* o) {
-        uint8_t i = tile[y * 8 + x];
-        Put(o, i, i, i, i);
+      Tiles<8, 4, 32>(width, height, src, rgba, [](const uint8_t* s, uint32_t* o) {
+        for (int i = 0; i < 32; ++i) o[i] = Grey(s[i]);
       });
       return true;
     case GX_TF_IA4:
-      ForEachTexel(width, height, t, src, rgba, [](const uint8_t* tile, uint32_t x, uint32_t y, uint8_t* o) {
-        uint8_t b = tile[y * 8 + x];
-        uint8_t i = Expand4(b & 15);
-        Put(o, i, i, i, Expand4(b >> 4));
+      Tiles<8, 4, 32>(width, height, src, rgba, [](const uint8_t* s, uint32_t* o) {
+        for (int i = 0; i < 32; ++i) {
+          const uint8_t v = static_cast<uint8_t>((s[i] & 15) * 17);
+          o[i] = Word(v, v, v, static_cast<uint8_t>((s[i] >> 4) * 17));
+        }
       });
       return true;
     case GX_TF_IA8:
-      ForEachTexel(width, height, t, src, rgba, [](const uint8_t* tile, uint32_t x, uint32_t y, uint8_t* o) {
-        const uint8_t* p = tile + (y * 4 + x) * 2;
-        Put(o, p[1], p[1], p[1], p[0]);
+      Tiles<4, 4, 32>(width, height, src, rgba, [](const uint8_t* s, uint32_t* o) {
+        for (int i = 0; i < 16; ++i) o[i] = Word(s[2 * i + 1], s[2 * i + 1], s[2 * i + 1], s[2 * i]);
       });
       return true;
     case GX_TF_RGB565:
-      ForEachTexel(width, height, t, src, rgba, [](const uint8_t* tile, uint32_t x, uint32_t y, uint8_t* o) {
-        Decode565(BE16(tile + (y * 4 + x) * 2), o);
+      Tiles<4, 4, 32>(width, height, src, rgba, [](const uint8_t* s, uint32_t* o) {
+        for (int i = 0; i < 16; ++i) {
+          const uint32_t v = (uint32_t(s[2 * i]) << 8) | s[2 * i + 1];
+          const uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+          o[i] = Word((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2), 255);
+        }
       });
       return true;
-    case GX_TF_RGB5A3:
-      ForEachTexel(width, height, t, src, rgba, [](const uint8_t* tile, uint32_t x, uint32_t y, uint8_t* o) {
-        Decode5A3(BE16(tile + (y * 4 + x) * 2), o);
+    case GX_TF_RGB5A3: {
+      const uint32_t* lut = Tables16().rgb5a3;
+      Tiles<4, 4, 32>(width, height, src, rgba, [lut](const uint8_t* s, uint32_t* o) {
+        for (int i = 0; i < 16; ++i) o[i] = lut[BE16(s + 2 * i)];
       });
       return true;
+    }
     case GX_TF_Z16:
-      ForEachTexel(width, height, t, src, rgba, [](const uint8_t* tile, uint32_t x, uint32_t y, uint8_t* o) {
-        uint8_t z = tile[(y * 4 + x) * 2];
-        Put(o, z, z, z, z);
+      Tiles<4, 4, 32>(width, height, src, rgba, [](const uint8_t* s, uint32_t* o) {
+        for (int i = 0; i < 16; ++i) o[i] = Grey(s[2 * i]);
       });
       return true;
     case GX_TF_RGBA8:
-      ForEachTexel(width, height, t, src, rgba, [](const uint8_t* tile, uint32_t x, uint32_t y, uint8_t* o) {
-        const uint32_t i = (y * 4 + x) * 2;
-        Put(o, tile[i + 1], tile[32 + i], tile[32 + i + 1], tile[i]);
+      Tiles<4, 4, 64>(width, height, src, rgba, [](const uint8_t* s, uint32_t* o) {
+        for (int i = 0; i < 16; ++i) o[i] = Word(s[2 * i + 1], s[32 + 2 * i], s[33 + 2 * i], s[2 * i]);
       });
       return true;
     case GX_TF_Z24X8:
-      ForEachTexel(width, height, t, src, rgba, [](const uint8_t* tile, uint32_t x, uint32_t y, uint8_t* o) {
-        uint8_t z = tile[(y * 4 + x) * 2 + 1];
-        Put(o, z, z, z, z);
+      Tiles<4, 4, 64>(width, height, src, rgba, [](const uint8_t* s, uint32_t* o) {
+        for (int i = 0; i < 16; ++i) o[i] = Grey(s[2 * i + 1]);
       });
       return true;
-    case GX_TF_C4:
-      ForEachTexel(width, height, t, src, rgba, [&](const uint8_t* tile, uint32_t x, uint32_t y, uint8_t* o) {
-        uint8_t b = tile[y * 4 + x / 2];
-        paletted((x & 1) ? (b & 15) : (b >> 4), o);
-      });
-      return true;
-    case GX_TF_C8:
-      ForEachTexel(width, height, t, src, rgba,
-                   [&](const uint8_t* tile, uint32_t x, uint32_t y, uint8_t* o) { paletted(tile[y * 8 + x], o); });
-      return true;
-    case GX_TF_C14X2:
-      ForEachTexel(width, height, t, src, rgba, [&](const uint8_t* tile, uint32_t x, uint32_t y, uint8_t* o) {
-        paletted(BE16(tile + (y * 4 + x) * 2) & 0x3FFF, o);
-      });
-      return true;
-    case GX_TF_CMPR: {
-      // Decode each 8×8 tile's four blocks into a small buffer, then place
-      // the texels that lie inside the image.
-      const uint32_t tilesX = (width + 7) / 8, tilesY = (height + 7) / 8;
-      const uint8_t* tile = src;
-      for (uint32_t ty = 0; ty < tilesY; ++ty) {
-        for (uint32_t tx = 0; tx < tilesX; ++tx, tile += 32) {
-          for (uint32_t blk = 0; blk < 4; ++blk) {
-            const uint8_t* b = tile + blk * 8;
-            uint8_t colors[4][4];
-            DecodeCMPRBlock(b, colors);
-            const uint32_t bx = tx * 8 + (blk & 1) * 4, by = ty * 8 + (blk >> 1) * 4;
-            for (uint32_t y = 0; y < 4; ++y) {
-              if (by + y >= height) break;
-              uint8_t bits = b[4 + y];
-              uint8_t* row = rgba + (static_cast<size_t>(by + y) * width) * 4;
-              for (uint32_t x = 0; x < 4; ++x) {
-                if (bx + x >= width) break;
-                std::memcpy(row + (bx + x) * 4, colors[(bits >> (6 - 2 * x)) & 3], 4);
-              }
-            }
-          }
+    case GX_TF_C4: {
+      const uint32_t* pal = palette.data();
+      Tiles<8, 8, 32>(width, height, src, rgba, [pal](const uint8_t* s, uint32_t* o) {
+        for (int i = 0; i < 32; ++i) {
+          o[2 * i] = pal[s[i] >> 4];
+          o[2 * i + 1] = pal[s[i] & 15];
         }
-      }
+      });
       return true;
     }
+    case GX_TF_C8: {
+      const uint32_t* pal = palette.data();
+      Tiles<8, 4, 32>(width, height, src, rgba, [pal](const uint8_t* s, uint32_t* o) {
+        for (int i = 0; i < 32; ++i) o[i] = pal[s[i]];
+      });
+      return true;
+    }
+    case GX_TF_C14X2: {
+      const uint32_t* pal = palette.data();
+      Tiles<4, 4, 32>(width, height, src, rgba, [pal](const uint8_t* s, uint32_t* o) {
+        for (int i = 0; i < 16; ++i) o[i] = pal[BE16(s + 2 * i) & 0x3FFF];
+      });
+      return true;
+    }
+    case GX_TF_CMPR:
+      // Four DXT1 blocks per 8×8 tile: top-left, top-right, bottom-left,
+      // bottom-right.
+      Tiles<8, 8, 32>(width, height, src, rgba, [](const uint8_t* s, uint32_t* o) {
+        for (uint32_t blk = 0; blk < 4; ++blk) {
+          const uint8_t* b = s + blk * 8;
+          uint8_t colors[4][4];
+          DecodeCMPRBlock(b, colors);
+          const uint32_t words[4] = {WordOf(colors[0]), WordOf(colors[1]), WordOf(colors[2]), WordOf(colors[3])};
+          uint32_t* out = o + (blk >> 1) * 32 + (blk & 1) * 4;
+          for (uint32_t y = 0; y < 4; ++y) {
+            const uint8_t bits = b[4 + y];
+            uint32_t* row = out + y * 8;
+            row[0] = words[bits >> 6];
+            row[1] = words[(bits >> 4) & 3];
+            row[2] = words[(bits >> 2) & 3];
+            row[3] = words[bits & 3];
+          }
+        }
+      });
+      return true;
     default:
       return false;
   }

@@ -149,6 +149,14 @@ struct Step {
   float scale;
   const uint8_t* base;
   uint32_t stride, count;
+  // Display-list replay: the offset of the attribute in a vertex record,
+  // the loop that converts it for every vertex of a primitive (big-endian
+  // direct data, host-order arrays; null when the output has no place for
+  // it) and the output offsets (NBT: three).
+  uint16_t inOffset;
+  bool (*run)(const Step&, const uint8_t* records, uint32_t recordBytes, uint32_t count, uint8_t* out,
+              uint32_t outStride);
+  uint16_t dst[3];
 };
 
 struct Plan {
@@ -209,6 +217,7 @@ void BuildPlan(const State& s, uint32_t vtxFmt, Plan& plan) {
       st.stride = a.stride;
       st.count = a.base ? a.count : 0;
     }
+    st.inOffset = static_cast<uint16_t>(plan.vertexBytes);
     plan.vertexBytes += st.inBytes;
   }
 }
@@ -251,6 +260,149 @@ inline bool FetchIndexed(const Step& st, uint32_t index, const VertexLayout& lay
   return true;
 }
 
+template <typename T, bool BE>
+inline float Read(const uint8_t* p) {
+  if constexpr (sizeof(T) == 1) {
+    return static_cast<float>(static_cast<T>(p[0]));
+  } else {
+    return static_cast<float>(static_cast<T>(Load16(p, BE)));
+  }
+}
+
+// N components read into a slot of W floats (the rest 0).
+template <int N, int W>
+void ConvF32Host(const Step& st, const uint8_t* p, uint8_t* vtx) {
+  float v[W] = {};
+  std::memcpy(v, p, 4 * N);
+  std::memcpy(vtx + st.dst[0], v, 4 * W);
+}
+
+template <int N, int W>
+void ConvF32BE(const Step& st, const uint8_t* p, uint8_t* vtx) {
+  float v[W] = {};
+  for (int i = 0; i < N; ++i) v[i] = LoadComp(p + 4 * i, GX_F32, true, 1.0f);
+  std::memcpy(vtx + st.dst[0], v, 4 * W);
+}
+
+template <typename T, int N, int W, bool BE>
+void ConvInt(const Step& st, const uint8_t* p, uint8_t* vtx) {
+  float v[W] = {};
+  const float scale = st.scale;
+  for (int i = 0; i < N; ++i) v[i] = Read<T, BE>(p + sizeof(T) * i) * scale;
+  std::memcpy(vtx + st.dst[0], v, 4 * W);
+}
+
+// Normal, tangent and binormal in one element.
+template <bool BE>
+void ConvNBT(const Step& st, const uint8_t* p, uint8_t* vtx) {
+  const uint32_t cb = CompBytes(st.fmt.type);
+  for (int part = 0; part < 3; ++part) {
+    if (st.dst[part] == 0xFFFF) continue;
+    float v[3];
+    for (int c = 0; c < 3; ++c) v[c] = LoadComp(p + (3 * part + c) * cb, st.fmt.type, BE, st.scale);
+    std::memcpy(vtx + st.dst[part], v, 12);
+  }
+}
+
+template <bool BE>
+void ConvColor(const Step& st, const uint8_t* p, uint8_t* vtx) {
+  LoadColor(p, st.fmt, BE, vtx + st.dst[0]);
+}
+
+using Run = bool (*)(const Step&, const uint8_t*, uint32_t, uint32_t, uint8_t*, uint32_t);
+
+// The per-primitive loops: one attribute of every vertex, converted in place.
+template <void (*Conv)(const Step&, const uint8_t*, uint8_t*)>
+bool RunDirect(const Step& st, const uint8_t* rec, uint32_t recBytes, uint32_t n, uint8_t* out, uint32_t outStride) {
+  rec += st.inOffset;
+  for (uint32_t v = 0; v < n; ++v, rec += recBytes, out += outStride) Conv(st, rec, out);
+  return true;
+}
+
+// Indexed: an index at or past the array's count is not read.
+template <void (*Conv)(const Step&, const uint8_t*, uint8_t*), bool Index16>
+bool RunIndexed(const Step& st, const uint8_t* rec, uint32_t recBytes, uint32_t n, uint8_t* out, uint32_t outStride) {
+  rec += st.inOffset;
+  bool ok = true;
+  for (uint32_t v = 0; v < n; ++v, rec += recBytes, out += outStride) {
+    const uint32_t i = Index16 ? (uint32_t(rec[0]) << 8) | rec[1] : rec[0];
+    if (i >= st.count) {
+      ok = false;
+      continue;
+    }
+    Conv(st, st.base + static_cast<size_t>(i) * st.stride, out);
+  }
+  return ok;
+}
+
+// Normal, tangent and binormal with an index each.
+bool RunNBT3(const Step& st, const uint8_t* rec, uint32_t recBytes, uint32_t n, uint8_t* out, uint32_t outStride,
+             const VertexLayout& layout) {
+  rec += st.inOffset;
+  bool ok = true;
+  for (uint32_t v = 0; v < n; ++v, rec += recBytes, out += outStride) {
+    for (int part = 0; part < 3; ++part) {
+      const uint32_t i = st.type == GX_INDEX8 ? rec[part] : (uint32_t(rec[2 * part]) << 8) | rec[2 * part + 1];
+      ok = FetchIndexed(st, i, layout, out, part) && ok;
+    }
+  }
+  return ok;
+}
+
+template <void (*Host)(const Step&, const uint8_t*, uint8_t*), void (*BE)(const Step&, const uint8_t*, uint8_t*)>
+Run Runner(uint8_t type) {
+  switch (type) {
+    case GX_DIRECT: return RunDirect<BE>;
+    case GX_INDEX8: return RunIndexed<Host, false>;
+    default: return RunIndexed<Host, true>;
+  }
+}
+
+template <int N, int W>
+Run PickInt(uint8_t comp, uint8_t type) {
+  switch (comp) {
+    case GX_U8: return Runner<ConvInt<uint8_t, N, W, false>, ConvInt<uint8_t, N, W, true>>(type);
+    case GX_S8: return Runner<ConvInt<int8_t, N, W, false>, ConvInt<int8_t, N, W, true>>(type);
+    case GX_U16: return Runner<ConvInt<uint16_t, N, W, false>, ConvInt<uint16_t, N, W, true>>(type);
+    case GX_S16: return Runner<ConvInt<int16_t, N, W, false>, ConvInt<int16_t, N, W, true>>(type);
+    default: return Runner<ConvF32Host<N, W>, ConvF32BE<N, W>>(type);
+  }
+}
+
+// Positions and normals fill three floats, texture coordinates two.
+Run PickFloats(uint8_t comp, uint32_t comps, int slot, uint8_t type) {
+  if (slot >= kSlotTex0) return comps == 1 ? PickInt<1, 2>(comp, type) : PickInt<2, 2>(comp, type);
+  return comps == 2 ? PickInt<2, 3>(comp, type) : PickInt<3, 3>(comp, type);
+}
+
+// Chooses each step's loop and output offsets for a layout; a step whose
+// slot the layout lacks writes nothing.
+void BindPlan(Plan& plan, const VertexLayout& layout) {
+  auto offset = [&](int slot) -> uint16_t {
+    return (layout.present >> slot) & 1u ? layout.offset[slot] : uint16_t(0xFFFF);
+  };
+  for (int i = 0; i < plan.n; ++i) {
+    Step& st = plan.steps[i];
+    st.run = nullptr;
+    st.dst[0] = st.dst[1] = st.dst[2] = 0xFFFF;
+    if (st.slot == kSlotNone || st.indices == 3) continue;  // matrix indices; NBT3 has its own loop
+    if (st.slot == kSlotNrm && st.comps == 9) {
+      st.dst[0] = offset(kSlotNrm);
+      st.dst[1] = offset(kSlotTangent);
+      st.dst[2] = offset(kSlotBinormal);
+      st.run = Runner<ConvNBT<false>, ConvNBT<true>>(st.type);
+      continue;
+    }
+    st.dst[0] = offset(st.slot);
+    if (st.dst[0] == 0xFFFF) continue;
+    if (st.slot == kSlotClr0 || st.slot == kSlotClr1) {
+      st.run = Runner<ConvColor<false>, ConvColor<true>>(st.type);
+    } else {
+      st.run = PickFloats(st.fmt.type, st.comps, st.slot, st.type);
+    }
+  }
+}
+
 uint32_t LayoutPresentForState(const State& s, uint32_t fmt) {
   Plan plan;
   BuildPlan(s, fmt, plan);
@@ -258,8 +410,8 @@ uint32_t LayoutPresentForState(const State& s, uint32_t fmt) {
 }
 
 void EmitDraw(DrawMode mode, uint32_t primitive, uint32_t fmt, uint32_t primitiveCount, const VertexLayout& layout,
-              const std::vector<uint8_t>& vertices, uint32_t vertexCount, const std::vector<uint32_t>& indices) {
-  if (indices.empty() || !(layout.present & (1u << kSlotPos))) return;
+              const uint8_t* vertices, uint32_t vertexCount, const PodBuffer<uint32_t>& indices) {
+  if (indices.Empty() || !(layout.present & (1u << kSlotPos))) return;
   DrawCall d;
   d.state = &S();
   d.mode = mode;
@@ -267,10 +419,10 @@ void EmitDraw(DrawMode mode, uint32_t primitive, uint32_t fmt, uint32_t primitiv
   d.vtxFmt = fmt;
   d.primitiveCount = primitiveCount;
   d.layout = &layout;
-  d.vertices = vertices.data();
+  d.vertices = vertices;
   d.vertexCount = vertexCount;
-  d.indices = indices.data();
-  d.indexCount = static_cast<uint32_t>(indices.size());
+  d.indices = indices.Data();
+  d.indexCount = static_cast<uint32_t>(indices.Size());
   B().Draw(d);
 }
 
@@ -304,42 +456,65 @@ VertexLayout MakeLayout(uint32_t present) {
   return l;
 }
 
-DrawMode AppendPrimitiveIndices(uint32_t primitive, uint32_t first, uint32_t count, std::vector<uint32_t>& out) {
+DrawMode AppendPrimitiveIndices(uint32_t primitive, uint32_t first, uint32_t count, PodBuffer<uint32_t>& out) {
+  // Room for the most indices any kind needs (six per quad, three per
+  // triangle, two per line), written through a pointer.
+  const size_t start = out.Size();
+  uint32_t* const begin = out.Grow(static_cast<size_t>(count) * 3 + 6);
+  uint32_t* o = begin;
+  DrawMode mode = DrawMode::Triangles;
   switch (primitive) {
     case GX_QUADS:
       for (uint32_t i = 0; i + 3 < count; i += 4) {
         const uint32_t v = first + i;
-        out.insert(out.end(), {v, v + 1, v + 2, v, v + 2, v + 3});
+        o[0] = v, o[1] = v + 1, o[2] = v + 2, o[3] = v, o[4] = v + 2, o[5] = v + 3;
+        o += 6;
       }
-      return DrawMode::Triangles;
+      break;
     case GX_TRIANGLES:
-      for (uint32_t i = 0; i + 2 < count; i += 3) out.insert(out.end(), {first + i, first + i + 1, first + i + 2});
-      return DrawMode::Triangles;
+      for (uint32_t i = 0; i + 2 < count; i += 3) {
+        o[0] = first + i, o[1] = first + i + 1, o[2] = first + i + 2;
+        o += 3;
+      }
+      break;
     case GX_TRIANGLESTRIP:
       // Every other triangle swaps its first two vertices, so all keep the
       // first triangle's winding.
       for (uint32_t i = 0; i + 2 < count; ++i) {
         const uint32_t v = first + i;
-        if (i & 1) {
-          out.insert(out.end(), {v + 1, v, v + 2});
-        } else {
-          out.insert(out.end(), {v, v + 1, v + 2});
-        }
+        o[0] = (i & 1) ? v + 1 : v;
+        o[1] = (i & 1) ? v : v + 1;
+        o[2] = v + 2;
+        o += 3;
       }
-      return DrawMode::Triangles;
+      break;
     case GX_TRIANGLEFAN:
-      for (uint32_t i = 1; i + 1 < count; ++i) out.insert(out.end(), {first, first + i, first + i + 1});
-      return DrawMode::Triangles;
+      for (uint32_t i = 1; i + 1 < count; ++i) {
+        o[0] = first, o[1] = first + i, o[2] = first + i + 1;
+        o += 3;
+      }
+      break;
     case GX_LINES:
-      for (uint32_t i = 0; i + 1 < count; i += 2) out.insert(out.end(), {first + i, first + i + 1});
-      return DrawMode::Lines;
+      mode = DrawMode::Lines;
+      for (uint32_t i = 0; i + 1 < count; i += 2) {
+        o[0] = first + i, o[1] = first + i + 1;
+        o += 2;
+      }
+      break;
     case GX_LINESTRIP:
-      for (uint32_t i = 0; i + 1 < count; ++i) out.insert(out.end(), {first + i, first + i + 1});
-      return DrawMode::Lines;
+      mode = DrawMode::Lines;
+      for (uint32_t i = 0; i + 1 < count; ++i) {
+        o[0] = first + i, o[1] = first + i + 1;
+        o += 2;
+      }
+      break;
     default:
-      for (uint32_t i = 0; i < count; ++i) out.push_back(first + i);
-      return DrawMode::Points;
+      mode = DrawMode::Points;
+      for (uint32_t i = 0; i < count; ++i) *o++ = first + i;
+      break;
   }
+  out.Shrink(start + static_cast<size_t>(o - begin));
+  return mode;
 }
 
 void ResetVertexState() { Ctx().imm = Immediate{}; }
@@ -371,14 +546,14 @@ struct Batch {
   DrawMode mode = DrawMode::Triangles;
   uint32_t primitive = 0, fmt = 0, count = 0, primitives = 0;
   VertexLayout layout;
-  std::vector<uint8_t> vertices;
-  std::vector<uint32_t> indices;
+  PodBuffer<uint8_t> vertices;
+  PodBuffer<uint32_t> indices;
 
   void Flush() {
-    if (open) EmitDraw(mode, primitive, fmt, primitives, layout, vertices, count, indices);
+    if (open) EmitDraw(mode, primitive, fmt, primitives, layout, vertices.Data(), count, indices);
     open = false;
-    vertices.clear();
-    indices.clear();
+    vertices.Clear();
+    indices.Clear();
     count = 0;
     primitives = 0;
   }
@@ -388,29 +563,21 @@ struct Batch {
 // batch.  False (and nothing kept) when an index is out of range.
 bool AssemblePrimitive(const Plan& plan, Reader& r, uint32_t count, Batch& batch) {
   const VertexLayout& layout = batch.layout;
-  const size_t start = batch.vertices.size();
-  batch.vertices.resize(start + static_cast<size_t>(count) * layout.stride);
-  uint8_t* vtx = batch.vertices.data() + start;
-  if (count && layout.stride) std::memset(vtx, 0, static_cast<size_t>(count) * layout.stride);
+  const size_t start = batch.vertices.Size();
+  // Every converter fills its whole slot, so the vertices need no clearing.
+  uint8_t* vtx = batch.vertices.Grow(static_cast<size_t>(count) * layout.stride);
+  const uint8_t* records = r.p + r.pos;
   bool ok = true;
-  for (uint32_t v = 0; v < count; ++v, vtx += layout.stride) {
-    for (int i = 0; i < plan.n; ++i) {
-      const Step& st = plan.steps[i];
-      if (st.type == GX_DIRECT) {
-        StoreElement(st, r.p + r.pos, true, layout, vtx);
-        r.pos += st.inBytes;
-      } else if (st.indices == 3) {
-        for (int part = 0; part < 3; ++part) {
-          uint32_t index = st.type == GX_INDEX8 ? r.U8() : r.U16();
-          ok = FetchIndexed(st, index, layout, vtx, part) && ok;
-        }
-      } else {
-        uint32_t index = st.type == GX_INDEX8 ? r.U8() : r.U16();
-        ok = FetchIndexed(st, index, layout, vtx) && ok;
-      }
+  for (int i = 0; i < plan.n; ++i) {
+    const Step& st = plan.steps[i];
+    if (st.run) {
+      ok = st.run(st, records, plan.vertexBytes, count, vtx, layout.stride) && ok;
+    } else if (st.indices == 3) {
+      ok = RunNBT3(st, records, plan.vertexBytes, count, vtx, layout.stride, layout) && ok;
     }
   }
-  if (!ok) batch.vertices.resize(start);
+  r.pos += count * plan.vertexBytes;
+  if (!ok) batch.vertices.Shrink(start);
   return ok;
 }
 
@@ -420,7 +587,13 @@ void ReplayDisplayList(const uint8_t* list, uint32_t nbytes) {
   Context& c = Ctx();
   State& s = c.state;
   Reader r{list, nbytes, 0};
-  Batch batch;
+  // The batch keeps its buffers from list to list: a steady frame claims
+  // nothing.
+  static Batch batch;
+  batch.open = false;
+  batch.vertices.Clear();
+  batch.indices.Clear();
+  batch.count = batch.primitives = 0;
   Plan plan;
   const bool merge = c.backend->MergesPrimitives();
   bool reportedIndex = false;
@@ -452,6 +625,7 @@ void ReplayDisplayList(const uint8_t* list, uint32_t nbytes) {
         batch.fmt = fmt;
         batch.layout = MakeLayout(plan.present);
       }
+      BindPlan(plan, batch.layout);
       const uint32_t first = batch.count;
       if (AssemblePrimitive(plan, r, count, batch)) {
         AppendPrimitiveIndices(primitive, first, count, batch.indices);
@@ -746,9 +920,9 @@ void GXEnd() {
     HOST_REPORT_ONCE("GXEnd: a vertex names an index past its array's count; primitive skipped");
     return;
   }
-  c.indices.clear();
+  c.indices.Clear();
   DrawMode mode = AppendPrimitiveIndices(im.primitive, 0, im.done, c.indices);
-  EmitDraw(mode, im.primitive, im.fmt, 1, im.layout, im.vertices, im.done, c.indices);
+  EmitDraw(mode, im.primitive, im.fmt, 1, im.layout, im.vertices.data(), im.done, c.indices);
 }
 
 void GXPosition3f32(float x, float y, float z) {

@@ -59,6 +59,10 @@ void HostGXSetCopyWritesMemory(bool on);
 uint32_t HostGXProgramCompileCount();
 uint32_t HostGXProgramCacheSize();
 uint32_t HostGXTextureDecodeCount();
+// Benchmark reference: seconds that `quads` single-quad draws (4 coloured
+// vertices each, one program) take in plain OpenGL on the layer's context,
+// to the end of drawing; −1 without the OpenGL back end.
+double HostGXPlainGLQuadsSeconds(uint32_t quads);
 
 // ---------------------------------------------------------------------------
 // Recording back end
