@@ -293,6 +293,44 @@ TEST_F(GXRender, KonstantSelectorsAndSwapTables) {
   EXPECT_RGB_NEAR(Pixel(), (RGB{vtx[2], vtx[1], vtx[0]}), 2);
 }
 
+// The alpha half: CA_ONE is the konstant alpha (1.0 unless selected), the A8
+// comparisons compare alphas, the colour comparisons the stage's colour
+// inputs.  A second stage shows the alpha as colour.
+TEST_F(GXRender, AlphaCombinerKonstantAndComparisons) {
+  GXSetNumTevStages(2);
+  GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
+  GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_APREV);
+  GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+  GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_RASC, GX_CC_KONST, GX_CC_ZERO, GX_CC_ZERO);
+  GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K0);
+  struct A {
+    GXTevAlphaArg a, b, c, d;
+    GXTevOp op;
+    GXTevKAlphaSel ksel;
+    int expect;
+  };
+  const int ta = texAlpha;
+  const A rows[] = {
+      {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ONE, GX_TEV_ADD, GX_TEV_KASEL_1, 255},
+      {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_KONST, GX_TEV_ADD, GX_TEV_KASEL_K0_A, k0.a},
+      {GX_CA_RASA, GX_CA_KONST, GX_CA_TEXA, GX_CA_ZERO, GX_TEV_COMP_A8_GT, GX_TEV_KASEL_K0_A, vtxAlpha > k0.a ? ta : 0},
+      {GX_CA_RASA, GX_CA_KONST, GX_CA_TEXA, GX_CA_ZERO, GX_TEV_COMP_A8_EQ, GX_TEV_KASEL_K0_A, 0},
+      {GX_CA_RASA, GX_CA_RASA, GX_CA_TEXA, GX_CA_ZERO, GX_TEV_COMP_A8_EQ, GX_TEV_KASEL_K0_A, ta},
+      // Red of RASC (200) against red of K0 (10).
+      {GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA, GX_CA_ZERO, GX_TEV_COMP_R8_GT, GX_TEV_KASEL_1, ta},
+      {GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA, GX_CA_ZERO, GX_TEV_COMP_R8_EQ, GX_TEV_KASEL_1, 0},
+  };
+  for (const A& r : rows) {
+    SCOPED_TRACE(static_cast<int>(r.op));
+    GXSetTevAlphaIn(GX_TEVSTAGE0, r.a, r.b, r.c, r.d);
+    GXSetTevAlphaOp(GX_TEVSTAGE0, r.op, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetTevKAlphaSel(GX_TEVSTAGE0, r.ksel);
+    Clear();
+    Quad(VertexColor());
+    EXPECT_RGB_NEAR(Pixel(), (RGB{r.expect, r.expect, r.expect}), 2);
+  }
+}
+
 TEST_F(GXRender, AlphaCompareBlendingAndLogic) {
   GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
   // GREATER 128 AND ALWAYS: alpha 200 passes, 100 fails.
