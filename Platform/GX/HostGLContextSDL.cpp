@@ -21,6 +21,9 @@ class WindowContext : public GLContext {
   }
 
   bool Open(int width, int height) {
+    // SIGINT and SIGTERM stay with the OS layer, which turns them into the
+    // power button.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       HostReport("SDL: no video (%s)", SDL_GetError());
       return false;
