@@ -3,24 +3,32 @@
 // operation the memory must be intact and every live block must still hold
 // the bytes written into it.
 //
-// Input: two bytes of debug features, then operations of eight bytes each:
-// kind, block index, size (4 bytes, little-endian), alignment exponent (low 5
-// bits; 0x20 top-down, 0x40 zero fill), check flag.
+// Input: a mode byte (bit 0 clear: one Normal memory; set: the heaps through
+// tXQMem with any flag word), two bytes of debug features, then operations
+// of eight bytes each: kind, block index, size (4 bytes, little-endian),
+// flags byte, extra byte.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "QFDebug/QFDebug.h"
+#include "XQMem/XQMem.h"
+#include "XQMem/XQMemHeap.h"
 #include "Support/XQMemFixture.h"
 
 namespace {
 
 // Reports that these operations may rightly raise; anything else is a finding.
 void ReportHook(const char*, int32_t, const char*, const char* pMessage, int32_t*, tAssertLevel) {
-  if (std::strcmp(pMessage, "Fragmentation occured.") == 0) return;
-  if (std::strcmp(pMessage, "You can not reallocate a block to zero bytes") == 0) return;
+  for (const char* pExpected :
+       {"Fragmentation occured.", "You can not reallocate a block to zero bytes",
+        "You may not reallocate a block to zero bytes",
+        "7;You tried to release a block of memory not managed by XQMem. Perhaps you have released it already?"})
+    if (std::strcmp(pMessage, pExpected) == 0) return;
+  if (std::strncmp(pMessage, "Heap ", 5) == 0 && std::strstr(pMessage, ": Less than ")) return;
   std::fprintf(stderr, "Unexpected report: %s\n", pMessage);
   std::abort();
 }
@@ -54,11 +62,7 @@ int32_t Rounded(uint32_t Size) {
   return Size == 0 ? 4 : static_cast<int32_t>((Size + 3) & ~3u);
 }
 
-void RunNormal(const uint8_t* pData, size_t Size) {
-  if (Size < 2) return;
-  const uint32_t Features = (pData[0] | (pData[1] << 8)) & 0x7FF;
-  pData += 2;
-  Size -= 2;
+void RunNormal(const uint8_t* pData, size_t Size, uint32_t Features) {
   NormalMemoryFixture Mem(256 * 1024, Features);
   tXQMem_NormMem& Norm = Mem.Norm();
   std::vector<tLive> Live;
@@ -121,14 +125,154 @@ void RunNormal(const uint8_t* pData, size_t Size) {
   Expect(Norm.m_ClaimedBlocks == 0 && Norm.m_NumFreeBlocks == 2, "everything released");
 }
 
+// ---------------------------------------------------------------------------
+// Through tXQMem: random flag words over the real heaps
+// ---------------------------------------------------------------------------
+struct tClaim {
+  uint8_t* m_p;
+  int32_t m_Bytes;  // bytes the claim promised
+  uint8_t m_Seed;
+};
+
+// Only the ends of a claim are written and checked: claims may be large.
+// Up to 64 bytes at each end; the two ends never overlap.
+int32_t EndBytes(int32_t Bytes) { return Bytes / 2 < 64 ? Bytes / 2 : 64; }
+
+void WriteEnds(const tClaim& C) {
+  const int32_t n = EndBytes(C.m_Bytes);
+  for (int32_t i = 0; i < n; ++i) {
+    C.m_p[i] = static_cast<uint8_t>(C.m_Seed + i);
+    C.m_p[C.m_Bytes - 1 - i] = static_cast<uint8_t>(C.m_Seed - i);
+  }
+}
+
+void CheckEnds(const tClaim& C, int32_t Bytes) {
+  const int32_t n = EndBytes(C.m_Bytes);
+  for (int32_t i = 0; i < n && i < Bytes; ++i) Expect(C.m_p[i] == static_cast<uint8_t>(C.m_Seed + i), "start");
+  if (Bytes == C.m_Bytes)
+    for (int32_t i = 0; i < n; ++i)
+      Expect(C.m_p[C.m_Bytes - 1 - i] == static_cast<uint8_t>(C.m_Seed - i), "end");
+}
+
+uint32_t FlagWord(uint8_t Flags, uint8_t Extra) {
+  static const uint32_t Codes[8] = {0x80000000u, 0x80000000u, 0x84000000u, 0x81000000u,
+                                    0x82000000u, 0u,          0x87000000u, 0x80000000u};
+  return Codes[Extra & 7] | ((Extra >> 3) & 0x1Fu) << 8 | (Flags & 0xF0u) | ((Flags & 1) ? 0x200000u : 0) |
+         ((Flags & 2) ? 0x100000u : 0);
+}
+
+// A thorough check also fails on fragmentation, which releases out of claim
+// order rightly cause when that feature is on.
+bool HeapIntact(int32_t Heap) {
+  return tXQMem::CheckIntegrity(true, Heap) ||
+         (tXQMem::GetHeap(Heap)->CheckForFragmentation(0) && tXQMem::CheckIntegrity(false, Heap));
+}
+
+void CheckHeaps() {
+  Expect(HeapIntact(0x10), "heap 0");
+  Expect(HeapIntact(0x20), "heap 1");
+#if ORBIAN_RELEASE_BUILD
+  Expect(HeapIntact(0x40), "heap 3");
+#endif
+}
+
+void RunClaims(const uint8_t* pData, size_t Size, uint32_t Features) {
+  for (int32_t Heap : {0x10, 0x20, 0x40}) tXQMem::SetDebugFeatures(Features, 0x7FF, Heap);
+  std::vector<tClaim> Live;
+  std::vector<void*> Released;
+  uint8_t Seed = 1;
+  int32_t Stack[8] = {};
+  void* pRuntime = std::malloc(32);
+  for (; Size >= 8; pData += 8, Size -= 8) {
+    uint32_t Count;
+    std::memcpy(&Count, pData + 2, 4);
+    if (!(pData[6] & 0x08)) Count &= 0x7FFF;
+    const uint32_t Type = FlagWord(pData[6], pData[7]);
+    tClaim* pLive = Live.empty() ? nullptr : &Live[pData[1] % Live.size()];
+    switch (pData[0] % 6) {
+      case 0:
+        if (uint8_t* p = static_cast<uint8_t*>(tXQMem::Claim(static_cast<int32_t>(Count), static_cast<int32_t>(Type),
+                                                             1, "Fuzz"))) {
+          tClaim C{p, static_cast<int32_t>(Count), Seed++};
+          Expect(tXQMem::GetSize(p) >= C.m_Bytes, "size of a claim");
+          if (Type & 0x100000u)
+            for (int32_t i = 0; i < C.m_Bytes && i < 64; ++i) Expect(p[i] == 0, "zero fill");
+          WriteEnds(C);
+          Live.push_back(C);
+        }
+        break;
+      case 1:
+        if (pLive) {
+          tXQMem::Release(pLive->m_p);
+          Released.push_back(pLive->m_p);
+          *pLive = Live.back();
+          Live.pop_back();
+        }
+        break;
+      case 2:
+        if (pLive) {
+          const uint32_t ReallocType = (pData[1] & 1) ? 0u : Type;
+          uint8_t* p = static_cast<uint8_t*>(
+              tXQMem::Realloc(pLive->m_p, static_cast<int32_t>(Count), static_cast<int32_t>(ReallocType), 2, "Fuzz"));
+          if (p) {
+            const int32_t Keep = static_cast<int32_t>(Count) < pLive->m_Bytes ? static_cast<int32_t>(Count)
+                                                                              : pLive->m_Bytes;
+            pLive->m_p = p;
+            CheckEnds(*pLive, Keep);
+            pLive->m_Bytes = static_cast<int32_t>(Count);
+            pLive->m_Seed = Seed++;
+            WriteEnds(*pLive);
+          }
+        }
+        break;
+      case 3:
+        // An address released before, unless a later claim took it again.
+        if (!Released.empty()) {
+          void* p = Released[pData[1] % Released.size()];
+          bool bLive = false;
+          for (const tClaim& C : Live) bLive = bLive || C.m_p == p;
+          if (!bLive) {
+            Expect(tXQMem::GetSize(p) == 0 || ORBIAN_RELEASE_BUILD, "size of a released block");
+            tXQMem::Release(p);
+          }
+        }
+        break;
+      case 4: {
+        // Addresses that are not blocks.
+        void* pForeign[4] = {Stack, pRuntime, pLive ? pLive->m_p + 1 + (pData[1] & 7) : nullptr,
+                             pLive ? pLive->m_p + 4 * (1 + (pData[1] & 3)) : nullptr};
+        void* p = pForeign[pData[7] & 3];
+        if (!p) break;
+        const int32_t SizeOf = tXQMem::GetSize(p);
+        Expect(SizeOf == 0 || ORBIAN_RELEASE_BUILD, "size of an address that is no block");
+        if (SizeOf == 0) tXQMem::Release(p);
+        break;
+      }
+      case 5:
+        break;
+    }
+    CheckHeaps();
+    for (const tClaim& C : Live) CheckEnds(C, C.m_Bytes);
+  }
+  for (const tClaim& C : Live) tXQMem::Release(C.m_p);
+  std::free(pRuntime);
+  CheckHeaps();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   static const bool s_bHooked = [] {
     QFDebug_SetReportHook(ReportHook);
+    QFDebug_SetPrintHook([](const char*) {});
     return true;
   }();
   (void)s_bHooked;
-  RunNormal(pData, Size);
+  if (Size < 3) return 0;
+  const uint32_t Features = (pData[1] | (pData[2] << 8)) & 0x7FF;
+  if (pData[0] & 1)
+    RunClaims(pData + 3, Size - 3, Features);
+  else
+    RunNormal(pData + 3, Size - 3, Features);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "Platform/OS.h"
+#include "XQMem/XQMem.h"
 
 #if defined(ORBIAN_ASAN) && ORBIAN_ASAN
 #include <sanitizer/asan_interface.h>
@@ -15,16 +16,22 @@
 
 uint8_t* NormalMemoryFixture::Slice() {
   static uint8_t* s_pSlice = [] {
-    // Taken from the top of the second arena before any heap consumes it.
+    // Taken from the top of the second arena before any heap consumes it, or
+    // else claimed from heap 0 (and kept for the whole run).
     uint8_t* pLo = static_cast<uint8_t*>(OSGetMEM2ArenaLo());
     uint8_t* pHi = static_cast<uint8_t*>(OSGetMEM2ArenaHi());
-    uintptr_t Slice = (reinterpret_cast<uintptr_t>(pHi) - SLICE_SIZE) & ~uintptr_t(OS_ARENA_ALIGNMENT - 1);
-    if (pHi - pLo < static_cast<ptrdiff_t>(2 * SLICE_SIZE)) {
-      std::fprintf(stderr, "NormalMemoryFixture: the second arena has no room for the test slice\n");
+    if (pHi - pLo >= static_cast<ptrdiff_t>(2 * SLICE_SIZE)) {
+      uintptr_t Slice = (reinterpret_cast<uintptr_t>(pHi) - SLICE_SIZE) & ~uintptr_t(OS_ARENA_ALIGNMENT - 1);
+      OSSetMEM2ArenaHi(reinterpret_cast<void*>(Slice));
+      return reinterpret_cast<uint8_t*>(Slice);
+    }
+    void* p = tXQMem::Claim(static_cast<int32_t>(SLICE_SIZE), static_cast<int32_t>(0x80000F10u), __LINE__,
+                            "NormalMemoryFixture");
+    if (!p) {
+      std::fprintf(stderr, "NormalMemoryFixture: no room for the test slice\n");
       std::abort();
     }
-    OSSetMEM2ArenaHi(reinterpret_cast<void*>(Slice));
-    return reinterpret_cast<uint8_t*>(Slice);
+    return static_cast<uint8_t*>(p);
   }();
   return s_pSlice;
 }
@@ -85,3 +92,23 @@ void NormalMemoryFixture::Peek(const void* p, void* pOut, size_t Bytes) {
 void NormalMemoryFixture::Poke(void* p, const void* pIn, size_t Bytes) {
   WithUnpoisoned(p, Bytes, [&] { std::memcpy(p, pIn, Bytes); });
 }
+
+TestHeapFixture::TestHeapFixture(uint32_t Size, int32_t HeapNumber) : m_Size(Size) {
+  if (Size > NormalMemoryFixture::SLICE_SIZE) std::abort();
+  m_pHeap = new (NormalMemoryFixture::Slice()) tXQMem_HeapI(nullptr, static_cast<int32_t>(Size), HeapNumber);
+  m_pHeap->SetDebugFeatures(EntryDebugFeatures(), 0x7FF, 0);
+}
+
+TestHeapFixture::~TestHeapFixture() {
+  uint8_t* pStart = reinterpret_cast<uint8_t*>(m_pHeap);
+  m_pHeap->tXQMem_HeapI::~tXQMem_HeapI();
+#if defined(ORBIAN_ASAN) && ORBIAN_ASAN
+  ASAN_UNPOISON_MEMORY_REGION(pStart, m_Size);
+#else
+  (void)pStart;
+#endif
+}
+
+uint32_t EntryDebugFeatures() { return ORBIAN_RELEASE_BUILD ? 0u : 0x5FCu; }
+
+void UseEntryDebugFeatures() { tXQMem::SetDebugFeatures(EntryDebugFeatures(), 0x7FF, 0); }

@@ -63,3 +63,27 @@ class NormalMemoryFixture {
   uint8_t* m_pRangeStart;
   uint8_t* m_pRangeEnd;
 };
+
+// A whole heap of Size bytes built in the same slice of the arenas, numbered
+// HeapNumber (the number its warnings name), with the debug features the
+// entry function of this build sets.  Blocks it hands out may be released
+// through tXQMem like any other.
+class TestHeapFixture {
+ public:
+  explicit TestHeapFixture(uint32_t Size = 1u << 20, int32_t HeapNumber = 7);
+  ~TestHeapFixture();
+  TestHeapFixture(const TestHeapFixture&) = delete;
+  TestHeapFixture& operator=(const TestHeapFixture&) = delete;
+
+  tXQMem_HeapI* operator->() const { return m_pHeap; }
+  tXQMem_HeapI& Heap() const { return *m_pHeap; }
+
+ private:
+  tXQMem_HeapI* m_pHeap;
+  uint32_t m_Size;
+};
+
+// The debug features the entry function sets for this build: 0x5FC, 0x7FF, 0
+// in the development build, 0, 0x7FF, 0 in the release build.
+uint32_t EntryDebugFeatures();
+void UseEntryDebugFeatures();

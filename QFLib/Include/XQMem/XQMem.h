@@ -1,20 +1,171 @@
-// The memory manager's public face: memory utilities and (with the heaps) the
-// claim interface that every module uses.
+// The memory manager: every claim and release of the engine and the game.
+//
+// Claims carry a 32-bit flag word (Type): heap selector in bits 4-7 (0 = the
+// calling thread's current heap, n = heap n - 1), alignment exponent in bits
+// 8-12 (ALIGNMASK), 0x4000 no lock, 0x100000 zero fill, 0x200000 top-down,
+// memory-type code in 0x87000000 (0x80000000 Normal).  A failed claim returns
+// null; nothing throws.
+//
+//   void* p = tXQMem::Claim(Bytes, 0x80000000, __LINE__, "MyFile.cpp");
+//   tXQMem::Release(p);
+//
+// Objects come from the flagged new forms and go back through the engine's
+// release forms, never a plain delete:
+//
+//   tFoo* pFoo = new (0x80000000, __LINE__, "MyFile.cpp") tFoo(1, 2);
+//   QFDelete(pFoo);                       // runs the (virtual) destructor
+//   tBar* pBars = QFNewArray<tBar>(3, 0x80000000, __LINE__, "MyFile.cpp");
+//   QFDeleteArray(pBars);                 // runs 3 destructors
+//   char* pBytes = new (0x80000000, __LINE__, "MyFile.cpp") char[100];
+//   QFDeleteArray(pBytes);
+//
+// Where the engine used a plain new, write new (QFPLAIN) T(...) (or
+// XQMem_PlainNew / XQMem_PlainNewArray for raw bytes).  The plain global
+// operator new and delete stay the C++ runtime's.
+//
+// On this host a claim of more than 4 bytes is at least 8-byte aligned, so
+// that a claim can hold pointers; claims of up to 4 bytes are 4-byte aligned.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
+#include <type_traits>
+
+#include "XQMem/QFThreadVar.h"
+
+class tXQMem_Heap;
+class tXQMem_HeapI;
+struct tXQMem_TreeSize;
 
 class tXQMem {
  public:
-  // Lays the 32-bit pattern over memory as if every aligned word held Value
-  // big-endian: the byte at address a gets byte (a mod 4) of Value, counting
-  // from the most significant.  A byte fill needs the byte four times
-  // (0xFFFFFFFF, not 0xFF).  Bytes of 0 or less writes nothing.
+  enum : int32_t { ALIGNMASK = 0x00001F00 };
+
+  static void* Claim(int32_t Bytes, int32_t Type, int32_t ID, const char* pName);
+  static void* Realloc(void* pAddress, int32_t Bytes, int32_t MemType, int32_t ID, const char* pName);
+  static void Release(void* pAddress);
+  static void DeleteRelease(void* pAddress, bool Array);
+  // Usable bytes of a block; 0 for null or an address that is not a block.
+  static int32_t GetSize(void* pAddress);
+  // Whether an address could be one of the program's: the arenas, and any
+  // other non-null address of the process above the first 64 KiB.  It
+  // rejects wild pointers, not foreign ones.
+  static bool CheckAddress(const void* pAddress);
+  // Type: heap in bits 4-7, memory type in the top byte (code 0: all three).
+  static bool CheckIntegrity(bool Thorough, int32_t Type);
+  static int32_t UsedMem(int32_t Type, bool AllInclusive);
+  static int32_t FreeMem(int32_t Type);
+  static int32_t AmountFree(int32_t Type, bool AllInclusive);
+  static void Lock(bool Lock, bool MarkedOnly);
+  static void Mark(bool Mark);
+  static void DumpClaimList(bool UnMarkedOnly);
+  static tXQMem_TreeSize* CalcTreeBreakdown(bool UnMarkedOnly);
+  static void Debug();
+  static uint32_t SetDebugFeatures(uint32_t Features, uint32_t Modify, int32_t MemType);
+
+  // The heap a flag word selects; the calling thread's current heap is only
+  // read, never changed.
+  static tXQMem_Heap* GetHeap(int32_t Type);
+  // Creates the heaps on first use (from any thread); returns the current heap.
+  static tXQMem_Heap* GetGlobalHeap();
+  static tXQMem_Heap* GetArena1Heap();
+  static void SetCurrentHeap(int32_t HeapNum);
+  static int32_t GetCurrentHeap();
+
   static void Clear(void* pAddress, int32_t Bytes, int32_t Value);
-  // Copies size bytes; the ranges may overlap in either direction.
   static void Copy(void* vdst, const void* vsrc, int32_t size);
-  // Negative, 0 or positive by the first differing byte, taken unsigned.
   static int32_t Compare(const void* pBuf1, const void* pBuf2, int32_t Bytes);
-  // CRC-32 (the one zlib computes); 0 bytes give 0.
   static int32_t CalcCRC(const unsigned char* pData, int32_t Bytes);
+
+  // The calling thread's current heap number (built on first use, so that
+  // static initialisers in any file may claim).
+  static tQFThreadVar<int32_t>& m_HeapNum();
+  static tXQMem_Heap* m_pGlobalHeap_DoNotUseInCode;
 };
+
+// Heap 0 (and, in the release build, heap 3, the audio heap).
+extern tXQMem_HeapI* g_pWIIGlobalHeap;
+#if ORBIAN_RELEASE_BUILD
+extern tXQMem_HeapI* g_pAudioHeap_Area1;
+#endif
+
+// ---------------------------------------------------------------------------
+// Allocation forms
+// ---------------------------------------------------------------------------
+// Claim with Type OR 0x8000 (new) or OR 0x10000 (new[]); a count that does not
+// fit a non-negative 32-bit long gives null, and no constructor runs.
+void* operator new(size_t Bytes, int32_t Type, int32_t ID, const char* pName) noexcept;
+void* operator new[](size_t Bytes, int32_t Type, int32_t ID, const char* pName) noexcept;
+// Used only when a constructor throws.
+void operator delete(void* p, int32_t Type, int32_t ID, const char* pName) noexcept;
+void operator delete[](void* p, int32_t Type, int32_t ID, const char* pName) noexcept;
+
+// The engine's plain forms: flag words 0x84008000 and 0x84010000, identifier
+// -1, no name.
+struct tQFPlainNew {};
+inline constexpr tQFPlainNew QFPLAIN{};
+void* XQMem_PlainNew(size_t Bytes) noexcept;
+void* XQMem_PlainNewArray(size_t Bytes) noexcept;
+inline void* operator new(size_t Bytes, tQFPlainNew) noexcept { return XQMem_PlainNew(Bytes); }
+inline void* operator new[](size_t Bytes, tQFPlainNew) noexcept { return XQMem_PlainNewArray(Bytes); }
+void operator delete(void* p, tQFPlainNew) noexcept;
+void operator delete[](void* p, tQFPlainNew) noexcept;
+
+// Destroys an object made by a flagged new and releases its block (the whole
+// object's, through a virtual destructor when the class has one).
+template <typename T>
+void QFDelete(T* p) noexcept {
+  if (!p) return;
+  void* pBlock;
+  if constexpr (std::is_polymorphic_v<T>)
+    pBlock = dynamic_cast<void*>(p);
+  else
+    pBlock = static_cast<void*>(const_cast<std::remove_cv_t<T>*>(p));
+  p->~T();
+  tXQMem::DeleteRelease(pBlock, false);
+}
+
+// Arrays.  Elements with destructors sit behind a count kept in the block, so
+// that the release gives back exactly the block the claim returned; arrays of
+// trivially destructible elements are plain blocks (a flagged new[] of them
+// can be released with QFDeleteArray too).
+namespace XQMemDetail {
+constexpr size_t ARRAY_HEADER = 8;
+}
+
+template <typename T>
+T* QFNewArray(size_t Count, int32_t Type, int32_t ID, const char* pName) {
+  static_assert(alignof(T) <= 8, "claims are 8-byte aligned");
+  constexpr bool bTrivial = std::is_trivially_destructible_v<T>;
+  constexpr size_t Header = bTrivial ? 0 : XQMemDetail::ARRAY_HEADER;
+  if (Count > (static_cast<size_t>(INT32_MAX) - Header) / (sizeof(T) ? sizeof(T) : 1)) return nullptr;
+  void* pBlock = operator new[](Header + Count * sizeof(T), Type, ID, pName);
+  if (!pBlock) return nullptr;
+  T* pFirst = reinterpret_cast<T*>(static_cast<unsigned char*>(pBlock) + Header);
+  if constexpr (!bTrivial) *static_cast<size_t*>(pBlock) = Count;
+  size_t Built = 0;
+  try {
+    for (; Built < Count; ++Built) ::new (static_cast<void*>(pFirst + Built)) T;
+  } catch (...) {
+    if constexpr (!bTrivial)
+      while (Built) pFirst[--Built].~T();
+    tXQMem::DeleteRelease(pBlock, true);
+    throw;
+  }
+  return pFirst;
+}
+
+template <typename T>
+void QFDeleteArray(T* p) noexcept {
+  if (!p) return;
+  if constexpr (std::is_trivially_destructible_v<T>) {
+    tXQMem::DeleteRelease(const_cast<std::remove_cv_t<T>*>(p), true);
+  } else {
+    unsigned char* pBlock = reinterpret_cast<unsigned char*>(const_cast<std::remove_cv_t<T>*>(p)) -
+                            XQMemDetail::ARRAY_HEADER;
+    size_t Count = *reinterpret_cast<size_t*>(pBlock);
+    while (Count) p[--Count].~T();
+    tXQMem::DeleteRelease(pBlock, true);
+  }
+}

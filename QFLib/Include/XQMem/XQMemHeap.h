@@ -15,6 +15,7 @@
 
 class tXQMem_Block;
 class tXQMem_MemType;
+struct tXQMem_TreeSize;
 class tXQMem_NormMem;
 class tXQMem_ByPassMem;
 class tXQMem_HeapI;
@@ -68,6 +69,48 @@ const char* XQMem_HandleToName(uint32_t Handle);
 // ---------------------------------------------------------------------------
 class tXQMem_Heap {
  public:
+  // Heaps are built in place at the start of their range.
+  static void* operator new(size_t, void* p) noexcept { return p; }
+  static void operator delete(void*, void*) noexcept {}
+
+  // The heap's operations, in their slot order.
+  virtual void* Claim(int32_t Bytes, int32_t MemType, int32_t ID, const char* pName) = 0;
+  virtual void Release(void* pAddress) = 0;
+#if ORBIAN_RELEASE_BUILD
+  virtual void DeleteRelease(void* pAddress) = 0;
+#else
+  virtual void DeleteRelease(void* pAddress, bool Array) = 0;
+#endif
+  virtual void* Realloc(void* pAddress, int32_t Bytes, int32_t MemType, int32_t ID, const char* pName) = 0;
+  virtual void PrintBreakDown(bool UnMarkedOnly, uint32_t Unused) = 0;
+  virtual void Debug() = 0;
+  virtual void Mark(bool Mark) = 0;
+  virtual void Mark(void* pAddress, bool Mark) = 0;
+  virtual int32_t LargestBlock(int32_t Type) = 0;
+  virtual void SetConstant(void* pAddress, bool Constant) = 0;
+  virtual int32_t UsedMem(int32_t Type, bool AllInclusive) = 0;
+  virtual int32_t FreeMem(int32_t Type) = 0;
+  virtual int32_t NumBlocks(int32_t Type, bool Claimed) = 0;
+  virtual void Lock(bool Lock, bool MarkedOnly) = 0;
+  virtual bool CheckIntegrity(bool Thorough, int32_t Type) = 0;
+  virtual bool CheckForFragmentation(int32_t Type) = 0;
+  virtual bool IsValid(void* pAddress) = 0;
+  virtual int32_t GetSize(void* pAddress) = 0;
+  virtual uint32_t SetDebugFeatures(uint32_t Features, uint32_t Modify, int32_t MemType) = 0;
+  virtual tXQMem_HeapI* GetImpl() = 0;
+  virtual int32_t AmountFree(int32_t Type, bool AllInclusive) = 0;
+  virtual void SetCurClaimNum(int32_t Value, int32_t Type) = 0;
+  virtual void SetCurReleaseNum(int32_t Value, int32_t Type) = 0;
+  virtual int32_t StopOnClaimNum(int32_t Value, int32_t Type) = 0;
+  virtual int32_t StopOnReleaseNum(int32_t Value, int32_t Type) = 0;
+  virtual tXQMem_TreeSize* CalcTreeBreakdown(bool UnMarkedOnly) = 0;
+  virtual void DumpClaimList(bool UnMarkedOnly) = 0;
+  virtual bool CheckAddress(const void* pAddress) = 0;
+  virtual void PushBudget(uint8_t BudgetID, uint16_t SubID, const char* pDesc) = 0;
+  virtual void PopBudget() = 0;
+  virtual void SetBudgetID(uint8_t ID, const char* pName, int32_t Limit) = 0;
+  virtual int32_t GetBudgetUse(uint8_t ID) = 0;
+
   struct tDebugVarsPerType {
     int32_t* m_pAmountFree;
     int32_t* m_pAmountClaimed;
@@ -233,12 +276,17 @@ class tXQMem_Block {
   void SetData(uint8_t* p) { m_pData = XQMem_ToOffset(p); }
   void SetMType(tXQMem_MemType* p) { m_pMType = XQMem_ToOffset(p); }
 
-  tXQMem_Block* GetNextFree() const;
-  tXQMem_Block* GetPrevFree() const;
-  void SetNextFree(tXQMem_Block* p);
-  void SetPrevFree(tXQMem_Block* p);
-  uint32_t* GetNextFreeAddress() const;
-  uint32_t* GetPrevFreeAddress() const;
+  // The free-list links of an empty block, after the fixed header.
+  uint32_t* GetPrevFreeAddress() const {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(this) + sizeof(tXQMem_Block));
+  }
+  uint32_t* GetNextFreeAddress() const {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(this) + sizeof(tXQMem_Block) + 4);
+  }
+  tXQMem_Block* GetNextFree() const { return XQMem_FromOffset<tXQMem_Block>(*GetNextFreeAddress()); }
+  tXQMem_Block* GetPrevFree() const { return XQMem_FromOffset<tXQMem_Block>(*GetPrevFreeAddress()); }
+  void SetNextFree(tXQMem_Block* p) { *GetNextFreeAddress() = XQMem_ToOffset(p); }
+  void SetPrevFree(tXQMem_Block* p) { *GetPrevFreeAddress() = XQMem_ToOffset(p); }
 
   bool IsEmpty() const { return m_Flags.IsEmpty(); }
   // The first byte after the block: its end pointer, else its next block.
@@ -320,6 +368,7 @@ inline int32_t tXQMem_Block::GetDataSize() const {
 // ---------------------------------------------------------------------------
 class tXQMem_MemType {
  public:
+  typedef tXQMem_TreeSize tTreeSize;  // the size tree of the heap display
   enum tCheckType : int32_t { CTCLAIM = 0, CTRELEASE = 1, CTREALLOC = 2, CTUSER = 3 };
   static constexpr int32_t DEFAULT_CHECK_FREQUENCY = 10000;
 
@@ -423,7 +472,15 @@ class tXQMem_FastPtrs {
   tXQMem_Block* GetBlock(int32_t Handle) const { return m_pPtrs[Handle]; }
   static int64_t GetSize(int32_t Handle) { return int64_t(16) << (Handle % NUM_CLASSES); }
   // A search passed free block p: exact pointers for the classes it reaches.
-  int32_t UpdateClaim(int32_t Handle, tXQMem_Block* p);
+  // Handles from 2 * NUM_CLASSES on mean every class has been passed.
+  int32_t UpdateClaim(int32_t Handle, tXQMem_Block* p) {
+    // Most blocks a search passes reach no further class.
+    if (Handle >= 2 * NUM_CLASSES ||
+        reinterpret_cast<uintptr_t>(p->GetNext()) - reinterpret_cast<uintptr_t>(p) <
+            (uint64_t(16) << (Handle % NUM_CLASSES)))
+      return Handle;
+    return UpdateClaimClasses(Handle, p);
+  }
   // Free block p was claimed; pLeading (at p) and pTrailing are what stays free
   // of it; pPrevFree and pNextFree were p's free neighbours.
   void LastUpdateClaim(tXQMem_Block* p, tXQMem_Block* pLeading, tXQMem_Block* pTrailing, tXQMem_Block* pPrevFree,
@@ -440,6 +497,7 @@ class tXQMem_FastPtrs {
   bool Check(tXQMem_NormMem* pNormMem);
 
  private:
+  int32_t UpdateClaimClasses(int32_t Handle, tXQMem_Block* p);
   void BlockNowFree(tXQMem_Block* q);
   void Order();
   tXQMem_Block* m_pEndBlock;
@@ -480,7 +538,10 @@ class tXQMem_NormMem : public tXQMem_MemType {
   void RemoveClearArea(uint8_t* pStart, uint8_t* pEnd);
 
   // True when a block-aligned pointer lies between the start and end blocks.
-  bool IsBlockAddress(const void* p) const;
+  bool IsBlockAddress(const void* p) const {
+    return (reinterpret_cast<uintptr_t>(p) & 3) == 0 && p >= static_cast<const void*>(m_pStart) &&
+           p <= static_cast<const void*>(m_pEnd) && m_pStart;
+  }
   // Builds and raises the report of a bad free-list pointer.
   void ReportFreeListOverwrite(const tXQMem_Block* pBlock, const uint32_t* pField, bool Forwards);
 
@@ -517,6 +578,10 @@ class tXQMem_ByPassMem : public tXQMem_MemType {
 // ---------------------------------------------------------------------------
 class tXQMem_HeapI : public tXQMem_Heap {
  public:
+  // Builds the heap at the start of its range of Size bytes (object included);
+  // HeapNumber is the number its warnings name.
+  tXQMem_HeapI(tXQMem_Heap* pParent, int32_t Size, int32_t HeapNumber = 0);
+
   typedef ::tXQMem_Flags tXQMem_Flags;
   typedef ::tXQMem_Block tXQMem_Block;
   typedef ::tXQMem_MemType tXQMem_MemType;
@@ -559,6 +624,8 @@ class tXQMem_HeapI : public tXQMem_Heap {
     static void PopBudget();
     static void SetBudgetID(uint8_t ID, const char* pName, int32_t Limit);
     static int32_t GetBudgetUse(uint8_t ID);
+    // Moves a budget's use by Delta bytes (a block resized in place).
+    static void AdjustUse(uint8_t ID, int32_t Delta);
     static const char* GetBudgetName(uint8_t ID);
     // Descriptor set-up: the top entry's budget (or none) for DataSize bytes.
     static void SetUpDescriptor(tXQMem_Descriptor* pDesc, int32_t DataSize);
@@ -571,6 +638,7 @@ class tXQMem_HeapI : public tXQMem_Heap {
   // block, then the ByPass list.
   class tXQMem_Iterator {
    public:
+    explicit tXQMem_Iterator(tXQMem_HeapI* pHeap);
     tXQMem_Iterator(tXQMem_NormMem* pNormMem, tXQMem_ByPassMem* pByPassMem)
         : m_pCurrent(pNormMem->m_pStart), m_pNormMem(pNormMem), m_pByPassMem(pByPassMem) {}
     tXQMem_Block* GetAndProgress();
@@ -582,9 +650,114 @@ class tXQMem_HeapI : public tXQMem_Heap {
     tXQMem_ByPassMem* m_pByPassMem;
   };
 
+  // The small-block allocator of the release build: 32 KiB pages of 4- or
+  // 8-byte blocks in front of the heaps.  Page headers keep the console's 28
+  // bytes by holding 32-bit offsets from the arena base.
+  class tSmallAllocatorCollection;
+  class tSmallAllocator {
+   public:
+    static constexpr uint32_t PAGE_SIZE = 0x8000;
+    static constexpr uint32_t CHECK_ID = 0xFA87FA87;
+    static constexpr uint32_t HEADER_SIZE = 28;
+
+    uint32_t m_CheckID;
+    uint32_t m_ppThis;       // offset of the collection's table entry for this page
+    uint32_t m_pCollection;  // offset of the owning collection
+    uint32_t m_pFirstBlock;  // offset of the first block
+    uint32_t m_pLastBlock;   // offset of the end marker
+    uint32_t m_pFirstFree;   // offset of the first free run (the end marker when full)
+    int8_t m_BlockSize;
+    int8_t m_Padding;
+    int16_t m_BlocksUsed;
+
+    // Claims and sets up a page in Slot; returns its block count (end marker
+    // included), or 0 when the page cannot be claimed.
+    static int32_t Create(uint32_t* pSlot, int32_t BlockSize, tSmallAllocatorCollection* pCollection);
+    // The page that handed out pAddress, or null.
+    static tSmallAllocator* GetSmallAllocator(const void* pAddress);
+    // Gives a block back; an address that is not a handed-out block is ignored.
+    void Release(void* pAddress);
+    void* Claim();
+    int32_t GetBlockSize() const { return m_BlockSize; }
+
+   private:
+    uint8_t* Block(uint32_t Index) const;
+    uint32_t IndexOf(const uint8_t* p) const;
+  };
+  static_assert(sizeof(tSmallAllocator) == 28);
+
+  class tSmallAllocatorCollection {
+   public:
+    static constexpr int32_t NUM_ALLOCATORS = 64;
+
+    int16_t m_CurAllocator;
+    int16_t m_NumAllocators;
+    int8_t m_BlockSize;
+    int8_t m_Padding;
+    int16_t m_BlocksPerAllocator;
+    uint32_t* m_ppAllocators;  // 64 page offsets, claimed in the arenas
+
+    // Builds both collections (release build, once heap 0 exists).
+    static void Initialise(tXQMem_HeapI* pHeap);
+    void* Claim();
+    // Entry 0: blocks of 4 bytes, entry 1: blocks of 8 bytes.
+    static tSmallAllocatorCollection* m_spCollections[2];
+  };
+
+  // The eight low-memory warnings for a heap of HeapNum with Free and Claimed
+  // bytes of Normal memory (development build).
+  static void LowMemoryWarnings(int32_t HeapNum, int32_t Free, int32_t Claimed);
+  // The memory type a flag word selects.
+  tXQMem_MemType* GetMemType(int32_t Type);
+  tXQMem_MemType* NextMemType(tXQMem_MemType* pType);
+  // The header of a data address, or null.
+  tXQMem_Block* GetBlock(void* pAddress);
+
+  void* Claim(int32_t Bytes, int32_t MemType, int32_t ID, const char* pName) override;
+  void Release(void* pAddress) override;
+#if ORBIAN_RELEASE_BUILD
+  void DeleteRelease(void* pAddress) override;
+#else
+  void DeleteRelease(void* pAddress, bool Array) override;
+#endif
+  void* Realloc(void* pAddress, int32_t Bytes, int32_t MemType, int32_t ID, const char* pName) override;
+  void PrintBreakDown(bool UnMarkedOnly, uint32_t Unused) override;
+  void Debug() override;
+  void Mark(bool Mark) override;
+  void Mark(void* pAddress, bool Mark) override;
+  int32_t LargestBlock(int32_t Type) override;
+  void SetConstant(void* pAddress, bool Constant) override;
+  int32_t UsedMem(int32_t Type, bool AllInclusive) override;
+  int32_t FreeMem(int32_t Type) override;
+  int32_t NumBlocks(int32_t Type, bool Claimed) override;
+  void Lock(bool Lock, bool MarkedOnly) override;
+  bool CheckIntegrity(bool Thorough, int32_t Type) override;
+  bool CheckForFragmentation(int32_t Type) override;
+  bool IsValid(void* pAddress) override;
+  int32_t GetSize(void* pAddress) override;
+  uint32_t SetDebugFeatures(uint32_t Features, uint32_t Modify, int32_t MemType) override;
+  tXQMem_HeapI* GetImpl() override { return this; }
+  int32_t AmountFree(int32_t Type, bool AllInclusive) override;
+  void SetCurClaimNum(int32_t Value, int32_t Type) override;
+  void SetCurReleaseNum(int32_t Value, int32_t Type) override;
+  int32_t StopOnClaimNum(int32_t Value, int32_t Type) override;
+  int32_t StopOnReleaseNum(int32_t Value, int32_t Type) override;
+  tXQMem_TreeSize* CalcTreeBreakdown(bool UnMarkedOnly) override;
+  void DumpClaimList(bool UnMarkedOnly) override;
+  bool CheckAddress(const void* pAddress) override;
+  void PushBudget(uint8_t BudgetID, uint16_t SubID, const char* pDesc) override;
+  void PopBudget() override;
+  void SetBudgetID(uint8_t ID, const char* pName, int32_t Limit) override;
+  int32_t GetBudgetUse(uint8_t ID) override;
+
+  // The one mutex of all heaps (recursive for its owner).
+  static void LockHeaps();
+  static void UnlockHeaps();
+
   tXQMem_SlowMem m_SlowMem;
   tXQMem_ByPassMem m_ByPassMem;
   tXQMem_NormMem m_NormMem;
   bool m_Lock;
   bool m_LockMarkedOnly;
+  int32_t m_HeapNumber;  // the number its warnings name
 };

@@ -152,20 +152,6 @@ bool tXQMem_Flags::CheckConstant() const {
 // ---------------------------------------------------------------------------
 // Block header
 // ---------------------------------------------------------------------------
-uint32_t* tXQMem_Block::GetPrevFreeAddress() const {
-  return reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(this) + sizeof(tXQMem_Block));
-}
-uint32_t* tXQMem_Block::GetNextFreeAddress() const {
-  return reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(this) + sizeof(tXQMem_Block) + 4);
-}
-tXQMem_Block* tXQMem_Block::GetNextFree() const {
-  return XQMem_FromOffset<tXQMem_Block>(XQMem_Load32(GetNextFreeAddress()));
-}
-tXQMem_Block* tXQMem_Block::GetPrevFree() const {
-  return XQMem_FromOffset<tXQMem_Block>(XQMem_Load32(GetPrevFreeAddress()));
-}
-void tXQMem_Block::SetNextFree(tXQMem_Block* p) { XQMem_Store32(GetNextFreeAddress(), XQMem_ToOffset(p)); }
-void tXQMem_Block::SetPrevFree(tXQMem_Block* p) { XQMem_Store32(GetPrevFreeAddress(), XQMem_ToOffset(p)); }
 
 
 

@@ -75,6 +75,10 @@ int32_t tBudget::GetBudgetUse(uint8_t ID) {
   return IsBudget(ID) ? s_BudgetUse[ID].load(std::memory_order_relaxed) : 0;
 }
 
+void tBudget::AdjustUse(uint8_t ID, int32_t Delta) {
+  if (IsBudget(ID)) s_BudgetUse[ID].fetch_add(Delta, std::memory_order_relaxed);
+}
+
 const char* tBudget::GetBudgetName(uint8_t ID) { return IsBudget(ID) ? s_BudgetNames[ID] : nullptr; }
 
 int32_t tBudget::GetStackPosition() { return s_Budget.m_StackPosition; }

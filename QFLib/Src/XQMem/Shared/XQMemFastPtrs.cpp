@@ -50,7 +50,7 @@ void tXQMem_FastPtrs::BlockNowFree(tXQMem_Block* q) {
   }
 }
 
-int32_t tXQMem_FastPtrs::UpdateClaim(int32_t Handle, tXQMem_Block* p) {
+int32_t tXQMem_FastPtrs::UpdateClaimClasses(int32_t Handle, tXQMem_Block* p) {
   // Every free block the search passed before p is smaller than the handle's
   // class (else the handle would have moved on), so p is the first block of
   // each class it reaches from there.
@@ -66,6 +66,7 @@ int32_t tXQMem_FastPtrs::UpdateClaim(int32_t Handle, tXQMem_Block* p) {
     }
     ++h;
   }
+  if (h == K) return bForwards ? 2 * K : 2 * K + 1;
   return bForwards ? h : h + K;
 }
 

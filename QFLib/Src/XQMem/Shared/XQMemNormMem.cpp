@@ -78,10 +78,6 @@ bool tXQMem_NormMem::CheckAddress(const void* pAddress) const {
   return m_pStart && pAddress >= static_cast<const void*>(m_pStart) && pAddress <= static_cast<const void*>(m_pEnd);
 }
 
-bool tXQMem_NormMem::IsBlockAddress(const void* p) const {
-  return p && XQMem_IsAligned4(p) && CheckAddress(p);
-}
-
 int64_t tXQMem_NormMem::RangeSize() const {
   return m_pStart ? reinterpret_cast<const uint8_t*>(m_pEnd) - reinterpret_cast<const uint8_t*>(m_pStart) : 0;
 }

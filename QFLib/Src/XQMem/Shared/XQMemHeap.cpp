@@ -1,0 +1,523 @@
+// The heap: three memory types behind the one heap mutex, with fall-over
+// between them, pairing checks, budgets, warnings and the debugging
+// operations.
+#include <cstdio>
+#include <initializer_list>
+
+#include "Platform/OS.h"
+#include "XQMem/Shared/XQMemInternal.h"
+
+namespace {
+
+#if !ORBIAN_RELEASE_BUILD
+constexpr uint32_t CLAIMED_BY_NEW = tXQMem_Flags::CLAIMED_NEW;
+constexpr uint32_t CLAIMED_BY_NEW_ARRAY = tXQMem_Flags::CLAIMED_NEW_ARRAY;
+#endif
+constexpr uint32_t NO_LOCK = 0x4000;
+constexpr const char* DEFAULT_NAME = "XQM";
+
+OSMutex& HeapMutex() {
+  static OSMutex* s_pMutex = [] {
+    static OSMutex s_Mutex;
+    OSInitMutex(&s_Mutex);
+    return &s_Mutex;
+  }();
+  return *s_pMutex;
+}
+
+// Holds the heap mutex for a scope.
+class tHeapLock {
+ public:
+  explicit tHeapLock(bool bTake = true) : m_bHeld(bTake) {
+    if (m_bHeld) tXQMem_HeapI::LockHeaps();
+  }
+  ~tHeapLock() { Unlock(); }
+  void Unlock() {
+    if (m_bHeld) tXQMem_HeapI::UnlockHeaps();
+    m_bHeld = false;
+  }
+  tHeapLock(const tHeapLock&) = delete;
+  tHeapLock& operator=(const tHeapLock&) = delete;
+
+ private:
+  bool m_bHeld;
+};
+
+void StopHere(const char* pMessage) {
+#if ORBIAN_RELEASE_BUILD
+  (void)pMessage;
+  QFDebug_Break();
+#else
+  QFFAIL(pMessage);
+#endif
+}
+
+// The count a claim works with: 0 counts as 1, rounded up to 4; a count that
+// does not fit a non-negative 32-bit long is refused (-1).
+int32_t RoundedCount(int32_t Bytes) {
+  if (Bytes < 0) return -1;
+  const int64_t Rounded = Bytes == 0 ? 4 : (static_cast<int64_t>(Bytes) + 3) & ~int64_t(3);
+  return Rounded > INT32_MAX ? -1 : static_cast<int32_t>(Rounded);
+}
+
+// The alignment exponent of a flag word, at least the minimum; on this host a
+// claim of more than 4 bytes is at least 8-byte aligned, so it can hold
+// pointers.
+int32_t AlignmentOf(int32_t Type, int32_t Rounded) {
+  int32_t Align = (static_cast<uint32_t>(Type) & tXQMem::ALIGNMASK) >> 8;
+  if (Align < tXQMem_HeapI::m_MinimumAlignment) Align = tXQMem_HeapI::m_MinimumAlignment;
+  if (Rounded > 4 && Align < 3) Align = 3;
+  return Align;
+}
+
+int32_t BankOf(int32_t Type) { return static_cast<uint32_t>(Type) & 0xF; }
+
+}  // namespace
+
+void tXQMem_HeapI::LockHeaps() { OSLockMutex(&HeapMutex()); }
+void tXQMem_HeapI::UnlockHeaps() { OSUnlockMutex(&HeapMutex()); }
+
+// ---------------------------------------------------------------------------
+// Construction
+// ---------------------------------------------------------------------------
+tXQMem_HeapI::tXQMem_HeapI(tXQMem_Heap* pParent, int32_t Size, int32_t HeapNumber)
+    : m_Lock(false), m_LockMarkedOnly(false), m_HeapNumber(HeapNumber) {
+  HeapMutex();
+  m_NormMem.SetDebugVars(m_DebugVars.m_NormMem);
+  m_ByPassMem.SetDebugVars(m_DebugVars.m_ByPassMem);
+  m_SlowMem.SetDebugVars(m_DebugVars.m_SlowMem);
+  m_NormMem.m_pHeap = this;
+  m_ByPassMem.m_pHeap = this;
+  if (pParent) {
+    tXQMem_HeapI* pParentImpl = pParent->GetImpl();
+    m_NormMem.m_Flags = pParentImpl->m_NormMem.m_Flags;
+    m_NormMem.m_EmptyFlags = pParentImpl->m_NormMem.m_EmptyFlags;
+  }
+  uint8_t* pStart = reinterpret_cast<uint8_t*>(this) + ((sizeof(*this) + 7) & ~size_t(7));
+  m_NormMem.Initialise(pStart, reinterpret_cast<uint8_t*>(this) + Size);
+  SetDebugFeatures(0, tXQMem_Flags::CLEAR_RELEASE, static_cast<int32_t>(0x81000000u));
+}
+
+tXQMem_HeapI::tXQMem_Iterator::tXQMem_Iterator(tXQMem_HeapI* pHeap)
+    : tXQMem_Iterator(&pHeap->m_NormMem, &pHeap->m_ByPassMem) {}
+
+tXQMem_MemType* tXQMem_HeapI::GetMemType(int32_t Type) {
+  const uint32_t Code = static_cast<uint32_t>(Type) & 0x87000000u;
+  if ((Code & 0x81000000u) == 0x81000000u) return &m_ByPassMem;
+  if ((Code & 0x82000000u) == 0x82000000u) return &m_SlowMem;
+  return &m_NormMem;
+}
+
+tXQMem_MemType* tXQMem_HeapI::NextMemType(tXQMem_MemType* pType) {
+  if (pType == &m_NormMem) return &m_ByPassMem;
+  if (pType == &m_ByPassMem) return &m_SlowMem;
+  return &m_NormMem;
+}
+
+// ---------------------------------------------------------------------------
+// Low-memory warnings
+// ---------------------------------------------------------------------------
+void tXQMem_HeapI::LowMemoryWarnings(int32_t HeapNum, int32_t Free, int32_t Claimed) {
+#if !ORBIAN_RELEASE_BUILD
+  struct tTier {
+    int32_t m_HeapSize;
+    int32_t m_Threshold;
+    const char* m_pText;
+    int32_t m_IgnoreAlways;  // each tier is a site of its own
+  };
+  constexpr int32_t KiB = 1024, MiB = 1024 * 1024;
+  static tTier s_Tiers[] = {
+      {100 * MiB, 10 * MiB, "10MB", 0},     {50 * MiB, 5 * MiB, "5MB", 0},
+      {20 * MiB, 2 * MiB, "2MB", 0},        {10 * MiB, 1 * MiB, "1MB", 0},
+      {5 * MiB, 512 * KiB, "512KB", 0},     {5 * MiB / 2, 256 * KiB, "256KB", 0},
+      {5 * MiB / 4, 128 * KiB, "128KB", 0}, {640 * KiB, 64 * KiB, "64KB", 0},
+  };
+  const int64_t Total = static_cast<int64_t>(Free) + Claimed;
+  for (tTier& Tier : s_Tiers) {
+    const bool bOk = !(Total >= Tier.m_HeapSize && Free <= Tier.m_Threshold);
+    if (!MSDebug_ProcessValue(bOk) && !MSDebug_SiteFailed(&Tier.m_IgnoreAlways)) {
+      MSDebug_SetAssertInfo(QFDebug_BaseName(__FILE__), __LINE__, __func__, &Tier.m_IgnoreAlways);
+      MSDebug_AssertfFired("Heap %d: Less than %s left", static_cast<int>(HeapNum), Tier.m_pText);
+    }
+  }
+#else
+  (void)HeapNum;
+  (void)Free;
+  (void)Claimed;
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// Claim
+// ---------------------------------------------------------------------------
+void* tXQMem_HeapI::Claim(int32_t Bytes, int32_t MemType, int32_t ID, const char* pName) {
+  tHeapLock Lock(!(static_cast<uint32_t>(MemType) & NO_LOCK));
+#if !ORBIAN_RELEASE_BUILD
+  LowMemoryWarnings(m_HeapNumber, m_NormMem.m_InclusiveFree, m_NormMem.m_ClaimedInclusive);
+  QFASSERT(!m_Lock || m_LockMarkedOnly, "The heap is locked and you have tried to claim memory from it.");
+#endif
+  const int32_t Rounded = RoundedCount(Bytes);
+  if (Rounded < 0) return nullptr;
+  const int32_t Align = AlignmentOf(MemType, Rounded);
+  if (!pName) pName = DEFAULT_NAME;
+
+#if ORBIAN_RELEASE_BUILD
+  const uint32_t Code = static_cast<uint32_t>(MemType) & 0x87000000u;
+  if (Rounded <= 8 && (Code == 0x80000000u || Code == 0x84000000u) && (1 << Align) <= Rounded &&
+      !(static_cast<uint32_t>(MemType) & 0x100000u)) {
+    if (tSmallAllocatorCollection* pCollection = tSmallAllocatorCollection::m_spCollections[(Rounded - 1) / 4])
+      if (void* p = pCollection->Claim()) return p;
+  }
+#endif
+
+  tXQMem_MemType* const pFirst = GetMemType(MemType);
+  tXQMem_MemType* pType = pFirst;
+  tXQMem_Block* pBlock = nullptr;
+  do {
+    pBlock = pType->StartClaim(Rounded, MemType, Align, BankOf(MemType), ID, pName, nullptr, 0);
+    if (pBlock) break;
+    pType = NextMemType(pType);
+  } while (pType != pFirst);
+  if (!pBlock) return nullptr;
+  pType->UpdateCheckCount();
+  return pBlock->GetData();
+}
+
+// ---------------------------------------------------------------------------
+// Finding a block, releasing it
+// ---------------------------------------------------------------------------
+tXQMem_Block* tXQMem_HeapI::GetBlock(void* pAddress) {
+  if (!pAddress || !XQMem_IsAligned4(pAddress) || !CheckGlobalAddress(pAddress)) return nullptr;
+  tHeapLock Lock;
+  // Step down over the pre-cookies to the back pointer; never below the
+  // arena's start, and never onto memory the sanitizer holds poisoned.
+  const uint8_t* p = static_cast<const uint8_t*>(pAddress) - 4;
+  uint32_t Word = 0;
+  for (;;) {
+    if (!XQMem_CanRead(p, 4)) return nullptr;
+    Word = XQMem_Load32(p);
+    if (Word != m_PreCookie) break;
+    p -= 4;
+  }
+  tXQMem_Block* pBlock = XQMem_FromOffset<tXQMem_Block>(Word);
+  if (!pBlock || !XQMem_IsAligned4(pBlock) || !CheckGlobalAddress(pBlock) || !pBlock->IsValid() ||
+      pBlock->IsEmpty() ||
+      pBlock->GetData() != pAddress)
+    return nullptr;
+  return pBlock;
+}
+
+void tXQMem_HeapI::Release(void* pAddress) {
+  if (!pAddress) return;
+#if ORBIAN_RELEASE_BUILD
+  if (tSmallAllocator* pSmall = tSmallAllocator::GetSmallAllocator(pAddress)) {
+    tHeapLock Lock;
+    pSmall->Release(pAddress);
+    return;
+  }
+#endif
+  tHeapLock Lock;
+  tXQMem_Block* pBlock = GetBlock(pAddress);
+  if (!pBlock) {
+#if !ORBIAN_RELEASE_BUILD
+    QFDebug_Printf("Trying to release address 0x%08llx\n", XQMem_Addr(pAddress));
+    QFFAIL("7;You tried to release a block of memory not managed by XQMem. Perhaps you have released it already?");
+#endif
+    return;
+  }
+  tBudget::ClearDescriptor(pBlock);
+#if !ORBIAN_RELEASE_BUILD
+  QFASSERT(!(pBlock->m_Flags.m_Value & (CLAIMED_BY_NEW | CLAIMED_BY_NEW_ARRAY)),
+           "9;You tried to release a block of memory using Release but claimed the memory using new. You must "
+           "claim using Claim to release with Release");
+#endif
+  tXQMem_MemType* pType = pBlock->GetMType();
+  pType->UpdateCheckCount();
+  pType->FragRelease(pBlock);
+  pType->StartRelease(pBlock);
+}
+
+#if ORBIAN_RELEASE_BUILD
+void tXQMem_HeapI::DeleteRelease(void* pAddress) { Release(pAddress); }
+#else
+void tXQMem_HeapI::DeleteRelease(void* pAddress, bool Array) {
+  if (!pAddress) return;
+  tHeapLock Lock;
+  tXQMem_Block* pBlock = GetBlock(pAddress);
+  if (!pBlock) {
+    QFFAIL("7^;You tried to release a block of memory not managed by XQMem. Perhaps you have released it already?");
+    return;
+  }
+  tBudget::ClearDescriptor(pBlock);
+  if (Array) {
+    QFASSERT(pBlock->m_Flags.m_Value & CLAIMED_BY_NEW_ARRAY,
+             "9;You tried to release a block of memory using delete array but claimed the memory using Claim or "
+             "delete. You must claim using new array to release with delete array");
+  } else {
+    QFASSERT(pBlock->m_Flags.m_Value & CLAIMED_BY_NEW,
+             "9;You tried to release a block of memory using delete but claimed the memory using Claim or new "
+             "array. You must claim using new to release with delete");
+  }
+  tXQMem_MemType* pType = pBlock->GetMType();
+  pType->UpdateCheckCount();
+  pType->FragRelease(pBlock);
+  pType->StartRelease(pBlock);
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// Reallocation
+// ---------------------------------------------------------------------------
+void* tXQMem_HeapI::Realloc(void* pAddress, int32_t Bytes, int32_t MemType, int32_t ID, const char* pName) {
+#if !ORBIAN_RELEASE_BUILD
+  QFASSERT(!m_Lock || m_LockMarkedOnly, "You have tried to reallocate a block of memory in a heap that is locked.");
+#endif
+  if (!pAddress) return MemType ? Claim(Bytes, MemType, ID, pName) : nullptr;
+  QFASSERT(Bytes != 0, "You may not reallocate a block to zero bytes");
+  const int32_t Rounded = RoundedCount(Bytes);
+  if (Rounded < 0) return nullptr;
+
+#if ORBIAN_RELEASE_BUILD
+  if (tSmallAllocator* pSmall = tSmallAllocator::GetSmallAllocator(pAddress)) {
+    if (!MemType) return nullptr;
+    void* pNew = tXQMem::GetHeap(MemType)->Claim(Bytes, MemType, ID, pName);
+    if (!pNew) return nullptr;
+    const int32_t Keep = Bytes < pSmall->GetBlockSize() ? Bytes : pSmall->GetBlockSize();
+    tXQMem::Copy(pNew, pAddress, Keep);
+    Release(pAddress);
+    return pNew;
+  }
+#endif
+
+  tHeapLock Lock;
+  tXQMem_Block* pBlock = GetBlock(pAddress);
+  if (!pBlock) return nullptr;
+  tXQMem_MemType* const pOldType = pBlock->GetMType();
+  const int32_t ReallocNum = ++pOldType->m_CurReallocNum;
+  if (ReallocNum == pOldType->m_StopOnReallocNum) StopHere("Stop on realloc");
+  pOldType->UpdateCheckCount();
+  bool bChecked = false;
+  if (pOldType->NeedToCheck()) {
+    const bool bOk = pOldType->CheckIntegrity((pOldType->m_Flags.m_Value & tXQMem_Flags::THOROUGH_CHECK) != 0);
+    QFASSERT(bOk, "Heap corrupt due to overwrite in your code.");
+    bChecked = true;
+  }
+
+  if (!MemType) {
+    // In place only.
+    const tXQMem_Descriptor* pDesc = pBlock->m_Flags.GetDescriptor();
+    const uint8_t Budget = pDesc ? pDesc->m_BudgetID : tBudget::NO_BUDGET;
+    const int32_t OldSize = pBlock->GetDataSize();
+    if (bChecked) pOldType->SetLastChecked(tXQMem_MemType::CTREALLOC, ReallocNum, pBlock);
+    tXQMem_Block* pResized = pOldType->Resize(pBlock, Bytes);
+    if (!pResized) return nullptr;
+    tBudget::AdjustUse(Budget, pResized->GetDataSize() - OldSize);
+    return pResized->GetData();
+  }
+
+  if (const tXQMem_Descriptor* pDesc = pBlock->m_Flags.GetDescriptor()) {
+    if (ID == -1) ID = pDesc->m_ID;
+    if (!pName) pName = pDesc->GetName();
+  }
+  if (!pName) pName = DEFAULT_NAME;
+  const int32_t Align = AlignmentOf(MemType, Rounded);
+  tXQMem_MemType* const pTarget = GetMemType(MemType);
+  tXQMem_MemType* pType = pTarget;
+  tXQMem_Block* pNew = nullptr;
+  do {
+    if (pType == pOldType) {
+      pNew = pType->Realloc(pBlock, Rounded, MemType, Align, BankOf(MemType), ID, pName);
+    } else {
+      pNew = pType->StartClaim(Rounded, MemType, Align, BankOf(MemType), ID, pName, pBlock->GetData(),
+                               pBlock->GetDataSize());
+      if (pNew) pOldType->FullRelease(pBlock);
+    }
+    if (pNew) break;
+    pType = NextMemType(pType);
+  } while (pType != pTarget);
+  if (bChecked) pOldType->SetLastChecked(tXQMem_MemType::CTREALLOC, ReallocNum, pNew);
+  if (!pNew) return nullptr;
+  pNew->GetMType()->UpdateCheckCount();
+  return pNew->GetData();
+}
+
+// ---------------------------------------------------------------------------
+// Debug features, numbers, queries
+// ---------------------------------------------------------------------------
+uint32_t tXQMem_HeapI::SetDebugFeatures(uint32_t Features, uint32_t Modify, int32_t MemType) {
+  tHeapLock Lock;
+  const uint32_t Code = static_cast<uint32_t>(MemType) & 0x87000000u;
+  uint32_t Previous = 0xFFFFFFFFu;
+  bool bChanged = false;
+  for (tXQMem_MemType* pType : {static_cast<tXQMem_MemType*>(&m_SlowMem), static_cast<tXQMem_MemType*>(&m_ByPassMem),
+                                static_cast<tXQMem_MemType*>(&m_NormMem)}) {
+    const uint32_t TypeCode = pType == &m_SlowMem ? 0x82000000u : pType == &m_ByPassMem ? 0x81000000u : 0x80000000u;
+    // A code of 0 (whatever heap selector comes with it) names all three.
+    if (Code != 0 && Code != TypeCode) continue;
+    Previous = pType->SetDebugFeatures(Features, Modify);
+    bChanged = true;
+  }
+  QFASSERT(bChanged, "You failed to pass a valid memtype to SetDebugFeatures()");
+  return Previous;
+}
+
+void tXQMem_HeapI::SetCurClaimNum(int32_t Value, int32_t Type) {
+  if (Type == 0) {
+    m_NormMem.m_CurClaimNum = m_ByPassMem.m_CurClaimNum = m_SlowMem.m_CurClaimNum = Value;
+  } else {
+    GetMemType(Type)->m_CurClaimNum = Value;
+  }
+}
+
+void tXQMem_HeapI::SetCurReleaseNum(int32_t Value, int32_t Type) {
+  if (Type == 0) {
+    m_NormMem.m_CurReleaseNum = m_ByPassMem.m_CurReleaseNum = m_SlowMem.m_CurReleaseNum = Value;
+  } else {
+    GetMemType(Type)->m_CurReleaseNum = Value;
+  }
+}
+
+int32_t tXQMem_HeapI::StopOnClaimNum(int32_t Value, int32_t Type) {
+  if (Type == 0) {
+    m_NormMem.m_StopOnClaimNum = m_ByPassMem.m_StopOnClaimNum = m_SlowMem.m_StopOnClaimNum = Value;
+    return m_NormMem.m_CurClaimNum;
+  }
+  tXQMem_MemType* pType = GetMemType(Type);
+  pType->m_StopOnClaimNum = Value;
+  return pType->m_CurClaimNum;
+}
+
+int32_t tXQMem_HeapI::StopOnReleaseNum(int32_t Value, int32_t Type) {
+  if (Type == 0) {
+    m_NormMem.m_StopOnReleaseNum = m_ByPassMem.m_StopOnReleaseNum = m_SlowMem.m_StopOnReleaseNum = Value;
+    return m_NormMem.m_CurReleaseNum;
+  }
+  tXQMem_MemType* pType = GetMemType(Type);
+  pType->m_StopOnReleaseNum = Value;
+  return pType->m_CurReleaseNum;
+}
+
+int32_t tXQMem_HeapI::UsedMem(int32_t Type, bool AllInclusive) {
+  tXQMem_MemType* pType = GetMemType(Type);
+  return AllInclusive ? pType->m_ClaimedInclusive : pType->m_ClaimedUser;
+}
+
+int32_t tXQMem_HeapI::NumBlocks(int32_t Type, bool Claimed) {
+  tXQMem_MemType* pType = GetMemType(Type);
+  return Claimed ? pType->m_ClaimedBlocks : pType->m_NumFreeBlocks;
+}
+
+int32_t tXQMem_HeapI::AmountFree(int32_t Type, bool AllInclusive) { return GetMemType(Type)->AmountFree(AllInclusive); }
+int32_t tXQMem_HeapI::FreeMem(int32_t Type) { return GetMemType(Type)->FreeMem(); }
+
+int32_t tXQMem_HeapI::LargestBlock(int32_t Type) {
+  tHeapLock Lock;
+  int32_t Align = (static_cast<uint32_t>(Type) & tXQMem::ALIGNMASK) >> 8;
+  if (Align < m_MinimumAlignment) Align = m_MinimumAlignment;
+  return GetMemType(Type)->LargestBlock(Align, BankOf(Type));
+}
+
+int32_t tXQMem_HeapI::GetSize(void* pAddress) {
+  if (!pAddress) return 0;
+#if ORBIAN_RELEASE_BUILD
+  if (tSmallAllocator* pSmall = tSmallAllocator::GetSmallAllocator(pAddress)) return pSmall->GetBlockSize();
+#endif
+  tHeapLock Lock;
+  tXQMem_Block* pBlock = GetBlock(pAddress);
+  return pBlock ? pBlock->GetDataSize() : 0;
+}
+
+bool tXQMem_HeapI::IsValid(void* pAddress) { return GetBlock(pAddress) != nullptr; }
+
+bool tXQMem_HeapI::CheckAddress(const void* pAddress) { return tXQMem::CheckAddress(pAddress); }
+
+void tXQMem_HeapI::Lock(bool bLock, bool MarkedOnly) {
+  tHeapLock Lock;
+  m_Lock = bLock;
+  m_LockMarkedOnly = MarkedOnly;
+}
+
+// ---------------------------------------------------------------------------
+// Marks, constants, checks
+// ---------------------------------------------------------------------------
+void tXQMem_HeapI::Mark(bool bMark) {
+  tHeapLock Lock;
+  tXQMem_Iterator It(this);
+  while (!It.End()) It.GetAndProgress()->m_Flags.SetMark(bMark);
+}
+
+void tXQMem_HeapI::Mark(void* pAddress, bool bMark) {
+  tHeapLock Lock;
+  if (tXQMem_Block* pBlock = GetBlock(pAddress)) pBlock->m_Flags.SetMark(bMark);
+}
+
+void tXQMem_HeapI::SetConstant(void* pAddress, bool Constant) {
+  tHeapLock Lock;
+  if (tXQMem_Block* pBlock = GetBlock(pAddress)) pBlock->m_Flags.SetConstant(Constant);
+}
+
+bool tXQMem_HeapI::CheckIntegrity(bool Thorough, int32_t Type) {
+  tHeapLock Lock;
+  tXQMem_MemType* Types[3] = {&m_NormMem, &m_ByPassMem, &m_SlowMem};
+  const bool bAll = (static_cast<uint32_t>(Type) & 0x87000000u) == 0;
+  for (tXQMem_MemType* pType : Types) {
+    if (!bAll && pType != GetMemType(Type)) continue;
+    if (!pType->CheckIntegrity(Thorough)) return false;
+    pType->SetLastChecked(tXQMem_MemType::CTUSER, 0, nullptr);
+  }
+  return !(Thorough && CheckForFragmentation(0));
+}
+
+bool tXQMem_HeapI::CheckForFragmentation(int32_t Type) {
+  tHeapLock Lock;
+  if (Type != 0) return GetMemType(Type)->CheckForFragmentation();
+  return m_NormMem.CheckForFragmentation() || m_ByPassMem.CheckForFragmentation() ||
+         m_SlowMem.CheckForFragmentation();
+}
+
+void tXQMem_HeapI::PrintBreakDown(bool UnMarkedOnly, uint32_t Unused) {
+  (void)Unused;
+  {
+    tHeapLock Lock;
+    QFDebug_Printf("Sort currently ignored\n");
+    QFDebug_Printf("<h1> Heap 0x%llX to 0x%llX ordered by address</h1>\n", XQMem_Addr(this),
+                   XQMem_Addr(m_NormMem.m_pEnd));
+    QFDebug_Printf("<h1> Normal memory 0x%llX to 0x%llX</h1>\n", XQMem_Addr(m_NormMem.m_pStart),
+                   XQMem_Addr(m_NormMem.m_pEnd));
+    m_NormMem.PrintBreakDown(UnMarkedOnly);
+    QFDebug_Printf("<h1> ByPass Memory</h1>\n");
+    m_ByPassMem.PrintBreakDown(UnMarkedOnly);
+    QFDebug_Printf("<h1> Slow Memory</h1>\n");
+    m_SlowMem.PrintBreakDown(UnMarkedOnly);
+  }
+  QFDebug_Printf("<hr>\n");
+}
+
+// The heap display, the size tree and the claim-list dump come with the heap
+// display itself; until then they show and build nothing.
+void tXQMem_HeapI::Debug() {}
+tXQMem_TreeSize* tXQMem_HeapI::CalcTreeBreakdown(bool UnMarkedOnly) {
+  (void)UnMarkedOnly;
+  return nullptr;
+}
+void tXQMem_HeapI::DumpClaimList(bool UnMarkedOnly) { (void)UnMarkedOnly; }
+
+// ---------------------------------------------------------------------------
+// Budgets
+// ---------------------------------------------------------------------------
+void tXQMem_HeapI::PushBudget(uint8_t BudgetID, uint16_t SubID, const char* pDesc) {
+  tHeapLock Lock;
+  tBudget::PushBudget(BudgetID, SubID, pDesc);
+}
+
+void tXQMem_HeapI::PopBudget() {
+  tHeapLock Lock;
+  tBudget::PopBudget();
+}
+
+void tXQMem_HeapI::SetBudgetID(uint8_t ID, const char* pName, int32_t Limit) {
+  tHeapLock Lock;
+  tBudget::SetBudgetID(ID, pName, Limit);
+}
+
+int32_t tXQMem_HeapI::GetBudgetUse(uint8_t ID) { return tBudget::GetBudgetUse(ID); }

@@ -1,0 +1,76 @@
+// Claims plus releases per second of tXQMem and of the runtime's malloc/free
+// on the same seeded workload: one thread, 1,000,000 operations, about 2,000
+// live blocks, sizes from 4 bytes to 16 KiB spread evenly on a log scale.
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "Support/XQMemFixture.h"
+#include "XQMem/XQMem.h"
+
+namespace {
+
+constexpr int32_t OPERATIONS = 1000000;
+constexpr int32_t LIVE = 2000;
+
+struct tWorkload {
+  std::vector<int32_t> m_Sizes;  // the size of every claim, in order
+  std::vector<int32_t> m_Slots;  // the slot each later claim replaces
+};
+
+tWorkload MakeWorkload() {
+  tWorkload W;
+  uint64_t State = 0x9E3779B97F4A7C15ull;
+  auto Next = [&State] {
+    State ^= State << 13;
+    State ^= State >> 7;
+    State ^= State << 17;
+    return State;
+  };
+  const int32_t Claims = LIVE + (OPERATIONS - 2 * LIVE) / 2;
+  for (int32_t i = 0; i < Claims; ++i) {
+    const double Log = std::log(4.0) + (std::log(16384.0) - std::log(4.0)) * (Next() % 1000000) / 1000000.0;
+    W.m_Sizes.push_back(static_cast<int32_t>(std::exp(Log)));
+    if (i >= LIVE) W.m_Slots.push_back(static_cast<int32_t>(Next() % LIVE));
+  }
+  return W;
+}
+
+template <typename ClaimFn, typename ReleaseFn>
+double Run(const tWorkload& W, ClaimFn Claim, ReleaseFn Release) {
+  std::vector<void*> Slots(LIVE, nullptr);
+  int64_t Operations = 0;
+  const auto Start = std::chrono::steady_clock::now();
+  size_t Next = 0;
+  for (int32_t i = 0; i < LIVE; ++i, ++Operations) Slots[i] = Claim(W.m_Sizes[Next++]);
+  for (int32_t Slot : W.m_Slots) {
+    Release(Slots[Slot]);
+    Slots[Slot] = Claim(W.m_Sizes[Next++]);
+    Operations += 2;
+  }
+  for (void*& p : Slots) Release(p), ++Operations;
+  const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  for (void* p : Slots) (void)p;
+  return static_cast<double>(Operations) / Seconds;
+}
+
+}  // namespace
+
+int main() {
+  UseEntryDebugFeatures();
+  const tWorkload W = MakeWorkload();
+  const double XQMemRate = Run(
+      W, [](int32_t Bytes) { return tXQMem::Claim(Bytes, static_cast<int32_t>(0x80000000u), -1, nullptr); },
+      [](void* p) { tXQMem::Release(p); });
+  const double MallocRate = Run(
+      W, [](int32_t Bytes) { return std::malloc(static_cast<size_t>(Bytes)); }, [](void* p) { std::free(p); });
+  std::printf("%s build, %d operations, %d live blocks, 4 bytes to 16 KiB\n",
+              ORBIAN_RELEASE_BUILD ? "release" : "development", OPERATIONS, LIVE);
+  std::printf("tXQMem:      %12.0f claims and releases per second\n", XQMemRate);
+  std::printf("malloc/free: %12.0f claims and releases per second\n", MallocRate);
+  std::printf("ratio:       %12.3f\n", XQMemRate / MallocRate);
+  return 0;
+}
