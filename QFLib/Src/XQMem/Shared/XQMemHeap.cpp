@@ -43,15 +43,6 @@ class tHeapLock {
   bool m_bHeld;
 };
 
-void StopHere(const char* pMessage) {
-#if ORBIAN_RELEASE_BUILD
-  (void)pMessage;
-  QFDebug_Break();
-#else
-  QFFAIL(pMessage);
-#endif
-}
-
 // The count a claim works with: 0 counts as 1, rounded up to 4; a count that
 // does not fit a non-negative 32-bit long is refused (-1).
 int32_t RoundedCount(int32_t Bytes) {
@@ -294,7 +285,7 @@ void* tXQMem_HeapI::Realloc(void* pAddress, int32_t Bytes, int32_t MemType, int3
   if (!pBlock) return nullptr;
   tXQMem_MemType* const pOldType = pBlock->GetMType();
   const int32_t ReallocNum = ++pOldType->m_CurReallocNum;
-  if (ReallocNum == pOldType->m_StopOnReallocNum) StopHere("Stop on realloc");
+  if (ReallocNum == pOldType->m_StopOnReallocNum) XQMem_StopHere("Stop on realloc");
   pOldType->UpdateCheckCount();
   bool bChecked = false;
   if (pOldType->NeedToCheck()) {
@@ -361,40 +352,33 @@ uint32_t tXQMem_HeapI::SetDebugFeatures(uint32_t Features, uint32_t Modify, int3
   return Previous;
 }
 
-void tXQMem_HeapI::SetCurClaimNum(int32_t Value, int32_t Type) {
+// Sets one counter of the memory type a flag word selects, or of all three
+// when Type is 0; answers the selected type's (Normal's) running number.
+static int32_t SetCounter(tXQMem_HeapI* pHeap, int32_t tXQMem_MemType::*pCounter, int32_t tXQMem_MemType::*pRunning,
+                          int32_t Value, int32_t Type) {
   if (Type == 0) {
-    m_NormMem.m_CurClaimNum = m_ByPassMem.m_CurClaimNum = m_SlowMem.m_CurClaimNum = Value;
-  } else {
-    GetMemType(Type)->m_CurClaimNum = Value;
+    pHeap->m_NormMem.*pCounter = pHeap->m_ByPassMem.*pCounter = pHeap->m_SlowMem.*pCounter = Value;
+    return pHeap->m_NormMem.*pRunning;
   }
+  tXQMem_MemType* pType = pHeap->GetMemType(Type);
+  pType->*pCounter = Value;
+  return pType->*pRunning;
+}
+
+void tXQMem_HeapI::SetCurClaimNum(int32_t Value, int32_t Type) {
+  SetCounter(this, &tXQMem_MemType::m_CurClaimNum, &tXQMem_MemType::m_CurClaimNum, Value, Type);
 }
 
 void tXQMem_HeapI::SetCurReleaseNum(int32_t Value, int32_t Type) {
-  if (Type == 0) {
-    m_NormMem.m_CurReleaseNum = m_ByPassMem.m_CurReleaseNum = m_SlowMem.m_CurReleaseNum = Value;
-  } else {
-    GetMemType(Type)->m_CurReleaseNum = Value;
-  }
+  SetCounter(this, &tXQMem_MemType::m_CurReleaseNum, &tXQMem_MemType::m_CurReleaseNum, Value, Type);
 }
 
 int32_t tXQMem_HeapI::StopOnClaimNum(int32_t Value, int32_t Type) {
-  if (Type == 0) {
-    m_NormMem.m_StopOnClaimNum = m_ByPassMem.m_StopOnClaimNum = m_SlowMem.m_StopOnClaimNum = Value;
-    return m_NormMem.m_CurClaimNum;
-  }
-  tXQMem_MemType* pType = GetMemType(Type);
-  pType->m_StopOnClaimNum = Value;
-  return pType->m_CurClaimNum;
+  return SetCounter(this, &tXQMem_MemType::m_StopOnClaimNum, &tXQMem_MemType::m_CurClaimNum, Value, Type);
 }
 
 int32_t tXQMem_HeapI::StopOnReleaseNum(int32_t Value, int32_t Type) {
-  if (Type == 0) {
-    m_NormMem.m_StopOnReleaseNum = m_ByPassMem.m_StopOnReleaseNum = m_SlowMem.m_StopOnReleaseNum = Value;
-    return m_NormMem.m_CurReleaseNum;
-  }
-  tXQMem_MemType* pType = GetMemType(Type);
-  pType->m_StopOnReleaseNum = Value;
-  return pType->m_CurReleaseNum;
+  return SetCounter(this, &tXQMem_MemType::m_StopOnReleaseNum, &tXQMem_MemType::m_CurReleaseNum, Value, Type);
 }
 
 int32_t tXQMem_HeapI::UsedMem(int32_t Type, bool AllInclusive) {

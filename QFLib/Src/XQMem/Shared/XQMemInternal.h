@@ -63,6 +63,17 @@ class tXQMemText {
   size_t m_Length;
 };
 
+// A stop-on number or size was reached: an assertion in the development build,
+// a debugger break in the release build.
+inline void XQMem_StopHere(const char* pMessage) {
+#if ORBIAN_RELEASE_BUILD
+  (void)pMessage;
+  QFDebug_Break();
+#else
+  QFFAIL(pMessage);
+#endif
+}
+
 // A host address as printed in reports and block lines.
 inline unsigned long long XQMem_Addr(const void* p) {
   return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p));

@@ -12,15 +12,6 @@ namespace {
 // surrounding text; the assertion report cuts what it shows.
 constexpr size_t REPORT_SIZE = 4096;
 
-void StopHere(const char* pMessage) {
-#if ORBIAN_RELEASE_BUILD
-  (void)pMessage;
-  QFDebug_Break();
-#else
-  QFFAIL(pMessage);
-#endif
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -86,8 +77,8 @@ tXQMem_Block* tXQMem_MemType::StartClaim(int32_t Bytes, int32_t MemType, int32_t
   if (!QFFont_CheckPlotable(pName)) QFDebug_Break();
 #endif
   ++m_CurClaimNum;
-  if (m_CurClaimNum == m_StopOnClaimNum) StopHere("Stop on claim");
-  if (Bytes == m_StopOnClaimSize) StopHere("Stop on claim size");
+  if (m_CurClaimNum == m_StopOnClaimNum) XQMem_StopHere("Stop on claim");
+  if (Bytes == m_StopOnClaimSize) XQMem_StopHere("Stop on claim size");
 
   tXQMem_Block* pBlock;
   if (NeedToCheck()) {
@@ -108,7 +99,7 @@ tXQMem_Block* tXQMem_MemType::StartClaim(int32_t Bytes, int32_t MemType, int32_t
 
 void tXQMem_MemType::StartRelease(tXQMem_Block* pBlock) {
   ++m_CurReleaseNum;
-  if (m_CurReleaseNum == m_StopOnReleaseNum) StopHere("Stop on release");
+  if (m_CurReleaseNum == m_StopOnReleaseNum) XQMem_StopHere("Stop on release");
   if (NeedToCheck()) {
     const bool bOk = CheckIntegrity((m_Flags.m_Value & tXQMem_Flags::THOROUGH_CHECK) != 0);
     QFASSERT(bOk, "Heap corrupt due to overwrite in your code.");
