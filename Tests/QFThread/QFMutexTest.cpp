@@ -6,21 +6,11 @@
 #include <thread>
 
 #include "QFThread/QFMutex.h"
+#include "Support/WaitFor.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Spins (yielding) until the condition holds or the time runs out.
-template <class Fn>
-bool WaitFor(Fn Condition, std::chrono::milliseconds Limit = std::chrono::milliseconds(10000)) {
-  const auto End = Clock::now() + Limit;
-  while (!Condition()) {
-    if (Clock::now() > End) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
 
 // The answer of a try-lock made on another thread.
 bool TryOnOtherThread(tQFMutex& Mutex) {

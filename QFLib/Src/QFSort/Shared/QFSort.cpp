@@ -30,8 +30,7 @@ void QFSort_Bubble(void* pData, int32_t Size, int32_t NumElements, tQFSortCmpFn 
 }
 
 void QFSort_Swap(void* pA, void* pB, int32_t Size) {
-  // The console version went on and swapped through the null pointer; here
-  // the report is all that happens.
+  // Nothing is swapped through a null block: the report is all that happens.
   QFASSERT(pA && pB, "NULL pointer passed to qfSort_Swap");
   if (!pA || !pB || Size <= 0) return;
   unsigned char* a = static_cast<unsigned char*>(pA);

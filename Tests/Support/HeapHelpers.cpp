@@ -1,0 +1,37 @@
+#include "Support/HeapHelpers.h"
+
+#include "XQMem/XQMem.h"
+#include "XQMem/XQMemHeap.h"
+
+HeapExhauster::HeapExhauster(uint32_t Flags) {
+  const int32_t Type = static_cast<int32_t>(Flags);
+  // Largest first: each size is claimed until it fails, then halved.
+  for (int32_t Size = 1 << 30; Size > 0; Size /= 2) {
+    for (;;) {
+      void* p = tXQMem::Claim(Size, Type, __LINE__, "HeapExhauster");
+      if (!p) break;
+      m_Blocks.push_back(p);
+    }
+  }
+}
+
+HeapExhauster::~HeapExhauster() { Release(); }
+
+void HeapExhauster::Release() {
+  for (auto it = m_Blocks.rbegin(); it != m_Blocks.rend(); ++it) tXQMem::Release(*it);
+  m_Blocks.clear();
+}
+
+bool GetClaimOrigin(void* pData, const char** ppName, int32_t* pID) {
+  for (int32_t Type : {0x10, 0x20, 0x40}) {
+    tXQMem_HeapI* pHeap = static_cast<tXQMem_HeapI*>(tXQMem::GetHeap(Type));
+    tXQMem_Block* pBlock = pHeap ? pHeap->GetBlock(pData) : nullptr;
+    if (!pBlock) continue;
+    const tXQMem_Descriptor* pDesc = pBlock->m_Flags.GetDescriptor();
+    if (!pDesc) return false;
+    *ppName = pDesc->GetName();
+    *pID = pDesc->m_ID;
+    return true;
+  }
+  return false;
+}
