@@ -6,13 +6,14 @@ endif()
 if(ORBIAN_SANITIZE)
   set(ORBIAN_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
       -fno-omit-frame-pointer)
-  add_compile_options(${ORBIAN_SAN_FLAGS})
+  # -O1 with line tables: readable reports at a fraction of a full debug build's cost.
+  add_compile_options(${ORBIAN_SAN_FLAGS} -O1 -gline-tables-only)
   add_link_options(${ORBIAN_SAN_FLAGS})
   add_compile_definitions(ORBIAN_ASAN=1)
 endif()
 
 if(ORBIAN_TSAN)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -gline-tables-only)
   add_link_options(-fsanitize=thread)
   add_compile_definitions(ORBIAN_TSAN=1)
 endif()

@@ -11,5 +11,5 @@ JOBS=${JOBS:-$(nproc)}
 # configure DIR [cmake args...]: configures a build folder once.
 configure() {
   local dir=$1; shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
 }

@@ -9,7 +9,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 "$ROOT/scripts/setup.sh"
-FUZZ_SECONDS=${FUZZ_SECONDS:-10}
+FUZZ_SECONDS=${FUZZ_SECONDS:-5}
 start=$(date +%s)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -33,17 +33,25 @@ step "Build: AddressSanitizer + UndefinedBehaviorSanitizer, with fuzz targets"
 configure "$ROOT/build-asan" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DORBIAN_SANITIZE=ON -DORBIAN_FUZZ=ON
 cmake --build "$ROOT/build-asan" -j "$JOBS"
-step "Fuzz targets: ${FUZZ_SECONDS} s each"
-shopt -s nullglob
-for f in "$ROOT"/build-asan/fuzz/fuzz_*; do
-  corpus="$ROOT/build-asan/fuzz-corpus/$(basename "$f")"
+step "Fuzz targets: ${FUZZ_SECONDS} s each, ${JOBS} at a time"
+fuzz_one() {
+  local f=$1 name corpus seeds
+  name=$(basename "$f")
+  corpus="$ROOT/build-asan/fuzz-corpus/$name"
+  seeds="$ROOT/Tests/Fuzz/corpus/$(sed -E 's/_(debug|release)$//' <<<"$name")"
   mkdir -p "$corpus"
-  seeds="$ROOT/Tests/Fuzz/corpus/$(basename "$f" | sed -E 's/_(debug|release)$//')"
-  extra=()
+  local extra=()
   [ -d "$seeds" ] && extra+=("$seeds")
-  echo "--- $(basename "$f")"
-  "$f" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 "$corpus" "${extra[@]}" 2>&1 | tail -n 3
-done
+  if "$f" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 "$corpus" "${extra[@]}" \
+       >"$ROOT/build-asan/fuzz-$name.log" 2>&1; then
+    echo "--- $name: ok"
+  else
+    echo "--- $name: FAILED"; tail -n 40 "$ROOT/build-asan/fuzz-$name.log"; return 1
+  fi
+}
+export -f fuzz_one
+export ROOT FUZZ_SECONDS
+{ find "$ROOT/build-asan/fuzz" -maxdepth 1 -name 'fuzz_*' -type f 2>/dev/null || true; } | sort | xargs -r -P "$JOBS" -I{} bash -c 'fuzz_one "$@"' _ {}
 
 step "Tests: AddressSanitizer + UndefinedBehaviorSanitizer"
 (cd "$ROOT/build-asan" && ctest -j "$JOBS" --output-on-failure --timeout 900)

@@ -25,7 +25,8 @@ case $2 in
     out=$(mktemp)
     "$prog" --frames 100000 >"$out" 2>&1 &
     pid=$!
-    sleep 0.5
+    # The settings are printed once the power signals are in place.
+    for _ in $(seq 1 200); do grep -q "^tv:" "$out" && break; sleep 0.05; done
     kill -TERM $pid
     for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
     if kill -0 $pid 2>/dev/null; then kill -KILL $pid; echo "SIGTERM did not end the program"; exit 1; fi
