@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "QFThread/QFMutex.h"
@@ -131,42 +133,46 @@ TEST(QFEventTest, SignalNeverWaitsForTheEventMutex) {
 }
 
 // One thread signals, the other waits and resets, 100,000 times.  The
-// signaller signals only once the waiter has reset, so each round's signal may
-// fall between the waiter's test of the flag and its wait; a lost wake-up
-// would stall the run.
+// signaller signals only once the waiter has reset (it sleeps until told), so
+// each round's signal may fall between the waiter's test of the flag and its
+// wait; a lost wake-up stalls the run, which a round that takes more than ten
+// seconds reveals (the event is then signalled until the waiter is through).
 TEST(QFEventTest, StressOfSignalWaitResetLosesNoWakeUp) {
   constexpr int kRounds = 100000;
   tQFEvent Event;
-  std::atomic<int> Done{0};
+  std::mutex RoundMutex;
+  std::condition_variable RoundDone;
+  int Rounds = 0;  // guarded by RoundMutex
   const auto Start = Clock::now();
   std::thread Waiter([&] {
     for (int i = 0; i < kRounds; ++i) {
       Event.WaitOnSignal();
       Event.Reset();
-      Done.store(i + 1, std::memory_order_release);
+      {
+        std::lock_guard<std::mutex> Lock(RoundMutex);
+        Rounds = i + 1;
+      }
+      RoundDone.notify_one();
     }
     Event.GetMutex().Unlock();
   });
-  bool bStalled = false;
-  for (int i = 0; i < kRounds && !bStalled; ++i) {
+  int Stalled = -1;
+  for (int i = 0; i < kRounds && Stalled < 0; ++i) {
     Event.Signal();
-    const auto RoundEnd = Clock::now() + std::chrono::seconds(10);
-    while (Done.load(std::memory_order_acquire) <= i) {
-      if (Clock::now() > RoundEnd) {
-        bStalled = true;
-        break;
-      }
-      std::this_thread::yield();
-    }
+    std::unique_lock<std::mutex> Lock(RoundMutex);
+    if (!RoundDone.wait_for(Lock, std::chrono::seconds(10), [&] { return Rounds > i; })) Stalled = i;
   }
-  if (bStalled) {
-    // Free the waiter so that the test can end and report.
-    while (Done.load() < kRounds) {
+  if (Stalled >= 0) {
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> Lock(RoundMutex);
+        if (Rounds == kRounds) break;
+      }
       Event.Signal();
       std::this_thread::yield();
     }
   }
   Waiter.join();
-  EXPECT_FALSE(bStalled) << "a wake-up was lost after round " << Done.load();
+  EXPECT_EQ(Stalled, -1) << "a wake-up was lost in round " << Stalled;
   EXPECT_LT(Clock::now() - Start, std::chrono::seconds(30));
 }
