@@ -46,6 +46,7 @@ TEST_F(MathsTrig, TablesHoldExactQuarterTurns) {
   EXPECT_EQ(gQFTrig.pATan2Table[2048], 512);
   EXPECT_EQ(gQFTrig.pATan2Table[0], 0);
   EXPECT_EQ(gQFTrig.pCosTable, gQFTrig.pSinTable + 1024);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(gQFTrig.pSinTable) % 16, 0u) << "claimed 16-byte aligned";
 }
 
 TEST_F(MathsTrig, ATan2Quadrants) {

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "XQMem/XQMem.h"
+
 
 qftrig_globals gQFTrig = {nullptr, nullptr, nullptr};
 
@@ -10,11 +12,6 @@ namespace {
 constexpr int32_t kSinEntries = 5120;   // a turn and a quarter
 constexpr int32_t kATanSteps = 2048;    // table index of tan = 1
 constexpr double kSnap = 0.0001;        // values closer to 0 are stored as 0
-
-// The tables' storage.  (They move into claims from the engine heap once the
-// memory manager is in place.)
-alignas(16) float s_SinTable[kSinEntries];
-int32_t s_ATan2Table[kATanSteps + 1];
 
 double Snap(double v) { return (v > -kSnap && v < kSnap) ? 0.0 : v; }
 
@@ -30,14 +27,18 @@ int32_t ATanIndex(float Num, float Den) {
 
 void QFTrig_Initialise() {
   if (gQFTrig.pSinTable == nullptr) {
-    float* pSin = s_SinTable;
+    // 16-byte aligned.  Start-up cannot go on without the tables, so a failed
+    // claim is not handled.
+    float* pSin = static_cast<float*>(
+        tXQMem::Claim(kSinEntries * static_cast<int32_t>(sizeof(float)), 0x80000400, __LINE__, "QFTrig"));
     for (int32_t i = 0; i < kSinEntries; ++i)
       pSin[i] = static_cast<float>(Snap(std::sin(2.0 * M_PI * i / QFTRIG_TURN)));
     gQFTrig.pSinTable = pSin;
     gQFTrig.pCosTable = pSin + QFTRIG_TURN / 4;
   }
   if (gQFTrig.pATan2Table == nullptr) {
-    int32_t* pATan = s_ATan2Table;
+    int32_t* pATan = static_cast<int32_t*>(
+        tXQMem::Claim((kATanSteps + 1) * static_cast<int32_t>(sizeof(int32_t)), 0x80000000, __LINE__, "QFTrig"));
     for (int32_t k = 0; k <= kATanSteps; ++k)
       pATan[k] = static_cast<int32_t>(Snap(QFTRIG_TURN * std::atan2(double(k), double(kATanSteps)) / (2.0 * M_PI)));
     // An eighth of a turn exactly; the rounding of π in the formula could
