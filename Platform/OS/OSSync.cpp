@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
-#include <thread>
 #include <atomic>
 #include <new>
 
@@ -62,7 +61,7 @@ int32_t ReleaseAll(HostMutex& mx) {
   return count;
 }
 
-constexpr int kSpinCount = 200;
+constexpr int kSpinCount = 128;
 
 // Waits on a condition record; the optional mutex is released for the wait.
 void WaitOn(HostCond& c, HostMutex* mx) {
@@ -82,8 +81,9 @@ void WaitOn(HostCond& c, HostMutex* mx) {
   auto woken = [&] { return c.generation.load(std::memory_order_acquire) != generation; };
   // A short spin first: engine threads hand work back and forth, and most
   // wake-ups arrive within microseconds, far sooner than a sleep and a wake.
+  // The spin never yields: on a busy machine each yield can cost a whole
+  // time slice, far longer than sleeping on the condition.
   for (int spin = 0; spin < kSpinCount && !woken(); ++spin) {
-    if (spin >= kSpinCount / 2) std::this_thread::yield();
   }
   lk.lock();
   c.cv.wait(lk, woken);
