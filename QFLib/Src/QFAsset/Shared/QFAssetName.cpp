@@ -1,0 +1,123 @@
+// Asset names, their hash and order, and the resolution of group paths.
+#include "QFAsset/QFAssetName.h"
+
+#include <cstring>
+
+#include "QFAsset/QFAssetGroup.h"
+#include "QFAsset/QFAssetPool.h"
+#include "QFAsset/Shared/QFAssetTree.h"
+
+namespace {
+
+inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+inline char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Each character enters the hash as a signed byte widened to 32 bits, whatever
+// the signedness of the host's char, so names above 0x7F hash as on the
+// console.
+inline uint32_t HashStep(uint32_t Hash, char c) {
+  const uint32_t Rotated = (Hash << 5) | (Hash >> 27);
+  return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c))) ^ Rotated;
+}
+
+inline uint32_t BigEndianWord(const char* p) {
+  return (static_cast<uint32_t>(static_cast<unsigned char>(p[0])) << 24) |
+         (static_cast<uint32_t>(static_cast<unsigned char>(p[1])) << 16) |
+         (static_cast<uint32_t>(static_cast<unsigned char>(p[2])) << 8) |
+         static_cast<uint32_t>(static_cast<unsigned char>(p[3]));
+}
+
+}  // namespace
+
+class tQFAssetPathParser {
+ public:
+  // Sets rName from the last component of pName; moves *ppGroup along the
+  // group components.  The tree's lock is held when a group is moved.
+  static void Parse(tQFAssetName& rName, const char* pName, tQFAssetGroup** ppGroup, bool Create) {
+    const char* p = pName ? pName : "";
+    tQFAssetGroup* pGroup = ppGroup ? *ppGroup : nullptr;
+    uint32_t Hash = 0;
+    int32_t Length = 0;
+    for (;;) {
+      const char c = *p;
+      if (c == 0) break;
+      if (IsSeparator(c)) {
+        Finish(rName, Hash, Length);
+        if (pGroup) {
+          if (IsSeparator(p[1])) {
+            // "//" anywhere: the root, whatever the component before it.
+            ++p;
+            pGroup = tQFAssetPool::GetRoot();
+          } else {
+            pGroup = Move(pGroup, rName, Length, Create);
+          }
+        }
+        Hash = 0;
+        Length = 0;
+        ++p;
+        continue;
+      }
+      const char Folded = Fold(c);
+      Hash = HashStep(Hash, Folded);
+      rName.m_Name[Length++] = Folded;
+      ++p;
+      // A component of 31 characters ends the name: the rest of the text,
+      // separators included, is ignored.
+      if (Length == tQFAssetName::MAX_LENGTH) break;
+    }
+    Finish(rName, Hash, Length);
+    if (ppGroup) *ppGroup = pGroup;
+  }
+
+ private:
+  static void Finish(tQFAssetName& rName, uint32_t Hash, int32_t Length) {
+    std::memset(rName.m_Name + Length, 0, sizeof(rName.m_Name) - static_cast<size_t>(Length));
+    rName.m_Hash = Hash ^ static_cast<uint32_t>(Length);
+  }
+
+  // The group that the component rComponent (Length characters) leads to.
+  static tQFAssetGroup* Move(tQFAssetGroup* pGroup, const tQFAssetName& rComponent, int32_t Length, bool Create) {
+    const char* pText = rComponent.m_Name;
+    if (Length == 0) return pGroup;  // a single leading separator: the current group
+    if (pText[0] == '.') {
+      if (Length == 2 && pText[1] == '.') return pGroup->m_pParent;  // null at the root
+      if (pText[1] != '.' && Length <= 2) return pGroup;             // "." and ".x"
+      return nullptr;                                                 // "...", "..x", ".xy"
+    }
+    tQFAssetGroup* pChild = pGroup->FindGroupLocked(rComponent);
+    if (!pChild && Create) pChild = pGroup->CreateGroupLocked(rComponent, true, true);
+    return pChild;
+  }
+};
+
+void tQFAssetName::SetName(const char* pName) { tQFAssetPathParser::Parse(*this, pName, nullptr, false); }
+
+void tQFAssetName::SetName(const char* pName, tQFAssetGroup** ppGroup, bool CreateGroupIfNotExist) {
+  if (!ppGroup || !*ppGroup) {
+    tQFAssetPathParser::Parse(*this, pName, ppGroup, false);
+    return;
+  }
+  tQFAssetTree::tLock Lock(CreateGroupIfNotExist ? tQFAssetTree::EXCLUSIVE : tQFAssetTree::SHARED);
+  tQFAssetPathParser::Parse(*this, pName, ppGroup, CreateGroupIfNotExist);
+}
+
+int32_t tQFAssetName::Compare(const tQFAssetName& Name) const {
+  // The hash word never ends the comparison early: two different names may
+  // both hash to 0.
+  if (m_Hash != Name.m_Hash) return static_cast<int32_t>(m_Hash) < static_cast<int32_t>(Name.m_Hash) ? -1 : 1;
+  for (int32_t i = 0; i < 8; ++i) {
+    const uint32_t A = BigEndianWord(m_Name + 4 * i);
+    const uint32_t B = BigEndianWord(Name.m_Name + 4 * i);
+    if (A != B) return static_cast<int32_t>(A) < static_cast<int32_t>(B) ? -1 : 1;
+    // Names are zero-filled: an equal zero word means both have ended.
+    if (A == 0) return 0;
+  }
+  return 0;
+}
+
+uint32_t tQFAssetName::HashOf(const char* pText, int32_t Length) {
+  uint32_t Hash = 0;
+  for (int32_t i = 0; i < Length; ++i) Hash = HashStep(Hash, Fold(pText[i]));
+  return Hash ^ static_cast<uint32_t>(Length);
+}
