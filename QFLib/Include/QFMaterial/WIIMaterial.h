@@ -1,0 +1,6 @@
+// The console material.
+#pragma once
+
+#include "QFMaterial/QFMaterial.h"
+
+class tWIIMaterial : public tQFMaterial {};

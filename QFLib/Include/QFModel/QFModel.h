@@ -1,0 +1,20 @@
+// The portable model asset.
+#pragma once
+
+#include "QFMaths/QFMatrix.h"
+#include "QFMaths/QFVector.h"
+
+class tQFModel {
+ public:
+  // The model's culling volumes.
+  class tBounds {
+   public:
+    // Centre of the cull sphere, in model space.
+    const qfvector& GetCentre() const;
+  };
+
+  // The current matrix stack; element 0 places the model in the world.
+  msmatrix* GetMatrixStack();
+  // The bounds chunk, or null.
+  tBounds* GetBound();
+};

@@ -1,0 +1,46 @@
+// Stand-ins for the camera, the console bitmap, the console model and the
+// console material until those modules exist.  Linked only into tests.
+//
+//   FakeGraphics_Reset();                        // identity view, nothing registered
+//   tWIIModel Model;
+//   FakeGraphics_SetModel(&Model, tWIIModel::PLOTALWAYS);
+//   tWIIBitmap Bitmap;                           // UseTexture loads a small white texture
+//   ...
+//   EXPECT_EQ(FakeGraphics_Bindings().size(), 1u);
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Platform/GX.h"
+#include "QFBitmap/WIIBitmap.h"
+#include "QFCamera/QFCamera.h"
+#include "QFMaterial/WIIMaterial.h"
+#include "QFMaths/QFMatrix.h"
+#include "QFMaths/QFVector.h"
+#include "QFModel/WIIModel.h"
+
+// Everything back to its start: the current camera's view is the identity,
+// no bindings recorded, no model or material registered.
+void FakeGraphics_Reset();
+
+// The current camera's view matrix.
+void FakeGraphics_SetCameraView(const msmatrix& rView);
+
+// One tWIIBitmap::UseTexture call.
+struct tFakeBinding {
+  const tWIIBitmap* m_pBitmap;
+  GXTexMapID m_Map;
+  GXTlut m_Tlut;
+};
+const std::vector<tFakeBinding>& FakeGraphics_Bindings();
+
+// A model's console flags, matrix stack (null: none) and bound centre (the
+// model has bounds only when pCentre is given).  Unregistered models have
+// flags 0, no stack and no bounds.
+void FakeGraphics_SetModel(const tWIIModel* pModel, uint32_t Flags, const msmatrix* pStack = nullptr,
+                           const qfvector* pCentre = nullptr);
+
+// A material's flags, specular colour (RGBA word) and shininess.
+// Unregistered materials have 0, 0 and 1.0.
+void FakeGraphics_SetMaterial(const tWIIMaterial* pMaterial, uint32_t Flags, uint32_t Specular, float Shininess);
