@@ -389,7 +389,10 @@ int32_t DoWrite(NandState& s, const Request& r) {
   int32_t error = 0;
   const bool ok = WriteAll(h, r.source, want, done, error);
   h.position += done;
-  if (!ok) h.failure = error;
+  if (!ok)
+    h.failure = error;
+  else if (done < r.length)
+    h.failure = NAND_RESULT_IO_ERROR;  // cut short: the file must not be replaced by part of it
   PutHandle(s, r.info, h);
   return ok ? static_cast<int32_t>(done) : error;
 }

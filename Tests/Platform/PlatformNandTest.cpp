@@ -219,6 +219,10 @@ TEST_F(NandHost, AFailedWriteLeavesTheOldFileByteForByte) {
   EXPECT_EQ(Seek(&info, -10, NAND_SEEK_START), NAND_RESULT_INVALID);
   EXPECT_EQ(Close(&info), NAND_RESULT_INVALID);
   ASSERT_EQ(Open("Orbian", &info, NAND_ACCESS_WRITE), NAND_RESULT_OK);
+  HostNANDInjectResult(HostNANDRequest::Write, 2);  // a write cut short
+  EXPECT_EQ(Write(&info, "abc"), 2);
+  EXPECT_EQ(Close(&info), NAND_RESULT_IO_ERROR);
+  ASSERT_EQ(Open("Orbian", &info, NAND_ACCESS_WRITE), NAND_RESULT_OK);
   EXPECT_EQ(Write(&info, "abc"), 3);
   HostNANDInjectResult(HostNANDRequest::Close, NAND_RESULT_IO_ERROR);
   EXPECT_EQ(Close(&info), NAND_RESULT_IO_ERROR);

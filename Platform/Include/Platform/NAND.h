@@ -212,7 +212,8 @@ enum class HostNANDRequest {
 // a failed open opens nothing, a failed close still closes (a written file is
 // then not replaced), and a failed write first writes `partialBytes` bytes
 // and marks the handle failed.  A non-negative result given to a read or
-// write transfers that many bytes at most and reports them.
+// write transfers that many bytes at most and reports them (a write cut
+// short so fails its handle).
 void HostNANDInjectResult(HostNANDRequest kind, int32_t result, uint32_t partialBytes = 0);
 void HostNANDClearInjectedResults();
 // While held, the worker starts no request; queued requests wait.
