@@ -54,7 +54,7 @@ T As(uint32_t v) {
 struct tWorld {
   tTEV m_Tev[3];
   tQFLight m_Lights[6];
-  tWIIBitmap m_Bitmaps[2];
+  tWIIBitmap* m_pBitmaps[2];
   tWIIModel m_Models[2];
   tWIIMaterial m_Materials[2];
   msmatrix m_ModelView;
@@ -81,8 +81,8 @@ void TevOp(FuzzInput& in, tWorld& w, tTEV& t) {
     case 0: t.Reset(in.U8() & 1); break;
     case 1: StageOp(in, t.AddStage()); break;
     case 2: StageOp(in, t.GetStage(I(in))); break;
-    case 3: t.AddTexture(in.U8() & 1 ? &w.m_Bitmaps[in.U8() & 1] : nullptr); break;
-    case 4: t.SetTexture(I(in), in.U8() & 1 ? &w.m_Bitmaps[in.U8() & 1] : nullptr); break;
+    case 3: t.AddTexture(in.U8() & 1 ? w.m_pBitmaps[in.U8() & 1] : nullptr); break;
+    case 4: t.SetTexture(I(in), in.U8() & 1 ? w.m_pBitmaps[in.U8() & 1] : nullptr); break;
     case 5: t.AddTexCoordGen(As<GXTexGenType>(E(in)), As<GXTexGenSrc>(E(in)), E(in), in.U8(), E(in)); break;
     case 6:
       if (tTEV::tTexGen* g = t.GetTexGen(I(in))) g->SetParams(As<GXTexGenType>(E(in)), As<GXTexGenSrc>(E(in)), E(in), in.U8(), E(in));
@@ -193,6 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FuzzInput in{data, size};
   tWorld w;
+  w.m_pBitmaps[0] = FakeGraphics_NewBitmap("a", nullptr);
+  w.m_pBitmaps[1] = FakeGraphics_NewBitmap("b", nullptr);
   for (int i = 0; i < 16; ++i) w.m_ModelView[i] = (i % 5 == 0) ? 1.0f : 0.0f;
   for (int i = 0; i < 2; ++i) {
     msmatrix Stack;
@@ -210,8 +212,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
       LightOp(in, w);
   }
-  tTEV::SetDirty();
+  tTEV::Shutdown();
   tWIILightManager::Get()->Reset();
+  FakeGraphics_Reset();
   if (HostGXRecording* r = HostGXGetRecording()) r->Clear();
   return 0;
 }

@@ -30,7 +30,7 @@ class QF3DFixture : public ::testing::Test {
     m_GX.Recording().Clear();
   }
   ~QF3DFixture() override {
-    tTEV::SetDirty();
+    tTEV::Shutdown();
     tWIILightManager::Get()->Reset();
     FakeGraphics_Reset();
   }

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "QF3DFixture.h"
+#include "QFAsset/QFAssetGroup.h"
+#include "QFAsset/QFAssetName.h"
+#include "QFAsset/QFAssetPool.h"
 
 namespace {
 
@@ -19,11 +22,11 @@ const std::vector<std::string> kStageCalls = {"GXSetTevColorIn", "GXSetTevAlphaI
 
 class TEVApply : public QF3DFixture {
  protected:
-  tWIIBitmap m_Bitmap;
+  tWIIBitmap* m_pBitmap = FakeGraphics_NewBitmap("tex", nullptr);
 
   // Two stages, one texture, one generator, two swap tables, one konstant.
   void Build(tTEV& Tev) {
-    Tev.AddTexture(&m_Bitmap);
+    Tev.AddTexture(m_pBitmap);
     Tev.AddTexCoordGen(GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);
     Tev.AddSwapTable(GX_CH_ALPHA, GX_CH_ALPHA, GX_CH_ALPHA, GX_CH_ALPHA);
     GXTevKColorSel Sel;
@@ -100,10 +103,47 @@ TEST_F(TEVApply, TheFirstApplySendsEveryStepInOrder) {
   EXPECT_EQ(LastArgs("GXSetZCompLoc"), "1");
   EXPECT_EQ(LastArgs("GXSetBlendMode"), "1, 4, 5, 0");
   ASSERT_EQ(FakeGraphics_Bindings().size(), 1u);
-  EXPECT_EQ(FakeGraphics_Bindings()[0].m_pBitmap, &m_Bitmap);
+  EXPECT_EQ(FakeGraphics_Bindings()[0].m_pBitmap, m_pBitmap);
   EXPECT_EQ(FakeGraphics_Bindings()[0].m_Map, GX_TEXMAP0);
   EXPECT_EQ(FakeGraphics_Bindings()[0].m_Tlut, GX_TLUT0);
   EXPECT_FALSE(Tev.IsModified());
+}
+
+TEST_F(TEVApply, TexturesWithoutABitmapBindTheDefaultTexture) {
+  tTEV Tev;
+  Tev.AddTexture(nullptr);
+  Tev.AddTexture(m_pBitmap);
+  Tev.AddTexture(nullptr);
+  // Without a default texture those maps are left alone.
+  Tev.Apply();
+  ASSERT_EQ(FakeGraphics_Bindings().size(), 1u);
+  EXPECT_EQ(FakeGraphics_Bindings()[0].m_pBitmap, m_pBitmap);
+  EXPECT_EQ(FakeGraphics_Bindings()[0].m_Map, GX_TEXMAP1);
+  EXPECT_EQ(Args("GXLoadTexObj").size(), 1u);
+
+  tQFAssetGroup* pVantrel = tQFAssetPool::GetRoot()->CreateGroup(tQFAssetName("Vantrel"), false, false);
+  ASSERT_NE(pVantrel, nullptr);
+  tWIIBitmap* pDefault = FakeGraphics_NewBitmap("Default", pVantrel);
+  tQFAssetGroup* pCurrent = tQFAssetPool::GetCurrentGroup();
+  tTEV::SetDirty();
+  Rec().Clear();
+  Tev.Apply();
+  const std::vector<tFakeBinding>& b = FakeGraphics_Bindings();
+  ASSERT_EQ(b.size(), 4u);
+  EXPECT_EQ(b[1].m_pBitmap, pDefault);
+  EXPECT_EQ(b[1].m_Map, GX_TEXMAP0);
+  EXPECT_EQ(b[1].m_Tlut, GX_TLUT0);
+  EXPECT_EQ(b[2].m_pBitmap, m_pBitmap);
+  EXPECT_EQ(b[3].m_pBitmap, pDefault);
+  EXPECT_EQ(b[3].m_Map, GX_TEXMAP2);
+  EXPECT_EQ(b[3].m_Tlut, GX_TLUT2);
+  EXPECT_EQ(pDefault->GetReferenceCount(), 1);  // found once, and kept
+  EXPECT_EQ(tQFAssetPool::GetCurrentGroup(), pCurrent);
+
+  tTEV::Shutdown();
+  EXPECT_EQ(pDefault->GetReferenceCount(), 0);
+  FakeGraphics_Reset();
+  pVantrel->Delete(false);
 }
 
 TEST_F(TEVApply, ApplyingAgainSendsOnlyThePerDrawMatrices) {
@@ -252,11 +292,11 @@ TEST_F(TEVApply, AnActiveAlphaTestComparesDepthAfterTexturing) {
 // ---------------------------------------------------------------------------
 class TEVDepth : public QF3DFixture {
  protected:
-  tWIIBitmap m_Bitmap;
+  tWIIBitmap* m_pBitmap = FakeGraphics_NewBitmap("tex", nullptr);
   tTEV m_Tev;
 
   TEVDepth() {
-    m_Tev.AddTexture(&m_Bitmap);
+    m_Tev.AddTexture(m_pBitmap);
     m_Tev.AddTexCoordGen(GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);
     tStage* p = m_Tev.AddStage();
     p->SetTevOrder(GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);

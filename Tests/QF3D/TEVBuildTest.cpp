@@ -213,14 +213,15 @@ TEST_F(TEVBuild, AddsBeyondALimitReportAndLeaveTheSetUpAsItWas) {
 
 TEST_F(TEVBuild, SetTextureMarksOnlyAChange) {
   tTEV Tev;
-  tWIIBitmap A, B;
-  Tev.AddTexture(&A);
+  tWIIBitmap* pA = FakeGraphics_NewBitmap("a", nullptr);
+  tWIIBitmap* pB = FakeGraphics_NewBitmap("b", nullptr);
+  Tev.AddTexture(pA);
   Tev.Apply();
-  Tev.SetTexture(0, &A);
+  Tev.SetTexture(0, pA);
   EXPECT_FALSE(Tev.IsModified());
-  Tev.SetTexture(0, &B);
+  Tev.SetTexture(0, pB);
   EXPECT_TRUE(Tev.IsModified());
-  EXPECT_EQ(Tev.GetTexture(0), &B);
+  EXPECT_EQ(Tev.GetTexture(0), pB);
 }
 
 // ---------------------------------------------------------------------------
@@ -552,10 +553,11 @@ TEST_F(TEVBuild, SortingPutsMatrixGeneratorsBeforeSRTG) {
 class TEVLightBuffer : public QF3DFixture {};
 
 TEST_F(TEVLightBuffer, CopiesAlphaTestAndTheIdentityGeneratorOfTheMapZeroStage) {
-  tWIIBitmap Cutout, Other;
+  tWIIBitmap* pOther = FakeGraphics_NewBitmap("other", nullptr);
+  tWIIBitmap* pCutout = FakeGraphics_NewBitmap("cutout", nullptr);
   tTEV Src;
-  Src.AddTexture(&Other);   // map 0
-  Src.AddTexture(&Cutout);  // map 1
+  Src.AddTexture(pOther);   // map 0
+  Src.AddTexture(pCutout);  // map 1
   Src.AddTexCoordGen(GX_TG_MTX2x4, GX_TG_TEX1, GX_TEXMTX3, GX_FALSE, GX_PTIDENTITY);  // coord 0
   Src.AddTexCoordGen(GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);  // coord 1
   tStage* p0 = Src.AddStage();
@@ -575,7 +577,7 @@ TEST_F(TEVLightBuffer, CopiesAlphaTestAndTheIdentityGeneratorOfTheMapZeroStage) 
   EXPECT_EQ(Dst.GetAlphaComp0(), GX_GREATER);
   EXPECT_EQ(Dst.GetAlphaRef0(), 100);
   ASSERT_EQ(Dst.GetNumTextures(), 1);
-  EXPECT_EQ(Dst.GetTexture(0), &Other);  // the source's texture 0
+  EXPECT_EQ(Dst.GetTexture(0), pOther);  // the source's texture 0
   ASSERT_EQ(Dst.GetNumTexGens(), 1);
   EXPECT_EQ(Dst.GetTexGen(0)->GetSrcParam(), GX_TG_TEX0);
   ASSERT_EQ(Dst.GetNumStages(), 1);
@@ -589,13 +591,13 @@ TEST_F(TEVLightBuffer, CopiesAlphaTestAndTheIdentityGeneratorOfTheMapZeroStage) 
 }
 
 TEST_F(TEVLightBuffer, TakesNothingWhenTheGeneratorIsTransformed) {
-  tWIIBitmap Tex;
+  tWIIBitmap* pTex = FakeGraphics_NewBitmap("tex", nullptr);
   tTEV Src;
-  Src.AddTexture(&Tex);
+  Src.AddTexture(pTex);
   Src.AddTexCoordGen(GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX0, GX_FALSE, GX_PTIDENTITY);
   Src.AddStage()->SetTevOrder(GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
   tTEV Dst;
-  Dst.AddTexture(&Tex);
+  Dst.AddTexture(pTex);
   Dst.AddTexCoordGen(GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);
   Dst.CopyLightBufferParams(&Src);
   EXPECT_EQ(Dst.GetNumTextures(), 0);
@@ -607,7 +609,7 @@ TEST_F(TEVLightBuffer, TakesNothingWhenTheGeneratorIsTransformed) {
 
   // A stage coordinate that names no generator of the source takes nothing.
   tTEV Bad;
-  Bad.AddTexture(&Tex);
+  Bad.AddTexture(pTex);
   Bad.AddStage()->SetTevOrder(GX_TEXCOORD5, GX_TEXMAP0, GX_COLOR0A0);
   Dst.CopyLightBufferParams(&Bad);
   EXPECT_EQ(Dst.GetNumTexGens(), 0);

@@ -2,6 +2,9 @@
 
 #include <map>
 
+#include "QFAsset/QFAssetPool.h"
+#include "XQMem/XQMem.h"
+
 namespace {
 
 struct tModelRecord {
@@ -19,8 +22,18 @@ struct tMaterialRecord {
   float m_Shininess = 1.0f;
 };
 
+// The bitmap type record: bitmaps that bind a small white texture.
+class tFakeBitmapType : public tQFAsset::tType {
+ public:
+  tFakeBitmapType() : tQFAsset::tType(tQFBitmap::TypeID, "Bitmap") {}
+  tQFAsset* DoCreate(const char* pName) override {
+    return new (static_cast<int32_t>(0x80000000u), __LINE__, "FakeBitmap") tWIIBitmap(pName);
+  }
+};
+
 struct tFakes {
   qfcamera m_Camera;
+  std::vector<tWIIBitmap*> m_Bitmaps;
   std::vector<tFakeBinding> m_Bindings;
   std::map<const void*, tModelRecord> m_Models;
   std::map<const void*, tMaterialRecord> m_Materials;
@@ -36,6 +49,8 @@ struct tFakes {
     m_Camera.MSCamera.CullViewMatrix = *QFMatrix_GetUnity();
     m_Camera.MSCamera.CullProjMatrix = *QFMatrix_GetUnity();
     m_Bindings.clear();
+    for (tWIIBitmap* p : m_Bitmaps) QFDelete(p);
+    m_Bitmaps.clear();
     m_Models.clear();
     m_Materials.clear();
   }
@@ -59,6 +74,24 @@ const tMaterialRecord* FindMaterial(const void* p) {
 }  // namespace
 
 void FakeGraphics_Reset() { Fakes().Reset(); }
+
+tQFAsset::tType* FakeGraphics_BitmapType() {
+  static tFakeBitmapType s_Type;
+  static const bool s_bRegistered = [] {
+    tQFAssetPool::RegisterAssetType(s_Type);
+    return true;
+  }();
+  (void)s_bRegistered;
+  return &s_Type;
+}
+
+tWIIBitmap* FakeGraphics_NewBitmap(const char* pName, tQFAssetGroup* pGroup) {
+  tWIIBitmap* pBitmap = static_cast<tWIIBitmap*>(FakeGraphics_BitmapType()->DoCreate(pName));
+  if (!pBitmap) return nullptr;
+  if (pGroup) pGroup->InsertAsset(*pBitmap);
+  Fakes().m_Bitmaps.push_back(pBitmap);
+  return pBitmap;
+}
 
 void FakeGraphics_SetCameraView(const msmatrix& rView) { Fakes().m_Camera.MSCamera.ViewMatrix = rView; }
 
@@ -84,6 +117,10 @@ void FakeGraphics_SetMaterial(const tWIIMaterial* pMaterial, uint32_t Flags, uin
 // The neighbours' members
 // ---------------------------------------------------------------------------
 qfcamera* QFCamera_GetCurrent() { return &Fakes().m_Camera; }
+
+tWIIBitmap::tWIIBitmap(const char* pName) : tQFBitmap(pName) {}
+
+tQFAsset::tType* tWIIBitmap::GetType() const { return FakeGraphics_BitmapType(); }
 
 void tWIIBitmap::UseTexture(GXTexMapID TexMap, GXTlut Tlut) {
   tFakes& f = Fakes();

@@ -4,7 +4,7 @@
 //   FakeGraphics_Reset();                        // identity view, nothing registered
 //   tWIIModel Model;
 //   FakeGraphics_SetModel(&Model, tWIIModel::PLOTALWAYS);
-//   tWIIBitmap Bitmap;                           // UseTexture loads a small white texture
+//   tWIIBitmap* pBitmap = FakeGraphics_NewBitmap("tex", nullptr);   // UseTexture binds a small white texture
 //   ...
 //   EXPECT_EQ(FakeGraphics_Bindings().size(), 1u);
 #pragma once
@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "Platform/GX.h"
+#include "QFAsset/QFAsset.h"
+#include "QFAsset/QFAssetGroup.h"
 #include "QFBitmap/WIIBitmap.h"
 #include "QFCamera/QFCamera.h"
 #include "QFMaterial/WIIMaterial.h"
@@ -21,8 +23,15 @@
 #include "QFModel/WIIModel.h"
 
 // Everything back to its start: the current camera's view is the identity,
-// no bindings recorded, no model or material registered.
+// no bindings recorded, no model or material registered, and every bitmap
+// made by FakeGraphics_NewBitmap destroyed.
 void FakeGraphics_Reset();
+
+// A bitmap asset of the stand-in bitmap type ('BMAP', registered with the
+// pool on first use), in pGroup (null: in no group), with no reference.
+tWIIBitmap* FakeGraphics_NewBitmap(const char* pName, tQFAssetGroup* pGroup);
+// The stand-in bitmap type.
+tQFAsset::tType* FakeGraphics_BitmapType();
 
 // The current camera's view matrix.
 void FakeGraphics_SetCameraView(const msmatrix& rView);

@@ -189,6 +189,9 @@ class tTEV {
 
   tTEV();
 
+  // Lets go of the default textures (at program end); the next need looks
+  // the default texture up again.
+  static void Shutdown();
   // Forgets what the pipeline holds: the next Apply sends everything.
   static void SetDirty();
   // Loads a 3×4 or 2×4 texture matrix at once (any thread; the layer queues

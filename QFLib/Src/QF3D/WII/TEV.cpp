@@ -7,6 +7,7 @@
 
 #include "QF3D/WIILightManager.h"
 #include "QF3DInternal.h"
+#include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/WIIBitmap.h"
 #include "QFCamera/QFCamera.h"
 #include "QFDebug/QFDebug.h"
@@ -16,6 +17,8 @@
 #include "QFModel/WIIModel.h"
 
 namespace {
+
+const char* const kDefaultTexturePath = "//Vantrel/Default";
 
 // What the pipeline was last sent, the last full apply, and the depth-bias
 // texture.  Built on first use so that set-ups constructed by other files'
@@ -36,6 +39,9 @@ struct tModuleState {
   bool s_bInitBiasTex = true;
   GXTexObj s_BiasTexObj;
   alignas(32) uint8_t s_BiasTexData[64] = {};
+  // The bitmap bound for texture maps without a texture of their own, with
+  // one reference held; looked up at the first need after start-up.
+  tWIIBitmap* s_pDefaultTexture = nullptr;
 };
 
 tModuleState& Module() {
@@ -50,8 +56,14 @@ void InitBiasTexture() {
   m.s_bInitBiasTex = false;
 }
 
-// The texture bound for a texture map that has none of its own.
-tWIIBitmap* DefaultTexture() { return nullptr; }
+// The texture bound for a texture map that has none of its own, or null
+// while the default textures hold none.
+tWIIBitmap* DefaultTexture() {
+  tModuleState& m = Module();
+  if (!m.s_pDefaultTexture)
+    m.s_pDefaultTexture = static_cast<tWIIBitmap*>(tQFAssetPool::Find(kDefaultTexturePath, tWIIBitmap::TypeID));
+  return m.s_pDefaultTexture;
+}
 
 // The konstant values that have a fixed selector (8/8 to 1/8).
 const uint8_t s_FixedKonstant[8] = {0xFF, 0xE0, 0xC0, 0xA0, 0x80, 0x60, 0x40, 0x20};
@@ -298,6 +310,13 @@ tTEV::tTEV() {
   }
   for (tWIIBitmap*& p : m_pTextures) p = nullptr;
   Reset(false);
+}
+
+void tTEV::Shutdown() {
+  tModuleState& m = Module();
+  if (m.s_pDefaultTexture) m.s_pDefaultTexture->DecRef();
+  m.s_pDefaultTexture = nullptr;
+  SetDirty();
 }
 
 void tTEV::SetDirty() {
