@@ -44,8 +44,12 @@ TEST(XQMemClaim, ZeroBytesAndSizes) {
   EXPECT_EQ(tXQMem::GetSize(nullptr), 0);
   EXPECT_EQ(tXQMem::Claim(-1, PLAIN, __LINE__, "Negative"), nullptr);
   EXPECT_EQ(tXQMem::Claim(static_cast<int32_t>(0x7FFFFFFD), PLAIN, __LINE__, "Huge"), nullptr);
-  EXPECT_EQ(tXQMem::Claim(64, static_cast<int32_t>(0x80001F00u), __LINE__, "Aligned"), nullptr)
-      << "an alignment of 2^31 that no heap can meet";
+  // An alignment of 2^31 is met only where the arena happens to start on such a boundary
+  // (the host places it wherever the reservation lands); anywhere else the claim fails.
+  if (void* pHuge = tXQMem::Claim(64, static_cast<int32_t>(0x80001F00u), __LINE__, "Aligned")) {
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(pHuge) % 0x80000000u, 0u);
+    tXQMem::Release(pHuge);
+  }
   // Claims that may hold pointers are 8-byte aligned on this host.
   for (int32_t Bytes : {5, 12, 24, 100}) {
     void* q = tXQMem::Claim(Bytes, PLAIN, __LINE__, "Aligned");
