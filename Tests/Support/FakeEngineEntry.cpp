@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "Platform/OS.h"
+
 namespace {
 std::mutex s_Lock;
 tQFRTC s_Date = {2000, 1, 1, 0, 0, 0, 6};
@@ -20,3 +22,5 @@ tQFRTC* QFSys_GetDate() {
 }
 
 const char* QFSys_GetProgramVersionName() { return "Debug Wii version"; }
+
+uint32_t QFSys_GetTime() { return static_cast<uint32_t>(OSTicksToMilliseconds(OSGetTime())); }

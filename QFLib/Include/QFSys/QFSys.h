@@ -120,6 +120,9 @@ struct tQFRTC {
 };
 // Fills and returns one static record, overwritten by every call.
 tQFRTC* QFSys_GetDate();
+// Milliseconds since start-up as an unsigned 32-bit count, which wraps; the
+// time between two readings is their unsigned difference.
+uint32_t QFSys_GetTime();
 // The program's version text, shown on the assertion screen and in the debug
 // log.  The development build only.
 const char* QFSys_GetProgramVersionName();

@@ -1,0 +1,853 @@
+#include "SaveGame/SaveUtil.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "QFCallBack/QFCallBack.h"
+#include "QFDebug/QFDebug.h"
+#include "QFList/QFDLList.h"
+#include "QFSys/QFSys.h"
+#include "SaveGame/SaveFile.h"
+#include "XQMem/XQMem.h"
+
+namespace {
+
+constexpr const char* CLAIM_NAME = "SaveUtil.cpp";
+// The file buffer: Normal memory, 32-byte aligned, zero-filled.
+constexpr int32_t BUFFER_CLAIM_FLAGS = static_cast<int32_t>(0x80100500u);
+constexpr const char* BANNER_FILENAME = "banner.bin";
+
+const char* const s_StateName[tSaveUtil::STATE_Count] = {
+    "STATE_GoIdle",
+    "STATE_Idle",
+    "STATE_Sync",
+    "STATE_Autoload",
+    "STATE_AutoloadFail",
+    "STATE_AutoloadFileNotFound",
+    "STATE_AutoloadSuccess",
+    "STATE_Autosave",
+    "STATE_AutosaveFail",
+    "STATE_AutosaveSuccess",
+    "STATE_CheckFreespace",
+    "STATE_CheckFreespaceSuccess",
+    "STATE_CheckFreespaceFail",
+    "STATE_ChangeDevice",
+    "STATE_ChangeDeviceResult",
+    "STATE_ChangeDeviceFail",
+    "STATE_ChangeDeviceSuccess",
+    "STATE_SelectAndDelete",
+    "STATE_SelectAndDeleteResult",
+    "STATE_Delete",
+    "STATE_DeleteIssue",
+    "STATE_DeleteResult",
+    "STATE_DeleteFail",
+    "STATE_DeleteSuccess",
+    "STATE_DeviceResult",
+    "STATE_CheckExists",
+    "STATE_CheckExistsResult",
+    "STATE_CheckExistingSize",
+    "STATE_CheckExistingSizeResult",
+    "STATE_CheckSpace",
+    "STATE_CheckSpaceResult",
+    "STATE_ReadOpen",
+    "STATE_ReadOpenResult",
+    "STATE_ReadGetSizeResult",
+    "STATE_Read",
+    "STATE_ReadResult",
+    "STATE_WriteOpen",
+    "STATE_WriteOpenResult",
+    "STATE_SetDecription",
+    "STATE_SetDecriptionResult",
+    "STATE_ReadDescription",
+    "STATE_ReadDescriptionResult",
+    "STATE_Write",
+    "STATE_WriteResult",
+    "STATE_Close",
+    "STATE_CloseResult",
+    "STATE_CloseComplete",
+};
+
+struct tResultName {
+  tSaveUtil::tResult m_Result;
+  const char* m_pName;
+};
+// RES_NotOwner has no entry: it prints as "unknown".
+const tResultName s_ResultName[] = {
+    {tSaveUtil::RES_NoResult, "RES_NoResult"},
+    {tSaveUtil::RES_Success, "RES_Success"},
+    {tSaveUtil::RES_FileNotFound, "RES_FileNotFound"},
+    {tSaveUtil::RES_NoDevice, "RES_NoDevice"},
+    {tSaveUtil::RES_FatalBroken, "RES_FatalBroken"},
+    {tSaveUtil::RES_FatalUnknown, "RES_FatalUnknown"},
+    {tSaveUtil::RES_FatalIOError, "RES_FatalIOError"},
+    {tSaveUtil::RES_MissingCard, "RES_MissingCard"},
+    {tSaveUtil::RES_FileInvalid, "RES_FileInvalid"},
+    {tSaveUtil::RES_InsufficientSpace, "RES_InsufficientSpace"},
+    {tSaveUtil::RES_Failure, "RES_Failure"},
+    {tSaveUtil::RES_InsufficientNodes, "RES_InsufficientNodes"},
+};
+
+bool LayerOK() { return QFSavedG_GetLastError() == QFSavedG_NoError; }
+QFSavedG_Error LayerError() { return QFSavedG_GetLastError(); }
+
+uint32_t BlocksOf(uint64_t Bytes) {
+  return static_cast<uint32_t>((Bytes + tSaveUtil::BLOCK_SIZE - 1) / tSaveUtil::BLOCK_SIZE);
+}
+
+}  // namespace
+
+tSaveUtil::tSaveUtil(int32_t MajorVersion, int32_t MinorVersion, const char* pSaveFilename, const char* pDisplayName)
+    : m_MajorVersion(MajorVersion), m_MinorVersion(MinorVersion), m_pSaveFilename(pSaveFilename) {
+  SetDisplayName(pDisplayName);
+  ClearResult();
+}
+
+tSaveUtil::~tSaveUtil() {
+  PollViaFrameSwapCallback(false);
+  if (m_pBuffer) tXQMem::Release(m_pBuffer);
+  m_pBuffer = nullptr;
+}
+
+const char* tSaveUtil::GetResultName(tResult Result) {
+  for (const tResultName& Entry : s_ResultName)
+    if (Entry.m_Result == Result) return Entry.m_pName;
+  return "unknown";
+}
+
+const char* tSaveUtil::GetStateName(tProcessState State) {
+  return State >= 0 && State < STATE_Count ? s_StateName[State] : "unknown";
+}
+
+void tSaveUtil::SetDisplayName(const char* pDisplayName) {
+  std::memset(m_DisplayName, 0, sizeof(m_DisplayName));
+  if (pDisplayName) std::strncpy(m_DisplayName, pDisplayName, sizeof(m_DisplayName) - 1);
+}
+
+// ---------------------------------------------------------------------------
+// States and results
+// ---------------------------------------------------------------------------
+void tSaveUtil::SetProcessState(tProcessState State, tProcessState SyncCompleteState) {
+  QFDebug_Printf("tSaveUtil -> %s (then %s)\n", GetStateName(State), GetStateName(SyncCompleteState));
+  if (State == STATE_Idle && m_ProcessState != STATE_Idle) m_LastLoadSaveTime = QFSys_GetTime();
+  m_ProcessState = State;
+  m_SyncCompleteProcessState = SyncCompleteState;
+}
+
+void tSaveUtil::ClearResult() {
+  m_Result = RES_NoResult;
+  m_bResultFatal = false;
+  m_SavedGFatalResult = QFSavedG_ErrorEx_Success;
+}
+
+void tSaveUtil::SetResult(tResult Result) {
+  if (m_bResultFatal) return;
+  if (m_Result == RES_NoResult)
+    m_Result = Result;
+  else
+    QFDebug_Printf("SavedGame Result == %s (this was ignored as %s is already set)\n", GetResultName(Result),
+                   GetResultName(m_Result));
+  // A broken, unknown or input-output error of the storage layer always wins.
+  const QFSavedG_ErrorEx ErrorEx = QFSavedG_GetLastErrorEx();
+  tResult Fatal = RES_NoResult;
+  if (ErrorEx == QFSavedG_ErrorEx_Broken)
+    Fatal = RES_FatalBroken;
+  else if (ErrorEx == QFSavedG_ErrorEx_Unknown)
+    Fatal = RES_FatalUnknown;
+  else if (ErrorEx == QFSavedG_ErrorEx_IOError)
+    Fatal = RES_FatalIOError;
+  if (Fatal == RES_NoResult) return;
+  m_Result = Fatal;
+  m_bResultFatal = true;
+  m_SavedGFatalResult = ErrorEx;
+  QFDebug_Printf("SavedGame Result == %s%s\n", GetResultName(Fatal), "   this is a fatal error");
+}
+
+void tSaveUtil::SetSavedGResult() {
+  const uint32_t Code = LayerError();
+  switch (Code) {
+    case 0:
+      break;
+    case 1:
+      SetResult(RES_MissingCard);
+      break;
+    case 2:
+      // A damaged file system must not end as "no result", which the game
+      // takes for success: the failure lets the layer's broken error make
+      // the result fatal.
+      QFFAIL("Shouldnt be getting QFSavedG_CardNotFormatted");
+      SetResult(RES_Failure);
+      break;
+    case 3:
+      SetResult(RES_FileNotFound);
+      break;
+    case 4:
+      SetResult(RES_FileInvalid);
+      break;
+    case 5:
+      SetResult(RES_InsufficientSpace);
+      break;
+    case 6:
+      QFFAIL("Shouldnt be getting QFSavedG_NotPS2Card");
+      break;
+    case 7:
+    case 8:
+      SetResult(RES_Failure);
+      break;
+    case 9:
+      QFFAIL("Shouldnt be getting QFSavedG_SleepFail");
+      break;
+    case 10:
+      SetResult(RES_InsufficientNodes);
+      break;
+    case 11:
+      SetResult(RES_NotOwner);
+      break;
+    default:
+      QFFAIL("7;Unknown error reported by QFSavedG_GetLastError");
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Requests
+// ---------------------------------------------------------------------------
+void tSaveUtil::TriggerAutosave() {
+  if (m_bSavingEnabled) m_bSavePending = true;
+}
+
+void tSaveUtil::CheckForPendingSave(bool bForce) {
+  if (m_ProcessState != STATE_Idle || !m_bSavePending) return;
+  // Unsigned: the count wraps, and a stamp in the future is long overdue.
+  if (!bForce && QFSys_GetTime() - m_LastLoadSaveTime <= AUTOSAVE_SPACING_MS) return;
+  if (m_bSavingEnabled && m_pDevice) {
+    QFASSERT(!m_bSaving, "This should not happen!");
+    m_bSaving = true;
+    m_bSavePending = false;
+    SetProcessState(STATE_Autosave, STATE_Idle);
+    Poll();
+  } else {
+    ClearResult();
+  }
+}
+
+void tSaveUtil::TriggerAutoload() {
+  if (Busy()) {
+    QFFAIL("4;Save util is still processing, autoload request will be ignored");
+  } else if (m_bSavingEnabled) {
+    SetProcessState(STATE_Autoload, STATE_Idle);
+    return;
+  }
+  ClearResult();
+  SetResult(RES_Success);
+}
+
+void tSaveUtil::TriggerFreespace() {
+  if (Busy()) {
+    QFFAIL("4;Save util is still processing, free space query will be ignored");
+    ClearResult();
+    SetResult(RES_Success);
+    return;
+  }
+  SetProcessState(STATE_CheckFreespace, STATE_Idle);
+}
+
+void tSaveUtil::TriggerDelete() {
+  if (Busy()) {
+    QFFAIL("4;Save util is still processing, delete request will be ignored");
+    ClearResult();
+    SetResult(RES_Success);
+    return;
+  }
+  SetProcessState(STATE_Delete, STATE_Idle);
+}
+
+void tSaveUtil::SetSavingEnabled(bool bEnable, int32_t User) {
+  QFASSERT(!Busy(), "6;Save util is still processing!");
+  if (bEnable) {
+    if (!m_bResourcesLoaded) {
+      QFSavedG_LoadResources();
+      m_bResourcesLoaded = true;
+    }
+    m_User = User;
+  } else {
+    m_User = -1;
+    if (m_bResourcesLoaded) {
+      QFSavedG_ReleaseResources();
+      m_bResourcesLoaded = false;
+    }
+  }
+  m_bSavingEnabled = bEnable;
+  ClearResult();
+  SetResult(RES_Success);
+}
+
+uint32_t tSaveUtil::GetSaveFileSize() const {
+  QFASSERT(m_BufferSize != 0, "7;Querying save file size but it is not yet setup");
+  return m_BufferSize;
+}
+
+int32_t tSaveUtil::GetFreeDeviceSpace() const {
+  QFASSERT(m_bFreeSpaceSet, "7;Querying free space but it is not yet setup");
+  return m_FreeSpace > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(m_FreeSpace);
+}
+
+uint32_t tSaveUtil::GetExistingFileSize() const {
+  QFASSERT(m_bExistingSizeSet, "7;Querying existing size but it is not yet known");
+  return m_ExistingSize;
+}
+
+int32_t tSaveUtil::FrameSwapCallback(void*, void* pUserData) {
+  static_cast<tSaveUtil*>(pUserData)->Poll();
+  return 0;
+}
+
+void tSaveUtil::PollViaFrameSwapCallback(bool bEnable) {
+  if (bEnable == m_bFrameSwapPoll) return;
+  if (bEnable)
+    g_QFCB_FrameSwap.AddFn(FrameSwapCallback, this);
+  else
+    g_QFCB_FrameSwap.RemoveFn(FrameSwapCallback, this);
+  m_bFrameSwapPoll = bEnable;
+}
+
+// ---------------------------------------------------------------------------
+// The file
+// ---------------------------------------------------------------------------
+bool tSaveUtil::SetupBuffer(bool bSave) {
+  m_SaveSize = GetSaveSize();
+  m_UnpaddedSize = SaveFile_UnpaddedLength(m_SaveSize);
+  m_BufferSize = SaveFile_Length(m_SaveSize);
+  if (m_BufferSize == 0) return false;
+  m_CalcSize = static_cast<uint32_t>(QFSavedG_CalcSize(static_cast<int32_t>(m_BufferSize), false));
+  QFDebug_Printf("CalSize reported %dBytes from a query of %dBytes\n", static_cast<int32_t>(m_CalcSize),
+                 static_cast<int32_t>(m_BufferSize));
+  if (m_BufferCapacity < m_BufferSize) {
+    if (m_pBuffer) tXQMem::Release(m_pBuffer);
+    m_pBuffer = static_cast<uint8_t*>(
+        tXQMem::Claim(static_cast<int32_t>(m_BufferSize), BUFFER_CLAIM_FLAGS, __LINE__, CLAIM_NAME));
+    m_BufferCapacity = m_pBuffer ? m_BufferSize : 0;
+  }
+  if (!m_pBuffer) return false;
+  if (!bSave) return true;
+
+  // A reused buffer may hold an earlier file: every byte is written.
+  uint8_t* p = m_pBuffer;
+  std::memset(p, 0, m_BufferSize);
+  SaveFile_Put32(p + SAVEFILE_OFFSET_CHECKSUM, 0);
+  SaveFile_Put32(p + SAVEFILE_OFFSET_PAYLOAD_SIZE, m_SaveSize);
+  SaveFile_Put16(p + SAVEFILE_OFFSET_MAJOR, static_cast<uint16_t>(m_MajorVersion));
+  SaveFile_Put16(p + SAVEFILE_OFFSET_MINOR, static_cast<uint16_t>(m_MinorVersion));
+  SaveFile_Put32(p + SAVEFILE_OFFSET_MAGIC, SAVEFILE_MAGIC);
+  SaveFile_Put32(p + SAVEFILE_HEADER_SIZE + m_SaveSize, SAVEFILE_END_MARKER);
+  const bool bFilled = GetSaveData(p + SAVEFILE_HEADER_SIZE, m_SaveSize);
+  const bool bIntact = SaveFile_Get32(p + SAVEFILE_HEADER_SIZE + m_SaveSize) == SAVEFILE_END_MARKER &&
+                       SaveFile_Get32(p + SAVEFILE_OFFSET_PAYLOAD_SIZE) == m_SaveSize &&
+                       SaveFile_Get16(p + SAVEFILE_OFFSET_MAJOR) == static_cast<uint16_t>(m_MajorVersion) &&
+                       SaveFile_Get16(p + SAVEFILE_OFFSET_MINOR) == static_cast<uint16_t>(m_MinorVersion) &&
+                       SaveFile_Get32(p + SAVEFILE_OFFSET_MAGIC) == SAVEFILE_MAGIC;
+  QFASSERT(bIntact, "8;Savedata has overflown its buffer");
+  const uint32_t Checksum = SaveFile_Checksum(p, m_BufferSize);
+  SaveFile_Put32(p + SAVEFILE_OFFSET_CHECKSUM, Checksum);
+  QFDebug_Printf("Writing CRC %08x\n", Checksum);
+  return bFilled && bIntact;
+}
+
+bool tSaveUtil::ProcessRestoredData(const void* pBuffer, uint32_t Size) {
+  const uint8_t* p = static_cast<const uint8_t*>(pBuffer);
+  const uint32_t Expected = GetSaveSize();
+  const tSaveFileCheck Check = SaveFile_CheckContainer(p, Size, Expected);
+  if (p && Size >= 4)
+    QFDebug_Printf("Stored CRC %08x, computed CRC %08x\n", SaveFile_Get32(p), SaveFile_Checksum(p, Size));
+  if (Check != SAVEFILE_VALID) {
+    QFDebug_Printf("Saved game refused: %s\n", SaveFile_CheckName(Check));
+    return false;
+  }
+  // RestoreData only reads; the payload is not changed.
+  return RestoreData(const_cast<uint8_t*>(p) + SAVEFILE_HEADER_SIZE, Expected);
+}
+
+// ---------------------------------------------------------------------------
+// The state machine
+// ---------------------------------------------------------------------------
+void tSaveUtil::EnterModeFailState() {
+  if (m_bCheckingSpace)
+    SetProcessState(STATE_CheckFreespaceFail, STATE_Idle);
+  else if (m_bChangingDevice)
+    SetProcessState(STATE_ChangeDeviceFail, STATE_Idle);
+  else if (m_bLoading)
+    SetProcessState(STATE_AutoloadFail, STATE_Idle);
+  else
+    SetProcessState(STATE_AutosaveFail, STATE_Idle);
+}
+
+void tSaveUtil::StepCheckExistsResult() {
+  tQFDLList* pList = reinterpret_cast<tQFDLList*>(m_SyncResult);
+  // Every check starts from "not found", so that a found file of an earlier
+  // operation never stands for this one.
+  m_bSaveDataFound = false;
+  const QFSavedG_Error Error = LayerError();
+  if (Error == QFSavedG_NoError) {
+    for (tQFDLList* pNode = pList; pNode; pNode = pNode->GetNext()) {
+      const char* pName = static_cast<const char*>(pNode->GetData());
+      QFASSERT(pName, "7;NULL filename in GetFiles list");
+      if (pName && strcasecmp(pName, m_pSaveFilename) == 0) {
+        m_bSaveDataFound = true;
+        break;
+      }
+    }
+    if (!m_bSaveDataFound)
+      SetProcessState(STATE_CheckSpace, STATE_Idle);
+    else if (m_bChangingDevice)
+      SetProcessState(STATE_ChangeDeviceSuccess, STATE_Idle);
+    else if (m_bLoading)
+      SetProcessState(STATE_ReadOpen, STATE_Idle);
+    else
+      SetProcessState(STATE_WriteOpen, STATE_Idle);
+  } else if (Error == QFSavedG_NoFile) {
+    m_ExistingSize = 0;
+    m_bExistingSizeSet = true;
+    SetProcessState(STATE_CheckSpace, STATE_Idle);
+  } else {
+    SetSavedGResult();
+    if (m_bChangingDevice)
+      SetProcessState(STATE_ChangeDeviceFail, STATE_Idle);
+    else if (m_bLoading)
+      SetProcessState(STATE_AutoloadFail, STATE_Idle);
+    else
+      SetProcessState(STATE_AutosaveFail, STATE_Idle);
+  }
+  if (pList) pList->ReleaseList();
+  m_SyncResult = 0;
+}
+
+void tSaveUtil::StepCheckSpaceResult() {
+  const QFSavedG_Error Error = LayerError();
+  const bool bOK = Error == QFSavedG_NoError;
+  const bool bNoEntries = Error == QFSavedG_InsufficientNodes;
+  m_FreeSpace = static_cast<uint32_t>(m_SyncResult);
+
+  // The shortfall, counted in blocks; the layer's "no space" is seen by the
+  // next look at its last error.
+  const uint64_t Needed = m_BufferSize;
+  const uint64_t Have = static_cast<uint64_t>(m_ExistingSize) + m_FreeSpace;
+  const uint64_t Shortfall = Needed > Have ? Needed - Have : Needed;
+  const uint32_t ShortBlocks = BlocksOf(Shortfall);
+  const uint32_t ShortGroups = (ShortBlocks + 7) / 8;
+  if (ShortGroups != 0 && ShortBlocks > m_FreeSpace / BLOCK_SIZE) QFSavedG_SetLastError(QFSavedG_InsufficientSpace);
+
+  if (!bOK && !bNoEntries) {
+    SetSavedGResult();
+    EnterModeFailState();
+    return;
+  }
+  QFDebug_Printf("QFSavedG_GetFreeSpace() Reported %u Bytes free\n", m_FreeSpace);
+  m_bFreeSpaceSet = true;
+  if (m_bCheckingSpace) {
+    SetResult(bNoEntries ? RES_InsufficientNodes : RES_Success);
+    SetProcessState(STATE_CheckFreespaceSuccess, STATE_Idle);
+    return;
+  }
+  if (m_FreeSpace >= m_CalcSize) {
+    if (m_bChangingDevice) {
+      SetProcessState(STATE_ChangeDeviceSuccess, STATE_Idle);
+    } else if (m_bLoading) {
+      if (m_bSaveDataFound) {
+        SetProcessState(STATE_ReadOpen, STATE_Idle);
+      } else {
+        SetResult(bNoEntries ? RES_InsufficientNodes : RES_FileNotFound);
+        SetProcessState(STATE_AutoloadFail, STATE_Idle);
+      }
+    } else {
+      SetProcessState(STATE_WriteOpen, STATE_Idle);
+    }
+    return;
+  }
+  // Too little space: every mode ends, whether or not a file was found.
+  SetResult(RES_InsufficientSpace);
+  EnterModeFailState();
+}
+
+void tSaveUtil::StepTransfer(bool bRead) {
+  (bRead ? m_SizeToRead : m_SizeToWrite) = m_BufferSize;
+  (bRead ? m_ReadSize : m_WriteSize) = 0;
+  if (!m_pBuffer) {
+    SetResult(RES_Failure);
+    m_bFileError = true;
+    SetProcessState(STATE_Close, STATE_Idle);
+    return;
+  }
+  QFDebug_Printf(bRead ? "Reading %d padded to %d\n" : "Writing %d padded to %d\n", static_cast<int32_t>(m_UnpaddedSize),
+                 static_cast<int32_t>(m_BufferSize));
+  if (bRead)
+    QFSavedG_Read(m_pFile, m_pBuffer, m_BufferSize);
+  else
+    QFSavedG_Write(m_pFile, m_pBuffer, m_BufferSize);
+  Sync(bRead ? STATE_ReadResult : STATE_WriteResult);
+}
+
+void tSaveUtil::Poll() {
+  if (m_bInPoll) return;
+  m_bInPoll = true;
+  if (!m_bResourcesLoaded) {
+    QFSavedG_LoadResources();
+    m_bResourcesLoaded = true;
+  }
+  const bool bOK = LayerOK();
+  switch (m_ProcessState) {
+    case STATE_GoIdle:
+      SetProcessState(STATE_Idle, STATE_Idle);
+      CheckForPendingSave(false);
+      break;
+    case STATE_Idle:
+      CheckForPendingSave(false);
+      break;
+    case STATE_Sync: {
+      uintptr_t Result = 0;
+      if (QFSavedG_Sync(true, &Result)) {
+        m_SyncResult = Result;
+        SetProcessState(m_SyncCompleteProcessState, STATE_Idle);
+      }
+      break;
+    }
+
+    case STATE_Autoload:
+      ClearResult();
+      m_bLoading = true;
+      m_bSaving = m_bCheckingSpace = m_bChangingDevice = false;
+      SetupBuffer(false);
+      QFSavedG_GetDevice(0);
+      Sync(STATE_DeviceResult);
+      break;
+    case STATE_AutoloadFail:
+    case STATE_AutoloadSuccess:
+      SetProcessState(STATE_GoIdle, STATE_Idle);
+      break;
+    case STATE_AutoloadFileNotFound:
+      SetResult(RES_FileNotFound);
+      SetProcessState(STATE_GoIdle, STATE_Idle);
+      break;
+
+    case STATE_Autosave:
+      ClearResult();
+      m_bSaving = true;
+      m_bLoading = m_bCheckingSpace = m_bChangingDevice = false;
+      if (!SetupBuffer(true)) {
+        SetResult(RES_Failure);
+        SetProcessState(STATE_AutosaveFail, STATE_Idle);
+        break;
+      }
+      SetProcessState(STATE_CheckExists, STATE_Idle);
+      break;
+    case STATE_AutosaveFail:
+    case STATE_AutosaveSuccess:
+      m_bSaving = false;
+      SetProcessState(STATE_GoIdle, STATE_Idle);
+      break;
+
+    case STATE_CheckFreespace:
+      ClearResult();
+      SetupBuffer(false);
+      m_bCheckingSpace = true;
+      m_bLoading = m_bSaving = m_bChangingDevice = false;
+      QFSavedG_GetDevice(0);
+      Sync(STATE_DeviceResult);
+      break;
+    case STATE_CheckFreespaceSuccess:
+    case STATE_CheckFreespaceFail:
+      m_bCheckingSpace = false;
+      SetProcessState(STATE_GoIdle, STATE_Idle);
+      break;
+
+    case STATE_ChangeDevice:
+      ClearResult();
+      m_bChangingDevice = true;
+      m_bLoading = m_bSaving = m_bCheckingSpace = false;
+      QFSavedG_GetDevice(0);
+      Sync(STATE_ChangeDeviceResult);
+      break;
+    case STATE_ChangeDeviceResult:
+      if (bOK) {
+        m_pDevice = reinterpret_cast<_qfsgdevice*>(m_SyncResult);
+        if (m_pDevice) {
+          SetProcessState(STATE_CheckExists, STATE_Idle);
+        } else {
+          SetResult(RES_NoDevice);
+          SetProcessState(STATE_ChangeDeviceFail, STATE_Idle);
+        }
+      } else {
+        SetSavedGResult();
+        m_pDevice = nullptr;
+        SetProcessState(STATE_ChangeDeviceFail, STATE_Idle);
+      }
+      break;
+    case STATE_ChangeDeviceFail:
+    case STATE_ChangeDeviceSuccess:
+      m_bChangingDevice = false;
+      SetProcessState(STATE_GoIdle, STATE_Idle);
+      break;
+
+    case STATE_SelectAndDelete:
+      ClearResult();
+      m_bLoading = m_bSaving = m_bCheckingSpace = m_bChangingDevice = false;
+      SetProcessState(STATE_SelectAndDeleteResult, STATE_Idle);
+      break;
+    case STATE_SelectAndDeleteResult:
+      SetSavedGResult();
+      SetProcessState(STATE_GoIdle, STATE_Idle);
+      break;
+
+    case STATE_Delete:
+      ClearResult();
+      m_bLoading = m_bSaving = m_bCheckingSpace = m_bChangingDevice = false;
+      m_DeleteFile = 0;
+      SetProcessState(STATE_DeleteIssue, STATE_Idle);
+      break;
+    case STATE_DeleteIssue:
+      QFSavedG_DeleteFile(m_pDevice, m_DeleteFile == 0 ? m_pSaveFilename : BANNER_FILENAME);
+      ++m_DeleteFile;
+      Sync(STATE_DeleteResult);
+      break;
+    case STATE_DeleteResult:
+      if (bOK) {
+        SetProcessState(m_DeleteFile == 1 ? STATE_DeleteIssue : STATE_DeleteSuccess, STATE_Idle);
+      } else {
+        SetSavedGResult();
+        SetProcessState(STATE_DeleteFail, STATE_Idle);
+      }
+      break;
+    case STATE_DeleteFail:
+    case STATE_DeleteSuccess:
+      SetProcessState(STATE_GoIdle, STATE_Idle);
+      break;
+
+    case STATE_DeviceResult:
+      if (bOK) {
+        m_pDevice = reinterpret_cast<_qfsgdevice*>(m_SyncResult);
+        if (!m_pDevice)
+          SetProcessState(STATE_AutoloadFileNotFound, STATE_Idle);
+        else
+          SetProcessState(m_bCheckingSpace ? STATE_CheckExistingSize : STATE_CheckExists, STATE_Idle);
+      } else {
+        if (LayerError() == QFSavedG_NoCard)
+          SetResult(RES_NoDevice);
+        else
+          SetSavedGResult();
+        m_pDevice = nullptr;
+        SetProcessState(m_bCheckingSpace ? STATE_CheckFreespaceFail : STATE_AutoloadFail, STATE_Idle);
+      }
+      break;
+
+    case STATE_CheckExists:
+      QFSavedG_GetFiles(m_pDevice, m_pSaveFilename);
+      Sync(STATE_CheckExistsResult);
+      break;
+    case STATE_CheckExistsResult:
+      StepCheckExistsResult();
+      break;
+
+    case STATE_CheckExistingSize:
+      QFSavedG_FileSize(m_pDevice, m_pSaveFilename);
+      Sync(STATE_CheckExistingSizeResult);
+      break;
+    case STATE_CheckExistingSizeResult:
+      if (bOK) {
+        m_ExistingSize = static_cast<uint32_t>(m_SyncResult);
+        m_bExistingSizeSet = true;
+        QFDebug_Printf("Savegame size on disc is %d\n", static_cast<int32_t>(m_ExistingSize));
+        SetProcessState(STATE_CheckSpace, STATE_Idle);
+      } else {
+        if (LayerError() == QFSavedG_NoFile) {
+          m_ExistingSize = 0;
+          m_bExistingSizeSet = true;
+        }
+        SetSavedGResult();
+        SetProcessState(STATE_CheckFreespaceFail, STATE_Idle);
+      }
+      break;
+
+    case STATE_CheckSpace:
+      m_FreeSpace = 0;
+      m_bFreeSpaceSet = true;
+      QFSavedG_GetFreeSpace(m_pDevice);
+      Sync(STATE_CheckSpaceResult);
+      break;
+    case STATE_CheckSpaceResult:
+      StepCheckSpaceResult();
+      break;
+
+    case STATE_ReadOpen:
+      QFSavedG_OpenFile(m_pDevice, m_pSaveFilename, FileMode_Read, m_pSaveFilename);
+      Sync(STATE_ReadOpenResult);
+      break;
+    case STATE_ReadOpenResult:
+      m_bCloseRequired = false;
+      m_pFile = nullptr;
+      m_bFileError = false;
+      if (bOK) {
+        m_pFile = reinterpret_cast<_qfsgfile*>(m_SyncResult);
+        if (m_pFile) {
+          m_bCloseRequired = true;
+          QFSavedG_GetSize(m_pFile);
+          Sync(STATE_ReadGetSizeResult);
+        } else {
+          SetResult(RES_Failure);
+          SetProcessState(STATE_AutoloadFail, STATE_Idle);
+        }
+      } else if (LayerError() == QFSavedG_NoFile) {
+        SetProcessState(STATE_AutoloadFileNotFound, STATE_Idle);
+      } else {
+        SetSavedGResult();
+        SetProcessState(STATE_AutoloadFail, STATE_Idle);
+      }
+      break;
+    case STATE_ReadGetSizeResult:
+      if (bOK) {
+        m_GotSize = static_cast<uint32_t>(m_SyncResult);
+        QFDebug_Printf("GetSize reports %d, we are expecting %d padded to %d\n", static_cast<int32_t>(m_GotSize),
+                       static_cast<int32_t>(m_UnpaddedSize), static_cast<int32_t>(m_BufferSize));
+        // A file of any other length is refused before a byte of it is read.
+        if (m_GotSize != m_BufferSize) m_bFileError = true;
+        if (m_bFileError) {
+          SetResult(RES_FileInvalid);
+          SetProcessState(STATE_Close, STATE_Idle);
+        } else {
+          SetProcessState(STATE_ReadDescription, STATE_Idle);
+        }
+      } else {
+        SetSavedGResult();
+        m_bFileError = true;
+        SetProcessState(STATE_Close, STATE_Idle);
+      }
+      break;
+
+    case STATE_ReadDescription:
+      QFSavedG_GetDescription(m_pFile);
+      Sync(STATE_ReadDescriptionResult);
+      break;
+    case STATE_ReadDescriptionResult:
+      m_bFileError = false;
+      if (bOK) {
+        // The lines come from the file and may lack their terminators.
+        const char* pDescription = reinterpret_cast<const char*>(m_SyncResult);
+        if (pDescription)
+          QFDebug_Printf("Description: %.31s / %.31s\n", pDescription, pDescription + QFSAVEDG_DESCRIPTION_SIZE / 2);
+        SetProcessState(STATE_Read, STATE_Idle);
+      } else {
+        SetSavedGResult();
+        m_bFileError = true;
+        SetProcessState(STATE_Close, STATE_Idle);
+      }
+      break;
+
+    case STATE_Read:
+      StepTransfer(true);
+      break;
+    case STATE_ReadResult:
+      if (bOK) {
+        m_ReadSize = static_cast<uint32_t>(m_SyncResult);
+        if (m_ReadSize != m_SizeToRead) {
+          m_bFileError = true;
+          SetResult(RES_FileInvalid);
+        }
+        if (!m_bFileError && !ProcessRestoredData(m_pBuffer, m_BufferSize)) {
+          m_bFileError = true;
+          SetResult(RES_FileInvalid);
+        }
+      } else {
+        SetSavedGResult();
+        m_bFileError = true;
+      }
+      SetProcessState(STATE_Close, STATE_Idle);
+      break;
+
+    case STATE_WriteOpen:
+      QFSavedG_OpenFile(m_pDevice, m_pSaveFilename, FileMode_Write, m_DisplayName);
+      Sync(STATE_WriteOpenResult);
+      break;
+    case STATE_WriteOpenResult:
+      m_bCloseRequired = false;
+      m_pFile = nullptr;
+      m_bFileError = false;
+      if (bOK) {
+        m_pFile = reinterpret_cast<_qfsgfile*>(m_SyncResult);
+        if (m_pFile) {
+          m_bCloseRequired = true;
+          SetProcessState(STATE_SetDecription, STATE_Idle);
+        } else {
+          SetResult(RES_Failure);
+          SetProcessState(STATE_AutosaveFail, STATE_Idle);
+        }
+      } else {
+        SetSavedGResult();
+        SetProcessState(STATE_AutosaveFail, STATE_Idle);
+      }
+      break;
+
+    case STATE_SetDecription:
+      QFSavedG_SetDescription(m_pFile, GetSaveDescription());
+      Sync(STATE_SetDecriptionResult);
+      break;
+    case STATE_SetDecriptionResult:
+      if (bOK) {
+        m_bFileError = false;
+        SetProcessState(STATE_Write, STATE_Idle);
+      } else {
+        SetSavedGResult();
+        m_bFileError = true;
+        SetProcessState(STATE_Close, STATE_Idle);
+      }
+      break;
+
+    case STATE_Write:
+      StepTransfer(false);
+      break;
+    case STATE_WriteResult:
+      if (bOK) {
+        m_WriteSize = static_cast<uint32_t>(m_SyncResult);
+        // Anything short of the whole file is no save.
+        if (m_WriteSize != m_SizeToWrite) {
+          m_bFileError = true;
+          SetResult(RES_Failure);
+        }
+      } else {
+        SetSavedGResult();
+        m_bFileError = true;
+      }
+      SetProcessState(STATE_Close, STATE_Idle);
+      break;
+
+    case STATE_Close:
+      // The layer closes its file itself when a request fails; only a file
+      // it still holds open is closed here.
+      if (m_bCloseRequired && m_pFile && m_pFile->bActive) {
+        QFSavedG_CloseFile(m_pFile);
+        Sync(STATE_CloseResult);
+      } else {
+        SetProcessState(STATE_CloseComplete, STATE_Idle);
+      }
+      m_bCloseRequired = false;
+      break;
+    case STATE_CloseResult:
+      if (bOK || m_bLoading) {
+        SetResult(RES_Success);
+      } else {
+        SetSavedGResult();
+        m_bFileError = true;
+      }
+      SetProcessState(STATE_CloseComplete, STATE_Idle);
+      break;
+    case STATE_CloseComplete:
+      if (m_bLoading)
+        SetProcessState(m_bFileError ? STATE_AutoloadFail : STATE_AutoloadSuccess, STATE_Idle);
+      else
+        SetProcessState(m_bFileError ? STATE_AutosaveFail : STATE_AutosaveSuccess, STATE_Idle);
+      break;
+
+    default:
+      QFFAIL("6;Default case");
+      SetProcessState(STATE_Idle, STATE_Idle);
+      break;
+  }
+  m_bInPoll = false;
+}
