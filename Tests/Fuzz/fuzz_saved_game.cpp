@@ -1,0 +1,103 @@
+// Saved games: arbitrary bytes given to the reader of the saved-game file,
+// once as they are (the checksum in force) and once framed and checksummed
+// so that the chunk readers see them; the profiles and best-time tables read
+// back afterwards must be in range.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "QFDebug/QFDebug.h"
+#include "SaveGame/OrbianSaveSystem.h"
+#include "SaveGame/SaveFile.h"
+
+namespace {
+// Damaged files raise their assertions by design; keep them quiet.
+void QuietReport(const char*, int32_t, const char*, const char*, int32_t*, tAssertLevel) {}
+void QuietPrint(const char*) {}
+
+struct tTestChunks {
+  uint8_t m_PerProfile[7];
+  uint8_t m_Shared[5];
+  static void Reset(void* pUser) { std::memset(pUser, 0, sizeof(tTestChunks)); }
+};
+
+tOrbianSaveSystem& System() {
+  static tTestChunks s_Chunks;
+  static tOrbianSaveSystem* s_pSystem = [] {
+    QFDebug_SetReportHook(QuietReport);
+    QFDebug_SetPrintHook(QuietPrint);
+    auto* p = new tOrbianSaveSystem(1, 0, "Orbian", "Orbian");
+    p->RegisterSaveData(tOrbianSaveSystem::SID_JigsawData, sizeof(s_Chunks.m_PerProfile), 1, s_Chunks.m_PerProfile,
+                        tTestChunks::Reset, nullptr, nullptr, "JigsawData", true, &s_Chunks);
+    p->RegisterSaveData(tOrbianSaveSystem::SID_Leaderboard, sizeof(s_Chunks.m_Shared), 1, s_Chunks.m_Shared,
+                        tTestChunks::Reset, nullptr, nullptr, "Leaderboard", false, &s_Chunks);
+    p->Commit();
+    return p;
+  }();
+  return *s_pSystem;
+}
+
+void CheckName(const char* pName, size_t Field) {
+  if (strnlen(pName, Field) >= Field) std::abort();
+}
+
+void CheckRecords(tOrbianSaveSystem& rSystem) {
+  for (int32_t i = 0; i < tOrbianSaveSystem::PROFILE_COUNT; ++i) {
+    const tProfile* p = rSystem.GetProfile(i);
+    CheckName(p->GetPlayerName(), tProfile::NAME_SIZE);
+    if (p->GetDifficulty() < tProfile::DIFFICULTY_CHILD || p->GetDifficulty() > tProfile::DIFFICULTY_NOTSET) std::abort();
+    for (uint8_t Step : {p->GetBrightness(), p->GetAmbientVolume(), p->GetMusicVolume(), p->GetEffectsVolume(),
+                         p->GetNarrationVolume()})
+      if (Step > tProfile::MAX_STEP) std::abort();
+    volatile bool b = p->GetUseMetricDistance() && p->GetUseMetricSpeed() && p->GetUseMetricTemperature() &&
+                      p->GetEnableRumble() && p->GetEnableTilt() && p->IsActive();
+    (void)b;
+    if (const char* pDisplay = p->GetDisplayName()) CheckName(pDisplay, tProfile::NAME_SIZE);
+  }
+  tProfileShared* pShared = rSystem.GetProfileShared();
+  for (uint32_t s = 0; s < tProfileShared::SERIES_COUNT; ++s) {
+    for (uint32_t l = 0; l < tProfileShared::JIGSAW_LEVELS; ++l) {
+      CheckName(pShared->GetSquareHighScore(s, l)->Name, tProfileShared::NAME_SIZE);
+      CheckName(pShared->GetJigsawHighScore(s, l)->Name, tProfileShared::NAME_SIZE);
+    }
+    for (uint32_t l = 0; l < tProfileShared::SLIDER_LEVELS; ++l)
+      CheckName(pShared->GetSliderHighScore(s, l)->Name, tProfileShared::NAME_SIZE);
+  }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
+  tOrbianSaveSystem& rSystem = System();
+  rSystem.SetActiveProfile(Size > 0 ? static_cast<int32_t>(pData[0] % 5) - 1 : -1);
+
+  // As given: the file's own checksum must hold.
+  std::vector<uint8_t> Exact(pData, pData + Size);
+  rSystem.ProcessRestoredData(Exact.data(), static_cast<uint32_t>(Exact.size()));
+  CheckRecords(rSystem);
+
+  // Framed: the input fills the payload, the frame and (by the first byte)
+  // the chunk headers are made right, and the checksum is computed over it.
+  const uint32_t PayloadSize = rSystem.GetSaveSize();
+  std::vector<uint8_t> File(SaveFile_Length(PayloadSize), 0);
+  for (size_t i = 0; i < File.size() && Size > 1; ++i) File[i] = pData[1 + i % (Size - 1)];
+  SaveFile_Put32(&File[SAVEFILE_OFFSET_PAYLOAD_SIZE], PayloadSize);
+  SaveFile_Put16(&File[SAVEFILE_OFFSET_MAJOR], SAVEFILE_MAJOR_VERSION);
+  SaveFile_Put16(&File[SAVEFILE_OFFSET_MINOR], SAVEFILE_MINOR_VERSION);
+  SaveFile_Put32(&File[SAVEFILE_OFFSET_MAGIC], SAVEFILE_MAGIC);
+  SaveFile_Put32(&File[SAVEFILE_HEADER_SIZE + PayloadSize], SAVEFILE_END_MARKER);
+  if (Size == 0 || (pData[0] & 0x80) == 0) {
+    uint32_t Offset = SAVEFILE_HEADER_SIZE;
+    for (auto* pChunk = rSystem.GetFirstChunk(); pChunk; pChunk = pChunk->GetNext()) {
+      SaveFile_Put32(&File[Offset], static_cast<uint32_t>(pChunk->m_Header.m_SaveID));
+      SaveFile_Put32(&File[Offset + 4], static_cast<uint32_t>(pChunk->m_Header.m_Size));
+      SaveFile_Put32(&File[Offset + 8], static_cast<uint32_t>(pChunk->m_Header.m_Version));
+      Offset += SAVEFILE_CHUNK_HEADER_SIZE + static_cast<uint32_t>(pChunk->m_Header.m_Size);
+    }
+  }
+  SaveFile_Put32(&File[0], SaveFile_Checksum(File.data(), static_cast<uint32_t>(File.size())));
+  rSystem.ProcessRestoredData(File.data(), static_cast<uint32_t>(File.size()));
+  CheckRecords(rSystem);
+  return 0;
+}

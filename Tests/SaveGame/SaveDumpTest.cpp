@@ -1,0 +1,71 @@
+// The savedump tool on a save written through the driver.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "SaveUtilFixture.h"
+
+namespace {
+
+// Runs the tool; its output and exit status.
+std::pair<std::string, int> Dump(const std::string& Arguments) {
+  const std::string Command = std::string(ORBIAN_TEST_BINARY_DIR "/savedump ") + Arguments + " 2>&1";
+  FILE* pPipe = popen(Command.c_str(), "r");
+  if (!pPipe) return {"", -1};
+  std::string Output;
+  char Buffer[512];
+  while (size_t n = fread(Buffer, 1, sizeof(Buffer), pPipe)) Output.append(Buffer, n);
+  const int Status = pclose(pPipe);
+  return {Output, WIFEXITED(Status) ? WEXITSTATUS(Status) : -1};
+}
+
+using SaveDump = SaveUtilFixture;
+
+TEST_F(SaveDump, ShowsTheSaveAndNamesTheFirstFailingCheck) {
+  // The program's chunk set: the system's own chunks and one whose size its
+  // module computes.
+  m_pSystem = std::make_unique<tTestSaveSystem>();
+  m_pSystem->RegisterSaveData(tOrbianSaveSystem::SID_JigsawData, sizeof(m_Data.m_PerProfile), 1, m_Data.m_PerProfile,
+                              TestChunkData::ResetPerProfile, nullptr, nullptr, "JigsawData", true, &m_Data);
+  m_pSystem->Commit();
+  m_pSystem->SetSavingEnabled(true, 0);
+  FirstLoad();
+  GoodSave(0x11);
+  const std::string Folder = m_Root.Path() + "/save";
+
+  auto [Output, Status] = Dump(Folder);
+  EXPECT_EQ(Status, 0) << Output;
+  for (const char* pLine : {"description: \"Orbian\"", "\"Progress and profiles\"", "payload size: ", "version: 1.0",
+                            "magic: 0x1ABE11ED", "chunk 20 \"Profiles\": 3252 bytes, version 1",
+                            "chunk 40 \"JigsawHighScore\": 1960 bytes, version 1",
+                            "chunk 50 \"SliderHighScore\": 1680 bytes, version 1",
+                            "chunk 60 \"JigsawData\": 15 bytes (3 slots of 5), version 1",
+                            "chunk 110 \"SquareHighScore\": 1960 bytes, version 1", "end marker: 0x707A11ED",
+                            "bytes, all zero", "\nvalid\n"})
+    EXPECT_NE(Output.find(pLine), std::string::npos) << pLine << "\n" << Output;
+  const uint32_t Stored = SaveFile_Get32(reinterpret_cast<const uint8_t*>(HostRead("Orbian").data()) + 64);
+  char Checksum[64];
+  std::snprintf(Checksum, sizeof(Checksum), "checksum: stored 0x%08X, computed 0x%08X", Stored, Stored);
+  EXPECT_NE(Output.find(Checksum), std::string::npos) << Output;
+
+  // The bare container, as the driver built it.
+  const std::string Container = HostRead("Orbian").substr(64);
+  m_Root.Write("container.bin", Container);
+  EXPECT_EQ(Dump("--container " + m_Root.Path() + "/container.bin").second, 0);
+
+  std::string Damaged = HostRead("Orbian");
+  Damaged[64 + 300] ^= 0x10;
+  HostWrite("Orbian", Damaged);
+  std::tie(Output, Status) = Dump(Folder);
+  EXPECT_EQ(Status, 1);
+  EXPECT_NE(Output.find("invalid: checksum"), std::string::npos) << Output;
+
+  HostWrite("Orbian", HostRead("Orbian").substr(0, 100));
+  std::tie(Output, Status) = Dump(Folder);
+  EXPECT_EQ(Status, 1);
+  EXPECT_NE(Output.find("invalid: length"), std::string::npos) << Output;
+  EXPECT_EQ(Dump(m_Root.Path() + "/nowhere").second, 1);
+}
+
+}  // namespace
