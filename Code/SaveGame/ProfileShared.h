@@ -46,7 +46,8 @@ class tProfileShared {
 
   static const char* GetNotSetString() { return "---"; }
 
-  // Every entry of one table back to "---" and 0 (the chunks' reset handlers).
+  // Every entry of one table back to "---" and 0: the chunks' reset handlers
+  // (pUser: the tProfileShared).
   static void ResetSquare(void* pUser);
   static void ResetJigsaw(void* pUser);
   static void ResetSlider(void* pUser);
