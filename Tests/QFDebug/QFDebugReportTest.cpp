@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "QFCallBack/QFCallBack.h"
 #include "QFDebug/QFDebug.h"
 #include "QFDebug/QFDebugScreen.h"
 #include "QFDebug/QFDebugStream.h"
@@ -237,6 +238,30 @@ TEST(QFDebugReport, ReportsBeforeStartUpAreCollectedThenReportedAsOne) {
   EXPECT_EQ(QFDebug_GetPreInitAssertCount(), 0);
 }
 
+TEST(QFDebugReport, AssertCloseFiresAfterEveryReportOnceUp) {
+  static int32_t s_Closes = 0;
+  auto Count = [](void*, void*) -> int32_t {
+    ++s_Closes;
+    return 0;
+  };
+  g_QFCB_AssertClose.AddFn(Count, nullptr);
+  {
+    DebugModule Debug;
+    Debug.SetReg("User", "ui");
+    Report("3;early");  // collected: no close
+    EXPECT_EQ(s_Closes, 0);
+    QFDebug_Initialise();
+    EXPECT_EQ(s_Closes, 1);  // the collected reports' one report
+    Report("3AUDIO;not shown");
+    Report("6;shown");
+    EXPECT_EQ(s_Closes, 3);
+    QFDebug_SetWarningLevel(QFWARNING_OFF);
+    Report("6;switched off");
+    EXPECT_EQ(s_Closes, 3);
+  }
+  g_QFCB_AssertClose.RemoveFn(Count, nullptr);
+}
+
 TEST(QFDebugReport, CollectionKeepsWholeReportsWithinItsBuffer) {
   DebugModule Debug;
   const std::string Long(400, 'z');
@@ -272,6 +297,20 @@ TEST(QFDebugReportDeathTest, LifeHaltsOnceReported) {
         Report("8;No way on");
       },
       "Life assertion fired(.|\n)*No way on(.|\n)*Halted by a Life assertion");
+}
+
+TEST(QFDebugReport, AssertionStreamReportsWhatItIsGiven) {
+  AssertRecorder Asserts;
+  DebugModule Debug;
+  QFDebug_Initialise();
+  tQFDebugStream* pStream = tQFDebug::GetAssertStream();
+  ASSERT_NE(pStream, nullptr);
+  EXPECT_TRUE(pStream->Active());
+  QFDebug_Printf(pStream, "%d;from the stream", 7);
+  ASSERT_EQ(Asserts.Count(), 1);
+  EXPECT_EQ(Asserts.Last().m_Function, "Output");
+  EXPECT_EQ(Asserts.Last().m_EffectiveLevel, ASSERT_IMPORTANT);
+  EXPECT_EQ(Asserts.Last().m_Text, "from the stream");
 }
 
 TEST(QFDebugReport, ScopesNestUpTo63AndComplainBeyond) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "QFCallBack/QFCallBack.h"
 #include "QFDebug/QFDebug.h"
 #include "QFDebug/QFDebugScreen.h"
 #include "QFDebug/QFDebugSymbols.h"
@@ -139,7 +140,7 @@ TEST(QFDebugScreen, WorkerWaitsForTheMainThreadToShowItsReport) {
   MSDebug_AssertFired("main.cpp", 5, "Main", "6;Dropped", &Flag, ASSERT_DEFAULT);
   EXPECT_EQ(Debug.Channel().find("Dropped"), std::string::npos);
 
-  MSDebug_MainThreadAssertionFn(nullptr, nullptr);
+  g_QFCB_FrameSwap.CallFns(nullptr);  // the main thread's next frame shows it
   Worker.join();
   EXPECT_EQ(Passes.load(), 1);
   const std::vector<RecordedPage> Pages = Screen.Pages();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "QFCallBack/QFCallBack.h"
 #include "QFDebug/QFDebugScreen.h"
 #include "QFDebug/QFDebugStream.h"
 #include "QFDebug/Shared/QFDebugInternal.h"
@@ -291,11 +292,18 @@ void QFDebug_Initialise() {
   }
 
   MSDebug_Initialise();
+  // Reports raised off the graphics thread are shown from the frame swap (one
+  // registration, however often the module starts).
+  g_QFCB_FrameSwap.RemoveFn(MSDebug_MainThreadAssertionFn, nullptr);
+  g_QFCB_FrameSwap.AddFn(MSDebug_MainThreadAssertionFn, nullptr);
   MSDebug_ResetScreenState();
 #endif
 }
 
 void QFDebug_ResetState() {
+#if !ORBIAN_RELEASE_BUILD
+  g_QFCB_FrameSwap.RemoveFn(MSDebug_MainThreadAssertionFn, nullptr);
+#endif
   MSDebug_ResetScreenState();
   MSDebug_ResetReportState();
   QFDebug_ResetStreams();

@@ -19,11 +19,6 @@ struct tScope {
 // The innermost scope (entry 0, "GLOBAL", when none is open).
 const tScope& QFDebug_CurrentScope();
 
-// The calling thread's engine name, "Main" for a thread without one.
-const char* MSDebug_GetThreadName();
-// True on the thread that owns the graphics.
-bool MSDebug_IsGraphicsThread();
-
 // Each file's part of QFDebug_ResetState.
 void MSDebug_ResetReportState();
 void MSDebug_ResetScreenState();

@@ -8,12 +8,13 @@
 
 #include "MenuLib/MLGlobals.h"
 #include "Platform/DVD.h"
-#include "Platform/OS.h"
+#include "QFCallBack/QFCallBack.h"
 #include "QFDebug/QFDebug.h"
 #include "QFDebug/QFDebugScreen.h"
 #include "QFDebug/QFDebugStream.h"
 #include "QFDebug/Shared/QFDebugInternal.h"
 #include "QFSys/QFSys.h"
+#include "QFThread/QFThread.h"
 
 int32_t g_TotalAssertFails = 0;
 std::atomic<bool> g_Asserting{false};
@@ -45,14 +46,6 @@ const uint32_t s_FGCol[ASSERT_LEVEL_COUNT] = {0x000000FF, 0x000000FF, 0x000000FF
 
 // Owner tags are compared over at most this many characters.
 constexpr int32_t MAX_OWNER = 127;
-
-// The graphics thread until the thread module records it: the thread that
-// started the program (static initialisation runs on it).
-OSThread* GraphicsThread() {
-  static OSThread* const s_pThread = OSGetCurrentThread();
-  return s_pThread;
-}
-[[maybe_unused]] const bool s_bGraphicsThreadTaken = (GraphicsThread(), true);
 
 #if !ORBIAN_RELEASE_BUILD
 // Copies at most MAX_OWNER characters of an owner list.
@@ -86,16 +79,6 @@ void Collect(const char* pReport, tAssertLevel Level) {
 #endif
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Threads
-// ---------------------------------------------------------------------------
-const char* MSDebug_GetThreadName() {
-  const char* pName = static_cast<const char*>(OSGetThreadSpecific(0));
-  return pName ? pName : "Main";
-}
-
-bool MSDebug_IsGraphicsThread() { return OSGetCurrentThread() == GraphicsThread(); }
 
 // ---------------------------------------------------------------------------
 // The debug channel
@@ -300,7 +283,7 @@ void MSDebug_AssertFired_Main(const char* pFile, int32_t Line, const char* pFunc
   }
 
   char ThreadLine[160];
-  QFDebug_Format(ThreadLine, sizeof(ThreadLine), "Thread: %s\n", MSDebug_GetThreadName());
+  QFDebug_Format(ThreadLine, sizeof(ThreadLine), "Thread: %s\n", tQFThread::GetThreadName());
   const char* pLevelName = QFDebug_GetAssertLevelName(Level);
   const char* pText = Prefix.m_pText;
   char Report[1024];
@@ -352,6 +335,7 @@ void MSDebug_AssertFired_Main(const char* pFile, int32_t Line, const char* pFunc
   // and never again from that site.
   if (!bShow && pIgnoreAlways) __atomic_store_n(pIgnoreAlways, 1, __ATOMIC_RELAXED);
 
+  g_QFCB_AssertClose.CallFns(nullptr);
   if (Level >= ASSERT_LIFE) Halt(Level);
   g_Asserting = false;
 #else

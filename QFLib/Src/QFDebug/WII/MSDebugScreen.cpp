@@ -12,6 +12,7 @@
 #include "QFDebug/Shared/QFDebugInternal.h"
 #include "QFSys/QFSys.h"
 #include "QFThread/QFMutex.h"
+#include "QFThread/QFThread.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ bool MSDebug_ScreenAssert(const char* pText, tAssertLevel Level, bool bBreak) {
   char Text[1024];
   QFASSERT(strnlen(pText, sizeof(Text)) < sizeof(Text), "Assertion text too long for the screen");
   QFDebug_Format(Text, sizeof(Text), "%s", pText);
-  if (MSDebug_IsGraphicsThread()) return ShowOnGraphicsThread(Text, Level, bBreak, nullptr, 0);
+  if (tQFThread::IsGraphicsThread()) return ShowOnGraphicsThread(Text, Level, bBreak, nullptr, 0);
   // Nothing can show it: waiting would only hang this thread.
   if (!Presenter()->IsScreenSetUp()) return false;
 
@@ -241,7 +242,7 @@ int32_t MSDebug_MainThreadAssertionFn(void* pSystemData, void* pUserData) {
   (void)pSystemData;
   (void)pUserData;
 #if !ORBIAN_RELEASE_BUILD
-  if (!MSDebug_IsGraphicsThread() || s_bDisplayingThreadAssert.load()) return 0;
+  if (!tQFThread::IsGraphicsThread() || s_bDisplayingThreadAssert.load()) return 0;
   static char s_Text[1024];  // graphics thread only
   tAssertLevel Level;
   bool bBreak;
