@@ -94,7 +94,10 @@ void PowerSignal(int) {
 
 OSPowerCallback OSSetPowerCallback(OSPowerCallback callback) {
   StartCallbackThread();
-  return S().powerCallback.exchange(callback);
+  OSPowerCallback previous = S().powerCallback.exchange(callback);
+  // Until a callback is installed the power signals keep their default action.
+  if (callback) HostOSInstallSignalHandlers();
+  return previous;
 }
 
 BOOL OSGetResetButtonState() { return S().resetDown.load() ? TRUE : FALSE; }

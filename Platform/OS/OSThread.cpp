@@ -9,7 +9,7 @@
 // The console stack that the caller provides is not used for the host thread:
 // host code (the C++ runtime, graphics drivers) needs far deeper stacks, so the
 // host thread gets its own of at least OS_HOST_MIN_STACK bytes.
-#include "Platform/OS.h"
+#include "OSInternal.h"
 
 #include <pthread.h>
 #include <semaphore.h>
@@ -92,6 +92,9 @@ void MarkTerminated(HostThread* t, void* val) {
 void* HostEntry(void* p) {
   HostThread* t = static_cast<HostThread*>(p);
   t_Current = t;
+  // A thread that runs off its stack faults in the guard below it; the fault
+  // is handled on this stack.
+  HostOSPrepareThreadStack();
   {
     std::unique_lock<std::mutex> lk(t->m);
     t->cv.wait(lk, [&] { return t->started; });
@@ -256,6 +259,13 @@ void* OSGetThreadSpecific(int32_t index) {
 }
 
 void OSYieldThread() { sched_yield(); }
+
+bool HostOSGetThreadHandle(OSThread* thread, pthread_t* handle) {
+  HostThread* t = H(thread);
+  if (!t || !handle) return false;
+  *handle = t->handle;
+  return true;
+}
 
 void HostOSReleaseThread(OSThread* thread) {
   HostThread* t = H(thread);

@@ -33,6 +33,8 @@ struct TimeState {
   std::atomic<OSTime> virtualTicks{0};
   std::atomic<int64_t> lastPresentNs{0};  // real time of the last presented frame
   std::atomic<OSTime> manualTicks{0};
+  std::atomic<int32_t> frameLimit{0};  // power is pressed after this many frames; 0 = never
+  std::atomic<int32_t> framesPresented{0};
 };
 
 TimeState& State() {
@@ -87,6 +89,14 @@ void HostOSFramePresented(OSTime period) {
   TimeState& s = State();
   s.virtualTicks.fetch_add(period);
   s.lastPresentNs.store(RealNanoseconds());
+  const int32_t limit = s.frameLimit.load();
+  if (limit > 0 && s.framesPresented.fetch_add(1) + 1 == limit) HostOSRequestPower();
+}
+
+void HostOSSetFrameLimit(int32_t frames) {
+  TimeState& s = State();
+  s.framesPresented.store(0);
+  s.frameLimit.store(frames > 0 ? frames : 0);
 }
 
 void HostOSAdvanceClock(OSTime ticks) { State().manualTicks.fetch_add(ticks); }

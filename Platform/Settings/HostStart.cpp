@@ -1,7 +1,11 @@
 // Start-up of the programs: configuration, arguments and power signals.
 #include "Platform/Settings.h"
 
+#include <dirent.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdio>
 #include <string>
@@ -37,8 +41,18 @@ int HostStartProgram(int argc, char** argv, const char* programName) {
     case HostParseResult::Ok:
       break;
   }
+  // The disc folder must be there before anything starts on it.
+  DIR* pDisc = opendir(config.disc.c_str());
+  if (!pDisc) {
+    std::fprintf(stderr, "%s: the disc folder %s cannot be read (%s)\n", programName, config.disc.c_str(),
+                 std::strerror(errno));
+    return 2;
+  }
+  closedir(pDisc);
   HostSetConfig(config);
-  if (config.headless) HostOSSetClockMode(HostOSClockMode::Virtual);
-  HostOSInstallSignalHandlers();
+  if (config.headless) {
+    HostOSSetClockMode(HostOSClockMode::Virtual);
+    HostOSSetFrameLimit(config.frames);
+  }
   return -1;
 }

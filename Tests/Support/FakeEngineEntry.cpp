@@ -1,26 +1,24 @@
 #include "Support/FakeEngineEntry.h"
 
-#include <mutex>
+#include <ctime>
 
 #include "Platform/OS.h"
 
-namespace {
-std::mutex s_Lock;
-tQFRTC s_Date = {2000, 1, 1, 0, 0, 0, 6};
-tQFRTC s_Answer;
-}  // namespace
-
 void FakeEntry_SetDate(const tQFRTC& Date) {
-  std::lock_guard<std::mutex> Lock(s_Lock);
-  s_Date = Date;
+  struct tm Time = {};
+  Time.tm_year = Date.m_Year - 1900;
+  Time.tm_mon = Date.m_Month - 1;
+  Time.tm_mday = Date.m_Day;
+  Time.tm_hour = Date.m_Hour;
+  Time.tm_min = Date.m_Minute;
+  Time.tm_sec = Date.m_Second;
+  // A stopped clock's calendar counts from 2000-01-01 00:00:00 UTC.
+  const OSTime Seconds = static_cast<OSTime>(timegm(&Time)) - 946684800;
+  HostOSSetTimeOffset(0);
+  if (Seconds == 0) {
+    HostOSSetClockMode(HostOSClockMode::Real);
+    return;
+  }
+  HostOSSetClockMode(HostOSClockMode::Manual);
+  HostOSSetTimeOffset(OSSecondsToTicks(Seconds) - OSGetTime());
 }
-
-tQFRTC* QFSys_GetDate() {
-  std::lock_guard<std::mutex> Lock(s_Lock);
-  s_Answer = s_Date;
-  return &s_Answer;
-}
-
-const char* QFSys_GetProgramVersionName() { return "Debug Wii version"; }
-
-uint32_t QFSys_GetTime() { return static_cast<uint32_t>(OSTicksToMilliseconds(OSGetTime())); }

@@ -200,6 +200,8 @@ void HostOSGetMEM2Extent(void** start, void** end);
 typedef void (*OSPowerCallback)();
 // The callback runs on the layer's own callback thread (never in a signal
 // handler) when power is requested: SIGINT, SIGTERM or the window closing.
+// Installing a callback installs the SIGINT/SIGTERM handlers; until then the
+// signals keep their default action.
 OSPowerCallback OSSetPowerCallback(OSPowerCallback callback);
 // True while the reset button is held (a key on the host).
 BOOL OSGetResetButtonState();
@@ -235,6 +237,38 @@ HostOSExitHook HostOSSetExitHook(HostOSExitHook hook);
 
 // The program's arguments, kept for OSRestart.
 void HostOSSetArguments(int argc, char** argv);
+
+// Headless runs: after this many presented frames (HostOSFramePresented) the
+// layer presses the power button once; 0 = never.
+void HostOSSetFrameLimit(int32_t frames);
+
+// ---------------------------------------------------------------------------
+// Protection ranges and the error handler
+// ---------------------------------------------------------------------------
+// The console protects up to four ranges (channels 0-3) against access; an
+// access inside one raises the protection error, whose handler receives the
+// channel as a bit of `dsisr` (1 << channel) and the faulting address as `dar`.
+// On the host the ranges are the guard pages below thread stacks, which are
+// inaccessible already: OSProtectRange only records them, and a fault inside
+// a recorded range (SIGSEGV or SIGBUS, handled on the faulting thread's
+// alternate signal stack) calls the handler.  A fault anywhere else keeps the
+// default action.  The handler is not expected to return.
+struct OSContext;
+typedef uint16_t OSError;
+constexpr OSError OS_ERROR_PROTECTION = 15;
+typedef void (*OSErrorHandler)(OSError error, OSContext* context, uint32_t dsisr, uintptr_t dar);
+constexpr uint32_t OS_PROTECT_CHAN_COUNT = 4;
+constexpr uint32_t OS_PROTECT_CONTROL_NONE = 0;
+OSErrorHandler OSSetErrorHandler(OSError error, OSErrorHandler handler);
+// Records [addr, addr + nBytes) as channel `chan`; nBytes 0 clears it.
+void OSProtectRange(uint32_t chan, void* addr, uint32_t nBytes, uint32_t control);
+
+// The inaccessible guard below a thread's stack (its lowest address side),
+// whole pages.  Every thread the layer starts has one and an alternate signal
+// stack; for the program's initial thread the guard is the page below the
+// lowest address its stack may grow to, and it gets its alternate signal
+// stack here.  FALSE when the guard cannot be found.
+BOOL HostOSGetStackGuard(OSThread* thread, void** start, uint32_t* size);
 
 // ---------------------------------------------------------------------------
 // Clock control

@@ -92,8 +92,10 @@ void HostSetConfig(const HostConfig& config);
 HostConfig HostDefaultConfig(const std::string& programDir);
 
 // Start-up of a program: records the arguments for OSRestart, parses the
-// environment and the command line into the configuration in force, and
-// installs the power signals.  Returns -1 to go on, or the status the program
-// must end with (0 after --help, 2 after a refused option, with its message
-// on standard error).
+// environment and the command line into the configuration in force, checks
+// that the disc folder can be read, and in headless runs starts the virtual
+// clock and the frame limit.  The power signals are installed with the power
+// callback (OSSetPowerCallback).  Returns -1 to go on, or the status the
+// program must end with (0 after --help, 2 after a refused option or an
+// unreadable disc folder, with its message on standard error).
 int HostStartProgram(int argc, char** argv, const char* programName);

@@ -189,6 +189,8 @@ class tTEV {
 
   tTEV();
 
+  // The module's start-up, once, in the engine's start-up order.
+  static void Initialise();
   // Lets go of the default textures (at program end); the next need looks
   // the default texture up again.
   static void Shutdown();

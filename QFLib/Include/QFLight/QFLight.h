@@ -14,6 +14,9 @@
 
 class tQFLight {
  public:
+  // The type's start-up, once, in the engine's start-up order.
+  static void Initialise();
+
   enum tLightType : int32_t {
     DIRECTION = 0,
     POSITION = 1,

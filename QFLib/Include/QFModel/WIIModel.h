@@ -7,6 +7,9 @@
 
 class tWIIModel : public tQFModel {
  public:
+  // The type's start-up, once, in the engine's start-up order.
+  static void Initialise();
+
   // Console flags.
   enum : uint32_t {
     SKIN = 0x1,

@@ -108,6 +108,36 @@ int32_t QFSys_SetRegInt(const char* ID, int32_t Value);
 void QFSys_Reverse32(void* pWords, int32_t Count);
 void QFSys_Reverse16(void* pValues, int32_t Count);
 
+// ---------------------------------------------------------------------------
+// Time
+// ---------------------------------------------------------------------------
+// Milliseconds since MSSys_InitialiseTimers, in 32 bits (it wraps after about
+// 49 days; compare times with QFSys_TimeDiff).  Any thread may call it.  While
+// the remote debugging link plays a recording back, the recorded time answers.
+uint32_t QFSys_GetTime();
+// Second - First in unsigned arithmetic, so a wrap of the clock between the
+// two is handled.
+uint32_t QFSys_TimeDiff(uint32_t First, uint32_t Second);
+// The processor's tick counter and its ticks per second.
+uint32_t QFSys_GetFastTime();
+uint32_t QFSys_GetFastTimeFrequency();
+// Scale × the video line being scanned now / 320.
+uint32_t QFSys_GetFramePosition(uint32_t Scale);
+// Sleeps the calling thread.
+void QFSys_Sleep(uint32_t Milliseconds);
+
+// ---------------------------------------------------------------------------
+// Console settings
+// ---------------------------------------------------------------------------
+// The territory from the console's country code (QFSYS_AMERICA when the
+// console cannot report one).
+tQFSysTerritory QFSys_GetTerritory();
+tQFSysPlatform QFSys_GetPlatform();
+// The sound mode from the console setting; Mode is not used.
+tQFSysSoundMode QFSys_RestoreSoundMode(tQFSysSoundMode Mode);
+// True when the display runs in widescreen; Aspect is not used.
+bool QFSys_RestoreScreenAspect(tQFSysScreenAspect Aspect);
+
 // The calendar: the system date and time from the console's clock.
 struct tQFRTC {
   int16_t m_Year;  // full year
@@ -120,9 +150,15 @@ struct tQFRTC {
 };
 // Fills and returns one static record, overwritten by every call.
 tQFRTC* QFSys_GetDate();
-// Milliseconds since start-up as an unsigned 32-bit count, which wraps; the
-// time between two readings is their unsigned difference.
-uint32_t QFSys_GetTime();
 // The program's version text, shown on the assertion screen and in the debug
 // log.  The development build only.
 const char* QFSys_GetProgramVersionName();
+
+// The game's first intro screen, shown during the engine's start-up.
+class tQFIntroScreens {
+ public:
+  // Set by the game before the engine asks for it; null until then.
+  static bool (*m_spDisplayFirstScreenFn)();
+  // Runs the game's first screen; true when it showed one.
+  static bool ShowInitialScreen();
+};

@@ -3,6 +3,7 @@
 // first arena below its top 128 bytes.  Built once, on first use, from
 // whichever thread claims first.
 #include "Platform/OS.h"
+#include "QFSys/MSSys.h"
 #include "XQMem/Shared/XQMemInternal.h"
 #include "XQMem/XQMem.h"
 
@@ -10,13 +11,6 @@ tXQMem_HeapI* g_pWIIGlobalHeap = nullptr;
 #if ORBIAN_RELEASE_BUILD
 tXQMem_HeapI* g_pAudioHeap_Area1 = nullptr;
 #endif
-
-// The reset module takes the memory kept over a restart before heap 0 is
-// built.  Stand-in until the engine's reset handling defines it.
-__attribute__((weak)) void MSSys_InitResetData(void* pData, uint32_t Size) {
-  (void)pData;
-  (void)Size;
-}
 
 namespace {
 

@@ -1,0 +1,36 @@
+// Online play and downloadable content: services this console does not have.
+// Both accessors answer null, and every caller skips its online or
+// downloadable-content work when they do.
+#pragma once
+
+#include <cstdint>
+
+class tQFLive {
+ public:
+  static tQFLive* Get();
+  // The signed-in gamer of controller 0-3; null for any other index.
+  void* GetLocalGamer(int32_t Controller) const;
+
+  void* m_pLocalGamer[4] = {};
+  void* m_pSession = nullptr;
+  bool m_SignUIVisible = false;
+  bool m_bIsUpdating = false;
+};
+
+class tQFContentPackage {
+ public:
+  bool m_Corrupted = false;
+};
+
+class tQFContent {
+ public:
+  static tQFContent* Get();
+  int32_t GetCount() const { return m_Count; }
+  int32_t GetAvailableCount() const { return m_AvailableCount; }
+  // The caller keeps Index below GetCount().
+  tQFContentPackage* GetPackage(int32_t Index) const;
+
+  tQFContentPackage* m_pContentPackages[4] = {};
+  int32_t m_Count = 0;
+  int32_t m_AvailableCount = 0;
+};

@@ -1,0 +1,6 @@
+// Placeholder of the movie module until it exists: no movie ever plays.
+#include "QFSys/QFSysNeighbours.h"
+
+void tQFFMV::Initialise() {}
+int32_t tQFFMV::GetState() { return 0; }
+void tQFFMV::Reset() {}

@@ -1,0 +1,9 @@
+// Placeholders of the particle types' start-ups until the module exists.
+#include "QFSys/QFSysNeighbours.h"
+
+void tQFModelEmitter::Initialise() {}
+void tWIISpriteEmitter::Initialise() {}
+void tWIIPointEmitter::Initialise() {}
+void tQFForce::Initialise() {}
+void tQFPlane::Initialise() {}
+void tQFPolygon::Initialise() {}

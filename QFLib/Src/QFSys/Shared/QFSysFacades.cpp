@@ -1,0 +1,19 @@
+// The first intro screen's hook and the dormant online and downloadable
+// content facades.
+#include "QFSys/QFLive.h"
+#include "QFSys/QFSys.h"
+
+bool (*tQFIntroScreens::m_spDisplayFirstScreenFn)() = nullptr;
+
+bool tQFIntroScreens::ShowInitialScreen() { return m_spDisplayFirstScreenFn && m_spDisplayFirstScreenFn(); }
+
+tQFLive* tQFLive::Get() { return nullptr; }
+
+void* tQFLive::GetLocalGamer(int32_t Controller) const {
+  if (Controller < 0 || Controller >= 4) return nullptr;
+  return m_pLocalGamer[Controller];
+}
+
+tQFContent* tQFContent::Get() { return nullptr; }
+
+tQFContentPackage* tQFContent::GetPackage(int32_t Index) const { return m_pContentPackages[Index]; }

@@ -1,0 +1,10 @@
+// The console half's start-up: the power button and the game's first hook.
+#include "Platform/OS.h"
+#include "QFSys/MSSys.h"
+#include "QFSys/QFSysEntry.h"
+
+void MSSys_Initialise() {
+  OSSetPowerCallback(MSSys_PowerCallBack);
+  qfmainpreinit();
+  MSSys_EnableConsoleButtons();
+}

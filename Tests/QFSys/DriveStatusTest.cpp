@@ -1,0 +1,149 @@
+// Disc errors: the drive-status loop with its message frames, sounds, movie
+// and disc-error callback, and the wait for a disc read.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/DVD.h"
+#include "Platform/OS.h"
+#include "Platform/Settings.h"
+#include "QFSys/MSSys.h"
+#include "Support/AssertRecorder.h"
+#include "Support/FakeEntryNeighbours.h"
+#include "Support/TempFolder.h"
+
+namespace {
+
+std::vector<bool> s_CallbackCalls;
+void DiskErrorCallback(bool bError) { s_CallbackCalls.push_back(bError); }
+
+class DriveStatus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FakeNeighbours_Reset();
+    MSSys_ResetState();
+    MSSys_EnableConsoleButtons();
+    s_CallbackCalls.clear();
+    MSSys_SetDiskErrorCallback(DiskErrorCallback);
+  }
+  void TearDown() override {
+    HostDVDClearInjectedStates();
+    MSSys_ResetState();
+    FakeNeighbours_Reset();
+  }
+  AssertRecorder m_Asserts;
+};
+
+}  // namespace
+
+TEST_F(DriveStatus, ErrorHoldsTheMainThreadUntilTheDriveRecovers) {
+  FakeSnd_SetCreated(true);
+  std::vector<int32_t> States(10, DVD_STATE_NO_DISK);
+  States.push_back(DVD_STATE_END);
+  HostDVDInjectDriveStates(States);
+  MSSys_CheckDriveStatus();
+
+  const tFakeNeighboursLog& Log = FakeNeighbours_Log();
+  EXPECT_EQ(Log.m_SoundPauses, (std::vector<bool>{true, false})) << "paused once, resumed once";
+  EXPECT_EQ(s_CallbackCalls, (std::vector<bool>{true, false}));
+  EXPECT_EQ(Log.m_MSReady, 10) << "a message frame per poll";
+  EXPECT_EQ(Log.m_DriveMessages, std::vector<int32_t>(10, DVD_STATE_NO_DISK));
+  for (int32_t User = 0; User < 8; ++User) EXPECT_EQ(Log.m_VibrateStops[User], 10) << User;
+  EXPECT_FALSE(MSSys_GetState().m_bDiskErrorDetected);
+}
+
+TEST_F(DriveStatus, StatesThatEndOrRepeatThePoll) {
+  const struct {
+    std::vector<int32_t> m_States;
+    int32_t m_Messages;
+    int32_t m_Next;  // the drive state the next poll sees
+  } Cases[] = {
+      {{DVD_STATE_END, DVD_STATE_NO_DISK}, 0, DVD_STATE_NO_DISK},
+      {{DVD_STATE_BUSY, DVD_STATE_NO_DISK}, 0, DVD_STATE_NO_DISK},  // busy without an error returns
+      {{DVD_STATE_WAITING, DVD_STATE_COVER_CLOSED, DVD_STATE_IGNORED, DVD_STATE_CANCELED, 12, DVD_STATE_END}, 0,
+       DVD_STATE_END},
+      {{DVD_STATE_WRONG_DISK, DVD_STATE_BUSY, DVD_STATE_COVER_OPEN, DVD_STATE_RETRY, DVD_STATE_FATAL_ERROR,
+        DVD_STATE_MOTOR_STOPPED, DVD_STATE_NO_DISK},
+       4, DVD_STATE_NO_DISK},
+      {{DVD_STATE_RETRY, DVD_STATE_PAUSING}, 1, DVD_STATE_END},
+  };
+  for (const auto& Case : Cases) {
+    FakeNeighbours_Reset();
+    HostDVDClearInjectedStates();
+    HostDVDInjectDriveStates(Case.m_States);
+    MSSys_CheckDriveStatus();
+    EXPECT_EQ(static_cast<int32_t>(FakeNeighbours_Log().m_DriveMessages.size()), Case.m_Messages)
+        << "first state " << Case.m_States[0];
+    EXPECT_EQ(DVDGetDriveStatus(), Case.m_Next) << "first state " << Case.m_States[0];
+    EXPECT_FALSE(MSSys_GetState().m_bDiskErrorDetected);
+  }
+}
+
+TEST_F(DriveStatus, OffTheMainThreadTheStateIsOnlyPrinted) {
+  HostDVDInjectDriveStates({DVD_STATE_WRONG_DISK});
+  std::thread Loader([] { MSSys_CheckDriveStatus(); });
+  Loader.join();
+  EXPECT_TRUE(FakeNeighbours_Log().m_DriveMessages.empty());
+  EXPECT_FALSE(MSSys_GetState().m_bDiskErrorDetected);
+  EXPECT_TRUE(s_CallbackCalls.empty());
+#if !ORBIAN_RELEASE_BUILD
+  EXPECT_EQ(m_Asserts.Printed(), "Disk error on thread detected: 6\n");
+#endif
+}
+
+TEST_F(DriveStatus, HomeMenuAndMoviesTakePrecedence) {
+  FakeScreen_SetHomeMenuActive(true);
+  HostDVDInjectDriveStates({DVD_STATE_NO_DISK});
+  MSSys_CheckDriveStatus();
+  EXPECT_TRUE(FakeNeighbours_Log().m_DriveMessages.empty()) << "no disc with the Home menu open returns";
+
+  HostDVDInjectDriveStates({DVD_STATE_FATAL_ERROR, DVD_STATE_END});
+  MSSys_CheckDriveStatus();
+  EXPECT_EQ(FakeNeighbours_Log().m_DriveMessages, std::vector<int32_t>{DVD_STATE_FATAL_ERROR})
+      << "a fatal error is shown over the Home menu";
+  FakeScreen_SetHomeMenuActive(false);
+
+  for (int32_t Movie : {3, 4}) {
+    FakeNeighbours_Reset();
+    FakeFMV_SetState(Movie);
+    HostDVDInjectDriveStates({DVD_STATE_NO_DISK});
+    MSSys_CheckDriveStatus();
+    EXPECT_EQ(FakeNeighbours_Log().m_MovieResets, 1) << Movie;
+    EXPECT_TRUE(FakeNeighbours_Log().m_DriveMessages.empty()) << Movie;
+  }
+  FakeNeighbours_Reset();
+  FakeFMV_SetState(2);
+  HostDVDInjectDriveStates({DVD_STATE_NO_DISK, DVD_STATE_END});
+  MSSys_CheckDriveStatus();
+  EXPECT_EQ(FakeNeighbours_Log().m_MovieResets, 0);
+  EXPECT_EQ(FakeNeighbours_Log().m_DriveMessages.size(), 1u);
+}
+
+TEST_F(DriveStatus, ReadWaitOnTheLoadingThreadDeliversItsBytes) {
+  TempFolder Disc("orbian-drivestatus");
+  Disc.Write("data.bin", "disc bytes here");
+  const HostConfig Saved = HostGetConfig();
+  HostDVDSetFolders(Disc.Path(), "");
+  DVDFileInfo File;
+  ASSERT_TRUE(DVDOpen("data.bin", &File));
+  char Buffer[32] = {};
+  ASSERT_TRUE(DVDReadAsyncPrio(&File, Buffer, 15, 0, nullptr, DVD_PRIO_MEDIUM));
+  HostDVDInjectRequestStates({DVD_STATE_RETRY, DVD_STATE_RETRY, DVD_STATE_RETRY});
+
+  std::thread Loader([&] { MSSys_DVDReadAsyncWait(&File.cb); });
+  Loader.join();
+  EXPECT_EQ(DVDGetCommandBlockStatus(&File.cb), DVD_STATE_END) << "the wait used up the three retries";
+  EXPECT_EQ(std::string(Buffer), "disc bytes here");
+  EXPECT_TRUE(FakeNeighbours_Log().m_DriveMessages.empty());
+
+  FakeFMV_SetState(4);
+  HostDVDInjectRequestStates({DVD_STATE_NO_DISK, DVD_STATE_NO_DISK});
+  MSSys_DVDReadAsyncWait(&File.cb);
+  EXPECT_EQ(FakeNeighbours_Log().m_MovieResets, 1) << "a playing movie ends the wait";
+  EXPECT_EQ(DVDGetCommandBlockStatus(&File.cb), DVD_STATE_NO_DISK);
+  DVDClose(&File);
+  HostDVDSetFolders(Saved.disc, Saved.out);
+}

@@ -1,0 +1,205 @@
+// The reset check: the reset button, the fade, the shutdown callbacks that
+// postpone the exit, and the one console call that ends the program.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/DVD.h"
+#include "Platform/OS.h"
+#include "QFCallBack/QFCallBack.h"
+#include "QFSys/MSSys.h"
+#include "Support/AssertRecorder.h"
+#include "Support/FakeEntryNeighbours.h"
+#include "XQMem/XQMem.h"
+
+namespace {
+
+// The console calls, recorded with what had been printed when each was made.
+struct tCall {
+  std::string m_Name;
+  std::string m_PrintedBefore;
+};
+std::vector<tCall> s_Calls;
+AssertRecorder* s_pRecorder = nullptr;
+
+void Record(const char* pName) { s_Calls.push_back({pName, s_pRecorder ? s_pRecorder->Printed() : ""}); }
+const tMSSysConsoleCalls s_Recorder = {
+    [] { Record("Shutdown"); },
+    [] { Record("ReturnToMenu"); },
+    [] { Record("ReturnToDataManager"); },
+    [](uint32_t) { Record("Restart"); },
+};
+
+std::vector<intptr_t> s_ShutdownData;
+int32_t s_BusyAnswers = 0;
+int32_t ShutdownCallback(void* pSystemData, void*) {
+  s_ShutdownData.push_back(reinterpret_cast<intptr_t>(pSystemData));
+  return s_BusyAnswers-- > 0 ? 1 : 0;
+}
+
+class ResetCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FakeNeighbours_Reset();
+    MSSys_ResetState();
+    MSSys_EnableConsoleButtons();
+    MSSys_SetConsoleCalls(&s_Recorder);
+    s_Calls.clear();
+    s_ShutdownData.clear();
+    s_BusyAnswers = 0;
+    s_pRecorder = &m_Asserts;
+  }
+  void TearDown() override {
+    s_pRecorder = nullptr;
+    g_QFCB_Shutdown.RemoveFn(ShutdownCallback, nullptr);
+    MSSys_SetConsoleCalls(nullptr);
+    MSSys_ResetState();
+    HostOSSetResetButton(false);
+    HostDVDClearInjectedStates();
+    tXQMem::Lock(false, false);
+    FakeNeighbours_Reset();
+  }
+
+  // Presses the reset button and lets it go after a few polls of the check,
+  // which waits for the release on this (the main) thread.
+  void PressAndReleaseReset() {
+    HostOSSetResetButton(true);
+    std::atomic<bool> bLatchedEarly{false};
+    std::thread Releaser([&] {
+      OSSleepMilliseconds(5);
+      bLatchedEarly = MSSys_GetState().m_bRequireReset;
+      HostOSSetResetButton(false);
+    });
+    MSSys_DoResetCheck(false);
+    Releaser.join();
+    EXPECT_FALSE(bLatchedEarly) << "nothing happens while the button is held";
+  }
+
+  AssertRecorder m_Asserts;
+};
+
+}  // namespace
+
+TEST_F(ResetCheck, ButtonLatchesOnReleaseOnly) {
+  PressAndReleaseReset();
+  EXPECT_TRUE(MSSys_GetState().m_bRequireReset);
+  EXPECT_EQ(FakeNeighbours_Log().m_FadeSteps, 0) << "a disc wait only latches the button";
+  EXPECT_TRUE(s_Calls.empty());
+
+  MSSys_DoResetCheck(true);
+  ASSERT_EQ(s_Calls.size(), 1u);
+  EXPECT_EQ(s_Calls[0].m_Name, "Restart");
+}
+
+TEST_F(ResetCheck, ButtonIgnoredWhileDisabledOrAlreadyRequested) {
+  MSSys_ResetState();
+  HostOSSetResetButton(true);
+  MSSys_DoResetCheck(false);  // returns at once: the buttons are not enabled
+  EXPECT_FALSE(MSSys_GetState().m_bRequireReset);
+
+  MSSys_EnableConsoleButtons();
+  MSSys_PowerCallBack();
+  MSSys_DoResetCheck(false);  // a request is pending: the button is not polled
+  EXPECT_FALSE(MSSys_GetState().m_bRequireReset);
+}
+
+TEST_F(ResetCheck, ShutdownCallbacksPostponeTheExit) {
+  g_QFCB_Shutdown.AddFn(ShutdownCallback, nullptr);
+  s_BusyAnswers = 3;
+  MSSys_PowerCallBack();
+  for (int32_t Frame = 0; Frame < 6; ++Frame) MSSys_DoResetCheck(true);
+  EXPECT_EQ(s_ShutdownData, (std::vector<intptr_t>{0, 0, 0, 0, 1})) << "4 passes with 0, then one with 1";
+  ASSERT_EQ(s_Calls.size(), 1u);
+  EXPECT_EQ(s_Calls[0].m_Name, "Shutdown");
+  EXPECT_EQ(FakeNeighbours_Log().m_FadeFinishes, 1);
+  EXPECT_EQ(FakeNeighbours_Log().m_GammaSets, 1);
+  EXPECT_FLOAT_EQ(FakeNeighbours_Log().m_Gamma, 1.0f);
+#if !ORBIAN_RELEASE_BUILD
+  void* pClaim = tXQMem::Claim(16, static_cast<int32_t>(0x80000000u), __LINE__, __FILE__);
+  EXPECT_TRUE(m_Asserts.Contains("The heap is locked and you have tried to claim memory from it."));
+  tXQMem::Lock(false, false);
+  tXQMem::Release(pClaim);
+#endif
+}
+
+TEST_F(ResetCheck, EveryFadeFrameStopsTheVibration) {
+  FakeScreen_SetFadeFrames(3);
+  MSSys_PowerCallBack();
+  MSSys_DoResetCheck(true);
+  MSSys_DoResetCheck(true);
+  EXPECT_TRUE(s_Calls.empty()) << "the fade is not complete yet";
+  MSSys_DoResetCheck(true);
+  ASSERT_EQ(s_Calls.size(), 1u);
+  for (int32_t User = 0; User < 8; ++User) EXPECT_EQ(FakeNeighbours_Log().m_VibrateStops[User], 3) << User;
+  EXPECT_EQ(FakeNeighbours_Log().m_OtherVibrates, 0);
+}
+
+TEST_F(ResetCheck, NothingHappensWithoutARequest) {
+  for (int32_t Frame = 0; Frame < 3; ++Frame) MSSys_DoResetCheck(true);
+  EXPECT_TRUE(s_Calls.empty());
+  EXPECT_EQ(FakeNeighbours_Log().m_FadeSteps, 0);
+  EXPECT_EQ(FakeNeighbours_Log().m_VibrateStops[0], 0);
+}
+
+TEST_F(ResetCheck, ConsoleCallFollowsTheOrderOfChoice) {
+  const struct {
+    bool m_bShutdown, m_bDiskError, m_bDataManager, m_bReturnToMenu, m_bReset;
+    const char* m_pCall;
+    const char* m_pLine;
+  } Cases[] = {
+      {false, false, false, false, true, "Restart", "OSRestart()\n"},
+      {false, true, false, false, true, "ReturnToMenu", "OSReturnToMenu()\n"},
+      {true, true, true, true, true, "Shutdown", "OSShutdownSystem()\n"},
+      {true, false, false, false, false, "Shutdown", "OSShutdownSystem()\n"},
+      {false, true, true, true, false, "ReturnToMenu", "OSReturnToMenu()\n"},
+      {false, false, true, true, true, "ReturnToDataManager", "OSReturnToDataManager()\n"},
+      {false, false, true, false, false, "ReturnToDataManager", "OSReturnToDataManager()\n"},
+      {false, false, false, true, true, "ReturnToMenu", "OSReturnToMenu()\n"},
+      {false, false, false, true, false, "ReturnToMenu", "OSReturnToMenu()\n"},
+  };
+  for (const auto& Case : Cases) {
+#if !ORBIAN_RELEASE_BUILD
+    if (Case.m_bReturnToMenu) continue;  // the request exists in the release build only
+#endif
+    SCOPED_TRACE(Case.m_pCall + std::string(Case.m_bDiskError ? " after a disc error" : ""));
+    TearDown();
+    SetUp();
+    if (Case.m_bReset) PressAndReleaseReset();
+    if (Case.m_bShutdown) MSSys_PowerCallBack();
+    if (Case.m_bDataManager) MSSys_ReturnToDataManager();
+#if ORBIAN_RELEASE_BUILD
+    if (Case.m_bReturnToMenu) MSSys_ForceReturnToMenu();
+#endif
+    if (Case.m_bDiskError) {
+      // The message loop presents frames, each with the reset check, while
+      // the drive reports no disc; the exit happens there.
+      HostDVDInjectDriveStates({DVD_STATE_NO_DISK, DVD_STATE_END});
+      MSSys_CheckDriveStatus();
+    } else {
+      MSSys_DoResetCheck(true);
+    }
+    ASSERT_EQ(s_Calls.size(), 1u);
+    EXPECT_EQ(s_Calls[0].m_Name, Case.m_pCall);
+#if !ORBIAN_RELEASE_BUILD
+    EXPECT_NE(s_Calls[0].m_PrintedBefore.find(Case.m_pLine), std::string::npos) << "the line comes first";
+#else
+    EXPECT_EQ(m_Asserts.Printed(), "");
+#endif
+  }
+}
+
+TEST_F(ResetCheck, OffTheMainThreadItAssertsAndDrawsNothing) {
+  MSSys_PowerCallBack();
+  std::thread Other([] { MSSys_DoResetCheck(true); });
+  Other.join();
+  EXPECT_TRUE(s_Calls.empty());
+  EXPECT_EQ(FakeNeighbours_Log().m_FadeSteps, 0);
+#if !ORBIAN_RELEASE_BUILD
+  EXPECT_TRUE(m_Asserts.Contains("Don't render the reset fade from a thread tht does not own the graphics!"));
+#endif
+  MSSys_DoResetCheck(true);
+  EXPECT_EQ(s_Calls.size(), 1u) << "the main thread's next check leaves";
+}
