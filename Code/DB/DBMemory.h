@@ -1,0 +1,38 @@
+// Claims of the content database and the field readers its records share.
+#pragma once
+
+#include <cstdint>
+#include <new>
+
+#include "DB/DBReader.h"
+#include "XQMem/XQMem.h"
+
+namespace DBMem {
+// The game's claims: Normal memory of the current heap; ZERO fills the block.
+constexpr int32_t FLAGS = static_cast<int32_t>(0x80000000u);
+constexpr int32_t ZERO = static_cast<int32_t>(0x80100000u);
+
+// An array of Count plain values (zero-filled when asked), or null.
+template <typename T>
+T* ClaimArray(int32_t Count, bool bZero = false) {
+  if (Count <= 0 || static_cast<int64_t>(Count) * static_cast<int64_t>(sizeof(T)) > INT32_MAX) return nullptr;
+  return static_cast<T*>(tXQMem::Claim(Count * static_cast<int32_t>(sizeof(T)), bZero ? ZERO : FLAGS, __LINE__, "DB"));
+}
+inline void Release(void* p) {
+  if (p) tXQMem::Release(p);
+}
+template <typename T>
+T* New() {
+  return new (FLAGS, __LINE__, "DB") T();
+}
+
+// An id list: a count N and N words.  A count of 0 or less is an empty list
+// (null, count 0); a count the bytes left cannot hold fails the reader.
+int32_t* ReadIDList(tDBReader& rFile, int32_t* pCount);
+// A text: a length L and L bytes, kept as a terminated copy (null when L is 0
+// or less).
+char* ReadText(tDBReader& rFile);
+// A text into a field of Size bytes: at most Size - 1 bytes are kept and
+// terminated, the rest is skipped.
+void ReadFixedText(tDBReader& rFile, char* pField, int32_t Size);
+}  // namespace DBMem

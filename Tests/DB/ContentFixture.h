@@ -1,0 +1,49 @@
+// Content packages for the tests, written from source text by the dbpack
+// format library.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "DB/DBRecords.h"
+#include "DBPackFormat.h"
+#include "Support/AssertRecorder.h"
+#include "Support/FakeContentNeighbours.h"
+
+inline std::vector<uint8_t> PackBytes(const std::string& Source) {
+  std::vector<uint8_t> Bytes;
+  std::string Error;
+  EXPECT_TRUE(DBPack_WriteText(Source, Bytes, Error)) << Error;
+  return Bytes;
+}
+
+class ContentTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FakeUnits_NoProfile(); }
+  void TearDown() override { FakeUnits_NoProfile(); }
+
+  // Loads the source as package Number into m_DB (cleared first).
+  bool Load(const std::string& Source, int32_t Number = 1) {
+    const std::vector<uint8_t> Bytes = PackBytes(Source);
+    return LoadBytes(Bytes, Number);
+  }
+  bool LoadBytes(const std::vector<uint8_t>& Bytes, int32_t Number = 1) {
+    // A fresh database: a loaded one ignores further loads.
+    m_DB.~tDBPackage();
+    new (&m_DB) tDBPackage();
+    return m_DB.LoadFromBuffer(Number, Bytes.data(), static_cast<int32_t>(Bytes.size()));
+  }
+  bool Add(const std::string& Source, int32_t Number = 2) {
+    const std::vector<uint8_t> Bytes = PackBytes(Source);
+    return m_DB.AddFromBuffer(Number, Bytes.data(), static_cast<int32_t>(Bytes.size()));
+  }
+
+  AssertRecorder m_Asserts;
+  tDBPackage m_DB;
+};
+
+// Assertion texts exist only in the development build.
+constexpr bool kReports = !ORBIAN_RELEASE_BUILD;

@@ -1,0 +1,95 @@
+// dbpack: writes a content package from its readable source, or prints a
+// package as source.
+//
+//   dbpack SOURCE OUTDIR        writes OUTDIR/DB/package_<n>_<language>.dat
+//   dbpack SOURCE -o FILE       writes FILE
+//   dbpack --dump FILE [N L]    prints FILE as source (package N, language L;
+//                               taken from the file's name when it has the usual one)
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DBPackFormat.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: dbpack SOURCE OUTDIR\n"
+               "       dbpack SOURCE -o FILE\n"
+               "       dbpack --dump FILE [PACKAGE LANGUAGE]\n");
+  return 2;
+}
+
+bool ReadFile(const std::string& Path, std::string& rOut) {
+  std::ifstream In(Path, std::ios::binary);
+  if (!In) return false;
+  rOut.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const std::string First = argv[1];
+  if (First == "--dump") {
+    std::string Bytes;
+    if (!ReadFile(argv[2], Bytes)) {
+      std::fprintf(stderr, "dbpack: cannot read %s\n", argv[2]);
+      return 1;
+    }
+    int32_t Package = 1;
+    std::string Language = "en";
+    int n = 0;
+    char Lang[64];
+    const std::string Name = std::filesystem::path(argv[2]).filename().string();
+    if (std::sscanf(Name.c_str(), "package_%d_%63[^.].dat", &n, Lang) == 2) {
+      Package = n;
+      Language = Lang;
+    }
+    if (argc >= 5) {
+      Package = std::atoi(argv[3]);
+      Language = argv[4];
+    }
+    std::string Source, Error;
+    if (!DBPack_Dump(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size(), Package, Language, Source, Error)) {
+      std::fprintf(stderr, "dbpack: %s: %s\n", argv[2], Error.c_str());
+      return 1;
+    }
+    std::fwrite(Source.data(), 1, Source.size(), stdout);
+    return 0;
+  }
+
+  std::string Text, Error;
+  if (!ReadFile(First, Text)) {
+    std::fprintf(stderr, "dbpack: cannot read %s\n", First.c_str());
+    return 1;
+  }
+  DBPackSource Source;
+  std::vector<uint8_t> Bytes;
+  if (!DBPack_Parse(Text, Source, Error) || !DBPack_Write(Source, Bytes, Error)) {
+    std::fprintf(stderr, "dbpack: %s: %s\n", First.c_str(), Error.c_str());
+    return 1;
+  }
+  std::filesystem::path Out;
+  if (std::string(argv[2]) == "-o") {
+    if (argc < 4) return Usage();
+    Out = argv[3];
+  } else {
+    Out = std::filesystem::path(argv[2]) / DBPack_FileName(Source.m_Package, Source.m_Language);
+  }
+  if (Out.has_parent_path()) std::filesystem::create_directories(Out.parent_path());
+  std::ofstream File(Out, std::ios::binary);
+  File.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+  if (!File) {
+    std::fprintf(stderr, "dbpack: cannot write %s\n", Out.string().c_str());
+    return 1;
+  }
+  return 0;
+}
