@@ -45,10 +45,6 @@ enum tDBImageAspectRatio : int32_t {
 // 's' speed, 't' temperature) in metric units; true without a profile.
 bool UsingMetricOption(char Option);
 
-// The unit options of the active profile: false when no profile is active.
-// Defined by the save system, which owns the profiles.
-bool DB_GetProfileUnitOptions(bool* pMetricDistance, bool* pMetricSpeed, bool* pMetricTemperature);
-
 class tDBPackage {
  public:
   enum tDBPuzzleType : int32_t { Jigsaw = 0, Squares = 1, SlidePuzzle = 2, TotalPuzzleTypes = 3 };

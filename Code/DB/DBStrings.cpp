@@ -12,18 +12,19 @@
 #include "DB/DBMemory.h"
 #include "DB/DBRecords.h"
 #include "QFDebug/QFDebug.h"
+#include "SaveGame/OrbianSaveSystem.h"
 
 namespace {
 
 // The option's current choice, without reporting unknown options (the
 // writing pass reports them once).
 bool MetricChosen(char Option) {
-  bool Distance, Speed, Temperature;
-  if (!DB_GetProfileUnitOptions(&Distance, &Speed, &Temperature)) return true;
+  const tProfile* pProfile = tOrbianSaveSystem::Get()->GetActiveProfile();
+  if (!pProfile) return true;
   switch (Option) {
-    case 'm': return Distance;
-    case 's': return Speed;
-    case 't': return Temperature;
+    case 'm': return pProfile->GetUseMetricDistance();
+    case 's': return pProfile->GetUseMetricSpeed();
+    case 't': return pProfile->GetUseMetricTemperature();
     default: return true;
   }
 }
@@ -54,12 +55,12 @@ constexpr uint32_t MAX_ALTERNATIVE = 255;
 }  // namespace
 
 bool UsingMetricOption(char Option) {
-  bool Distance, Speed, Temperature;
-  if (!DB_GetProfileUnitOptions(&Distance, &Speed, &Temperature)) return true;
+  const tProfile* pProfile = tOrbianSaveSystem::Get()->GetActiveProfile();
+  if (!pProfile) return true;
   switch (Option) {
-    case 'm': return Distance;
-    case 's': return Speed;
-    case 't': return Temperature;
+    case 'm': return pProfile->GetUseMetricDistance();
+    case 's': return pProfile->GetUseMetricSpeed();
+    case 't': return pProfile->GetUseMetricTemperature();
     default:
       QFFAILF("6;Unrecognised string substitution option '%c'", Option);
       return true;

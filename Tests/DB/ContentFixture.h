@@ -11,7 +11,20 @@
 #include "DB/DBRecords.h"
 #include "DBPackFormat.h"
 #include "Support/AssertRecorder.h"
+#include "SaveGame/OrbianSaveSystem.h"
 #include "Support/FakeContentNeighbours.h"
+
+// The unit options: without a profile, or with profile 0 active and its
+// three options set.
+inline void FakeUnits_Set(bool bProfile, bool bMetricDistance, bool bMetricSpeed, bool bMetricTemperature) {
+  tOrbianSaveSystem* pSave = tOrbianSaveSystem::Get();
+  pSave->SetActiveProfile(bProfile ? 0 : -1);
+  tProfile* pProfile = pSave->GetProfile(0);
+  pProfile->SetUseMetricDistance(bMetricDistance);
+  pProfile->SetUseMetricSpeed(bMetricSpeed);
+  pProfile->SetUseMetricTemperature(bMetricTemperature);
+}
+inline void FakeUnits_NoProfile() { FakeUnits_Set(false, true, true, true); }
 
 inline std::vector<uint8_t> PackBytes(const std::string& Source) {
   std::vector<uint8_t> Bytes;

@@ -1,10 +1,7 @@
-// Stand-ins for what the content database needs of the save system (the
-// active profile's unit options), the game's main object (the language
-// prefix) and the sound manager (sound entity flags), until those modules
-// exist.  Linked only into tests.
+// Stand-ins for what the content database needs of the game's main object
+// (the language prefix) and the sound manager (sound entity flags), until
+// those modules exist.  Linked only into tests.
 //
-//   FakeUnits_Set(true, false, true, true);   // a profile with imperial distances
-//   FakeUnits_NoProfile();                    // no active profile: metric
 //   FakeMain_SetLanguagePrefix("en");
 #pragma once
 
@@ -13,8 +10,6 @@
 
 class tSoundEntity;
 
-void FakeUnits_Set(bool bProfile, bool bMetricDistance, bool bMetricSpeed, bool bMetricTemperature);
-void FakeUnits_NoProfile();
 void FakeMain_SetLanguagePrefix(const char* pPrefix);
 
 // Every flag set through tSoundEntity::SetFlag, with its entity.
