@@ -45,6 +45,10 @@ enum tDBImageAspectRatio : int32_t {
 // 's' speed, 't' temperature) in metric units; true without a profile.
 bool UsingMetricOption(char Option);
 
+// The name of a unit ("Metric%d" or "Imperial%d" with the unit number) from
+// the game's main text table.
+const char* DB_GetUnitName(const char* pKey);
+
 class tDBPackage {
  public:
   enum tDBPuzzleType : int32_t { Jigsaw = 0, Squares = 1, SlidePuzzle = 2, TotalPuzzleTypes = 3 };

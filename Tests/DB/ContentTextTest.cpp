@@ -172,3 +172,63 @@ TEST_F(ContentTest, ContentTextOptionsWithoutProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ContentTest, ContentTextStatisticValues) {
+  FakeUnits_SetName("Metric5", " km");
+  FakeUnits_SetName("Imperial6", " miles");
+  FakeUnits_SetName("Metric0", " kph");
+  FakeUnits_SetName("Imperial1", " mph");
+  FakeUnits_SetName("Metric15", " C");
+  FakeUnits_SetName("Imperial16", " F");
+  FakeUnits_SetName("Metric20", " units");
+  ASSERT_TRUE(Load(R"(
+string 1 "Grassland"
+stat { stat_id 1 imperial_unit 6 metric_unit 5 }
+stat { stat_id 2 imperial_unit 1 metric_unit 0 }
+stat { stat_id 3 metric_unit -1 }
+stat { stat_id 4 imperial_unit 16 metric_unit 15 }
+stat { stat_id 5 imperial_unit 21 metric_unit 20 }
+fact_file { fact_file_id 1
+  stat { stat_id 1 metric_value 12.0 imperial_value 7.456 string_id -1 }
+  stat { stat_id 1 metric_value 12.5 imperial_value 7.0 string_id -1 }
+  stat { stat_id 2 metric_value 100.0 imperial_value 62.1 string_id -1 }
+  stat { stat_id 3 metric_value 1.0 string_id 1 }
+  stat { stat_id 9 metric_value 1.0 string_id 1 }
+  stat { stat_id 4 metric_value -0.004 imperial_value 32.0 string_id -1 }
+  stat { stat_id 5 metric_value 3.0 imperial_value 4.0 string_id -1 }
+  stat { stat_id 9 metric_value 1.0 string_id -1 }
+}
+)"));
+  const tDBFactFile* f = m_DB.GetFactFileByID(1);
+  struct tRow {
+    int32_t m_Stat;
+    const char* m_pMetric;
+    const char* m_pImperial;  // distances and speeds imperial, temperatures too
+  };
+  const tRow Rows[] = {
+      {0, "12 km", "7.46 miles"}, {1, "12.50 km", "7 miles"},   {2, "100 kph", "62.10 mph"},
+      {3, "Grassland", "Grassland"}, {4, "Grassland", "Grassland"}, {5, "-0 C", "32 F"},
+      {6, "3 units", "3 units"},     {7, "", ""},
+  };
+  for (const tRow& r : Rows) {
+    char Buffer[32];
+    FakeUnits_NoProfile();
+    f->GetStat(r.m_Stat)->GetValue(Buffer, sizeof(Buffer));
+    EXPECT_STREQ(Buffer, r.m_pMetric) << r.m_Stat;
+    FakeUnits_Set(true, false, false, false);
+    f->GetStat(r.m_Stat)->GetValue(Buffer, sizeof(Buffer));
+    EXPECT_STREQ(Buffer, r.m_pImperial) << r.m_Stat;
+  }
+  // Copied with at most the buffer's size.
+  char Small[5] = "xxxx";
+  FakeUnits_NoProfile();
+  f->GetStat(1)->GetValue(Small, sizeof(Small));
+  EXPECT_STREQ(Small, "12.5");
+  f->GetStat(3)->GetValue(Small, 3);
+  EXPECT_STREQ(Small, "Gr");
+  FakeUnits_ClearNames();
+}
+
+}  // namespace

@@ -11,6 +11,9 @@
 class tSoundEntity;
 
 void FakeMain_SetLanguagePrefix(const char* pPrefix);
+// The unit names of the main text table: each key is its own text until set.
+void FakeUnits_SetName(const char* pKey, const char* pName);
+void FakeUnits_ClearNames();
 
 // Every flag set through tSoundEntity::SetFlag, with its entity.
 struct FakeSoundFlag {

@@ -232,7 +232,10 @@ struct Parser {
       const std::string Key = Word();
       if (Key.empty()) return Fail("a key is missing");
       DBPackValue Item;
-      if (Key == "string" && Peek() != '{') {
+      if (Key == "language" && Peek() != '"') {
+        Item.m_Kind = DBPackValue::TEXT;
+        Item.m_Text = Word();
+      } else if (Key == "string" && Peek() != '{') {
         // string <id> "<text>"
         DBPackValue ID, Text;
         if (!Value(ID) || !Value(Text)) return false;

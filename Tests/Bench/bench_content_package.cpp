@@ -1,0 +1,119 @@
+// Loading a content package of about 10,000 questions (with its series,
+// episodes, fact files and texts), as a ratio to reading the same bytes and
+// summing their words, and the first conversion of its texts.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "DB/DBRecords.h"
+#include "DBPackFormat.h"
+#include "QFDebug/QFDebug.h"
+
+namespace {
+
+void QuietReport(const char*, int32_t, const char*, const char*, int32_t*, tAssertLevel) {}
+void QuietPrint(const char*) {}
+
+std::string Source() {
+  std::string s;
+  s.reserve(8 << 20);
+  int32_t Question = 1;
+  for (int32_t Series = 1; Series <= 5; ++Series) {
+    s += "series { series_id " + std::to_string(Series) + " name_string_id \"Series " + std::to_string(Series) +
+         "\" puzzle { type 0 jigsaw_level 3 } question_ids [";
+    for (int32_t i = 0; i < 2000; ++i) s += std::to_string(Question + (Series - 1) * 2000 + i) + " ";
+    s += "] }\n";
+  }
+  for (int32_t e = 0; e < 1000; ++e) {
+    const int32_t Series = 1 + e / 200;
+    s += "episode { episode_id " + std::to_string(e) + " series_id " + std::to_string(Series) +
+         " name_string_id \"Episode " + std::to_string(e) + " of the series\" unlock_episode_ids [" +
+         std::to_string(e + 1) + "]";
+    for (int32_t q = 0; q < 10; ++q)
+      s += " quiz_question { episode_id " + std::to_string(e) + " question_id " + std::to_string(e * 10 + q + 1) +
+           " difficulty 1 }";
+    s += " }\n";
+  }
+  for (int32_t f = 0; f < 500; ++f)
+    s += "fact_file { fact_file_id " + std::to_string(f) + " name_string_id \"Fact file " + std::to_string(f) +
+         "\" long_description_string_id \"It lives #m;10 km;6 miles# from the sea and runs at #s;50 km/h;31 mph#.\""
+         " stat { stat_id 1 metric_value 1.5 imperial_value 3.0 string_id -1 } picture_ids [64] }\n";
+  s += "stat { stat_id 1 metric_unit 5 imperial_unit 6 }\npicture { picture_id 64 }\n";
+  for (int32_t q = 1; q <= 10000; ++q) {
+    s += "question { question_id " + std::to_string(q) + " episode_id " + std::to_string((q - 1) / 10) +
+         " question_string_id \"Question " + std::to_string(q) + ": how far is #m;" + std::to_string(q) + " km;" +
+         std::to_string(q * 5 / 8) + " miles# from here?\"";
+    for (int32_t a = 0; a < 4; ++a)
+      s += " answer { answer_id " + std::to_string(a) + " string_id \"Answer " + std::to_string(a) +
+           "\" fact_file_id " + std::to_string(q % 500) + " picture_id 0 correct " + (a == 0 ? "1" : "0") + " }";
+    s += " fact { string_id \"A fact\" order 0 } }\n";
+  }
+  return s;
+}
+
+double Seconds(std::chrono::steady_clock::time_point Start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+}
+
+}  // namespace
+
+int main() {
+  QFDebug_SetReportHook(QuietReport);
+  QFDebug_SetPrintHook(QuietPrint);
+  std::vector<uint8_t> Bytes;
+  std::string Error;
+  if (!DBPack_WriteText(Source(), Bytes, Error)) {
+    std::fprintf(stderr, "bench_content_package: %s\n", Error.c_str());
+    return 1;
+  }
+  const std::string Path = "bench_content_package.dat";
+  if (FILE* f = std::fopen(Path.c_str(), "wb")) {
+    std::fwrite(Bytes.data(), 1, Bytes.size(), f);
+    std::fclose(f);
+  }
+
+  constexpr int32_t ROUNDS = 5;
+  double Read = 1e9, Load = 1e9, Convert = 1e9;
+  uint32_t Sum = 0;
+  for (int32_t r = 0; r < ROUNDS; ++r) {
+    // The same file read whole and its words summed.
+    auto Start = std::chrono::steady_clock::now();
+    std::vector<uint8_t> Whole(Bytes.size());
+    if (FILE* f = std::fopen(Path.c_str(), "rb")) {
+      Whole.resize(std::fread(Whole.data(), 1, Whole.size(), f));
+      std::fclose(f);
+    }
+    for (size_t i = 0; i + 4 <= Whole.size(); i += 4) {
+      uint32_t w;
+      std::memcpy(&w, &Whole[i], 4);
+      Sum += w;
+    }
+    Read = std::min(Read, Seconds(Start));
+
+    tDBPackage DB;
+    Start = std::chrono::steady_clock::now();
+    std::vector<uint8_t> File(Bytes.size());
+    if (FILE* f = std::fopen(Path.c_str(), "rb")) {
+      File.resize(std::fread(File.data(), 1, File.size(), f));
+      std::fclose(f);
+    }
+    DB.LoadFromBuffer(1, File.data(), static_cast<int32_t>(File.size()));
+    Load = std::min(Load, Seconds(Start));
+    if (DB.GetQuestionCount() != 10000) {
+      std::fprintf(stderr, "bench_content_package: the package did not load\n");
+      return 1;
+    }
+    Start = std::chrono::steady_clock::now();
+    DB.UpdateStringFormatting();
+    Convert = std::min(Convert, Seconds(Start));
+  }
+  std::remove(Path.c_str());
+  std::printf("package: %zu bytes, 10000 questions (word sum %08x)\n", Bytes.size(), Sum);
+  std::printf("read and sum: %.3f ms\n", Read * 1e3);
+  std::printf("load:         %.3f ms (ratio %.2f, target at most 4)\n", Load * 1e3, Load / Read);
+  std::printf("first UpdateStringFormatting: %.3f ms\n", Convert * 1e3);
+  return 0;
+}

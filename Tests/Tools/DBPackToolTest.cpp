@@ -1,0 +1,72 @@
+// dbpack: a package written from its source, dumped as source and written
+// again gives the same bytes.
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DBPackFormat.h"
+
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& Path) {
+  std::ifstream f(Path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+TEST(DBPackTool, WritesDumpsAndWritesTheSameBytes) {
+  const std::string Dir = ORBIAN_TEST_BINARY_DIR "/dbpack-test";
+  const std::string Tool = ORBIAN_TEST_BINARY_DIR "/dbpack";
+  ASSERT_EQ(std::system(("mkdir -p " + Dir).c_str()), 0);
+  const std::string Source = ORBIAN_TEST_SOURCE_DIR "/Data/DB/package_1_en.txt";
+  ASSERT_EQ(std::system((Tool + " " + Source + " " + Dir).c_str()), 0);
+  const std::vector<uint8_t> First = ReadFile(Dir + "/DB/package_1_en.dat");
+  ASSERT_GT(First.size(), 100u);
+  ASSERT_EQ(std::system((Tool + " --dump " + Dir + "/DB/package_1_en.dat > " + Dir + "/dump.txt").c_str()), 0);
+  ASSERT_EQ(std::system((Tool + " " + Dir + "/dump.txt -o " + Dir + "/again.dat").c_str()), 0);
+  EXPECT_EQ(ReadFile(Dir + "/again.dat"), First);
+  // A source with mistakes is refused.
+  std::ofstream(Dir + "/bad.txt") << "series { series_id \"unterminated }\n";
+  EXPECT_NE(std::system((Tool + " " + Dir + "/bad.txt -o " + Dir + "/bad.dat 2>/dev/null").c_str()), 0);
+}
+
+// Raw values, odd floats, texts that share bytes and words after the end
+// come back as they were written.
+TEST(DBPackTool, RawValuesRoundTrip) {
+  const char* const Sources[] = {
+      "",
+      "series { reserved [1 2 3] series_id -5 puzzle.count -7 question_ids.count -4 marker 0x12345678 }\n"
+      "picture.reserved [4 5 6]\npicture.marker 0\nstat.count -1\n",
+      "picture { picture_id 1 asset_file_name.length -3 aspect { x bits:0x7FC00001 y -0.0 width 1e-40 height 3.5 } }\n"
+      "video { video_id 2 name \"a\\x01\\\"b\\\\\" }\nappend [1 2 0xE0FE0FE0]\n",
+      "strings.raw \"ab\\x00cd\\x00\"\nstring { id 3 offset 0 }\nstring { id 1 offset 1 }\nstring { id 9 offset 99 }\n",
+      "string 4 \"x\"\nquestion { question_string_id \"inline\" answer { string_id \"also inline\" } }\n",
+  };
+  for (const char* pSource : Sources) {
+    std::vector<uint8_t> Bytes, Again;
+    std::string Error, Dump;
+    ASSERT_TRUE(DBPack_WriteText(pSource, Bytes, Error)) << Error << "\n" << pSource;
+    ASSERT_TRUE(DBPack_Dump(Bytes.data(), Bytes.size(), 3, "fr", Dump, Error)) << Error << "\n" << pSource;
+    ASSERT_TRUE(DBPack_WriteText(Dump, Again, Error)) << Error << "\n" << Dump;
+    EXPECT_EQ(Again, Bytes) << Dump;
+    DBPackSource Parsed;
+    ASSERT_TRUE(DBPack_Parse(Dump, Parsed, Error));
+    EXPECT_EQ(Parsed.m_Package, 3);
+    EXPECT_EQ(Parsed.m_Language, "fr");
+  }
+  // Inline texts are numbered after the highest explicit id, in order.
+  std::vector<uint8_t> Bytes;
+  std::string Error, Dump;
+  ASSERT_TRUE(DBPack_WriteText("string 4 \"x\"\nstat { name_string_id \"b\" }\nstat { name_string_id \"c\" }\n",
+                               Bytes, Error));
+  ASSERT_TRUE(DBPack_Dump(Bytes.data(), Bytes.size(), 1, "en", Dump, Error));
+  EXPECT_NE(Dump.find("string 5 \"b\"\nstring 6 \"c\""), std::string::npos) << Dump;
+  // A package cut short cannot be dumped.
+  Bytes.pop_back();
+  EXPECT_FALSE(DBPack_Dump(Bytes.data(), Bytes.size(), 1, "en", Dump, Error));
+}
+
+}  // namespace
