@@ -17,7 +17,8 @@
 namespace {
 
 // The option's current choice, without reporting unknown options (the
-// writing pass reports them once).
+// writing pass reports them once).  An unknown option is stored as distance,
+// so it follows the distance option from the start.
 bool MetricChosen(char Option) {
   const tProfile* pProfile = tOrbianSaveSystem::Get()->GetActiveProfile();
   if (!pProfile) return true;
@@ -25,7 +26,7 @@ bool MetricChosen(char Option) {
     case 'm': return pProfile->GetUseMetricDistance();
     case 's': return pProfile->GetUseMetricSpeed();
     case 't': return pProfile->GetUseMetricTemperature();
-    default: return true;
+    default: return pProfile->GetUseMetricDistance();
   }
 }
 

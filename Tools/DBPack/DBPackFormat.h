@@ -43,6 +43,8 @@
 #include <utility>
 #include <vector>
 
+struct DBPackItem;
+
 struct DBPackValue {
   enum tKind { INT, FLOAT, TEXT, LIST, BLOCK };
   tKind m_Kind = INT;
@@ -50,10 +52,15 @@ struct DBPackValue {
   uint32_t m_FloatBits = 0;
   std::string m_Text;
   std::vector<DBPackValue> m_List;
-  std::vector<std::pair<std::string, DBPackValue>> m_Block;
+  std::vector<DBPackItem> m_Block;
 
   // The first item of a block with that key, or null.
   const DBPackValue* Find(const std::string& Key) const;
+};
+
+struct DBPackItem {
+  std::string first;  // the key
+  DBPackValue second;
 };
 
 struct DBPackSource {
