@@ -16,19 +16,24 @@
 
 namespace {
 
-// The option's current choice, without reporting unknown options (the
-// writing pass reports them once).  An unknown option is stored as distance,
-// so it follows the distance option from the start.
-bool MetricChosen(char Option) {
+// The option's current choice.  The writing pass stores an unknown option
+// as distance and reports it once, so during conversion an unknown option
+// follows the distance option without a report; elsewhere it is reported and
+// chooses metric.
+bool MetricChoice(char Option, bool bUnknownIsDistance) {
   const tProfile* pProfile = tOrbianSaveSystem::Get()->GetActiveProfile();
   if (!pProfile) return true;
   switch (Option) {
     case 'm': return pProfile->GetUseMetricDistance();
     case 's': return pProfile->GetUseMetricSpeed();
     case 't': return pProfile->GetUseMetricTemperature();
-    default: return pProfile->GetUseMetricDistance();
+    default:
+      if (bUnknownIsDistance) return pProfile->GetUseMetricDistance();
+      QFFAILF("6;Unrecognised string substitution option '%c'", Option);
+      return true;
   }
 }
+bool MetricChosen(char Option) { return MetricChoice(Option, true); }
 
 // Option number stored in a header: 1 m, 2 s, 3 t; 0 for any other.
 uint8_t OptionNumber(char Option) {
@@ -55,18 +60,7 @@ constexpr uint32_t MAX_ALTERNATIVE = 255;
 
 }  // namespace
 
-bool UsingMetricOption(char Option) {
-  const tProfile* pProfile = tOrbianSaveSystem::Get()->GetActiveProfile();
-  if (!pProfile) return true;
-  switch (Option) {
-    case 'm': return pProfile->GetUseMetricDistance();
-    case 's': return pProfile->GetUseMetricSpeed();
-    case 't': return pProfile->GetUseMetricTemperature();
-    default:
-      QFFAILF("6;Unrecognised string substitution option '%c'", Option);
-      return true;
-  }
-}
+bool UsingMetricOption(char Option) { return MetricChoice(Option, false); }
 
 tDBPackage::tStringSubHeader tDBPackage::ReadSubHeader(const char* p) {
   const uint8_t* b = reinterpret_cast<const uint8_t*>(p);
