@@ -51,6 +51,8 @@ class Backend {
   // Shows the external frame buffer at xfb (null or black: a black picture)
   // in the window, if there is one.
   virtual void Present(const void* xfb, bool black, uint32_t gammaTenths) {}
+  // Takes the window's pending events (keys, closing), if there is a window.
+  virtual void PumpEvents() {}
 
   virtual uint32_t ProgramCompileCount() const { return 0; }
   virtual uint32_t ProgramCacheSize() const { return 0; }

@@ -39,6 +39,7 @@ class GLBackend : public Backend {
                uint32_t& height) override;
   void SyncXFBMemory(const void* xfb) override;
   void Present(const void* xfb, bool black, uint32_t gammaTenths) override;
+  void PumpEvents() override;
   uint32_t ProgramCompileCount() const override { return m_Compiles; }
   uint32_t ProgramCacheSize() const override { return static_cast<uint32_t>(m_Programs.size()); }
   uint32_t TextureDecodeCount() const override { return m_Decodes; }

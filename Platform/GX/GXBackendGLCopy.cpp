@@ -518,6 +518,10 @@ bool GLBackend::ReadXFB(const void* xfb, uint32_t gammaTenths, std::vector<uint8
   return true;
 }
 
+void GLBackend::PumpEvents() {
+  if (m_Context->IsWindow()) m_Context->PumpEvents();
+}
+
 void GLBackend::Present(const void* xfb, bool black, uint32_t gammaTenths) {
   if (!m_Context->IsWindow()) return;
   m_Context->PumpEvents();

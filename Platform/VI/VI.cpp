@@ -185,6 +185,10 @@ void VIWaitForRetrace() {
   Present(v);
 }
 
+void HostVIPumpEvents() {
+  if (Windowed() && HostGXIsInitialised() && HostGXIsGraphicsThread()) gx::B().PumpEvents();
+}
+
 uint32_t VIGetRetraceCount() { return V().retraceCount.load(); }
 
 uint32_t VIGetCurrentLine() {

@@ -79,3 +79,6 @@ typedef void (*HostVIEventHook)(const void* sdlEvent);
 HostVIEventHook HostVISetEventHook(HostVIEventHook hook);
 // Ends the retrace clock and the video state (tests, program end).
 void HostVIShutdown();
+// Takes the window's pending events (the reset key, closing the window) on
+// the graphics thread without presenting; nothing headless or elsewhere.
+void HostVIPumpEvents();

@@ -8,6 +8,7 @@
 
 #include "Platform/DVD.h"
 #include "Platform/OS.h"
+#include "Platform/VI.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFDebug/QFDebug.h"
 #include "QFSys/MSSys.h"
@@ -52,9 +53,13 @@ bool MoviePlaying() {
   return State == tQFFMV::STATE_PLAYING_FIRST || State == tQFFMV::STATE_PLAYING_LAST;
 }
 
-// Holds the caller until the reset button is let go.
+// Holds the caller until the reset button is let go.  The main thread keeps
+// taking the window's events meanwhile, or the release would never be seen.
 void WaitForResetRelease() {
-  while (OSGetResetButtonState()) OSSleepMilliseconds(1);
+  while (OSGetResetButtonState()) {
+    HostVIPumpEvents();
+    OSSleepMilliseconds(1);
+  }
 }
 
 void LeaveProgram() {
