@@ -162,3 +162,6 @@ class tQFIntroScreens {
   // Runs the game's first screen; true when it showed one.
   static bool ShowInitialScreen();
 };
+
+// The kind of console the program runs on: a development kit, always.
+tQFSysDevSystem QFSys_GetDevSystem();

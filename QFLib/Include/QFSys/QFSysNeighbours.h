@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "QFFMV/QFFMV.h"
+
 // ---------------------------------------------------------------------------
 // Screen (QFScreen, QF2D, QFFont, MSPostProcess, the Home menu)
 // ---------------------------------------------------------------------------
@@ -158,12 +160,4 @@ class tQFSnd {
 // ---------------------------------------------------------------------------
 // Movies (QFFMV)
 // ---------------------------------------------------------------------------
-class tQFFMV {
- public:
-  // Movie player states 3 and 4 mean that a movie is playing.
-  enum : int32_t { STATE_PLAYING_FIRST = 3, STATE_PLAYING_LAST = 4 };
-  static void Initialise();
-  static int32_t GetState();
-  // Stops every movie.
-  static void Reset();
-};
+// tQFFMV (Initialise, GetState, Reset) is declared in "QFFMV/QFFMV.h".

@@ -6,11 +6,8 @@
 
 #include "QFDebug/QFDebug.h"
 #include "QFDebug/Shared/QFDebugInternal.h"
+#include "QFFile/QFFile.h"
 #include "QFSys/QFSys.h"
-
-// The file module's name helper: "name.ext" when the name holds no '.', else
-// a copy of the name; pResult holds both.
-void QFFile_AddExtension(const char* pFilename, const char* pExtension, char* pResult);
 
 namespace {
 std::atomic<tQFDebugStream*> s_pTTyStream{nullptr};

@@ -1,0 +1,21 @@
+// Movie playback.
+#pragma once
+
+#include <cstdint>
+
+class tQFFMV {
+ public:
+  // Movie player states 3 and 4 mean that a movie is playing.
+  enum : int32_t { STATE_PLAYING_FIRST = 3, STATE_PLAYING_LAST = 4 };
+  static void Initialise();
+  static int32_t GetState();
+  // Stops every movie.
+  static void Reset();
+
+  // One playing movie.
+  class tStream {
+   public:
+    // The number of movie streams open now.
+    static int32_t GetStreamCount();
+  };
+};

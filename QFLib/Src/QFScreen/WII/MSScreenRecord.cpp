@@ -1,0 +1,3 @@
+#include "QFScreen/QFScreen.h"
+
+tMSScreen __QFScreen = {0, 0};

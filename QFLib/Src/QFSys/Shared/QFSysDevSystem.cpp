@@ -1,0 +1,3 @@
+#include "QFSys/QFSys.h"
+
+tQFSysDevSystem QFSys_GetDevSystem() { return QFSYS_DEVKIT; }
