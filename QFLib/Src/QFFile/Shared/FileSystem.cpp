@@ -336,17 +336,32 @@ tFileSystem::tFileHandle* tFileSystem::OpenRead(const char* pName, uint32_t Flag
   return OpenRead(pName, Flags, GetRootFileSystem());
 }
 
-tFileSystem::tFileHandle* tFileSystem::OpenRead(const char* pName, uint32_t Flags, tFileSystem* pBaseFileSystem) {
+namespace {
+
+// The walk along the chain from pBase: each file system that takes part (its
+// flags hold Flag) lends a handle, and the first whose Attempt succeeds ends
+// the walk with that handle; each failed handle goes back through Discard.
+template <class tAttempt, class tDiscard>
+tFileSystem::tFileHandle* Walk(const char* pName, uint32_t Flag, tFileSystem* pBase, tAttempt Attempt,
+                               tDiscard Discard) {
   char Name[QFFILE_MAX_PATH];
   if (!Normalise(pName, Name)) return nullptr;
-  for (tFileSystem* pFs = pBaseFileSystem; pFs; pFs = pFs->GetNextFileSystem()) {
-    if (!(pFs->GetFileSystemFlags() & FSFLAG_READ)) continue;
-    tFileHandle* pHandle = pFs->GetNextHandle();
+  for (tFileSystem* pFs = pBase; pFs; pFs = pFs->GetNextFileSystem()) {
+    if (!(pFs->GetFileSystemFlags() & Flag)) continue;
+    tFileSystem::tFileHandle* pHandle = pFs->GetNextHandle();
     if (!pHandle) continue;
-    if (pHandle->OpenRead(Name, Flags)) return pHandle;
-    pHandle->Close();
+    if (Attempt(pHandle, Name)) return pHandle;
+    Discard(pHandle);
   }
   return nullptr;
+}
+
+}  // namespace
+
+tFileSystem::tFileHandle* tFileSystem::OpenRead(const char* pName, uint32_t Flags, tFileSystem* pBaseFileSystem) {
+  return Walk(
+      pName, FSFLAG_READ, pBaseFileSystem, [Flags](tFileHandle* p, const char* n) { return p->OpenRead(n, Flags); },
+      [](tFileHandle* p) { p->Close(); });
 }
 
 tFileSystem::tFileHandle* tFileSystem::OpenWrite(const char* pName, uint32_t Flags) {
@@ -355,32 +370,21 @@ tFileSystem::tFileHandle* tFileSystem::OpenWrite(const char* pName, uint32_t Fla
 }
 
 tFileSystem::tFileHandle* tFileSystem::OpenWrite(const char* pName, uint32_t Flags, tFileSystem* pBaseFileSystem) {
-  char Name[QFFILE_MAX_PATH];
-  if (!Normalise(pName, Name)) return nullptr;
-  for (tFileSystem* pFs = pBaseFileSystem; pFs; pFs = pFs->GetNextFileSystem()) {
-    if (!(pFs->GetFileSystemFlags() & FSFLAG_WRITE)) continue;
-    tFileHandle* pHandle = pFs->GetNextHandle();
-    if (!pHandle) continue;
-    if (pHandle->OpenWrite(Name, Flags)) return pHandle;
-    pHandle->ReleaseHandle();
-  }
-  return nullptr;
+  return Walk(
+      pName, FSFLAG_WRITE, pBaseFileSystem, [Flags](tFileHandle* p, const char* n) { return p->OpenWrite(n, Flags); },
+      [](tFileHandle* p) { p->ReleaseHandle(); });
 }
 
 bool tFileSystem::GetSize(const char* pName, int64_t& Size) {
-  char Name[QFFILE_MAX_PATH];
-  if (!Normalise(pName, Name)) return false;
-  for (tFileSystem* pFs = GetRootFileSystem(); pFs; pFs = pFs->GetNextFileSystem()) {
-    if (!(pFs->GetFileSystemFlags() & FSFLAG_READ)) continue;
-    tFileHandle* pHandle = pFs->GetNextHandle();
-    if (!pHandle) continue;
+  auto Attempt = [&Size](tFileHandle* p, const char* n) {
     Size = 0;
-    const bool bFound = pHandle->GetSize(Name, Size);
-    // Close, not only release: a failed attempt may have left something open.
-    pHandle->Close();
-    if (bFound) return true;
-  }
-  return false;
+    return p->GetSize(n, Size);
+  };
+  // Close, not only release: a failed attempt may have left something open.
+  auto Discard = [](tFileHandle* p) { p->Close(); };
+  tFileHandle* pHandle = Walk(pName, FSFLAG_READ, GetRootFileSystem(), Attempt, Discard);
+  if (pHandle) pHandle->Close();
+  return pHandle != nullptr;
 }
 
 int64_t tFileSystem::ReadAll(const char* pName, int32_t MemType, void*& rpBuffer, int64_t ExtraSpace) {

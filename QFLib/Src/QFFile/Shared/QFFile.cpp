@@ -125,30 +125,30 @@ bool QFFile_Exists(const char* pFilename) {
   return true;
 }
 
+namespace {
+// Sizes are 32-bit here; larger files answer the largest with a warning.
+int32_t Truncated(int64_t Size, const char* pWarning) {
+  if (Size <= 0x7FFFFFFF) return static_cast<int32_t>(Size);
+  QFFAIL(pWarning);
+  return 0x7FFFFFFF;
+}
+}  // namespace
+
 int32_t QFFile_GetSize(const char* pFilename) {
   WaitUnlessMemoryPath(pFilename);
   int64_t Size = 0;
   if (!tFileSystem::GetSize(pFilename, Size)) return -1;
-  if (Size > 0x7FFFFFFF) {
-    QFFAIL(
-        "4;File is over 2Gb, size truncated\nUse tFileSystem::GetSize and tFileSize if your using files over "
-        "2gb");
-    return 0x7FFFFFFF;
-  }
-  return static_cast<int32_t>(Size);
+  return Truncated(Size,
+                   "4;File is over 2Gb, size truncated\nUse tFileSystem::GetSize and tFileSize if your using files "
+                   "over 2gb");
 }
 
 int32_t QFFile_GetSize(uint32_t FileHandle) {
   tFileHandle* pHandle = Handles().Find(FileHandle);
   if (!pHandle) return 0;
-  const int64_t Size = pHandle->Length();
-  if (Size > 0x7FFFFFFF) {
-    QFFAIL(
-        "4;File is over 2Gb, size truncated\nUse tFileHandle->Length() and tFileSize if your using files over "
-        "2gb");
-    return 0x7FFFFFFF;
-  }
-  return static_cast<int32_t>(Size);
+  return Truncated(pHandle->Length(),
+                   "4;File is over 2Gb, size truncated\nUse tFileHandle->Length() and tFileSize if your using files "
+                   "over 2gb");
 }
 
 int32_t QFFile_ReadAll(const char* pFilename, int32_t MemType, void** ppAddress, int32_t ExtraSpace) {
