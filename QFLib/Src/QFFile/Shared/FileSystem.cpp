@@ -171,8 +171,10 @@ void tFileSystem::CreateFindHandles() {
 }
 
 tQFMutex& tFileSystem::ClaimMutex() {
-  // Made on first use: file systems may be built by static initialisers.
-  static tQFMutex* s_pFileMutex = new (0x80000000u, __LINE__, "tFileSystem") tQFMutex("tFileSystem Mutex");
+  // Made on first use: file systems may be built by static initialisers.  The
+  // host's mutex record wants 16-byte alignment (0x400).
+  static_assert(alignof(tQFMutex) <= 16, "claim alignment of the mutex");
+  static tQFMutex* s_pFileMutex = new (0x80000400u, __LINE__, "tFileSystem") tQFMutex("tFileSystem Mutex");
   return *s_pFileMutex;
 }
 
