@@ -10,6 +10,7 @@
 #include "QFFile/QFCompress.h"
 #include "QFFile/ZNStream.h"
 #include "Support/AssertRecorder.h"
+#include "Support/FileLayerFixture.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -161,6 +162,41 @@ TEST(ZNStream, SubStreamReadsItsWindowAndAdvances) {
   EXPECT_EQ(Sub.GetPosition(), 4);
   Sub.Close();
   EXPECT_FALSE(Sub.IsOpen());
+}
+
+class ZNFileStream : public FileLayerTest {};
+
+TEST_F(ZNFileStream, ReadsForwardOnlyThroughTheChain) {
+  m_Disc.Write("data/Table.bin", std::string("\x00\x00\x01\x00name\0rest", 14));
+  RefreshDisc();
+  tZNFileStream Stream("DATA\\table.bin");
+  ASSERT_TRUE(Stream.IsOpen());
+  EXPECT_TRUE(Stream.IsSeekableForwards());
+  EXPECT_FALSE(Stream.IsSeekableBackwards());
+  EXPECT_EQ(Stream.GetSize(), 14);
+  EXPECT_EQ(Stream.ReadSint32(), 256);
+  char* pName = Stream.ReadString();
+  ASSERT_NE(pName, nullptr);
+  EXPECT_STREQ(pName, "name");
+  QFDeleteArray(pName);
+  EXPECT_EQ(Stream.GetPosition(), 9);
+  EXPECT_EQ(Stream.Seek(9), 9);
+  EXPECT_EQ(Stream.Seek(4), 0);
+  EXPECT_EQ(Stream.GetPosition(), 9);
+  EXPECT_EQ(m_Asserts.Contains("7^;Cannot seek backwards"), !ORBIAN_RELEASE_BUILD);
+  EXPECT_EQ(Stream.Seek(10), 10);
+  EXPECT_EQ(Stream.ReadChar(), 'e');
+  EXPECT_EQ(Stream.Seek(20), 0);  // past the end
+  char Rest[8] = {};
+  EXPECT_EQ(Stream.Read(Rest, 8), 3);
+  EXPECT_TRUE(Stream.Eof());
+  Stream.Close();
+  EXPECT_FALSE(Stream.IsOpen());
+  m_Asserts.Clear();
+  EXPECT_EQ(Stream.Read(Rest, 1), 0);
+  EXPECT_EQ(Stream.GetSize(), -1);
+  EXPECT_EQ(m_Asserts.Count(), ORBIAN_RELEASE_BUILD ? 0 : 2) << m_Asserts.Describe();
+  EXPECT_FALSE(tZNFileStream("missing.bin").IsOpen());
 }
 
 }  // namespace
