@@ -154,6 +154,8 @@ class tWadFileSystem : public tFileSystem {
 
   bool Mounted() const { return m_bMounted.load(std::memory_order_acquire); }
   int32_t GetVersion() const { return m_Version; }
+  // Whether the archive's numbers are little-endian (its first bytes "ZWAD").
+  bool IsLittleEndian() const { return m_Header[0] == 0x5A574144u; }
   const char* GetWadFilename() const { return m_pWadFilename; }
   // Entries and folders by path ('\\' or '/' between components; only A-Z
   // are folded); null unless mounted.  An empty path names the root folder.
