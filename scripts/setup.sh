@@ -11,6 +11,8 @@ packages=(
   googletest libgtest-dev libgmock-dev
   # host services of the console layer: window, sound, OpenGL and EGL
   libsdl2-dev libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
+  # the archive benchmark's reference
+  zlib1g-dev
 )
 
 missing=()
