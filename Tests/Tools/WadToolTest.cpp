@@ -1,4 +1,4 @@
-// wadtool: a tree of 1,000 files packed in both orders and versions, checked
+// wadtool: a tree of 1,000 files (0 bytes to 4 MiB) packed in both orders and versions, checked
 // with verify through the engine's reader, listed with list; a changed tree
 // is reported.
 #include <gtest/gtest.h>
@@ -15,6 +15,15 @@
 namespace {
 
 const std::string kTool = ORBIAN_TEST_BINARY_DIR "/wadtool";
+
+// Under the sanitizers every claim of the engine's heap re-marks the free
+// part of its arena, so each entry verified costs milliseconds: the tree is
+// a quarter of the size there, with the same kinds of files.
+#if defined(ORBIAN_ASAN) && ORBIAN_ASAN
+constexpr int kFiles = 250;
+#else
+constexpr int kFiles = 1000;
+#endif
 
 // Runs a command; its standard output (with standard error) in Out.
 int RunTool(const std::string& Command, std::string& Out) {
@@ -34,7 +43,7 @@ std::vector<std::pair<std::string, size_t>> MakeTree(const TempFolder& Folder) {
   std::vector<std::pair<std::string, size_t>> Files;
   std::mt19937 Rng(99);
   std::string Contents;
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < kFiles; ++i) {
     size_t Size;
     if (i == 0) {
       Size = 0;
@@ -83,14 +92,14 @@ TEST(WadTool, PackThenVerifyInBothOrdersAndVersions) {
               0)
         << Out;
     EXPECT_EQ(RunTool(kTool + " verify " + Archive + " " + Tree.Path(), Out), 0) << Out;
-    EXPECT_NE(Out.find("1000 entries, 0 differences"), std::string::npos) << Out;
+    EXPECT_NE(Out.find(std::to_string(kFiles) + " entries, 0 differences"), std::string::npos) << Out;
   }
 
   // list: the header, then one line per entry with both sizes, the offset and
   // how it is stored.
   ASSERT_EQ(RunTool(kTool + " list " + (Work / "little0x101.wad"), Out), 0) << Out;
   EXPECT_NE(Out.find("little-endian, version 0x101"), std::string::npos) << Out.substr(0, 200);
-  EXPECT_NE(Out.find("1000 entries"), std::string::npos);
+  EXPECT_NE(Out.find(std::to_string(kFiles) + " entries"), std::string::npos);
   int Listed = 0, Packed = 0;
   for (const auto& f : Files) {
     const size_t At = Out.find(" " + f.first + "\n");
@@ -109,8 +118,8 @@ TEST(WadTool, PackThenVerifyInBothOrdersAndVersions) {
       EXPECT_EQ(Stored, Size) << f.first;
     }
   }
-  EXPECT_EQ(Listed, 1000);
-  EXPECT_GT(Packed, 300);
+  EXPECT_EQ(Listed, kFiles);
+  EXPECT_GT(Packed, kFiles * 3 / 10);
 
   // A changed file, a missing one and an extra one are each reported.
   Tree.Write("d1/sub1/File_1.txt", "changed");

@@ -114,8 +114,17 @@ uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t Max) {
 
 class tCompressor {
  public:
-  tCompressor(const uint8_t* pData, size_t Size) : m_p(pData), m_Size(Size), m_Head(1u << HASH_BITS, -1),
-                                                   m_Prev(RING, -1), m_Last2(65536, -1) {}
+  // The tables are sized to the input (an archive holds many small files):
+  // a ring no shorter than the input never wraps, and smaller hashes only
+  // add candidates that the match check turns down.
+  tCompressor(const uint8_t* pData, size_t Size)
+      : m_p(pData),
+        m_Size(Size),
+        m_Bits(TableBits(Size)),
+        m_RingMask(std::min<uint32_t>(RING, 1u << m_Bits) - 1),
+        m_Head(size_t(1) << m_Bits, -1),
+        m_Prev(size_t(m_RingMask) + 1, -1),
+        m_Last2(size_t(1) << m_Bits, -1) {}
 
   std::vector<uint8_t> Run() {
     size_t Pos = 0;
@@ -151,16 +160,26 @@ class tCompressor {
   }
 
  private:
+  static uint32_t TableBits(size_t Size) {
+    uint32_t Bits = 8;
+    while (Bits < HASH_BITS && (size_t(1) << Bits) < Size) ++Bits;
+    return Bits;
+  }
   uint32_t Hash3(size_t Pos) const {
     const uint32_t v = (uint32_t(m_p[Pos]) << 16) | (uint32_t(m_p[Pos + 1]) << 8) | m_p[Pos + 2];
-    return (v * 2654435761u) >> (32 - HASH_BITS);
+    return (v * 2654435761u) >> (32 - m_Bits);
   }
-  uint32_t Pair(size_t Pos) const { return (uint32_t(m_p[Pos]) << 8) | m_p[Pos + 1]; }
+  // The last place of each byte pair: exact with a full-size table, hashed
+  // (and checked by the match) with a smaller one.
+  uint32_t Pair(size_t Pos) const {
+    const uint32_t v = (uint32_t(m_p[Pos]) << 8) | m_p[Pos + 1];
+    return m_Bits >= 16 ? v : (v * 2654435761u) >> (32 - m_Bits);
+  }
 
   void Insert(size_t Pos) {
     if (Pos + 3 <= m_Size) {
       const uint32_t h = Hash3(Pos);
-      m_Prev[Pos & (RING - 1)] = m_Head[h];
+      m_Prev[Pos & m_RingMask] = m_Head[h];
       m_Head[h] = static_cast<int32_t>(Pos);
     }
     if (Pos + 2 <= m_Size) m_Last2[Pair(Pos)] = static_cast<int32_t>(Pos);
@@ -199,7 +218,7 @@ class tCompressor {
             if (Length >= NICE_LENGTH || Length == Max) break;
           }
         }
-        const int32_t Next = m_Prev[static_cast<size_t>(Cand) & (RING - 1)];
+        const int32_t Next = m_Prev[static_cast<size_t>(Cand) & m_RingMask];
         if (Next >= Cand) break;
         Cand = Next;
       }
@@ -214,6 +233,8 @@ class tCompressor {
 
   const uint8_t* m_p;
   size_t m_Size;
+  uint32_t m_Bits;
+  uint32_t m_RingMask;
   std::vector<int32_t> m_Head;
   std::vector<int32_t> m_Prev;
   std::vector<int32_t> m_Last2;

@@ -173,14 +173,15 @@ int Verify(int argc, char** argv) {
     ++Entries;
     std::string Expected;
     if (!ReadHostFile(Folder + "/" + Path, Expected)) return Differ(Path, "not in the folder");
-    // The entry must come from the archive, not from a loose file beside it.
-    tFileSystem::tFileHandle* pHandle = tFileSystem::OpenRead(Path.c_str(), 0);
-    const bool bFromArchive = pHandle && pHandle->GetParentFileSystem() == pWad;
-    if (pHandle) pHandle->Close();
-    if (!bFromArchive) return Differ(Path, "does not open from the archive");
     s_Reports.clear();
     void* pData = nullptr;
     const int32_t Size = QFFile_ReadAll(Path.c_str(), static_cast<int32_t>(0x80000000u), &pData, 0);
+    // Every way an entry can fail to open from the archive is reported; the
+    // chain would then serve a loose file of the same name instead.
+    if (!s_Reports.empty()) {
+      if (pData) tXQMem::Release(pData);
+      return Differ(Path, ("does not open from the archive: " + s_Reports.front()).c_str());
+    }
     if (!pData) return Differ(Path, Expected.empty() ? "cannot be read" : "cannot be read whole");
     const bool bSame = static_cast<size_t>(Size) == Expected.size() &&
                        std::memcmp(pData, Expected.data(), Expected.size()) == 0;
