@@ -73,7 +73,7 @@ tWadFileSystem* tWadFileSystem::Mount(const char* pWadFilename) {
   if (!pWadFilename) return nullptr;
   tWadFileSystem* pWad = new (kFileSystemClaim, __LINE__, "WadFileSystem.cpp") tWadFileSystem(pWadFilename);
   if (!pWad) {
-    QFFAIL("4;Failed to claim wad file system");
+    QFFAIL("Failed to claim wad file system");
     return nullptr;
   }
   if (!pWad->Mounted()) {
