@@ -1,12 +1,14 @@
 // Symbols and stack traces (development build).
 //
+//   QFDebug_LoadSymbols("orbian");       // reads "orbian.map", the linker map
 //   QFDebug_TraceStack();                // records the calling thread's return addresses
 //   for (int32_t i = 0; i < QFDebug_GetStackDepth(); ++i)
 //     QFDebug_Printf("0x%llx %s\n", (unsigned long long)QFDebug_GetStackAddress(i), QFDebug_GetStackFunction(i));
 //
-// A recorded address is named after the last symbol of the loaded table whose
-// range holds it.  Stack addresses are the host's, as wide as its pointers.
-// The release build loads nothing and records nothing.
+// The map's ".text section layout" gives each function's address range; a
+// recorded address is named after the last symbol whose range holds it.
+// Stack addresses are the host's, as wide as its pointers.  The release build
+// loads nothing and records nothing.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,23 @@ struct tSymbolInfo {
 constexpr int32_t QFDEBUG_MAX_SYMBOLS = 20000;
 constexpr int32_t QFDEBUG_MAX_STACK_DEPTH = 32;
 
+// Loads the linker map whose name is pName with the extension "map" added
+// (when it has none).  False when the file is missing or empty.  Symbols
+// loaded before are released first.
+bool QFDebug_LoadSymbols(const char* pName);
+// Reads map text already in memory (Size bytes, no terminator needed) into the
+// symbol table, replacing the one loaded before; false for empty text.  Lines
+// run to CR, LF or the end; blanks and tabs before a line are skipped.  Between
+// the lines ".text section layout" and ".ctors section layout", a line that
+// starts with a digit holds a symbol in fixed columns: its size in hexadecimal
+// at character 9, its address at character 16 and its name from character 37
+// to the end of the line.  Lines too short for the three fields, with a field
+// that is not hexadecimal, or with '.' at character 9 or '.' or '*' at
+// character 37, are skipped.  Past QFDEBUG_MAX_SYMBOLS symbols "Not enough
+// symbols" is reported and the rest are left out.
+bool QFDebug_ParseSymbols(const char* pText, int32_t Size);
+// Forgets the symbol table and releases its memory.
+void QFDebug_ReleaseSymbols();
 int32_t QFDebug_GetNumSymbols();
 // Symbol Index (0 to QFDebug_GetNumSymbols() - 1), null beyond.
 const tSymbolInfo* QFDebug_GetSymbol(int32_t Index);

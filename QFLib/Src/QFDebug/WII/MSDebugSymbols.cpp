@@ -1,0 +1,217 @@
+// The symbol table read from the linker map, and stack traces named with it.
+#include <execinfo.h>
+
+#include <cstring>
+
+#include "QFDebug/QFDebug.h"
+#include "QFDebug/QFDebugSymbols.h"
+#include "QFDebug/Shared/QFDebugInternal.h"
+#include "QFFile/QFFile.h"
+#include "XQMem/XQMem.h"
+
+namespace {
+// The loaded symbol table; none until a map is read.  The names live in one
+// buffer, zero-separated.
+tSymbolInfo* s_pSymbols = nullptr;
+int32_t s_NumSymbols = 0;
+char* s_pSymbolNames = nullptr;
+
+// The last trace: addresses innermost first, with their symbols (-1 = none).
+uintptr_t s_StackAddress[QFDEBUG_MAX_STACK_DEPTH];
+int32_t s_StackSymbol[QFDEBUG_MAX_STACK_DEPTH];
+int32_t s_StackDepth = 0;
+
+#if !ORBIAN_RELEASE_BUILD
+constexpr int32_t CLAIM_MAP_FILE = static_cast<int32_t>(0x80300000u);
+constexpr int32_t CLAIM_SYMBOLS = static_cast<int32_t>(0x80100000u);
+// Columns of a symbol line of the map.
+constexpr int32_t SIZE_COLUMN = 9;
+constexpr int32_t ADDRESS_COLUMN = 16;
+constexpr int32_t NAME_COLUMN = 37;
+
+bool StartsWith(const char* pLine, int32_t Length, const char* pText) {
+  const int32_t TextLength = static_cast<int32_t>(std::strlen(pText));
+  return Length >= TextLength && std::memcmp(pLine, pText, static_cast<size_t>(TextLength)) == 0;
+}
+
+// A hexadecimal field: the characters from pField to the next blank, tab or
+// the end of the line (Length characters), 1 to 8 hexadecimal digits.
+bool ReadHex(const char* pField, int32_t Length, uint32_t& rValue) {
+  uint32_t Value = 0;
+  int32_t Digits = 0;
+  for (; Digits < Length && pField[Digits] != ' ' && pField[Digits] != '\t'; ++Digits) {
+    const char c = pField[Digits];
+    uint32_t Digit;
+    if (c >= '0' && c <= '9')
+      Digit = static_cast<uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      Digit = static_cast<uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      Digit = static_cast<uint32_t>(c - 'A' + 10);
+    else
+      return false;
+    if (Digits == 8) return false;
+    Value = (Value << 4) | Digit;
+  }
+  rValue = Value;
+  return Digits > 0;
+}
+#endif
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The symbol table
+// ---------------------------------------------------------------------------
+void QFDebug_ReleaseSymbols() {
+  if (s_pSymbols) tXQMem::Release(s_pSymbols);
+  if (s_pSymbolNames) tXQMem::Release(s_pSymbolNames);
+  s_pSymbols = nullptr;
+  s_pSymbolNames = nullptr;
+  s_NumSymbols = 0;
+}
+
+bool QFDebug_ParseSymbols(const char* pText, int32_t Size) {
+#if !ORBIAN_RELEASE_BUILD
+  QFDebug_ReleaseSymbols();
+  if (!pText || Size <= 0) return false;
+  tSymbolInfo* pSymbols = static_cast<tSymbolInfo*>(tXQMem::Claim(
+      static_cast<int32_t>(sizeof(tSymbolInfo)) * QFDEBUG_MAX_SYMBOLS, CLAIM_SYMBOLS, __LINE__, "MSDebug"));
+  char* pNames = static_cast<char*>(tXQMem::Claim(Size, CLAIM_SYMBOLS, __LINE__, "MSDebug"));
+  if (!pSymbols || !pNames) {
+    if (pSymbols) tXQMem::Release(pSymbols);
+    if (pNames) tXQMem::Release(pNames);
+    return false;
+  }
+
+  // Names are stored as offsets while the buffer may still move.
+  int32_t NumSymbols = 0;
+  int32_t NamesUsed = 0;
+  bool bInText = false;
+  const char* const pEnd = pText + Size;
+  for (const char* p = pText; p < pEnd;) {
+    while (p < pEnd && (*p == ' ' || *p == '\t')) ++p;
+    const char* pLine = p;
+    while (p < pEnd && *p != '\r' && *p != '\n' && *p != 0) ++p;
+    const int32_t Length = static_cast<int32_t>(p - pLine);
+    if (p < pEnd) ++p;  // the character that ended the line
+
+    if (!bInText) {
+      bInText = StartsWith(pLine, Length, ".text section layout");
+      continue;
+    }
+    if (StartsWith(pLine, Length, ".ctors section layout")) break;
+    if (Length == 0 || pLine[0] < '0' || pLine[0] > '9') continue;
+    // Section and fill lines, and lines too short for the name column.
+    if (Length <= NAME_COLUMN || pLine[NAME_COLUMN] == '.' || pLine[NAME_COLUMN] == '*' ||
+        pLine[SIZE_COLUMN] == '.')
+      continue;
+    uint32_t SymbolSize, Address;
+    if (!ReadHex(pLine + SIZE_COLUMN, Length - SIZE_COLUMN, SymbolSize) ||
+        !ReadHex(pLine + ADDRESS_COLUMN, Length - ADDRESS_COLUMN, Address))
+      continue;
+    if (NumSymbols == QFDEBUG_MAX_SYMBOLS) {
+      QFFAIL("Not enough symbols");
+      break;
+    }
+    const int32_t NameLength = Length - NAME_COLUMN;
+    // A name and its terminator never take more room than the line they came
+    // from, so the names fit a buffer the size of the file; checked anyway.
+    if (NamesUsed + NameLength + 1 > Size) break;
+    std::memcpy(pNames + NamesUsed, pLine + NAME_COLUMN, static_cast<size_t>(NameLength));
+    pNames[NamesUsed + NameLength] = 0;
+    tSymbolInfo& Symbol = pSymbols[NumSymbols++];
+    Symbol.pModule = nullptr;
+    Symbol.pName = reinterpret_cast<const char*>(static_cast<uintptr_t>(NamesUsed));
+    Symbol.StartAddress = Address;
+    Symbol.EndAddress = Address + SymbolSize;
+    NamesUsed += NameLength + 1;
+  }
+
+  if (NumSymbols == 0) {
+    tXQMem::Release(pSymbols);
+    tXQMem::Release(pNames);
+    return true;
+  }
+  // Keep only the names buffer's used part.
+  // (When it cannot be shrunk, the whole buffer is kept.)
+  if (char* pKept = static_cast<char*>(tXQMem::Realloc(pNames, NamesUsed, CLAIM_SYMBOLS, __LINE__, "MSDebug")))
+    pNames = pKept;
+  for (int32_t i = 0; i < NumSymbols; ++i)
+    pSymbols[i].pName = pNames + reinterpret_cast<uintptr_t>(pSymbols[i].pName);
+  s_pSymbols = pSymbols;
+  s_pSymbolNames = pNames;
+  s_NumSymbols = NumSymbols;
+  return true;
+#else
+  (void)pText;
+  (void)Size;
+  return false;
+#endif
+}
+
+bool QFDebug_LoadSymbols(const char* pName) {
+#if !ORBIAN_RELEASE_BUILD
+  if (!pName) return false;
+  char Filename[256];
+  if (std::strlen(pName) > sizeof(Filename) - 5) return false;
+  QFFile_AddExtension(pName, "map", Filename);
+  void* pText = nullptr;
+  const int32_t Size = QFFile_ReadAll(Filename, CLAIM_MAP_FILE, &pText, 0);
+  if (Size <= 0 || !pText) {
+    if (pText) tXQMem::Release(pText);
+    QFDebug_ReleaseSymbols();
+    return false;
+  }
+  const bool bLoaded = QFDebug_ParseSymbols(static_cast<const char*>(pText), Size);
+  tXQMem::Release(pText);
+  return bLoaded;
+#else
+  (void)pName;
+  return false;
+#endif
+}
+
+int32_t QFDebug_GetNumSymbols() { return s_NumSymbols; }
+
+const tSymbolInfo* QFDebug_GetSymbol(int32_t Index) {
+  return Index >= 0 && Index < s_NumSymbols ? &s_pSymbols[Index] : nullptr;
+}
+
+int32_t QFDebug_FindSymbol(uintptr_t Address) {
+  for (int32_t i = s_NumSymbols - 1; i >= 0; --i)
+    if (Address >= s_pSymbols[i].StartAddress && Address < s_pSymbols[i].EndAddress) return i;
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Stack traces
+// ---------------------------------------------------------------------------
+void QFDebug_TraceStack() {
+#if !ORBIAN_RELEASE_BUILD
+  // The host's own walk stands for the console's back chain; the frame of
+  // this function is left out.
+  void* aFrames[QFDEBUG_MAX_STACK_DEPTH + 1];
+  int Frames = backtrace(aFrames, QFDEBUG_MAX_STACK_DEPTH + 1);
+  s_StackDepth = 0;
+  for (int i = 1; i < Frames && s_StackDepth < QFDEBUG_MAX_STACK_DEPTH; ++i) {
+    const uintptr_t Address = reinterpret_cast<uintptr_t>(aFrames[i]);
+    if (Address == 0) break;
+    s_StackAddress[s_StackDepth] = Address;
+    s_StackSymbol[s_StackDepth] = QFDebug_FindSymbol(Address);
+    ++s_StackDepth;
+  }
+#endif
+}
+
+int32_t QFDebug_GetStackDepth() { return s_StackDepth; }
+
+uintptr_t QFDebug_GetStackAddress(int32_t Index) {
+  return Index >= 0 && Index < s_StackDepth ? s_StackAddress[Index] : 0;
+}
+
+const char* QFDebug_GetStackFunction(int32_t Index) {
+  if (Index < 0 || Index >= s_StackDepth || s_NumSymbols == 0) return "";
+  const int32_t Symbol = s_StackSymbol[Index];
+  if (Symbol < 0 || Symbol >= s_NumSymbols) return "(Unknown static function)";
+  return s_pSymbols[Symbol].pName;
+}
