@@ -7,13 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "QFDebug/QFDebug.h"
+#include "Support/QuietAsserts.h"
 #include "QFFont/QFFontEncoding.h"
 
 namespace {
-// Limits reached by design raise their assertions; keep them quiet.
-void QuietReport(const char*, int32_t, const char*, const char*, int32_t*, tAssertLevel) {}
-[[maybe_unused]] const bool s_bQuiet = (QFDebug_SetReportHook(QuietReport), true);
+QFDEBUG_QUIET_ASSERTS();
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {

@@ -104,6 +104,21 @@ int32_t QFSys_GetRegInt(const char* ID, int32_t Default);
 // Keeps nothing; returns 0.
 int32_t QFSys_SetRegInt(const char* ID, int32_t Value);
 
+// Reads the registry file ("QF.reg" for a null name; "*<address>,<size>" in
+// hexadecimal names a block of memory) and returns its table, setting the
+// count; null and 0 when there is nothing to read.  The table lives for the
+// whole run.
+tQFSys_Registry* QFSys_ReadConfig(int32_t& NumRegs, const char* pFileName);
+// Parses registry text already in memory.  pText holds Size bytes of text
+// and room for at least QFSYS_CONFIG_SPARE more; it is changed in place.
+constexpr int32_t QFSYS_CONFIG_SPARE = 64;
+tQFSys_Registry* QFSys_ParseConfig(int32_t& NumRegs, char* pText, int32_t Size);
+// The next line of in-place text from the cursor, up to pEnd: line breaks
+// (CR, LF, CR LF) and NULs before it are skipped, NULs inside it dropped, and
+// it is moved back to the cursor and zero-terminated there.  The cursor is
+// left after the line's break.  Returns null at pEnd.  pEnd must be writable.
+char* MSSys_ReadLine(char** ppCursor, char* pEnd);
+
 // Reverses the byte order of Count 32-bit (16-bit) values in place.
 void QFSys_Reverse32(void* pWords, int32_t Count);
 void QFSys_Reverse16(void* pValues, int32_t Count);

@@ -1,0 +1,83 @@
+// texttable: writes the engine's string-table files and lists them.
+//
+//   texttable build <source.tsv> <out.dat>
+//   texttable list <file.dat>
+//
+// "list" reads the file with the engine's own reader and prints one line per
+// string: its number, its ID (or "-") and its phrases, separated by tabs.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "QFText/QFText.h"
+#include "TextTableWriter.h"
+
+namespace {
+int Usage() {
+  std::fprintf(stderr,
+               "usage: texttable build <source> <out.dat>\n"
+               "       texttable list <file.dat>\n");
+  return 2;
+}
+
+bool ReadFile(const char* pPath, std::string& Out) {
+  std::ifstream In(pPath, std::ios::binary);
+  if (!In) return false;
+  Out.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+  return !In.bad();
+}
+
+int Build(const char* pSource, const char* pOut) {
+  std::string Text;
+  if (!ReadFile(pSource, Text)) {
+    std::fprintf(stderr, "texttable: cannot read %s\n", pSource);
+    return 1;
+  }
+  std::vector<uint8_t> Bytes;
+  std::string Error;
+  if (!TextTable_Build(Text, Bytes, Error)) {
+    std::fprintf(stderr, "%s: %s\n", pSource, Error.c_str());
+    return 1;
+  }
+  std::ofstream Out(pOut, std::ios::binary | std::ios::trunc);
+  Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+  if (!Out.good()) {
+    std::fprintf(stderr, "texttable: cannot write %s\n", pOut);
+    return 1;
+  }
+  return 0;
+}
+
+int List(const char* pFile) {
+  std::string Bytes;
+  if (!ReadFile(pFile, Bytes)) {
+    std::fprintf(stderr, "texttable: cannot read %s\n", pFile);
+    return 1;
+  }
+  tQFText_StringTable Table;
+  if (!Table.LoadData(Bytes.data(), static_cast<int32_t>(Bytes.size()), pFile)) {
+    std::fprintf(stderr, "texttable: %s is not a string table\n", pFile);
+    return 1;
+  }
+  std::vector<std::string> IDs(Table.GetStringCount(), "-");
+  for (int32_t e = 0; e < Table.GetIDCount(); ++e) {
+    int32_t String;
+    const char* pID = Table.GetIDText(e, &String);
+    if (pID && String >= 0 && String < Table.GetStringCount()) IDs[String] = pID;
+  }
+  for (int32_t s = 0; s < Table.GetStringCount(); ++s) {
+    std::string Line = std::to_string(s) + "\t" + IDs[s];
+    for (int32_t k = 0; k < Table.GetPhraseCount(s); ++k) Line += "\t" + TextTable_ToUTF8(Table.MessageLookup(s, k));
+    std::printf("%s\n", Line.c_str());
+  }
+  return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "build") return Build(argv[2], argv[3]);
+  if (argc == 3 && std::string(argv[1]) == "list") return List(argv[2]);
+  return Usage();
+}
