@@ -6,7 +6,7 @@
 
 #include "QFIni/QFIni.h"
 #include "Support/AssertRecorder.h"
-#include "Support/FakeFiles.h"
+#include "Support/FileLayerFixture.h"
 
 namespace {
 // The variable Name of section Section in the text, or null.
@@ -100,16 +100,22 @@ TEST(IniFile, HeaderWithoutClosingBracket) {
   EXPECT_NE(open.Ini.GetSection("Open"), nullptr);
 }
 
-TEST(IniFile, FileFrontAndSetters) {
-  FakeFiles Files;
+class IniDisc : public FileLayerTest {};
+
+TEST_F(IniDisc, FileFrontAndSetters) {
   tQFIni missing("local.ini");
   EXPECT_EQ(missing.GetFirstSection(), nullptr);
   EXPECT_EQ(missing.GetSection("Local"), nullptr);
 
-  Files.Put("local.ini", "[Local]\r\nSkipLogos=1\r\n");
+  m_Disc.Write("local.ini", "[Local]\r\nSkipLogos=1\r\nLast=final");
+  RefreshDisc();
   tQFIni ini("LOCAL.INI");
-  tQFIni::tVariable* pVar = ini.GetSection("local")->GetVariable("skiplogos");
+  tQFIni::tSection* pSection = ini.GetSection("local");
+  ASSERT_NE(pSection, nullptr);
+  EXPECT_STREQ(pSection->GetVariable("last")->GetString(), "final") << "the text's end ends its last line";
+  tQFIni::tVariable* pVar = pSection->GetVariable("skiplogos");
   ASSERT_NE(pVar, nullptr);
+  EXPECT_EQ(pVar->GetInteger(), 1);
   pVar->SetString("0");
   pVar->SetComment(nullptr);
   EXPECT_EQ(pVar->GetInteger(), 0);

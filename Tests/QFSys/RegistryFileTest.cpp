@@ -2,14 +2,16 @@
 // limits and broken lines.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "QFFile/QFFile.h"
 #include "QFSys/QFSys.h"
 #include "Support/AssertRecorder.h"
-#include "Support/FakeFiles.h"
+#include "Support/FileLayerFixture.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -110,30 +112,62 @@ TEST_F(RegistryFile, AtMost256Entries) {
 #endif
 }
 
-TEST_F(RegistryFile, ReadThroughTheFileChain) {
-  AssertRecorder Asserts;
-  FakeFiles Files;
+// The registry read through the file layer, from a disc folder or a block of
+// memory.
+class RegistryDisc : public FileLayerTest {};
+
+TEST_F(RegistryDisc, ReadThroughTheFileChain) {
   int32_t Count = -1;
   EXPECT_EQ(QFSys_ReadConfig(Count, nullptr), nullptr);
   EXPECT_EQ(Count, 0);
 #if !ORBIAN_RELEASE_BUILD
-  EXPECT_TRUE(Asserts.Contains("Couldn't read QF.reg")) << Asserts.Describe();
+  EXPECT_TRUE(m_Asserts.Contains("Couldn't read QF.reg")) << m_Asserts.Describe();
 #endif
-  Asserts.Clear();
+  m_Asserts.Clear();
   EXPECT_EQ(QFSys_ReadConfig(Count, "other.reg"), nullptr) << "a missing file given by name";
-  EXPECT_EQ(Asserts.Count(), 0);
-  EXPECT_EQ(QFSys_ReadConfig(Count, "*12z,4"), nullptr);
-#if !ORBIAN_RELEASE_BUILD
-  EXPECT_TRUE(Asserts.Contains("7;Memory file not formatted correctly")) << Asserts.Describe();
-#endif
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 
-  Files.Put("QF.reg", "\"warninglevel\"=\"maximum\"\r\n\"mcardiconspeed\"=dword:00000003\r\n");
+  m_Disc.Write("QF.reg", "\"warninglevel\"=\"maximum\"\r\n\"mcardiconspeed\"=dword:00000003\r\n");
+  RefreshDisc();
   tQFSys_Registry* pTable = QFSys_ReadConfig(Count, nullptr);
   ASSERT_NE(pTable, nullptr);
   EXPECT_EQ(Count, 2);
   EXPECT_STREQ(pTable[0].pData, "maximum");
   EXPECT_EQ(pTable[1].Int, 3u);
   tXQMem::Release(pTable);
+}
+
+TEST_F(RegistryDisc, MemoryBlocks) {
+  const std::string Text = "\"User\"=\"mem\"\r\n\"GPI\"=dword:4";
+  char* pBlock = static_cast<char*>(tXQMem::Claim(static_cast<int32_t>(Text.size()), 0x80000000, __LINE__, "test"));
+  ASSERT_NE(pBlock, nullptr);
+  std::memcpy(pBlock, Text.data(), Text.size());
+  char Path[QFFILE_MEMPATH_LENGTH];
+  QFFile_CreateMemPath(pBlock, static_cast<int32_t>(Text.size()), Path);
+  int32_t Count = -1;
+  tQFSys_Registry* pTable = QFSys_ReadConfig(Count, Path);
+  ASSERT_NE(pTable, nullptr) << m_Asserts.Describe();
+  ASSERT_EQ(Count, 2);
+  EXPECT_STREQ(pTable[0].pData, "mem");
+  EXPECT_EQ(pTable[1].Int, 4u);
+  EXPECT_EQ(std::string(pBlock, Text.size()), Text) << "the block itself is left as it was";
+  tXQMem::Release(pTable);
+  tXQMem::Release(pBlock);
+
+  // Not the memory-path form: a stray character, a missing size, text after it.
+  for (const char* pName : {"*12z,4", "*1000", "*1000,4 ", "*,4", "*11112222333344445,4"}) {
+    m_Asserts.Clear();
+    EXPECT_EQ(QFSys_ReadConfig(Count, pName), nullptr) << pName;
+    EXPECT_EQ(Count, 0);
+#if !ORBIAN_RELEASE_BUILD
+    EXPECT_TRUE(m_Asserts.Contains("7;Memory file not formatted correctly")) << pName << m_Asserts.Describe();
+#endif
+  }
+  // Well formed, but not a range the memory paths serve.
+  m_Asserts.Clear();
+  EXPECT_EQ(QFSys_ReadConfig(Count, "*10,4"), nullptr);
+  EXPECT_EQ(Count, 0);
+  EXPECT_FALSE(m_Asserts.Contains("7;Memory file not formatted correctly"));
 }
 
 TEST_F(RegistryFile, SampleDiscHoldsEveryKeyAtItsDefault) {

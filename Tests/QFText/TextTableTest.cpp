@@ -10,7 +10,7 @@
 #include "QFSys/QFSys.h"
 #include "QFText/QFText.h"
 #include "Support/AssertRecorder.h"
-#include "Support/FakeFiles.h"
+#include "Support/FileLayerFixture.h"
 #include "Support/SampleTextTable.h"
 #include "TextTableWriter.h"
 
@@ -249,12 +249,13 @@ TEST(TextTableLanguage, Abbreviations) {
   g_MSSystem = Saved;
 }
 
-TEST(TextTableFile, ReadThroughTheFileChain) {
-  AssertRecorder Asserts;
-  FakeFiles Files;
+class TextTableDisc : public FileLayerTest {};
+
+TEST_F(TextTableDisc, ReadThroughTheFileChain) {
   const std::vector<uint8_t> Bytes = Build(kSampleTextTableSource);
-  Files.Put("text/frontend/en.dat", std::string(Bytes.begin(), Bytes.end()));
-  Files.Put("text/frontend/en.txt", std::string(Bytes.begin(), Bytes.end()));
+  m_Disc.WriteBytes("text/frontend/en.dat", Bytes.data(), Bytes.size());
+  m_Disc.WriteBytes("text/frontend/en.txt", Bytes.data(), Bytes.size());
+  RefreshDisc();
   tQFText Front("text/frontend/en.dat");
   EXPECT_STREQ(Front.MessageLookUp("title"), "Quiz Time");
   Front.ReleaseMessages();
@@ -265,6 +266,7 @@ TEST(TextTableFile, ReadThroughTheFileChain) {
   tQFText Missing("text/frontend/xx.dat");
   EXPECT_FALSE(Missing.GetStringTable().IsLoaded());
 #if !ORBIAN_RELEASE_BUILD
-  EXPECT_TRUE(Asserts.Contains("Couldn't open file 'text/frontend/xx.dat' (or failed to allocate memory)"));
+  EXPECT_TRUE(m_Asserts.Contains("Couldn't open file 'text/frontend/xx.dat' (or failed to allocate memory)"))
+      << m_Asserts.Describe();
 #endif
 }

@@ -43,18 +43,12 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 bool StartsWithEndOfFile(const char* pLine) { return std::strncmp(pLine, kEndOfFile, kEndOfFileLength) == 0; }
 
-// A hexadecimal number as "%x" reads it: blanks, an optional 0x, the digits.
-// Returns false when there is no digit or the value needs more than MaxBits.
-bool ReadHex(const char*& p, uint64_t& Value, int32_t MaxBits) {
-  while (IsSpace(*p)) ++p;
-  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && HexValue(p[2]) >= 0) p += 2;
-  if (HexValue(*p) < 0) return false;
-  Value = 0;
-  for (; HexValue(*p) >= 0; ++p) {
-    if (Value >> (MaxBits - 4)) return false;
-    Value = (Value << 4) | static_cast<uint64_t>(HexValue(*p));
-  }
-  return true;
+// 1 to MaxDigits hexadecimal digits, as the memory-path form writes them.
+bool ReadHexDigits(const char*& p, int32_t MaxDigits) {
+  int32_t Digits = 0;
+  for (; HexValue(*p) >= 0; ++p)
+    if (++Digits > MaxDigits) return false;
+  return Digits > 0;
 }
 
 // The integer of a dword: value; digits beyond 32 bits push the high ones
@@ -136,11 +130,11 @@ bool ReadEntry(char* pLine, tScratchEntry& e, char** ppCursor, char* pEnd, bool&
   return false;  // a quoted name with none of the three value forms
 }
 
+// The memory-path form after its star: a 64-bit address and a 32-bit size in
+// hexadecimal, separated by a comma, and nothing after them.
 bool IsMemoryName(const char* p) {
-  uint64_t Address, Size;
-  if (!ReadHex(p, Address, 64)) return false;
-  if (*p++ != ',') return false;
-  return ReadHex(p, Size, 32);
+  if (!ReadHexDigits(p, 16) || *p++ != ',') return false;
+  return ReadHexDigits(p, 8) && *p == 0;
 }
 }  // namespace
 
@@ -234,15 +228,28 @@ tQFSys_Registry* QFSys_ParseConfig(int32_t& NumRegs, char* pText, int32_t Size) 
 tQFSys_Registry* QFSys_ReadConfig(int32_t& NumRegs, const char* pFileName) {
   NumRegs = 0;
   const char* pName = pFileName ? pFileName : "QF.reg";
-  // A memory block: "*<address>,<size>" in hexadecimal.  It is read through
-  // the file chain like a file, whose memory file system decides which
-  // ranges it serves.
-  if (pName[0] == '*' && !IsMemoryName(pName + 1)) {
-    QFFAIL("7;Memory file not formatted correctly");
-    return nullptr;
-  }
   void* pBuffer = nullptr;
-  const int32_t Size = QFFile_ReadAll(pName, 0x80200000, &pBuffer, QFSYS_CONFIG_SPARE);
+  int32_t Size = 0;
+  if (pName[0] == '*') {
+    // A block of memory, copied into a buffer with room for the end line.
+    // Only ranges the memory paths serve are read (the check reports others).
+    void* pAddress = nullptr;
+    uint32_t Length = 0;
+    if (!IsMemoryName(pName + 1)) {
+      QFFAIL("7;Memory file not formatted correctly");
+      return nullptr;
+    }
+    if (!QFFile_ParseMemPath(pName, pAddress, Length) || Length > 0x7FFFFFFFu - QFSYS_CONFIG_SPARE) return nullptr;
+    Size = static_cast<int32_t>(Length);
+    pBuffer = tXQMem::Claim(Size + QFSYS_CONFIG_SPARE, 0x80200000, __LINE__, "QFSysRegistry");
+    if (pBuffer == nullptr) {
+      QFFAIL("7;Failed to claim memory");
+      return nullptr;
+    }
+    std::memcpy(pBuffer, pAddress, Length);
+  } else {
+    Size = QFFile_ReadAll(pName, 0x80200000, &pBuffer, QFSYS_CONFIG_SPARE);
+  }
   if (Size <= 0 || pBuffer == nullptr) {
     if (pBuffer) tXQMem::Release(pBuffer);
     if (pFileName == nullptr) QFFAILF("Couldn't read %s", pName);
