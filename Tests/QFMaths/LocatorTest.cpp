@@ -192,6 +192,21 @@ TEST_F(LocatorState, HintsMarkTrivialParts) {
   EXPECT_EQ(*L.GetState() & (0x20u | 0x40u | 0x80u | 0x400u), 0x40u | 0x400u);
 }
 
+TEST_F(LocatorState, QuaternionPathPlacesPositionAndScale) {
+  // Without valid angles the rotation comes from the quaternion (the
+  // identity here), with the scale along the engine columns.
+  tQFLocator L;
+  L.SetPosition(1.0f, 2.0f, 3.0f);
+  L.SetScale(2.0f, 3.0f, 4.0f);
+  *L.GetState() &= ~0x20u;
+  const msmatrix* pM = L.GetMatrix();
+  ASSERT_NE(pM, nullptr);
+  msmatrix Want;
+  QFMatrix_CreateIRST(&Want, 0, 0, 0, 2.0f, 3.0f, 4.0f, 1.0f, 2.0f, 3.0f);
+  ExpectRowsEq(*pM, Want, 1e-6f);
+  EXPECT_NE(*L.GetState() & 0x10u, 0u);
+}
+
 TEST_F(LocatorState, CalculateWorldAppliesTheParentAfter) {
   tQFLocator L;
   L.SetPosition(1.0f, 0.0f, 0.0f);
@@ -264,5 +279,18 @@ TEST_F(LocatorRelease, SetNoPositionRebuildsWithZeroTranslation) {
   EXPECT_EQ(pM->mat.X, 0.0f);
   EXPECT_EQ(pM->mat.Y, 0.0f);
   EXPECT_NEAR(pM->mat.m01, 1.0f, 1e-6f);
+
+  // And through the quaternion (no valid angles).
+  tQFLocator Q;
+  Q.SetPosition(1.0f, 2.0f, 3.0f);
+  *Q.GetState() &= ~0x20u;
+  ASSERT_NE(Q.GetMatrix(), nullptr);
+  ASSERT_EQ(Q.GetMatrix()->mat.Z, 3.0f);
+  Q.SetNoPosition();
+  pM = Q.GetMatrix();
+  ASSERT_NE(pM, nullptr);
+  EXPECT_EQ(pM->mat.X, 0.0f);
+  EXPECT_EQ(pM->mat.Y, 0.0f);
+  EXPECT_EQ(pM->mat.Z, 0.0f);
 }
 #endif
