@@ -170,8 +170,9 @@ TEST_F(TEVApply, ApplyingAgainSendsOnlyThePerDrawMatrices) {
   Rec().Clear();
   Plain.Apply();
   EXPECT_TRUE(Rec().calls.empty());
-  // Texture bindings happen on full applies only.
-  FakeGraphics_Reset();
+  // Texture bindings happen on full applies only (the set-ups still use the
+  // fake bitmap, so only the bindings are forgotten).
+  FakeGraphics_ClearBindings();
   Plain.Apply();
   EXPECT_TRUE(FakeGraphics_Bindings().empty());
 

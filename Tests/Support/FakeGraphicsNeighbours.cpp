@@ -97,6 +97,8 @@ void FakeGraphics_SetCameraView(const msmatrix& rView) { Fakes().m_Camera.MSCame
 
 const std::vector<tFakeBinding>& FakeGraphics_Bindings() { return Fakes().m_Bindings; }
 
+void FakeGraphics_ClearBindings() { Fakes().m_Bindings.clear(); }
+
 void FakeGraphics_SetModel(const tWIIModel* pModel, uint32_t Flags, const msmatrix* pStack, const qfvector* pCentre) {
   tModelRecord& r = Fakes().m_Models[static_cast<const tQFModel*>(pModel)];
   r.m_Flags = Flags;

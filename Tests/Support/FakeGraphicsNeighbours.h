@@ -43,6 +43,8 @@ struct tFakeBinding {
   GXTlut m_Tlut;
 };
 const std::vector<tFakeBinding>& FakeGraphics_Bindings();
+// Forgets the bindings made so far; the fake bitmaps stay alive.
+void FakeGraphics_ClearBindings();
 
 // A model's console flags, matrix stack (null: none) and bound centre (the
 // model has bounds only when pCentre is given).  Unregistered models have
