@@ -2,6 +2,8 @@
 // so far; the game shell defines it.
 #pragma once
 
+#include <cstdint>
+
 class tQFText;
 
 class tMain {
@@ -12,3 +14,8 @@ class tMain {
   // "Imperial%d" among its texts).
   static tQFText* GetMainText();
 };
+
+// Mounts the game's archives, "orbian.wad" then "orbian_images.wad", when the
+// file systems start (joined to g_QFCB_MountExtendedFileSystems by
+// qfmainpreinit).
+int32_t MountWadFilesCallback(void* pSystemData, void* pUserData);

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Checks a deliverable program's command line and power handling.
+# Checks a deliverable program: its command line, a headless run on the
+# sample disc, and power handling.
 # Usage: programs.sh PROGRAM CASE
 set -u
 prog=$1
+debug=0
+case $(basename "$prog") in *debug*) debug=1 ;; esac
 case $2 in
   help)
     out=$("$prog" --help) || { echo "--help failed"; exit 1; }
     for opt in --disc --save --out --headless --frames --screenshot --language --country \
-               --aspect --sound --60hz --progressive --cable --tv --help; do
+               --aspect --sound --60hz --progressive --cable --tv --help F5; do
       grep -q -- "$opt" <<<"$out" || { echo "--help does not list $opt"; exit 1; }
     done ;;
   refuse)
@@ -17,22 +20,40 @@ case $2 in
     grep -q "unknown option" "$err" || { echo "no message for an unknown option"; exit 1; }
     "$prog" --language klingon >/dev/null 2>"$err"; rc=$?
     [ $rc -eq 2 ] || { echo "bad language gave status $rc"; exit 1; }
+    "$prog" --headless --disc /nonexistent/orbian-disc >/dev/null 2>"$err"; rc=$?
+    [ $rc -ne 0 ] || { echo "a missing disc folder was accepted"; exit 1; }
+    grep -q "/nonexistent/orbian-disc" "$err" || { echo "no message for a missing disc folder"; exit 1; }
     rm -f "$err" ;;
   start)
-    out=$("$prog" --headless --frames 3 --language german) || { echo "start failed"; exit 1; }
-    grep -q "language: german" <<<"$out" || { echo "settings not printed"; exit 1; } ;;
+    out=$(mktemp)
+    "$prog" --headless --frames 120 >"$out" 2>&1; rc=$?
+    [ $rc -eq 0 ] || { echo "headless run ended with status $rc"; cat "$out"; exit 1; }
+    if [ $debug -eq 1 ]; then
+      a=$(grep -n "MountWAD: orbian.wad" "$out" | head -1 | cut -d: -f1)
+      b=$(grep -n "MountWAD: orbian_images.wad" "$out" | head -1 | cut -d: -f1)
+      c=$(grep -n -- "-- Start Main Loop --" "$out" | head -1 | cut -d: -f1)
+      { [ -n "$a" ] && [ -n "$b" ] && [ -n "$c" ] && [ "$a" -lt "$b" ] && [ "$b" -lt "$c" ]; } ||
+        { echo "mounts and main loop not in order"; cat "$out"; exit 1; }
+      tail -n 1 "$out" | grep -q "OSShutdownSystem()" || { echo "no shutdown line at the end"; cat "$out"; exit 1; }
+    fi
+    rm -f "$out" ;;
   power)
     out=$(mktemp)
-    "$prog" --frames 100000 >"$out" 2>&1 &
+    "$prog" --headless >"$out" 2>&1 &
     pid=$!
-    # The settings are printed once the power signals are in place.
-    for _ in $(seq 1 200); do grep -q "^tv:" "$out" && break; sleep 0.05; done
+    if [ $debug -eq 1 ]; then
+      for _ in $(seq 1 200); do grep -q -- "-- Start Main Loop --" "$out" && break; sleep 0.05; done
+    else
+      sleep 1
+    fi
     kill -TERM $pid
-    for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
-    if kill -0 $pid 2>/dev/null; then kill -KILL $pid; echo "SIGTERM did not end the program"; exit 1; fi
+    for _ in $(seq 1 40); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+    if kill -0 $pid 2>/dev/null; then kill -KILL $pid; echo "SIGTERM did not end the program within 2 s"; exit 1; fi
     wait $pid; rc=$?
     [ $rc -eq 0 ] || { echo "program ended with status $rc"; cat "$out"; exit 1; }
-    grep -q "Power button pressed" "$out" || { echo "no power request seen"; cat "$out"; exit 1; }
+    if [ $debug -eq 1 ]; then
+      tail -n 1 "$out" | grep -q "OSShutdownSystem()" || { echo "no shutdown line at the end"; cat "$out"; exit 1; }
+    fi
     rm -f "$out" ;;
   *) echo "unknown case $2"; exit 2 ;;
 esac
