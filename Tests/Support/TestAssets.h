@@ -10,7 +10,8 @@
 //   }
 //
 // TestAsset ('TAST') is a plain asset, TestRefAsset ('TREF') a referenceable
-// one; each has the chunk types TestChunk ('TCHK') and TestChunk2 ('TCH2').
+// one; each has the chunk types TestChunk ('TCHK'), TestChunk2 ('TCH2') and
+// TestChunk3 ('TCH3'), and each reads its package records (below).
 // Objects are claimed with the flagged new, as a type factory does, so the
 // release rules can destroy them.  TestAssets.cpp also stands in for the
 // pool's Find and Reference until the pool's package module provides them.
@@ -27,21 +28,42 @@
 #include "QFAsset/QFAsset.h"
 #include "QFAsset/QFAssetGroup.h"
 
+// What a test asset or chunk read from a package: the data as 32-bit values
+// in the file's order (the bytes after the last whole value as they stand),
+// the version, whether the file was little-endian, and how often it loaded.
+struct TestLoadState {
+  std::vector<uint32_t> m_Words;
+  std::vector<uint8_t> m_Bytes;
+  int32_t m_Version = -1;
+  bool m_bSwap = false;
+  int32_t m_Loads = 0;
+};
+
+// Chunk loaders by chunk type, so that packages can exercise every kind of
+// reader:
+//   TCHK  variable size: its whole data, as TestLoadState keeps it;
+//   TCH2  counted: a count word, then that many words; a read that fails
+//         reports "Counted chunk cut short" through tQFAssetErr;
+//   TCH3  fixed: one word and one 16-bit value.
+// The chunk whose id is s_OverReadId reads s_OverRead bytes beyond its data.
 class TestChunk : public tQFAsset::tChunk {
  public:
   static constexpr uint32_t TypeID = QFAsset_FourCC("TCHK");
   TestChunk(int32_t UniqueID, tQFAsset& rParent, tType* pType);
   ~TestChunk() override;
   tType* GetType() const override { return m_pType; }
-  bool Load(tQFAssetFile&, int32_t, int32_t) override { return true; }
+  bool Load(tQFAssetFile& rFile, int32_t DataSize, int32_t Version) override;
   uint32_t StartReference(tQFAsset&, tQFAsset&, uint32_t) override { return s_ReferenceMode; }
   int32_t DoGetSize() override { return 100; }
   void Reset() override { ++m_Resets; }
 
   int32_t m_Resets = 0;
+  TestLoadState m_Load;
   // The mode every test chunk answers to StartReference (REF_FULL at first).
   static uint32_t s_ReferenceMode;
   static std::atomic<int32_t> s_Live;
+  static int32_t s_OverReadId;  // -1: none
+  static int32_t s_OverRead;
 
  private:
   tType* m_pType;
@@ -51,6 +73,26 @@ class TestChunk2 : public TestChunk {
  public:
   static constexpr uint32_t TypeID = QFAsset_FourCC("TCH2");
   using TestChunk::TestChunk;
+};
+
+class TestChunk3 : public TestChunk {
+ public:
+  static constexpr uint32_t TypeID = QFAsset_FourCC("TCH3");
+  using TestChunk::TestChunk;
+};
+
+// What the test assets do with their records: StartLoad reads the asset data
+// into a TestLoadState and refuses for assets of type s_RefuseType (0: none);
+// EndLoad notes its error flag
+// and answers s_EndLoad (false: finalised at the end of the frame);
+// LoadReferenceData (referenceable assets) reads one word and answers
+// s_ReferenceData.  StartLoad reads s_StartLoadExtra bytes beyond its data.
+// The fixture sets the answers back to true, the rest to 0.
+struct TestLoadControl {
+  static int32_t s_StartLoadExtra;
+  static uint32_t s_RefuseType;
+  static bool s_EndLoad;
+  static bool s_ReferenceData;
 };
 
 // What the test assets report of themselves.
@@ -67,9 +109,14 @@ class TestAsset : public tQFAsset {
   tType* GetType() const override { return GetAssetType(); }
   void Finalise() override;
   int32_t DoGetSize() override { return 10; }
+  bool StartLoad(tQFAssetFile& rFile, int32_t DataSize, int32_t Version) override;
+  bool EndLoad(bool ErrorOccured) override;
   static tType* GetAssetType();
 
   TestAssetHooks m_Hooks;
+  TestLoadState m_Load;
+  int32_t m_EndLoads = 0;
+  bool m_bEndLoadError = false;
   static std::atomic<int32_t> s_Live;
 };
 
@@ -80,9 +127,17 @@ class TestRefAsset : public tQFAssetReferenceable {
   ~TestRefAsset() override;
   tType* GetType() const override { return GetAssetType(); }
   bool StartReference(tQFAsset&, uint32_t) override { return s_AllowReference; }
+  bool StartLoad(tQFAssetFile& rFile, int32_t DataSize, int32_t Version) override;
+  bool EndLoad(bool ErrorOccured) override;
+  bool LoadReferenceData(tQFAssetFile& rFile, int32_t Version) override;
   static tType* GetAssetType();
 
   TestAssetHooks m_Hooks;
+  TestLoadState m_Load;
+  int32_t m_EndLoads = 0;
+  bool m_bEndLoadError = false;
+  uint32_t m_ReferenceData = 0;
+  int32_t m_ReferenceVersion = -1;
   static bool s_AllowReference;
   static std::atomic<int32_t> s_Live;
 };

@@ -15,9 +15,20 @@
 #include "QFAsset/QFAsset.h"
 
 class tQFAssetGroup;
+class tQFAssetBlock;
 
 class tQFAssetPool {
  public:
+  // Reads a package (".ast" is added to a path without a '.' that is not a
+  // memory path) into assets found or made in the calling thread's current
+  // group; with a block, the block receives one reference of each.  False
+  // when the file is missing (reported only with bAssert) or malformed; what
+  // loaded before the fault stays loaded.
+  static bool Load(const char* pFilePath, tQFAssetBlock* pAssetBlock = nullptr, bool bAssert = true) {
+    return LoadEx(pFilePath, pAssetBlock, bAssert);
+  }
+  static bool LoadEx(const char* pFilePath, tQFAssetBlock* pAssetBlock, bool bAssert);
+
   // The asset of that path and type, resolved from the calling thread's
   // current group; the caller owns one reference of it.  With
   // ReturnPlaceHolder, missing groups and a missing asset of a registered
@@ -31,8 +42,14 @@ class tQFAssetPool {
   static T* FindOrCreate(const char* pName) {
     return static_cast<T*>(Find(pName, T::TypeID, true));
   }
-  // Finds or makes the asset pName of that type (a made-up name when null) and
-  // makes it a reference of rFromAsset; the caller owns one reference of it.
+  // When nothing is found from the current group, the secondary search group
+  // is searched the same way.
+  //
+  // Finds or makes the asset pName of that type (a made-up name when null:
+  // the first 21 characters of rFromAsset's name, '^' and a counter from
+  // 0x8EF00000 in hexadecimal) and makes it a reference of rFromAsset; the
+  // caller owns one reference of it.  Null, with nothing held, when the asset
+  // cannot be a reference or the reference fails.
   static tQFAssetReferenceable* Reference(const char* pName, uint32_t Type, tQFAssetReferenceable& rFromAsset,
                                           uint32_t Flags);
   template <class T>
@@ -62,8 +79,24 @@ class tQFAssetPool {
   // it does not resolve.
   static bool SetGroup(const char* pPath);
   static tQFAssetGroup* GetGroup(const char* pPath);
+  // Resolves pPath from the current group, making missing groups (a
+  // non-empty last component names a child, found or made); the group made
+  // or found stays when it becomes empty.  With bSetCurrent it becomes the
+  // calling thread's current group.
+  static tQFAssetGroup* CreateGroup(const char* pPath, bool bSetCurrent);
+  // tQFAssetGroup::Delete on the group GetGroup finds; false when none.
+  static bool DeleteGroup(const char* pPath, bool AssertOnError);
+  // The group searched when a lookup from the current group finds nothing
+  // (one for all threads; null: none).
+  static tQFAssetGroup* GetSecondarySearchGroup();
+  static void SetSecondarySearchGroup(tQFAssetGroup* pGroup);
   // The calling thread's current group (null until one is set).
   static tQFAssetGroup* GetCurrentGroup();
   // The root group "//".
   static tQFAssetGroup* GetRoot();
+
+ private:
+  // The placeholder of a registered type in rGroup, with one reference for
+  // the caller; null when the type is not registered.
+  static tQFAsset* MakePlaceHolder(tQFAssetGroup& rGroup, const tQFAssetName& rName, uint32_t Type);
 };
