@@ -13,8 +13,7 @@
 // one; each has the chunk types TestChunk ('TCHK'), TestChunk2 ('TCH2') and
 // TestChunk3 ('TCH3'), and each reads its package records (below).
 // Objects are claimed with the flagged new, as a type factory does, so the
-// release rules can destroy them.  TestAssets.cpp also stands in for the
-// pool's Find and Reference until the pool's package module provides them.
+// release rules can destroy them.
 #pragma once
 
 #include <atomic>
