@@ -11,6 +11,8 @@
 // own header and its placeholder source is deleted.
 #pragma once
 
+#include "QFAsset/QFAssetEx.h"
+
 #include <cstdint>
 
 #include "QFFMV/QFFMV.h"
@@ -105,18 +107,6 @@ class tQFWorldAPI_BoundingSphere {
 // Asset types of the asset browser and the generic assets (QFAsset)
 // ---------------------------------------------------------------------------
 class tQFAssetDebug {
- public:
-  static void Initialise();
-};
-class tQFAssetEx {
- public:
-  static void Initialise();
-};
-class tQFAssetVector {
- public:
-  static void Initialise();
-};
-class tQFAssetMatrix {
  public:
   static void Initialise();
 };

@@ -1,8 +1,4 @@
-// Placeholders of the start-ups of the asset browser's and the generic asset
-// types until they exist.
+// Placeholder of the asset browser's start-up until it exists.
 #include "QFSys/QFSysNeighbours.h"
 
 void tQFAssetDebug::Initialise() {}
-void tQFAssetEx::Initialise() {}
-void tQFAssetVector::Initialise() {}
-void tQFAssetMatrix::Initialise() {}
