@@ -18,7 +18,10 @@ namespace {
 // The manager whose loading thread the calling thread is (null elsewhere).
 thread_local const tLoadingManager* t_pLoadingThreadOf = nullptr;
 
-const void* CurrentThread() { return tQFThread::GetCurrentThreadID(); }
+// Identifies the calling thread without asking the console layer, which would
+// make a control block for a thread it did not start.
+thread_local char t_ThreadMark;
+const void* CurrentThread() { return &t_ThreadMark; }
 
 // A name without '.' or whose last extension is ".ast" names an asset package.
 bool IsPackageName(const char* pFilename) {
@@ -82,8 +85,9 @@ void tLoadingManager::Initialise(bool bAsyncLoad) {
     return;
   }
   m_bEnableAsyncLoad = bAsyncLoad;
-  m_pMutex = new (0x80000000, __LINE__, __FILE__) tQFMutex("tLoadingManager");
-  m_pEvent = new (0x80000000, __LINE__, __FILE__) tQFEvent("tLoadingManagerWakeUp");
+  // The host's mutex and condition records need 16-byte alignment (0x400).
+  m_pMutex = new (0x80000400, __LINE__, __FILE__) tQFMutex("tLoadingManager");
+  m_pEvent = new (0x80000400, __LINE__, __FILE__) tQFEvent("tLoadingManagerWakeUp");
   if (!bAsyncLoad) return;
   // The console's stack size; the host gives every thread at least 256 KiB.
   m_pThread = tQFThread::Create(LoadingThread, this, 0x10000, "Background loading");
