@@ -21,6 +21,7 @@
 #include "QFThread/QFThread.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/TestAssets.h"
+#include "Support/TestPackages.h"
 #include "Support/WaitFor.h"
 #include "XQMem/XQMem.h"
 
@@ -65,6 +66,7 @@ struct Loader {
   std::atomic<int32_t> m_Calls{0};
   std::atomic<const void*> m_pThread{nullptr};
   tQFAssetGroup* m_pCurrentGroup = nullptr;
+  tQFAssetGroup* m_pSecondaryGroup = nullptr;
   tLMFileResult m_InnerResult = LM_RESULT_NONE;
   std::string m_Filename;
 };
@@ -73,6 +75,7 @@ tLMFileResult RunLoader(tLMCustomLoadParams& rParams) {
   Loader& rLoader = *static_cast<Loader*>(rParams.m_pLoadFnData);
   rLoader.m_pThread.store(tQFThread::GetCurrentThreadID());
   rLoader.m_pCurrentGroup = tQFAssetPool::GetCurrentGroup();
+  rLoader.m_pSecondaryGroup = tQFAssetPool::GetSecondarySearchGroup();
   rLoader.m_Filename = rParams.m_pFilename;
   if (rLoader.m_pGate) rLoader.m_pGate->Arrive();
   if (rLoader.m_pAssetName) {
@@ -80,6 +83,7 @@ tLMFileResult RunLoader(tLMCustomLoadParams& rParams) {
     tQFAsset* pAsset = TestAsset::GetAssetType()->DoCreate(Name.c_str());
     rParams.m_pAssetGroup->InsertAsset(*pAsset);
     pAsset->IncRef();
+    rParams.m_pAssetBlock->SetAssetBlock(1, rParams.m_pAssetGroup, rParams.m_pFilename, 0);
     rParams.m_pAssetBlock->AddAsset(pAsset);
     if (rLoader.m_bDefer)
       tQFAsset::AddToFinaliseList(pAsset);
@@ -119,6 +123,7 @@ class LoadingManagerTest : public FileLayerTest {
     m_pOtherGroup = tQFAssetPool::GetRoot()->CreateGroup(tQFAssetName(Name), false, false);
     tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
     m_LiveAssets = TestAsset::s_Live;
+    TestLoadControl::s_EndLoad = true;
     m_pMainThread = tQFThread::GetCurrentThreadID();
     s_pTest = this;
     tLoadingManager::Init();
@@ -133,6 +138,7 @@ class LoadingManagerTest : public FileLayerTest {
     EXPECT_EQ(m_Asserts.CountContaining("shut down while a file is held"), 0) << m_Asserts.Describe();
     PresentFrames(3);
     EXPECT_EQ(TestAsset::s_Live, m_LiveAssets);
+    TestLoadControl::s_EndLoad = true;
     s_pTest = nullptr;
     FileLayerTest::TearDown();
   }
@@ -277,27 +283,81 @@ TEST_F(LoadingManagerTest, RawFilesGiveTheirBytesOrNoFile) {
 
 TEST_F(LoadingManagerTest, AFileWithUnfinalisedAssetsHoldsBackLaterCallbacks) {
   m_Disc.Write("later.dat", "x");
+  const std::vector<uint8_t> Package = TestPackage("set QFAS\nasset TAST \"pkgasset\"\n  u32 7\n");
+  m_Disc.WriteBytes("deferred.ast", Package.data(), Package.size());
   RefreshDisc();
-  Loader Slow;
-  Slow.m_pAssetName = "deferred";
-  Slow.m_bDefer = true;
-  tLMFile* pSlow = RequestCustom("slow", Slow, 1);
-  tLMFile* pLater = Request("later.dat", 2);
-  ASSERT_TRUE(WaitFor([&] { return !g_pLoadingManager->AreFileLoadsPending(); }));
-  for (int i = 0; i < 3; ++i) g_pLoadingManager->Update();
-  EXPECT_TRUE(m_Delivered.empty());
-  EXPECT_TRUE(pSlow->IsPending());
-  EXPECT_FALSE(pSlow->IsReady());
-  EXPECT_TRUE(pLater->IsReady());
+  // The asset is finalised at the end of the frame: made by a custom loader,
+  // or by a package whose asset's EndLoad answers false.
+  for (const bool bPackage : {false, true}) {
+    SCOPED_TRACE(bPackage ? "package" : "custom");
+    m_Delivered.clear();
+    Loader Slow;
+    Slow.m_pAssetName = "deferred";
+    Slow.m_bDefer = true;
+    TestLoadControl::s_EndLoad = false;
+    tLMFile* pSlow = bPackage ? Request("deferred.ast", 1, m_pGroup) : RequestCustom("slow", Slow, 1);
+    tLMFile* pLater = Request("later.dat", 2);
+    ASSERT_TRUE(WaitFor([&] { return !g_pLoadingManager->AreFileLoadsPending(); }));
+    for (int i = 0; i < 3; ++i) g_pLoadingManager->Update();
+    EXPECT_TRUE(m_Delivered.empty());
+    EXPECT_TRUE(pSlow->IsPending());
+    EXPECT_FALSE(pSlow->IsReady());
+    EXPECT_TRUE(pLater->IsReady());
 
-  tQFAsset::FlushFinaliseList();
-  EXPECT_TRUE(pSlow->IsReady());
-  g_pLoadingManager->Update();
-  EXPECT_EQ(Tags(), (std::vector<int32_t>{1, 2}));
-  ASSERT_NE(pSlow->GetAssetBlock()->GetAsset(0), nullptr);
-  EXPECT_EQ(pSlow->GetAssetBlock()->GetAsset(0)->GetGroup(), m_pGroup);
-  pSlow->DecRef();
-  pLater->DecRef();
+    tQFAsset::FlushFinaliseList();
+    EXPECT_TRUE(pSlow->IsReady());
+    g_pLoadingManager->Update();
+    EXPECT_EQ(Tags(), (std::vector<int32_t>{1, 2}));
+    ASSERT_NE(pSlow->GetAssetBlock()->GetAsset(0), nullptr);
+    EXPECT_EQ(pSlow->GetAssetBlock()->GetAsset(0)->GetGroup(), m_pGroup);
+    pSlow->DecRef();
+    pLater->DecRef();
+    g_pLoadingManager->FileCacheFlush();
+  }
+}
+
+TEST_F(LoadingManagerTest, PackagesLoadIntoTheFilesGroupOnTheLoadingThreadOnly) {
+  const std::vector<uint8_t> Good = TestPackage("set QFAS\nasset TAST \"box\"\n  u32 42\n");
+  m_Disc.WriteBytes("models/box.ast", Good.data(), Good.size());
+  m_Disc.WriteBytes("models/cut.ast", Good.data(), Good.size() / 2);
+  m_Disc.Write("models/junk.ast", "not a package at all");
+  RefreshDisc();
+  Loader Before, After;
+  tLMFile* pBefore = g_pLoadingManager->LoadFileCustom("before", nullptr, nullptr, RunLoader, &Before, Record, Tag(0));
+  ASSERT_TRUE(DeliverUntil(1));
+  tQFAssetGroup* pMainGroup = tQFAssetPool::GetCurrentGroup();
+  tQFAssetGroup* pSecondary = tQFAssetPool::GetSecondarySearchGroup();
+
+  struct Case {
+    const char* m_pName;
+    tLMFileResult m_Result;
+  };
+  const Case Cases[] = {{"models/box", LM_RESULT_LOADED},
+                        {"models/missing", LM_RESULT_NO_FILE},
+                        {"models/cut.AST", LM_RESULT_NO_FILE},
+                        {"models/junk.ast", LM_RESULT_NO_FILE}};
+  std::vector<tLMFile*> Files;
+  int32_t Tag_ = 1;
+  for (const Case& c : Cases) Files.push_back(g_pLoadingManager->LoadFile(c.m_pName, m_pGroup, m_pOtherGroup, Record, Tag(Tag_++)));
+  tLMFile* pAfter = g_pLoadingManager->LoadFileCustom("after", nullptr, nullptr, RunLoader, &After, Record, Tag(Tag_++));
+  ASSERT_TRUE(DeliverUntil(6));
+  EXPECT_EQ(Tags(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+  for (size_t i = 0; i < std::size(Cases); ++i) {
+    SCOPED_TRACE(Cases[i].m_pName);
+    EXPECT_EQ(m_Delivered[i + 1].m_Result, Cases[i].m_Result);
+  }
+  tQFAsset* pBox = Files[0]->GetAssetBlock()->GetAsset(0);
+  ASSERT_NE(pBox, nullptr);
+  EXPECT_EQ(pBox->GetGroup(), m_pGroup);
+  EXPECT_TRUE(Files[0]->IsReady());
+  // Both groups are back as they were, on both threads.
+  EXPECT_EQ(tQFAssetPool::GetCurrentGroup(), pMainGroup);
+  EXPECT_EQ(tQFAssetPool::GetSecondarySearchGroup(), pSecondary);
+  EXPECT_EQ(After.m_pCurrentGroup, Before.m_pCurrentGroup);
+  EXPECT_EQ(After.m_pSecondaryGroup, Before.m_pSecondaryGroup);
+  for (tLMFile* p : Files) p->DecRef();
+  pBefore->DecRef();
+  pAfter->DecRef();
 }
 
 TEST_F(LoadingManagerTest, CancellingAQueuedFile) {

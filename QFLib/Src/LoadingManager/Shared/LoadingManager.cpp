@@ -232,6 +232,9 @@ void tLoadingManager::LoadingThread(void* pData) { static_cast<tLoadingManager*>
 
 void tLoadingManager::ThreadLoop() {
   t_pLoadingThreadOf = this;
+  // A thread starts with no current group, which could not be restored after
+  // a package load; loads without a group resolve from the root.
+  if (!tQFAssetPool::GetCurrentGroup()) tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   m_bThreadRunning.store(true);
   bool bWaited = false;
   while (!m_bExitThread.load()) {
