@@ -18,6 +18,7 @@
 #include "QFAsset/QFAssetName.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFFile/QFFile.h"
+#include "QFSys/MSSys.h"
 #include "QFThread/QFThread.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/TestAssets.h"
@@ -128,11 +129,13 @@ class LoadingManagerTest : public FileLayerTest {
     s_pTest = this;
     tLoadingManager::Init();
     g_pLoadingManager->Initialise(true);
+    EXPECT_STREQ(MSSys_GetProtectedLabel(MSSYS_PROTECT_LOADING), "Loading Manager");
   }
 
   void TearDown() override {
     tLoadingManager::Shutdown();
     EXPECT_EQ(g_pLoadingManager, nullptr);
+    EXPECT_EQ(MSSys_GetProtectedLabel(MSSYS_PROTECT_LOADING), nullptr);
     for (tQFThread* p = tQFThread::GetFirstThread(); p; p = p->GetNext())
       EXPECT_STRNE(p->GetName(), "Background loading");
     EXPECT_EQ(m_Asserts.CountContaining("shut down while a file is held"), 0) << m_Asserts.Describe();

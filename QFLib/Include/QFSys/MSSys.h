@@ -43,6 +43,9 @@ enum : int32_t {
 // Guards the end of pThread's stack on channel Chan (0-3) under the label
 // pName: a thread that runs into it stops the program with "STACK OVERWRITE".
 void MSSys_ProtectStack(OSThread* pThread, int32_t Chan, const char* pName);
+// Gives channel Chan back (its thread has ended), so that it can guard another
+// thread's stack.
+void MSSys_UnprotectStack(int32_t Chan);
 // The protection error: reports which guarded stack was overrun and halts.
 void MSSys_ProtectStackErrorHandler(OSError Error, OSContext* pContext, uint32_t Dsisr, uintptr_t Dar);
 

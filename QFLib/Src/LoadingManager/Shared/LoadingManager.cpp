@@ -7,6 +7,7 @@
 #include "QFAsset/QFAssetPool.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFile/QFFile.h"
+#include "QFSys/MSSys.h"
 #include "QFThread/QFMutex.h"
 #include "QFThread/QFThread.h"
 #include "XQMem/XQMem.h"
@@ -91,7 +92,9 @@ void tLoadingManager::Initialise(bool bAsyncLoad) {
   if (!bAsyncLoad) return;
   // The console's stack size; the host gives every thread at least 256 KiB.
   m_pThread = tQFThread::Create(LoadingThread, this, 0x10000, "Background loading");
-  if (m_pThread) m_pThread->SetPriority(tQFThread::PRIORITY_LOWEST);
+  if (!m_pThread) return;
+  m_pThread->SetPriority(tQFThread::PRIORITY_LOWEST);
+  MSSys_ProtectStack(m_pThread->GetID(), MSSYS_PROTECT_LOADING, "Loading Manager");
 }
 
 // ---------------------------------------------------------------------------
@@ -433,6 +436,7 @@ void tLoadingManager::StopThread() {
   m_pEvent->Signal();
   m_pThread->Release();  // joins once the file in progress is done
   m_pThread = nullptr;
+  MSSys_UnprotectStack(MSSYS_PROTECT_LOADING);
 }
 
 void tLoadingManager::ReleaseEverything() {

@@ -62,6 +62,13 @@ void MSSys_ProtectStackErrorHandler(OSError Error, OSContext*, uint32_t Dsisr, u
   std::abort();
 }
 
+void MSSys_UnprotectStack(int32_t Chan) {
+  if (Chan < 0 || Chan >= MSSYS_PROTECT_CHANNELS) return;
+  s_bEnabledChannels[Chan] = false;
+  s_pProtectThreads[Chan] = nullptr;
+  OSProtectRange(static_cast<uint32_t>(Chan), nullptr, 0, OS_PROTECT_CONTROL_NONE);
+}
+
 void MSSys_ResetStackGuards() {
   for (int32_t Chan = 0; Chan < MSSYS_PROTECT_CHANNELS; ++Chan) {
     s_bEnabledChannels[Chan] = false;
