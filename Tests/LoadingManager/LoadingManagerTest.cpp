@@ -171,6 +171,13 @@ class LoadingManagerTest : public FileLayerTest {
     for (const Delivery& d : m_Delivered) Out.push_back(d.m_Tag);
     return Out;
   }
+  // Nothing is loading and the loading thread waits for a request: it holds
+  // no mutex, so a cache release cannot find the mutex busy.
+  bool WaitUntilIdle() {
+    return WaitFor([&] {
+      return !g_pLoadingManager->AreFileLoadsPending() && g_pLoadingManager->IsLoadingThreadWaiting();
+    });
+  }
   // Whether the cache still has a file of that name: a repeated request
   // finds it loaded, a new one is queued (and is then loaded and dropped).
   // Suspended meanwhile, so that the new one cannot be loaded before the look.
@@ -180,7 +187,7 @@ class LoadingManagerTest : public FileLayerTest {
     tLMFile* pFile = g_pLoadingManager->LoadFileCustom(pName, pGroup, nullptr, pFn, pData, nullptr, nullptr);
     const bool bHit = pFile->GetLoadResult() != LM_RESULT_NONE;
     g_pLoadingManager->SuspendLoading(false);
-    EXPECT_TRUE(WaitFor([&] { return !g_pLoadingManager->AreFileLoadsPending(); }));
+    EXPECT_TRUE(WaitUntilIdle());
     g_pLoadingManager->Update();
     pFile->DecRef();
     return bHit;
@@ -483,6 +490,7 @@ TEST_F(LoadingManagerTest, ReleasingCachedFilesFreesTheOldestUnusedFirst) {
   pB->DecRef();
   pC->DecRef();
   pA->DecRef();
+  ASSERT_TRUE(WaitUntilIdle());
 
   const int32_t Free = tXQMem::AmountFree(static_cast<int32_t>(0x80000000), false);
   EXPECT_TRUE(g_pLoadingManager->FileCacheReleaseFiles(Free, 0x280000, 0));

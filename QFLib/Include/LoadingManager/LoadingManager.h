@@ -192,6 +192,9 @@ class tLoadingManager {
   bool CancelFileLoad(tLMFile* pFile);
   // A file is loading or queued (files waiting for their callbacks do not count).
   bool AreFileLoadsPending();
+  // The loading thread has nothing queued and waits for a request, holding
+  // nothing: until the next request it takes no mutex.
+  bool IsLoadingThreadWaiting() const { return m_bThreadWaiting.load(); }
   void FileCacheFlush();
   // Releases unused files, oldest first, until DesiredFreeMem bytes are free
   // in the engine heap; false when that cannot be reached or the mutex is
@@ -252,6 +255,7 @@ class tLoadingManager {
   tQFEvent* m_pEvent;
   // Read without the mutex by both threads.
   std::atomic<bool> m_bThreadRunning;
+  std::atomic<bool> m_bThreadWaiting;
   std::atomic<bool> m_bExitThread;
   std::atomic<bool> m_bSuspendLoading;
 };

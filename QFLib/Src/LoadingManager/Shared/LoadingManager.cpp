@@ -45,6 +45,7 @@ tLoadingManager::tLoadingManager()
       m_pThread(nullptr),
       m_pEvent(nullptr),
       m_bThreadRunning(false),
+      m_bThreadWaiting(false),
       m_bExitThread(false),
       m_bSuspendLoading(false) {
   MakeRing(m_FileReqQueue);
@@ -251,7 +252,9 @@ void tLoadingManager::ThreadLoop() {
       UnlockMutex();
       // A shut-down that signalled before that reset is seen here.
       if (m_bExitThread.load()) break;
+      m_bThreadWaiting.store(true);
       m_pEvent->WaitOnSignal();
+      m_bThreadWaiting.store(false);
       bWaited = true;
       continue;
     }
