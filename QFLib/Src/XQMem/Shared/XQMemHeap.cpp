@@ -381,18 +381,29 @@ int32_t tXQMem_HeapI::StopOnReleaseNum(int32_t Value, int32_t Type) {
   return SetCounter(this, &tXQMem_MemType::m_StopOnReleaseNum, &tXQMem_MemType::m_CurReleaseNum, Value, Type);
 }
 
+// The measures take the heap lock too: the loading thread claims and
+// releases while the main loop asks how much is free, and the free list they
+// walk must not change under them.
 int32_t tXQMem_HeapI::UsedMem(int32_t Type, bool AllInclusive) {
+  tHeapLock Lock;
   tXQMem_MemType* pType = GetMemType(Type);
   return AllInclusive ? pType->m_ClaimedInclusive : pType->m_ClaimedUser;
 }
 
 int32_t tXQMem_HeapI::NumBlocks(int32_t Type, bool Claimed) {
+  tHeapLock Lock;
   tXQMem_MemType* pType = GetMemType(Type);
   return Claimed ? pType->m_ClaimedBlocks : pType->m_NumFreeBlocks;
 }
 
-int32_t tXQMem_HeapI::AmountFree(int32_t Type, bool AllInclusive) { return GetMemType(Type)->AmountFree(AllInclusive); }
-int32_t tXQMem_HeapI::FreeMem(int32_t Type) { return GetMemType(Type)->FreeMem(); }
+int32_t tXQMem_HeapI::AmountFree(int32_t Type, bool AllInclusive) {
+  tHeapLock Lock;
+  return GetMemType(Type)->AmountFree(AllInclusive);
+}
+int32_t tXQMem_HeapI::FreeMem(int32_t Type) {
+  tHeapLock Lock;
+  return GetMemType(Type)->FreeMem();
+}
 
 int32_t tXQMem_HeapI::LargestBlock(int32_t Type) {
   tHeapLock Lock;
