@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "QF3D/TEV.h"
+#include "QFAsset/QFAssetPool.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFEnv/QFEnv.h"
 #include "QFFile/QFFile.h"
@@ -66,6 +68,11 @@ void qfmain() {
   Check(gQFTrig.pSinTable != nullptr && QFTrig_Sin(1024) == 1.0f, "the trigonometry tables are not built");
   Check(g_Location.Climate.Temperature[7] == 20.0f && g_Location.Climate.Temperature[1] == -3.0f,
         "the environment table is not set");
+  // This disc has no default textures: the block stays empty, and the group
+  // they load into is left again.
+  Check(tTEV::GetDefaultBitmaps() != nullptr, "the default textures were not loaded");
+  Check(tQFAssetPool::GetCurrentGroup() != tQFAssetPool::GetGroup("//Vantrel"),
+        "the start-up stayed in the default textures' group");
   const std::vector<std::string> Started = FakeNeighbours_Log().m_Started;
   // The same in both builds: only 3D and the first intro screen move.
   const std::vector<std::string> Order = {"QFScreen_Initialise", "tQFInput::Get", "MSScreenHomeMenu_Initialise",

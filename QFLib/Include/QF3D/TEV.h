@@ -33,6 +33,7 @@
 #include "QFMaterial/QFMaterial.h"
 #include "QFMaths/QFMatrix.h"
 
+class tQFAssetBlock;
 class tWIIBitmap;
 class tWIIModel;
 class tWIIMaterial;
@@ -189,11 +190,17 @@ class tTEV {
 
   tTEV();
 
-  // The module's start-up, once, in the engine's start-up order.
+  // The module's start-up, once, in the engine's start-up order: loads the
+  // default textures ("Vantrel/Def_txtr") into the group "//Vantrel" and
+  // makes the caller's group current again.  A missing or faulty file is
+  // reported by the pool; texture maps without a texture are then left as
+  // they are.  Called again, it lets go of the textures loaded before.
   static void Initialise();
   // Lets go of the default textures (at program end); the next need looks
   // the default texture up again.
   static void Shutdown();
+  // The block of default textures that Initialise loaded (null before).
+  static const tQFAssetBlock* GetDefaultBitmaps();
   // Forgets what the pipeline holds: the next Apply sends everything.
   static void SetDirty();
   // Loads a 3×4 or 2×4 texture matrix at once (any thread; the layer queues

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class tWIIBitmap;
+
 // A colour product as a byte: truncated towards zero and kept within 0..255,
 // in floating point first (NaN gives 0), so no out-of-range float ever
 // reaches an integer conversion.
@@ -11,3 +13,10 @@ inline uint8_t QF3D_ClampToByte(float Value) {
   if (Value >= 255.0f) return 255;
   return static_cast<uint8_t>(Value);
 }
+
+// The texture bound for a texture map that has none of its own ("Default" of
+// the default textures), or null while there is none.  Found once; a miss is
+// looked up again at the next need.
+tWIIBitmap* QF3D_GetDefaultTexture();
+// Drops the default texture and releases the block of default textures.
+void QF3D_ReleaseDefaultTextures();

@@ -7,7 +7,6 @@
 
 #include "QF3D/WIILightManager.h"
 #include "QF3DInternal.h"
-#include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/WIIBitmap.h"
 #include "QFCamera/QFCamera.h"
 #include "QFDebug/QFDebug.h"
@@ -17,8 +16,6 @@
 #include "QFModel/WIIModel.h"
 
 namespace {
-
-const char* const kDefaultTexturePath = "//Vantrel/Default";
 
 // What the pipeline was last sent, the last full apply, and the depth-bias
 // texture.  Built on first use so that set-ups constructed by other files'
@@ -39,9 +36,6 @@ struct tModuleState {
   bool s_bInitBiasTex = true;
   GXTexObj s_BiasTexObj;
   alignas(32) uint8_t s_BiasTexData[64] = {};
-  // The bitmap bound for texture maps without a texture of their own, with
-  // one reference held; looked up at the first need after start-up.
-  tWIIBitmap* s_pDefaultTexture = nullptr;
 };
 
 tModuleState& Module() {
@@ -54,15 +48,6 @@ void InitBiasTexture() {
   if (!m.s_bInitBiasTex) return;
   GXInitTexObj(&m.s_BiasTexObj, m.s_BiasTexData, 8, 8, GX_TF_Z8, GX_CLAMP, GX_CLAMP, GX_FALSE);
   m.s_bInitBiasTex = false;
-}
-
-// The texture bound for a texture map that has none of its own, or null
-// while the default textures hold none.
-tWIIBitmap* DefaultTexture() {
-  tModuleState& m = Module();
-  if (!m.s_pDefaultTexture)
-    m.s_pDefaultTexture = static_cast<tWIIBitmap*>(tQFAssetPool::Find(kDefaultTexturePath, tWIIBitmap::TypeID));
-  return m.s_pDefaultTexture;
 }
 
 // The konstant values that have a fixed selector (8/8 to 1/8).
@@ -313,9 +298,7 @@ tTEV::tTEV() {
 }
 
 void tTEV::Shutdown() {
-  tModuleState& m = Module();
-  if (m.s_pDefaultTexture) m.s_pDefaultTexture->DecRef();
-  m.s_pDefaultTexture = nullptr;
+  QF3D_ReleaseDefaultTextures();
   SetDirty();
 }
 
@@ -981,7 +964,7 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
 
   // 5. Textures, each with the palette slot of its map.
   for (int32_t i = 0; i < m_NumTextures; ++i) {
-    tWIIBitmap* pTexture = m_pTextures[i] ? m_pTextures[i] : DefaultTexture();
+    tWIIBitmap* pTexture = m_pTextures[i] ? m_pTextures[i] : QF3D_GetDefaultTexture();
     if (pTexture) pTexture->UseTexture(static_cast<GXTexMapID>(i), static_cast<GXTlut>(i));
   }
 
