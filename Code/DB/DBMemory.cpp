@@ -1,7 +1,5 @@
 #include "DB/DBMemory.h"
 
-#include <cstring>
-
 namespace DBMem {
 
 int32_t* ReadIDList(tDBReader& rFile, int32_t* pCount) {
@@ -13,22 +11,27 @@ int32_t* ReadIDList(tDBReader& rFile, int32_t* pCount) {
     rFile.Fail();
     return nullptr;
   }
-  for (int32_t i = 0; i < Count; ++i) pIDs[i] = rFile.Word();
+  if (!rFile.Words(pIDs, Count)) {
+    Release(pIDs);
+    return nullptr;
+  }
   *pCount = Count;
   return pIDs;
 }
 
 char* ReadText(tDBReader& rFile) {
   const int32_t Length = rFile.Word();
-  if (Length <= 0) return nullptr;
-  const uint8_t* pBytes = rFile.Take(Length);
-  if (!pBytes) return nullptr;
+  // The length is checked against the file before the copy is claimed.
+  if (Length <= 0 || !rFile.CheckCount(Length, 1)) return nullptr;
   char* pText = ClaimArray<char>(Length + 1);
   if (!pText) {
     rFile.Fail();
     return nullptr;
   }
-  std::memcpy(pText, pBytes, static_cast<size_t>(Length));
+  if (!rFile.Bytes(pText, Length)) {
+    Release(pText);
+    return nullptr;
+  }
   pText[Length] = 0;
   return pText;
 }
@@ -36,12 +39,14 @@ char* ReadText(tDBReader& rFile) {
 void ReadFixedText(tDBReader& rFile, char* pField, int32_t Size) {
   pField[0] = 0;
   const int32_t Length = rFile.Word();
-  if (Length <= 0) return;
-  const uint8_t* pBytes = rFile.Take(Length);
-  if (!pBytes) return;
+  if (Length <= 0 || !rFile.CheckCount(Length, 1)) return;
   const int32_t Kept = Length < Size - 1 ? Length : Size - 1;
-  std::memcpy(pField, pBytes, static_cast<size_t>(Kept));
+  if (!rFile.Bytes(pField, Kept)) {
+    pField[0] = 0;
+    return;
+  }
   pField[Kept] = 0;
+  rFile.Skip(Length - Kept);
 }
 
 }  // namespace DBMem

@@ -8,6 +8,7 @@
 #include "DB/DBMemory.h"
 #include "DB/DBRecords.h"
 #include "Platform/OS.h"
+#include "QFAsset/QFAssetFile.h"
 #include "QFDebug/QFDebug.h"
 
 // Record arrays of one package as read, before the database holds them.
@@ -257,7 +258,7 @@ bool tDBPackage::ReadPackage(tDBReader& rFile, int32_t Number, tContents& r) {
     }
     int32_t Size = rFile.Word();
     if (Size < 0) Size = 0;
-    r.m_pStrings = DBMem::ClaimArray<char>(Size + 1);
+    if (rFile.CheckCount(Size, 1)) r.m_pStrings = DBMem::ClaimArray<char>(Size + 1);
     if (!r.m_pStrings || !rFile.Bytes(r.m_pStrings, Size)) {
       rFile.Fail();
     } else {
@@ -353,13 +354,14 @@ void tDBPackage::TakeContents(tContents& r) {
   r = tContents();
 }
 
-bool tDBPackage::LoadFromBuffer(int32_t Number, const void* pData, int32_t Size) {
-  if (!m_ModifiedByDLC) return true;
-  Clear();
+bool tDBPackage::LoadFromFile(int32_t Number, tQFAssetFile& rFile) {
   m_ModifiedByDLC = false;
-  tDBReader File(pData, Size);
+  rFile.SetSwap(true);
+  tDBReader File(rFile);
   tContents Read;
-  if (!ReadPackage(File, Number, Read)) {
+  const bool bRead = ReadPackage(File, Number, Read);
+  rFile.Close();
+  if (!bRead) {
     // A package cut short or with counts its bytes cannot hold is refused
     // whole: the database stays empty, as for a missing file.
     QFFAIL("Data misaligned.");
@@ -373,11 +375,14 @@ bool tDBPackage::LoadFromBuffer(int32_t Number, const void* pData, int32_t Size)
   return true;
 }
 
-bool tDBPackage::AddFromBuffer(int32_t Number, const void* pData, int32_t Size) {
-  tDBReader File(pData, Size);
+bool tDBPackage::AddFromFile(int32_t Number, tQFAssetFile& rFile) {
+  rFile.SetSwap(true);
+  tDBReader File(rFile);
   tContents Read;
   Read.m_bCheckSorted = false;
-  if (!ReadPackage(File, Number, Read)) {
+  const bool bRead = ReadPackage(File, Number, Read);
+  rFile.Close();
+  if (!bRead) {
     QFFAIL("Data misaligned.");
     ReleaseContents(Read);
     return false;

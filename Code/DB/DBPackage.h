@@ -30,6 +30,7 @@ class tDBVideo;
 class tDBCrypticClue;
 class tDBTrumpTemplate;
 class tDBReader;
+class tQFAssetFile;
 
 // The crop rectangles a picture carries, by the frame's aspect.
 enum tDBImageAspectRatio : int32_t {
@@ -143,9 +144,10 @@ class tDBPackage {
   void Load(int32_t Number);
   // Merges package Number into the held content.
   void Add(int32_t Number);
-  // The same from a package's bytes already in memory; false when the bytes
-  // are not a whole package (the database is then empty, or unchanged for a
-  // merge).  Load's early return answers true.
+  // The same from a package's bytes already in memory (copied into the heap
+  // and read through a memory path, so the file layer must be started);
+  // false when the bytes are not a whole package (the database is then
+  // empty, or unchanged for a merge).  Load's early return answers true.
   bool LoadFromBuffer(int32_t Number, const void* pData, int32_t Size);
   bool AddFromBuffer(int32_t Number, const void* pData, int32_t Size);
   void Clear();
@@ -219,6 +221,11 @@ class tDBPackage {
   friend class tDBEpisode;
   // Record arrays of one package as read, before they are held.
   struct tContents;
+  // Read package Number from the open file (switched to little-endian) and
+  // link; the file is closed.  False when the package is cut short or
+  // corrupt: the database is then empty (a load) or unchanged (a merge).
+  bool LoadFromFile(int32_t Number, tQFAssetFile& rFile);
+  bool AddFromFile(int32_t Number, tQFAssetFile& rFile);
   bool ReadPackage(tDBReader& rFile, int32_t Number, tContents& rOut);
   void ReleaseContents(tContents& rContents);
   void TakeContents(tContents& rContents);

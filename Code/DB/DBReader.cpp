@@ -1,55 +1,52 @@
 #include "DB/DBReader.h"
 
-#include <cstring>
+#include <algorithm>
+
+#include "QFAsset/QFAssetFile.h"
 
 int32_t tDBReader::Word() {
-  if (m_bFailed || m_Size - m_Pos < 4) {
+  int32_t Value = 0;
+  if (m_bFailed || !m_rFile.Get32(&Value)) {
     m_bFailed = true;
     return 0;
   }
-  const uint8_t* p = m_pData + m_Pos;
-  m_Pos += 4;
-  return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
-}
-
-float tDBReader::Float() {
-  const uint32_t Bits = UWord();
-  float Value;
-  std::memcpy(&Value, &Bits, sizeof(Value));
   return Value;
 }
 
-void tDBReader::Skip(int64_t Bytes) {
-  if (m_bFailed || Bytes < 0 || Bytes > m_Size - m_Pos) {
+float tDBReader::Float() {
+  float Value = 0.0f;
+  if (m_bFailed || !m_rFile.Get32(&Value)) {
     m_bFailed = true;
-    return;
+    return 0.0f;
   }
-  m_Pos += static_cast<int32_t>(Bytes);
+  return Value;
 }
 
-const uint8_t* tDBReader::Take(int32_t Bytes) {
-  if (m_bFailed || Bytes < 0 || Bytes > m_Size - m_Pos) {
-    m_bFailed = true;
-    return nullptr;
-  }
-  const uint8_t* p = m_pData + m_Pos;
-  m_Pos += Bytes;
-  return p;
+bool tDBReader::Words(int32_t* pDest, int32_t Count) {
+  if (Count <= 0) return !m_bFailed;
+  if (!CheckCount(Count, 4) || !m_rFile.Get32s(pDest, Count)) m_bFailed = true;
+  return !m_bFailed;
+}
+
+void tDBReader::Skip(int64_t Bytes) {
+  if (m_bFailed || Bytes < 0 || Bytes > Remaining() || !m_rFile.Skip(static_cast<int32_t>(Bytes))) m_bFailed = true;
 }
 
 bool tDBReader::Bytes(void* pDest, int32_t Bytes) {
-  const uint8_t* p = Take(Bytes);
-  if (!p) return false;
-  if (Bytes > 0) std::memcpy(pDest, p, static_cast<size_t>(Bytes));
-  return true;
+  if (m_bFailed || Bytes < 0 || Bytes > Remaining() || !m_rFile.Get8s(pDest, Bytes)) m_bFailed = true;
+  return !m_bFailed;
 }
 
 bool tDBReader::CheckCount(int32_t Count, int32_t EntryBytes) {
   if (m_bFailed) return false;
   if (Count <= 0) return true;
-  if (static_cast<int64_t>(Count) * EntryBytes > m_Size - m_Pos) {
+  if (static_cast<int64_t>(Count) * EntryBytes > Remaining()) {
     m_bFailed = true;
     return false;
   }
   return true;
+}
+
+int32_t tDBReader::Remaining() const {
+  return std::max(0, std::min(m_rFile.GetSize(), m_rFile.GetReadLimit()) - m_rFile.GetCurrentPtr());
 }

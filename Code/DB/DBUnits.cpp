@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "DB/DBRecords.h"
+#include "Main/Main.h"
 #include "QFDebug/QFDebug.h"
+#include "QFText/QFText.h"
 
 namespace {
 
@@ -18,6 +20,13 @@ void CopyText(char* pBuffer, int32_t Size, const char* pText) {
 }
 
 }  // namespace
+
+const char* DB_GetUnitName(const char* pKey) {
+  // Like an unknown id of a table, a key shows as itself while there is no
+  // main text table.
+  tQFText* pText = tMain::GetMainText();
+  return pText ? pText->MessageLookUp(pKey) : pKey;
+}
 
 void tDBFactFileStat::GetValue(char* pBuffer, int32_t Size) const {
   // An unknown stat, like a stat without a metric unit, shows the entry's

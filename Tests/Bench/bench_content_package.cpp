@@ -1,16 +1,23 @@
 // Loading a content package of about 10,000 questions (with its series,
-// episodes, fact files and texts), as a ratio to reading the same bytes and
-// summing their words, and the first conversion of its texts.
+// episodes, fact files and texts) from the disc with tDBPackage::Load, as a
+// ratio to reading the same file whole with QFFile_ReadAll and summing its
+// words, and the first conversion of its texts.
 #include <chrono>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "DB/DBMemory.h"
 #include "DB/DBRecords.h"
 #include "DBPackFormat.h"
+#include "Platform/DVD.h"
 #include "QFDebug/QFDebug.h"
+#include "QFFile/QFFile.h"
+#include "Support/FakeContentNeighbours.h"
+#include "Support/TempFolder.h"
 
 namespace {
 
@@ -69,11 +76,12 @@ int main() {
     std::fprintf(stderr, "bench_content_package: %s\n", Error.c_str());
     return 1;
   }
-  const std::string Path = "bench_content_package.dat";
-  if (FILE* f = std::fopen(Path.c_str(), "wb")) {
-    std::fwrite(Bytes.data(), 1, Bytes.size(), f);
-    std::fclose(f);
-  }
+  // The package on a disc of its own, read through the file layer.
+  TempFolder Disc("orbian-bench-content");
+  Disc.Write("DB/package_1_enGB.dat", std::string(Bytes.begin(), Bytes.end()));
+  HostDVDSetFolders(Disc.Path(), "");
+  QFFile_Initialise();
+  FakeMain_SetLanguagePrefix("enGB");
 
   constexpr int32_t ROUNDS = 5;
   double Read = 1e9, Load = 1e9, Convert = 1e9;
@@ -81,26 +89,24 @@ int main() {
   for (int32_t r = 0; r < ROUNDS; ++r) {
     // The same file read whole and its words summed.
     auto Start = std::chrono::steady_clock::now();
-    std::vector<uint8_t> Whole(Bytes.size());
-    if (FILE* f = std::fopen(Path.c_str(), "rb")) {
-      Whole.resize(std::fread(Whole.data(), 1, Whole.size(), f));
-      std::fclose(f);
-    }
-    for (size_t i = 0; i + 4 <= Whole.size(); i += 4) {
+    void* pWhole = nullptr;
+    const int32_t Size = QFFile_ReadAll("DB/package_1_enGB.dat", DBMem::FLAGS, &pWhole, 0);
+    const uint8_t* pBytes = static_cast<const uint8_t*>(pWhole);
+    for (int32_t i = 0; i + 4 <= Size; i += 4) {
       uint32_t w;
-      std::memcpy(&w, &Whole[i], 4);
+      std::memcpy(&w, pBytes + i, 4);
       Sum += w;
     }
+    DBMem::Release(pWhole);
     Read = std::min(Read, Seconds(Start));
+    if (Size != static_cast<int32_t>(Bytes.size())) {
+      std::fprintf(stderr, "bench_content_package: the package could not be read\n");
+      return 1;
+    }
 
     tDBPackage DB;
     Start = std::chrono::steady_clock::now();
-    std::vector<uint8_t> File(Bytes.size());
-    if (FILE* f = std::fopen(Path.c_str(), "rb")) {
-      File.resize(std::fread(File.data(), 1, File.size(), f));
-      std::fclose(f);
-    }
-    DB.LoadFromBuffer(1, File.data(), static_cast<int32_t>(File.size()));
+    DB.Load(1);
     Load = std::min(Load, Seconds(Start));
     if (DB.GetQuestionCount() != 10000) {
       std::fprintf(stderr, "bench_content_package: the package did not load\n");
@@ -110,10 +116,9 @@ int main() {
     DB.UpdateStringFormatting();
     Convert = std::min(Convert, Seconds(Start));
   }
-  std::remove(Path.c_str());
   std::printf("package: %zu bytes, 10000 questions (word sum %08x)\n", Bytes.size(), Sum);
-  std::printf("read and sum: %.3f ms\n", Read * 1e3);
-  std::printf("load:         %.3f ms (ratio %.2f, target at most 4)\n", Load * 1e3, Load / Read);
+  std::printf("QFFile_ReadAll and sum: %.3f ms\n", Read * 1e3);
+  std::printf("tDBPackage::Load:       %.3f ms (ratio %.2f, target at most 4)\n", Load * 1e3, Load / Read);
   std::printf("first UpdateStringFormatting: %.3f ms\n", Convert * 1e3);
   return 0;
 }

@@ -10,9 +10,9 @@
 
 #include "DB/DBRecords.h"
 #include "DBPackFormat.h"
-#include "Support/AssertRecorder.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "Support/FakeContentNeighbours.h"
+#include "Support/FileLayerFixture.h"
 
 // The unit options: without a profile, or with profile 0 active and its
 // three options set.
@@ -33,10 +33,19 @@ inline std::vector<uint8_t> PackBytes(const std::string& Source) {
   return Bytes;
 }
 
-class ContentTest : public ::testing::Test {
+// Packages are read through the file layer, over a disc folder of the test's
+// own.
+class ContentTest : public FileLayerTest {
  protected:
-  void SetUp() override { FakeUnits_NoProfile(); }
-  void TearDown() override { FakeUnits_NoProfile(); }
+  void SetUp() override {
+    FileLayerTest::SetUp();
+    FakeMain_SetLanguagePrefix("enGB");
+    FakeUnits_NoProfile();
+  }
+  void TearDown() override {
+    FakeUnits_NoProfile();
+    FileLayerTest::TearDown();
+  }
 
   // Loads the source as package Number into m_DB (cleared first).
   bool Load(const std::string& Source, int32_t Number = 1) {
@@ -54,7 +63,6 @@ class ContentTest : public ::testing::Test {
     return m_DB.AddFromBuffer(Number, Bytes.data(), static_cast<int32_t>(Bytes.size()));
   }
 
-  AssertRecorder m_Asserts;
   tDBPackage m_DB;
 };
 

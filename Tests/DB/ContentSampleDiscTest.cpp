@@ -1,34 +1,36 @@
-// The sample disc's content package, as the build writes it.
-#include <fstream>
-#include <iterator>
-
+// The sample disc's content package, as the build writes it, loaded from the
+// disc folder under the names the game asks for in English.
 #include "ContentFixture.h"
+#include "Platform/DVD.h"
 
 namespace {
 
 TEST_F(ContentTest, ContentPackageSampleDisc) {
-  std::ifstream File(ORBIAN_TEST_BINARY_DIR "/disc/DB/package_1_en.dat", std::ios::binary);
-  ASSERT_TRUE(File) << "the build writes the sample disc";
-  const std::vector<uint8_t> Bytes(std::istreambuf_iterator<char>(File), {});
-  ASSERT_TRUE(LoadBytes(Bytes));
-  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
-  // The counts of Data/DB/package_1_en.txt.
-  EXPECT_EQ(m_DB.GetSeriesCount(), 2);
-  EXPECT_EQ(m_DB.GetEpisodeCount(), 6);
-  EXPECT_EQ(m_DB.GetQuestionCount(), 12);
-  EXPECT_EQ(m_DB.GetFactFileCount(), 4);
-  EXPECT_EQ(m_DB.GetImageCount(), 4);
-  EXPECT_EQ(m_DB.GetStatsCount(), 3);
-  EXPECT_EQ(m_DB.GetCrypticClueCount(), 2);
-  EXPECT_EQ(m_DB.GetTrumpTemplateCount(), 1);
-  EXPECT_NE(m_DB.GetImageByID(64), nullptr);
-  const tDBSeries* s = m_DB.GetSeries(0);
-  EXPECT_STREQ(s->GetName(), "Wild Places");
-  EXPECT_EQ(s->GetEpisodeCount(), 3);
-  EXPECT_EQ(s->GetPuzzleCount(), 3);
-  m_DB.UpdateStringFormatting();
-  EXPECT_STREQ(m_DB.GetQuestionByID(1001)->GetQuestionText(), "A lion can be 2.5 metres long. True or false?");
-  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  HostDVDSetFolders(ORBIAN_TEST_BINARY_DIR "/disc", m_Out.Path() + "/out");
+  for (const char* pPrefix : {"enGB", "enUS"}) {
+    SCOPED_TRACE(pPrefix);
+    FakeMain_SetLanguagePrefix(pPrefix);
+    tDBPackage DB;
+    DB.Load(1);
+    EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+    // The counts of Data/DB/package_1_enGB.txt.
+    ASSERT_EQ(DB.GetSeriesCount(), 2) << "the build writes the sample disc";
+    EXPECT_EQ(DB.GetEpisodeCount(), 6);
+    EXPECT_EQ(DB.GetQuestionCount(), 12);
+    EXPECT_EQ(DB.GetFactFileCount(), 4);
+    EXPECT_EQ(DB.GetImageCount(), 4);
+    EXPECT_EQ(DB.GetStatsCount(), 3);
+    EXPECT_EQ(DB.GetCrypticClueCount(), 2);
+    EXPECT_EQ(DB.GetTrumpTemplateCount(), 1);
+    EXPECT_NE(DB.GetImageByID(64), nullptr);
+    const tDBSeries* s = DB.GetSeries(0);
+    EXPECT_STREQ(s->GetName(), "Wild Places");
+    EXPECT_EQ(s->GetEpisodeCount(), 3);
+    EXPECT_EQ(s->GetPuzzleCount(), 3);
+    DB.UpdateStringFormatting();
+    EXPECT_STREQ(DB.GetQuestionByID(1001)->GetQuestionText(), "A lion can be 2.5 metres long. True or false?");
+    EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  }
 }
 
 }  // namespace

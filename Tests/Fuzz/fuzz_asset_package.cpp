@@ -16,14 +16,12 @@
 #include "QFAsset/QFAssetPool.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFile/QFFile.h"
+#include "Support/FuzzFileLayer.h"
 #include "Support/TempFolder.h"
 #include "Support/TestAssets.h"
 #include "XQMem/XQMem.h"
 
 namespace {
-
-void QuietReport(const char*, int32_t, const char*, const char*, int32_t*, tAssertLevel) {}
-void QuietPrint(const char*) {}
 
 void Check(bool bCondition, const char* pWhat) {
   if (!bCondition) {
@@ -37,12 +35,7 @@ struct tFixture {
   tQFAssetGroup* m_pGroup;
 
   tFixture() {
-    QFDebug_SetReportHook(QuietReport);
-    QFDebug_SetPrintHook(QuietPrint);
-    m_Root.MakeFolder("disc");
-    m_Root.MakeFolder("out");
-    HostDVDSetFolders(m_Root / "disc", m_Root / "out");
-    QFFile_Initialise();
+    FuzzFileLayer_Start(m_Root);
     TestAssets_Register();
     tQFAssetEx::Initialise();
     tQFAssetMatrix::Initialise();

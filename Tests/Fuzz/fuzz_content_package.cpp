@@ -5,13 +5,16 @@
 #include <cstdint>
 
 #include "DB/DBRecords.h"
-#include "QFDebug/QFDebug.h"
 #include "SaveGame/OrbianSaveSystem.h"
+#include "Support/FuzzFileLayer.h"
 
 namespace {
-void QuietReport(const char*, int32_t, const char*, const char*, int32_t*, tAssertLevel) {}
-void QuietPrint(const char*) {}
-[[maybe_unused]] const bool s_bQuiet = (QFDebug_SetReportHook(QuietReport), QFDebug_SetPrintHook(QuietPrint), true);
+// The package is read through the file layer (a memory path), over an empty
+// disc.
+struct tFixture {
+  TempFolder m_Root{"orbian-fuzz-content"};
+  tFixture() { FuzzFileLayer_Start(m_Root); }
+};
 
 volatile size_t s_Sink;
 void Use(const void* p) { s_Sink = s_Sink + reinterpret_cast<uintptr_t>(p); }
@@ -90,6 +93,7 @@ void Visit(const tDBPackage& DB) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
+  static tFixture s_Fixture;
   if (Size > (1u << 20)) return 0;
   tDBPackage DB;
   DB.LoadFromBuffer(1, pData, static_cast<int32_t>(Size));

@@ -1,8 +1,8 @@
 // Stand-ins for what the content database needs of the game's main object
-// (the language prefix) and the sound manager (sound entity flags), until
-// those modules exist.  Linked only into tests.
+// (the language prefix and the main text table) and the sound manager (sound
+// entity flags), until those modules exist.  Linked only into tests.
 //
-//   FakeMain_SetLanguagePrefix("en");
+//   FakeMain_SetLanguagePrefix("enGB");
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,9 @@
 class tSoundEntity;
 
 void FakeMain_SetLanguagePrefix(const char* pPrefix);
-// The unit names of the main text table: each key is its own text until set.
+// The unit names of the main text table (tMain::GetMainText), a text table
+// written from the names set: as in any table, an unknown key reads as
+// itself.
 void FakeUnits_SetName(const char* pKey, const char* pName);
 void FakeUnits_ClearNames();
 

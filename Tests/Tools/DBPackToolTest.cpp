@@ -21,11 +21,11 @@ TEST(DBPackTool, WritesDumpsAndWritesTheSameBytes) {
   const std::string Dir = ORBIAN_TEST_BINARY_DIR "/dbpack-test";
   const std::string Tool = ORBIAN_TEST_BINARY_DIR "/dbpack";
   ASSERT_EQ(std::system(("mkdir -p " + Dir).c_str()), 0);
-  const std::string Source = ORBIAN_TEST_SOURCE_DIR "/Data/DB/package_1_en.txt";
+  const std::string Source = ORBIAN_TEST_SOURCE_DIR "/Data/DB/package_1_enGB.txt";
   ASSERT_EQ(std::system((Tool + " " + Source + " " + Dir).c_str()), 0);
-  const std::vector<uint8_t> First = ReadFile(Dir + "/DB/package_1_en.dat");
+  const std::vector<uint8_t> First = ReadFile(Dir + "/DB/package_1_enGB.dat");
   ASSERT_GT(First.size(), 100u);
-  ASSERT_EQ(std::system((Tool + " --dump " + Dir + "/DB/package_1_en.dat > " + Dir + "/dump.txt").c_str()), 0);
+  ASSERT_EQ(std::system((Tool + " --dump " + Dir + "/DB/package_1_enGB.dat > " + Dir + "/dump.txt").c_str()), 0);
   ASSERT_EQ(std::system((Tool + " " + Dir + "/dump.txt -o " + Dir + "/again.dat").c_str()), 0);
   EXPECT_EQ(ReadFile(Dir + "/again.dat"), First);
   // A source with mistakes is refused.
