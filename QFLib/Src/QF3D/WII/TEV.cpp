@@ -86,6 +86,8 @@ void ZeroMtx(Mtx m) { std::memset(m, 0, sizeof(Mtx)); }
 
 }  // namespace
 
+tWIIBitmap* QF3D_GetDefaultTexture() { return static_cast<tWIIBitmap*>(QF3D_GetDefaultTextureAsset()); }
+
 // ---------------------------------------------------------------------------
 // Stages
 // ---------------------------------------------------------------------------

@@ -41,9 +41,9 @@ void tTEV::Initialise() {
 
 const tQFAssetBlock* tTEV::GetDefaultBitmaps() { return s_pDefaultBitmaps; }
 
-tWIIBitmap* QF3D_GetDefaultTexture() {
+tQFAsset* QF3D_GetDefaultTextureAsset() {
   if (!s_pDefaultTexture) s_pDefaultTexture = tQFAssetPool::Find(kDefaultTexturePath, tWIIBitmap::TypeID);
-  return static_cast<tWIIBitmap*>(s_pDefaultTexture);
+  return s_pDefaultTexture;
 }
 
 void QF3D_ReleaseDefaultTextures() {
