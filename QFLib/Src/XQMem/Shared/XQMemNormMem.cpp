@@ -181,10 +181,17 @@ tXQMem_Block* tXQMem_NormMem::Claim(int32_t Bytes, int32_t MemType, int32_t Alig
   tXQMem_Block* const pNextFree = p->GetNextFree();
   tXQMem_Block* const pOldNext = p->GetNext();
   tXQMem_Block* const pPrevBlock = p->GetPrev();
-  XQMem_Unpoison(pB, Size);
 
   int64_t Avail = Size - H;
   uint8_t* const pData = pB + H + Pad;
+  // Only what the claim writes is unpoisoned: the claimed block (from its
+  // header, which a large padding moves up) and the header of a trailing
+  // free block.  The rest of the free block keeps its poisoning, so a claim
+  // costs the size of the claim, not that of the free block it is cut from.
+  uint8_t* const pTouchStart = Pad > MINIMUM_SPLIT ? pB + Pad : pB;
+  const bool bWillSplitTrailing = Avail - Need - Pad > MINIMUM_SPLIT;
+  uint8_t* const pTouchEnd = bWillSplitTrailing ? pData + Need + E : reinterpret_cast<uint8_t*>(pOldNext);
+  XQMem_Unpoison(pTouchStart, pTouchEnd - pTouchStart);
   int32_t Copied = 0;
   if (pCopy && CopyBytes > 0) {
     Copied = CopyBytes < Bytes ? CopyBytes : Bytes;
@@ -205,7 +212,7 @@ tXQMem_Block* tXQMem_NormMem::Claim(int32_t Bytes, int32_t MemType, int32_t Alig
   uint8_t* const pC = reinterpret_cast<uint8_t*>(pClaim);
   // Trailing split: a leftover large enough to be a block becomes one.
   tXQMem_Block* pTrailing = nullptr;
-  if (Avail - Need - Pad > MINIMUM_SPLIT) pTrailing = reinterpret_cast<tXQMem_Block*>(pC + H + Pad + Need);
+  if (bWillSplitTrailing) pTrailing = reinterpret_cast<tXQMem_Block*>(pC + H + Pad + Need);
   tXQMem_Block* const pClaimNext = pTrailing ? pTrailing : pOldNext;
 
   if (pLeading) pLeading->SetNext(pClaim);
@@ -225,7 +232,9 @@ tXQMem_Block* tXQMem_NormMem::Claim(int32_t Bytes, int32_t MemType, int32_t Alig
 
   m_FastPtrs.LastUpdateClaim(p, pLeading, pTrailing, pPrevFree, pNextFree);
   m_InclusiveFree -= pClaim->GetSize();
-  XQMem_RefreshPoison(p, pOldNext, m_pEnd);
+  // A leading block keeps its header and poisoned data; a trailing one has
+  // its header unpoisoned above and the rest of its data still poisoned.
+  XQMem_RefreshPoison(pClaim, pClaimNext, m_pEnd);
   return pClaim;
 }
 
@@ -240,8 +249,6 @@ void tXQMem_NormMem::DoRelease(tXQMem_Block* pBlock, bool ClearNow) {
 
   uint8_t* pClearStart = pB + E;
   uint8_t* pClearEnd = reinterpret_cast<uint8_t*>(pNext);
-  uint8_t* pSpanStart = pB;
-  uint8_t* pSpanEnd = reinterpret_cast<uint8_t*>(pNext);
   tXQMem_Block* q = pBlock;
   tXQMem_Block* pQPrev = pPrev;
   tXQMem_Block* pQNext = pNext;
@@ -258,7 +265,6 @@ void tXQMem_NormMem::DoRelease(tXQMem_Block* pBlock, bool ClearNow) {
     pNextFree = pPrev->GetNextFree();
     --m_NumFreeBlocks;
     pClearStart = pB;  // the previous block's data was filled when it was freed
-    pSpanStart = reinterpret_cast<uint8_t*>(pPrev);
   }
   if (bNextFree) {
     if (pNext == m_pEnd) {
@@ -272,14 +278,16 @@ void tXQMem_NormMem::DoRelease(tXQMem_Block* pBlock, bool ClearNow) {
       pNextFree = pNext->GetNextFree();
       --m_NumFreeBlocks;
       pClearEnd = reinterpret_cast<uint8_t*>(pNext) + E;
-      pSpanEnd = reinterpret_cast<uint8_t*>(pQNext);
     }
   }
   if (!bPrevFree && !bNextFree) {
     pNextFree = m_FastPtrs.GetClosestFreeBlock(pBlock);
     pPrevFree = pNextFree->GetPrevFree();
   }
-  XQMem_Unpoison(pSpanStart, pSpanEnd - pSpanStart);
+  // Only the released block and an absorbed neighbour's header are
+  // unpoisoned: a free neighbour's data is poisoned already and stays so.
+  uint8_t* const pTouchEnd = pAbsorbed ? reinterpret_cast<uint8_t*>(pAbsorbed) + E : reinterpret_cast<uint8_t*>(pNext);
+  XQMem_Unpoison(pB, pTouchEnd - pB);
   q->SetUpEmpty(pQPrev, pQNext, this, pPrevFree, pNextFree);
   ++m_NumFreeBlocks;
   m_FastPtrs.UpdateRelease(q, pAbsorbed);
@@ -294,7 +302,18 @@ void tXQMem_NormMem::DoRelease(tXQMem_Block* pBlock, bool ClearNow) {
       m_pClearEnd = pClearEnd;
     }
   }
-  if (ClearNow) XQMem_RefreshPoison(q, pSpanEnd, m_pEnd);
+  if (ClearNow) {
+    // The merged block's header stays readable; everything unpoisoned above
+    // beyond that header is free data again.  The sanitizer poisons whole
+    // 8-byte granules: unpoisoning from the middle of one opened the end of
+    // a free previous block's data too, so the poisoning starts at that
+    // granule's start (still inside the previous block's data).
+    uint8_t* const pQData = reinterpret_cast<uint8_t*>(q) + E;
+    uint8_t* const pGranule = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(pB) & ~uintptr_t(7));
+    uint8_t* const pPoisonStart = q == pBlock ? pQData : std::max(pQData, pGranule);
+    XQMem_Unpoison(q, E);
+    XQMem_Poison(pPoisonStart, pTouchEnd - pPoisonStart);
+  }
 }
 
 void tXQMem_NormMem::RemoveClearArea(uint8_t* pStart, uint8_t* pEnd) {
