@@ -54,9 +54,11 @@ int32_t tXQMem_FastPtrs::UpdateClaimClasses(int32_t Handle, tXQMem_Block* p) {
   // Every free block the search passed before p is smaller than the handle's
   // class (else the handle would have moved on), so p is the first block of
   // each class it reaches from there.
+  // Moving the pointers of every class from the first one p reaches is done
+  // once: for each later class that p also reaches they are moved already.
   const bool bForwards = Handle < K;
   int32_t h = Handle % K;
-  while (h < K && Reaches(p, h)) {
+  if (h < K && Reaches(p, h)) {
     if (bForwards) {
       for (int32_t j = h; j < K; ++j)
         if (m_pPtrs[j] < p) m_pPtrs[j] = p;
@@ -64,7 +66,9 @@ int32_t tXQMem_FastPtrs::UpdateClaimClasses(int32_t Handle, tXQMem_Block* p) {
       for (int32_t j = h; j < K; ++j)
         if (m_pPtrs[K + j] > p) m_pPtrs[K + j] = p;
     }
-    ++h;
+    do {
+      ++h;
+    } while (h < K && Reaches(p, h));
   }
   if (h == K) return bForwards ? 2 * K : 2 * K + 1;
   return bForwards ? h : h + K;
