@@ -12,6 +12,7 @@
 #include "DB/DBMemory.h"
 #include "DB/DBRecords.h"
 #include "QFDebug/QFDebug.h"
+#include "QFSys/QFByteOrder.h"
 #include "SaveGame/OrbianSaveSystem.h"
 
 namespace {
@@ -65,7 +66,7 @@ bool UsingMetricOption(char Option) { return MetricChoice(Option, false); }
 tDBPackage::tStringSubHeader tDBPackage::ReadSubHeader(const char* p) {
   const uint8_t* b = reinterpret_cast<const uint8_t*>(p);
   tStringSubHeader Header;
-  Header.uOffset = static_cast<uint16_t>(b[0] | (b[1] << 8));
+  Header.uOffset = static_cast<uint16_t>(QFByteOrder_LoadLE16(b));
   Header.uSize = b[2];
   Header.uSubType = b[3];
   return Header;

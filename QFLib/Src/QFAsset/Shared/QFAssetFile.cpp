@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-#include "QFAsset/Shared/QFByteOrder.h"
+#include "QFSys/QFByteOrder.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFile/QFFile.h"
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "QFAsset/QFAssetFile.h"
-#include "QFAsset/Shared/QFByteOrder.h"
+#include "QFSys/QFByteOrder.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFile/QFFile.h"
 #include "XQMem/XQMem.h"

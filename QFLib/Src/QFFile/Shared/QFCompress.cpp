@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "QFDebug/QFDebug.h"
+#include "QFSys/QFByteOrder.h"
 
 int32_t QFCompress_Decompress(const void* pSrc, void* pDest, int32_t CompressedSize, tQFCompressMethod eMethod,
                               int32_t BufferSize, tQFDecodingCB pDecodingCB) {
@@ -31,14 +32,6 @@ int32_t QFCompress_Decompress(const void* pSrc, void* pDest, int32_t CompressedS
   }
 }
 
-namespace {
-
-inline uint32_t ReadLE32(const unsigned char* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline uint32_t ReadLE16(const unsigned char* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
-
-}  // namespace
 
 unsigned char* tQFCompressionGT::Decompress(const unsigned char* pGtPtr, int32_t GtSize, unsigned char* pDestPtr,
                                             int32_t BufferSize, tQFDecodingCB pDecodingCB) {
@@ -52,7 +45,7 @@ unsigned char* tQFCompressionGT::Decompress(const unsigned char* pGtPtr, int32_t
   unsigned char* const pDstEnd = pDestPtr + BufferSize;
   unsigned char* pLastReport = pDestPtr;
 
-  uint32_t Flags = ReadLE32(pSrc);
+  uint32_t Flags = QFByteOrder_LoadLE32(pSrc);
   pSrc += 4;
   uint32_t BitsLeft = 32;
 
@@ -63,7 +56,7 @@ unsigned char* tQFCompressionGT::Decompress(const unsigned char* pGtPtr, int32_t
     Flags >>= 1;                                     \
     if (--BitsLeft == 0) {                           \
       if (pSrcEnd - pSrc < 4) goto Done;             \
-      Flags = ReadLE32(pSrc);                        \
+      Flags = QFByteOrder_LoadLE32(pSrc);            \
       pSrc += 4;                                     \
       BitsLeft = 32;                                 \
     }                                                \
@@ -84,7 +77,7 @@ unsigned char* tQFCompressionGT::Decompress(const unsigned char* pGtPtr, int32_t
       if (Flags & 1) {
         // Long match, or the end of the data.
         if (pSrcEnd - pSrc < 2) break;
-        uint32_t Word = ReadLE16(pSrc);
+        uint32_t Word = QFByteOrder_LoadLE16(pSrc);
         pSrc += 2;
         uint32_t Distance = 8192 - (Word >> 3);
         uint32_t Length = Word & 7;
@@ -98,7 +91,7 @@ unsigned char* tQFCompressionGT::Decompress(const unsigned char* pGtPtr, int32_t
           if (N == 1) break;  // the end token
           if (N == 0) {
             if (pSrcEnd - pSrc < 2) break;
-            Length = ReadLE16(pSrc);
+            Length = QFByteOrder_LoadLE16(pSrc);
             pSrc += 2;
           } else {
             Length = N + 2;

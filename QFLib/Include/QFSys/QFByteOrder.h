@@ -1,5 +1,6 @@
-// Values of asset data from the data's byte order to the host's.  Asset data
-// is big-endian unless its reader is told it is little-endian.
+// Values of file data from the data's byte order to the host's.  Asset data
+// is big-endian unless its reader is told it is little-endian; the readers of
+// little-endian tables take their fields from the bytes with the loads below.
 #pragma once
 
 #include <bit>
@@ -31,4 +32,10 @@ inline void QFByteOrder_Reverse(uint8_t* p, int32_t Bytes) {
     p[i] = p[j];
     p[j] = t;
   }
+}
+
+// Little-endian fields read from their bytes, whatever the host's order.
+inline uint32_t QFByteOrder_LoadLE16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
+inline uint32_t QFByteOrder_LoadLE32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
