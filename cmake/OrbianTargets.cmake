@@ -1,61 +1,122 @@
 # Target helpers: every engine, game, test and fuzz target is made here, so that
 # adding a module means adding a folder, not editing the build.
+#
+# Each flavour has three parts:
+#   orbian_engine_<flavour>        QFLib/Src: the engine, which sees only its
+#                                  own include roots (never Code/)
+#   orbian_game_<flavour>          Code: the game, over the engine
+#   orbian_placeholders_<flavour>  every *Placeholder.cpp of QFLib/Src and
+#                                  Code: the least bodies of the calls into
+#                                  modules not built yet, as object files
+# The programs, the tools and the link check link all three.  A test links the
+# same placeholders, less those that a fake it names stands in for (see
+# Tests/CMakeLists.txt).  The placeholders are object files, not an archive,
+# so no link depends on the order in which archives are searched.
 
 set(ORBIAN_ROOT ${CMAKE_SOURCE_DIR})
 set(ORBIAN_FLAVOURS debug release)
 
-# Include roots of engine and game code.
-set(ORBIAN_CORE_INCLUDES
+set(ORBIAN_ENGINE_INCLUDES
   ${ORBIAN_ROOT}/QFLib/Include
-  ${ORBIAN_ROOT}/QFLib/Src
+  ${ORBIAN_ROOT}/QFLib/Src)
+set(ORBIAN_GAME_INCLUDES
   ${ORBIAN_ROOT}/Code)
 
 # The program entry lives in this file; it is compiled into each deliverable and
 # kept out of the libraries so that test executables can bring their own main.
-set(ORBIAN_ENTRY_SOURCE ${ORBIAN_ROOT}/QFLib/Src/QFSys/Shared/QFSysEntry.cpp)
+set(ORBIAN_ENTRY_SOURCE ${ORBIAN_ROOT}/Code/Main/ProgramEntry.cpp)
 
-# Engine and game sources of one flavour.
-function(orbian_core_sources out)
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-    ${ORBIAN_ROOT}/QFLib/Src/*.cpp
-    ${ORBIAN_ROOT}/QFLib/Src/*.c
-    ${ORBIAN_ROOT}/Code/*.cpp
-    ${ORBIAN_ROOT}/Code/*.c)
+# orbian_layer_sources(<root> <out> <placeholders_out>): the sources under a
+# root, without the program entry, and its placeholders apart.
+function(orbian_layer_sources root out placeholders_out)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.c)
   list(REMOVE_ITEM srcs ${ORBIAN_ENTRY_SOURCE})
+  set(placeholders ${srcs})
+  list(FILTER placeholders INCLUDE REGEX "Placeholder\\.c(pp)?$")
+  list(FILTER srcs EXCLUDE REGEX "Placeholder\\.c(pp)?$")
   set(${out} ${srcs} PARENT_SCOPE)
+  set(${placeholders_out} ${placeholders} PARENT_SCOPE)
 endfunction()
 
-# Flavour settings that every target of a flavour carries.
-function(orbian_flavour_settings target release)
-  target_compile_definitions(${target} PUBLIC ORBIAN_RELEASE_BUILD=${release})
-  target_include_directories(${target} PUBLIC ${ORBIAN_CORE_INCLUDES})
-endfunction()
-
-# orbian_core_<flavour>: the engine (QFLib) and the game (Code) of one flavour.
-function(orbian_add_core flavour release)
-  orbian_core_sources(srcs)
-  set(target orbian_core_${flavour})
+# A static library of one layer, or an interface one while the layer is empty.
+function(orbian_layer_library target srcs release includes)
   if(srcs)
     add_library(${target} STATIC ${srcs})
     orbian_warnings(${target})
-    orbian_flavour_settings(${target} ${release})
-    target_link_libraries(${target} PUBLIC orbian_platform Threads::Threads)
-    foreach(dep IN LISTS ORBIAN_CORE_EXTRA_LIBS)
-      target_link_libraries(${target} PUBLIC ${dep})
-    endforeach()
+    target_compile_definitions(${target} PUBLIC ORBIAN_RELEASE_BUILD=${release})
+    target_include_directories(${target} PUBLIC ${includes})
   else()
     add_library(${target} INTERFACE)
     target_compile_definitions(${target} INTERFACE ORBIAN_RELEASE_BUILD=${release})
-    target_include_directories(${target} INTERFACE ${ORBIAN_CORE_INCLUDES})
-    target_link_libraries(${target} INTERFACE orbian_platform Threads::Threads)
+    target_include_directories(${target} INTERFACE ${includes})
   endif()
+endfunction()
+
+# The engine, the game and the placeholders of one flavour.
+function(orbian_add_core flavour release)
+  orbian_layer_sources(${ORBIAN_ROOT}/QFLib/Src engine_srcs engine_placeholders)
+  orbian_layer_sources(${ORBIAN_ROOT}/Code game_srcs game_placeholders)
+
+  set(engine orbian_engine_${flavour})
+  orbian_layer_library(${engine} "${engine_srcs}" ${release} "${ORBIAN_ENGINE_INCLUDES}")
+  if(engine_srcs)
+    target_link_libraries(${engine} PUBLIC orbian_platform Threads::Threads ${ORBIAN_CORE_EXTRA_LIBS})
+  else()
+    target_link_libraries(${engine} INTERFACE orbian_platform Threads::Threads ${ORBIAN_CORE_EXTRA_LIBS})
+  endif()
+
+  set(game orbian_game_${flavour})
+  orbian_layer_library(${game} "${game_srcs}" ${release} "${ORBIAN_GAME_INCLUDES}")
+  if(game_srcs)
+    target_link_libraries(${game} PUBLIC ${engine})
+  else()
+    target_link_libraries(${game} INTERFACE ${engine})
+  endif()
+
+  # Placeholder names are unique: a fake names the ones it stands in for.
+  set(names "")
+  foreach(src IN LISTS engine_placeholders game_placeholders)
+    get_filename_component(name ${src} NAME_WE)
+    if(name IN_LIST names)
+      message(FATAL_ERROR "Two placeholders are named ${name}: give one another name")
+    endif()
+    list(APPEND names ${name})
+  endforeach()
+  set_property(GLOBAL PROPERTY ORBIAN_PLACEHOLDER_NAMES ${names})
+
+  set(placeholders orbian_placeholders_${flavour})
+  add_library(${placeholders} OBJECT ${engine_placeholders} ${game_placeholders})
+  orbian_warnings(${placeholders})
+  target_link_libraries(${placeholders} PUBLIC ${game})
+endfunction()
+
+# orbian_link_core(<target> <flavour> [EXCEPT <placeholder names>...]): links
+# the engine, the game and the placeholders of a flavour, less the named
+# placeholders (whose symbols the target defines itself).
+function(orbian_link_core target flavour)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "EXCEPT")
+  if(NOT arg_EXCEPT)
+    target_link_libraries(${target} PRIVATE orbian_placeholders_${flavour})
+    return()
+  endif()
+  get_property(names GLOBAL PROPERTY ORBIAN_PLACEHOLDER_NAMES)
+  foreach(name IN LISTS arg_EXCEPT)
+    if(NOT name IN_LIST names)
+      message(FATAL_ERROR "${target} replaces the placeholder ${name}, which no longer exists: "
+                          "its module has landed, so delete the fake that stands in for it")
+    endif()
+  endforeach()
+  list(JOIN arg_EXCEPT "|" alternatives)
+  target_sources(${target} PRIVATE
+    "$<FILTER:$<TARGET_OBJECTS:orbian_placeholders_${flavour}>,EXCLUDE,/(${alternatives})\\.c(pp)?\\.o(bj)?$>")
+  target_link_libraries(${target} PRIVATE orbian_game_${flavour})
 endfunction()
 
 # A deliverable program of one flavour, written beside the sample disc.
 function(orbian_add_program name flavour)
   add_executable(${name} ${ORBIAN_ENTRY_SOURCE})
   orbian_warnings(${name})
-  target_link_libraries(${name} PRIVATE orbian_core_${flavour})
+  orbian_link_core(${name} ${flavour})
   target_compile_definitions(${name} PRIVATE
     ORBIAN_PROGRAM_NAME="${name}"
     ORBIAN_DEFAULT_DISC_NAME="disc")

@@ -125,6 +125,9 @@ class tDBPackage {
     // Every episode of every series gets m_HasParent true, then every
     // episode that no episode of its series unlocks gets false.
     void SetHasParentFlagForAllSeries();
+    // A puzzle best time was stored for the first time (the fastest-puzzle
+    // award).
+    void EarntFastestPuzzle();
 
    private:
     tDBPackage* m_pPackage;

@@ -6,9 +6,9 @@
 #include "QFCallBack/QFCallBack.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFile/WadFileSystem.h"
+#include "QFScreen/QFScreen.h"
 #include "QFSys/QFSys.h"
 #include "QFSys/QFSysEntry.h"
-#include "QFSys/QFSysNeighbours.h"
 
 int32_t MountWadFilesCallback(void*, void*) {
   tWadFileSystem::Mount("orbian.wad");

@@ -1,5 +1,5 @@
-// The game's main object.  Only what the content database uses is declared
-// so far; the game shell defines it.
+// The game's main object: the game shell.  Only what the content database and
+// the saved game use is declared so far.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,17 @@ class tMain {
   // The main text table of the current language (unit names "Metric%d" and
   // "Imperial%d" among its texts).
   static tQFText* GetMainText();
+  // The console-message text table of the current language (the saved
+  // game's "savegame_heading", "savegame_description" and "savegame_title");
+  // null while it is not loaded.
+  static tQFText* GetTRCText();
 };
+
+// The game's hooks into the engine's start-up, handed to QFSys_Main by the
+// program's entry.  qfmainpreinit joins the game's mount callbacks before any
+// file system exists; qfmain is the game, started last, and never returns.
+void qfmainpreinit();
+void qfmain();
 
 // Mounts the game's archives, "orbian.wad" then "orbian_images.wad", when the
 // file systems start (joined to g_QFCB_MountExtendedFileSystems by

@@ -3,10 +3,11 @@
 #include <cstring>
 #include <new>
 
+#include "Main/Main.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFont/QFFontEncoding.h"
+#include "QFText/QFText.h"
 #include "SaveGame/SaveFile.h"
-#include "SaveGame/SaveGameNeighbours.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -19,6 +20,13 @@ constexpr int32_t IMAGE_CLAIM_FLAGS = static_cast<int32_t>(0x80100400u);
 // outside its bytes overwrites one.
 constexpr uint32_t CHUNK_GUARD = 0xC0DEB10Cu;
 constexpr int32_t PROFILES_VERSION = 1;
+
+// A text of the game shell's console-message table (never null): the id
+// itself while the table is not loaded, as an unknown id in any table.
+const char* ConsoleText(const char* pID) {
+  tQFText* pText = tMain::GetTRCText();
+  return pText ? pText->MessageLookUp(pID) : pID;
+}
 
 // The guarded temporary block of one chunk copy: guard, Size bytes, guard.
 class tGuardedBlock {
@@ -146,7 +154,7 @@ namespace {
 tOrbianSaveSystem* const s_pStaticSaveSystem = tOrbianSaveSystem::Get();
 }  // namespace
 
-void tOrbianSaveSystem::InitDisplayName() { SetDisplayName(SaveGame_LookUpConsoleText("savegame_title")); }
+void tOrbianSaveSystem::InitDisplayName() { SetDisplayName(ConsoleText("savegame_title")); }
 
 void tOrbianSaveSystem::LinkSorted(tSaveChunk* pChunk) {
   // Ascending id, m_pChunks at the smallest.
@@ -358,8 +366,8 @@ bool tOrbianSaveSystem::RestoreData(void* pBuffer, uint32_t Size) {
 const char* tOrbianSaveSystem::GetSaveDescription() {
   // Two lines of 32 bytes, each cut to 31 bytes between characters.
   std::memset(m_Description, 0, sizeof(m_Description));
-  QFFont_EncodeStringNCopy(m_Description, SaveGame_LookUpConsoleText("savegame_heading"), DESCRIPTION_SIZE / 2);
-  QFFont_EncodeStringNCopy(m_Description + DESCRIPTION_SIZE / 2, SaveGame_LookUpConsoleText("savegame_description"),
+  QFFont_EncodeStringNCopy(m_Description, ConsoleText("savegame_heading"), DESCRIPTION_SIZE / 2);
+  QFFont_EncodeStringNCopy(m_Description + DESCRIPTION_SIZE / 2, ConsoleText("savegame_description"),
                            DESCRIPTION_SIZE / 2);
   m_Description[DESCRIPTION_SIZE / 2 - 1] = 0;
   m_Description[DESCRIPTION_SIZE - 1] = 0;

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "DB/DBPackage.h"
 #include "QFDebug/QFDebug.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "SaveGame/SaveFile.h"
-#include "SaveGame/SaveGameNeighbours.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ bool Update(tProfileShared::tHighScore* pEntries, int32_t Levels, const char* pN
   rEntry.Time = Time;
   std::memset(rEntry.Name, 0, sizeof(rEntry.Name));
   if (pName) std::strncpy(rEntry.Name, pName, sizeof(rEntry.Name) - 1);
-  if (bFirst) SaveGame_EarntFastestPuzzle();
+  if (bFirst) tDBPackage::Get().GetProgression().EarntFastestPuzzle();
   return true;
 }
 

@@ -16,7 +16,7 @@
 #include "Platform/DVD.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFile/QFFile.h"
-#include "Support/FakeContentNeighbours.h"
+#include "Support/Fakes/FakeMain.h"
 #include "Support/TempFolder.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "QFFile/FileSystem.h"
 #include "QFFile/QFFile.h"
 #include "QFScreen/QFScreen.h"
-#include "Support/FakeSavedGAssets.h"
+#include "Support/TestSettings.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   const int32_t X = Read32(pData + 8);
   const int32_t Y = Read32(pData + 12);
   const uint8_t Flags = pData[16];
-  FakeScreen_SetWideScreen(Flags & 1);
+  TestSettings_SetWideScreen(Flags & 1);
   pData += 17;
   Size -= 17;
 

@@ -9,7 +9,7 @@
 #include "QF3D/WIILightManager.h"
 #include "QFDebug/QFDebug.h"
 #include "QFLight/QFLight.h"
-#include "Support/FakeGraphicsNeighbours.h"
+#include "Support/Fakes/FakeGraphicsNeighbours.h"
 #include "Support/FuzzInput.h"
 #include "Support/GXTestSupport.h"
 

@@ -12,7 +12,7 @@
 #include "QF3D/WIILightManager.h"
 #include "QFLight/QFLight.h"
 #include "Support/AssertRecorder.h"
-#include "Support/FakeGraphicsNeighbours.h"
+#include "Support/Fakes/FakeGraphicsNeighbours.h"
 #include "Support/GXTestSupport.h"
 
 class QF3DFixture : public ::testing::Test {

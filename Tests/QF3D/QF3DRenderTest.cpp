@@ -6,7 +6,7 @@
 #include "QF3D/TEV.h"
 #include "QF3D/WIILightManager.h"
 #include "QFLight/QFLight.h"
-#include "Support/FakeGraphicsNeighbours.h"
+#include "Support/Fakes/FakeGraphicsNeighbours.h"
 #include "Support/GXTestSupport.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "QF3D/TEV.h"
 #include "QFAsset/QFAssetBlock.h"
 #include "QFAsset/QFAssetPool.h"
-#include "Support/FakeGraphicsNeighbours.h"
+#include "Support/Fakes/FakeGraphicsNeighbours.h"
 #include "Support/GXTestSupport.h"
 #include "Support/TestPackages.h"
 

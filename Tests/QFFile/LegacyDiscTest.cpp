@@ -12,7 +12,7 @@
 #include "QFFile/MemoryFileSystem.h"
 #include "QFFile/QFFile.h"
 #include "QFFile/RedirectFileSystems.h"
-#include "Support/FakeEntryNeighbours.h"
+#include "Support/Fakes/FakeEntryNeighbours.h"
 #include "Support/FileLayerFixture.h"
 #include "XQMem/XQMem.h"
 

@@ -7,8 +7,8 @@
 #include "QFFile/FileSystem.h"
 #include "QFFile/QFFile.h"
 #include "QFScreen/QFScreen.h"
-#include "Support/FakeSavedGAssets.h"
 #include "Support/FileLayerFixture.h"
+#include "Support/TestSettings.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -30,7 +30,7 @@ class MultiRes : public FileLayerTest {
   void LoadRecords(const std::string& Text, int32_t Width, int32_t Height, bool bWidescreen) {
     __QFScreen.Width = Width;
     __QFScreen.Height = Height;
-    FakeScreen_SetWideScreen(bWidescreen);
+    TestSettings_SetWideScreen(bWidescreen);
     m_Disc.Write("MultiRes/Res.txt", Text);
     RefreshDisc();
     QFFile_InitMultiRes();

@@ -7,6 +7,7 @@
 #include "QFCallBack/QFCallBack.h"
 #include "QFList/QFDLList.h"
 #include "SavedGTestSupport.h"
+#include "Support/TestSettings.h"
 
 namespace {
 
@@ -307,7 +308,7 @@ TEST_F(SavedG, BannerWithEightIconFramesAndAPicture) {
   for (int i = 0; i < 8; ++i) Frames.push_back(FakeSavedG_Rgb5a3("frame" + std::to_string(i), uint8_t(0x10 + i), 4608));
   FakeSavedG_SetPackage("icon_16_9", Frames);
   FakeSavedG_SetPackage("banner_16_9", {FakeSavedG_Rgb5a3("picture", 0xAB, 24576)});
-  FakeScreen_SetWideScreen(true);
+  TestSettings_SetWideScreen(true);
   Initialise();
   QFSavedG_LoadResources();
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();

@@ -13,8 +13,9 @@
 #include "QFSavedG/QFSavedG.h"
 #include "QFSys/QFSys.h"
 #include "Support/AssertRecorder.h"
-#include "Support/FakeSavedGAssets.h"
+#include "Support/Fakes/FakeSavedGAssets.h"
 #include "Support/TempFolder.h"
+#include "Support/TestSettings.h"
 
 // Registry keys for one test (strings and integers), put back afterwards.
 class TestRegistry {
@@ -55,7 +56,7 @@ class SavedGFixture : public ::testing::Test {
     HostNANDSetFolder(m_Root.Path() + "/save");
     QFSavedG_ResetState();
     FakeSavedG_ClearPackages();
-    FakeScreen_SetWideScreen(false);
+    TestSettings_SetWideScreen(false);
   }
   void TearDown() override {
     HostNANDReset();

@@ -12,7 +12,7 @@
 #include "Platform/Settings.h"
 #include "QFSys/MSSys.h"
 #include "Support/AssertRecorder.h"
-#include "Support/FakeEntryNeighbours.h"
+#include "Support/Fakes/FakeEntryNeighbours.h"
 #include "Support/TempFolder.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "QFCallBack/QFCallBack.h"
 #include "QFSys/MSSys.h"
 #include "Support/AssertRecorder.h"
-#include "Support/FakeEntryNeighbours.h"
+#include "Support/Fakes/FakeEntryNeighbours.h"
 #include "XQMem/XQMem.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "QFMaths/QFTrig.h"
 #include "QFSys/QFSys.h"
 #include "QFSys/QFSysEntry.h"
-#include "Support/FakeEntryNeighbours.h"
+#include "Support/Fakes/FakeEntryNeighbours.h"
 #include "Support/TempFolder.h"
 
 TEST(StartUp, OrderOfThisBuild) {
@@ -55,13 +55,13 @@ int32_t RecordMount(void*, void*) {
 }
 }  // namespace
 
-void qfmainpreinit() {
+static void PreInitHook() {
   Check(QFSys_GetCurrentStartUpStep() == 9, "qfmainpreinit outside step 9");
   Check(!QFFile_Exists("QF.reg"), "a file system exists before step 11");
   g_QFCB_MountExtendedFileSystems.AddFn(RecordMount, nullptr);
 }
 
-void qfmain() {
+static void MainHook() {
   Check(QFSys_GetCurrentStartUpStep() == 30, "qfmain is not the last step");
   Check(s_MountStep == 11, "the mount callback ran in step " + std::to_string(s_MountStep));
   Check(g_MSSystem.NumRegs > 0 && QFSys_GetRegInt("StartUpKey", 0) == 42, "the registry was not read");
@@ -88,7 +88,7 @@ namespace {
 void RunStartUp(const std::string& Disc) {
   std::string Program = "StartUpTest", Headless = "--headless", DiscOption = "--disc", Folder = Disc;
   char* Arguments[] = {Program.data(), Headless.data(), DiscOption.data(), Folder.data(), nullptr};
-  QFSys_Main(4, Arguments, "StartUpTest");
+  QFSys_Main(4, Arguments, "StartUpTest", {PreInitHook, MainHook});
 }
 }  // namespace
 

@@ -17,7 +17,7 @@
 #include "QFThread/QFThread.h"
 #include "Support/AssertRecorder.h"
 #include "Support/FakeClock.h"
-#include "Support/FakeSavedGAssets.h"
+#include "Support/TestSettings.h"
 
 namespace {
 
@@ -146,9 +146,9 @@ TEST_F(SysServices, SoundModeFromTheConsoleSetting) {
   EXPECT_EQ(m_Asserts.Count(), 1);
   EXPECT_TRUE(m_Asserts.Contains("Invalid SCGetSoundMode() (3)"));
 #endif
-  FakeScreen_SetWideScreen(true);
+  TestSettings_SetWideScreen(true);
   EXPECT_TRUE(QFSys_RestoreScreenAspect(QFSYS_SCREENASPECT_NORMAL)) << "the screen's answer";
-  FakeScreen_SetWideScreen(false);
+  TestSettings_SetWideScreen(false);
   EXPECT_FALSE(QFSys_RestoreScreenAspect(QFSYS_SCREENASPECT_WIDESCREEN));
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 // Runs the tool; its output and exit status.
 std::pair<std::string, int> Dump(const std::string& Arguments) {
-  const std::string Command = std::string(ORBIAN_TEST_BINARY_DIR "/savedump ") + Arguments + " 2>&1";
+  const std::string Command = std::string(ORBIAN_TEST_TOOLS_DIR "/savedump ") + Arguments + " 2>&1";
   FILE* pPipe = popen(Command.c_str(), "r");
   if (!pPipe) return {"", -1};
   std::string Output;

@@ -12,7 +12,8 @@
 #include "SaveGame/OrbianSaveSystem.h"
 #include "SaveGame/SaveFile.h"
 #include "Support/AssertRecorder.h"
-#include "Support/FakeSaveGameNeighbours.h"
+#include "Support/Fakes/FakeMain.h"
+#include "Support/Fakes/FakeProgression.h"
 
 // Live data of the test chunks: odd sizes, plain bytes, the default copies.
 struct TestChunkData {

@@ -299,8 +299,9 @@ TEST_F(SaveSystem, ProfileIndicesOutsideTheSlotsTouchNothing) {
 }
 
 TEST_F(SaveSystem, DescriptionLinesAreCutBetweenCharacters) {
-  // 30 ASCII bytes and a two-byte character: the character does not fit.
-  const std::string Heading = std::string(30, 'H') + "\xE9\x41" + "tail";
+  // 30 ASCII bytes and a two-byte character (the table's source is UTF-8;
+  // "é" is two bytes in the engine's encoding): the character does not fit.
+  const std::string Heading = std::string(30, 'H') + "\xC3\xA9" + "tail";
   FakeSaveGame_SetConsoleText("savegame_heading", Heading);
   FakeSaveGame_SetConsoleText("savegame_description", std::string(40, 'D'));
   const char* p = m_pSystem->GetSaveDescription();

@@ -1,4 +1,5 @@
 #include "Support/FileLayerFixture.h"
+#include "Support/TestSettings.h"
 
 #include <mutex>
 
@@ -6,7 +7,6 @@
 #include "QFCallBack/QFCallBack.h"
 #include "QFFile/FileSystem.h"
 #include "QFFile/QFFile.h"
-#include "Support/FakeSavedGAssets.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void FileLayerTest::SetUp() {
   HostDVDSetLogging(true);
   QFFile_SetupNameRemapping(nullptr, false);
   QFFile_ReleaseMultiRes();
-  FakeScreen_SetWideScreen(false);
+  TestSettings_SetWideScreen(false);
 }
 
 void FileLayerTest::TearDown() {

@@ -114,7 +114,7 @@ TEST(AstPackTool, TheProgramWritesAndLists) {
     std::ofstream Desc(Dir + "/p.astpack");
     Desc << "set QFAS\nasset TAST \"a\"\n  file \"blob.bin\"\n";
   }
-  const std::string Tool = ORBIAN_TEST_BINARY_DIR "/astpack";
+  const std::string Tool = ORBIAN_TEST_TOOLS_DIR "/astpack";
   ASSERT_EQ(std::system((Tool + " " + Dir + "/p.astpack " + Dir + "/p.ast").c_str()), 0);
   ASSERT_EQ(std::system((Tool + " --list " + Dir + "/p.ast > " + Dir + "/p.list").c_str()), 0);
   std::ifstream Listed(Dir + "/p.list");

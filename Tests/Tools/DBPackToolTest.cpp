@@ -19,7 +19,7 @@ std::vector<uint8_t> ReadFile(const std::string& Path) {
 
 TEST(DBPackTool, WritesDumpsAndWritesTheSameBytes) {
   const std::string Dir = ORBIAN_TEST_BINARY_DIR "/dbpack-test";
-  const std::string Tool = ORBIAN_TEST_BINARY_DIR "/dbpack";
+  const std::string Tool = ORBIAN_TEST_TOOLS_DIR "/dbpack";
   ASSERT_EQ(std::system(("mkdir -p " + Dir).c_str()), 0);
   const std::string Source = ORBIAN_TEST_SOURCE_DIR "/Data/DB/package_1_enGB.txt";
   ASSERT_EQ(std::system((Tool + " " + Source + " " + Dir).c_str()), 0);

@@ -12,7 +12,7 @@
 
 namespace {
 std::string RunTool(const std::string& Arguments) {
-  const std::string Command = std::string(ORBIAN_TEST_BINARY_DIR) + "/tools/texttable " + Arguments + " 2>&1";
+  const std::string Command = std::string(ORBIAN_TEST_TOOLS_DIR) + "/texttable " + Arguments + " 2>&1";
   std::string Output;
   if (FILE* f = popen(Command.c_str(), "r")) {
     char Buffer[256];

@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string kTool = ORBIAN_TEST_BINARY_DIR "/wadtool";
+const std::string kTool = ORBIAN_TEST_TOOLS_DIR "/wadtool";
 
 // Under the sanitizers every claim of the engine's heap re-marks the free
 // part of its arena, so each entry verified costs milliseconds: the tree is

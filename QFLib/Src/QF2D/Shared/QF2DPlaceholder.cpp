@@ -1,4 +1,4 @@
 // Placeholder of the 2D layer's start-up until the module exists.
-#include "QFSys/QFSysNeighbours.h"
+#include "QF2D/QF2D.h"
 
 void QF2D_Initialise() {}

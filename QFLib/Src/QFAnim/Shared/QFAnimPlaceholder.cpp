@@ -1,4 +1,4 @@
 // Placeholder of the animation module's start-up until the module exists.
-#include "QFSys/QFSysNeighbours.h"
+#include "QFAnim/QFAnim.h"
 
 void QFAnim_Initialise() {}

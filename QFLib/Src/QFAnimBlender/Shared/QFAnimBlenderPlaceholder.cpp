@@ -1,4 +1,4 @@
 // Placeholder of the animation blender's start-up until the module exists.
-#include "QFSys/QFSysNeighbours.h"
+#include "QFAnimBlender/QFAnimBlender.h"
 
 void QFAnimBlender_Initialise() {}

@@ -1,4 +1,4 @@
 // Placeholder of the asset browser's start-up until it exists.
-#include "QFSys/QFSysNeighbours.h"
+#include "QFAsset/QFAssetDebug.h"
 
 void tQFAssetDebug::Initialise() {}

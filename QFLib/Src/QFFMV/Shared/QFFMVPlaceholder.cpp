@@ -1,5 +1,5 @@
 // Placeholder of the movie module until it exists: no movie ever plays.
-#include "QFSys/QFSysNeighbours.h"
+#include "QFFMV/QFFMV.h"
 
 void tQFFMV::Initialise() {}
 int32_t tQFFMV::GetState() { return 0; }

@@ -1,4 +1,4 @@
 // Placeholder of the font module's start-up until the plotter exists.
-#include "QFSys/QFSysNeighbours.h"
+#include "QFFont/QFFont.h"
 
 void QFFont_Initialise(int32_t) {}

@@ -1,6 +1,6 @@
 // Placeholder of the input manager until the module exists: eight users
 // without controllers, whose vibration does nothing.
-#include "QFSys/QFSysNeighbours.h"
+#include "QFInput/QFInput.h"
 
 namespace {
 

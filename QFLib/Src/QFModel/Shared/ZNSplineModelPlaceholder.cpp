@@ -1,4 +1,4 @@
 // Placeholder of the spline model's type start-up until the module exists.
-#include "QFSys/QFSysNeighbours.h"
+#include "QFModel/ZNSplineModel.h"
 
 void tZNSplineModel::Initialise() {}

@@ -1,5 +1,5 @@
 // Placeholders of the particle types' start-ups until the module exists.
-#include "QFSys/QFSysNeighbours.h"
+#include "QFParticle/QFParticle.h"
 
 void tQFModelEmitter::Initialise() {}
 void tWIISpriteEmitter::Initialise() {}

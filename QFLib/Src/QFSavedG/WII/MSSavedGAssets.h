@@ -1,4 +1,4 @@
-// What the save banner needs of the asset pool, the bitmaps and the screen.
+// What the save banner needs of the asset pool and the bitmaps.
 //
 // The banner and icon pictures come from asset packages loaded into a block
 // of the asset group that the registry names; each picture is a bitmap in the
@@ -37,6 +37,3 @@ int32_t MSSavedG_GetPictureCount(const tMSSavedGPackage* pPackage);
 bool MSSavedG_GetPicture(const tMSSavedGPackage* pPackage, int32_t Index, tMSSavedGPicture& rPicture);
 // Releases the block and the references it holds.
 void MSSavedG_ReleasePackage(tMSSavedGPackage* pPackage);
-
-// The screen module's answer: true when the console is set to 16:9 output.
-bool MSScreen_IsWideScreen();

@@ -12,6 +12,7 @@
 #include "QFSavedG/QFSavedG.h"
 #include "QFSavedG/WII/MSSavedGAssets.h"
 #include "QFSavedG/WII/MSSavedGInternal.h"
+#include "QFScreen/MSScreen.h"
 #include "QFSys/QFSys.h"
 
 namespace {

@@ -17,8 +17,11 @@
 #include "QFAsset/QFAsset.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFDebug/QFDebug.h"
+#include "QFScreen/MSPostProcess.h"
+#include "QFScreen/MSScreen.h"
+#include "QFScreen/MSScreenHomeMenu.h"
+#include "QFScreen/QFScreen.h"
 #include "QFSys/MSSys.h"
-#include "QFSys/QFSysNeighbours.h"
 #include "QFThread/QFThread.h"
 #include "XQMem/XQMem.h"
 
@@ -150,6 +153,10 @@ void MSScreen_DisplayDriveStatusErrorMessage(int32_t DriveState) {
   s_LastDriveState = DriveState;
   QFDebug_Printf("Drive status %d\n", DriveState);
 }
+
+// The console setting, asked at every call (the screen module will read it
+// once at start-up).
+bool MSScreen_IsWideScreen() { return SCGetAspectRatio() == SC_ASPECT_RATIO_16x9; }
 
 void MSScreenHomeMenu_Initialise() {}
 

@@ -1,6 +1,6 @@
 // Placeholder of the sound interface until the module exists: it is never
 // created.
-#include "QFSys/QFSysNeighbours.h"
+#include "QFSnd/QFSnd.h"
 
 namespace {
 class tPlaceholderSnd : public tQFSnd {

@@ -4,19 +4,32 @@
 
 #include "Platform/OS.h"
 #include "Platform/Settings.h"
+#include "QF2D/QF2D.h"
 #include "QF3D/QF3D.h"
 #include "QF3D/TEV.h"
+#include "QFAnim/QFAnim.h"
+#include "QFAnimBlender/QFAnimBlender.h"
+#include "QFAsset/QFAssetDebug.h"
+#include "QFAsset/QFAssetEx.h"
 #include "QFDebug/QFDebug.h"
 #include "QFEnv/QFEnv.h"
+#include "QFFMV/QFFMV.h"
 #include "QFFile/QFFile.h"
+#include "QFFont/QFFont.h"
+#include "QFInput/QFInput.h"
 #include "QFLight/QFLight.h"
 #include "QFMaths/QFAlgebra.h"
 #include "QFMaths/QFTrig.h"
 #include "QFModel/WIIModel.h"
+#include "QFModel/ZNSplineModel.h"
+#include "QFParticle/QFParticle.h"
+#include "QFScreen/MSPostProcess.h"
+#include "QFScreen/MSScreenHomeMenu.h"
+#include "QFScreen/QFScreen.h"
 #include "QFSys/MSSys.h"
 #include "QFSys/QFSys.h"
 #include "QFSys/QFSysEntry.h"
-#include "QFSys/QFSysNeighbours.h"
+#include "QFWorld/QFWorld.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -25,6 +38,7 @@ int s_ArgC = 0;
 char** s_ArgV = nullptr;
 const char* s_pProgramName = "orbian";
 int32_t s_CurrentStep = 0;
+tQFSysGameHooks s_GameHooks = {nullptr, nullptr};
 
 // The memory manager's debug features on heap 0 (creating heap 0): the
 // development build sets its checks, the release build clears the whole mask.
@@ -84,6 +98,11 @@ void StartAssetTypes() {
   tQFPolygon::Initialise();
 }
 
+// The game itself, through the hook the program handed over.
+void RunGame() {
+  if (s_GameHooks.m_pMain) s_GameHooks.m_pMain();
+}
+
 #define QFSYS_STEP(Number, Fn) {Number, #Fn, Fn}
 
 constexpr tQFSysStartUpStep s_Steps[] = {
@@ -125,7 +144,7 @@ constexpr tQFSysStartUpStep s_Steps[] = {
     QFSYS_STEP(27, tWIIModel::Initialise),
     QFSYS_STEP(28, StartAssetTypes),
     QFSYS_STEP(29, MSPostProcess_Initialise),
-    QFSYS_STEP(30, qfmain),
+    {30, "qfmain", RunGame},
 };
 
 #undef QFSYS_STEP
@@ -139,7 +158,10 @@ const tQFSysStartUpStep* QFSys_GetStartUpOrder(int32_t* pCount) {
 
 int32_t QFSys_GetCurrentStartUpStep() { return s_CurrentStep; }
 
-void QFSys_Main(int argc, char** argv, const char* pProgramName) {
+const tQFSysGameHooks& QFSys_GetGameHooks() { return s_GameHooks; }
+
+void QFSys_Main(int argc, char** argv, const char* pProgramName, const tQFSysGameHooks& Hooks) {
+  s_GameHooks = Hooks;
   s_ArgC = argc;
   s_ArgV = argv;
   if (pProgramName) s_pProgramName = pProgramName;

@@ -5,6 +5,6 @@
 
 void MSSys_Initialise() {
   OSSetPowerCallback(MSSys_PowerCallBack);
-  qfmainpreinit();
+  if (QFSys_GetGameHooks().m_pPreInit) QFSys_GetGameHooks().m_pPreInit();
   MSSys_EnableConsoleButtons();
 }

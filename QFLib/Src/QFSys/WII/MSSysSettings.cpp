@@ -2,9 +2,9 @@
 // platform, sound mode and screen aspect.
 #include "Platform/Settings.h"
 #include "QFDebug/QFDebug.h"
+#include "QFScreen/MSScreen.h"
 #include "QFSys/MSSys.h"
 #include "QFSys/QFSys.h"
-#include "QFSys/QFSysNeighbours.h"
 
 namespace {
 tQFSysSoundMode s_SoundMode = QFSYS_STEREO;

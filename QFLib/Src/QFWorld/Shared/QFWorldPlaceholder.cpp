@@ -1,5 +1,5 @@
 // Placeholders of the world types' start-ups until the module exists.
-#include "QFSys/QFSysNeighbours.h"
+#include "QFWorld/QFWorld.h"
 
 void tQFWorldNode_List::Initialise() {}
 void tQFWorldAPI_BBXPortal::Initialise() {}

@@ -1,8 +1,9 @@
-// Stand-ins for what the save banner needs of the asset pool, the bitmaps and
-// the screen, until those modules exist.  Linked only into tests.
+// Fake of what the save banner needs of the asset pool and the bitmaps (links
+// in place of QFSavedG/WII/MSSavedGAssetsPlaceholder.cpp): a table of
+// packages of pictures.  The aspect is the console setting.
 //
 //   FakeSavedG_SetPackage("//banner/icon_4_3", {FakeSavedG_Rgb5a3("frame0", 0x11, 4608)});
-//   FakeScreen_SetWideScreen(false);
+//   TestSettings_SetWideScreen(false);
 //   QFSavedG_LoadResources();          // reads "//banner/icon" + "_4_3"
 #pragma once
 
@@ -33,4 +34,3 @@ int32_t FakeSavedG_LivePackages();
 // The current asset group as the stand-in keeps it ("" until one is entered).
 std::string FakeSavedG_CurrentGroup();
 
-void FakeScreen_SetWideScreen(bool bWide);

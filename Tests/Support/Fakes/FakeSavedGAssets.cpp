@@ -1,7 +1,7 @@
 // Stand-ins for the save banner's asset, bitmap and screen needs.  Linked
 // only into tests; the program gets them from the asset pool, the bitmaps
 // and the screen module.
-#include "Support/FakeSavedGAssets.h"
+#include "Support/Fakes/FakeSavedGAssets.h"
 
 #include <map>
 #include <mutex>
@@ -19,7 +19,6 @@ std::map<std::string, std::vector<FakeSavedGPicture>> s_Packages;
 std::vector<FakeSavedGLoad> s_Loads;
 std::string s_CurrentGroup;
 int32_t s_Live = 0;
-bool s_bWide = false;
 }  // namespace
 
 FakeSavedGPicture FakeSavedG_Rgb5a3(const std::string& Name, uint8_t Fill, uint32_t Bytes, int32_t Format) {
@@ -53,10 +52,6 @@ std::string FakeSavedG_CurrentGroup() {
   return s_CurrentGroup;
 }
 
-void FakeScreen_SetWideScreen(bool bWide) {
-  std::lock_guard<std::mutex> Lock(s_Lock);
-  s_bWide = bWide;
-}
 
 void* MSSavedG_EnterAssetGroup(const char* pPath) {
   std::lock_guard<std::mutex> Lock(s_Lock);
@@ -98,7 +93,3 @@ void MSSavedG_ReleasePackage(tMSSavedGPackage* pPackage) {
   delete pPackage;
 }
 
-bool MSScreen_IsWideScreen() {
-  std::lock_guard<std::mutex> Lock(s_Lock);
-  return s_bWide;
-}

@@ -1,5 +1,7 @@
-// Stand-ins for the camera, the console bitmap, the console model and the
-// console material until those modules exist.  Linked only into tests.
+// Recording fakes of the camera, the console bitmap, the console model and
+// the console material (links in place of the placeholders of QFCamera,
+// QFBitmap/WII, QFModel (QFModelPlaceholder.cpp, WIIModelPlaceholder.cpp)
+// and QFMaterial).
 //
 //   FakeGraphics_Reset();                        // identity view, nothing registered
 //   tWIIModel Model;

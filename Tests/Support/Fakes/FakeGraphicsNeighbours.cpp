@@ -1,4 +1,4 @@
-#include "Support/FakeGraphicsNeighbours.h"
+#include "Support/Fakes/FakeGraphicsNeighbours.h"
 
 #include <map>
 
@@ -134,6 +134,8 @@ void tWIIBitmap::UseTexture(GXTexMapID TexMap, GXTlut Tlut) {
   }
   GXLoadTexObj(&f.m_TexObj, TexMap);
 }
+
+void tWIIModel::Initialise() {}
 
 bool tWIIModel::FlagIsSet(uint32_t Flag) const {
   const tModelRecord* r = FindModel(static_cast<const tQFModel*>(this));

@@ -1,10 +1,17 @@
-#include "Support/FakeEntryNeighbours.h"
+#include "Support/Fakes/FakeEntryNeighbours.h"
 
 #include <mutex>
 
+#include "Platform/Settings.h"
 #include "QFCallBack/QFCallBack.h"
+#include "QFFMV/QFFMV.h"
+#include "QFInput/QFInput.h"
+#include "QFScreen/MSPostProcess.h"
+#include "QFScreen/MSScreen.h"
+#include "QFScreen/MSScreenHomeMenu.h"
+#include "QFScreen/QFScreen.h"
+#include "QFSnd/QFSnd.h"
 #include "QFSys/MSSys.h"
-#include "QFSys/QFSysNeighbours.h"
 #include "QFThread/QFThread.h"
 
 namespace {
@@ -117,6 +124,8 @@ void MSScreen_DisplayDriveStatusErrorMessage(int32_t DriveState) {
   std::lock_guard<std::recursive_mutex> Lock(s_Lock);
   s_Log.m_DriveMessages.push_back(DriveState);
 }
+
+bool MSScreen_IsWideScreen() { return SCGetAspectRatio() == SC_ASPECT_RATIO_16x9; }
 
 void MSScreenHomeMenu_Initialise() { Started("MSScreenHomeMenu_Initialise"); }
 bool MSScreenHomeMenu_IsActive() { return s_bHomeMenuActive; }

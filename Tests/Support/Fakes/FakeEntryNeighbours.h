@@ -1,7 +1,8 @@
 // Recording fakes of the neighbours that the engine's start-up, reset and
-// disc-error handling call (see "QFSys/QFSysNeighbours.h"): the screen, the
-// input users, the sound interface and the movie player.  Linked only into
-// tests, in place of the modules' placeholders.
+// disc-error handling call: the screen, the input users, the sound interface
+// and the movie player.  Links in place of the placeholders of QFScreen/WII
+// (MSScreenPlaceholder.cpp), QFInput, QFSnd and QFFMV.  The aspect is the
+// console setting (Platform/Settings.h), as in the placeholder.
 //
 //   FakeNeighbours_Reset();
 //   FakeScreen_SetFadeFrames(3);      // the reset fade completes on its third step

@@ -1,0 +1,4 @@
+// Animation data.
+#pragma once
+
+void QFAnim_Initialise();

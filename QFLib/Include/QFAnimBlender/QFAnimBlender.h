@@ -1,0 +1,4 @@
+// Animation blending.
+#pragma once
+
+void QFAnimBlender_Initialise();

@@ -1,0 +1,112 @@
+// The link check: every object of the engine and the game, linked with the
+// placeholders and nothing else (no test support, no fakes).  A call from
+// production code into a module that has neither a body nor a placeholder
+// fails this program's link, not the first game build that reaches it.
+//
+// It also names one entry of every module of the engine and the game, which
+// it calls only when asked to ("--run"): the build, not a run, is the check.
+#include <cstdio>
+#include <cstring>
+
+#include "Audio/SoundEntity.h"
+#include "DB/DBPackage.h"
+#include "Jigsaw/JigsawManager.h"
+#include "LoadingManager/LoadingManager.h"
+#include "Main/Main.h"
+#include "MenuLib/MLGlobals.h"
+#include "QF2D/QF2D.h"
+#include "QF3D/QF3D.h"
+#include "QFAnim/QFAnim.h"
+#include "QFAnimBlender/QFAnimBlender.h"
+#include "QFAsset/QFAssetDebug.h"
+#include "QFAsset/QFAssetPool.h"
+#include "QFBitmap/WIIBitmap.h"
+#include "QFCallBack/QFCallBack.h"
+#include "QFCamera/QFCamera.h"
+#include "QFComm/QFComm.h"
+#include "QFDebug/QFDebug.h"
+#include "QFEnv/QFEnv.h"
+#include "QFFMV/QFFMV.h"
+#include "QFFile/QFFile.h"
+#include "QFFont/QFFont.h"
+#include "QFIni/QFIni.h"
+#include "QFInput/QFInput.h"
+#include "QFLight/QFLight.h"
+#include "QFList/QFDLList.h"
+#include "QFMaterial/QFMaterial.h"
+#include "QFMaths/QFMatrix.h"
+#include "QFModel/WIIModel.h"
+#include "QFModel/ZNSplineModel.h"
+#include "QFParticle/QFParticle.h"
+#include "QFSavedG/QFSavedG.h"
+#include "QFScreen/MSScreen.h"
+#include "QFScreen/QFScreen.h"
+#include "QFSnd/QFSnd.h"
+#include "QFSort/QFSort.h"
+#include "QFSys/QFSysEntry.h"
+#include "QFText/QFText.h"
+#include "QFThread/QFThread.h"
+#include "QFWorld/QFWorld.h"
+#include "SaveGame/OrbianSaveSystem.h"
+#include "XQMem/XQMem.h"
+
+namespace {
+
+// One entry of each module, engine first, bottom up, then the game.
+void CallEveryModule() {
+  tXQMem::Release(tXQMem::Claim(16, static_cast<int32_t>(0x80000000u), __LINE__, "LinkCheck.cpp"));
+  QFDebug_Printf("%s\n", tQFThread::GetThreadName());
+  tQFDLList List;
+  uint32_t Values[2] = {2, 1};
+  QFSort_Sort(Values, sizeof(Values[0]), 2, QFSort_Cmpuint32, QFSort_Swap);
+  g_QFCB_FrameSwap.CallFns(nullptr);
+  QFMatrix_GetUnity();
+  QFFile_Initialise();
+  tQFIni Ini("link.ini");
+  QFDebug_Printf("%s %d\n", tQFText::GetLanguageAbbreviation(), g_BreakOnReady);
+  tQFAssetPool::GetCurrentGroup();
+  tQFAssetDebug::Initialise();
+  tQFComm::Get().Poll();
+  tLoadingManager::Init();
+  QFEnv_Initialise();
+  QFSavedG_Initialise("LinkCheck");
+  QF2D_Initialise();
+  QFFont_Initialise(0);
+  QFCamera_GetCurrent();
+  QF3D_Initialise();
+  tQFLight::Initialise();
+  tWIIBitmap Bitmap("link");
+  Bitmap.UseTexture(GX_TEXMAP0, GX_TLUT0);
+  const tQFMaterial* pMaterial = nullptr;
+  if (pMaterial) QFDebug_Printf("%u\n", pMaterial->GetFlags());
+  tWIIModel::Initialise();
+  tZNSplineModel::Initialise();
+  QFAnim_Initialise();
+  QFAnimBlender_Initialise();
+  tQFModelEmitter::Initialise();
+  tQFWorldNode_List::Initialise();
+  tQFInput::Get();
+  tQFSnd::Created();
+  tQFFMV::GetState();
+  QFScreen_Ready();
+  MSScreen_IsWideScreen();
+
+  tSoundEntity* pEntity = nullptr;
+  if (pEntity) pEntity->SetFlag(tSoundEntity::SE_NO_AUTO_RESET);
+  tDBPackage::Get().Load(1);
+  JigsawManager::GetJigsawInfo(0);
+  tOrbianSaveSystem::Get()->InitDisplayName();
+  tMain::GetTRCText();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--run") == 0) {
+    CallEveryModule();
+    // The whole program: the engine's start-up with the game's hooks.
+    QFSys_Main(argc, argv, "linkcheck", {qfmainpreinit, qfmain});
+  }
+  std::printf("The engine, the game and the placeholders link.\n");
+  return 0;
+}

@@ -1,0 +1,22 @@
+// Fake of the game shell's language and text tables (links in place of
+// Code/Main/MainPlaceholder.cpp): the language prefix of content files, the
+// main text table (unit names) and the console-message text table.
+//
+//   FakeMain_SetLanguagePrefix("enGB");
+//   FakeUnits_SetName("Metric1", "km");
+//   FakeSaveGame_SetConsoleText("savegame_heading", "Orbian");
+#pragma once
+
+#include <string>
+
+void FakeMain_SetLanguagePrefix(const char* pPrefix);
+// The unit names of the main text table (tMain::GetMainText), a text table
+// written from the names set: as in any table, an unknown key reads as
+// itself.
+void FakeUnits_SetName(const char* pKey, const char* pName);
+void FakeUnits_ClearNames();
+
+// The console-message text of pID from now on (tMain::GetTRCText; every ID is
+// its own text until set; clearing restores that).
+void FakeSaveGame_SetConsoleText(const std::string& ID, const std::string& Text);
+void FakeSaveGame_ClearConsoleTexts();

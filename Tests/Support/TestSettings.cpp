@@ -1,0 +1,9 @@
+#include "Support/TestSettings.h"
+
+#include "Platform/Settings.h"
+
+void TestSettings_SetWideScreen(bool bWide) {
+  HostConfig Config = HostGetConfig();
+  Config.aspect = bWide ? SC_ASPECT_RATIO_16x9 : SC_ASPECT_RATIO_4x3;
+  HostSetConfig(Config);
+}

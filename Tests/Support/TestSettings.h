@@ -1,0 +1,6 @@
+// Console settings that tests choose, through the console layer's
+// configuration (Platform/Settings.h), as a player would at the console.
+#pragma once
+
+// 16:9 (true) or 4:3 output from now on.
+void TestSettings_SetWideScreen(bool bWide);
