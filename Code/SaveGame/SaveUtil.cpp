@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "QFCallBack/QFCallBack.h"
 #include "QFDebug/QFDebug.h"
@@ -370,15 +371,256 @@ bool tSaveUtil::ProcessRestoredData(const void* pBuffer, uint32_t Size) {
 // ---------------------------------------------------------------------------
 // The state machine
 // ---------------------------------------------------------------------------
-void tSaveUtil::EnterModeFailState() {
-  if (m_bCheckingSpace)
-    SetProcessState(STATE_CheckFreespaceFail, STATE_Idle);
-  else if (m_bChangingDevice)
-    SetProcessState(STATE_ChangeDeviceFail, STATE_Idle);
-  else if (m_bLoading)
-    SetProcessState(STATE_AutoloadFail, STATE_Idle);
+namespace {
+
+// True when a table of steps lists the states in their own order.
+template <typename tEntry, size_t N>
+constexpr bool InStateOrder(const tEntry (&Table)[N]) {
+  for (size_t i = 0; i < N; ++i)
+    if (Table[i].m_State != static_cast<tSaveUtil::tProcessState>(i)) return false;
+  return true;
+}
+
+}  // namespace
+
+void tSaveUtil::Poll() {
+  struct tStepEntry {
+    tProcessState m_State;
+    void (tSaveUtil::*m_pStep)();
+  };
+  static constexpr tStepEntry s_Steps[] = {
+      {STATE_GoIdle, &tSaveUtil::StepGoIdle},
+      {STATE_Idle, &tSaveUtil::StepIdle},
+      {STATE_Sync, &tSaveUtil::StepSync},
+      {STATE_Autoload, &tSaveUtil::StepAutoload},
+      {STATE_AutoloadFail, &tSaveUtil::StepEnd},
+      {STATE_AutoloadFileNotFound, &tSaveUtil::StepAutoloadFileNotFound},
+      {STATE_AutoloadSuccess, &tSaveUtil::StepEnd},
+      {STATE_Autosave, &tSaveUtil::StepAutosave},
+      {STATE_AutosaveFail, &tSaveUtil::StepAutosaveEnd},
+      {STATE_AutosaveSuccess, &tSaveUtil::StepAutosaveEnd},
+      {STATE_CheckFreespace, &tSaveUtil::StepCheckFreespace},
+      {STATE_CheckFreespaceSuccess, &tSaveUtil::StepCheckFreespaceEnd},
+      {STATE_CheckFreespaceFail, &tSaveUtil::StepCheckFreespaceEnd},
+      {STATE_ChangeDevice, &tSaveUtil::StepChangeDevice},
+      {STATE_ChangeDeviceResult, &tSaveUtil::StepChangeDeviceResult},
+      {STATE_ChangeDeviceFail, &tSaveUtil::StepChangeDeviceEnd},
+      {STATE_ChangeDeviceSuccess, &tSaveUtil::StepChangeDeviceEnd},
+      {STATE_SelectAndDelete, &tSaveUtil::StepSelectAndDelete},
+      {STATE_SelectAndDeleteResult, &tSaveUtil::StepSelectAndDeleteResult},
+      {STATE_Delete, &tSaveUtil::StepDelete},
+      {STATE_DeleteIssue, &tSaveUtil::StepDeleteIssue},
+      {STATE_DeleteResult, &tSaveUtil::StepDeleteResult},
+      {STATE_DeleteFail, &tSaveUtil::StepEnd},
+      {STATE_DeleteSuccess, &tSaveUtil::StepEnd},
+      {STATE_DeviceResult, &tSaveUtil::StepDeviceResult},
+      {STATE_CheckExists, &tSaveUtil::StepCheckExists},
+      {STATE_CheckExistsResult, &tSaveUtil::StepCheckExistsResult},
+      {STATE_CheckExistingSize, &tSaveUtil::StepCheckExistingSize},
+      {STATE_CheckExistingSizeResult, &tSaveUtil::StepCheckExistingSizeResult},
+      {STATE_CheckSpace, &tSaveUtil::StepCheckSpace},
+      {STATE_CheckSpaceResult, &tSaveUtil::StepCheckSpaceResult},
+      {STATE_ReadOpen, &tSaveUtil::StepReadOpen},
+      {STATE_ReadOpenResult, &tSaveUtil::StepReadOpenResult},
+      {STATE_ReadGetSizeResult, &tSaveUtil::StepReadGetSizeResult},
+      {STATE_Read, &tSaveUtil::StepRead},
+      {STATE_ReadResult, &tSaveUtil::StepReadResult},
+      {STATE_WriteOpen, &tSaveUtil::StepWriteOpen},
+      {STATE_WriteOpenResult, &tSaveUtil::StepWriteOpenResult},
+      {STATE_SetDecription, &tSaveUtil::StepSetDescription},
+      {STATE_SetDecriptionResult, &tSaveUtil::StepSetDescriptionResult},
+      {STATE_ReadDescription, &tSaveUtil::StepReadDescription},
+      {STATE_ReadDescriptionResult, &tSaveUtil::StepReadDescriptionResult},
+      {STATE_Write, &tSaveUtil::StepWrite},
+      {STATE_WriteResult, &tSaveUtil::StepWriteResult},
+      {STATE_Close, &tSaveUtil::StepClose},
+      {STATE_CloseResult, &tSaveUtil::StepCloseResult},
+      {STATE_CloseComplete, &tSaveUtil::StepCloseComplete},
+  };
+  static_assert(std::size(s_Steps) == STATE_Count, "every state has a step");
+  static_assert(InStateOrder(s_Steps), "the steps are listed in the order of the states");
+
+  if (m_bInPoll) return;
+  m_bInPoll = true;
+  if (!m_bResourcesLoaded) {
+    QFSavedG_LoadResources();
+    m_bResourcesLoaded = true;
+  }
+  if (m_ProcessState >= 0 && m_ProcessState < STATE_Count) {
+    (this->*s_Steps[m_ProcessState].m_pStep)();
+  } else {
+    QFFAIL("6;Default case");
+    SetProcessState(STATE_Idle, STATE_Idle);
+  }
+  m_bInPoll = false;
+}
+
+// ---------------------------------------------------------------------------
+// The shared failure path
+// ---------------------------------------------------------------------------
+void tSaveUtil::Fail(tProcessState FailState, tResult Result) {
+  if (Result == RES_NoResult)
+    SetSavedGResult();
   else
-    SetProcessState(STATE_AutosaveFail, STATE_Idle);
+    SetResult(Result);
+  SetProcessState(FailState, STATE_Idle);
+}
+
+void tSaveUtil::FailFile(tResult Result) {
+  m_bFileError = true;
+  Fail(STATE_Close, Result);
+}
+
+tSaveUtil::tProcessState tSaveUtil::ModeFailState() const {
+  if (m_bCheckingSpace) return STATE_CheckFreespaceFail;
+  if (m_bChangingDevice) return STATE_ChangeDeviceFail;
+  return m_bLoading ? STATE_AutoloadFail : STATE_AutosaveFail;
+}
+
+// ---------------------------------------------------------------------------
+// Idle, waiting and the ends of operations
+// ---------------------------------------------------------------------------
+void tSaveUtil::StepGoIdle() {
+  SetProcessState(STATE_Idle, STATE_Idle);
+  CheckForPendingSave(false);
+}
+
+void tSaveUtil::StepIdle() { CheckForPendingSave(false); }
+
+void tSaveUtil::StepSync() {
+  uintptr_t Result = 0;
+  if (QFSavedG_Sync(true, &Result)) {
+    m_SyncResult = Result;
+    SetProcessState(m_SyncCompleteProcessState, STATE_Idle);
+  }
+}
+
+void tSaveUtil::BeginOperation() {
+  ClearResult();
+  m_bLoading = m_bSaving = m_bCheckingSpace = m_bChangingDevice = false;
+}
+
+void tSaveUtil::StepEnd() { SetProcessState(STATE_GoIdle, STATE_Idle); }
+
+void tSaveUtil::StepAutoloadFileNotFound() {
+  SetResult(RES_FileNotFound);
+  StepEnd();
+}
+
+void tSaveUtil::StepAutosaveEnd() {
+  m_bSaving = false;
+  StepEnd();
+}
+
+void tSaveUtil::StepCheckFreespaceEnd() {
+  m_bCheckingSpace = false;
+  StepEnd();
+}
+
+void tSaveUtil::StepChangeDeviceEnd() {
+  m_bChangingDevice = false;
+  StepEnd();
+}
+
+// ---------------------------------------------------------------------------
+// The starts of operations and the device
+// ---------------------------------------------------------------------------
+void tSaveUtil::StepAutoload() {
+  BeginOperation();
+  m_bLoading = true;
+  SetupBuffer(false);
+  QFSavedG_GetDevice(0);
+  Sync(STATE_DeviceResult);
+}
+
+void tSaveUtil::StepAutosave() {
+  BeginOperation();
+  m_bSaving = true;
+  if (SetupBuffer(true))
+    SetProcessState(STATE_CheckExists, STATE_Idle);
+  else
+    Fail(STATE_AutosaveFail, RES_Failure);
+}
+
+void tSaveUtil::StepCheckFreespace() {
+  BeginOperation();
+  SetupBuffer(false);
+  m_bCheckingSpace = true;
+  QFSavedG_GetDevice(0);
+  Sync(STATE_DeviceResult);
+}
+
+void tSaveUtil::StepChangeDevice() {
+  BeginOperation();
+  m_bChangingDevice = true;
+  QFSavedG_GetDevice(0);
+  Sync(STATE_ChangeDeviceResult);
+}
+
+void tSaveUtil::StepChangeDeviceResult() {
+  if (!LayerOK()) {
+    m_pDevice = nullptr;
+    Fail(STATE_ChangeDeviceFail);
+    return;
+  }
+  m_pDevice = reinterpret_cast<_qfsgdevice*>(m_SyncResult);
+  if (m_pDevice)
+    SetProcessState(STATE_CheckExists, STATE_Idle);
+  else
+    Fail(STATE_ChangeDeviceFail, RES_NoDevice);
+}
+
+void tSaveUtil::StepDeviceResult() {
+  if (!LayerOK()) {
+    m_pDevice = nullptr;
+    Fail(ModeFailState(), LayerError() == QFSavedG_NoCard ? RES_NoDevice : RES_NoResult);
+    return;
+  }
+  m_pDevice = reinterpret_cast<_qfsgdevice*>(m_SyncResult);
+  if (!m_pDevice)
+    SetProcessState(STATE_AutoloadFileNotFound, STATE_Idle);
+  else
+    SetProcessState(m_bCheckingSpace ? STATE_CheckExistingSize : STATE_CheckExists, STATE_Idle);
+}
+
+// ---------------------------------------------------------------------------
+// Deleting
+// ---------------------------------------------------------------------------
+void tSaveUtil::StepSelectAndDelete() {
+  BeginOperation();
+  SetProcessState(STATE_SelectAndDeleteResult, STATE_Idle);
+}
+
+void tSaveUtil::StepSelectAndDeleteResult() {
+  SetSavedGResult();
+  StepEnd();
+}
+
+void tSaveUtil::StepDelete() {
+  BeginOperation();
+  m_DeleteFile = 0;
+  SetProcessState(STATE_DeleteIssue, STATE_Idle);
+}
+
+void tSaveUtil::StepDeleteIssue() {
+  QFSavedG_DeleteFile(m_pDevice, m_DeleteFile == 0 ? m_pSaveFilename : BANNER_FILENAME);
+  ++m_DeleteFile;
+  Sync(STATE_DeleteResult);
+}
+
+void tSaveUtil::StepDeleteResult() {
+  if (LayerOK())
+    SetProcessState(m_DeleteFile == 1 ? STATE_DeleteIssue : STATE_DeleteSuccess, STATE_Idle);
+  else
+    Fail(STATE_DeleteFail);
+}
+
+// ---------------------------------------------------------------------------
+// The file on the device and the space around it
+// ---------------------------------------------------------------------------
+void tSaveUtil::StepCheckExists() {
+  QFSavedG_GetFiles(m_pDevice, m_pSaveFilename);
+  Sync(STATE_CheckExistsResult);
 }
 
 void tSaveUtil::StepCheckExistsResult() {
@@ -409,16 +651,37 @@ void tSaveUtil::StepCheckExistsResult() {
     m_bExistingSizeSet = true;
     SetProcessState(STATE_CheckSpace, STATE_Idle);
   } else {
-    SetSavedGResult();
-    if (m_bChangingDevice)
-      SetProcessState(STATE_ChangeDeviceFail, STATE_Idle);
-    else if (m_bLoading)
-      SetProcessState(STATE_AutoloadFail, STATE_Idle);
-    else
-      SetProcessState(STATE_AutosaveFail, STATE_Idle);
+    Fail(ModeFailState());
   }
   if (pList) pList->ReleaseList();
   m_SyncResult = 0;
+}
+
+void tSaveUtil::StepCheckExistingSize() {
+  QFSavedG_FileSize(m_pDevice, m_pSaveFilename);
+  Sync(STATE_CheckExistingSizeResult);
+}
+
+void tSaveUtil::StepCheckExistingSizeResult() {
+  if (LayerOK()) {
+    m_ExistingSize = static_cast<uint32_t>(m_SyncResult);
+    m_bExistingSizeSet = true;
+    QFDebug_Printf("Savegame size on disc is %d\n", static_cast<int32_t>(m_ExistingSize));
+    SetProcessState(STATE_CheckSpace, STATE_Idle);
+    return;
+  }
+  if (LayerError() == QFSavedG_NoFile) {
+    m_ExistingSize = 0;
+    m_bExistingSizeSet = true;
+  }
+  Fail(STATE_CheckFreespaceFail);
+}
+
+void tSaveUtil::StepCheckSpace() {
+  m_FreeSpace = 0;
+  m_bFreeSpaceSet = true;
+  QFSavedG_GetFreeSpace(m_pDevice);
+  Sync(STATE_CheckSpaceResult);
 }
 
 void tSaveUtil::StepCheckSpaceResult() {
@@ -437,8 +700,7 @@ void tSaveUtil::StepCheckSpaceResult() {
   if (ShortGroups != 0 && ShortBlocks > m_FreeSpace / BLOCK_SIZE) QFSavedG_SetLastError(QFSavedG_InsufficientSpace);
 
   if (!bOK && !bNoEntries) {
-    SetSavedGResult();
-    EnterModeFailState();
+    Fail(ModeFailState());
     return;
   }
   QFDebug_Printf("QFSavedG_GetFreeSpace() Reported %u Bytes free\n", m_FreeSpace);
@@ -448,33 +710,109 @@ void tSaveUtil::StepCheckSpaceResult() {
     SetProcessState(STATE_CheckFreespaceSuccess, STATE_Idle);
     return;
   }
-  if (m_FreeSpace >= m_CalcSize) {
-    if (m_bChangingDevice) {
-      SetProcessState(STATE_ChangeDeviceSuccess, STATE_Idle);
-    } else if (m_bLoading) {
-      if (m_bSaveDataFound) {
-        SetProcessState(STATE_ReadOpen, STATE_Idle);
-      } else {
-        SetResult(bNoEntries ? RES_InsufficientNodes : RES_FileNotFound);
-        SetProcessState(STATE_AutoloadFail, STATE_Idle);
-      }
-    } else {
-      SetProcessState(STATE_WriteOpen, STATE_Idle);
-    }
+  if (m_FreeSpace < m_CalcSize) {
+    // Too little space: every mode ends, whether or not a file was found.
+    Fail(ModeFailState(), RES_InsufficientSpace);
+  } else if (m_bChangingDevice) {
+    SetProcessState(STATE_ChangeDeviceSuccess, STATE_Idle);
+  } else if (!m_bLoading) {
+    SetProcessState(STATE_WriteOpen, STATE_Idle);
+  } else if (m_bSaveDataFound) {
+    SetProcessState(STATE_ReadOpen, STATE_Idle);
+  } else {
+    Fail(STATE_AutoloadFail, bNoEntries ? RES_InsufficientNodes : RES_FileNotFound);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Opening the file
+// ---------------------------------------------------------------------------
+void tSaveUtil::ForgetFile() {
+  m_bCloseRequired = false;
+  m_pFile = nullptr;
+  m_bFileError = false;
+}
+
+bool tSaveUtil::TakeOpenedFile(tProcessState FailState) {
+  ForgetFile();
+  if (!LayerOK()) {
+    Fail(FailState);
+    return false;
+  }
+  m_pFile = reinterpret_cast<_qfsgfile*>(m_SyncResult);
+  if (!m_pFile) {
+    Fail(FailState, RES_Failure);
+    return false;
+  }
+  m_bCloseRequired = true;
+  return true;
+}
+
+void tSaveUtil::StepReadOpen() {
+  QFSavedG_OpenFile(m_pDevice, m_pSaveFilename, FileMode_Read, m_pSaveFilename);
+  Sync(STATE_ReadOpenResult);
+}
+
+void tSaveUtil::StepReadOpenResult() {
+  if (LayerError() == QFSavedG_NoFile) {
+    ForgetFile();
+    SetProcessState(STATE_AutoloadFileNotFound, STATE_Idle);
+  } else if (TakeOpenedFile(STATE_AutoloadFail)) {
+    QFSavedG_GetSize(m_pFile);
+    Sync(STATE_ReadGetSizeResult);
+  }
+}
+
+void tSaveUtil::StepWriteOpen() {
+  QFSavedG_OpenFile(m_pDevice, m_pSaveFilename, FileMode_Write, m_DisplayName);
+  Sync(STATE_WriteOpenResult);
+}
+
+void tSaveUtil::StepWriteOpenResult() {
+  if (TakeOpenedFile(STATE_AutosaveFail)) SetProcessState(STATE_SetDecription, STATE_Idle);
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+// ---------------------------------------------------------------------------
+void tSaveUtil::StepReadGetSizeResult() {
+  if (!LayerOK()) {
+    FailFile();
     return;
   }
-  // Too little space: every mode ends, whether or not a file was found.
-  SetResult(RES_InsufficientSpace);
-  EnterModeFailState();
+  m_GotSize = static_cast<uint32_t>(m_SyncResult);
+  QFDebug_Printf("GetSize reports %d, we are expecting %d padded to %d\n", static_cast<int32_t>(m_GotSize),
+                 static_cast<int32_t>(m_UnpaddedSize), static_cast<int32_t>(m_BufferSize));
+  // A file of any other length is refused before a byte of it is read.
+  if (m_GotSize != m_BufferSize)
+    FailFile(RES_FileInvalid);
+  else
+    SetProcessState(STATE_ReadDescription, STATE_Idle);
+}
+
+void tSaveUtil::StepReadDescription() {
+  QFSavedG_GetDescription(m_pFile);
+  Sync(STATE_ReadDescriptionResult);
+}
+
+void tSaveUtil::StepReadDescriptionResult() {
+  if (!LayerOK()) {
+    FailFile();
+    return;
+  }
+  m_bFileError = false;
+  // The lines come from the file and may lack their terminators.
+  const char* pDescription = reinterpret_cast<const char*>(m_SyncResult);
+  if (pDescription)
+    QFDebug_Printf("Description: %.31s / %.31s\n", pDescription, pDescription + QFSAVEDG_DESCRIPTION_SIZE / 2);
+  SetProcessState(STATE_Read, STATE_Idle);
 }
 
 void tSaveUtil::StepTransfer(bool bRead) {
   (bRead ? m_SizeToRead : m_SizeToWrite) = m_BufferSize;
   (bRead ? m_ReadSize : m_WriteSize) = 0;
   if (!m_pBuffer) {
-    SetResult(RES_Failure);
-    m_bFileError = true;
-    SetProcessState(STATE_Close, STATE_Idle);
+    FailFile(RES_Failure);
     return;
   }
   QFDebug_Printf(bRead ? "Reading %d padded to %d\n" : "Writing %d padded to %d\n", static_cast<int32_t>(m_UnpaddedSize),
@@ -486,368 +824,83 @@ void tSaveUtil::StepTransfer(bool bRead) {
   Sync(bRead ? STATE_ReadResult : STATE_WriteResult);
 }
 
-void tSaveUtil::Poll() {
-  if (m_bInPoll) return;
-  m_bInPoll = true;
-  if (!m_bResourcesLoaded) {
-    QFSavedG_LoadResources();
-    m_bResourcesLoaded = true;
+void tSaveUtil::StepRead() { StepTransfer(true); }
+
+void tSaveUtil::StepReadResult() {
+  if (!LayerOK()) {
+    FailFile();
+    return;
   }
-  const bool bOK = LayerOK();
-  switch (m_ProcessState) {
-    case STATE_GoIdle:
-      SetProcessState(STATE_Idle, STATE_Idle);
-      CheckForPendingSave(false);
-      break;
-    case STATE_Idle:
-      CheckForPendingSave(false);
-      break;
-    case STATE_Sync: {
-      uintptr_t Result = 0;
-      if (QFSavedG_Sync(true, &Result)) {
-        m_SyncResult = Result;
-        SetProcessState(m_SyncCompleteProcessState, STATE_Idle);
-      }
-      break;
-    }
+  m_ReadSize = static_cast<uint32_t>(m_SyncResult);
+  // The checks of the container run only on a file read whole.
+  if (m_ReadSize != m_SizeToRead || !ProcessRestoredData(m_pBuffer, m_BufferSize))
+    FailFile(RES_FileInvalid);
+  else
+    SetProcessState(STATE_Close, STATE_Idle);
+}
 
-    case STATE_Autoload:
-      ClearResult();
-      m_bLoading = true;
-      m_bSaving = m_bCheckingSpace = m_bChangingDevice = false;
-      SetupBuffer(false);
-      QFSavedG_GetDevice(0);
-      Sync(STATE_DeviceResult);
-      break;
-    case STATE_AutoloadFail:
-    case STATE_AutoloadSuccess:
-      SetProcessState(STATE_GoIdle, STATE_Idle);
-      break;
-    case STATE_AutoloadFileNotFound:
-      SetResult(RES_FileNotFound);
-      SetProcessState(STATE_GoIdle, STATE_Idle);
-      break;
+// ---------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------
+void tSaveUtil::StepSetDescription() {
+  QFSavedG_SetDescription(m_pFile, GetSaveDescription());
+  Sync(STATE_SetDecriptionResult);
+}
 
-    case STATE_Autosave:
-      ClearResult();
-      m_bSaving = true;
-      m_bLoading = m_bCheckingSpace = m_bChangingDevice = false;
-      if (!SetupBuffer(true)) {
-        SetResult(RES_Failure);
-        SetProcessState(STATE_AutosaveFail, STATE_Idle);
-        break;
-      }
-      SetProcessState(STATE_CheckExists, STATE_Idle);
-      break;
-    case STATE_AutosaveFail:
-    case STATE_AutosaveSuccess:
-      m_bSaving = false;
-      SetProcessState(STATE_GoIdle, STATE_Idle);
-      break;
-
-    case STATE_CheckFreespace:
-      ClearResult();
-      SetupBuffer(false);
-      m_bCheckingSpace = true;
-      m_bLoading = m_bSaving = m_bChangingDevice = false;
-      QFSavedG_GetDevice(0);
-      Sync(STATE_DeviceResult);
-      break;
-    case STATE_CheckFreespaceSuccess:
-    case STATE_CheckFreespaceFail:
-      m_bCheckingSpace = false;
-      SetProcessState(STATE_GoIdle, STATE_Idle);
-      break;
-
-    case STATE_ChangeDevice:
-      ClearResult();
-      m_bChangingDevice = true;
-      m_bLoading = m_bSaving = m_bCheckingSpace = false;
-      QFSavedG_GetDevice(0);
-      Sync(STATE_ChangeDeviceResult);
-      break;
-    case STATE_ChangeDeviceResult:
-      if (bOK) {
-        m_pDevice = reinterpret_cast<_qfsgdevice*>(m_SyncResult);
-        if (m_pDevice) {
-          SetProcessState(STATE_CheckExists, STATE_Idle);
-        } else {
-          SetResult(RES_NoDevice);
-          SetProcessState(STATE_ChangeDeviceFail, STATE_Idle);
-        }
-      } else {
-        SetSavedGResult();
-        m_pDevice = nullptr;
-        SetProcessState(STATE_ChangeDeviceFail, STATE_Idle);
-      }
-      break;
-    case STATE_ChangeDeviceFail:
-    case STATE_ChangeDeviceSuccess:
-      m_bChangingDevice = false;
-      SetProcessState(STATE_GoIdle, STATE_Idle);
-      break;
-
-    case STATE_SelectAndDelete:
-      ClearResult();
-      m_bLoading = m_bSaving = m_bCheckingSpace = m_bChangingDevice = false;
-      SetProcessState(STATE_SelectAndDeleteResult, STATE_Idle);
-      break;
-    case STATE_SelectAndDeleteResult:
-      SetSavedGResult();
-      SetProcessState(STATE_GoIdle, STATE_Idle);
-      break;
-
-    case STATE_Delete:
-      ClearResult();
-      m_bLoading = m_bSaving = m_bCheckingSpace = m_bChangingDevice = false;
-      m_DeleteFile = 0;
-      SetProcessState(STATE_DeleteIssue, STATE_Idle);
-      break;
-    case STATE_DeleteIssue:
-      QFSavedG_DeleteFile(m_pDevice, m_DeleteFile == 0 ? m_pSaveFilename : BANNER_FILENAME);
-      ++m_DeleteFile;
-      Sync(STATE_DeleteResult);
-      break;
-    case STATE_DeleteResult:
-      if (bOK) {
-        SetProcessState(m_DeleteFile == 1 ? STATE_DeleteIssue : STATE_DeleteSuccess, STATE_Idle);
-      } else {
-        SetSavedGResult();
-        SetProcessState(STATE_DeleteFail, STATE_Idle);
-      }
-      break;
-    case STATE_DeleteFail:
-    case STATE_DeleteSuccess:
-      SetProcessState(STATE_GoIdle, STATE_Idle);
-      break;
-
-    case STATE_DeviceResult:
-      if (bOK) {
-        m_pDevice = reinterpret_cast<_qfsgdevice*>(m_SyncResult);
-        if (!m_pDevice)
-          SetProcessState(STATE_AutoloadFileNotFound, STATE_Idle);
-        else
-          SetProcessState(m_bCheckingSpace ? STATE_CheckExistingSize : STATE_CheckExists, STATE_Idle);
-      } else {
-        if (LayerError() == QFSavedG_NoCard)
-          SetResult(RES_NoDevice);
-        else
-          SetSavedGResult();
-        m_pDevice = nullptr;
-        SetProcessState(m_bCheckingSpace ? STATE_CheckFreespaceFail : STATE_AutoloadFail, STATE_Idle);
-      }
-      break;
-
-    case STATE_CheckExists:
-      QFSavedG_GetFiles(m_pDevice, m_pSaveFilename);
-      Sync(STATE_CheckExistsResult);
-      break;
-    case STATE_CheckExistsResult:
-      StepCheckExistsResult();
-      break;
-
-    case STATE_CheckExistingSize:
-      QFSavedG_FileSize(m_pDevice, m_pSaveFilename);
-      Sync(STATE_CheckExistingSizeResult);
-      break;
-    case STATE_CheckExistingSizeResult:
-      if (bOK) {
-        m_ExistingSize = static_cast<uint32_t>(m_SyncResult);
-        m_bExistingSizeSet = true;
-        QFDebug_Printf("Savegame size on disc is %d\n", static_cast<int32_t>(m_ExistingSize));
-        SetProcessState(STATE_CheckSpace, STATE_Idle);
-      } else {
-        if (LayerError() == QFSavedG_NoFile) {
-          m_ExistingSize = 0;
-          m_bExistingSizeSet = true;
-        }
-        SetSavedGResult();
-        SetProcessState(STATE_CheckFreespaceFail, STATE_Idle);
-      }
-      break;
-
-    case STATE_CheckSpace:
-      m_FreeSpace = 0;
-      m_bFreeSpaceSet = true;
-      QFSavedG_GetFreeSpace(m_pDevice);
-      Sync(STATE_CheckSpaceResult);
-      break;
-    case STATE_CheckSpaceResult:
-      StepCheckSpaceResult();
-      break;
-
-    case STATE_ReadOpen:
-      QFSavedG_OpenFile(m_pDevice, m_pSaveFilename, FileMode_Read, m_pSaveFilename);
-      Sync(STATE_ReadOpenResult);
-      break;
-    case STATE_ReadOpenResult:
-      m_bCloseRequired = false;
-      m_pFile = nullptr;
-      m_bFileError = false;
-      if (bOK) {
-        m_pFile = reinterpret_cast<_qfsgfile*>(m_SyncResult);
-        if (m_pFile) {
-          m_bCloseRequired = true;
-          QFSavedG_GetSize(m_pFile);
-          Sync(STATE_ReadGetSizeResult);
-        } else {
-          SetResult(RES_Failure);
-          SetProcessState(STATE_AutoloadFail, STATE_Idle);
-        }
-      } else if (LayerError() == QFSavedG_NoFile) {
-        SetProcessState(STATE_AutoloadFileNotFound, STATE_Idle);
-      } else {
-        SetSavedGResult();
-        SetProcessState(STATE_AutoloadFail, STATE_Idle);
-      }
-      break;
-    case STATE_ReadGetSizeResult:
-      if (bOK) {
-        m_GotSize = static_cast<uint32_t>(m_SyncResult);
-        QFDebug_Printf("GetSize reports %d, we are expecting %d padded to %d\n", static_cast<int32_t>(m_GotSize),
-                       static_cast<int32_t>(m_UnpaddedSize), static_cast<int32_t>(m_BufferSize));
-        // A file of any other length is refused before a byte of it is read.
-        if (m_GotSize != m_BufferSize) m_bFileError = true;
-        if (m_bFileError) {
-          SetResult(RES_FileInvalid);
-          SetProcessState(STATE_Close, STATE_Idle);
-        } else {
-          SetProcessState(STATE_ReadDescription, STATE_Idle);
-        }
-      } else {
-        SetSavedGResult();
-        m_bFileError = true;
-        SetProcessState(STATE_Close, STATE_Idle);
-      }
-      break;
-
-    case STATE_ReadDescription:
-      QFSavedG_GetDescription(m_pFile);
-      Sync(STATE_ReadDescriptionResult);
-      break;
-    case STATE_ReadDescriptionResult:
-      m_bFileError = false;
-      if (bOK) {
-        // The lines come from the file and may lack their terminators.
-        const char* pDescription = reinterpret_cast<const char*>(m_SyncResult);
-        if (pDescription)
-          QFDebug_Printf("Description: %.31s / %.31s\n", pDescription, pDescription + QFSAVEDG_DESCRIPTION_SIZE / 2);
-        SetProcessState(STATE_Read, STATE_Idle);
-      } else {
-        SetSavedGResult();
-        m_bFileError = true;
-        SetProcessState(STATE_Close, STATE_Idle);
-      }
-      break;
-
-    case STATE_Read:
-      StepTransfer(true);
-      break;
-    case STATE_ReadResult:
-      if (bOK) {
-        m_ReadSize = static_cast<uint32_t>(m_SyncResult);
-        if (m_ReadSize != m_SizeToRead) {
-          m_bFileError = true;
-          SetResult(RES_FileInvalid);
-        }
-        if (!m_bFileError && !ProcessRestoredData(m_pBuffer, m_BufferSize)) {
-          m_bFileError = true;
-          SetResult(RES_FileInvalid);
-        }
-      } else {
-        SetSavedGResult();
-        m_bFileError = true;
-      }
-      SetProcessState(STATE_Close, STATE_Idle);
-      break;
-
-    case STATE_WriteOpen:
-      QFSavedG_OpenFile(m_pDevice, m_pSaveFilename, FileMode_Write, m_DisplayName);
-      Sync(STATE_WriteOpenResult);
-      break;
-    case STATE_WriteOpenResult:
-      m_bCloseRequired = false;
-      m_pFile = nullptr;
-      m_bFileError = false;
-      if (bOK) {
-        m_pFile = reinterpret_cast<_qfsgfile*>(m_SyncResult);
-        if (m_pFile) {
-          m_bCloseRequired = true;
-          SetProcessState(STATE_SetDecription, STATE_Idle);
-        } else {
-          SetResult(RES_Failure);
-          SetProcessState(STATE_AutosaveFail, STATE_Idle);
-        }
-      } else {
-        SetSavedGResult();
-        SetProcessState(STATE_AutosaveFail, STATE_Idle);
-      }
-      break;
-
-    case STATE_SetDecription:
-      QFSavedG_SetDescription(m_pFile, GetSaveDescription());
-      Sync(STATE_SetDecriptionResult);
-      break;
-    case STATE_SetDecriptionResult:
-      if (bOK) {
-        m_bFileError = false;
-        SetProcessState(STATE_Write, STATE_Idle);
-      } else {
-        SetSavedGResult();
-        m_bFileError = true;
-        SetProcessState(STATE_Close, STATE_Idle);
-      }
-      break;
-
-    case STATE_Write:
-      StepTransfer(false);
-      break;
-    case STATE_WriteResult:
-      if (bOK) {
-        m_WriteSize = static_cast<uint32_t>(m_SyncResult);
-        // Anything short of the whole file is no save.
-        if (m_WriteSize != m_SizeToWrite) {
-          m_bFileError = true;
-          SetResult(RES_Failure);
-        }
-      } else {
-        SetSavedGResult();
-        m_bFileError = true;
-      }
-      SetProcessState(STATE_Close, STATE_Idle);
-      break;
-
-    case STATE_Close:
-      // The layer closes its file itself when a request fails; only a file
-      // it still holds open is closed here.
-      if (m_bCloseRequired && m_pFile && m_pFile->bActive) {
-        QFSavedG_CloseFile(m_pFile);
-        Sync(STATE_CloseResult);
-      } else {
-        SetProcessState(STATE_CloseComplete, STATE_Idle);
-      }
-      m_bCloseRequired = false;
-      break;
-    case STATE_CloseResult:
-      if (bOK || m_bLoading) {
-        SetResult(RES_Success);
-      } else {
-        SetSavedGResult();
-        m_bFileError = true;
-      }
-      SetProcessState(STATE_CloseComplete, STATE_Idle);
-      break;
-    case STATE_CloseComplete:
-      if (m_bLoading)
-        SetProcessState(m_bFileError ? STATE_AutoloadFail : STATE_AutoloadSuccess, STATE_Idle);
-      else
-        SetProcessState(m_bFileError ? STATE_AutosaveFail : STATE_AutosaveSuccess, STATE_Idle);
-      break;
-
-    default:
-      QFFAIL("6;Default case");
-      SetProcessState(STATE_Idle, STATE_Idle);
-      break;
+void tSaveUtil::StepSetDescriptionResult() {
+  if (!LayerOK()) {
+    FailFile();
+    return;
   }
-  m_bInPoll = false;
+  m_bFileError = false;
+  SetProcessState(STATE_Write, STATE_Idle);
+}
+
+void tSaveUtil::StepWrite() { StepTransfer(false); }
+
+void tSaveUtil::StepWriteResult() {
+  if (!LayerOK()) {
+    FailFile();
+    return;
+  }
+  m_WriteSize = static_cast<uint32_t>(m_SyncResult);
+  // Anything short of the whole file is no save.
+  if (m_WriteSize != m_SizeToWrite)
+    FailFile(RES_Failure);
+  else
+    SetProcessState(STATE_Close, STATE_Idle);
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+// ---------------------------------------------------------------------------
+void tSaveUtil::StepClose() {
+  // The layer closes its file itself when a request fails; only a file it
+  // still holds open is closed here.
+  if (m_bCloseRequired && m_pFile && m_pFile->bActive) {
+    QFSavedG_CloseFile(m_pFile);
+    Sync(STATE_CloseResult);
+  } else {
+    SetProcessState(STATE_CloseComplete, STATE_Idle);
+  }
+  m_bCloseRequired = false;
+}
+
+void tSaveUtil::StepCloseResult() {
+  // A close that fails after a load does not fail the load: its data was
+  // read already.
+  if (LayerOK() || m_bLoading) {
+    SetResult(RES_Success);
+    SetProcessState(STATE_CloseComplete, STATE_Idle);
+  } else {
+    m_bFileError = true;
+    Fail(STATE_CloseComplete);
+  }
+}
+
+void tSaveUtil::StepCloseComplete() {
+  if (m_bLoading)
+    SetProcessState(m_bFileError ? STATE_AutoloadFail : STATE_AutoloadSuccess, STATE_Idle);
+  else
+    SetProcessState(m_bFileError ? STATE_AutosaveFail : STATE_AutosaveSuccess, STATE_Idle);
 }

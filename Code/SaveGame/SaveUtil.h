@@ -156,13 +156,6 @@ class tSaveUtil {
   void SetResult(tResult Result);
   void SetSavedGResult();
   static int32_t FrameSwapCallback(void* pSystemData, void* pUserData);
-
-  // Steps with more to them than a line of the table.
-  void StepCheckExistsResult();
-  void StepCheckSpaceResult();
-  void EnterModeFailState();
-  // Reads or writes the whole file buffer.
-  void StepTransfer(bool bRead);
   void Sync(tProcessState Next) { SetProcessState(STATE_Sync, Next); }
 
   uint32_t m_LastLoadSaveTime = 0;
@@ -208,4 +201,66 @@ class tSaveUtil {
   QFSavedG_ErrorEx m_SavedGFatalResult = QFSavedG_ErrorEx_Success;
   bool m_bResultFatal = false;
   bool m_bInPoll = false;
+
+ private:
+  // The shared failure path: records Result -- without one, what the storage
+  // layer's last error maps to -- and moves to FailState.
+  void Fail(tProcessState FailState, tResult Result = RES_NoResult);
+  // A failure with the file open: marks the file bad and closes it, so that
+  // the close ends the operation as failed.
+  void FailFile(tResult Result = RES_NoResult);
+  // The state an operation of the current mode ends in when it fails.
+  tProcessState ModeFailState() const;
+  // Clears the result and the mode flags for a new operation.
+  void BeginOperation();
+  void ForgetFile();
+  // Takes the file an open request gave; false, after failing to FailState,
+  // when there is none.
+  bool TakeOpenedFile(tProcessState FailState);
+  // Reads or writes the whole file buffer.
+  void StepTransfer(bool bRead);
+
+  // One step function a state (Poll's table maps them); the ends of
+  // operations that only go idle share StepEnd.
+  void StepGoIdle();
+  void StepIdle();
+  void StepSync();
+  void StepEnd();
+  void StepAutoload();
+  void StepAutoloadFileNotFound();
+  void StepAutosave();
+  void StepAutosaveEnd();
+  void StepCheckFreespace();
+  void StepCheckFreespaceEnd();
+  void StepChangeDevice();
+  void StepChangeDeviceResult();
+  void StepChangeDeviceEnd();
+  void StepSelectAndDelete();
+  void StepSelectAndDeleteResult();
+  void StepDelete();
+  void StepDeleteIssue();
+  void StepDeleteResult();
+  void StepDeviceResult();
+  void StepCheckExists();
+  void StepCheckExistsResult();
+  void StepCheckExistingSize();
+  void StepCheckExistingSizeResult();
+  void StepCheckSpace();
+  void StepCheckSpaceResult();
+  void StepReadOpen();
+  void StepReadOpenResult();
+  void StepReadGetSizeResult();
+  void StepReadDescription();
+  void StepReadDescriptionResult();
+  void StepRead();
+  void StepReadResult();
+  void StepWriteOpen();
+  void StepWriteOpenResult();
+  void StepSetDescription();
+  void StepSetDescriptionResult();
+  void StepWrite();
+  void StepWriteResult();
+  void StepClose();
+  void StepCloseResult();
+  void StepCloseComplete();
 };

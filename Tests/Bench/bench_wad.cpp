@@ -29,7 +29,7 @@
 #include "Support/TempFolder.h"
 #include "WadWriter.h"
 #include "XQMem/XQMem.h"
-#include "XQMem/XQMemHeap.h"
+#include "XQMem/Shared/XQMemHeap.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "QFDebug/QFDebug.h"
 #include "XQMem/XQMem.h"
-#include "XQMem/XQMemHeap.h"
+#include "XQMem/Shared/XQMemHeap.h"
 #include "Support/XQMemFixture.h"
 
 namespace {

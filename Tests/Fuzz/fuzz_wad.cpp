@@ -17,7 +17,7 @@
 #include "QFFile/WadFileSystem.h"
 #include "Support/TempFolder.h"
 #include "XQMem/XQMem.h"
-#include "XQMem/XQMemHeap.h"
+#include "XQMem/Shared/XQMemHeap.h"
 
 namespace {
 

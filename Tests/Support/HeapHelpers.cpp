@@ -1,7 +1,7 @@
 #include "Support/HeapHelpers.h"
 
 #include "XQMem/XQMem.h"
-#include "XQMem/XQMemHeap.h"
+#include "XQMem/Shared/XQMemHeap.h"
 
 HeapExhauster::HeapExhauster(uint32_t Flags) {
   const int32_t Type = static_cast<int32_t>(Flags);

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "XQMem/XQMemHeap.h"
+#include "XQMem/Shared/XQMemHeap.h"
 
 class NormalMemoryFixture {
  public:

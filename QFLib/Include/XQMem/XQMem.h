@@ -25,6 +25,9 @@
 //
 // On this host a claim of more than 4 bytes is at least 8-byte aligned, so
 // that a claim can hold pointers; claims of up to 4 bytes are 4-byte aligned.
+//
+// The heap classes named below are the module's own: their layout (block
+// headers, memory types, budgets) is private to XQMem's sources.
 #pragma once
 
 #include <cstddef>

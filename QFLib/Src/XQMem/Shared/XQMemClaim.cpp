@@ -3,7 +3,7 @@
 #include "XQMem/XQMem.h"
 
 #include "QFDebug/QFDebug.h"
-#include "XQMem/XQMemHeap.h"
+#include "XQMem/Shared/XQMemHeap.h"
 
 tXQMem_Heap* tXQMem::m_pGlobalHeap_DoNotUseInCode = nullptr;
 

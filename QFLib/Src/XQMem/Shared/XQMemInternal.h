@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "QFDebug/QFDebug.h"
-#include "XQMem/XQMemHeap.h"
+#include "XQMem/Shared/XQMemHeap.h"
 
 #if defined(ORBIAN_ASAN) && ORBIAN_ASAN
 #include <sanitizer/asan_interface.h>

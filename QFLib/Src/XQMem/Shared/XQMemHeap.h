@@ -6,6 +6,11 @@
 // (0 = none), converted by the accessors.  Both arenas lie in one reservation,
 // so one base serves every heap.  Names (source files, budget strings) live
 // outside the arenas and are stored as handles of a name table.
+//
+// Private to the heap: callers claim and release through "XQMem/XQMem.h",
+// which names the heap classes only.  Tests and tools that look inside the
+// heap (its fixtures, fuzz target and benchmarks) include this header as
+// "XQMem/Shared/XQMemHeap.h" through the QFLib/Src include root.
 #pragma once
 
 #include <cstddef>
