@@ -66,10 +66,13 @@ class tWIILightManager {
   // The first added light with a non-black specular colour, or null.
   tQFLight* GetFirstSpecularLight() const { return m_pFirstSpecularLight; }
 
-  void SetAmbient(const GXColor& rAmbient) { m_Ambient = rAmbient; }
-  const GXColor& GetAmbient() const { return m_Ambient; }
-  void SetMultiplier(float Multiplier) { m_Multiplier = Multiplier; }
-  float GetMultiplier() const { return m_Multiplier; }
+  // The lights' global ambient colour and its multiplier, which Apply sends
+  // (tQFLight::SetGlobalAmbient and SetGlobalMultiplier, in the hardware's
+  // colour form).
+  static void SetAmbient(const GXColor& rAmbient);
+  static GXColor GetAmbient();
+  static void SetMultiplier(float Multiplier);
+  static float GetMultiplier();
 
   int32_t GetNumLights() const { return m_NumLights; }
   const tLight* GetLight(int32_t i) const { return i >= 0 && i < m_NumLights ? &m_Lights[i] : nullptr; }
@@ -84,8 +87,6 @@ class tWIILightManager {
  private:
   bool m_bDirty;
   bool m_bEnabled;
-  GXColor m_Ambient;
-  float m_Multiplier;
   GXColorSrc m_MaterialSourceDiffuse;
   GXColorSrc m_MaterialSourceSpecular;
   uint32_t m_LightMask1;

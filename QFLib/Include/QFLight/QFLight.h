@@ -1,6 +1,6 @@
 // The light asset: colours, placement, attenuation, spot cone and type, and
-// the global ambient colour and multiplier that the hardware light manager
-// keeps.
+// the global ambient colour and multiplier, which the hardware light manager
+// applies with the lights.
 //
 // The placement matrix holds the direction in its third column and the
 // position in its fourth (x, y, z of rows 0 to 2).  Angles are in engine
@@ -74,7 +74,8 @@ class tQFLight {
   void SetType(tLightType Type) { m_LightType = Type; }
   tLightType GetLightType() const { return m_LightType; }
 
-  // The global ambient colour: an RGBA word, red in the top byte.
+  // The global ambient colour: an RGBA word, red in the top byte; 0x10101000
+  // until the 3D start-up sets it.  The multiplier starts at 1.0.
   static void SetGlobalAmbient(uint32_t Colour);
   static uint32_t GetGlobalAmbient();
   // Red, green and blue of the global ambient: bits 24-31, 16-23, 8-15.

@@ -1,16 +1,7 @@
 // The screen: display size and the frame.
 #pragma once
 
-#include <cstdint>
-
-// The screen record.  Width and Height are the current display size in
-// pixels, 0 while the screen is not set up.
-struct tMSScreen {
-  int32_t Width;
-  int32_t Height;
-};
-
-extern tMSScreen __QFScreen;
+#include "QFScreen/MSScreenRecord.h"
 
 void QFScreen_Initialise(bool bFlag);
 // Ends the frame: hands finished loads on, runs the reset and drive-status

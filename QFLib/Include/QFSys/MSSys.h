@@ -23,6 +23,7 @@
 
 #include "Platform/DVD.h"
 #include "Platform/OS.h"
+#include "QFSys/MSSysResetData.h"
 
 // Installs the power callback, calls the game's qfmainpreinit, then enables
 // the console buttons and clears the requests.
@@ -74,13 +75,6 @@ void MSSys_ForceReset();
 void MSSys_ForceReturnToMenu();
 #endif
 
-// Reset data: the records kept over a restart.  Heap 0's creation hands over
-// what the last run stored; the host keeps nothing over a restart.
-constexpr uint32_t MSSYS_RESET_BUFFER_SIZE = 8192;
-void MSSys_InitResetData(void* pData, uint32_t Size);
-void MSSys_ClearResetData();
-void MSSys_StoreResetData();
-
 // The locked cache: a use count (the host has no locked cache).
 void MSSys_LCEnable();
 void MSSys_LCDisable();
@@ -121,6 +115,3 @@ void MSSys_EnableConsoleButtons();
 void MSSys_ResetStackGuards();
 // The label of a guarded channel, or null.
 const char* MSSys_GetProtectedLabel(int32_t Chan);
-// The reset data buffer and its first record (null when none).
-const uint8_t* MSSys_GetResetBuffer();
-const void* MSSys_GetFirstResetRecord();

@@ -95,10 +95,22 @@ tWIILightManager* tWIILightManager::Get() {
 
 void tWIILightManager::SetDirty() { Get()->m_bDirty = true; }
 
-tWIILightManager::tWIILightManager()
-    : m_Ambient{0x10, 0x10, 0x10, 0x00}, m_Multiplier(1.0f), m_LightMask1(0), m_LightMask2(0) {
-  Reset();
+tWIILightManager::tWIILightManager() : m_LightMask1(0), m_LightMask2(0) { Reset(); }
+
+void tWIILightManager::SetAmbient(const GXColor& rAmbient) {
+  tQFLight::SetGlobalAmbient((uint32_t(rAmbient.r) << 24) | (uint32_t(rAmbient.g) << 16) |
+                             (uint32_t(rAmbient.b) << 8) | rAmbient.a);
 }
+
+GXColor tWIILightManager::GetAmbient() {
+  const uint32_t Colour = tQFLight::GetGlobalAmbient();
+  return GXColor{static_cast<uint8_t>(Colour >> 24), static_cast<uint8_t>(Colour >> 16),
+                 static_cast<uint8_t>(Colour >> 8), static_cast<uint8_t>(Colour)};
+}
+
+void tWIILightManager::SetMultiplier(float Multiplier) { tQFLight::SetGlobalMultiplier(Multiplier); }
+
+float tWIILightManager::GetMultiplier() { return tQFLight::GetGlobalMultiplier(); }
 
 void tWIILightManager::Reset() {
   m_bDirty = true;
@@ -195,8 +207,10 @@ void tWIILightManager::Apply(GXColorSrc MaterialSourceDiffuse, GXColorSrc Materi
   }
 
   // A multiplier above 1.0 brightens the ambient up to full.
-  const GXColor Ambient = {QF3D_ClampToByte(m_Ambient.r * m_Multiplier), QF3D_ClampToByte(m_Ambient.g * m_Multiplier),
-                           QF3D_ClampToByte(m_Ambient.b * m_Multiplier), QF3D_ClampToByte(m_Ambient.a * m_Multiplier)};
+  const GXColor Global = GetAmbient();
+  const float Multiplier = GetMultiplier();
+  const GXColor Ambient = {QF3D_ClampToByte(Global.r * Multiplier), QF3D_ClampToByte(Global.g * Multiplier),
+                           QF3D_ClampToByte(Global.b * Multiplier), QF3D_ClampToByte(Global.a * Multiplier)};
 
   GXSetNumChans(2);
   GXSetChanCtrl(GX_COLOR0, GX_ENABLE, GX_SRC_REG, MaterialSourceDiffuse, m_LightMask1, GX_DF_CLAMP, GX_AF_SPOT);

@@ -11,7 +11,7 @@
 #include "QFDebug/QFDebug.h"
 #include "QFFile/QFFile.h"
 #include "QFFile/RedirectFileSystems.h"
-#include "QFScreen/QFScreen.h"
+#include "QFScreen/MSScreenRecord.h"
 #include "QFSys/QFSys.h"
 #include "XQMem/XQMem.h"
 

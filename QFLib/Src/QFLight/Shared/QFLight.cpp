@@ -1,9 +1,12 @@
 // The light asset's colours, placement, attenuation, cone and type, and the
-// global ambient colour and multiplier, which the hardware light manager
-// keeps.
+// global ambient colour and multiplier.
 #include "QFLight/QFLight.h"
 
-#include "QF3D/WIILightManager.h"
+namespace {
+// Main thread only, as is the hardware light manager that reads them.
+uint32_t s_GlobalAmbient = 0x10101000u;
+float s_GlobalMultiplier = 1.0f;
+}  // namespace
 
 tQFLight::tQFLight()
     : m_Ambient{0.0f, 0.0f, 0.0f, 0.0f},
@@ -87,15 +90,9 @@ void tQFLight::SetSpotCutOff(int32_t CutOff) {
   m_AngleScale = CutOff != 0 ? 1024.0f / static_cast<float>(CutOff) : 0.0f;
 }
 
-void tQFLight::SetGlobalAmbient(uint32_t Colour) {
-  tWIILightManager::Get()->SetAmbient(GXColor{static_cast<uint8_t>(Colour >> 24), static_cast<uint8_t>(Colour >> 16),
-                                              static_cast<uint8_t>(Colour >> 8), static_cast<uint8_t>(Colour)});
-}
+void tQFLight::SetGlobalAmbient(uint32_t Colour) { s_GlobalAmbient = Colour; }
 
-uint32_t tQFLight::GetGlobalAmbient() {
-  const GXColor& c = tWIILightManager::Get()->GetAmbient();
-  return (uint32_t(c.r) << 24) | (uint32_t(c.g) << 16) | (uint32_t(c.b) << 8) | c.a;
-}
+uint32_t tQFLight::GetGlobalAmbient() { return s_GlobalAmbient; }
 
 void tQFLight::GetGlobalAmbient(int32_t& rRed, int32_t& rGreen, int32_t& rBlue) {
   const uint32_t Colour = GetGlobalAmbient();
@@ -104,6 +101,6 @@ void tQFLight::GetGlobalAmbient(int32_t& rRed, int32_t& rGreen, int32_t& rBlue) 
   rBlue = static_cast<int32_t>((Colour >> 8) & 0xFF);
 }
 
-void tQFLight::SetGlobalMultiplier(float Multiplier) { tWIILightManager::Get()->SetMultiplier(Multiplier); }
+void tQFLight::SetGlobalMultiplier(float Multiplier) { s_GlobalMultiplier = Multiplier; }
 
-float tQFLight::GetGlobalMultiplier() { return tWIILightManager::Get()->GetMultiplier(); }
+float tQFLight::GetGlobalMultiplier() { return s_GlobalMultiplier; }

@@ -1,3 +1,3 @@
-#include "QFScreen/QFScreen.h"
+#include "QFScreen/MSScreenRecord.h"
 
 tMSScreen __QFScreen = {0, 0};

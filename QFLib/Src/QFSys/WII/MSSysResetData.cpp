@@ -3,7 +3,7 @@
 // and what a reset stores stays in this process.
 #include <cstring>
 
-#include "QFSys/MSSys.h"
+#include "QFSys/MSSysResetData.h"
 
 namespace {
 

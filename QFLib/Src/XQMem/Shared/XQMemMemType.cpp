@@ -3,7 +3,6 @@
 // the claim-order list, the Slow and ByPass types and the block iterator.
 #include <cstdio>
 
-#include "QFFont/QFFontEncoding.h"
 #include "XQMem/Shared/XQMemInternal.h"
 
 namespace {
@@ -11,6 +10,18 @@ namespace {
 // Reports are built in a buffer that holds two block descriptions and the
 // surrounding text; the assertion report cuts what it shows.
 constexpr size_t REPORT_SIZE = 4096;
+
+#if !ORBIAN_RELEASE_BUILD
+// A claim's name is a label from the source (a file or class name) that the
+// heap's reports and display print: false for a null name or one holding a
+// control character (a byte below 32).
+bool IsPrintableName(const char* pName) {
+  if (!pName) return false;
+  for (; *pName; ++pName)
+    if (static_cast<unsigned char>(*pName) < 32) return false;
+  return true;
+}
+#endif
 
 }  // namespace
 
@@ -74,7 +85,7 @@ tXQMem_Block* tXQMem_MemType::StartClaim(int32_t Bytes, int32_t MemType, int32_t
   // larger than this type could ever hold, is refused before any arithmetic.
   if (Bytes < 0 || Bytes > RangeSize()) return nullptr;
 #if !ORBIAN_RELEASE_BUILD
-  if (!QFFont_CheckPlotable(pName)) QFDebug_Break();
+  if (!IsPrintableName(pName)) QFDebug_Break();
 #endif
   ++m_CurClaimNum;
   if (m_CurClaimNum == m_StopOnClaimNum) XQMem_StopHere("Stop on claim");

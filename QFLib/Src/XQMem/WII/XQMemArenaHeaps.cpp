@@ -3,7 +3,7 @@
 // first arena below its top 128 bytes.  Built once, on first use, from
 // whichever thread claims first.
 #include "Platform/OS.h"
-#include "QFSys/MSSys.h"
+#include "QFSys/MSSysResetData.h"
 #include "XQMem/Shared/XQMemInternal.h"
 #include "XQMem/XQMem.h"
 
