@@ -1,21 +1,82 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test:
-#   1. both flavours with the default compiler, every suite under ctest;
-#   2. the console layer's suites under ThreadSanitizer;
-#   3. both flavours again with AddressSanitizer and UndefinedBehaviorSanitizer
-#      (clang): every fuzz target for a fixed time, then every suite under ctest,
-#      whose summary ends the log.
-# Exits non-zero on the first failure.
+#   1. both flavours with the default compiler: every suite under ctest, with
+#      the programs' runs, the layer check and the link check (built);
+#   2. every suite that starts threads, under ThreadSanitizer (the development
+#      flavour), under ctest;
+#   3. both flavours with AddressSanitizer (leak detection on) and
+#      UndefinedBehaviorSanitizer (clang): every fuzz target for a fixed time,
+#      then every suite under ctest, whose summary ends the log.
+# Prints the wall time of each step as it starts and a table of them at the
+# end; exits non-zero on the first failure.
+#
+#   ./scripts/test.sh            everything (what CI runs)
+#   ./scripts/test.sh --quick    step 1's development flavour only: a
+#                                developer's inner loop
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+
+quick=0
+for arg in "$@"; do
+  case $arg in
+    --quick) quick=1 ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "test.sh: unknown option $arg (try --help)" >&2; exit 2 ;;
+  esac
+done
+
 "$ROOT/scripts/setup.sh"
 FUZZ_SECONDS=${FUZZ_SECONDS:-5}
-start=$(date +%s)
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+# Leak reports name the leak's claim; third-party leaks are suppressed, each
+# with its reason, in Tests/Sanitizers/lsan.supp.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/Tests/Sanitizers/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/Tests/Sanitizers/tsan.supp}
 
-step() { echo; echo "=== $* ($(( $(date +%s) - start )) s)"; }
+# The suites whose tests start threads, or whose code under test does.
+THREADED_SUITES=(Platform XQMem QFThread QFSys QFFile QFText QFDebug QFComm QFAsset LoadingManager QFSavedG SaveGame GX)
+
+start=$(date +%s)
+step_names=()
+step_times=()
+step_start=$start
+current=""
+
+end_step() {
+  if [ -n "$current" ]; then
+    step_names+=("$current")
+    step_times+=($(( $(date +%s) - step_start )))
+  fi
+}
+step() {
+  end_step
+  current=$*
+  step_start=$(date +%s)
+  echo; echo "=== $* ($(( step_start - start )) s)"
+}
+summary() {
+  local status=$?
+  end_step
+  current=""
+  echo
+  echo "=== Step times (wall clock, $(nproc) processors, $JOBS jobs)"
+  local i
+  for i in "${!step_names[@]}"; do
+    printf '%6d s  %s\n' "${step_times[$i]}" "${step_names[$i]}"
+  done
+  printf '%6d s  total%s\n' "$(( $(date +%s) - start ))" "$([ "$status" -ne 0 ] && echo ' (FAILED)' || true)"
+}
+trap summary EXIT
+
+if [ "$quick" = 1 ]; then
+  step "Build: development flavour"
+  configure "$ROOT/build"
+  cmake --build "$ROOT/build" -j "$JOBS" --target orbian_quick
+  step "Tests: development flavour"
+  (cd "$ROOT/build" && ctest -j "$JOBS" --output-on-failure --timeout 600 -E '\.release$')
+  exit 0
+fi
 
 step "Build: both flavours"
 configure "$ROOT/build"
@@ -23,11 +84,25 @@ cmake --build "$ROOT/build" -j "$JOBS"
 step "Tests: both flavours"
 (cd "$ROOT/build" && ctest -j "$JOBS" --output-on-failure --timeout 600)
 
-step "Build: ThreadSanitizer (console layer)"
+step "Build: ThreadSanitizer (suites that start threads)"
 configure "$ROOT/build-tsan" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORBIAN_TSAN=ON
-cmake --build "$ROOT/build-tsan" -j "$JOBS" --target PlatformTests
-step "Tests: ThreadSanitizer (console layer)"
-"$ROOT/build-tsan/tests/PlatformTests" --gtest_brief=1
+tsan_targets=()
+tsan_labels=""
+for suite in "${THREADED_SUITES[@]}"; do
+  case $suite in
+    Platform) tsan_targets+=(PlatformTests) ;;
+    *) tsan_targets+=("${suite}Tests_debug") ;;
+  esac
+  tsan_labels+="${tsan_labels:+|}$suite"
+done
+# The save suite runs the save-file dump tool; the asset suite reads the
+# sample disc.
+cmake --build "$ROOT/build-tsan" -j "$JOBS" --target "${tsan_targets[@]}" savedump sample_disc
+step "Tests: ThreadSanitizer (${THREADED_SUITES[*]})"
+# The drawing suites' shader, render and copy cases run on one thread through
+# Mesa, which is not instrumented: under ThreadSanitizer they only run slowly.
+(cd "$ROOT/build-tsan" && ctest -j "$JOBS" --output-on-failure --timeout 900 -L "^($tsan_labels)\$" \
+   -E '\.release$|^GX(ShaderGen|Render|Copy)\.')
 
 step "Build: AddressSanitizer + UndefinedBehaviorSanitizer, with fuzz targets"
 configure "$ROOT/build-asan" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -55,4 +130,3 @@ export ROOT FUZZ_SECONDS
 
 step "Tests: AddressSanitizer + UndefinedBehaviorSanitizer"
 (cd "$ROOT/build-asan" && ctest -j "$JOBS" --output-on-failure --timeout 900)
-

@@ -134,7 +134,12 @@ tQFFileHandle* QFFile_Legacy_Open(const char* pOrigFilename) {
       MSFile_ReleaseHandle(pFile);
       return nullptr;
     }
-    pFile->Flags |= QFFILE_INMEMORY;
+    {
+      // Other threads read the permanent handles' flags under the file
+      // mutex while they look for a free one.
+      tFileMutexLock Lock;
+      pFile->Flags |= QFFILE_INMEMORY;
+    }
     pFile->pBufferCurrent = static_cast<unsigned char*>(pAddress);
     pFile->Size = static_cast<int32_t>(Size);
     pFile->BytesRead = 0;
@@ -173,7 +178,10 @@ void QFFile_Legacy_Close(tQFFileHandle* hFile) {
   // Closing twice would release a claimed handle twice.
   if (!(hFile->Flags & QFFILE_INUSE)) return;
   if (!(hFile->Flags & QFFILE_INMEMORY)) DVDClose(&hFile->ioFileInfo);
-  hFile->Flags &= QFFILE_PERMANENT | QFFILE_INUSE;
+  {
+    tFileMutexLock Lock;
+    hFile->Flags &= QFFILE_PERMANENT | QFFILE_INUSE;
+  }
   MSFile_ReleaseHandle(hFile);
   --s_nOpenFiles;
 }
