@@ -12,9 +12,6 @@
 namespace {
 
 constexpr const char* CLAIM_NAME = "OrbianSaveSystem.cpp";
-constexpr int32_t NORMAL_MEMORY = static_cast<int32_t>(0x80000000u);
-// The save image: Normal memory, 16-byte aligned, zero-filled.
-constexpr int32_t IMAGE_CLAIM_FLAGS = static_cast<int32_t>(0x80100400u);
 // Written at both ends of a chunk's temporary block; a handler that writes
 // outside its bytes overwrites one.
 constexpr uint32_t CHUNK_GUARD = 0xC0DEB10Cu;
@@ -24,7 +21,7 @@ constexpr int32_t PROFILES_VERSION = 1;
 class tGuardedBlock {
  public:
   explicit tGuardedBlock(int32_t Size) : m_Size(Size) {
-    m_pBlock = static_cast<uint8_t*>(tXQMem::Claim(Size + 8, NORMAL_MEMORY, __LINE__, CLAIM_NAME));
+    m_pBlock = static_cast<uint8_t*>(tXQMem::Claim(Size + 8, XQMEM_NORMAL, __LINE__, CLAIM_NAME));
     if (!m_pBlock) return;
     std::memcpy(m_pBlock, &CHUNK_GUARD, 4);
     std::memset(m_pBlock + 4, 0, static_cast<size_t>(Size));
@@ -170,7 +167,7 @@ void tOrbianSaveSystem::RegisterSaveData(tSaveID SaveID, int32_t Size, int32_t V
   const int64_t Bytes = bSavePerProfile ? static_cast<int64_t>(Size) * PROFILE_COUNT : Size;
   QFASSERTF(Size >= 0 && Bytes <= INT32_MAX / 2, "Invalid save chunk size %d", static_cast<int32_t>(Size));
   if (m_bCommitted || SaveID < 0 || FindChunk(SaveID) || Size < 0 || Bytes > INT32_MAX / 2) return;
-  tSaveChunk* pChunk = new (NORMAL_MEMORY, __LINE__, CLAIM_NAME) tSaveChunk;
+  tSaveChunk* pChunk = new (XQMEM_NORMAL, __LINE__, CLAIM_NAME) tSaveChunk;
   QFASSERT(pChunk, "Out of memory for a save chunk");
   if (!pChunk) return;
   pChunk->m_Header.m_SaveID = SaveID;
@@ -206,7 +203,8 @@ void tOrbianSaveSystem::Commit() {
   for (tSaveChunk* pChunk = m_pChunks; pChunk; pChunk = pChunk->GetNext()) pChunk->Reset();
   const uint32_t Size = GetSaveSize();
   if (m_pSaveImage) tXQMem::Release(m_pSaveImage);
-  m_pSaveImage = static_cast<uint8_t*>(tXQMem::Claim(static_cast<int32_t>(Size), IMAGE_CLAIM_FLAGS, __LINE__, CLAIM_NAME));
+  m_pSaveImage = static_cast<uint8_t*>(tXQMem::Claim(
+      static_cast<int32_t>(Size), XQMEM_NORMAL | XQMEM_ZERO_FILL | XQMem_Align(16), __LINE__, CLAIM_NAME));
   QFASSERT(m_pSaveImage || Size == 0, "Out of memory for the save image");
   m_SaveImageSize = m_pSaveImage ? Size : 0;
   uint32_t Offset = 0;

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   // The variants keep the text: it is handed over in a claim of its exact size.
   char* pText = nullptr;
   if (Size > 0) {
-    pText = static_cast<char*>(tXQMem::Claim(static_cast<int32_t>(Size), 0x80000000u, __LINE__, "fuzz"));
+    pText = static_cast<char*>(tXQMem::Claim(static_cast<int32_t>(Size), XQMEM_NORMAL, __LINE__, "fuzz"));
     if (!pText) return 0;
     std::memcpy(pText, pData, Size);
   }

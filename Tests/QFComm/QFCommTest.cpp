@@ -27,7 +27,7 @@ void CountCall(tQFComm::tCommand&, void* pUser) { s_Calls += *static_cast<int32_
 
 // Command data as the layer owns it: a claim of the memory manager.
 void* Claimed(const std::string& Bytes) {
-  void* p = tXQMem::Claim(static_cast<int32_t>(Bytes.size()), static_cast<int32_t>(0x80000000u), __LINE__, "test");
+  void* p = tXQMem::Claim(static_cast<int32_t>(Bytes.size()), XQMEM_NORMAL, __LINE__, "test");
   std::memcpy(p, Bytes.data(), Bytes.size());
   return p;
 }

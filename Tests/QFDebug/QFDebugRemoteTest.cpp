@@ -23,10 +23,10 @@ bool FramePollJoined() {
 struct ListCommand {
   explicit ListCommand(const std::vector<uint8_t>& Bytes)
       : m_Command("!PClientPlaybackSend",
-                  Bytes.empty() ? nullptr
-                                : std::memcpy(tXQMem::Claim(static_cast<int32_t>(Bytes.size()),
-                                                            static_cast<int32_t>(0x80000000u), __LINE__, "test"),
-                                              Bytes.data(), Bytes.size()),
+                  Bytes.empty()
+                      ? nullptr
+                      : std::memcpy(tXQMem::Claim(static_cast<int32_t>(Bytes.size()), XQMEM_NORMAL, __LINE__, "test"),
+                                    Bytes.data(), Bytes.size()),
                   static_cast<int32_t>(Bytes.size()), true, true, true) {}
   tQFComm::tCommand m_Command;
 };

@@ -73,7 +73,7 @@ void PutBE32(Bytes& b, int64_t At, uint32_t Value) {
 
 std::string ReadAll(const char* pName, int32_t* pSize = nullptr) {
   void* p = nullptr;
-  const int32_t Size = QFFile_ReadAll(pName, static_cast<int32_t>(0x80000000u), &p, 0);
+  const int32_t Size = QFFile_ReadAll(pName, XQMEM_NORMAL, &p, 0);
   if (pSize) *pSize = p ? Size : -1;
   std::string s(static_cast<const char*>(p), p ? static_cast<size_t>(Size) : 0);
   if (p) tXQMem::Release(p);

@@ -175,7 +175,7 @@ int Verify(int argc, char** argv) {
     if (!ReadHostFile(Folder + "/" + Path, Expected)) return Differ(Path, "not in the folder");
     s_Reports.clear();
     void* pData = nullptr;
-    const int32_t Size = QFFile_ReadAll(Path.c_str(), static_cast<int32_t>(0x80000000u), &pData, 0);
+    const int32_t Size = QFFile_ReadAll(Path.c_str(), XQMEM_NORMAL, &pData, 0);
     // Every way an entry can fail to open from the archive is reported; the
     // chain would then serve a loose file of the same name instead.
     if (!s_Reports.empty()) {

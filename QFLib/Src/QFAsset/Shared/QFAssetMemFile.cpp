@@ -33,7 +33,7 @@ bool tQFAssetMemFile::LoadFile(const char* pPath) {
   ReleaseData();
   SetData(nullptr, 0);
   void* pData = nullptr;
-  const int32_t Size = QFFile_ReadAll(pPath, static_cast<int32_t>(0x80000000u), &pData, 0);
+  const int32_t Size = QFFile_ReadAll(pPath, XQMEM_NORMAL, &pData, 0);
   if (!pData) return false;
   m_filedata = pData;
   m_allocatedmemory = true;

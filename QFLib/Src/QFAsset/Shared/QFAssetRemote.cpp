@@ -12,7 +12,6 @@
 namespace {
 tQFComm::tCommandHandler s_GetGroupHandler("!AssetGetGroup", tQFAssetRemote::GetGroup, nullptr);
 
-constexpr int32_t CLAIM_TOP_DOWN = 0x200000;
 // More records than this cannot be described in one reply.
 constexpr int32_t MAX_RECORDS = 0x100000;
 
@@ -51,7 +50,7 @@ void tQFAssetRemote::GetGroup(tQFComm::tCommand& rCommand, void*) {
   }
   const int32_t PathBytes = static_cast<int32_t>((PathLength + 4) & ~size_t(3));
   const int32_t Bytes = HEADER_BYTES + (NumAssets + NumGroups) * RECORD_BYTES + PathBytes;
-  uint8_t* pReply = static_cast<uint8_t*>(tXQMem::Claim(Bytes, CLAIM_TOP_DOWN, __LINE__, "QFAssetRemote"));
+  uint8_t* pReply = static_cast<uint8_t*>(tXQMem::Claim(Bytes, XQMEM_TOP_DOWN, __LINE__, "QFAssetRemote"));
   if (!pReply) {
     rCommand.Return();
     return;

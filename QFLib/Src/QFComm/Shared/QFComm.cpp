@@ -13,8 +13,6 @@ tQFComm::tCommandHandler* s_pFirstHandler = nullptr;
 tQFComm::tResponse* s_pFirstResponse = nullptr;
 uint32_t s_NextResponseID = 0;
 
-constexpr int32_t CLAIM_NORMAL = static_cast<int32_t>(0x80000000u);
-
 void ReleaseResponse(tQFComm::tResponse* pResponse) {
   for (tQFComm::tResponse** pp = &s_pFirstResponse; *pp; pp = &(*pp)->m_pNext) {
     if (*pp == pResponse) {
@@ -111,7 +109,7 @@ bool tQFComm::tConnection::Send(tConnection* pConnection, tCommand& rCommand, bo
 
 bool tQFComm::tConnection::Send(tConnection* pConnection, tCommand& rCommand, tResponseFn pFn, void* pUser,
                                 bool bReliable, bool bSequential) {
-  void* pClaim = tXQMem::Claim(static_cast<int32_t>(sizeof(tResponse)), CLAIM_NORMAL, __LINE__, "QFComm");
+  void* pClaim = tXQMem::Claim(static_cast<int32_t>(sizeof(tResponse)), XQMEM_NORMAL, __LINE__, "QFComm");
   tResponse* pResponse = pClaim ? new (pClaim) tResponse() : nullptr;
   if (pResponse) {
     pResponse->m_pResponseFn = pFn;

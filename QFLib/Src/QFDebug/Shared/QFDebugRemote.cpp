@@ -9,7 +9,6 @@
 #include "XQMem/XQMem.h"
 
 namespace {
-constexpr int32_t CLAIM_NORMAL = static_cast<int32_t>(0x80000000u);
 constexpr int32_t LIST_BYTES = tQFDebugRemote::MAX_PACKETS * tQFDebugRemote::PACKET_BYTES;
 
 void PutWord(uint8_t* p, uint32_t Value) {
@@ -68,7 +67,7 @@ tQFDebugRemote::tCmdBase::~tCmdBase() { ReleaseLists(); }
 
 bool tQFDebugRemote::tCmdBase::ClaimLists() {
   for (tRemotePacket*& pList : m_PacketList) {
-    if (!pList) pList = static_cast<tRemotePacket*>(tXQMem::Claim(LIST_BYTES, CLAIM_NORMAL, __LINE__, "QFDebugRemote"));
+    if (!pList) pList = static_cast<tRemotePacket*>(tXQMem::Claim(LIST_BYTES, XQMEM_NORMAL, __LINE__, "QFDebugRemote"));
     if (!pList) {
       ReleaseLists();
       return false;
@@ -129,7 +128,7 @@ void tQFDebugRemote::tRecord::Poll() {
 
 bool tQFDebugRemote::tRecord::SendList() {
   const int32_t Bytes = m_NumPackets * PACKET_BYTES;
-  uint8_t* pData = static_cast<uint8_t*>(tXQMem::Claim(Bytes, CLAIM_NORMAL, __LINE__, "QFDebugRemote"));
+  uint8_t* pData = static_cast<uint8_t*>(tXQMem::Claim(Bytes, XQMEM_NORMAL, __LINE__, "QFDebugRemote"));
   if (!pData) return false;
   for (int32_t i = 0; i < m_NumPackets; ++i) {
     const tRemotePacket& Packet = m_PacketList[m_ListToUse][i];

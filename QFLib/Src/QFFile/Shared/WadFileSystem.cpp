@@ -16,11 +16,6 @@
 
 namespace {
 
-constexpr int32_t kObjectClaim = static_cast<int32_t>(0x80000000u);
-constexpr int32_t kTempClaim = 0x200000;
-// The file system holds its mutex, whose host record wants 16-byte alignment.
-constexpr int32_t kFileSystemClaim = static_cast<int32_t>(0x80000400u);
-
 const unsigned char kLittleMagic[8] = {0x5A, 0x57, 0x41, 0x44, 0x00, 0x1A, 0xEA, 0x61};
 const unsigned char kBigMagic[8] = {0x44, 0x41, 0x57, 0x5A, 0x61, 0xEA, 0x1A, 0x00};
 
@@ -71,7 +66,9 @@ void CopyResultName(char* pOut, const char* pName) {
 tWadFileSystem* tWadFileSystem::Mount(const char* pWadFilename) {
   QFDebug_Printf("MountWAD: %s\n", pWadFilename ? pWadFilename : "(null)");
   if (!pWadFilename) return nullptr;
-  tWadFileSystem* pWad = new (kFileSystemClaim, __LINE__, "WadFileSystem.cpp") tWadFileSystem(pWadFilename);
+  // The file system holds its mutex, whose host record wants 16-byte alignment.
+  tWadFileSystem* pWad =
+      new (XQMEM_NORMAL | XQMem_Align(16), __LINE__, "WadFileSystem.cpp") tWadFileSystem(pWadFilename);
   if (!pWad) {
     QFFAIL("Failed to claim wad file system");
     return nullptr;
@@ -124,7 +121,7 @@ void tWadFileSystem::ReadTable(const char* pWadFilename) {
     return;
   }
   const size_t NameLength = std::strlen(pWadFilename);
-  m_pWadFilename = new (kObjectClaim, __LINE__, "WadFileSystem.cpp") char[NameLength + 1];
+  m_pWadFilename = new (XQMEM_NORMAL, __LINE__, "WadFileSystem.cpp") char[NameLength + 1];
   if (!m_pWadFilename) return;
   std::memcpy(m_pWadFilename, pWadFilename, NameLength + 1);
   QFDebug_Printf("Mounting %s\n", pWadFilename);
@@ -143,7 +140,7 @@ void tWadFileSystem::ReadTable(const char* pWadFilename) {
     return;
   }
 
-  tWadFolder* pRoot = new (kObjectClaim, __LINE__, "WadFileSystem.cpp") tWadFolder{};
+  tWadFolder* pRoot = new (XQMEM_NORMAL, __LINE__, "WadFileSystem.cpp") tWadFolder{};
   bool bOk = pRoot != nullptr && Left(Stream) >= 4;
   if (bOk) {
     m_Version = Stream.ReadSint32();
@@ -174,7 +171,7 @@ bool tWadFileSystem::ReadFolder(tZNStream& Stream, tWadFolder* pFolder, int32_t 
   char** ppNames = nullptr;
   if (NumFolders > 0) {
     ppNames = static_cast<char**>(
-        tXQMem::Claim(NumFolders * static_cast<int32_t>(sizeof(char*)), kTempClaim, __LINE__, "WadFileSystem.cpp"));
+        tXQMem::Claim(NumFolders * static_cast<int32_t>(sizeof(char*)), XQMEM_TOP_DOWN, __LINE__, "WadFileSystem.cpp"));
     if (!ppNames) return false;
     std::memset(ppNames, 0, sizeof(char*) * static_cast<size_t>(NumFolders));
   }
@@ -199,7 +196,7 @@ bool tWadFileSystem::ReadFolder(tZNStream& Stream, tWadFolder* pFolder, int32_t 
     const int64_t Span = bCompressed ? Stored : Uncompressed;
     tWadFile* pFile = nullptr;
     if (pName && Uncompressed >= 0 && Stored >= 0 && Offset >= 0 && Offset <= ArchiveSize - Span)
-      pFile = new (kObjectClaim, __LINE__, "WadFileSystem.cpp") tWadFile{};
+      pFile = new (XQMEM_NORMAL, __LINE__, "WadFileSystem.cpp") tWadFile{};
     if (!pFile) {
       QFDeleteArray(pName);
       bOk = false;
@@ -219,7 +216,7 @@ bool tWadFileSystem::ReadFolder(tZNStream& Stream, tWadFolder* pFolder, int32_t 
   // freed with it should a later part fail.
   tWadFolder** ppNextFolder = &pFolder->m_pChild;
   for (int32_t i = 0; bOk && i < NumFolders; ++i) {
-    tWadFolder* pSub = new (kObjectClaim, __LINE__, "WadFileSystem.cpp") tWadFolder{};
+    tWadFolder* pSub = new (XQMEM_NORMAL, __LINE__, "WadFileSystem.cpp") tWadFolder{};
     if (!pSub) {
       bOk = false;
       break;
@@ -256,11 +253,11 @@ void tWadFileSystem::FreeFolder(tWadFolder* pFolder) {
 }
 
 tFileSystem::tFileHandle* tWadFileSystem::CreateFileHandle() {
-  return new (kObjectClaim, __LINE__, "WadFileSystem.cpp") tWadFileHandle(this);
+  return new (XQMEM_NORMAL, __LINE__, "WadFileSystem.cpp") tWadFileHandle(this);
 }
 
 tFileSystem::tFindHandle* tWadFileSystem::CreateFindHandle() {
-  return new (kObjectClaim, __LINE__, "WadFileSystem.cpp") tWadFindHandle(this);
+  return new (XQMEM_NORMAL, __LINE__, "WadFileSystem.cpp") tWadFindHandle(this);
 }
 
 void tWadFileSystem::SetRetryPolicy(bool bAllowRetry, bool bAllowRestart, const char* pTitleMessage,
@@ -477,14 +474,14 @@ bool tWadFileSystem::tWadFileHandle::OpenRead(const char* pName, uint32_t Flags)
   const int64_t Size = m_pWadFile->m_UncompressedSize;
   const int64_t Stored = m_pWadFile->m_CompressedSize;
   // One byte at least, so that an empty entry still has an address.
-  m_pDecompressionBuffer = tXQMem::Claim(static_cast<int32_t>(Size > 0 ? Size : 1), kObjectClaim, __LINE__,
-                                         "WadFileSystem.cpp");
+  m_pDecompressionBuffer =
+      tXQMem::Claim(static_cast<int32_t>(Size > 0 ? Size : 1), XQMEM_NORMAL, __LINE__, "WadFileSystem.cpp");
   if (!m_pDecompressionBuffer) {
     QFFAIL("6;Failed to claim for decompressed wad file entry");
     return Fail();
   }
   void* pPacked =
-      tXQMem::Claim(static_cast<int32_t>(Stored > 0 ? Stored : 1), kTempClaim, __LINE__, "WadFileSystem.cpp");
+      tXQMem::Claim(static_cast<int32_t>(Stored > 0 ? Stored : 1), XQMEM_TOP_DOWN, __LINE__, "WadFileSystem.cpp");
   if (!pPacked) {
     QFFAIL("6;Failed to claim for compressed file data");
     return Fail();

@@ -117,11 +117,11 @@ int32_t tZNStream::ReadString(char* pOut, int32_t MaxLen) {
 }
 
 char* tZNStream::ReadString() {
-  char* pTemp = static_cast<char*>(tXQMem::Claim(MAX_STRING + 1, 0x200000, __LINE__, "ZNStream.cpp"));
+  char* pTemp = static_cast<char*>(tXQMem::Claim(MAX_STRING + 1, XQMEM_TOP_DOWN, __LINE__, "ZNStream.cpp"));
   QFASSERTL(pTemp, ASSERT_CONDITION, "pTemp");
   if (!pTemp) return nullptr;
   const int32_t Length = ReadString(pTemp, MAX_STRING + 1);
-  char* pClone = new (static_cast<int32_t>(0x80000000), __LINE__, "ZNStream.cpp") char[Length + 1];
+  char* pClone = new (XQMEM_NORMAL, __LINE__, "ZNStream.cpp") char[Length + 1];
   QFASSERTL(pClone, ASSERT_CONDITION, "pClone");
   if (pClone) std::memcpy(pClone, pTemp, static_cast<size_t>(Length) + 1);
   tXQMem::Release(pTemp);

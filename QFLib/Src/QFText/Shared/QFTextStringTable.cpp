@@ -22,7 +22,6 @@
 #include "XQMem/XQMem.h"
 
 namespace {
-constexpr uint32_t kClaimFlags = 0x80000200;
 constexpr uint32_t kHeaderSize = 20;
 const char kEmptyText[] = "";
 
@@ -69,7 +68,7 @@ bool tQFText_StringTable::ClaimMessages(int32_t Count) {
 bool tQFText_StringTable::Load(const char* pFileName) {
   Release();
   void* pBlock = nullptr;
-  const int32_t Size = QFFile_ReadAll(pFileName, kClaimFlags, &pBlock, 0);
+  const int32_t Size = QFFile_ReadAll(pFileName, XQMEM_NORMAL | XQMem_Align(4), &pBlock, 0);
   if (Size <= 0 || pBlock == nullptr) {
     tXQMem::Release(pBlock);
     QFFAILF("Couldn't open file '%s' (or failed to allocate memory)", pFileName ? pFileName : "");
@@ -84,7 +83,7 @@ bool tQFText_StringTable::LoadData(const void* pData, int32_t Size, const char* 
     QFFAILF("Couldn't open file '%s' (or failed to allocate memory)", pName ? pName : "");
     return false;
   }
-  uint8_t* pBlock = static_cast<uint8_t*>(tXQMem::Claim(Size, kClaimFlags, __LINE__, "QFText"));
+  uint8_t* pBlock = static_cast<uint8_t*>(tXQMem::Claim(Size, XQMEM_NORMAL | XQMem_Align(4), __LINE__, "QFText"));
   if (pBlock == nullptr) {
     QFFAILF("Couldn't open file '%s' (or failed to allocate memory)", pName ? pName : "");
     return false;
