@@ -300,9 +300,9 @@ bool tOrbianSaveSystem::GetSaveData(void* pBuffer, uint32_t Size) {
       QFFAIL("Buffer is not big enough for savegame");
       return false;
     }
-    SaveFile_Put32(p, static_cast<uint32_t>(pChunk->m_Header.m_SaveID));
-    SaveFile_Put32(p + 4, ChunkSize);
-    SaveFile_Put32(p + 8, static_cast<uint32_t>(pChunk->m_Header.m_Version));
+    ByteOrder_StoreBE32(p, static_cast<uint32_t>(pChunk->m_Header.m_SaveID));
+    ByteOrder_StoreBE32(p + 4, ChunkSize);
+    ByteOrder_StoreBE32(p + 8, static_cast<uint32_t>(pChunk->m_Header.m_Version));
     p += SAVEFILE_CHUNK_HEADER_SIZE;
     std::memcpy(p, pChunk->m_pData, ChunkSize);
     QFDebug_Printf("Saving %d Bytes for %s\n", static_cast<int32_t>(ChunkSize), pChunk->GetSafeName());
@@ -323,9 +323,9 @@ bool tOrbianSaveSystem::RestoreData(void* pBuffer, uint32_t Size) {
   uint32_t Remaining = Size;
   for (tSaveChunk* pChunk = m_pChunks; pChunk; pChunk = pChunk->GetNext()) {
     if (Remaining < SAVEFILE_CHUNK_HEADER_SIZE) return false;
-    const int32_t ID = static_cast<int32_t>(SaveFile_Get32(p));
-    const uint32_t ChunkSize = SaveFile_Get32(p + 4);
-    const int32_t Version = static_cast<int32_t>(SaveFile_Get32(p + 8));
+    const int32_t ID = static_cast<int32_t>(ByteOrder_LoadBE32(p));
+    const uint32_t ChunkSize = ByteOrder_LoadBE32(p + 4);
+    const int32_t Version = static_cast<int32_t>(ByteOrder_LoadBE32(p + 8));
     Remaining -= SAVEFILE_CHUNK_HEADER_SIZE;
     if (ID != pChunk->m_Header.m_SaveID || ChunkSize != static_cast<uint32_t>(pChunk->m_Header.m_Size) ||
         Version != pChunk->m_Header.m_Version || Remaining < ChunkSize) {

@@ -14,10 +14,11 @@
 #include <initializer_list>
 #include <vector>
 
+#include "Platform/ByteOrder.h"
 #include "QFDebug/QFDebug.h"
+#include "Support/XQMemFixture.h"
 #include "XQMem/XQMem.h"
 #include "XQMem/XQMemHeap.h"
-#include "Support/XQMemFixture.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   }();
   (void)s_bHooked;
   if (Size < 3) return 0;
-  const uint32_t Features = (pData[1] | (pData[2] << 8)) & 0x7FF;
+  const uint32_t Features = ByteOrder_LoadLE16(pData + 1) & 0x7FF;
   if (pData[0] & 1)
     RunClaims(pData + 3, Size - 3, Features);
   else

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ByteOrder.h"
 #include "QFAsset/QFAssetRemote.h"
 #include "QFComm/QFComm.h"
 #include "Support/AssertRecorder.h"
@@ -17,10 +18,7 @@
 
 namespace {
 
-uint32_t WordAt(const std::vector<uint8_t>& Data, size_t Offset) {
-  return (uint32_t(Data[Offset]) << 24) | (uint32_t(Data[Offset + 1]) << 16) | (uint32_t(Data[Offset + 2]) << 8) |
-         Data[Offset + 3];
-}
+uint32_t WordAt(const std::vector<uint8_t>& Data, size_t Offset) { return ByteOrder_LoadBE32(&Data[Offset]); }
 
 int32_t s_Calls = 0;
 void CountCall(tQFComm::tCommand&, void* pUser) { s_Calls += *static_cast<int32_t*>(pUser); }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/ByteOrder.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFDebug/QFDebugRemote.h"
 #include "QFMaths/QFAlgebra.h"
@@ -34,8 +35,8 @@ struct ListCommand {
 std::vector<uint8_t> Packets(const std::vector<std::pair<uint8_t, uint32_t>>& List) {
   std::vector<uint8_t> Bytes;
   for (const auto& P : List) {
-    const uint8_t Packet[8] = {P.first, 0, 0, 0, uint8_t(P.second >> 24), uint8_t(P.second >> 16),
-                               uint8_t(P.second >> 8), uint8_t(P.second)};
+    uint8_t Packet[8] = {P.first, 0, 0, 0};
+    ByteOrder_StoreBE32(Packet + 4, P.second);
     Bytes.insert(Bytes.end(), Packet, Packet + 8);
   }
   return Bytes;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/ByteOrder.h"
 #include "Platform/DVD.h"
 #include "QFFile/FileSystem.h"
 #include "QFFile/MemoryFileSystem.h"
@@ -67,9 +68,7 @@ const wad::EntryLayout& Entry(const wad::Layout& Layout, const std::string& Path
   return None;
 }
 
-void PutBE32(Bytes& b, int64_t At, uint32_t Value) {
-  for (int i = 0; i < 4; ++i) b[static_cast<size_t>(At + i)] = static_cast<uint8_t>(Value >> (24 - 8 * i));
-}
+void PutBE32(Bytes& b, int64_t At, uint32_t Value) { ByteOrder_StoreBE32(b.data() + At, Value); }
 
 std::string ReadAll(const char* pName, int32_t* pSize = nullptr) {
   void* p = nullptr;

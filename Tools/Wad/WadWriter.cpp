@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "../../Platform/Include/Platform/ByteOrder.h"  // the tool libraries' include path is their own folder
 #include "GTCompressor.h"
 
 namespace wad {
@@ -208,11 +209,14 @@ class tFileSink : public tSink {
 class tTableWriter {
  public:
   tTableWriter(bool bLittle, bool bWideOffsets) : m_bLittle(bLittle), m_bWide(bWideOffsets) {}
+  // A 4-byte or 8-byte field in the archive's order.
   void Number(uint64_t Value, int Bytes) {
-    for (int i = 0; i < Bytes; ++i) {
-      const int Shift = m_bLittle ? 8 * i : 8 * (Bytes - 1 - i);
-      m_Bytes.push_back(static_cast<uint8_t>(Value >> Shift));
-    }
+    uint8_t Field[8];
+    if (Bytes == 8)
+      ByteOrder_Store64(Field, Value, m_bLittle);
+    else
+      ByteOrder_Store32(Field, static_cast<uint32_t>(Value), m_bLittle);
+    m_Bytes.insert(m_Bytes.end(), Field, Field + (Bytes == 8 ? 8 : 4));
   }
   void Name(const std::string& Name) {
     m_Bytes.insert(m_Bytes.end(), Name.begin(), Name.end());

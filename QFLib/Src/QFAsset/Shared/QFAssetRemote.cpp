@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "Platform/ByteOrder.h"
 #include "QFAsset/QFAsset.h"
 #include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetIterator.h"
@@ -15,16 +16,9 @@ tQFComm::tCommandHandler s_GetGroupHandler("!AssetGetGroup", tQFAssetRemote::Get
 // More records than this cannot be described in one reply.
 constexpr int32_t MAX_RECORDS = 0x100000;
 
-void PutWord(uint8_t* p, uint32_t Value) {
-  p[0] = static_cast<uint8_t>(Value >> 24);
-  p[1] = static_cast<uint8_t>(Value >> 16);
-  p[2] = static_cast<uint8_t>(Value >> 8);
-  p[3] = static_cast<uint8_t>(Value);
-}
-
 void PutRecord(uint8_t* p, uint32_t Value, const tQFAssetName& Name) {
-  PutWord(p, Value);
-  PutWord(p + 4, Name.GetHash());
+  ByteOrder_StoreBE32(p, Value);
+  ByteOrder_StoreBE32(p + 4, Name.GetHash());
   std::memcpy(p + 8, Name.GetName(), 32);
 }
 }  // namespace
@@ -57,11 +51,11 @@ void tQFAssetRemote::GetGroup(tQFComm::tCommand& rCommand, void*) {
   }
   // Every byte is written: nothing of the heap goes out over the link.
   std::memset(pReply, 0, static_cast<size_t>(Bytes));
-  PutWord(pReply, REPLY_VERSION);
-  PutWord(pReply + 4, static_cast<uint32_t>(NumAssets));
-  PutWord(pReply + 8, static_cast<uint32_t>(NumGroups));
-  PutWord(pReply + 12, NumAssets ? HEADER_BYTES : 0);
-  PutWord(pReply + 16, NumGroups ? static_cast<uint32_t>(HEADER_BYTES + NumAssets * RECORD_BYTES) : 0);
+  ByteOrder_StoreBE32(pReply, REPLY_VERSION);
+  ByteOrder_StoreBE32(pReply + 4, static_cast<uint32_t>(NumAssets));
+  ByteOrder_StoreBE32(pReply + 8, static_cast<uint32_t>(NumGroups));
+  ByteOrder_StoreBE32(pReply + 12, NumAssets ? HEADER_BYTES : 0);
+  ByteOrder_StoreBE32(pReply + 16, NumGroups ? static_cast<uint32_t>(HEADER_BYTES + NumAssets * RECORD_BYTES) : 0);
   uint8_t* p = pReply + HEADER_BYTES;
   tQFAssetIteratorBase Assets(pGroup, false);
   int32_t Written = 0;

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "Platform/ByteOrder.h"
 #include "QFDebug/QFDebug.h"
 #include "XQMem/XQMem.h"
 
@@ -33,13 +34,7 @@ tQFComm& tQFComm::Get() {
   return s_Comm;
 }
 
-uint32_t tQFComm::Htonl(uint32_t Value) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  return __builtin_bswap32(Value);
-#else
-  return Value;
-#endif
-}
+uint32_t tQFComm::Htonl(uint32_t Value) { return ByteOrder_From32(Value, false); }
 
 tQFComm::tConnection* tQFComm::GetFirstConnection() { return s_pFirstConnection; }
 tQFComm::tResponse* tQFComm::GetFirstResponse() { return s_pFirstResponse; }

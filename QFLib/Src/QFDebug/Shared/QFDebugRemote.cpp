@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "Platform/ByteOrder.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFDebug/QFDebug.h"
 #include "QFMaths/QFAlgebra.h"
@@ -10,16 +11,6 @@
 
 namespace {
 constexpr int32_t LIST_BYTES = tQFDebugRemote::MAX_PACKETS * tQFDebugRemote::PACKET_BYTES;
-
-void PutWord(uint8_t* p, uint32_t Value) {
-  p[0] = static_cast<uint8_t>(Value >> 24);
-  p[1] = static_cast<uint8_t>(Value >> 16);
-  p[2] = static_cast<uint8_t>(Value >> 8);
-  p[3] = static_cast<uint8_t>(Value);
-}
-uint32_t GetWord(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
 
 bool Connected(const tQFComm::tConnection* pConnection) {
   return pConnection && pConnection->m_State != tQFComm::tConnection::STATE_NONE &&
@@ -136,7 +127,7 @@ bool tQFDebugRemote::tRecord::SendList() {
     p[0] = Packet.m_Type;
     p[1] = Packet.m_Rnd;
     p[2] = p[3] = 0;
-    PutWord(p + 4, Packet.m_Value.m_UInt);
+    ByteOrder_StoreBE32(p + 4, Packet.m_Value.m_UInt);
   }
   tQFComm::tCommand Command("!PClientRecordReceive", pData, Bytes, true, true, true);
   if (!tQFComm::tConnection::Send(tQFDebugRemote::Get().m_pConnection, Command, true, true)) return false;
@@ -206,7 +197,7 @@ void tQFDebugRemote::tPlayback::ReceiveCmd(tQFComm::tCommand& rCommand) {
     Packet.m_Type = p[0];
     Packet.m_Rnd = p[1];
     Packet.m_Pad[0] = Packet.m_Pad[1] = 0;
-    Packet.m_Value.m_UInt = GetWord(p + 4);
+    Packet.m_Value.m_UInt = ByteOrder_LoadBE32(p + 4);
   }
 }
 

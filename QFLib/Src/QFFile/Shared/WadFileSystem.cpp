@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "Platform/ByteOrder.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFile/MemoryFileSystem.h"
 #include "QFFile/QFCompress.h"
@@ -129,8 +130,8 @@ void tWadFileSystem::ReadTable(const char* pWadFilename) {
   m_Header[0] = m_Header[1] = 0;
   unsigned char Header[8] = {};
   const int32_t Got = Stream.Read(Header, 8);
-  m_Header[0] = (uint32_t(Header[0]) << 24) | (uint32_t(Header[1]) << 16) | (uint32_t(Header[2]) << 8) | Header[3];
-  m_Header[1] = (uint32_t(Header[4]) << 24) | (uint32_t(Header[5]) << 16) | (uint32_t(Header[6]) << 8) | Header[7];
+  m_Header[0] = ByteOrder_LoadBE32(Header);
+  m_Header[1] = ByteOrder_LoadBE32(Header + 4);
   if (Got == 8 && std::memcmp(Header, kLittleMagic, 8) == 0) {
     Stream.SwapEndian(true);
   } else if (Got == 8 && std::memcmp(Header, kBigMagic, 8) == 0) {
