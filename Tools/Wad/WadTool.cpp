@@ -51,9 +51,9 @@ int Pack(int argc, char** argv) {
       } else if (Arg == "--order" && Value == "little") {
         Options.m_Order = wad::ByteOrder::Little;
       } else if (Arg == "--version" && (Value == "0x100" || Value == "256")) {
-        Options.m_Version = wad::VERSION_32BIT_OFFSETS;
+        Options.m_Version = WAD_VERSION_32BIT_OFFSETS;
       } else if (Arg == "--version" && (Value == "0x101" || Value == "257")) {
-        Options.m_Version = wad::VERSION_64BIT_OFFSETS;
+        Options.m_Version = WAD_VERSION_64BIT_OFFSETS;
       } else if (Arg == "--compress" && Value == "none") {
         Options.m_Compress = wad::Compression::None;
       } else if (Arg == "--compress" && Value == "all") {

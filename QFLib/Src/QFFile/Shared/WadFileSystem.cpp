@@ -12,13 +12,14 @@
 #include "QFFile/MemoryFileSystem.h"
 #include "QFFile/QFCompress.h"
 #include "QFFile/QFFile.h"
+#include "QFFile/WadFormat.h"
 #include "QFFile/ZNStream.h"
 #include "XQMem/XQMem.h"
 
 namespace {
 
-const unsigned char kLittleMagic[8] = {0x5A, 0x57, 0x41, 0x44, 0x00, 0x1A, 0xEA, 0x61};
-const unsigned char kBigMagic[8] = {0x44, 0x41, 0x57, 0x5A, 0x61, 0xEA, 0x1A, 0x00};
+// Names the writer accepts are read whole.
+static_assert(WAD_MAX_NAME == tZNStream::MAX_STRING, "archive names and stream strings share their limit");
 
 // Smallest records the table can hold: a folder is at least its name's zero
 // byte and its own record's two counts; a file entry its three or four
@@ -132,9 +133,9 @@ void tWadFileSystem::ReadTable(const char* pWadFilename) {
   const int32_t Got = Stream.Read(Header, 8);
   m_Header[0] = ByteOrder_LoadBE32(Header);
   m_Header[1] = ByteOrder_LoadBE32(Header + 4);
-  if (Got == 8 && std::memcmp(Header, kLittleMagic, 8) == 0) {
+  if (Got == 8 && ByteOrder_LoadLE32(Header) == WAD_MAGIC[0] && ByteOrder_LoadLE32(Header + 4) == WAD_MAGIC[1]) {
     Stream.SwapEndian(true);
-  } else if (Got == 8 && std::memcmp(Header, kBigMagic, 8) == 0) {
+  } else if (Got == 8 && m_Header[0] == WAD_MAGIC[0] && m_Header[1] == WAD_MAGIC[1]) {
     Stream.SwapEndian(false);
   } else {
     QFFAILF("6;WAD File %s has a corrupt header", pWadFilename);
@@ -161,7 +162,7 @@ bool tWadFileSystem::ReadFolder(tZNStream& Stream, tWadFolder* pFolder, int32_t 
   if (Depth > MAX_DEPTH || Left(Stream) < 8) return false;
   const int32_t NumFolders = Stream.ReadSint32();
   const int32_t NumFiles = Stream.ReadSint32();
-  const bool bWide = m_Version >= VERSION_64BIT_OFFSETS;
+  const bool bWide = m_Version >= WAD_VERSION_64BIT_OFFSETS;
   // Counts come from the file: each must fit the bytes left, which also
   // bounds what the table can make us claim.
   if (NumFolders < 0 || NumFiles < 0 ||
