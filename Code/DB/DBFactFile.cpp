@@ -53,7 +53,7 @@ void tDBFactFile::Load(tDBReader& rFile, int32_t Package, tDBPackage* pPackage) 
 
   const int32_t Stats = rFile.Word();
   if (Stats > 0 && rFile.CheckCount(Stats, 16)) {
-    m_pStats = QFNewArray<tDBFactFileStat>(static_cast<size_t>(Stats), DBMem::FLAGS, __LINE__, "DB");
+    m_pStats = QFNewArray<tDBFactFileStat>(static_cast<size_t>(Stats), XQMEM_NORMAL, __LINE__, "DB");
     if (!m_pStats) rFile.Fail();
     for (int32_t i = 0; m_pStats && i < Stats; ++i) {
       tDBFactFileStat& s = m_pStats[i];

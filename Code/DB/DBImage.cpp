@@ -52,7 +52,7 @@ void tDBImage::Load(tDBReader& rFile) {
   QFASSERT(Count >= 0 && Count <= MAX_ASPECT_RATIOS, "Invalid number of aspect ratios.");
   if (Count > 0 && rFile.CheckCount(Count, ASPECT_BYTES)) {
     const int32_t Kept = Count < MAX_ASPECT_RATIOS ? Count : MAX_ASPECT_RATIOS;
-    m_pAspectRatios = QFNewArray<tAspectRatio>(static_cast<size_t>(Kept), DBMem::FLAGS, __LINE__, "DB");
+    m_pAspectRatios = QFNewArray<tAspectRatio>(static_cast<size_t>(Kept), XQMEM_NORMAL, __LINE__, "DB");
     if (!m_pAspectRatios) {
       rFile.Fail();
       return;

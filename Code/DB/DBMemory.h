@@ -8,22 +8,20 @@
 #include "XQMem/XQMem.h"
 
 namespace DBMem {
-// The game's claims: Normal memory of the current heap; ZERO fills the block.
-constexpr int32_t FLAGS = static_cast<int32_t>(0x80000000u);
-constexpr int32_t ZERO = static_cast<int32_t>(0x80100000u);
-
-// An array of Count plain values (zero-filled when asked), or null.
+// An array of Count plain values (zero-filled when asked), or null.  The
+// game's claims are Normal memory of the current heap.
 template <typename T>
 T* ClaimArray(int32_t Count, bool bZero = false) {
   if (Count <= 0 || static_cast<int64_t>(Count) * static_cast<int64_t>(sizeof(T)) > INT32_MAX) return nullptr;
-  return static_cast<T*>(tXQMem::Claim(Count * static_cast<int32_t>(sizeof(T)), bZero ? ZERO : FLAGS, __LINE__, "DB"));
+  const int32_t Flags = bZero ? XQMEM_NORMAL | XQMEM_ZERO_FILL : XQMEM_NORMAL;
+  return static_cast<T*>(tXQMem::Claim(Count * static_cast<int32_t>(sizeof(T)), Flags, __LINE__, "DB"));
 }
 inline void Release(void* p) {
   if (p) tXQMem::Release(p);
 }
 template <typename T>
 T* New() {
-  return new (FLAGS, __LINE__, "DB") T();
+  return new (XQMEM_NORMAL, __LINE__, "DB") T();
 }
 
 // An id list: a count N and N words.  A count of 0 or less is an empty list

@@ -289,7 +289,7 @@ bool tDBPackage::ReadPackage(tDBReader& rFile, int32_t Number, tContents& r) {
   {
     const int32_t Count = rFile.Word();
     if (Count > 0 && rFile.CheckCount(Count, tDBVideo::MIN_BYTES)) {
-      r.m_pVideos = QFNewArray<tDBVideo>(static_cast<size_t>(Count), DBMem::FLAGS, __LINE__, "DB");
+      r.m_pVideos = QFNewArray<tDBVideo>(static_cast<size_t>(Count), XQMEM_NORMAL, __LINE__, "DB");
       if (!r.m_pVideos) rFile.Fail();
       for (int32_t i = 0; r.m_pVideos && i < Count && !rFile.Failed(); ++i) r.m_pVideos[i].Load(rFile);
       if (r.m_pVideos) r.m_VideoCount = Count;

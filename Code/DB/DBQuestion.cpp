@@ -53,7 +53,7 @@ void tDBQuestion::Load(tDBReader& rFile, int32_t Package, tDBPackage* pPackage) 
 
   const int32_t Answers = rFile.Word();
   if (Answers > 0 && rFile.CheckCount(Answers, ANSWER_BYTES)) {
-    m_pAnswers = QFNewArray<tAnswer>(static_cast<size_t>(Answers), DBMem::FLAGS, __LINE__, "DB");
+    m_pAnswers = QFNewArray<tAnswer>(static_cast<size_t>(Answers), XQMEM_NORMAL, __LINE__, "DB");
     if (!m_pAnswers) rFile.Fail();
     for (int32_t i = 0; m_pAnswers && i < Answers; ++i) {
       tAnswer& a = m_pAnswers[i];

@@ -11,8 +11,8 @@
 
 #include "DB/DBMemory.h"
 #include "DB/DBRecords.h"
+#include "Platform/ByteOrder.h"
 #include "QFDebug/QFDebug.h"
-#include "QFSys/QFByteOrder.h"
 #include "SaveGame/OrbianSaveSystem.h"
 
 namespace {
@@ -66,7 +66,7 @@ bool UsingMetricOption(char Option) { return MetricChoice(Option, false); }
 tDBPackage::tStringSubHeader tDBPackage::ReadSubHeader(const char* p) {
   const uint8_t* b = reinterpret_cast<const uint8_t*>(p);
   tStringSubHeader Header;
-  Header.uOffset = static_cast<uint16_t>(QFByteOrder_LoadLE16(b));
+  Header.uOffset = ByteOrder_LoadLE16(b);
   Header.uSize = b[2];
   Header.uSubType = b[3];
   return Header;
@@ -74,8 +74,7 @@ tDBPackage::tStringSubHeader tDBPackage::ReadSubHeader(const char* p) {
 
 void tDBPackage::WriteSubHeader(char* p, const tStringSubHeader& Header) {
   uint8_t* b = reinterpret_cast<uint8_t*>(p);
-  b[0] = static_cast<uint8_t>(Header.uOffset);
-  b[1] = static_cast<uint8_t>(Header.uOffset >> 8);
+  ByteOrder_StoreLE16(b, Header.uOffset);
   b[2] = Header.uSize;
   b[3] = Header.uSubType;
 }

@@ -13,9 +13,6 @@
 namespace {
 
 constexpr const char* CLAIM_NAME = "OrbianSaveSystem.cpp";
-constexpr int32_t NORMAL_MEMORY = static_cast<int32_t>(0x80000000u);
-// The save image: Normal memory, 16-byte aligned, zero-filled.
-constexpr int32_t IMAGE_CLAIM_FLAGS = static_cast<int32_t>(0x80100400u);
 // Written at both ends of a chunk's temporary block; a handler that writes
 // outside its bytes overwrites one.
 constexpr uint32_t CHUNK_GUARD = 0xC0DEB10Cu;
@@ -32,7 +29,7 @@ const char* ConsoleText(const char* pID) {
 class tGuardedBlock {
  public:
   explicit tGuardedBlock(int32_t Size) : m_Size(Size) {
-    m_pBlock = static_cast<uint8_t*>(tXQMem::Claim(Size + 8, NORMAL_MEMORY, __LINE__, CLAIM_NAME));
+    m_pBlock = static_cast<uint8_t*>(tXQMem::Claim(Size + 8, XQMEM_NORMAL, __LINE__, CLAIM_NAME));
     if (!m_pBlock) return;
     std::memcpy(m_pBlock, &CHUNK_GUARD, 4);
     std::memset(m_pBlock + 4, 0, static_cast<size_t>(Size));
@@ -178,7 +175,7 @@ void tOrbianSaveSystem::RegisterSaveData(tSaveID SaveID, int32_t Size, int32_t V
   const int64_t Bytes = bSavePerProfile ? static_cast<int64_t>(Size) * PROFILE_COUNT : Size;
   QFASSERTF(Size >= 0 && Bytes <= INT32_MAX / 2, "Invalid save chunk size %d", static_cast<int32_t>(Size));
   if (m_bCommitted || SaveID < 0 || FindChunk(SaveID) || Size < 0 || Bytes > INT32_MAX / 2) return;
-  tSaveChunk* pChunk = new (NORMAL_MEMORY, __LINE__, CLAIM_NAME) tSaveChunk;
+  tSaveChunk* pChunk = new (XQMEM_NORMAL, __LINE__, CLAIM_NAME) tSaveChunk;
   QFASSERT(pChunk, "Out of memory for a save chunk");
   if (!pChunk) return;
   pChunk->m_Header.m_SaveID = SaveID;
@@ -214,7 +211,8 @@ void tOrbianSaveSystem::Commit() {
   for (tSaveChunk* pChunk = m_pChunks; pChunk; pChunk = pChunk->GetNext()) pChunk->Reset();
   const uint32_t Size = GetSaveSize();
   if (m_pSaveImage) tXQMem::Release(m_pSaveImage);
-  m_pSaveImage = static_cast<uint8_t*>(tXQMem::Claim(static_cast<int32_t>(Size), IMAGE_CLAIM_FLAGS, __LINE__, CLAIM_NAME));
+  m_pSaveImage = static_cast<uint8_t*>(tXQMem::Claim(
+      static_cast<int32_t>(Size), XQMEM_NORMAL | XQMEM_ZERO_FILL | XQMem_Align(16), __LINE__, CLAIM_NAME));
   QFASSERT(m_pSaveImage || Size == 0, "Out of memory for the save image");
   m_SaveImageSize = m_pSaveImage ? Size : 0;
   uint32_t Offset = 0;
@@ -310,9 +308,9 @@ bool tOrbianSaveSystem::GetSaveData(void* pBuffer, uint32_t Size) {
       QFFAIL("Buffer is not big enough for savegame");
       return false;
     }
-    SaveFile_Put32(p, static_cast<uint32_t>(pChunk->m_Header.m_SaveID));
-    SaveFile_Put32(p + 4, ChunkSize);
-    SaveFile_Put32(p + 8, static_cast<uint32_t>(pChunk->m_Header.m_Version));
+    ByteOrder_StoreBE32(p, static_cast<uint32_t>(pChunk->m_Header.m_SaveID));
+    ByteOrder_StoreBE32(p + 4, ChunkSize);
+    ByteOrder_StoreBE32(p + 8, static_cast<uint32_t>(pChunk->m_Header.m_Version));
     p += SAVEFILE_CHUNK_HEADER_SIZE;
     std::memcpy(p, pChunk->m_pData, ChunkSize);
     QFDebug_Printf("Saving %d Bytes for %s\n", static_cast<int32_t>(ChunkSize), pChunk->GetSafeName());
@@ -333,9 +331,9 @@ bool tOrbianSaveSystem::RestoreData(void* pBuffer, uint32_t Size) {
   uint32_t Remaining = Size;
   for (tSaveChunk* pChunk = m_pChunks; pChunk; pChunk = pChunk->GetNext()) {
     if (Remaining < SAVEFILE_CHUNK_HEADER_SIZE) return false;
-    const int32_t ID = static_cast<int32_t>(SaveFile_Get32(p));
-    const uint32_t ChunkSize = SaveFile_Get32(p + 4);
-    const int32_t Version = static_cast<int32_t>(SaveFile_Get32(p + 8));
+    const int32_t ID = static_cast<int32_t>(ByteOrder_LoadBE32(p));
+    const uint32_t ChunkSize = ByteOrder_LoadBE32(p + 4);
+    const int32_t Version = static_cast<int32_t>(ByteOrder_LoadBE32(p + 8));
     Remaining -= SAVEFILE_CHUNK_HEADER_SIZE;
     if (ID != pChunk->m_Header.m_SaveID || ChunkSize != static_cast<uint32_t>(pChunk->m_Header.m_Size) ||
         Version != pChunk->m_Header.m_Version || Remaining < ChunkSize) {

@@ -76,15 +76,15 @@ void tProfile::Write(uint8_t* pImage) const {
   pImage[0] = m_Active ? 1 : 0;
   std::memcpy(pImage + offsetof(tProfile, m_PlayerName), m_PlayerName, NAME_SIZE);
   uint8_t* pDate = pImage + OFFSET_DATE_FIELDS;
-  SaveFile_Put16(pDate, static_cast<uint16_t>(m_Date.m_Year));
+  ByteOrder_StoreBE16(pDate, static_cast<uint16_t>(m_Date.m_Year));
   pDate[2] = static_cast<uint8_t>(m_Date.m_Month);
   pDate[3] = static_cast<uint8_t>(m_Date.m_Day);
   pDate[4] = static_cast<uint8_t>(m_Date.m_Hour);
   pDate[5] = static_cast<uint8_t>(m_Date.m_Minute);
   pDate[6] = static_cast<uint8_t>(m_Date.m_Second);
   pDate[7] = static_cast<uint8_t>(m_Date.m_DayOfWeek);
-  SaveFile_Put32(pImage + offsetof(tProfile, m_PlayTimeMinutes), m_PlayTimeMinutes);
-  SaveFile_Put32(pImage + offsetof(tProfile, m_iProgress), static_cast<uint32_t>(m_iProgress));
+  ByteOrder_StoreBE32(pImage + offsetof(tProfile, m_PlayTimeMinutes), m_PlayTimeMinutes);
+  ByteOrder_StoreBE32(pImage + offsetof(tProfile, m_iProgress), static_cast<uint32_t>(m_iProgress));
   const uint8_t Options[] = {m_AgeGroup,
                              m_Brightness,
                              m_AmbientVolume,
@@ -98,8 +98,8 @@ void tProfile::Write(uint8_t* pImage) const {
                              m_bEnableTilt ? uint8_t(1) : uint8_t(0)};
   std::memcpy(pImage + OFFSET_OPTIONS, Options, sizeof(Options));
   for (int32_t i = 0; i < MEDIA_TAG_COUNT; ++i)
-    SaveFile_Put32(pImage + offsetof(tProfile, m_MediaTagID) + 4 * i, m_MediaTagID[i]);
-  SaveFile_Put32(pImage + offsetof(tProfile, m_Padding), m_Padding);
+    ByteOrder_StoreBE32(pImage + offsetof(tProfile, m_MediaTagID) + 4 * i, m_MediaTagID[i]);
+  ByteOrder_StoreBE32(pImage + offsetof(tProfile, m_Padding), m_Padding);
 }
 
 void tProfile::Read(const uint8_t* pImage) {
@@ -107,7 +107,7 @@ void tProfile::Read(const uint8_t* pImage) {
   std::memcpy(m_PlayerName, pImage + offsetof(tProfile, m_PlayerName), NAME_SIZE);
   m_PlayerName[NAME_SIZE - 1] = 0;  // a name always ends inside its field
   const uint8_t* pDate = pImage + OFFSET_DATE_FIELDS;
-  m_Date.m_Year = static_cast<int16_t>(SaveFile_Get16(pDate));
+  m_Date.m_Year = static_cast<int16_t>(ByteOrder_LoadBE16(pDate));
   m_Date.m_Month = static_cast<int8_t>(pDate[2]);
   m_Date.m_Day = static_cast<int8_t>(pDate[3]);
   m_Date.m_Hour = static_cast<int8_t>(pDate[4]);
@@ -115,8 +115,8 @@ void tProfile::Read(const uint8_t* pImage) {
   m_Date.m_Second = static_cast<int8_t>(pDate[6]);
   m_Date.m_DayOfWeek = static_cast<int8_t>(pDate[7]);
   m_Reserved58[0] = m_Reserved58[1] = 0;
-  m_PlayTimeMinutes = SaveFile_Get32(pImage + offsetof(tProfile, m_PlayTimeMinutes));
-  m_iProgress = static_cast<int32_t>(SaveFile_Get32(pImage + offsetof(tProfile, m_iProgress)));
+  m_PlayTimeMinutes = ByteOrder_LoadBE32(pImage + offsetof(tProfile, m_PlayTimeMinutes));
+  m_iProgress = static_cast<int32_t>(ByteOrder_LoadBE32(pImage + offsetof(tProfile, m_iProgress)));
   const uint8_t* pOptions = pImage + OFFSET_OPTIONS;
   // The age group picks a table row and the steps index option curves.
   m_AgeGroup = pOptions[0] <= DIFFICULTY_NOTSET ? pOptions[0] : static_cast<uint8_t>(DIFFICULTY_NOTSET);
@@ -132,6 +132,6 @@ void tProfile::Read(const uint8_t* pImage) {
   m_bEnableTilt = pOptions[10] != 0;
   m_Reserved79 = 0;
   for (int32_t i = 0; i < MEDIA_TAG_COUNT; ++i)
-    m_MediaTagID[i] = SaveFile_Get32(pImage + offsetof(tProfile, m_MediaTagID) + 4 * i);
-  m_Padding = SaveFile_Get32(pImage + offsetof(tProfile, m_Padding));
+    m_MediaTagID[i] = ByteOrder_LoadBE32(pImage + offsetof(tProfile, m_MediaTagID) + 4 * i);
+  m_Padding = ByteOrder_LoadBE32(pImage + offsetof(tProfile, m_Padding));
 }

@@ -43,7 +43,7 @@ void SaveTable(void* pDest, int32_t Size, void* pUser) {
   const tProfileShared::tHighScore* pEntries = Entries(pUser, WHICH, Count);
   uint8_t* p = static_cast<uint8_t*>(pDest);
   for (int32_t i = 0; i < Count && (i + 1) * tProfileShared::ENTRY_SIZE <= Size; ++i) {
-    SaveFile_Put32(p, pEntries[i].Time);
+    ByteOrder_StoreBE32(p, pEntries[i].Time);
     std::memcpy(p + 4, pEntries[i].Name, tProfileShared::NAME_SIZE);
     p += tProfileShared::ENTRY_SIZE;
   }
@@ -55,7 +55,7 @@ bool LoadTable(const void* pSrc, int32_t Size, void* pUser) {
   tProfileShared::tHighScore* pEntries = Entries(pUser, WHICH, Count);
   const uint8_t* p = static_cast<const uint8_t*>(pSrc);
   for (int32_t i = 0; i < Count && (i + 1) * tProfileShared::ENTRY_SIZE <= Size; ++i) {
-    pEntries[i].Time = SaveFile_Get32(p);
+    pEntries[i].Time = ByteOrder_LoadBE32(p);
     std::memcpy(pEntries[i].Name, p + 4, tProfileShared::NAME_SIZE);
     pEntries[i].Name[tProfileShared::NAME_SIZE - 1] = 0;  // names end inside their field
     p += tProfileShared::ENTRY_SIZE;

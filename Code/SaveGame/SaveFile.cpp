@@ -52,15 +52,16 @@ tSaveFileCheck SaveFile_CheckContainer(const uint8_t* pFile, uint32_t Length, ui
   const uint32_t ExpectedLength = SaveFile_Length(ExpectedPayloadSize);
   // The length comes first, so that every later field lies inside the buffer.
   if (!pFile || ExpectedLength == 0 || Length != ExpectedLength) return SAVEFILE_BAD_LENGTH;
-  if (SaveFile_Get32(pFile + SAVEFILE_OFFSET_CHECKSUM) != SaveFile_Checksum(pFile, Length))
+  if (ByteOrder_LoadBE32(pFile + SAVEFILE_OFFSET_CHECKSUM) != SaveFile_Checksum(pFile, Length))
     return SAVEFILE_BAD_CHECKSUM;
-  const uint32_t PayloadSize = SaveFile_Get32(pFile + SAVEFILE_OFFSET_PAYLOAD_SIZE);
+  const uint32_t PayloadSize = ByteOrder_LoadBE32(pFile + SAVEFILE_OFFSET_PAYLOAD_SIZE);
   if (PayloadSize != ExpectedPayloadSize) return SAVEFILE_BAD_PAYLOAD_SIZE;
-  if (SaveFile_Get16(pFile + SAVEFILE_OFFSET_MAJOR) != SAVEFILE_MAJOR_VERSION ||
-      SaveFile_Get16(pFile + SAVEFILE_OFFSET_MINOR) != SAVEFILE_MINOR_VERSION)
+  if (ByteOrder_LoadBE16(pFile + SAVEFILE_OFFSET_MAJOR) != SAVEFILE_MAJOR_VERSION ||
+      ByteOrder_LoadBE16(pFile + SAVEFILE_OFFSET_MINOR) != SAVEFILE_MINOR_VERSION)
     return SAVEFILE_BAD_VERSION;
-  if (SaveFile_Get32(pFile + SAVEFILE_OFFSET_MAGIC) != SAVEFILE_MAGIC) return SAVEFILE_BAD_MAGIC;
-  if (SaveFile_Get32(pFile + SAVEFILE_HEADER_SIZE + PayloadSize) != SAVEFILE_END_MARKER) return SAVEFILE_BAD_END_MARKER;
+  if (ByteOrder_LoadBE32(pFile + SAVEFILE_OFFSET_MAGIC) != SAVEFILE_MAGIC) return SAVEFILE_BAD_MAGIC;
+  if (ByteOrder_LoadBE32(pFile + SAVEFILE_HEADER_SIZE + PayloadSize) != SAVEFILE_END_MARKER)
+    return SAVEFILE_BAD_END_MARKER;
   return SAVEFILE_VALID;
 }
 

@@ -21,6 +21,8 @@
 
 #include <cstdint>
 
+#include "Platform/ByteOrder.h"
+
 constexpr uint32_t SAVEFILE_MAGIC = 0x1ABE11EDu;
 constexpr uint32_t SAVEFILE_END_MARKER = 0x707A11EDu;
 constexpr uint16_t SAVEFILE_MAJOR_VERSION = 1;
@@ -41,23 +43,6 @@ constexpr uint32_t SAVEFILE_ALIGNMENT = 32;
 // The largest payload the container can describe: its file length must stay
 // a 32-bit count.
 constexpr uint32_t SAVEFILE_MAX_PAYLOAD = 0x7FFFFF00u;
-
-// Big-endian fields.
-inline uint32_t SaveFile_Get32(const uint8_t* p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-inline uint16_t SaveFile_Get16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-inline void SaveFile_Put32(uint8_t* p, uint32_t Value) {
-  p[0] = static_cast<uint8_t>(Value >> 24);
-  p[1] = static_cast<uint8_t>(Value >> 16);
-  p[2] = static_cast<uint8_t>(Value >> 8);
-  p[3] = static_cast<uint8_t>(Value);
-}
-inline void SaveFile_Put16(uint8_t* p, uint16_t Value) {
-  p[0] = static_cast<uint8_t>(Value >> 8);
-  p[1] = static_cast<uint8_t>(Value);
-}
 
 // Length of the container around a payload of PayloadSize bytes (P + 20
 // rounded up to 32); 0 when the payload is larger than SAVEFILE_MAX_PAYLOAD.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "Platform/ByteOrder.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFDebug/QFDebug.h"
 #include "QFList/QFDLList.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr const char* CLAIM_NAME = "SaveUtil.cpp";
 // The file buffer: Normal memory, 32-byte aligned, zero-filled.
-constexpr int32_t BUFFER_CLAIM_FLAGS = static_cast<int32_t>(0x80100500u);
+constexpr int32_t BUFFER_CLAIM_FLAGS = XQMEM_NORMAL | XQMEM_ZERO_FILL | XQMem_Align(32);
 constexpr const char* BANNER_FILENAME = "banner.bin";
 
 const char* const s_StateName[tSaveUtil::STATE_Count] = {
@@ -335,21 +336,21 @@ bool tSaveUtil::SetupBuffer(bool bSave) {
   // A reused buffer may hold an earlier file: every byte is written.
   uint8_t* p = m_pBuffer;
   std::memset(p, 0, m_BufferSize);
-  SaveFile_Put32(p + SAVEFILE_OFFSET_CHECKSUM, 0);
-  SaveFile_Put32(p + SAVEFILE_OFFSET_PAYLOAD_SIZE, m_SaveSize);
-  SaveFile_Put16(p + SAVEFILE_OFFSET_MAJOR, static_cast<uint16_t>(m_MajorVersion));
-  SaveFile_Put16(p + SAVEFILE_OFFSET_MINOR, static_cast<uint16_t>(m_MinorVersion));
-  SaveFile_Put32(p + SAVEFILE_OFFSET_MAGIC, SAVEFILE_MAGIC);
-  SaveFile_Put32(p + SAVEFILE_HEADER_SIZE + m_SaveSize, SAVEFILE_END_MARKER);
+  ByteOrder_StoreBE32(p + SAVEFILE_OFFSET_CHECKSUM, 0);
+  ByteOrder_StoreBE32(p + SAVEFILE_OFFSET_PAYLOAD_SIZE, m_SaveSize);
+  ByteOrder_StoreBE16(p + SAVEFILE_OFFSET_MAJOR, static_cast<uint16_t>(m_MajorVersion));
+  ByteOrder_StoreBE16(p + SAVEFILE_OFFSET_MINOR, static_cast<uint16_t>(m_MinorVersion));
+  ByteOrder_StoreBE32(p + SAVEFILE_OFFSET_MAGIC, SAVEFILE_MAGIC);
+  ByteOrder_StoreBE32(p + SAVEFILE_HEADER_SIZE + m_SaveSize, SAVEFILE_END_MARKER);
   const bool bFilled = GetSaveData(p + SAVEFILE_HEADER_SIZE, m_SaveSize);
-  const bool bIntact = SaveFile_Get32(p + SAVEFILE_HEADER_SIZE + m_SaveSize) == SAVEFILE_END_MARKER &&
-                       SaveFile_Get32(p + SAVEFILE_OFFSET_PAYLOAD_SIZE) == m_SaveSize &&
-                       SaveFile_Get16(p + SAVEFILE_OFFSET_MAJOR) == static_cast<uint16_t>(m_MajorVersion) &&
-                       SaveFile_Get16(p + SAVEFILE_OFFSET_MINOR) == static_cast<uint16_t>(m_MinorVersion) &&
-                       SaveFile_Get32(p + SAVEFILE_OFFSET_MAGIC) == SAVEFILE_MAGIC;
+  const bool bIntact = ByteOrder_LoadBE32(p + SAVEFILE_HEADER_SIZE + m_SaveSize) == SAVEFILE_END_MARKER &&
+                       ByteOrder_LoadBE32(p + SAVEFILE_OFFSET_PAYLOAD_SIZE) == m_SaveSize &&
+                       ByteOrder_LoadBE16(p + SAVEFILE_OFFSET_MAJOR) == static_cast<uint16_t>(m_MajorVersion) &&
+                       ByteOrder_LoadBE16(p + SAVEFILE_OFFSET_MINOR) == static_cast<uint16_t>(m_MinorVersion) &&
+                       ByteOrder_LoadBE32(p + SAVEFILE_OFFSET_MAGIC) == SAVEFILE_MAGIC;
   QFASSERT(bIntact, "8;Savedata has overflown its buffer");
   const uint32_t Checksum = SaveFile_Checksum(p, m_BufferSize);
-  SaveFile_Put32(p + SAVEFILE_OFFSET_CHECKSUM, Checksum);
+  ByteOrder_StoreBE32(p + SAVEFILE_OFFSET_CHECKSUM, Checksum);
   QFDebug_Printf("Writing CRC %08x\n", Checksum);
   return bFilled && bIntact;
 }
@@ -359,7 +360,7 @@ bool tSaveUtil::ProcessRestoredData(const void* pBuffer, uint32_t Size) {
   const uint32_t Expected = GetSaveSize();
   const tSaveFileCheck Check = SaveFile_CheckContainer(p, Size, Expected);
   if (p && Size >= 4)
-    QFDebug_Printf("Stored CRC %08x, computed CRC %08x\n", SaveFile_Get32(p), SaveFile_Checksum(p, Size));
+    QFDebug_Printf("Stored CRC %08x, computed CRC %08x\n", ByteOrder_LoadBE32(p), SaveFile_Checksum(p, Size));
   if (Check != SAVEFILE_VALID) {
     QFDebug_Printf("Saved game refused: %s\n", SaveFile_CheckName(Check));
     return false;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "Platform/ByteOrder.h"
 #include "Platform/OS.h"
 
 namespace {
@@ -28,17 +29,6 @@ uint8_t* Reserve(uint32_t n, const char* site) {
   uint8_t* p = dl->ptr;
   dl->ptr += n;
   return p;
-}
-
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v >> 8);
-  p[1] = static_cast<uint8_t>(v);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
 }
 }  // namespace
 
@@ -76,18 +66,14 @@ void GDAdvCurrOffset(uint32_t size) { (void)Reserve(size, "GDAdvCurrOffset"); }
 void* GDGetCurrPointer() { return Current("GDGetCurrPointer")->ptr; }
 
 void GDWrite_u8(uint8_t v) { *Reserve(1, "GDWrite_u8") = v; }
-void GDWrite_u16(uint16_t v) { Put16(Reserve(2, "GDWrite_u16"), v); }
-void GDWrite_u32(uint32_t v) { Put32(Reserve(4, "GDWrite_u32"), v); }
-void GDWrite_f32(float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  Put32(Reserve(4, "GDWrite_f32"), bits);
-}
+void GDWrite_u16(uint16_t v) { ByteOrder_StoreBE16(Reserve(2, "GDWrite_u16"), v); }
+void GDWrite_u32(uint32_t v) { ByteOrder_StoreBE32(Reserve(4, "GDWrite_u32"), v); }
+void GDWrite_f32(float v) { ByteOrder_StoreBEFloat(Reserve(4, "GDWrite_f32"), v); }
 
 void GDBegin(GXPrimitive type, GXVtxFmt fmt, uint16_t nverts) {
   uint8_t* p = Reserve(3, "GDBegin");
   p[0] = static_cast<uint8_t>((static_cast<uint32_t>(type) & 0xF8) | (static_cast<uint32_t>(fmt) & 7));
-  Put16(p + 1, nverts);
+  ByteOrder_StoreBE16(p + 1, nverts);
 }
 
 void GDSetVtxDescv(const GXVtxDescList* list) {
@@ -123,8 +109,7 @@ void GDSetArray(GXAttr attr, const void* base, uint32_t stride, uint32_t count) 
   p[0] = GD_CMD_ARRAY;
   p[1] = static_cast<uint8_t>(attr);
   uint64_t b = reinterpret_cast<uintptr_t>(base);
-  Put32(p + 2, static_cast<uint32_t>(b >> 32));
-  Put32(p + 6, static_cast<uint32_t>(b));
-  Put32(p + 10, stride);
-  Put32(p + 14, count);
+  ByteOrder_StoreBE64(p + 2, b);
+  ByteOrder_StoreBE32(p + 10, stride);
+  ByteOrder_StoreBE32(p + 14, count);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/ByteOrder.h"
 #include "Platform/GXHost.h"
 
 namespace gx {
@@ -104,11 +105,6 @@ inline uint8_t Expand4(uint32_t v) { return static_cast<uint8_t>(v * 17); }
 inline uint8_t Expand5(uint32_t v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
 inline uint8_t Expand6(uint32_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 inline uint8_t Expand3(uint32_t v) { return static_cast<uint8_t>((v << 5) | (v << 2) | (v >> 1)); }
-inline uint16_t BE16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-inline void PutBE16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v >> 8);
-  p[1] = static_cast<uint8_t>(v);
-}
 inline void Put(uint8_t* o, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   o[0] = r;
   o[1] = g;
@@ -143,7 +139,7 @@ void DecodeTlutEntry(uint32_t fmt, uint16_t v, uint8_t* o) {
 }
 
 void DecodeCMPRBlock(const uint8_t* b, uint8_t colors[4][4]) {
-  uint16_t c0 = BE16(b), c1 = BE16(b + 2);
+  uint16_t c0 = ByteOrder_LoadBE16(b), c1 = ByteOrder_LoadBE16(b + 2);
   Decode565(c0, colors[0]);
   Decode565(c1, colors[1]);
   if (c0 > c1) {
@@ -215,12 +211,12 @@ void EncodeCMPRBlock(const uint8_t in[16][4], const bool valid[16], uint8_t* out
   // c0 <= c1.  A block of one colour uses the three-colour mode.
   bool threeColour = transparent || c0 == c1;
   if (threeColour ? c0 > c1 : c0 < c1) std::swap(c0, c1);
-  PutBE16(out, c0);
-  PutBE16(out + 2, c1);
+  ByteOrder_StoreBE16(out, c0);
+  ByteOrder_StoreBE16(out + 2, c1);
   uint8_t palette[4][4];
   uint8_t header[4];
-  PutBE16(header, c0);
-  PutBE16(header + 2, c1);
+  ByteOrder_StoreBE16(header, c0);
+  ByteOrder_StoreBE16(header + 2, c1);
   DecodeCMPRBlock(header, palette);
   for (int row = 0; row < 4; ++row) {
     uint8_t bits = 0;
@@ -360,7 +356,7 @@ bool HostGXDecodeTexture(uint32_t format, const void* srcv, uint32_t srcSize, ui
     case GX_TF_RGB565:
       Tiles<4, 4, 32>(width, height, src, rgba, [](const uint8_t* s, uint32_t* o) {
         for (int i = 0; i < 16; ++i) {
-          const uint32_t v = (uint32_t(s[2 * i]) << 8) | s[2 * i + 1];
+          const uint32_t v = ByteOrder_LoadBE16(s + 2 * i);
           const uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
           o[i] = Word((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2), 255);
         }
@@ -369,7 +365,7 @@ bool HostGXDecodeTexture(uint32_t format, const void* srcv, uint32_t srcSize, ui
     case GX_TF_RGB5A3: {
       const uint32_t* lut = Tables16().rgb5a3;
       Tiles<4, 4, 32>(width, height, src, rgba, [lut](const uint8_t* s, uint32_t* o) {
-        for (int i = 0; i < 16; ++i) o[i] = lut[BE16(s + 2 * i)];
+        for (int i = 0; i < 16; ++i) o[i] = lut[ByteOrder_LoadBE16(s + 2 * i)];
       });
       return true;
     }
@@ -408,7 +404,7 @@ bool HostGXDecodeTexture(uint32_t format, const void* srcv, uint32_t srcSize, ui
     case GX_TF_C14X2: {
       const uint32_t* pal = palette.data();
       Tiles<4, 4, 32>(width, height, src, rgba, [pal](const uint8_t* s, uint32_t* o) {
-        for (int i = 0; i < 16; ++i) o[i] = pal[BE16(s + 2 * i) & 0x3FFF];
+        for (int i = 0; i < 16; ++i) o[i] = pal[ByteOrder_LoadBE16(s + 2 * i) & 0x3FFF];
       });
       return true;
     }
@@ -495,10 +491,10 @@ bool HostGXEncodeTexture(uint32_t format, const uint8_t* rgba, uint32_t width, u
               tile[(y * 4 + x) * 2 + 1] = Luma(p);
               break;
             case GX_TF_RGB565:
-              PutBE16(tile + (y * 4 + x) * 2, Encode565(p));
+              ByteOrder_StoreBE16(tile + (y * 4 + x) * 2, Encode565(p));
               break;
             case GX_TF_RGB5A3:
-              PutBE16(tile + (y * 4 + x) * 2, Encode5A3(p));
+              ByteOrder_StoreBE16(tile + (y * 4 + x) * 2, Encode5A3(p));
               break;
             case GX_TF_Z16:  // depth from the top: R, then G
               tile[(y * 4 + x) * 2] = p[0];
@@ -590,7 +586,7 @@ bool HostGXEncodeIndexTexture(uint32_t format, const uint16_t* indices, uint32_t
           } else if (format == GX_TF_C8) {
             tile[y * 8 + x] = static_cast<uint8_t>(v);
           } else {
-            PutBE16(tile + (y * 4 + x) * 2, static_cast<uint16_t>(v & 0x3FFF));
+            ByteOrder_StoreBE16(tile + (y * 4 + x) * 2, static_cast<uint16_t>(v & 0x3FFF));
           }
         }
       }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "GXCore.h"
+#include "Platform/ByteOrder.h"
 #include "Platform/GD.h"
 
 namespace gx {
@@ -65,7 +66,7 @@ uint32_t ElementBytes(uint32_t attr, const AttrFmt& f) {
 }
 
 inline uint16_t Load16(const uint8_t* p, bool be) {
-  if (be) return static_cast<uint16_t>((p[0] << 8) | p[1]);
+  if (be) return ByteOrder_LoadBE16(p);
   uint16_t v;
   std::memcpy(&v, p, 2);
   return v;
@@ -82,14 +83,9 @@ inline float LoadComp(const uint8_t* p, uint32_t type, bool be, float scale) {
     case GX_S16:
       return static_cast<int16_t>(Load16(p, be)) * scale;
     default: {
-      uint32_t bits;
-      if (be) {
-        bits = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-      } else {
-        std::memcpy(&bits, p, 4);
-      }
+      if (be) return ByteOrder_LoadBEFloat(p);
       float f;
-      std::memcpy(&f, &bits, 4);
+      std::memcpy(&f, p, 4);
       return f;
     }
   }
@@ -325,7 +321,7 @@ bool RunIndexed(const Step& st, const uint8_t* rec, uint32_t recBytes, uint32_t 
   rec += st.inOffset;
   bool ok = true;
   for (uint32_t v = 0; v < n; ++v, rec += recBytes, out += outStride) {
-    const uint32_t i = Index16 ? (uint32_t(rec[0]) << 8) | rec[1] : rec[0];
+    const uint32_t i = Index16 ? ByteOrder_LoadBE16(rec) : rec[0];
     if (i >= st.count) {
       ok = false;
       continue;
@@ -342,7 +338,7 @@ bool RunNBT3(const Step& st, const uint8_t* rec, uint32_t recBytes, uint32_t n, 
   bool ok = true;
   for (uint32_t v = 0; v < n; ++v, rec += recBytes, out += outStride) {
     for (int part = 0; part < 3; ++part) {
-      const uint32_t i = st.type == GX_INDEX8 ? rec[part] : (uint32_t(rec[2 * part]) << 8) | rec[2 * part + 1];
+      const uint32_t i = st.type == GX_INDEX8 ? rec[part] : ByteOrder_LoadBE16(rec + 2 * part);
       ok = FetchIndexed(st, i, layout, out, part) && ok;
     }
   }
@@ -530,13 +526,18 @@ struct Reader {
   bool Has(uint32_t k) const { return n - pos >= k; }
   uint8_t U8() { return p[pos++]; }
   uint16_t U16() {
-    uint16_t v = static_cast<uint16_t>((p[pos] << 8) | p[pos + 1]);
+    const uint16_t v = ByteOrder_LoadBE16(p + pos);
     pos += 2;
     return v;
   }
   uint32_t U32() {
-    uint32_t v = (uint32_t(p[pos]) << 24) | (uint32_t(p[pos + 1]) << 16) | (uint32_t(p[pos + 2]) << 8) | p[pos + 3];
+    const uint32_t v = ByteOrder_LoadBE32(p + pos);
     pos += 4;
+    return v;
+  }
+  uint64_t U64() {
+    const uint64_t v = ByteOrder_LoadBE64(p + pos);
+    pos += 8;
     return v;
   }
 };
@@ -659,10 +660,9 @@ void ReplayDisplayList(const uint8_t* list, uint32_t nbytes) {
       }
     } else if (op == GD_CMD_ARRAY && r.Has(17)) {
       uint8_t attr = r.U8();
-      uint64_t hi = r.U32(), lo = r.U32();
+      const uint64_t base = r.U64();
       uint32_t stride = r.U32(), count = r.U32();
-      GXSetArray(static_cast<GXAttr>(attr), reinterpret_cast<const void*>(static_cast<uintptr_t>((hi << 32) | lo)),
-                 stride, count);
+      GXSetArray(static_cast<GXAttr>(attr), reinterpret_cast<const void*>(static_cast<uintptr_t>(base)), stride, count);
     } else {
       HostReport("GXCallDisplayList %p: unknown or cut-off command 0x%02X at byte %u; replay stopped", list, op,
                  r.pos - 1);
@@ -972,8 +972,8 @@ void GXNormal1x16(uint16_t index) { ImmIndexed(NormalAttr(), index, "GXNormal1x1
 void GXNormal1x8(uint8_t index) { ImmIndexed(NormalAttr(), index, "GXNormal1x8"); }
 
 void GXColor1u32(uint32_t rgba) {
-  const uint8_t c[4] = {static_cast<uint8_t>(rgba >> 24), static_cast<uint8_t>(rgba >> 16),
-                        static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba)};
+  uint8_t c[4];
+  ByteOrder_StoreBE32(c, rgba);  // red in the top byte
   ImmColor(c);
 }
 void GXColor4u8(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {

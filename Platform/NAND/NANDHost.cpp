@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/ByteOrder.h"
 #include "Platform/Settings.h"
 
 namespace {
@@ -591,18 +592,6 @@ std::string NameOf(const char* name) {
   return name ? std::string(name, strnlen(name, NAND_MAX_NAME + 1)) : std::string();
 }
 
-void StoreBE16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v >> 8);
-  p[1] = static_cast<uint8_t>(v);
-}
-
-void StoreBE32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
-
 }  // namespace
 
 int32_t NANDInit() {
@@ -637,13 +626,13 @@ int32_t NANDGetCurrentDir(char path[NAND_MAX_PATH]) {
 void NANDInitBanner(NANDBanner* banner, uint32_t flags, const uint16_t* title, const uint16_t* subtitle) {
   if (!banner) return;
   std::memset(banner, 0, sizeof(*banner));
-  StoreBE32(banner->signature, NAND_BANNER_SIGNATURE);
-  StoreBE32(banner->flags, flags);
+  ByteOrder_StoreBE32(banner->signature, NAND_BANNER_SIGNATURE);
+  ByteOrder_StoreBE32(banner->flags, flags);
   const uint16_t* texts[2] = {title, subtitle};
   for (int t = 0; t < 2; ++t) {
     if (!texts[t]) continue;
     for (uint32_t i = 0; i + 1 < NAND_BANNER_TITLE_UNITS && texts[t][i]; ++i)
-      StoreBE16(&banner->comment[t][i * 2], texts[t][i]);
+      ByteOrder_StoreBE16(&banner->comment[t][i * 2], texts[t][i]);
   }
 }
 

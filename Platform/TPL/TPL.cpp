@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "Platform/ByteOrder.h"
 #include "Platform/HostReport.h"
 
 namespace {
@@ -26,18 +27,6 @@ static_assert(kImgReserved + 4 == kImageHeaderSize, "image header layout");
 constexpr uint32_t kPaletteHeaderSize = 12;
 constexpr uint32_t kPalEntries = 0, kPalReserved = 2, kPalFormat = 4, kPalDataOffset = 8;
 static_assert(kPalDataOffset + 4 == kPaletteHeaderSize && kPalReserved == 2, "palette header layout");
-
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-uint32_t Get32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-void Put16(std::vector<uint8_t>& o, size_t at, uint16_t v) {
-  o[at] = static_cast<uint8_t>(v >> 8);
-  o[at + 1] = static_cast<uint8_t>(v);
-}
-void Put32(std::vector<uint8_t>& o, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) o[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
 
 bool IsIndex(uint32_t f) { return f == GX_TF_C4 || f == GX_TF_C8 || f == GX_TF_C14X2; }
 bool IsTextureFormat(uint32_t f) {
@@ -95,11 +84,13 @@ std::shared_ptr<Bound> Parse(const uint8_t* p, uint32_t length, char* why, size_
     return nullptr;
   };
   if (length < kFileHeaderSize) return fail("file of %u bytes is shorter than its header", length);
-  if (Get32(p + kFileMagic) != TPL_MAGIC) return fail("bad magic 0x%08X", Get32(p + kFileMagic));
-  if (Get32(p + kFileVersion) != TPL_VERSION) return fail("unknown version %u", Get32(p + kFileVersion));
-  const uint32_t count = Get32(p + kFileCount);
+  if (ByteOrder_LoadBE32(p + kFileMagic) != TPL_MAGIC)
+    return fail("bad magic 0x%08X", ByteOrder_LoadBE32(p + kFileMagic));
+  if (ByteOrder_LoadBE32(p + kFileVersion) != TPL_VERSION)
+    return fail("unknown version %u", ByteOrder_LoadBE32(p + kFileVersion));
+  const uint32_t count = ByteOrder_LoadBE32(p + kFileCount);
   if (count < 1 || count > TPL_MAX_IMAGES) return fail("image count %u outside 1..1024", count);
-  const uint32_t table = Get32(p + kFileTable);
+  const uint32_t table = ByteOrder_LoadBE32(p + kFileTable);
   if (!Within(table, uint64_t(count) * kTableEntrySize, length)) return fail("image table at %u runs past the file", table);
   auto bound = std::make_shared<Bound>();
   bound->images.resize(count);
@@ -108,20 +99,21 @@ std::shared_ptr<Bound> Parse(const uint8_t* p, uint32_t length, char* why, size_
   bound->palettes.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* entry = p + table + i * kTableEntrySize;
-    const uint32_t imageOff = Get32(entry + kEntryImage), paletteOff = Get32(entry + kEntryPalette);
+    const uint32_t imageOff = ByteOrder_LoadBE32(entry + kEntryImage),
+                   paletteOff = ByteOrder_LoadBE32(entry + kEntryPalette);
     if (!Within(imageOff, kImageHeaderSize, length)) return fail("image %u: header at %u runs past the file", i, imageOff);
     const uint8_t* h = p + imageOff;
     TPLHeader& img = bound->images[i];
-    img.width = Get16(h + kImgWidth);
-    img.height = Get16(h + kImgHeight);
-    img.format = Get32(h + kImgFormat);
-    const uint32_t dataOff = Get32(h + kImgDataOffset);
-    img.dataSize = Get32(h + kImgDataSize);
+    img.width = ByteOrder_LoadBE16(h + kImgWidth);
+    img.height = ByteOrder_LoadBE16(h + kImgHeight);
+    img.format = ByteOrder_LoadBE32(h + kImgFormat);
+    const uint32_t dataOff = ByteOrder_LoadBE32(h + kImgDataOffset);
+    img.dataSize = ByteOrder_LoadBE32(h + kImgDataSize);
     img.wrapS = h[kImgWrapS];
     img.wrapT = h[kImgWrapT];
     img.minFilter = h[kImgMinFilter];
     img.magFilter = h[kImgMagFilter];
-    uint32_t biasBits = Get32(h + kImgLodBias);
+    uint32_t biasBits = ByteOrder_LoadBE32(h + kImgLodBias);
     std::memcpy(&img.lodBias, &biasBits, 4);
     if (!(img.lodBias > -100.0f && img.lodBias < 100.0f)) img.lodBias = 0.0f;
     img.levels = h[kImgLevels];
@@ -145,13 +137,14 @@ std::shared_ptr<Bound> Parse(const uint8_t* p, uint32_t length, char* why, size_
     if (paletteOff != 0 && IsIndex(img.format)) {
       if (!Within(paletteOff, kPaletteHeaderSize, length)) return fail("image %u: palette header at %u runs past the file", i, paletteOff);
       const uint8_t* c = p + paletteOff;
-      const uint32_t entries = Get16(c + kPalEntries), format = Get32(c + kPalFormat), off = Get32(c + kPalDataOffset);
+      const uint32_t entries = ByteOrder_LoadBE16(c + kPalEntries), format = ByteOrder_LoadBE32(c + kPalFormat),
+                     off = ByteOrder_LoadBE32(c + kPalDataOffset);
       if (entries < 1 || entries > MaxPalette(img.format)) return fail("image %u: palette of %u entries", i, entries);
       if (format > GX_TL_RGB5A3) return fail("image %u: unknown palette format %u", i, format);
       if (!Within(off, uint64_t(entries) * 2, length)) return fail("image %u: palette entries at %u run past the file", i, off);
       std::vector<uint16_t>& pal = bound->palettes[i];
       pal.resize(entries);
-      for (uint32_t e = 0; e < entries; ++e) pal[e] = Get16(p + off + 2 * e);
+      for (uint32_t e = 0; e < entries; ++e) pal[e] = ByteOrder_LoadBE16(p + off + 2 * e);
       auto clut = std::make_unique<TPLClutHeader>();
       clut->numEntries = static_cast<uint16_t>(entries);
       clut->format = format;
@@ -264,35 +257,36 @@ bool HostTPLWrite(const std::vector<HostTPLImage>& images, std::vector<uint8_t>&
     cursor += static_cast<uint32_t>(img.texels.size());
   }
   out.assign(cursor, 0);
-  Put32(out, kFileMagic, TPL_MAGIC);
-  Put32(out, kFileVersion, TPL_VERSION);
-  Put32(out, kFileCount, count);
-  Put32(out, kFileTable, table);
+  ByteOrder_StoreBE32(out.data() + kFileMagic, TPL_MAGIC);
+  ByteOrder_StoreBE32(out.data() + kFileVersion, TPL_VERSION);
+  ByteOrder_StoreBE32(out.data() + kFileCount, count);
+  ByteOrder_StoreBE32(out.data() + kFileTable, table);
   for (uint32_t i = 0; i < count; ++i) {
     const HostTPLImage& img = images[i];
     const Place& pl = places[i];
-    Put32(out, table + i * kTableEntrySize + kEntryImage, pl.header);
-    Put32(out, table + i * kTableEntrySize + kEntryPalette, pl.palette);
+    ByteOrder_StoreBE32(out.data() + table + i * kTableEntrySize + kEntryImage, pl.header);
+    ByteOrder_StoreBE32(out.data() + table + i * kTableEntrySize + kEntryPalette, pl.palette);
     const size_t h = pl.header;
-    Put16(out, h + kImgWidth, img.width);
-    Put16(out, h + kImgHeight, img.height);
-    Put32(out, h + kImgFormat, img.format);
-    Put32(out, h + kImgDataOffset, pl.texels);
-    Put32(out, h + kImgDataSize, static_cast<uint32_t>(img.texels.size()));
+    ByteOrder_StoreBE16(out.data() + h + kImgWidth, img.width);
+    ByteOrder_StoreBE16(out.data() + h + kImgHeight, img.height);
+    ByteOrder_StoreBE32(out.data() + h + kImgFormat, img.format);
+    ByteOrder_StoreBE32(out.data() + h + kImgDataOffset, pl.texels);
+    ByteOrder_StoreBE32(out.data() + h + kImgDataSize, static_cast<uint32_t>(img.texels.size()));
     out[h + kImgWrapS] = img.wrapS;
     out[h + kImgWrapT] = img.wrapT;
     out[h + kImgMinFilter] = img.minFilter;
     out[h + kImgMagFilter] = img.magFilter;
     uint32_t bias;
     std::memcpy(&bias, &img.lodBias, 4);
-    Put32(out, h + kImgLodBias, bias);
+    ByteOrder_StoreBE32(out.data() + h + kImgLodBias, bias);
     out[h + kImgLevels] = img.levels;
     out[h + kImgMaxLod] = static_cast<uint8_t>(img.levels ? img.levels - 1 : 0);
     if (pl.palette) {
-      Put16(out, pl.palette + kPalEntries, static_cast<uint16_t>(img.palette.size()));
-      Put32(out, pl.palette + kPalFormat, img.paletteFormat);
-      Put32(out, pl.palette + kPalDataOffset, pl.paletteData);
-      for (size_t e = 0; e < img.palette.size(); ++e) Put16(out, pl.paletteData + 2 * e, img.palette[e]);
+      ByteOrder_StoreBE16(out.data() + pl.palette + kPalEntries, static_cast<uint16_t>(img.palette.size()));
+      ByteOrder_StoreBE32(out.data() + pl.palette + kPalFormat, img.paletteFormat);
+      ByteOrder_StoreBE32(out.data() + pl.palette + kPalDataOffset, pl.paletteData);
+      for (size_t e = 0; e < img.palette.size(); ++e)
+        ByteOrder_StoreBE16(out.data() + pl.paletteData + 2 * e, img.palette[e]);
     }
     if (!img.texels.empty()) std::memcpy(out.data() + pl.texels, img.texels.data(), img.texels.size());
   }

@@ -39,7 +39,7 @@ class BenchChunk : public tQFAsset::tChunk {
   }
   tType* GetType() const override { return m_pType; }
   bool Load(tQFAssetFile& rFile, int32_t DataSize, int32_t) override {
-    m_pData = tXQMem::Claim(DataSize > 0 ? DataSize : 1, static_cast<int32_t>(0x80000000u), __LINE__, "bench");
+    m_pData = tXQMem::Claim(DataSize > 0 ? DataSize : 1, XQMEM_NORMAL, __LINE__, "bench");
     return m_pData && rFile.Get8s(m_pData, DataSize);
   }
 
@@ -57,14 +57,12 @@ class BenchAsset : public tQFAsset {
     struct tChunkType : tQFAsset::tChunk::tType {
       tChunkType() : tQFAsset::tChunk::tType(BenchChunk::TypeID, "BenchChunk") {}
       tQFAsset::tChunk* DoCreate(int32_t ID, tQFAsset& rParent) override {
-        return new (static_cast<int32_t>(0x80000000u), __LINE__, "bench") BenchChunk(ID, rParent, this);
+        return new (XQMEM_NORMAL, __LINE__, "bench") BenchChunk(ID, rParent, this);
       }
     };
     struct tAssetType : tQFAsset::tType {
       tAssetType() : tQFAsset::tType(BenchAsset::TypeID, "BenchAsset") { RegisterChunkType(&m_Chunk); }
-      tQFAsset* DoCreate(const char* pName) override {
-        return new (static_cast<int32_t>(0x80000000u), __LINE__, "bench") BenchAsset(pName);
-      }
+      tQFAsset* DoCreate(const char* pName) override { return new (XQMEM_NORMAL, __LINE__, "bench") BenchAsset(pName); }
       tChunkType m_Chunk;
     };
     static tAssetType s_Type;
@@ -130,7 +128,7 @@ int main(int argc, char** argv) {
   for (int32_t r = 0; r < ROUNDS; ++r) {
     void* pData = nullptr;
     const auto Start = std::chrono::steady_clock::now();
-    Bytes = QFFile_ReadAll("big.ast", static_cast<int32_t>(0x80000000u), &pData, 0);
+    Bytes = QFFile_ReadAll("big.ast", XQMEM_NORMAL, &pData, 0);
     ReadAll = std::min(ReadAll, Seconds(Start));
     if (pData) tXQMem::Release(pData);
   }

@@ -90,7 +90,7 @@ int main() {
     // The same file read whole and its words summed.
     auto Start = std::chrono::steady_clock::now();
     void* pWhole = nullptr;
-    const int32_t Size = QFFile_ReadAll("DB/package_1_enGB.dat", DBMem::FLAGS, &pWhole, 0);
+    const int32_t Size = QFFile_ReadAll("DB/package_1_enGB.dat", XQMEM_NORMAL, &pWhole, 0);
     const uint8_t* pBytes = static_cast<const uint8_t*>(pWhole);
     for (int32_t i = 0; i + 4 <= Size; i += 4) {
       uint32_t w;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "GTCompressor.h"
+#include "Platform/ByteOrder.h"
 #include "Platform/DVD.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFile/QFCompress.h"
@@ -49,11 +50,7 @@ std::vector<uint8_t> Noise(size_t Size, uint32_t Seed) {
   std::vector<uint8_t> b(Size);
   std::mt19937 Rng(Seed);
   for (size_t i = 0; i + 4 <= Size; i += 4) {
-    const uint32_t v = Rng();
-    b[i] = static_cast<uint8_t>(v);
-    b[i + 1] = static_cast<uint8_t>(v >> 8);
-    b[i + 2] = static_cast<uint8_t>(v >> 16);
-    b[i + 3] = static_cast<uint8_t>(v >> 24);
+    ByteOrder_StoreLE32(&b[i], static_cast<uint32_t>(Rng()));
   }
   return b;
 }

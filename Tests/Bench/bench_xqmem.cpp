@@ -63,7 +63,7 @@ int main() {
   UseEntryDebugFeatures();
   const tWorkload W = MakeWorkload();
   const double XQMemRate = Run(
-      W, [](int32_t Bytes) { return tXQMem::Claim(Bytes, static_cast<int32_t>(0x80000000u), -1, nullptr); },
+      W, [](int32_t Bytes) { return tXQMem::Claim(Bytes, XQMEM_NORMAL, -1, nullptr); },
       [](void* p) { tXQMem::Release(p); });
   const double MallocRate = Run(
       W, [](int32_t Bytes) { return std::malloc(static_cast<size_t>(Bytes)); }, [](void* p) { std::free(p); });

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   tQFAssetPool::SetGroup(s_Fixture.m_pGroup);
 
   // A claim of exactly the input's size, so that a read past its end is seen.
-  void* pCopy = tXQMem::Claim(Size ? static_cast<int32_t>(Size) : 1, static_cast<int32_t>(0x80000000u), __LINE__, "fuzz");
+  void* pCopy = tXQMem::Claim(Size ? static_cast<int32_t>(Size) : 1, XQMEM_NORMAL, __LINE__, "fuzz");
   Check(pCopy != nullptr, "no memory for the input");
   if (Size) std::memcpy(pCopy, pData, Size);
   char Path[QFFILE_MEMPATH_LENGTH];

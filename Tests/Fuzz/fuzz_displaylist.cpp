@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/ByteOrder.h"
 #include "Platform/GD.h"
 #include "Platform/GXHost.h"
 #include "Platform/HostReport.h"
@@ -39,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 0: {  // a primitive with random vertex bytes (possibly too few)
         list.push_back(static_cast<uint8_t>(0x80 | (in.U8() & 0x3F)));
         uint16_t count = in.U16() % 512;
-        list.push_back(static_cast<uint8_t>(count >> 8));
-        list.push_back(static_cast<uint8_t>(count));
+        list.resize(list.size() + 2);
+        ByteOrder_StoreBE16(&list[list.size() - 2], count);
         uint32_t bytes = in.U16() % 4096;
         for (uint32_t b = 0; b < bytes && in.More(); ++b) {
           uint8_t v = in.U8();

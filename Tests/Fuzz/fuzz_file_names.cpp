@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   const int32_t Length = QFFile_GetSize(Name.c_str());
   if ((Length >= 0) != QFFile_Exists(Name.c_str())) std::abort();
   void* pBuffer = nullptr;
-  const int32_t Read = QFFile_ReadAll(Name.c_str(), static_cast<int32_t>(0x80000000u), &pBuffer, 1);
+  const int32_t Read = QFFile_ReadAll(Name.c_str(), XQMEM_NORMAL, &pBuffer, 1);
   if (pBuffer) {
     if (static_cast<char*>(pBuffer)[Read] != 0) std::abort();
     tXQMem::Release(pBuffer);

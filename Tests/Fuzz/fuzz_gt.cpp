@@ -5,11 +5,12 @@
 #include <cstring>
 #include <memory>
 
+#include "Platform/ByteOrder.h"
 #include "QFFile/QFCompress.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > (1u << 20)) return 0;
-  const int32_t Bound = (int32_t(data[0]) << 8) | data[1];
+  const int32_t Bound = ByteOrder_LoadBE16(data);
   const size_t PackedSize = size - 2;
   std::unique_ptr<uint8_t[]> Packed(new uint8_t[PackedSize ? PackedSize : 1]);
   if (PackedSize) std::memcpy(Packed.get(), data + 2, PackedSize);

@@ -14,10 +14,11 @@
 #include <initializer_list>
 #include <vector>
 
+#include "Platform/ByteOrder.h"
 #include "QFDebug/QFDebug.h"
+#include "Support/XQMemFixture.h"
 #include "XQMem/XQMem.h"
 #include "XQMem/Shared/XQMemHeap.h"
-#include "Support/XQMemFixture.h"
 
 namespace {
 
@@ -74,14 +75,15 @@ void RunNormal(const uint8_t* pData, size_t Size, uint32_t Features) {
     // Mostly small sizes, so that claims succeed often.
     if (!(pData[7] & 0x80)) Count &= 0x3FFF;
     const int32_t Align = pData[6] & 0x1F;
-    const uint32_t Flags = 0x80000000u | ((pData[6] & 0x20) ? 0x200000u : 0) | ((pData[6] & 0x40) ? 0x100000u : 0);
+    const int32_t Flags =
+        XQMEM_NORMAL | ((pData[6] & 0x20) ? XQMEM_TOP_DOWN : 0) | ((pData[6] & 0x40) ? XQMEM_ZERO_FILL : 0);
     tLive* pLive = Live.empty() ? nullptr : &Live[pData[1] % Live.size()];
     switch (Kind) {
       case 0: {
-        tXQMem_Block* p = Norm.StartClaim(Rounded(Count), static_cast<int32_t>(Flags), Align, 0, 1, "Fuzz", nullptr, 0);
+        tXQMem_Block* p = Norm.StartClaim(Rounded(Count), Flags, Align, 0, 1, "Fuzz", nullptr, 0);
         if (p) {
           tLive L{p, Rounded(Count), Seed++};
-          if (Flags & 0x100000u)
+          if (Flags & XQMEM_ZERO_FILL)
             for (int32_t i = 0; i < L.m_Bytes; ++i) Expect(p->GetData()[i] == 0, "zero fill");
           Write(L);
           Live.push_back(L);
@@ -100,8 +102,7 @@ void RunNormal(const uint8_t* pData, size_t Size, uint32_t Features) {
         if (pLive) {
           const int32_t NewBytes = Rounded(Count);
           tXQMem_Block* p = Kind == 2 ? Norm.Resize(pLive->m_pBlock, static_cast<int32_t>(Count))
-                                      : Norm.Realloc(pLive->m_pBlock, NewBytes, static_cast<int32_t>(Flags), Align,
-                                                     0, 2, "FuzzRealloc");
+                                      : Norm.Realloc(pLive->m_pBlock, NewBytes, Flags, Align, 0, 2, "FuzzRealloc");
           if (p) {
             int32_t Keep = NewBytes < pLive->m_Bytes ? NewBytes : pLive->m_Bytes;
             if (Keep > p->GetDataSize()) Keep = p->GetDataSize();
@@ -154,11 +155,13 @@ void CheckEnds(const tClaim& C, int32_t Bytes) {
       Expect(C.m_p[C.m_Bytes - 1 - i] == static_cast<uint8_t>(C.m_Seed - i), "end");
 }
 
-uint32_t FlagWord(uint8_t Flags, uint8_t Extra) {
-  static const uint32_t Codes[8] = {0x80000000u, 0x80000000u, 0x84000000u, 0x81000000u,
-                                    0x82000000u, 0u,          0x87000000u, 0x80000000u};
-  return Codes[Extra & 7] | ((Extra >> 3) & 0x1Fu) << 8 | (Flags & 0xF0u) | ((Flags & 1) ? 0x200000u : 0) |
-         ((Flags & 2) ? 0x100000u : 0);
+// Any memory-type code, alignment exponent and heap selector, the
+// placement and fill bits.
+int32_t FlagWord(uint8_t Flags, uint8_t Extra) {
+  static const int32_t Codes[8] = {XQMEM_NORMAL,    XQMEM_NORMAL, XQMEM_PLAIN, XQMEM_BYPASS, XQMEM_SLOW, 0,
+                                   XQMEM_TYPE_MASK, XQMEM_NORMAL};
+  return Codes[Extra & 7] | ((Extra >> 3) << 8 & tXQMem::ALIGNMASK) | (Flags & 0xF0) |
+         ((Flags & 1) ? XQMEM_TOP_DOWN : 0) | ((Flags & 2) ? XQMEM_ZERO_FILL : 0);
 }
 
 // A thorough check also fails on fragmentation, which releases out of claim
@@ -169,15 +172,15 @@ bool HeapIntact(int32_t Heap) {
 }
 
 void CheckHeaps() {
-  Expect(HeapIntact(0x10), "heap 0");
-  Expect(HeapIntact(0x20), "heap 1");
+  Expect(HeapIntact(XQMem_Heap(0)), "heap 0");
+  Expect(HeapIntact(XQMem_Heap(1)), "heap 1");
 #if ORBIAN_RELEASE_BUILD
-  Expect(HeapIntact(0x40), "heap 3");
+  Expect(HeapIntact(XQMem_Heap(3)), "heap 3");
 #endif
 }
 
 void RunClaims(const uint8_t* pData, size_t Size, uint32_t Features) {
-  for (int32_t Heap : {0x10, 0x20, 0x40}) tXQMem::SetDebugFeatures(Features, 0x7FF, Heap);
+  for (int32_t Heap : {XQMem_Heap(0), XQMem_Heap(1), XQMem_Heap(3)}) tXQMem::SetDebugFeatures(Features, 0x7FF, Heap);
   std::vector<tClaim> Live;
   std::vector<void*> Released;
   uint8_t Seed = 1;
@@ -187,15 +190,14 @@ void RunClaims(const uint8_t* pData, size_t Size, uint32_t Features) {
     uint32_t Count;
     std::memcpy(&Count, pData + 2, 4);
     if (!(pData[6] & 0x08)) Count &= 0x7FFF;
-    const uint32_t Type = FlagWord(pData[6], pData[7]);
+    const int32_t Type = FlagWord(pData[6], pData[7]);
     tClaim* pLive = Live.empty() ? nullptr : &Live[pData[1] % Live.size()];
     switch (pData[0] % 6) {
       case 0:
-        if (uint8_t* p = static_cast<uint8_t*>(tXQMem::Claim(static_cast<int32_t>(Count), static_cast<int32_t>(Type),
-                                                             1, "Fuzz"))) {
+        if (uint8_t* p = static_cast<uint8_t*>(tXQMem::Claim(static_cast<int32_t>(Count), Type, 1, "Fuzz"))) {
           tClaim C{p, static_cast<int32_t>(Count), Seed++};
           Expect(tXQMem::GetSize(p) >= C.m_Bytes, "size of a claim");
-          if (Type & 0x100000u)
+          if (Type & XQMEM_ZERO_FILL)
             for (int32_t i = 0; i < C.m_Bytes && i < 64; ++i) Expect(p[i] == 0, "zero fill");
           WriteEnds(C);
           Live.push_back(C);
@@ -211,9 +213,9 @@ void RunClaims(const uint8_t* pData, size_t Size, uint32_t Features) {
         break;
       case 2:
         if (pLive) {
-          const uint32_t ReallocType = (pData[1] & 1) ? 0u : Type;
-          uint8_t* p = static_cast<uint8_t*>(
-              tXQMem::Realloc(pLive->m_p, static_cast<int32_t>(Count), static_cast<int32_t>(ReallocType), 2, "Fuzz"));
+          const int32_t ReallocType = (pData[1] & 1) ? 0 : Type;
+          uint8_t* p =
+              static_cast<uint8_t*>(tXQMem::Realloc(pLive->m_p, static_cast<int32_t>(Count), ReallocType, 2, "Fuzz"));
           if (p) {
             const int32_t Keep = static_cast<int32_t>(Count) < pLive->m_Bytes ? static_cast<int32_t>(Count)
                                                                               : pLive->m_Bytes;
@@ -269,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   }();
   (void)s_bHooked;
   if (Size < 3) return 0;
-  const uint32_t Features = (pData[1] | (pData[2] << 8)) & 0x7FF;
+  const uint32_t Features = ByteOrder_LoadLE16(pData + 1) & 0x7FF;
   if (pData[0] & 1)
     RunClaims(pData + 3, Size - 3, Features);
   else

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Platform/ByteOrder.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFile/FileSystem.h"
 #include "QFFile/QFFile.h"
@@ -18,10 +19,7 @@ namespace {
 void QuietReport(const char*, int32_t, const char*, const char*, int32_t*, tAssertLevel) {}
 [[maybe_unused]] const bool s_bQuiet = (QFDebug_SetReportHook(QuietReport), true);
 
-int32_t Read32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
+int32_t Read32(const uint8_t* p) { return static_cast<int32_t>(ByteOrder_LoadLE32(p)); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
@@ -38,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   // The variants keep the text: it is handed over in a claim of its exact size.
   char* pText = nullptr;
   if (Size > 0) {
-    pText = static_cast<char*>(tXQMem::Claim(static_cast<int32_t>(Size), 0x80000000u, __LINE__, "fuzz"));
+    pText = static_cast<char*>(tXQMem::Claim(static_cast<int32_t>(Size), XQMEM_NORMAL, __LINE__, "fuzz"));
     if (!pText) return 0;
     std::memcpy(pText, pData, Size);
   }

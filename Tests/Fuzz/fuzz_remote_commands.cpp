@@ -24,7 +24,7 @@ void QuietPrint(const char*) {}
 // A command owning an exact-size copy of the bytes.
 void* Copy(const uint8_t* pData, size_t Size) {
   if (Size == 0) return nullptr;
-  void* p = tXQMem::Claim(static_cast<int32_t>(Size), static_cast<int32_t>(0x80000000u), __LINE__, "fuzz");
+  void* p = tXQMem::Claim(static_cast<int32_t>(Size), XQMEM_NORMAL, __LINE__, "fuzz");
   if (p) std::memcpy(p, pData, Size);
   return p;
 }

@@ -7,8 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Support/QuietAsserts.h"
+#include "Platform/ByteOrder.h"
 #include "QFFont/QFFontEncoding.h"
+#include "Support/QuietAsserts.h"
 
 namespace {
 QFDEBUG_QUIET_ASSERTS();
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   // Round trip: the input as 16-bit codes.
   std::vector<uint16_t> codes;
   for (size_t i = 0; i + 1 < Size; i += 2) {
-    const uint16_t c = static_cast<uint16_t>(pData[i] | (pData[i + 1] << 8));
+    const uint16_t c = ByteOrder_LoadLE16(pData + i);
     if (c != 0) codes.push_back(c);
   }
   for (uint16_t c : codes) {

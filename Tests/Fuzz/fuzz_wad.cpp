@@ -63,7 +63,7 @@ void ReadWhole(const std::string& Name) {
     QFFile_Close(File);
   }
   void* pBuffer = nullptr;
-  const int32_t Read = QFFile_ReadAll(Name.c_str(), static_cast<int32_t>(0x80000000u), &pBuffer, 0);
+  const int32_t Read = QFFile_ReadAll(Name.c_str(), XQMEM_NORMAL, &pBuffer, 0);
   if (pBuffer) {
     if (Read < 0) std::abort();
     tXQMem::Release(pBuffer);

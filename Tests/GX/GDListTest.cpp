@@ -1,10 +1,11 @@
 // Display lists: the console's primitive bytes, padding, overflow, replay of
 // indexed meshes (patched in place as skinning does) and bad input.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "Platform/ByteOrder.h"
 #include "Platform/GD.h"
 #include "Support/GXTestSupport.h"
 
@@ -127,13 +128,10 @@ TEST_F(GDReplay, AListPatchedInPlaceReplaysTheNewIndices) {
   const uint32_t record = 4;
   for (size_t i = 0; i < list.size();) {
     if (list[i] == 0x90 || list[i] == 0x98) {
-      uint32_t count = (list[i + 1] << 8) | list[i + 2];
+      uint32_t count = ByteOrder_LoadBE16(&list[i + 1]);
       for (uint32_t v = 0; v < count; ++v) {
         uint8_t* p = &list[i + 3 + v * record];
-        uint16_t index = static_cast<uint16_t>((p[0] << 8) | p[1]);
-        uint16_t patched = static_cast<uint16_t>(3 - index);
-        p[0] = static_cast<uint8_t>(patched >> 8);
-        p[1] = static_cast<uint8_t>(patched);
+        ByteOrder_StoreBE16(p, static_cast<uint16_t>(3 - ByteOrder_LoadBE16(p)));
       }
       i += 3 + count * record;
     } else {

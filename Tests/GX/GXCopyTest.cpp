@@ -1,12 +1,13 @@
 // Copies out of the embedded frame buffer, the display path with its YUV
 // bytes and gamma, the depth convention of projections, and the program
 // cache.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "Platform/ByteOrder.h"
 #include "Platform/OS.h"
 #include "Platform/Processor.h"
 #include "Support/GXTestSupport.h"
@@ -156,7 +157,7 @@ TEST_F(GXCopy, Z16CopyOfHalfDepthReads7FFF) {
   GXSetTexCopyDst(8, 8, GX_TF_Z16, GX_FALSE);
   GXCopyTex(dest, GX_FALSE);
   HostGXSetCopyWritesMemory(false);
-  const int z = (dest[0] << 8) | dest[1];
+  const int z = ByteOrder_LoadBE16(dest);
   EXPECT_NEAR(z, 0x7FFF, 1);
 }
 

@@ -1,11 +1,12 @@
 // Texture layouts: decoding small tiled fixtures of every format, buffer
 // sizes, and encode-then-decode round trips.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <random>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "Platform/ByteOrder.h"
 #include "Platform/GX.h"
 #include "Platform/GXHost.h"
 
@@ -214,8 +215,9 @@ TEST(GXTexCodec, CMPREncoderUsesThreeColoursForTransparentBlocks) {
   pic[3] = 0;  // texel (0, 0) transparent
   std::vector<uint8_t> enc(32), dec(8 * 8 * 4);
   ASSERT_TRUE(HostGXEncodeTexture(GX_TF_CMPR, pic.data(), 8, 8, enc.data(), 32));
-  EXPECT_LE((enc[0] << 8) | enc[1], (enc[2] << 8) | enc[3]);  // three-colour block
-  EXPECT_GT((enc[8] << 8) | enc[9], (enc[10] << 8) | enc[11]) << "an opaque two-colour block uses four colours";
+  EXPECT_LE(ByteOrder_LoadBE16(&enc[0]), ByteOrder_LoadBE16(&enc[2]));  // three-colour block
+  EXPECT_GT(ByteOrder_LoadBE16(&enc[8]), ByteOrder_LoadBE16(&enc[10]))
+      << "an opaque two-colour block uses four colours";
   ASSERT_TRUE(HostGXDecodeTexture(GX_TF_CMPR, enc.data(), 32, 8, 8, dec.data()));
   EXPECT_EQ(dec[3], 0);
   for (uint32_t i = 1; i < 64; ++i) {

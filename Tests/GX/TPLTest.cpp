@@ -1,25 +1,19 @@
 // Texture palette files: writing, binding, lookups, and refusal of bad files.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <functional>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "Platform/ByteOrder.h"
 #include "Platform/TPL.h"
 #include "Support/GXTestSupport.h"
 
 namespace {
 
-uint32_t Be32(const std::vector<uint8_t>& f, size_t at) {
-  return (uint32_t(f[at]) << 24) | (uint32_t(f[at + 1]) << 16) | (uint32_t(f[at + 2]) << 8) | f[at + 3];
-}
-void SetBe32(std::vector<uint8_t>& f, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) f[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
-void SetBe16(std::vector<uint8_t>& f, size_t at, uint16_t v) {
-  f[at] = static_cast<uint8_t>(v >> 8);
-  f[at + 1] = static_cast<uint8_t>(v);
-}
+uint32_t Be32(const std::vector<uint8_t>& f, size_t at) { return ByteOrder_LoadBE32(f.data() + at); }
+void SetBe32(std::vector<uint8_t>& f, size_t at, uint32_t v) { ByteOrder_StoreBE32(f.data() + at, v); }
+void SetBe16(std::vector<uint8_t>& f, size_t at, uint16_t v) { ByteOrder_StoreBE16(f.data() + at, v); }
 
 // Two images: a 16×16 RGB5A3 with three levels and an 8×8 C8 with a palette.
 std::vector<uint8_t> SampleFile() {

@@ -54,7 +54,7 @@ namespace {
 
 // One entry of each module, engine first, bottom up, then the game.
 void CallEveryModule() {
-  tXQMem::Release(tXQMem::Claim(16, static_cast<int32_t>(0x80000000u), __LINE__, "LinkCheck.cpp"));
+  tXQMem::Release(tXQMem::Claim(16, XQMEM_NORMAL, __LINE__, "LinkCheck.cpp"));
   QFDebug_Printf("%s\n", tQFThread::GetThreadName());
   tQFDLList List;
   uint32_t Values[2] = {2, 1};

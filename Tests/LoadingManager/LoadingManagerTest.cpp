@@ -492,7 +492,7 @@ TEST_F(LoadingManagerTest, ReleasingCachedFilesFreesTheOldestUnusedFirst) {
   pA->DecRef();
   ASSERT_TRUE(WaitUntilIdle());
 
-  const int32_t Free = tXQMem::AmountFree(static_cast<int32_t>(0x80000000), false);
+  const int32_t Free = tXQMem::AmountFree(XQMEM_NORMAL, false);
   EXPECT_TRUE(g_pLoadingManager->FileCacheReleaseFiles(Free, 0x280000, 0));
   // Two files' worth more: b and c go, a stays.
   EXPECT_TRUE(g_pLoadingManager->FileCacheReleaseFiles(Free + kBytes + kBytes / 2, 0x280000, 0));

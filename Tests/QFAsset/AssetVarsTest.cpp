@@ -220,33 +220,32 @@ TEST_F(AssetVars, AccessByIdReportsMissingVariables) {
 }
 
 TEST_F(AssetVars, OwnedStringsAreCopiedReplacedAndFreed) {
-  const int32_t Heap = static_cast<int32_t>(0x80000000u);
-  const int32_t Start = tXQMem::UsedMem(Heap, true);
+  const int32_t Start = tXQMem::UsedMem(XQMEM_NORMAL, true);
   {
     AllTypes Set;
-    const int32_t Created = tXQMem::UsedMem(Heap, true);
+    const int32_t Created = tXQMem::UsedMem(XQMEM_NORMAL, true);
     // Texts longer than the small blocks, so that the heap's count shows them.
     std::string Text(1000, 'a');
     const std::string Other(1000, 'b');
     Set.m_Vars.SetString(15, Text.c_str());
     Text[0] = 'F';
     EXPECT_EQ(Set.m_Vars.GetString(15), std::string(1000, 'a'));
-    const int32_t OneCopy = tXQMem::UsedMem(Heap, true);
+    const int32_t OneCopy = tXQMem::UsedMem(XQMEM_NORMAL, true);
     EXPECT_GT(OneCopy, Created);
     Set.m_Vars.SetString(15, Other.c_str());  // the first copy goes
     EXPECT_EQ(Set.m_Vars.GetString(15), Other);
     // One copy still (within the heap's block rounding), not two.
-    EXPECT_NEAR(tXQMem::UsedMem(Heap, true), OneCopy, 64);
+    EXPECT_NEAR(tXQMem::UsedMem(XQMEM_NORMAL, true), OneCopy, 64);
     Set.m_Vars.SetString(15, nullptr);
     EXPECT_EQ(Set.m_Vars.GetString(15), nullptr);
-    EXPECT_NEAR(tXQMem::UsedMem(Heap, true), Created, 64);
+    EXPECT_NEAR(tXQMem::UsedMem(XQMEM_NORMAL, true), Created, 64);
     Set.m_Vars.SetString(15, "kept until the end");
     // A constant string keeps the pointer.
     static const char kConst[] = "constant";
     Set.m_Vars.SetString(1, kConst);
     EXPECT_EQ(Set.m_Vars.GetString(1), kConst);
   }
-  EXPECT_NEAR(tXQMem::UsedMem(Heap, true), Start, 64);
+  EXPECT_NEAR(tXQMem::UsedMem(XQMEM_NORMAL, true), Start, 64);
 }
 
 TEST_F(AssetVars, TextsAnywhereInTheProgramPassTheAddressCheck) {

@@ -135,7 +135,7 @@ TEST_F(QFCallBackTest, FailedClaimLeavesTheListAsItWas) {
   tQFCallBack::tQFCallBackFn* pFirst = m_List.GetFirstFn();
   {
     AssertRecorder Asserts;  // the heaps' low-memory warnings
-    HeapExhauster Full(0x80000000u);
+    HeapExhauster Full(XQMEM_NORMAL);
     EXPECT_FALSE(m_List.AddFn(ProbeFn, &B));
   }
   EXPECT_EQ(m_List.GetFirstFn(), pFirst);
@@ -144,17 +144,17 @@ TEST_F(QFCallBackTest, FailedClaimLeavesTheListAsItWas) {
 }
 
 TEST_F(QFCallBackTest, RemoveAllAndDestructionReleaseEveryNode) {
-  const int32_t UsedBefore = tXQMem::UsedMem(static_cast<int32_t>(0x80000000u), true);
+  const int32_t UsedBefore = tXQMem::UsedMem(XQMEM_NORMAL, true);
   {
     tQFCallBack Local;
     for (int i = 0; i < 10; ++i) Local.AddFn(ProbeFn, &A);
-    EXPECT_GT(tXQMem::UsedMem(static_cast<int32_t>(0x80000000u), true), UsedBefore);
+    EXPECT_GT(tXQMem::UsedMem(XQMEM_NORMAL, true), UsedBefore);
     Local.RemoveAllFns();
     EXPECT_EQ(Local.GetFirstFn(), nullptr);
-    EXPECT_EQ(tXQMem::UsedMem(static_cast<int32_t>(0x80000000u), true), UsedBefore);
+    EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL, true), UsedBefore);
     for (int i = 0; i < 10; ++i) Local.AddFn(ProbeFn, &A);
   }
-  EXPECT_EQ(tXQMem::UsedMem(static_cast<int32_t>(0x80000000u), true), UsedBefore);
+  EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL, true), UsedBefore);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ByteOrder.h"
 #include "QFAsset/QFAssetRemote.h"
 #include "QFComm/QFComm.h"
 #include "Support/AssertRecorder.h"
@@ -17,17 +18,14 @@
 
 namespace {
 
-uint32_t WordAt(const std::vector<uint8_t>& Data, size_t Offset) {
-  return (uint32_t(Data[Offset]) << 24) | (uint32_t(Data[Offset + 1]) << 16) | (uint32_t(Data[Offset + 2]) << 8) |
-         Data[Offset + 3];
-}
+uint32_t WordAt(const std::vector<uint8_t>& Data, size_t Offset) { return ByteOrder_LoadBE32(&Data[Offset]); }
 
 int32_t s_Calls = 0;
 void CountCall(tQFComm::tCommand&, void* pUser) { s_Calls += *static_cast<int32_t*>(pUser); }
 
 // Command data as the layer owns it: a claim of the memory manager.
 void* Claimed(const std::string& Bytes) {
-  void* p = tXQMem::Claim(static_cast<int32_t>(Bytes.size()), static_cast<int32_t>(0x80000000u), __LINE__, "test");
+  void* p = tXQMem::Claim(static_cast<int32_t>(Bytes.size()), XQMEM_NORMAL, __LINE__, "test");
   std::memcpy(p, Bytes.data(), Bytes.size());
   return p;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/ByteOrder.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFDebug/QFDebugRemote.h"
 #include "QFMaths/QFAlgebra.h"
@@ -23,10 +24,10 @@ bool FramePollJoined() {
 struct ListCommand {
   explicit ListCommand(const std::vector<uint8_t>& Bytes)
       : m_Command("!PClientPlaybackSend",
-                  Bytes.empty() ? nullptr
-                                : std::memcpy(tXQMem::Claim(static_cast<int32_t>(Bytes.size()),
-                                                            static_cast<int32_t>(0x80000000u), __LINE__, "test"),
-                                              Bytes.data(), Bytes.size()),
+                  Bytes.empty()
+                      ? nullptr
+                      : std::memcpy(tXQMem::Claim(static_cast<int32_t>(Bytes.size()), XQMEM_NORMAL, __LINE__, "test"),
+                                    Bytes.data(), Bytes.size()),
                   static_cast<int32_t>(Bytes.size()), true, true, true) {}
   tQFComm::tCommand m_Command;
 };
@@ -34,8 +35,8 @@ struct ListCommand {
 std::vector<uint8_t> Packets(const std::vector<std::pair<uint8_t, uint32_t>>& List) {
   std::vector<uint8_t> Bytes;
   for (const auto& P : List) {
-    const uint8_t Packet[8] = {P.first, 0, 0, 0, uint8_t(P.second >> 24), uint8_t(P.second >> 16),
-                               uint8_t(P.second >> 8), uint8_t(P.second)};
+    uint8_t Packet[8] = {P.first, 0, 0, 0};
+    ByteOrder_StoreBE32(Packet + 4, P.second);
     Bytes.insert(Bytes.end(), Packet, Packet + 8);
   }
   return Bytes;

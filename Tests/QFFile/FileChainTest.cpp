@@ -62,7 +62,7 @@ class tRecordingFileSystem : public tFileSystem {
 
   tRecordingFileSystem() { CreateFileHandles(); }
   uint32_t GetType() override { return 0x74657374; }  // "test"
-  tFileHandle* CreateFileHandle() override { return new (0x80000000u, __LINE__, "test") tHandle(this); }
+  tFileHandle* CreateFileHandle() override { return new (XQMEM_NORMAL, __LINE__, "test") tHandle(this); }
   uint32_t GetFileSystemFlags() override { return FSFLAG_READ; }
 
   std::vector<std::string> m_Asked;
@@ -157,7 +157,7 @@ TEST_F(FileChain, SizesReadsAndTheEndOfAFile) {
   EXPECT_TRUE(QFFile_Exists("empty.txt"));
 
   void* pText = nullptr;
-  EXPECT_EQ(QFFile_ReadAll("text.txt", static_cast<int32_t>(0x80000000u), &pText, 1), 11);
+  EXPECT_EQ(QFFile_ReadAll("text.txt", XQMEM_NORMAL, &pText, 1), 11);
   ASSERT_NE(pText, nullptr);
   EXPECT_STREQ(static_cast<char*>(pText), "hello world");
   tXQMem::Release(pText);
@@ -171,7 +171,7 @@ TEST_F(FileChain, SizesReadsAndTheEndOfAFile) {
   EXPECT_EQ(Mine[14], '#');
 
   void* pNone = Mine;
-  EXPECT_EQ(QFFile_ReadAll("missing.txt", static_cast<int32_t>(0x80000000u), &pNone, 1), 0);
+  EXPECT_EQ(QFFile_ReadAll("missing.txt", XQMEM_NORMAL, &pNone, 1), 0);
   EXPECT_EQ(pNone, nullptr);
   void* pNull = nullptr;
   EXPECT_EQ(QFFile_ReadAll("text.txt", 0, &pNull, 0), 0);
@@ -198,7 +198,7 @@ TEST_F(FileChain, WholeFileReadsRefuseWhatTheyCannotHold) {
   Big.m_Files["small.bin"] = "small";
   Big.m_Length = 0x80000000LL;  // 2 GiB reported
   void* pBuffer = reinterpret_cast<void*>(1);
-  EXPECT_EQ(QFFile_ReadAll("huge.bin", static_cast<int32_t>(0x80000000u), &pBuffer, 0), 0);
+  EXPECT_EQ(QFFile_ReadAll("huge.bin", XQMEM_NORMAL, &pBuffer, 0), 0);
   EXPECT_EQ(pBuffer, nullptr);
   EXPECT_EQ(m_Asserts.Contains("File too large to read whole", true), kAssertsOn);
   EXPECT_EQ(QFFile_GetSize("huge.bin"), 0x7FFFFFFF);
@@ -211,10 +211,10 @@ TEST_F(FileChain, WholeFileReadsRefuseWhatTheyCannotHold) {
 
   Big.m_Length = -1;
   m_Asserts.Clear();
-  EXPECT_EQ(QFFile_ReadAll("small.bin", static_cast<int32_t>(0x80000000u), &pBuffer, -1), 0);
+  EXPECT_EQ(QFFile_ReadAll("small.bin", XQMEM_NORMAL, &pBuffer, -1), 0);
   EXPECT_EQ(pBuffer, nullptr);
   EXPECT_EQ(m_Asserts.Contains("Negative extra space", true), kAssertsOn);
-  EXPECT_EQ(QFFile_ReadAll("small.bin", static_cast<int32_t>(0x80000000u), &pBuffer, 0x7FFFFFFF), 0);
+  EXPECT_EQ(QFFile_ReadAll("small.bin", XQMEM_NORMAL, &pBuffer, 0x7FFFFFFF), 0);
   EXPECT_EQ(pBuffer, nullptr);
 }
 
@@ -282,13 +282,13 @@ TEST_F(FileChain, NewFileSystemsAreAskedFirstAndLeaveTheChainWhenDestroyed) {
     Newer.m_Files["shared.txt"] = "newer";
     EXPECT_EQ(FileChainTypes().front(), Newer.GetType());
     void* p = nullptr;
-    ASSERT_EQ(QFFile_ReadAll("shared.txt", static_cast<int32_t>(0x80000000u), &p, 1), 5);
+    ASSERT_EQ(QFFile_ReadAll("shared.txt", XQMEM_NORMAL, &p, 1), 5);
     EXPECT_STREQ(static_cast<char*>(p), "newer");
     tXQMem::Release(p);
   }
   EXPECT_EQ(FileChainTypes(), Before);
   void* p = nullptr;
-  ASSERT_EQ(QFFile_ReadAll("shared.txt", static_cast<int32_t>(0x80000000u), &p, 1), 4);
+  ASSERT_EQ(QFFile_ReadAll("shared.txt", XQMEM_NORMAL, &p, 1), 4);
   EXPECT_STREQ(static_cast<char*>(p), "disc");
   tXQMem::Release(p);
 }

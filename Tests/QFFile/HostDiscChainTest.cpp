@@ -34,7 +34,7 @@ TEST_F(HostDiscChain, DiscNamesAreFoundWhateverTheirCaseAndSeparators) {
                             "|text\\FRONTEND\\engb.dat"}) {
     SCOPED_TRACE(pName);
     void* p = nullptr;
-    EXPECT_EQ(QFFile_ReadAll(pName, static_cast<int32_t>(0x80000000u), &p, 1), 5);
+    EXPECT_EQ(QFFile_ReadAll(pName, XQMEM_NORMAL, &p, 1), 5);
     if (p) {
       EXPECT_STREQ(static_cast<char*>(p), "table");
     }

@@ -148,12 +148,11 @@ TEST_F(LegacyDisc, MovesHappenOrFailWithoutMoving) {
 TEST_F(LegacyDisc, AFifthOpenFileGetsAHandleOfItsOwn) {
   m_Disc.Write("f.bin", "f");
   RefreshDisc();
-  const int32_t kNormal = static_cast<int32_t>(0x80000000u);
   std::vector<tQFFileHandle*> Open;
   for (int i = 0; i < 4; ++i) Open.push_back(QFFile_Legacy_Open("f.bin"));
-  const int32_t UsedWithFour = tXQMem::UsedMem(kNormal, false);
+  const int32_t UsedWithFour = tXQMem::UsedMem(XQMEM_NORMAL, false);
   Open.push_back(QFFile_Legacy_Open("f.bin"));
-  EXPECT_GE(tXQMem::UsedMem(kNormal, false) - UsedWithFour, QFFILE_HANDLE_BYTES);
+  EXPECT_GE(tXQMem::UsedMem(XQMEM_NORMAL, false) - UsedWithFour, QFFILE_HANDLE_BYTES);
   for (int i = 0; i < 5; ++i) {
     ASSERT_NE(Open[size_t(i)], nullptr);
     EXPECT_EQ((Open[size_t(i)]->Flags & QFFILE_PERMANENT) != 0, i < 4) << i;
@@ -163,7 +162,7 @@ TEST_F(LegacyDisc, AFifthOpenFileGetsAHandleOfItsOwn) {
   }
   const int32_t OpenCount = QFFile_Legacy_GetOpenCount();
   QFFile_Legacy_Close(Open[4]);
-  EXPECT_EQ(tXQMem::UsedMem(kNormal, false), UsedWithFour);  // the fifth handle's claim is gone
+  EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL, false), UsedWithFour);  // the fifth handle's claim is gone
   for (int i = 0; i < 4; ++i) QFFile_Legacy_Close(Open[size_t(i)]);
   EXPECT_EQ(QFFile_Legacy_GetOpenCount(), OpenCount - 5);
   // The four permanent handles are free again: four opens take them.

@@ -28,7 +28,7 @@ TEST_F(MemFile, PathsNameTheRangeInHexadecimal) {
 }
 
 TEST_F(MemFile, ABufferIsServedExactly) {
-  unsigned char* pBuffer = static_cast<unsigned char*>(tXQMem::Claim(256, 0x80000000u, __LINE__, "test"));
+  unsigned char* pBuffer = static_cast<unsigned char*>(tXQMem::Claim(256, XQMEM_NORMAL, __LINE__, "test"));
   ASSERT_NE(pBuffer, nullptr);
   for (int i = 0; i < 256; ++i) pBuffer[i] = static_cast<unsigned char>(i);
   char Path[QFFILE_MEMPATH_LENGTH];
@@ -75,7 +75,7 @@ TEST_F(MemFile, MemoryNeverDescribedIsNotServed) {
   EXPECT_FALSE(QFFile_Exists(Path));
   EXPECT_EQ(QFFile_GetSize(Path), -1);
   void* p = nullptr;
-  EXPECT_EQ(QFFile_ReadAll(Path, static_cast<int32_t>(0x80000000u), &p, 0), 0);
+  EXPECT_EQ(QFFile_ReadAll(Path, XQMEM_NORMAL, &p, 0), 0);
   EXPECT_EQ(m_Asserts.Contains("outside the heaps and the registered ranges", true), kAssertsOn);
 
   // A registered range serves what lies inside it and nothing beyond.

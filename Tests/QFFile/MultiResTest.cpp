@@ -47,7 +47,7 @@ class MultiRes : public FileLayerTest {
 
   std::string ReadAll(const char* pName) {
     void* p = nullptr;
-    int32_t n = QFFile_ReadAll(pName, static_cast<int32_t>(0x80000000u), &p, 0);
+    int32_t n = QFFile_ReadAll(pName, XQMEM_NORMAL, &p, 0);
     std::string s(static_cast<char*>(p) ? static_cast<char*>(p) : "", size_t(n));
     tXQMem::Release(p);
     return p ? s : "<none>";
@@ -159,7 +159,7 @@ TEST_F(MultiRes, AddedRecordsGoLastAndCandidatesThatDoNotFitAreSkipped) {
 
 TEST_F(MultiRes, RecordsCanBeGivenAsText) {
   const char kText[] = "w854_480\n640_480\n\n";
-  char* pText = static_cast<char*>(tXQMem::Claim(sizeof(kText) - 1, 0x80000000u, __LINE__, "test"));
+  char* pText = static_cast<char*>(tXQMem::Claim(sizeof(kText) - 1, XQMEM_NORMAL, __LINE__, "test"));
   std::memcpy(pText, kText, sizeof(kText) - 1);
   __QFScreen.Width = 640;
   __QFScreen.Height = 480;

@@ -17,7 +17,7 @@ class NameRemap : public FileLayerTest {
  protected:
   std::string ReadAll(const char* pName) {
     void* p = nullptr;
-    int32_t n = QFFile_ReadAll(pName, static_cast<int32_t>(0x80000000u), &p, 0);
+    int32_t n = QFFile_ReadAll(pName, XQMEM_NORMAL, &p, 0);
     std::string s(p ? static_cast<char*>(p) : "", size_t(n));
     tXQMem::Release(p);
     return p ? s : "<none>";

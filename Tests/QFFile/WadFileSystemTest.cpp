@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/ByteOrder.h"
 #include "Platform/DVD.h"
 #include "QFFile/FileSystem.h"
 #include "QFFile/MemoryFileSystem.h"
@@ -67,13 +68,11 @@ const wad::EntryLayout& Entry(const wad::Layout& Layout, const std::string& Path
   return None;
 }
 
-void PutBE32(Bytes& b, int64_t At, uint32_t Value) {
-  for (int i = 0; i < 4; ++i) b[static_cast<size_t>(At + i)] = static_cast<uint8_t>(Value >> (24 - 8 * i));
-}
+void PutBE32(Bytes& b, int64_t At, uint32_t Value) { ByteOrder_StoreBE32(b.data() + At, Value); }
 
 std::string ReadAll(const char* pName, int32_t* pSize = nullptr) {
   void* p = nullptr;
-  const int32_t Size = QFFile_ReadAll(pName, static_cast<int32_t>(0x80000000u), &p, 0);
+  const int32_t Size = QFFile_ReadAll(pName, XQMEM_NORMAL, &p, 0);
   if (pSize) *pSize = p ? Size : -1;
   std::string s(static_cast<const char*>(p), p ? static_cast<size_t>(Size) : 0);
   if (p) tXQMem::Release(p);

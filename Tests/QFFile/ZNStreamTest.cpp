@@ -145,7 +145,7 @@ TEST(ZNStream, CachedStreamFromPackedData) {
 
 TEST(ZNStream, SubStreamReadsItsWindowAndAdvances) {
   const char Digits[] = "0123456789";
-  tZNSubStream Sub(new (0x80000000, __LINE__, "ZNStreamTest.cpp") tZNCachedStream(Digits, 10), 3, 4);
+  tZNSubStream Sub(new (XQMEM_NORMAL, __LINE__, "ZNStreamTest.cpp") tZNCachedStream(Digits, 10), 3, 4);
   EXPECT_TRUE(Sub.IsOpen());
   EXPECT_EQ(Sub.GetSize(), 4);
   char Buffer[16] = {};

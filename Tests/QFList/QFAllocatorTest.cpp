@@ -14,10 +14,8 @@
 
 namespace {
 
-constexpr int32_t kPlainClaim = static_cast<int32_t>(0x80000000u);
-
 template <class T>
-using tEngineVector = std::vector<T, tVantrelAllocator<T, 0x80000000u>>;
+using tEngineVector = std::vector<T, tVantrelAllocator<T, XQMEM_NORMAL>>;
 using tEngineString = std::basic_string<char, std::char_traits<char>, tVantrelAllocator<char>>;
 template <class K, class V>
 using tEngineMap = std::map<K, V, std::less<K>, tVantrelAllocator<std::pair<const K, V>>>;
@@ -40,13 +38,13 @@ int tCounted::s_Live = 0;
 }  // namespace
 
 TEST(QFAllocatorTest, ContainersLiveInTheEngineHeaps) {
-  const int32_t UsedBefore = tXQMem::UsedMem(kPlainClaim, true);
+  const int32_t UsedBefore = tXQMem::UsedMem(XQMEM_NORMAL, true);
   {
     tEngineVector<int> Values;
     for (int i = 0; i < 1000; ++i) Values.push_back(i);
     EXPECT_GE(tXQMem::GetSize(Values.data()), static_cast<int32_t>(1000 * sizeof(int)))
         << "the buffer is a heap block";
-    EXPECT_GT(tXQMem::UsedMem(kPlainClaim, true), UsedBefore);
+    EXPECT_GT(tXQMem::UsedMem(XQMEM_NORMAL, true), UsedBefore);
 
     tEngineMap<int, tEngineString> Names;
     for (int i = 0; i < 50; ++i) Names[i] = tEngineString("a name long enough to need a block ") + char('A' + i % 26);
@@ -64,7 +62,7 @@ TEST(QFAllocatorTest, ContainersLiveInTheEngineHeaps) {
     EXPECT_EQ(tCounted::s_Live, 2);
   }
   EXPECT_EQ(tCounted::s_Live, 0);
-  EXPECT_EQ(tXQMem::UsedMem(kPlainClaim, true), UsedBefore);
+  EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL, true), UsedBefore);
 }
 
 TEST(QFAllocatorTest, BufferIsAHeapBlockNamedSTL) {
@@ -94,7 +92,7 @@ TEST(QFAllocatorTest, ImpossibleClaimsThrowBadAlloc) {
   // Within max_size, but more than a 32-bit claim can express.
   EXPECT_THROW(Allocator.allocate(Allocator.max_size()), std::bad_alloc);
   AssertRecorder Asserts;  // the heaps' low-memory warnings
-  HeapExhauster Full(0x80000000u);
+  HeapExhauster Full(XQMEM_NORMAL);
   EXPECT_THROW(Allocator.allocate(1), std::bad_alloc);
   tEngineVector<int> Values;
   EXPECT_THROW(Values.resize(1000), std::bad_alloc);

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int32_t kNodeClaim = static_cast<int32_t>(0x80000000u);
-
 class tCountedNode;
 std::map<int32_t, int>* s_pDestroyed = nullptr;  // destructions by node serial
 int32_t s_NextSerial = 0;
@@ -60,7 +58,7 @@ class tListFixture {
   }
 
   tCountedNode* Make(int32_t Value) {
-    tCountedNode* p = new (kNodeClaim, __LINE__, "QFListTest") tCountedNode(Value);
+    tCountedNode* p = new (XQMEM_NORMAL, __LINE__, "QFListTest") tCountedNode(Value);
     EXPECT_NE(p, nullptr);
     m_Nodes.push_back(p);
     m_Serials.push_back(p ? p->m_Serial : -1);
@@ -320,12 +318,8 @@ TEST(QFListTest, Cases) {
   }
 }
 
-namespace {
-constexpr int32_t kPlainClaim = static_cast<int32_t>(0x80000000u);
-}
-
 TEST(QFListTest, DLListDataBlocks) {
-  const int32_t UsedBefore = tXQMem::UsedMem(kPlainClaim, true);
+  const int32_t UsedBefore = tXQMem::UsedMem(XQMEM_NORMAL, true);
   {
     tQFDLList Empty;
     EXPECT_EQ(Empty.m_pData, nullptr);
@@ -342,15 +336,15 @@ TEST(QFListTest, DLListDataBlocks) {
     EXPECT_TRUE(Owned.m_AutoRelease);
     EXPECT_GE(tXQMem::GetSize(Owned.m_pData), 24);
     // A second CreateData releases the first block; size 0 leaves no data.
-    EXPECT_EQ(Owned.CreateData(kPlainClaim, 0), nullptr);
+    EXPECT_EQ(Owned.CreateData(XQMEM_NORMAL, 0), nullptr);
     EXPECT_EQ(Owned.m_pData, nullptr);
-    EXPECT_NE(Owned.CreateData(kPlainClaim, 8), nullptr);
+    EXPECT_NE(Owned.CreateData(XQMEM_NORMAL, 8), nullptr);
   }
-  EXPECT_EQ(tXQMem::UsedMem(kPlainClaim, true), UsedBefore) << "owned blocks go back with their node";
+  EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL, true), UsedBefore) << "owned blocks go back with their node";
 }
 
 TEST(QFListTest, DLListForeignDataIsNeverReleased) {
-  void* pForeign = tXQMem::Claim(32, kPlainClaim, __LINE__, "QFListTest");
+  void* pForeign = tXQMem::Claim(32, XQMEM_NORMAL, __LINE__, "QFListTest");
   ASSERT_NE(pForeign, nullptr);
   AssertRecorder Asserts;
   {
@@ -367,12 +361,12 @@ TEST(QFListTest, DLListForeignDataIsNeverReleased) {
   EXPECT_GE(tXQMem::GetSize(pForeign), 32) << "the block must still be live";
   EXPECT_EQ(Asserts.Count(), 0) << Asserts.Describe();
   // With AutoRelease the node takes the block over.
-  const int32_t UsedBefore = tXQMem::UsedMem(kPlainClaim, true);
+  const int32_t UsedBefore = tXQMem::UsedMem(XQMEM_NORMAL, true);
   {
     tQFDLList Node;
     Node.LinkData(pForeign, true);
   }
-  EXPECT_LT(tXQMem::UsedMem(kPlainClaim, true), UsedBefore);
+  EXPECT_LT(tXQMem::UsedMem(XQMEM_NORMAL, true), UsedBefore);
 }
 
 TEST(QFListTest, DLListFindNodeWithDataSkipsTheHead) {
@@ -402,10 +396,10 @@ TEST(QFListTest, DLListFindNodeWithDataSkipsTheHead) {
 }
 
 TEST(QFListTest, DLListNodesReleasedThroughTheListReturnTheirBlocks) {
-  const int32_t UsedBefore = tXQMem::UsedMem(kPlainClaim, true);
+  const int32_t UsedBefore = tXQMem::UsedMem(XQMEM_NORMAL, true);
   tQFDLList Head;
   for (int i = 0; i < 4; ++i) {
-    tQFDLList* pNode = new (kPlainClaim, __LINE__, "QFListTest") tQFDLList(&Head, nullptr, 16 * (i + 1));
+    tQFDLList* pNode = new (XQMEM_NORMAL, __LINE__, "QFListTest") tQFDLList(&Head, nullptr, 16 * (i + 1));
     ASSERT_NE(pNode, nullptr);
     ASSERT_NE(pNode->m_pData, nullptr);
   }
@@ -415,5 +409,5 @@ TEST(QFListTest, DLListNodesReleasedThroughTheListReturnTheirBlocks) {
   tQFDLList* pFirst = Head.UnLinkNodeFwd();
   ASSERT_NE(pFirst, nullptr);
   pFirst->ReleaseList();
-  EXPECT_EQ(tXQMem::UsedMem(kPlainClaim, true), UsedBefore);
+  EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL, true), UsedBefore);
 }

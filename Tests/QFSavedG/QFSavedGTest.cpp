@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ByteOrder.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFList/QFDLList.h"
 #include "SavedGTestSupport.h"
@@ -23,9 +24,7 @@ std::string Description(const std::string& Line1, const std::string& Line2) {
   return d;
 }
 
-uint16_t BE16(const std::string& s, size_t At) {
-  return static_cast<uint16_t>((static_cast<uint8_t>(s[At]) << 8) | static_cast<uint8_t>(s[At + 1]));
-}
+uint16_t BE16(const std::string& s, size_t At) { return ByteOrder_LoadBE16(s.data() + At); }
 
 TEST(SavedGTables, DetailedErrorsSimpleCodesAndDebugLines) {
   struct Row {

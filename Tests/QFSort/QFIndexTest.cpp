@@ -140,7 +140,7 @@ TEST(QFIndexLimitTest, LongNamesNeverMatchByTheirCutLength) {
 
 TEST(QFIndexLimitTest, ClaimsAndTheirRelease) {
   tXQMem::SetDebugFeatures(0x5FC, 0x7FF, 0);  // descriptors on
-  const int32_t Used = tXQMem::UsedMem(static_cast<int32_t>(0x80000000u), true);
+  const int32_t Used = tXQMem::UsedMem(XQMEM_NORMAL, true);
   qfindex* pIndex = QFIndex_CreateIndex(16);
   for (int32_t i = 0; i < 10; ++i) QFIndex_AddIndex(pIndex, ("name" + std::to_string(i)).c_str(), i);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(pIndex->ppIndexInfo) % 16, 0u) << "the pointer array is 16-byte aligned";
@@ -153,5 +153,5 @@ TEST(QFIndexLimitTest, ClaimsAndTheirRelease) {
   }
   QFIndex_ReleaseIndex(pIndex);
   QFIndex_ReleaseIndex(nullptr);
-  EXPECT_EQ(tXQMem::UsedMem(static_cast<int32_t>(0x80000000u), true), Used);
+  EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL, true), Used);
 }

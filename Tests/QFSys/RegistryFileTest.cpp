@@ -139,7 +139,7 @@ TEST_F(RegistryDisc, ReadThroughTheFileChain) {
 
 TEST_F(RegistryDisc, MemoryBlocks) {
   const std::string Text = "\"User\"=\"mem\"\r\n\"GPI\"=dword:4";
-  char* pBlock = static_cast<char*>(tXQMem::Claim(static_cast<int32_t>(Text.size()), 0x80000000, __LINE__, "test"));
+  char* pBlock = static_cast<char*>(tXQMem::Claim(static_cast<int32_t>(Text.size()), XQMEM_NORMAL, __LINE__, "test"));
   ASSERT_NE(pBlock, nullptr);
   std::memcpy(pBlock, Text.data(), Text.size());
   char Path[QFFILE_MEMPATH_LENGTH];

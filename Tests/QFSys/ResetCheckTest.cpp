@@ -118,7 +118,7 @@ TEST_F(ResetCheck, ShutdownCallbacksPostponeTheExit) {
   EXPECT_EQ(FakeNeighbours_Log().m_GammaSets, 1);
   EXPECT_FLOAT_EQ(FakeNeighbours_Log().m_Gamma, 1.0f);
 #if !ORBIAN_RELEASE_BUILD
-  void* pClaim = tXQMem::Claim(16, static_cast<int32_t>(0x80000000u), __LINE__, __FILE__);
+  void* pClaim = tXQMem::Claim(16, XQMEM_NORMAL, __LINE__, __FILE__);
   EXPECT_TRUE(m_Asserts.Contains("The heap is locked and you have tried to claim memory from it."));
   tXQMem::Lock(false, false);
   tXQMem::Release(pClaim);

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/ByteOrder.h"
 #include "QFSys/QFSys.h"
 #include "QFText/QFText.h"
 #include "Support/AssertRecorder.h"
@@ -33,9 +34,6 @@ class TextTable : public ::testing::Test {
   tQFText m_Text{0, 0};
 };
 
-void PutLE32(std::vector<uint8_t>& v, size_t At, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v[At + i] = static_cast<uint8_t>(x >> (8 * i));
-}
 }  // namespace
 
 TEST_F(TextTable, LookupsByIDAndNumber) {
@@ -73,11 +71,11 @@ TEST_F(TextTable, PhrasesSitWhereTheirOffsetsSay) {
   LoadSource(kSampleTextTableSource);
   const tQFText_StringTable& Table = m_Text.GetStringTable();
   const uint8_t* d = Table.m_pData;
-  const uint32_t Word = d[4] | (d[5] << 8) | (d[6] << 16) | (d[7] << 24);  // string 1
+  const uint32_t Word = ByteOrder_LoadLE32(d + 4);  // string 1
   ASSERT_EQ(Word >> 24, 3u);
   const uint8_t* pBlock = d + 4 * Table.m_StringCount + (Word & 0xFFFFFF);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(pBlock) & 1, 0u);
-  const uint32_t Second = pBlock[2] | (pBlock[3] << 8);
+  const uint32_t Second = ByteOrder_LoadLE16(pBlock + 2);
   EXPECT_EQ(Table.MessageLookup(1, 2), reinterpret_cast<const char*>(pBlock + Second));
   EXPECT_EQ(Table.MessageLookup(1, 0), reinterpret_cast<const char*>(pBlock + 4)) << "right after the offsets";
   EXPECT_STREQ(Table.MessageLookup(1, 2), "third");
@@ -161,7 +159,7 @@ TEST_F(TextTable, DamagedFilesFailTheLoad) {
   for (const auto& c : cases) {
     AssertRecorder Asserts;
     std::vector<uint8_t> Bytes = Good;
-    PutLE32(Bytes, c.at, c.value);
+    ByteOrder_StoreLE32(Bytes.data() + c.at, c.value);
     if (c.at == 0) Bytes[2] = Good[2], Bytes[3] = Good[3];  // keep the ID count
     EXPECT_FALSE(Load(Bytes)) << c.what;
     EXPECT_FALSE(m_Text.GetStringTable().IsLoaded()) << c.what;
@@ -183,7 +181,7 @@ TEST_F(TextTable, DamagedFilesFailTheLoad) {
 TEST_F(TextTable, BrokenDataKeepsLoading) {
   AssertRecorder Asserts;
   std::vector<uint8_t> Bytes = Build("a\tx\nb\ty\n");
-  PutLE32(Bytes, 20, 0);  // string 0 without a phrase
+  ByteOrder_StoreLE32(Bytes.data() + 20, 0);  // string 0 without a phrase
   ASSERT_TRUE(Load(Bytes)) << Asserts.Describe();
   EXPECT_STREQ(m_Text.MessageLookUp("a"), "");
   EXPECT_STREQ(m_Text.MessageLookUp("b"), "y");

@@ -126,10 +126,8 @@ TEST(QFThreadTest, PrioritiesAndSleep) {
 }
 
 TEST(QFThreadTest, ReleaseWaitsForTheFunctionAndReturnsTheClaims) {
-  const int32_t Heap0 = static_cast<int32_t>(0x80000000u);
-  const int32_t Heap1 = static_cast<int32_t>(0x80000020u);
-  const int32_t Used0 = tXQMem::UsedMem(Heap0, true);
-  const int32_t Used1 = tXQMem::UsedMem(Heap1, true);
+  const int32_t Used0 = tXQMem::UsedMem(XQMEM_NORMAL, true);
+  const int32_t Used1 = tXQMem::UsedMem(XQMEM_NORMAL | XQMem_Heap(1), true);
   struct tShared {
     std::atomic<bool> m_bFinished{false};
     int32_t m_Heap0InThread = -1;
@@ -138,18 +136,18 @@ TEST(QFThreadTest, ReleaseWaitsForTheFunctionAndReturnsTheClaims) {
       [](void* pData) {
         tShared& S = *static_cast<tShared*>(pData);
         // The start record has been released by now.
-        S.m_Heap0InThread = tXQMem::UsedMem(static_cast<int32_t>(0x80000000u), true);
+        S.m_Heap0InThread = tXQMem::UsedMem(XQMEM_NORMAL, true);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         S.m_bFinished = true;
       },
       &Shared, 0, "Slow");
   ASSERT_NE(pThread, nullptr);
-  EXPECT_GT(tXQMem::UsedMem(Heap1, true), Used1) << "the thread's claim comes from heap 1";
+  EXPECT_GT(tXQMem::UsedMem(XQMEM_NORMAL | XQMem_Heap(1), true), Used1) << "the thread's claim comes from heap 1";
   pThread->Release();
   EXPECT_TRUE(Shared.m_bFinished.load());
   EXPECT_EQ(Shared.m_Heap0InThread, Used0);
-  EXPECT_EQ(tXQMem::UsedMem(Heap1, true), Used1);
-  EXPECT_EQ(tXQMem::UsedMem(Heap0, true), Used0);
+  EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL | XQMem_Heap(1), true), Used1);
+  EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL, true), Used0);
 }
 
 TEST(QFThreadTest, ListOfEngineThreadsNewestFirst) {
@@ -207,7 +205,7 @@ TEST(QFThreadTest, CreationWhoseClaimFailsAnswersNull) {
   AssertRecorder Asserts;  // the heaps' low-memory warnings
   bool bRan = false;
   {
-    HeapExhauster Full(0x80000020u);  // heap 1, where threads are claimed
+    HeapExhauster Full(XQMEM_NORMAL | XQMem_Heap(1));  // heap 1, where threads are claimed
     EXPECT_EQ(tQFThread::Create([](void* p) { *static_cast<bool*>(p) = true; }, &bRan, 0, "NoRoom"), nullptr);
   }
   EXPECT_FALSE(bRan);

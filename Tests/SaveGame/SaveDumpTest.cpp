@@ -44,7 +44,7 @@ TEST_F(SaveDump, ShowsTheSaveAndNamesTheFirstFailingCheck) {
                             "chunk 110 \"SquareHighScore\": 1960 bytes, version 1", "end marker: 0x707A11ED",
                             "bytes, all zero", "\nvalid\n"})
     EXPECT_NE(Output.find(pLine), std::string::npos) << pLine << "\n" << Output;
-  const uint32_t Stored = SaveFile_Get32(reinterpret_cast<const uint8_t*>(HostRead("Orbian").data()) + 64);
+  const uint32_t Stored = ByteOrder_LoadBE32(reinterpret_cast<const uint8_t*>(HostRead("Orbian").data()) + 64);
   char Checksum[64];
   std::snprintf(Checksum, sizeof(Checksum), "checksum: stored 0x%08X, computed 0x%08X", Stored, Stored);
   EXPECT_NE(Output.find(Checksum), std::string::npos) << Output;

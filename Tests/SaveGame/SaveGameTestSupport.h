@@ -71,5 +71,5 @@ inline std::vector<uint8_t> BuildFile(tOrbianSaveSystem& rSystem) {
 // Sets the checksum of a file changed on purpose, so that a later check is
 // the one that sees the change.
 inline void Rechecksum(std::vector<uint8_t>& rFile) {
-  SaveFile_Put32(rFile.data(), SaveFile_Checksum(rFile.data(), static_cast<uint32_t>(rFile.size())));
+  ByteOrder_StoreBE32(rFile.data(), SaveFile_Checksum(rFile.data(), static_cast<uint32_t>(rFile.size())));
 }

@@ -140,7 +140,8 @@ TEST_F(SaveSystem, GoldenFileOfASmallChunkSet) {
   const std::vector<uint8_t> File = BuildFile(*pSmall);
   ASSERT_EQ(File.size(), 64u);
   EXPECT_EQ(std::vector<uint8_t>(File.begin() + 4, File.end()), std::vector<uint8_t>(Golden.begin() + 4, Golden.end()));
-  EXPECT_EQ(SaveFile_Get32(File.data()), SaveFile_Get32(Golden.data())) << std::hex << SaveFile_Get32(File.data());
+  EXPECT_EQ(ByteOrder_LoadBE32(File.data()), ByteOrder_LoadBE32(Golden.data()))
+      << std::hex << ByteOrder_LoadBE32(File.data());
   EXPECT_TRUE(pSmall->ProcessRestoredData(File.data(), 64));
 }
 

@@ -3,7 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "Platform/ByteOrder.h"
 
 struct FuzzInput {
   const uint8_t* p;
@@ -12,12 +13,18 @@ struct FuzzInput {
 
   bool More() const { return pos < n; }
   uint8_t U8() { return pos < n ? p[pos++] : 0; }
-  uint16_t U16() { return static_cast<uint16_t>((U8() << 8) | U8()); }
-  uint32_t U32() { return (uint32_t(U8()) << 24) | (uint32_t(U8()) << 16) | (uint32_t(U8()) << 8) | U8(); }
+  // Big-endian.  A braced list reads its bytes in order, where the operands
+  // of one expression would be read in an order the compiler chooses.
+  uint16_t U16() {
+    const uint8_t b[2] = {U8(), U8()};
+    return ByteOrder_LoadBE16(b);
+  }
+  uint32_t U32() {
+    const uint8_t b[4] = {U8(), U8(), U8(), U8()};
+    return ByteOrder_LoadBE32(b);
+  }
   float F() {
-    uint32_t b = U32();
-    float f;
-    std::memcpy(&f, &b, 4);
-    return f;
+    const uint8_t b[4] = {U8(), U8(), U8(), U8()};
+    return ByteOrder_LoadBEFloat(b);
   }
 };

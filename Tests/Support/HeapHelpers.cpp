@@ -3,12 +3,11 @@
 #include "XQMem/XQMem.h"
 #include "XQMem/Shared/XQMemHeap.h"
 
-HeapExhauster::HeapExhauster(uint32_t Flags) {
-  const int32_t Type = static_cast<int32_t>(Flags);
+HeapExhauster::HeapExhauster(int32_t Flags) {
   // Largest first: each size is claimed until it fails, then halved.
   for (int32_t Size = 1 << 30; Size > 0; Size /= 2) {
     for (;;) {
-      void* p = tXQMem::Claim(Size, Type, __LINE__, "HeapExhauster");
+      void* p = tXQMem::Claim(Size, Flags, __LINE__, "HeapExhauster");
       if (!p) break;
       m_Blocks.push_back(p);
     }
@@ -23,7 +22,7 @@ void HeapExhauster::Release() {
 }
 
 bool GetClaimOrigin(void* pData, const char** ppName, int32_t* pID) {
-  for (int32_t Type : {0x10, 0x20, 0x40}) {
+  for (int32_t Type : {XQMem_Heap(0), XQMem_Heap(1), XQMem_Heap(3)}) {
     tXQMem_HeapI* pHeap = static_cast<tXQMem_HeapI*>(tXQMem::GetHeap(Type));
     tXQMem_Block* pBlock = pHeap ? pHeap->GetBlock(pData) : nullptr;
     if (!pBlock) continue;

@@ -4,8 +4,8 @@
 // tests can see what a failed claim does.
 //
 //   {
-//     HeapExhauster Full(0x80000000);           // the calling thread's current heap
-//     EXPECT_EQ(tXQMem::Claim(16, 0x80000000, __LINE__, "Test"), nullptr);
+//     HeapExhauster Full(XQMEM_NORMAL);          // the calling thread's current heap
+//     EXPECT_EQ(tXQMem::Claim(16, XQMEM_NORMAL, __LINE__, "Test"), nullptr);
 //   }                                           // everything goes back
 //
 // Claims of every size down to 1 byte are made until none succeeds, so the
@@ -17,7 +17,7 @@
 
 class HeapExhauster {
  public:
-  explicit HeapExhauster(uint32_t Flags);
+  explicit HeapExhauster(int32_t Flags);
   ~HeapExhauster();
   HeapExhauster(const HeapExhauster&) = delete;
   HeapExhauster& operator=(const HeapExhauster&) = delete;

@@ -12,14 +12,12 @@
 
 namespace {
 
-constexpr int32_t kClaim = static_cast<int32_t>(0x80000000u);
-
 template <class C>
 class TestChunkType : public tQFAsset::tChunk::tType {
  public:
   explicit TestChunkType(const char* pName) : tQFAsset::tChunk::tType(C::TypeID, pName) {}
   tQFAsset::tChunk* DoCreate(int32_t LocalID, tQFAsset& rParent) override {
-    return new (kClaim, __LINE__, "TestChunk") C(LocalID, rParent, this);
+    return new (XQMEM_NORMAL, __LINE__, "TestChunk") C(LocalID, rParent, this);
   }
 };
 
@@ -32,7 +30,7 @@ class TestAssetType : public tQFAsset::tType {
     RegisterChunkType(&m_Chunk2);
     RegisterChunkType(&m_Chunk3);
   }
-  tQFAsset* DoCreate(const char* pName) override { return new (kClaim, __LINE__, "TestAsset") A(pName); }
+  tQFAsset* DoCreate(const char* pName) override { return new (XQMEM_NORMAL, __LINE__, "TestAsset") A(pName); }
 
  private:
   TestChunkType<TestChunk> m_Chunk;

@@ -65,7 +65,7 @@ void PackageTest::WriteBytes(const std::string& Name, const std::vector<uint8_t>
 
 std::string PackageTest::MemoryPath(const std::vector<uint8_t>& Bytes) {
   const int32_t Size = static_cast<int32_t>(Bytes.size());
-  void* p = tXQMem::Claim(Size > 0 ? Size : 1, static_cast<int32_t>(0x80000000u), __LINE__, "TestPackages");
+  void* p = tXQMem::Claim(Size > 0 ? Size : 1, XQMEM_NORMAL, __LINE__, "TestPackages");
   if (!p) {
     ADD_FAILURE() << "no memory for a package of " << Size << " bytes";
     return "*0,0";

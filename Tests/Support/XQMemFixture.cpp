@@ -25,8 +25,8 @@ uint8_t* NormalMemoryFixture::Slice() {
       OSSetMEM2ArenaHi(reinterpret_cast<void*>(Slice));
       return reinterpret_cast<uint8_t*>(Slice);
     }
-    void* p = tXQMem::Claim(static_cast<int32_t>(SLICE_SIZE), static_cast<int32_t>(0x80000F10u), __LINE__,
-                            "NormalMemoryFixture");
+    void* p = tXQMem::Claim(static_cast<int32_t>(SLICE_SIZE), XQMEM_NORMAL | XQMem_Heap(0) | XQMem_Align(32 * 1024),
+                            __LINE__, "NormalMemoryFixture");
     if (!p) {
       std::fprintf(stderr, "NormalMemoryFixture: no room for the test slice\n");
       std::abort();
@@ -56,10 +56,10 @@ NormalMemoryFixture::~NormalMemoryFixture() {
 #endif
 }
 
-tXQMem_Block* NormalMemoryFixture::Claim(int32_t Bytes, uint32_t MemType, int32_t Align, int32_t ID) {
+tXQMem_Block* NormalMemoryFixture::Claim(int32_t Bytes, int32_t MemType, int32_t Align, int32_t ID) {
   // As the heap does: 0 counts as 1, counts reach Normal memory rounded to 4.
   if (Bytes >= 0 && Bytes <= 0x7FFFFFF8) Bytes = Bytes == 0 ? 4 : (Bytes + 3) & ~3;
-  return Norm().StartClaim(Bytes, static_cast<int32_t>(MemType), Align, 0, ID, CLAIM_NAME, nullptr, 0);
+  return Norm().StartClaim(Bytes, MemType, Align, 0, ID, CLAIM_NAME, nullptr, 0);
 }
 
 namespace {

@@ -35,7 +35,7 @@ class NormalMemoryFixture {
   uint8_t* RangeEnd() const { return m_pRangeEnd; }
 
   // A claim through StartClaim: flag word MemType, alignment exponent Align.
-  tXQMem_Block* Claim(int32_t Bytes, uint32_t MemType = 0x80000000u, int32_t Align = 2, int32_t ID = 1);
+  tXQMem_Block* Claim(int32_t Bytes, int32_t MemType = XQMEM_NORMAL, int32_t Align = 2, int32_t ID = 1);
   // The whole release of a block (budget, claim-order list, StartRelease).
   void Release(tXQMem_Block* pBlock) { Norm().FullRelease(pBlock); }
 

@@ -174,7 +174,7 @@ TEST(XQMemBlock, ConstantBlocks) {
 
 TEST(XQMemBlock, TextForms) {
   NormalMemoryFixture Mem(64 * 1024, 0x5FC);
-  tXQMem_Block* p = Mem.Norm().StartClaim(16, static_cast<int32_t>(0x80000000u), 2, 0, 42, "a\\b\\c.cpp", nullptr, 0);
+  tXQMem_Block* p = Mem.Norm().StartClaim(16, XQMEM_NORMAL, 2, 0, 42, "a\\b\\c.cpp", nullptr, 0);
   ASSERT_NE(p, nullptr);
   const std::string Debug = p->GetDebugString();
   EXPECT_EQ(Debug.rfind("none 65535 none a\\b\\c.cpp(42) :pData 0x", 0), 0u) << Debug;

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int32_t PLAIN = static_cast<int32_t>(0x80000000u);
-
 uint8_t* Addr(const void* p) { return static_cast<uint8_t*>(const_cast<void*>(p)); }
 
 // The end of a heap's range: its end block plus an empty header.
@@ -42,8 +40,8 @@ TEST(XQMemHeap, HeapsOverTheArenas) {
 #else
   EXPECT_EQ(Addr(g_pWIIGlobalHeap), Addr(pMem2Start));
 #endif
-  EXPECT_TRUE(tXQMem::CheckIntegrity(true, 0x10));
-  EXPECT_TRUE(tXQMem::CheckIntegrity(true, 0x20));
+  EXPECT_TRUE(tXQMem::CheckIntegrity(true, XQMem_Heap(0)));
+  EXPECT_TRUE(tXQMem::CheckIntegrity(true, XQMem_Heap(1)));
 }
 
 TEST(XQMemHeap, GetHeapTable) {
@@ -53,24 +51,24 @@ TEST(XQMemHeap, GetHeapTable) {
     tXQMem_Heap* m_pExpected;
   };
   const Case Cases[] = {
-      {0x00, g_pWIIGlobalHeap},
-      {0x10, g_pWIIGlobalHeap},
-      {0x20, tXQMem::GetArena1Heap()},
+    {0, g_pWIIGlobalHeap},
+    {XQMem_Heap(0), g_pWIIGlobalHeap},
+    {XQMem_Heap(1), tXQMem::GetArena1Heap()},
 #if ORBIAN_RELEASE_BUILD
-      {0x40, g_pAudioHeap_Area1},
+    {XQMem_Heap(3), g_pAudioHeap_Area1},
 #else
-      {0x40, g_pWIIGlobalHeap},
+    {XQMem_Heap(3), g_pWIIGlobalHeap},
 #endif
-      {static_cast<int32_t>(0x80000520u), tXQMem::GetArena1Heap()},
-      {0xF0, g_pWIIGlobalHeap},
+    {XQMEM_NORMAL | XQMem_Heap(1) | XQMem_Align(32), tXQMem::GetArena1Heap()},
+    {XQMem_Heap(14), g_pWIIGlobalHeap},
   };
   for (const Case& C : Cases) {
     EXPECT_EQ(tXQMem::GetHeap(C.m_Type), C.m_pExpected) << std::hex << C.m_Type;
     EXPECT_EQ(tXQMem::GetCurrentHeap(), 0);
   }
   tXQMem::SetCurrentHeap(1);
-  EXPECT_EQ(tXQMem::GetHeap(0x00), tXQMem::GetArena1Heap());
-  EXPECT_EQ(tXQMem::GetHeap(0x10), static_cast<tXQMem_Heap*>(g_pWIIGlobalHeap));
+  EXPECT_EQ(tXQMem::GetHeap(0), tXQMem::GetArena1Heap());
+  EXPECT_EQ(tXQMem::GetHeap(XQMem_Heap(0)), static_cast<tXQMem_Heap*>(g_pWIIGlobalHeap));
   EXPECT_EQ(tXQMem::GetCurrentHeap(), 1);
   tXQMem::SetCurrentHeap(0);
 
@@ -79,7 +77,7 @@ TEST(XQMemHeap, GetHeapTable) {
   // go to the wrong heap.
   std::atomic<bool> bStop{false};
   std::thread Looker([&] {
-    while (!bStop) tXQMem::GetHeap(0x20);
+    while (!bStop) tXQMem::GetHeap(XQMem_Heap(1));
   });
   bool bSawOther = false;
   for (int i = 0; i < 200000 && !bSawOther; ++i) bSawOther = tXQMem::GetCurrentHeap() != 0;
@@ -102,11 +100,11 @@ TEST(XQMemHeap, PairingOfClaimAndReleaseForms) {
   };
   for (int ClaimForm : {CLAIM, NEW, NEW_ARRAY}) {
     for (int ReleaseForm : {RELEASE, DELETE, DELETE_ARRAY}) {
-      const int32_t FreeBefore = tXQMem::FreeMem(0x10);
+      const int32_t FreeBefore = tXQMem::FreeMem(XQMem_Heap(0));
       char* p = nullptr;
-      if (ClaimForm == CLAIM) p = static_cast<char*>(tXQMem::Claim(64, PLAIN, __LINE__, "Pairing"));
-      if (ClaimForm == NEW) p = new (PLAIN, __LINE__, "Pairing") char;
-      if (ClaimForm == NEW_ARRAY) p = new (PLAIN, __LINE__, "Pairing") char[64];
+      if (ClaimForm == CLAIM) p = static_cast<char*>(tXQMem::Claim(64, XQMEM_NORMAL, __LINE__, "Pairing"));
+      if (ClaimForm == NEW) p = new (XQMEM_NORMAL, __LINE__, "Pairing") char;
+      if (ClaimForm == NEW_ARRAY) p = new (XQMEM_NORMAL, __LINE__, "Pairing") char[64];
       ASSERT_NE(p, nullptr);
       AssertRecorder Asserts;
       if (ReleaseForm == RELEASE) tXQMem::Release(p);
@@ -120,7 +118,7 @@ TEST(XQMemHeap, PairingOfClaimAndReleaseForms) {
         EXPECT_EQ(Asserts.Last().m_Message, Texts[ReleaseForm]);
         EXPECT_EQ(Asserts.Last().m_EffectiveLevel, ASSERT_FATAL);
       }
-      EXPECT_EQ(tXQMem::FreeMem(0x10), FreeBefore) << "the block is released all the same";
+      EXPECT_EQ(tXQMem::FreeMem(XQMem_Heap(0)), FreeBefore) << "the block is released all the same";
     }
   }
 }
@@ -128,13 +126,13 @@ TEST(XQMemHeap, PairingOfClaimAndReleaseForms) {
 TEST(XQMemHeap, ReleasingTwice) {
   UseEntryDebugFeatures();
   for (bool bDelete : {false, true}) {
-    void* p = bDelete ? static_cast<void*>(new (PLAIN, __LINE__, "Twice") int64_t(5))
-                      : tXQMem::Claim(100, PLAIN, __LINE__, "Twice");
+    void* p = bDelete ? static_cast<void*>(new (XQMEM_NORMAL, __LINE__, "Twice") int64_t(5))
+                      : tXQMem::Claim(100, XQMEM_NORMAL, __LINE__, "Twice");
     bDelete ? tXQMem::DeleteRelease(p, false) : tXQMem::Release(p);
-    const int32_t Free = tXQMem::FreeMem(0x10);
+    const int32_t Free = tXQMem::FreeMem(XQMem_Heap(0));
     AssertRecorder Asserts;
     bDelete ? tXQMem::DeleteRelease(p, false) : tXQMem::Release(p);
-    EXPECT_EQ(tXQMem::FreeMem(0x10), Free);
+    EXPECT_EQ(tXQMem::FreeMem(XQMem_Heap(0)), Free);
 #if !ORBIAN_RELEASE_BUILD
     ASSERT_EQ(Asserts.Count(), 1);
     if (bDelete) {
@@ -156,12 +154,12 @@ TEST(XQMemHeap, ReleasingTwice) {
   int32_t Stack[4] = {};
   static int32_t s_Static[4];
   void* pRuntime = std::malloc(64);
-  char* pBlock = static_cast<char*>(tXQMem::Claim(64, PLAIN, __LINE__, "Inner"));
+  char* pBlock = static_cast<char*>(tXQMem::Claim(64, XQMEM_NORMAL, __LINE__, "Inner"));
   AssertRecorder Asserts;
   for (void* p : {static_cast<void*>(Stack), static_cast<void*>(s_Static), pRuntime, static_cast<void*>(pBlock + 4),
                   static_cast<void*>(pBlock + 1)}) {
     EXPECT_EQ(tXQMem::GetSize(p), 0);
-    EXPECT_EQ(tXQMem::Realloc(p, 8, PLAIN, 1, "Foreign"), nullptr);
+    EXPECT_EQ(tXQMem::Realloc(p, 8, XQMEM_NORMAL, 1, "Foreign"), nullptr);
     tXQMem::Release(p);
   }
   EXPECT_EQ(tXQMem::GetSize(pBlock), 64);
@@ -174,13 +172,13 @@ TEST(XQMemHeap, ReallocTable) {
   TestHeapFixture Heap(256 * 1024);
   AssertRecorder Asserts;
   EXPECT_EQ(Heap->Realloc(nullptr, 0, 0, 1, "R"), nullptr);
-  void* pClaimed = Heap->Realloc(nullptr, 0, PLAIN, 1, "R");
+  void* pClaimed = Heap->Realloc(nullptr, 0, XQMEM_NORMAL, 1, "R");
   ASSERT_NE(pClaimed, nullptr);
   Heap->Release(pClaimed);
 
-  char* pA = static_cast<char*>(Heap->Claim(200, PLAIN, 1, "A"));
-  char* pB = static_cast<char*>(Heap->Claim(200, PLAIN, 1, "B"));
-  char* pGuard = static_cast<char*>(Heap->Claim(16, PLAIN, 1, "Guard"));
+  char* pA = static_cast<char*>(Heap->Claim(200, XQMEM_NORMAL, 1, "A"));
+  char* pB = static_cast<char*>(Heap->Claim(200, XQMEM_NORMAL, 1, "B"));
+  char* pGuard = static_cast<char*>(Heap->Claim(16, XQMEM_NORMAL, 1, "Guard"));
   std::memset(pA, 0x5A, 200);
   EXPECT_EQ(Heap->Realloc(pA, 100, 0, 1, "A"), pA) << "a shrink keeps the address";
   EXPECT_EQ(Heap->GetSize(pA), ORBIAN_RELEASE_BUILD ? Heap->GetSize(pA) : 100);
@@ -191,23 +189,23 @@ TEST(XQMemHeap, ReallocTable) {
   EXPECT_EQ(Heap->Realloc(pGuard, 4000, 0, 1, "Guard"), pGuard) << "the guard grows into the free rest";
   EXPECT_EQ(Heap->Realloc(pA, 2000, 0, 1, "A"), nullptr) << "no room after it";
   for (int i = 0; i < 300; ++i) ASSERT_EQ(pA[i], 0x6B);
-  char* pMoved = static_cast<char*>(Heap->Realloc(pA, 2000, PLAIN, 1, "A"));
+  char* pMoved = static_cast<char*>(Heap->Realloc(pA, 2000, XQMEM_NORMAL, 1, "A"));
   ASSERT_NE(pMoved, nullptr);
   EXPECT_NE(pMoved, pA);
   for (int i = 0; i < 300; ++i) ASSERT_EQ(pMoved[i], 0x6B);
-  EXPECT_EQ(Heap->Realloc(pMoved, 0x7FFFFFF0, PLAIN, 1, "A"), nullptr) << "no memory";
+  EXPECT_EQ(Heap->Realloc(pMoved, 0x7FFFFFF0, XQMEM_NORMAL, 1, "A"), nullptr) << "no memory";
   EXPECT_GE(Heap->GetSize(pMoved), 2000);
-  EXPECT_EQ(Heap->Realloc(pMoved, -1, PLAIN, 1, "A"), nullptr);
+  EXPECT_EQ(Heap->Realloc(pMoved, -1, XQMEM_NORMAL, 1, "A"), nullptr);
   // The mutex was released: another thread claims at once.
   void* pOther = nullptr;
-  std::thread Claimer([&] { pOther = Heap->Claim(32, PLAIN, 1, "Other"); });
+  std::thread Claimer([&] { pOther = Heap->Claim(32, XQMEM_NORMAL, 1, "Other"); });
   Claimer.join();
   EXPECT_NE(pOther, nullptr);
   EXPECT_TRUE(Heap->CheckIntegrity(true, 0));
   EXPECT_EQ(Asserts.Count(), 0) << Asserts.Describe();
 
   Heap->Lock(true, false);
-  void* pLocked = Heap->Claim(32, PLAIN, 1, "Locked");
+  void* pLocked = Heap->Claim(32, XQMEM_NORMAL, 1, "Locked");
   EXPECT_NE(pLocked, nullptr) << "a locked heap still claims";
   EXPECT_EQ(Asserts.Contains("The heap is locked and you have tried to claim memory from it."),
             !ORBIAN_RELEASE_BUILD);
@@ -219,19 +217,19 @@ TEST(XQMemHeap, DebugFeaturesAndNumbers) {
   tXQMem_HeapI& H = Heap.Heap();
   H.SetDebugFeatures(0x4F8, 0x7FF, 0);
   const uint32_t Normal = H.m_NormMem.m_Flags.m_Value, ByPass = H.m_ByPassMem.m_Flags.m_Value;
-  EXPECT_EQ(H.SetDebugFeatures(0x10, 0x10, static_cast<int32_t>(0x82000000u)), 0x800004F8u);
+  EXPECT_EQ(H.SetDebugFeatures(0x10, 0x10, XQMEM_SLOW), 0x800004F8u);
   EXPECT_EQ(H.m_NormMem.m_Flags.m_Value, Normal);
   EXPECT_EQ(H.m_ByPassMem.m_Flags.m_Value, ByPass);
   AssertRecorder Asserts;
-  EXPECT_EQ(H.SetDebugFeatures(0, 0x7FF, static_cast<int32_t>(0x84000000u)), 0xFFFFFFFFu);
+  EXPECT_EQ(H.SetDebugFeatures(0, 0x7FF, XQMEM_PLAIN), 0xFFFFFFFFu);
   EXPECT_EQ(H.m_NormMem.m_Flags.m_Value, Normal);
   EXPECT_EQ(Asserts.Contains("You failed to pass a valid memtype to SetDebugFeatures()"), !ORBIAN_RELEASE_BUILD);
 
   // Fragmentation: releasing the older of two claims.
   H.SetDebugFeatures(tXQMem_Flags::FRAGMENTATION | tXQMem_Flags::FRAG_CHECK, 0x7FF, 0);
   for (bool bOlderFirst : {true, false}) {
-    void* pA = H.Claim(32, PLAIN, 1, "A");
-    void* pB = H.Claim(32, PLAIN, 1, "B");
+    void* pA = H.Claim(32, XQMEM_NORMAL, 1, "A");
+    void* pB = H.Claim(32, XQMEM_NORMAL, 1, "B");
     Asserts.Clear();
     H.Release(bOlderFirst ? pA : pB);
     EXPECT_EQ(Asserts.Contains("Fragmentation occured."), bOlderFirst && !ORBIAN_RELEASE_BUILD);
@@ -244,13 +242,13 @@ TEST(XQMemHeap, DebugFeaturesAndNumbers) {
   H.SetDebugFeatures(0x4F8, 0x7FF, 0);
   Asserts.Clear();
   const int32_t Next = H.StopOnClaimNum(0, 0) + 1;
-  H.StopOnClaimNum(Next, PLAIN);
-  void* p = H.Claim(16, PLAIN, 1, "Stop");
+  H.StopOnClaimNum(Next, XQMEM_NORMAL);
+  void* p = H.Claim(16, XQMEM_NORMAL, 1, "Stop");
   const int32_t NextRelease = H.StopOnReleaseNum(0, 0) + 2;
   H.StopOnReleaseNum(NextRelease, 0);
   H.m_NormMem.m_StopOnReallocNum = H.m_NormMem.m_CurReallocNum + 1;
-  p = H.Realloc(p, 100, PLAIN, 1, "Stop");
-  void* q = H.Claim(16, PLAIN, 1, "Stop");
+  p = H.Realloc(p, 100, XQMEM_NORMAL, 1, "Stop");
+  void* q = H.Claim(16, XQMEM_NORMAL, 1, "Stop");
   H.Release(q);
   H.Release(p);
 #if !ORBIAN_RELEASE_BUILD
@@ -264,7 +262,7 @@ TEST(XQMemHeap, DebugFeaturesAndNumbers) {
 #endif
   H.SetCurClaimNum(100, 0);
   EXPECT_EQ(H.m_SlowMem.m_CurClaimNum, 100);
-  H.SetCurReleaseNum(7, PLAIN);
+  H.SetCurReleaseNum(7, XQMEM_NORMAL);
   EXPECT_EQ(H.m_NormMem.m_CurReleaseNum, 7);
   EXPECT_NE(H.m_ByPassMem.m_CurReleaseNum, 7);
 }
@@ -298,9 +296,9 @@ TEST(XQMemHeap, LowMemoryWarnings) {
   // A claim warns with the number of the heap it claims from, whatever the
   // thread's current heap.
   TestHeapFixture Heap(1024 * 1024, 7);
-  ASSERT_NE(Heap->Claim(1000 * 1024, PLAIN, 1, "Fill"), nullptr);
+  ASSERT_NE(Heap->Claim(1000 * 1024, XQMEM_NORMAL, 1, "Fill"), nullptr);
   AssertRecorder Asserts;
-  Heap->Claim(16, PLAIN, 1, "Warned");
+  Heap->Claim(16, XQMEM_NORMAL, 1, "Warned");
   EXPECT_EQ(Asserts.Contains("Heap 7: Less than 64KB left"), !ORBIAN_RELEASE_BUILD) << Asserts.Describe();
 }
 
@@ -312,7 +310,7 @@ TEST(XQMemHeap, StressOfThreads) {
 #else
   constexpr int32_t OPERATIONS = 100000;
 #endif
-  const int32_t Used0 = tXQMem::UsedMem(0x10, true), Used1 = tXQMem::UsedMem(0x20, true);
+  const int32_t Used0 = tXQMem::UsedMem(XQMem_Heap(0), true), Used1 = tXQMem::UsedMem(XQMem_Heap(1), true);
   AssertRecorder Asserts;
   std::atomic<int32_t> Failures{0};
   std::vector<std::thread> Threads;
@@ -333,11 +331,11 @@ TEST(XQMemHeap, StressOfThreads) {
       std::vector<tLive> Live;
       for (int32_t Op = 0; Op < OPERATIONS; ++Op) {
         const uint32_t r = Next();
-        const int32_t Heap = (r & 1) ? 0x20 : 0x10;
+        const int32_t Heap = (r & 1) ? XQMem_Heap(1) : XQMem_Heap(0);
         if (Live.size() < 16 || (Live.size() < 64 && (r & 6) == 0)) {
           const int32_t Bytes = static_cast<int32_t>(Next() % (1u << (Next() % 13)));
           uint8_t* p = static_cast<uint8_t*>(
-              tXQMem::Claim(Bytes, static_cast<int32_t>(0x80000000u | Heap | ((r & 0x18) << 5)), Op, "Stress"));
+              tXQMem::Claim(Bytes, XQMEM_NORMAL | Heap | XQMem_Align(1 << ((r >> 3) & 3)), Op, "Stress"));
           if (!p) continue;
           const uint8_t Fill = static_cast<uint8_t>(r >> 24);
           std::memset(p, Fill, static_cast<size_t>(Bytes));
@@ -349,8 +347,7 @@ TEST(XQMemHeap, StressOfThreads) {
             if (L.m_p[k] != L.m_Fill) ++Failures;
           if ((r & 0x30) == 0x30) {
             const int32_t Bytes = 1 + static_cast<int32_t>(Next() % 3000);
-            uint8_t* p = static_cast<uint8_t*>(
-                tXQMem::Realloc(L.m_p, Bytes, static_cast<int32_t>(0x80000000u | Heap), Op, "StressRealloc"));
+            uint8_t* p = static_cast<uint8_t*>(tXQMem::Realloc(L.m_p, Bytes, XQMEM_NORMAL | Heap, Op, "StressRealloc"));
             if (p) {
               for (int32_t k = 0; k < std::min(Bytes, L.m_Bytes); k += 61)
                 if (p[k] != L.m_Fill) ++Failures;
@@ -371,8 +368,8 @@ TEST(XQMemHeap, StressOfThreads) {
   for (std::thread& T : Threads) T.join();
   EXPECT_EQ(Failures.load(), 0);
   EXPECT_EQ(Asserts.Count(), 0) << Asserts.Describe();
-  EXPECT_TRUE(tXQMem::CheckIntegrity(true, 0x10));
-  EXPECT_TRUE(tXQMem::CheckIntegrity(true, 0x20));
-  EXPECT_EQ(tXQMem::UsedMem(0x10, true), Used0);
-  EXPECT_EQ(tXQMem::UsedMem(0x20, true), Used1);
+  EXPECT_TRUE(tXQMem::CheckIntegrity(true, XQMem_Heap(0)));
+  EXPECT_TRUE(tXQMem::CheckIntegrity(true, XQMem_Heap(1)));
+  EXPECT_EQ(tXQMem::UsedMem(XQMem_Heap(0), true), Used0);
+  EXPECT_EQ(tXQMem::UsedMem(XQMem_Heap(1), true), Used1);
 }

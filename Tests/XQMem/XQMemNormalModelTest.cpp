@@ -131,7 +131,7 @@ void RunModel(uint32_t Features) {
         const int32_t Align = 2 + static_cast<int32_t>(Rng() % 6);
         const bool bTopDown = Rng() % 4 == 0;
         const bool bZero = Rng() % 8 == 0;
-        const uint32_t Flags = 0x80000000u | (bTopDown ? 0x200000u : 0) | (bZero ? 0x100000u : 0);
+        const int32_t Flags = XQMEM_NORMAL | (bTopDown ? XQMEM_TOP_DOWN : 0) | (bZero ? XQMEM_ZERO_FILL : 0);
         const int64_t Rounded = Bytes == 0 ? 4 : (Bytes + 3) & ~3;
         tXQMem_Block* pExpected = ExpectedBlock(Norm, Rounded, Align, bTopDown);
         const uint8_t* pExpectedEnd = pExpected ? pExpected->GetEnd() : nullptr;
@@ -170,9 +170,9 @@ void RunModel(uint32_t Features) {
             }
           } else {
             const int32_t Align = 2 + static_cast<int32_t>(Rng() % 6);
-            const uint32_t Flags = 0x80000000u | (Rng() % 4 == 0 ? 0x200000u : 0) | (Rng() % 8 == 0 ? 0x100000u : 0);
-            pNew = Norm.Realloc(L.m_pBlock, static_cast<int32_t>(Rounded), static_cast<int32_t>(Flags), Align, 0, 3,
-                                "Model");
+            const int32_t Flags =
+                XQMEM_NORMAL | (Rng() % 4 == 0 ? XQMEM_TOP_DOWN : 0) | (Rng() % 8 == 0 ? XQMEM_ZERO_FILL : 0);
+            pNew = Norm.Realloc(L.m_pBlock, static_cast<int32_t>(Rounded), Flags, Align, 0, 3, "Model");
             if (pNew) {
               ASSERT_EQ(reinterpret_cast<uintptr_t>(pNew->GetData()) % (uintptr_t(1) << Align), 0u);
             }

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr uint32_t TOP_DOWN = 0x80200000u;
-constexpr uint32_t PLAIN = 0x80000000u;
-
 // The byte that 0xF8EEF8EE lays at an address.
 uint8_t ReleasedFill(const uint8_t* p) {
   static const uint8_t Fill[4] = {0xF8, 0xEE, 0xF8, 0xEE};
@@ -49,7 +46,7 @@ TEST(XQMemNormal, FreshMemoryPlacement) {
   EXPECT_EQ(Norm.FreeMem(), 64 * 1024 - 28);
   tXQMem_Block* pLow = Mem.Claim(4);
   EXPECT_EQ(pLow, Norm.m_pStart);
-  tXQMem_Block* pHigh = Mem.Claim(4, TOP_DOWN);
+  tXQMem_Block* pHigh = Mem.Claim(4, XQMEM_NORMAL | XQMEM_TOP_DOWN);
   ASSERT_NE(pHigh, nullptr);
   EXPECT_EQ(pHigh->GetNext(), Norm.m_pEnd);
   EXPECT_EQ(pHigh->GetSize(), 28) << "24-byte header and 4 bytes of data just below the end block";
@@ -61,7 +58,7 @@ TEST(XQMemNormal, AlignmentPaddingStaysOrSplits) {
   // 64-byte-aligned claim needs 44 (then 48) bytes of padding after its header.
   for (uint32_t Offset : {60u, 56u}) {
     NormalMemoryFixture Mem(64 * 1024, 0, Offset);
-    tXQMem_Block* p = Mem.Claim(16, PLAIN, 6);
+    tXQMem_Block* p = Mem.Claim(16, XQMEM_NORMAL, 6);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(p->GetData()) % 64, 0u);
     if (Offset == 60) {
@@ -115,7 +112,7 @@ TEST(XQMemNormal, ReleaseMergesNeighbours) {
   // The block before the end block merges with its free predecessor, never
   // with the end block.
   NormalMemoryFixture Top(64 * 1024, 0x4F8);
-  tXQMem_Block* pLast = Top.Claim(64, TOP_DOWN);
+  tXQMem_Block* pLast = Top.Claim(64, XQMEM_NORMAL | XQMEM_TOP_DOWN);
   ASSERT_EQ(pLast->GetNext(), Top.Norm().m_pEnd);
   Top.Release(pLast);
   EXPECT_EQ(Top.Norm().m_NumFreeBlocks, 2);
@@ -175,7 +172,7 @@ TEST(XQMemNormal, ReleasedSpaceIsFilled) {
     tXQMem_Block* pA = Mem.Claim(100);
     Mem.Claim(4);
     FillPattern(pA, 1);
-    tXQMem_Block* pNew = Mem.Norm().Realloc(pA, 1000, static_cast<int32_t>(PLAIN), 2, 0, 7, "Move");
+    tXQMem_Block* pNew = Mem.Norm().Realloc(pA, 1000, XQMEM_NORMAL, 2, 0, 7, "Move");
     ASSERT_NE(pNew, nullptr);
     ASSERT_NE(pNew, pA);
     EXPECT_TRUE(HasPattern(pNew->GetData(), 100, 1));
@@ -190,7 +187,7 @@ TEST(XQMemNormal, ReleasedSpaceIsFilled) {
     tXQMem_Block* pA = Mem.Claim(200);
     Mem.Claim(4);
     FillPattern(pA, 9);
-    tXQMem_Block* pNew = Mem.Norm().Realloc(pA, 100, static_cast<int32_t>(PLAIN), 2, 0, 7, "Shrink");
+    tXQMem_Block* pNew = Mem.Norm().Realloc(pA, 100, XQMEM_NORMAL, 2, 0, 7, "Shrink");
     ASSERT_EQ(pNew, pA);
     EXPECT_EQ(pNew->GetDataSize(), 100);
     EXPECT_TRUE(HasPattern(pNew->GetData(), 100, 9));
@@ -217,7 +214,7 @@ TEST(XQMemNormal, ReallocKeepsDataOverOverlappingSpans) {
     Mem.Release(pAbove);
     FillPattern(pA, 3);
     uint8_t* pOld = pA->GetData();
-    tXQMem_Block* pNew = Mem.Norm().Realloc(pA, 240, static_cast<int32_t>(TOP_DOWN), 2, 0, 7, "TopDown");
+    tXQMem_Block* pNew = Mem.Norm().Realloc(pA, 240, XQMEM_NORMAL | XQMEM_TOP_DOWN, 2, 0, 7, "TopDown");
     ASSERT_NE(pNew, nullptr);
     EXPECT_GT(pNew->GetData(), pOld);
     EXPECT_LT(pNew->GetData(), pOld + 200) << "the spans overlap";
@@ -240,7 +237,7 @@ TEST(XQMemNormal, ReallocKeepsDataOverOverlappingSpans) {
     ASSERT_EQ(reinterpret_cast<uintptr_t>(pA->GetData()) % 32, 0u);
     ASSERT_EQ((reinterpret_cast<uintptr_t>(pP) + 24) % 32, 4u);
     FillPattern(pA, 5);
-    tXQMem_Block* pNew = Norm.Realloc(pA, 280, static_cast<int32_t>(PLAIN | 0x500), 5, 0, 7, "Grow");
+    tXQMem_Block* pNew = Norm.Realloc(pA, 280, XQMEM_NORMAL | XQMem_Align(32), 5, 0, 7, "Grow");
     tXQMem_Block* pHolder = pNew ? pNew : pA;
     EXPECT_TRUE(HasPattern(pHolder->GetData(), 100, 5));
     EXPECT_FALSE(pHolder->IsEmpty());
@@ -253,10 +250,9 @@ TEST(XQMemNormal, CountsThatCannotFitAreRefused) {
   tXQMem_NormMem& Norm = Mem.Norm();
   const int32_t Free = Norm.FreeMem();
   for (uint32_t Bytes : {0x80000000u, 0x7FFFFFFCu, 0xFFFFFFFCu, 64u * 1024}) {
-    EXPECT_EQ(Norm.StartClaim(static_cast<int32_t>(Bytes), static_cast<int32_t>(PLAIN), 2, 0, 1, "Big", nullptr, 0),
-              nullptr)
+    EXPECT_EQ(Norm.StartClaim(static_cast<int32_t>(Bytes), XQMEM_NORMAL, 2, 0, 1, "Big", nullptr, 0), nullptr)
         << std::hex << Bytes;
-    EXPECT_EQ(Norm.StartClaim(static_cast<int32_t>(Bytes), static_cast<int32_t>(TOP_DOWN), 5, 0, 1, "Big", nullptr, 0),
+    EXPECT_EQ(Norm.StartClaim(static_cast<int32_t>(Bytes), XQMEM_NORMAL | XQMEM_TOP_DOWN, 5, 0, 1, "Big", nullptr, 0),
               nullptr)
         << std::hex << Bytes;
   }
@@ -265,9 +261,8 @@ TEST(XQMemNormal, CountsThatCannotFitAreRefused) {
   EXPECT_TRUE(Norm.CheckIntegrity(true));
   tXQMem_Block* p = Mem.Claim(64);
   EXPECT_EQ(Norm.Resize(p, static_cast<int32_t>(0x80000000u)), nullptr);
-  EXPECT_EQ(Norm.Realloc(p, static_cast<int32_t>(0x7FFFFFFCu), static_cast<int32_t>(PLAIN), 2, 0, 1, "Big"), nullptr);
-  EXPECT_EQ(Norm.Realloc(p, 64, static_cast<int32_t>(PLAIN), 31, 0, 1, "Aligned"), nullptr)
-      << "an alignment no block can meet";
+  EXPECT_EQ(Norm.Realloc(p, static_cast<int32_t>(0x7FFFFFFCu), XQMEM_NORMAL, 2, 0, 1, "Big"), nullptr);
+  EXPECT_EQ(Norm.Realloc(p, 64, XQMEM_NORMAL, 31, 0, 1, "Aligned"), nullptr) << "an alignment no block can meet";
   EXPECT_TRUE(p->IsValid(&Norm));
   EXPECT_TRUE(Norm.CheckIntegrity(true));
 }

@@ -29,9 +29,9 @@ struct tPrivateCollection {
   int32_t m_Count;
 
   explicit tPrivateCollection(int32_t BlockSize) {
-    m_pCollection = new (tXQMem::Claim(sizeof(tSmallAllocatorCollection), static_cast<int32_t>(0x80100000u), 1,
-                                       "Test")) tSmallAllocatorCollection{};
-    m_pTable = static_cast<uint32_t*>(tXQMem::Claim(256, static_cast<int32_t>(0x80100000u), 1, "Test"));
+    m_pCollection = new (tXQMem::Claim(sizeof(tSmallAllocatorCollection), XQMEM_NORMAL | XQMEM_ZERO_FILL, 1, "Test"))
+        tSmallAllocatorCollection{};
+    m_pTable = static_cast<uint32_t*>(tXQMem::Claim(256, XQMEM_NORMAL | XQMEM_ZERO_FILL, 1, "Test"));
     m_pCollection->m_NumAllocators = 64;
     m_pCollection->m_BlockSize = static_cast<int8_t>(BlockSize);
     m_pCollection->m_ppAllocators = m_pTable;
@@ -117,17 +117,27 @@ TEST(XQMemSmall, WhichClaimsArePaged) {
   UseEntryDebugFeatures();
   struct Case {
     int32_t m_Bytes;
-    uint32_t m_Flags;
+    int32_t m_Flags;
     int32_t m_Expected;  // block size of the page, 0 for Normal memory
   };
   const Case Cases[] = {
-      {1, 0x80000000u, 4},  {3, 0x80000000u, 4},  {4, 0x80000000u, 4},  {5, 0x80000000u, 8},
-      {8, 0x80000000u, 8},  {9, 0x80000000u, 0},  {4, 0x80000300u, 0},  {8, 0x80000300u, 8},
-      {8, 0x80100000u, 0},  {8, 0x80000500u, 0},  {8, 0x84000000u, 8},  {8, 0x82000000u, 0},
-      {0, 0x80000000u, 4},  {4, 0x00000000u, 0},
+      {1, XQMEM_NORMAL, 4},
+      {3, XQMEM_NORMAL, 4},
+      {4, XQMEM_NORMAL, 4},
+      {5, XQMEM_NORMAL, 8},
+      {8, XQMEM_NORMAL, 8},
+      {9, XQMEM_NORMAL, 0},
+      {4, XQMEM_NORMAL | XQMem_Align(8), 0},
+      {8, XQMEM_NORMAL | XQMem_Align(8), 8},
+      {8, XQMEM_NORMAL | XQMEM_ZERO_FILL, 0},
+      {8, XQMEM_NORMAL | XQMem_Align(32), 0},
+      {8, XQMEM_PLAIN, 8},
+      {8, XQMEM_SLOW, 0},
+      {0, XQMEM_NORMAL, 4},
+      {4, 0, 0},
   };
   for (const Case& C : Cases) {
-    void* p = tXQMem::Claim(C.m_Bytes, static_cast<int32_t>(C.m_Flags), __LINE__, "Small");
+    void* p = tXQMem::Claim(C.m_Bytes, C.m_Flags, __LINE__, "Small");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(SmallBlockSize(p), C.m_Expected) << C.m_Bytes << " " << std::hex << C.m_Flags;
     if (C.m_Expected) {
@@ -139,9 +149,9 @@ TEST(XQMemSmall, WhichClaimsArePaged) {
     tXQMem::Release(p);
   }
   // Growth moves a small block and keeps its bytes.
-  uint8_t* p = static_cast<uint8_t*>(tXQMem::Claim(8, static_cast<int32_t>(0x80000000u), 1, "Small"));
+  uint8_t* p = static_cast<uint8_t*>(tXQMem::Claim(8, XQMEM_NORMAL, 1, "Small"));
   std::memcpy(p, "abcdefgh", 8);
-  uint8_t* q = static_cast<uint8_t*>(tXQMem::Realloc(p, 100, static_cast<int32_t>(0x80000000u), 1, "Small"));
+  uint8_t* q = static_cast<uint8_t*>(tXQMem::Realloc(p, 100, XQMEM_NORMAL, 1, "Small"));
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(SmallBlockSize(q), 0);
   EXPECT_EQ(std::memcmp(q, "abcdefgh", 8), 0);
@@ -155,8 +165,7 @@ TEST(XQMemSmall, FullPagesFallThroughToNormalMemory) {
   EXPECT_EQ(pCollection->m_BlocksPerAllocator, 8185);
   std::vector<void*> Blocks;
   void* p;
-  while ((p = tXQMem::Claim(4, static_cast<int32_t>(0x80000000u), __LINE__, "Fill")) && SmallBlockSize(p) == 4)
-    Blocks.push_back(p);
+  while ((p = tXQMem::Claim(4, XQMEM_NORMAL, __LINE__, "Fill")) && SmallBlockSize(p) == 4) Blocks.push_back(p);
   ASSERT_NE(p, nullptr) << "the claim after the pages goes to Normal memory";
   int32_t Pages = 0, Used = 0;
   for (int32_t i = 0; i < 64; ++i) {
@@ -170,14 +179,14 @@ TEST(XQMemSmall, FullPagesFallThroughToNormalMemory) {
   EXPECT_EQ(Used, 64 * 8183);
   tXQMem::Release(p);
   for (void* b : Blocks) tXQMem::Release(b);
-  EXPECT_TRUE(tXQMem::CheckIntegrity(true, 0x10));
+  EXPECT_TRUE(tXQMem::CheckIntegrity(true, XQMem_Heap(0)));
 }
 
 #else
 
 TEST(XQMemSmall, TheDevelopmentBuildHasNoSmallPath) {
   UseEntryDebugFeatures();
-  void* p = tXQMem::Claim(4, static_cast<int32_t>(0x80000000u), __LINE__, "Small");
+  void* p = tXQMem::Claim(4, XQMEM_NORMAL, __LINE__, "Small");
   EXPECT_EQ(SmallBlockSize(p), 0);
   EXPECT_EQ(tXQMem_HeapI::tSmallAllocatorCollection::m_spCollections[0], nullptr);
   tXQMem::Release(p);

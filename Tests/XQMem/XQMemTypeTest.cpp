@@ -163,8 +163,8 @@ TEST(XQMemType, ConstantReport) {
 
 TEST(XQMemType, SlowByPassAndIterator) {
   NormalMemoryFixture Mem(64 * 1024, 0x5FC);
-  EXPECT_EQ(Mem.Slow().StartClaim(16, static_cast<int32_t>(0x82000000u), 2, 0, 1, "Slow", nullptr, 0), nullptr);
-  EXPECT_EQ(Mem.ByPass().StartClaim(16, static_cast<int32_t>(0x81000000u), 2, 0, 1, "ByPass", nullptr, 0), nullptr);
+  EXPECT_EQ(Mem.Slow().StartClaim(16, XQMEM_SLOW, 2, 0, 1, "Slow", nullptr, 0), nullptr);
+  EXPECT_EQ(Mem.ByPass().StartClaim(16, XQMEM_BYPASS, 2, 0, 1, "ByPass", nullptr, 0), nullptr);
   EXPECT_EQ(Mem.Slow().FreeMem(), -1);
   EXPECT_EQ(Mem.ByPass().AmountFree(true), -1);
   EXPECT_TRUE(Mem.ByPass().CheckIntegrity(true));

@@ -185,11 +185,7 @@ class tBuilder {
 
   size_t Pos() const { return m_Out.size(); }
   void Word(uint32_t w) { PutWord(m_Out, w, m_bLittle); }
-  void Patch(size_t At, uint32_t w) {
-    std::vector<uint8_t> Tmp;
-    PutWord(Tmp, w, m_bLittle);
-    std::memcpy(&m_Out[At], Tmp.data(), 4);
-  }
+  void Patch(size_t At, uint32_t w) { ByteOrder_Store32(&m_Out[At], w, m_bLittle); }
   // A zero-terminated text padded with zeros to a multiple of 4.
   void PaddedText(const std::string& Text) {
     m_Out.insert(m_Out.end(), Text.begin(), Text.end());

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ByteOrder.h"
+
 namespace astpack {
 
 constexpr uint32_t FourCC(const char (&Id)[5]) {
@@ -31,20 +33,16 @@ extern const tVarType kVarTypes[16];
 // The type number of a name, or -1.
 int32_t VarTypeByName(const std::string& Name);
 
-// Words in a set's byte order.
+// Words appended in a set's byte order.
 inline void PutWord(std::vector<uint8_t>& Out, uint32_t Word, bool bLittle) {
-  for (int i = 0; i < 4; ++i) Out.push_back(uint8_t(bLittle ? Word >> (8 * i) : Word >> (24 - 8 * i)));
+  uint8_t Bytes[4];
+  ByteOrder_Store32(Bytes, Word, bLittle);
+  Out.insert(Out.end(), Bytes, Bytes + 4);
 }
 inline void PutHalf(std::vector<uint8_t>& Out, uint16_t Half, bool bLittle) {
-  Out.push_back(uint8_t(bLittle ? Half : Half >> 8));
-  Out.push_back(uint8_t(bLittle ? Half >> 8 : Half));
-}
-inline uint32_t GetWord(const uint8_t* p, bool bLittle) {
-  return bLittle ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
-                 : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-inline uint16_t GetHalf(const uint8_t* p, bool bLittle) {
-  return bLittle ? uint16_t(p[0] | p[1] << 8) : uint16_t(p[0] << 8 | p[1]);
+  uint8_t Bytes[2];
+  ByteOrder_Store16(Bytes, Half, bLittle);
+  Out.insert(Out.end(), Bytes, Bytes + 2);
 }
 
 // Spellings in descriptions.

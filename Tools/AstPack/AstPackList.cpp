@@ -36,13 +36,13 @@ class tCursor {
   const uint8_t* Here() const { return m_p + m_Pos; }
   bool Word(uint32_t& rWord) {
     if (Left() < 4) return false;
-    rWord = GetWord(Here(), m_bLittle);
+    rWord = ByteOrder_Load32(Here(), m_bLittle);
     m_Pos += 4;
     return true;
   }
   bool Half(uint16_t& rHalf) {
     if (Left() < 2) return false;
-    rHalf = GetHalf(Here(), m_bLittle);
+    rHalf = ByteOrder_Load16(Here(), m_bLittle);
     m_Pos += 2;
     return true;
   }
@@ -279,10 +279,10 @@ std::string AstPack_List(const std::vector<uint8_t>& Bytes) {
     const size_t Left = Bytes.size() - Pos;
     const bool bQFAS = Left >= 16 && std::memcmp(p + Pos, "QFAS", 4) == 0;
     const bool bSAFQ = Left >= 16 && std::memcmp(p + Pos, "SAFQ", 4) == 0;
-    if (!(bQFAS || bSAFQ) || GetWord(p + Pos + 4, bSAFQ) != kSetWord) break;
+    if (!(bQFAS || bSAFQ) || ByteOrder_Load32(p + Pos + 4, bSAFQ) != kSetWord) break;
     const bool bLittle = bSAFQ;
-    const uint32_t Version = GetWord(p + Pos + 8, bLittle);
-    const uint32_t Count = GetWord(p + Pos + 12, bLittle);
+    const uint32_t Version = ByteOrder_Load32(p + Pos + 8, bLittle);
+    const uint32_t Count = ByteOrder_Load32(p + Pos + 12, bLittle);
     tCursor In(p + Pos + 16, Left - 16, bLittle);
     std::string Records;
     uint32_t Listed = 0;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <optional>
 
+#include "Platform/ByteOrder.h"
+
 namespace {
 
 constexpr uint32_t MARKER = 0xE0FE0FE0u;
@@ -259,7 +261,9 @@ struct Writer {
   std::string m_Error;
 
   void Word(uint32_t w) {
-    for (int i = 0; i < 4; ++i) m_pOut->push_back(static_cast<uint8_t>(w >> (8 * i)));
+    uint8_t Bytes[4];
+    ByteOrder_StoreLE32(Bytes, w);
+    m_pOut->insert(m_pOut->end(), Bytes, Bytes + 4);
   }
   void Bytes(const std::string& s) { m_pOut->insert(m_pOut->end(), s.begin(), s.end()); }
 
@@ -346,7 +350,7 @@ struct Reader {
     }
     const uint8_t* p = m_p + m_Pos;
     m_Pos += 4;
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    return ByteOrder_LoadLE32(p);
   }
   bool Count(int32_t n, int32_t Bytes) {
     if (n > 0 && static_cast<int64_t>(n) * Bytes > static_cast<int64_t>(m_Size - m_Pos)) m_bFailed = true;

@@ -55,9 +55,9 @@ bool WalkChunks(const uint8_t* pPayload, uint32_t PayloadSize) {
   bool bValid = true;
   while (PayloadSize - Offset >= SAVEFILE_CHUNK_HEADER_SIZE) {
     const uint8_t* p = pPayload + Offset;
-    const int32_t ID = static_cast<int32_t>(SaveFile_Get32(p));
-    const uint32_t Size = SaveFile_Get32(p + 4);
-    const int32_t Version = static_cast<int32_t>(SaveFile_Get32(p + 8));
+    const int32_t ID = static_cast<int32_t>(ByteOrder_LoadBE32(p));
+    const uint32_t Size = ByteOrder_LoadBE32(p + 4);
+    const int32_t Version = static_cast<int32_t>(ByteOrder_LoadBE32(p + 8));
     const tSaveFileChunkInfo* pInfo = SaveFile_FindChunkInfo(ID);
     std::printf("chunk %d \"%s\": %u bytes", ID, pInfo ? pInfo->m_pName : "(unknown)", Size);
     if (pInfo && pInfo->m_bPerProfile) std::printf(" (%d slots of %u)", SAVEFILE_PROFILE_SLOTS, Size / SAVEFILE_PROFILE_SLOTS);
@@ -119,11 +119,13 @@ int main(int argc, char** argv) {
   std::printf("container: %u bytes\n", Length);
   if (Length < SAVEFILE_HEADER_SIZE) return Fail(SAVEFILE_BAD_LENGTH);
 
-  const uint32_t PayloadSize = SaveFile_Get32(pFile + SAVEFILE_OFFSET_PAYLOAD_SIZE);
-  std::printf("checksum: stored 0x%08X, computed 0x%08X\n", SaveFile_Get32(pFile), SaveFile_Checksum(pFile, Length));
+  const uint32_t PayloadSize = ByteOrder_LoadBE32(pFile + SAVEFILE_OFFSET_PAYLOAD_SIZE);
+  std::printf("checksum: stored 0x%08X, computed 0x%08X\n", ByteOrder_LoadBE32(pFile),
+              SaveFile_Checksum(pFile, Length));
   std::printf("payload size: %u\n", PayloadSize);
-  std::printf("version: %u.%u\n", SaveFile_Get16(pFile + SAVEFILE_OFFSET_MAJOR), SaveFile_Get16(pFile + SAVEFILE_OFFSET_MINOR));
-  std::printf("magic: 0x%08X\n", SaveFile_Get32(pFile + SAVEFILE_OFFSET_MAGIC));
+  std::printf("version: %u.%u\n", ByteOrder_LoadBE16(pFile + SAVEFILE_OFFSET_MAJOR),
+              ByteOrder_LoadBE16(pFile + SAVEFILE_OFFSET_MINOR));
+  std::printf("magic: 0x%08X\n", ByteOrder_LoadBE32(pFile + SAVEFILE_OFFSET_MAGIC));
 
   // The frame, in the reader's order, with the payload size the file states.
   const tSaveFileCheck Check = SaveFile_CheckContainer(pFile, Length, PayloadSize);
@@ -132,7 +134,7 @@ int main(int argc, char** argv) {
     return Fail(Check);
   }
   const bool bChunks = WalkChunks(pFile + SAVEFILE_HEADER_SIZE, PayloadSize);
-  std::printf("end marker: 0x%08X\n", SaveFile_Get32(pFile + SAVEFILE_HEADER_SIZE + PayloadSize));
+  std::printf("end marker: 0x%08X\n", ByteOrder_LoadBE32(pFile + SAVEFILE_HEADER_SIZE + PayloadSize));
   const uint32_t PaddingStart = SaveFile_UnpaddedLength(PayloadSize);
   uint32_t NonZero = 0;
   for (uint32_t i = PaddingStart; i < Length; ++i) NonZero += pFile[i] != 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "Platform/ByteOrder.h"
 #include "QFFont/QFFontCodec.h"
 
 namespace {
@@ -62,14 +63,6 @@ bool Encode(const std::string& Utf8, std::string& Out, std::string& Problem) {
   return true;
 }
 
-void Put16(std::vector<uint8_t>& v, size_t At, uint32_t x) {
-  v[At] = static_cast<uint8_t>(x);
-  v[At + 1] = static_cast<uint8_t>(x >> 8);
-}
-void Put32(std::vector<uint8_t>& v, size_t At, uint32_t x) {
-  Put16(v, At, x & 0xFFFF);
-  Put16(v, At + 2, x >> 16);
-}
 void Append(std::vector<uint8_t>& v, const std::string& Text) {
   v.insert(v.end(), Text.begin(), Text.end());
   v.push_back(0);
@@ -175,7 +168,7 @@ bool TextTable_Write(const tTextTableSource& Source, std::vector<uint8_t>& Out, 
       Error = AtLine(String.m_Line, "the string lies beyond the 24-bit string offsets");
       return false;
     }
-    Put32(Data, 4 * s, static_cast<uint32_t>(Phrases << 24 | (Block - Base)));
+    ByteOrder_StoreLE32(Data.data() + 4 * s, static_cast<uint32_t>(Phrases << 24 | (Block - Base)));
     Data.resize(Block + 2 * (Phrases - 1));
     Append(Data, String.m_Phrases[0]);
     for (size_t k = 1; k < Phrases; ++k) {
@@ -184,7 +177,7 @@ bool TextTable_Write(const tTextTableSource& Source, std::vector<uint8_t>& Out, 
         Error = AtLine(String.m_Line, "a phrase lies beyond the 16-bit phrase offsets");
         return false;
       }
-      Put16(Data, Block + 2 * (k - 1), static_cast<uint32_t>(Offset));
+      ByteOrder_StoreLE16(Data.data() + Block + 2 * (k - 1), static_cast<uint16_t>(Offset));
       Append(Data, String.m_Phrases[k]);
     }
   }
@@ -232,11 +225,11 @@ bool TextTable_Write(const tTextTableSource& Source, std::vector<uint8_t>& Out, 
           Error = AtLine(String.m_Line, "the ID text lies beyond the 16-bit ID text offsets of file version 0");
           return false;
         }
-        Put16(Data, At, static_cast<uint32_t>(Offset));
-        Put16(Data, At + 2, static_cast<uint32_t>(WithID[e]));
+        ByteOrder_StoreLE16(Data.data() + At, static_cast<uint16_t>(Offset));
+        ByteOrder_StoreLE16(Data.data() + At + 2, static_cast<uint16_t>(WithID[e]));
       } else {
-        Put32(Data, At, static_cast<uint32_t>(Offset));  // the low half first
-        Put16(Data, At + 4, static_cast<uint32_t>(WithID[e]));
+        ByteOrder_StoreLE32(Data.data() + At, static_cast<uint32_t>(Offset));  // the low half first
+        ByteOrder_StoreLE16(Data.data() + At + 4, static_cast<uint16_t>(WithID[e]));
       }
       Append(Data, String.m_ID);
     }
@@ -245,11 +238,11 @@ bool TextTable_Write(const tTextTableSource& Source, std::vector<uint8_t>& Out, 
   Out.assign(kHeader, 0);
   Out[0] = static_cast<uint8_t>(Source.m_FileVersion);
   Out[1] = 0;
-  Put16(Out, 2, static_cast<uint32_t>(WithID.size()));
-  Put32(Out, 4, Source.m_Version);
-  Put32(Out, 8, static_cast<uint32_t>(Count));
-  Put32(Out, 12, IDTableOffset);
-  Put32(Out, 16, 0);
+  ByteOrder_StoreLE16(Out.data() + 2, static_cast<uint16_t>(WithID.size()));
+  ByteOrder_StoreLE32(Out.data() + 4, Source.m_Version);
+  ByteOrder_StoreLE32(Out.data() + 8, static_cast<uint32_t>(Count));
+  ByteOrder_StoreLE32(Out.data() + 12, IDTableOffset);
+  ByteOrder_StoreLE32(Out.data() + 16, 0);
   Out.insert(Out.end(), Data.begin(), Data.end());
   return true;
 }

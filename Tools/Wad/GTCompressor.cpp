@@ -172,7 +172,7 @@ class tCompressor {
   // The last place of each byte pair: exact with a full-size table, hashed
   // (and checked by the match) with a smaller one.
   uint32_t Pair(size_t Pos) const {
-    const uint32_t v = (uint32_t(m_p[Pos]) << 8) | m_p[Pos + 1];
+    const uint32_t v = ByteOrder_LoadBE16(m_p + Pos);
     return m_Bits >= 16 ? v : (v * 2654435761u) >> (32 - m_Bits);
   }
 

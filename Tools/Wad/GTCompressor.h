@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Platform/ByteOrder.h"
+
 namespace wad {
 
 std::vector<uint8_t> GTCompress(const uint8_t* pData, size_t Size);
@@ -40,8 +42,9 @@ class GTTokenWriter {
   void UseBit();
   void Byte(uint8_t Value) { m_Out.push_back(Value); }
   void Word(uint32_t Value) {
-    m_Out.push_back(static_cast<uint8_t>(Value));
-    m_Out.push_back(static_cast<uint8_t>(Value >> 8));
+    uint8_t Bytes[2];
+    ByteOrder_StoreLE16(Bytes, static_cast<uint16_t>(Value));
+    m_Out.insert(m_Out.end(), Bytes, Bytes + 2);
   }
   void LongForm(uint32_t Distance, uint32_t Length, bool bWide);
 

@@ -51,9 +51,9 @@ int Pack(int argc, char** argv) {
       } else if (Arg == "--order" && Value == "little") {
         Options.m_Order = wad::ByteOrder::Little;
       } else if (Arg == "--version" && (Value == "0x100" || Value == "256")) {
-        Options.m_Version = wad::VERSION_32BIT_OFFSETS;
+        Options.m_Version = WAD_VERSION_32BIT_OFFSETS;
       } else if (Arg == "--version" && (Value == "0x101" || Value == "257")) {
-        Options.m_Version = wad::VERSION_64BIT_OFFSETS;
+        Options.m_Version = WAD_VERSION_64BIT_OFFSETS;
       } else if (Arg == "--compress" && Value == "none") {
         Options.m_Compress = wad::Compression::None;
       } else if (Arg == "--compress" && Value == "all") {
@@ -175,7 +175,7 @@ int Verify(int argc, char** argv) {
     if (!ReadHostFile(Folder + "/" + Path, Expected)) return Differ(Path, "not in the folder");
     s_Reports.clear();
     void* pData = nullptr;
-    const int32_t Size = QFFile_ReadAll(Path.c_str(), static_cast<int32_t>(0x80000000u), &pData, 0);
+    const int32_t Size = QFFile_ReadAll(Path.c_str(), XQMEM_NORMAL, &pData, 0);
     // Every way an entry can fail to open from the archive is reported; the
     // chain would then serve a loose file of the same name instead.
     if (!s_Reports.empty()) {

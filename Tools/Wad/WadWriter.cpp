@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "Platform/ByteOrder.h"
 #include "GTCompressor.h"
 
 namespace wad {
@@ -77,7 +78,7 @@ bool CheckName(const std::string& Name, const std::string& Where, std::string& E
     Error = "an empty name in " + Where;
     return false;
   }
-  if (Name.size() > MAX_NAME) {
+  if (Name.size() > WAD_MAX_NAME) {
     Error = "the name " + Name.substr(0, 40) + "... in " + Where + " is longer than 1023 characters";
     return false;
   }
@@ -208,11 +209,14 @@ class tFileSink : public tSink {
 class tTableWriter {
  public:
   tTableWriter(bool bLittle, bool bWideOffsets) : m_bLittle(bLittle), m_bWide(bWideOffsets) {}
+  // A 4-byte or 8-byte field in the archive's order.
   void Number(uint64_t Value, int Bytes) {
-    for (int i = 0; i < Bytes; ++i) {
-      const int Shift = m_bLittle ? 8 * i : 8 * (Bytes - 1 - i);
-      m_Bytes.push_back(static_cast<uint8_t>(Value >> Shift));
-    }
+    uint8_t Field[8];
+    if (Bytes == 8)
+      ByteOrder_Store64(Field, Value, m_bLittle);
+    else
+      ByteOrder_Store32(Field, static_cast<uint32_t>(Value), m_bLittle);
+    m_Bytes.insert(m_Bytes.end(), Field, Field + (Bytes == 8 ? 8 : 4));
   }
   void Name(const std::string& Name) {
     m_Bytes.insert(m_Bytes.end(), Name.begin(), Name.end());
@@ -276,9 +280,9 @@ bool Build(const Folder& Root, const Options& Opts, tSink& Sink, Layout* pLayout
     }
   }
 
-  const bool bWide = Opts.m_Version >= VERSION_64BIT_OFFSETS;
+  const bool bWide = Opts.m_Version >= WAD_VERSION_64BIT_OFFSETS;
   tTableWriter Table(Opts.m_Order == ByteOrder::Little, bWide);
-  const int64_t TableEnd = 12 + RecordSize(Sorted, Table.OffsetBytes());
+  const int64_t TableEnd = WAD_HEADER_SIZE + RecordSize(Sorted, Table.OffsetBytes());
   int64_t Offset = TableEnd;
   for (tEntry& e : Entries) {
     e.m_DataOffset = Offset;
@@ -290,10 +294,8 @@ bool Build(const Folder& Root, const Options& Opts, tSink& Sink, Layout* pLayout
     Offset += e.StoredSize();
   }
 
-  static const uint8_t LittleMagic[8] = {0x5A, 0x57, 0x41, 0x44, 0x00, 0x1A, 0xEA, 0x61};
-  static const uint8_t BigMagic[8] = {0x44, 0x41, 0x57, 0x5A, 0x61, 0xEA, 0x1A, 0x00};
-  Table.m_Bytes.insert(Table.m_Bytes.end(), Opts.m_Order == ByteOrder::Little ? LittleMagic : BigMagic,
-                       (Opts.m_Order == ByteOrder::Little ? LittleMagic : BigMagic) + 8);
+  Table.Number(WAD_MAGIC[0], 4);
+  Table.Number(WAD_MAGIC[1], 4);
   Table.Number(static_cast<uint32_t>(Opts.m_Version), 4);
   size_t Index = 0;
   WriteRecord(Sorted, Table, Entries, Index);

@@ -6,9 +6,9 @@
 //   if (!wad::WriteArchive(Root, Options, "orbian.wad", nullptr, Error)) ...
 //
 // Archive layout (every number in the archive's byte order after the first
-// eight bytes, which give that order):
+// eight bytes, which give that order; the words of QFFile/WadFormat.h):
 //
-//   "ZWAD" 00 1A EA 61        little-endian archive
+//   "ZWAD" 00 1A EA 61        little-endian archive (WAD_MAGIC)
 //   "DAWZ" 61 EA 1A 00        big-endian archive (each word reversed)
 //   version                   signed 32-bit: 0x100 has 32-bit data offsets, 0x101 64-bit
 //   root folder record        folder count F, file count N (signed 32-bit),
@@ -29,14 +29,12 @@
 #include <string>
 #include <vector>
 
+#include "QFFile/WadFormat.h"
+
 namespace wad {
 
 enum class ByteOrder { Big, Little };
 enum class Compression { None, All, Auto };
-
-constexpr int32_t VERSION_32BIT_OFFSETS = 0x100;
-constexpr int32_t VERSION_64BIT_OFFSETS = 0x101;
-constexpr size_t MAX_NAME = 1023;
 
 struct File {
   std::string m_Name;
@@ -58,7 +56,7 @@ struct Folder {
 
 struct Options {
   ByteOrder m_Order = ByteOrder::Big;
-  int32_t m_Version = VERSION_64BIT_OFFSETS;
+  int32_t m_Version = WAD_VERSION_64BIT_OFFSETS;
   Compression m_Compress = Compression::Auto;
   // Compression runs on this many threads (0: one per processor).
   uint32_t m_Threads = 0;
@@ -85,7 +83,7 @@ bool ScanFolder(const std::string& HostPath, Folder& Root, std::string& Error);
 
 // Writes an archive into memory or a host file (written under a temporary
 // name and renamed when complete).  False, with the reason in Error, when a
-// name is empty, holds a separator or is longer than MAX_NAME, when two names
+// name is empty, holds a separator or is longer than WAD_MAX_NAME, when two names
 // of one folder differ only in the case of A-Z, when an entry is 2 GiB or
 // more, or when version 0x100 would need an offset beyond 32 bits.
 bool BuildArchive(const Folder& Root, const Options& Options, std::vector<uint8_t>& Out, Layout* pLayout,

@@ -29,7 +29,7 @@ class tQFAssetEx : public tQFAsset, public tQFVars {
    public:
     tType(uint32_t ID, const char* pName) : tQFAsset::tType(ID, pName) {}
     ~tType() override;
-    // A new tQFAssetEx (claimed with the flag word 0x80000000).
+    // A new tQFAssetEx (claimed with XQMEM_NORMAL).
     tQFAsset* DoCreate(const char* pName) override;
   };
 
@@ -63,7 +63,7 @@ class tQFAssetExKind : public tQFAssetEx {
   class tType : public tQFAssetEx::tType {
    public:
     tType(uint32_t ID, const char* pName);
-    // A new T (claimed with the flag word 0x80000000).
+    // A new T (claimed with XQMEM_NORMAL).
     tQFAsset* DoCreate(const char* pName) override;
   };
 

@@ -37,7 +37,7 @@ class tQFAssetTemplated : public tQFAsset {
   }
   // A new T with that name (null when the claim fails).
   static T* CreateAsset(const char* pcAssetName) {
-    return new (static_cast<int32_t>(0x80000000u), __LINE__, "QFAssetTemplated") T(pcAssetName);
+    return new (XQMEM_NORMAL, __LINE__, "QFAssetTemplated") T(pcAssetName);
   }
   tQFAsset::tType* GetType() const override { return GetAssetType(); }
   // The asset of that path (one reference), made when missing with bPlaceholder.

@@ -7,7 +7,7 @@
 //     QFFile_Close(File);
 //   }
 //   void* pText = nullptr;
-//   int32_t Read = QFFile_ReadAll("local.ini", 0x80000000, &pText, 1);  // zero-terminated
+//   int32_t Read = QFFile_ReadAll("local.ini", XQMEM_NORMAL, &pText, 1);  // zero-terminated
 //
 // A handle is a nonzero 32-bit number naming an open file.  Numbers are never
 // reused while the program runs; 0, or a number that names no open file, is

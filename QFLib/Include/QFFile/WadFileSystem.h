@@ -12,8 +12,9 @@
 // buffer when they are opened and served as a memory file.
 //
 // Archive layout: eight bytes that give the byte order of every later number
-// ("ZWAD" 00 1A EA 61: little-endian; each word reversed: big-endian), a
-// signed 32-bit version, then the root folder record:
+// ("ZWAD" 00 1A EA 61: little-endian; each word reversed: big-endian; the
+// words are WAD_MAGIC of QFFile/WadFormat.h), a signed 32-bit version, then
+// the root folder record:
 //
 //   folder count F, file count N     signed 32-bit each
 //   F folder names                   zero-terminated, at most 1,023 characters
@@ -35,7 +36,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Platform/ByteOrder.h"
 #include "QFFile/FileSystem.h"
+#include "QFFile/WadFormat.h"
 #include "QFThread/QFMutex.h"
 
 class tZNStream;
@@ -43,9 +46,8 @@ class tZNStream;
 class tWadFileSystem : public tFileSystem {
  public:
   enum : int32_t {
-    VERSION_64BIT_OFFSETS = 0x101,  // from this version data offsets are 64-bit
-    MAX_DEPTH = 64,                 // deepest folder nesting accepted
-    MAX_SPEC = 31,                  // characters of a search's name pattern
+    MAX_DEPTH = 64,  // deepest folder nesting accepted
+    MAX_SPEC = 31,   // characters of a search's name pattern
   };
 
   class tWadFile;
@@ -154,8 +156,9 @@ class tWadFileSystem : public tFileSystem {
 
   bool Mounted() const { return m_bMounted.load(std::memory_order_acquire); }
   int32_t GetVersion() const { return m_Version; }
-  // Whether the archive's numbers are little-endian (its first bytes "ZWAD").
-  bool IsLittleEndian() const { return m_Header[0] == 0x5A574144u; }
+  // Whether the archive's numbers are little-endian (its first bytes "ZWAD");
+  // m_Header holds the first two words read big-endian.
+  bool IsLittleEndian() const { return m_Header[0] == ByteOrder_Swap32(WAD_MAGIC[0]); }
   const char* GetWadFilename() const { return m_pWadFilename; }
   // Entries and folders by path ('\\' or '/' between components; only A-Z
   // are folded); null unless mounted.  An empty path names the root folder.

@@ -116,7 +116,7 @@ class tZNFileStream : public tZNStream {
 // A stream over its own copy of a buffer.
 class tZNCachedStream : public tZNStream {
  public:
-  // Copies Size bytes of pData (claim flags 0x80000000); the stream is closed
+  // Copies Size bytes of pData (claimed with XQMEM_NORMAL); the stream is closed
   // when the copy cannot be claimed.
   tZNCachedStream(const void* pData, int32_t Size);
   // Keeps a copy of packed data (m_pCompData) and unpacks it into a buffer of

@@ -1,7 +1,7 @@
 // A list node carrying an untyped data block, which it may own.
 //
 //   tQFDLList Head;                                        // fixed head, no data
-//   tQFDLList* pNode = new (0x80000000, __LINE__, __FILE__) tQFDLList(&Head, nullptr, 0);
+//   tQFDLList* pNode = new (XQMEM_NORMAL, __LINE__, __FILE__) tQFDLList(&Head, nullptr, 0);
 //   pNode->LinkData(pRequest, false);                      // foreign data, never released
 //   Head.FindNodeWithData(pRequest);                       // pNode
 //   pNode->ReleaseNodeFwd();                               // unlinks and releases the node
@@ -14,7 +14,7 @@
 class tQFDLList : public tQFTypedPrevNext<tQFDLList> {
  public:
   // A node linked as by Init (never cyclic) with no data; a nonzero DataSize
-  // claims a data block of that size (CreateData with 0x80000000).
+  // claims a data block of that size (CreateData with XQMEM_NORMAL).
   tQFDLList(tQFDLList* pPrev = nullptr, tQFDLList* pNext = nullptr, int32_t DataSize = 0);
   // Releases an owned data block, then unlinks as every node does.
   ~tQFDLList() override;

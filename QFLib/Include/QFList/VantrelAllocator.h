@@ -24,7 +24,7 @@ inline void tVantrelDestructor(T* p) {
   else (void)p;
 }
 
-template <class T, uint32_t Flags = 0x80000000u>
+template <class T, int32_t Flags = XQMEM_NORMAL>
 class tVantrelAllocator {
  public:
   typedef T value_type;
@@ -49,7 +49,7 @@ class tVantrelAllocator {
     // A count beyond max_size, or a byte count that the heaps' 32-bit claim
     // cannot express, would wrap into a block too small for the container.
     if (n > max_size() || n * sizeof(T) > static_cast<size_type>(INT32_MAX)) throw std::bad_alloc();
-    void* p = tXQMem::Claim(static_cast<int32_t>(n * sizeof(T)), static_cast<int32_t>(Flags), -1, "STL");
+    void* p = tXQMem::Claim(static_cast<int32_t>(n * sizeof(T)), Flags, -1, "STL");
     if (!p) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
@@ -69,11 +69,11 @@ class tVantrelAllocator {
 
 // Every such allocator releases through the same heaps, so any one can release
 // what another claimed.
-template <class T, uint32_t F1, class U, uint32_t F2>
+template <class T, int32_t F1, class U, int32_t F2>
 constexpr bool operator==(const tVantrelAllocator<T, F1>&, const tVantrelAllocator<U, F2>&) noexcept {
   return true;
 }
-template <class T, uint32_t F1, class U, uint32_t F2>
+template <class T, int32_t F1, class U, int32_t F2>
 constexpr bool operator!=(const tVantrelAllocator<T, F1>&, const tVantrelAllocator<U, F2>&) noexcept {
   return false;
 }

@@ -1,22 +1,23 @@
 // The memory manager: every claim and release of the engine and the game.
 //
-// Claims carry a 32-bit flag word (Type): heap selector in bits 4-7 (0 = the
-// calling thread's current heap, n = heap n - 1), alignment exponent in bits
-// 8-12 (ALIGNMASK), 0x4000 no lock, 0x100000 zero fill, 0x200000 top-down,
-// memory-type code in 0x87000000 (0x80000000 Normal).  A failed claim returns
-// null; nothing throws.
+// Claims carry a 32-bit flag word (Type) built from the names below: a
+// memory type (XQMEM_NORMAL for almost every claim), optionally a heap
+// (XQMem_Heap(n); without it the calling thread's current heap), an
+// alignment (XQMem_Align(Bytes)), XQMEM_ZERO_FILL, XQMEM_TOP_DOWN and
+// XQMEM_NO_LOCK.  A failed claim returns null; nothing throws.
 //
-//   void* p = tXQMem::Claim(Bytes, 0x80000000, __LINE__, "MyFile.cpp");
+//   void* p = tXQMem::Claim(Bytes, XQMEM_NORMAL, __LINE__, "MyFile.cpp");
 //   tXQMem::Release(p);
+//   void* pTable = tXQMem::Claim(Bytes, XQMEM_NORMAL | XQMEM_ZERO_FILL | XQMem_Align(32), __LINE__, "MyFile.cpp");
 //
 // Objects come from the flagged new forms and go back through the engine's
 // release forms, never a plain delete:
 //
-//   tFoo* pFoo = new (0x80000000, __LINE__, "MyFile.cpp") tFoo(1, 2);
+//   tFoo* pFoo = new (XQMEM_NORMAL, __LINE__, "MyFile.cpp") tFoo(1, 2);
 //   QFDelete(pFoo);                       // runs the (virtual) destructor
-//   tBar* pBars = QFNewArray<tBar>(3, 0x80000000, __LINE__, "MyFile.cpp");
+//   tBar* pBars = QFNewArray<tBar>(3, XQMEM_NORMAL, __LINE__, "MyFile.cpp");
 //   QFDeleteArray(pBars);                 // runs 3 destructors
-//   char* pBytes = new (0x80000000, __LINE__, "MyFile.cpp") char[100];
+//   char* pBytes = new (XQMEM_NORMAL | XQMem_Heap(1), __LINE__, "MyFile.cpp") char[100];
 //   QFDeleteArray(pBytes);
 //
 // Where the engine used a plain new, write new (QFPLAIN) T(...) (or
@@ -37,13 +38,56 @@
 
 #include "XQMem/QFThreadVar.h"
 
+// ---------------------------------------------------------------------------
+// Claim flag words
+// ---------------------------------------------------------------------------
+// The memory type is the code in bits 24-26 and 31: ByPass when bits 31 and
+// 24 are both set, else Slow when bits 31 and 25 are, else Normal.  Only
+// Normal memory holds blocks on this console, so ByPass and Slow claims fail
+// and fall over to Normal memory.  A code of 0 is served as Normal; the
+// queries (CheckIntegrity, SetDebugFeatures...) take it as all three types.
+constexpr int32_t XQMEM_NORMAL = INT32_MIN;  // 0x80000000
+constexpr int32_t XQMEM_BYPASS = static_cast<int32_t>(0x81000000u);
+constexpr int32_t XQMEM_SLOW = static_cast<int32_t>(0x82000000u);
+constexpr int32_t XQMEM_PLAIN = static_cast<int32_t>(0x84000000u);  // plain new's code, served as Normal
+constexpr int32_t XQMEM_TYPE_MASK = static_cast<int32_t>(0x87000000u);
+// Claimed without taking the heap mutex (the caller already holds it).
+constexpr int32_t XQMEM_NO_LOCK = 0x4000;
+// The block's bytes start at zero.
+constexpr int32_t XQMEM_ZERO_FILL = 0x100000;
+// Placed at the top of the heap's free memory: for short-lived blocks, which
+// then do not split the long-lived ones claimed from the bottom.
+constexpr int32_t XQMEM_TOP_DOWN = 0x200000;
+
+// Claims from heap HeapNum (0: the heap over the second arena; 1: the heap
+// over the first arena; 3: the release build's audio heap), whatever the
+// calling thread's current heap is.  Bits 4-7 hold HeapNum + 1; 0 there means
+// the current heap.
+constexpr int32_t XQMem_Heap(int32_t HeapNum) { return ((HeapNum + 1) & 0xF) << 4; }
+
+// Aligns a claim to Bytes (a power of two; any other count is taken up to the
+// next power of two).  Bits 8-12 hold the exponent; tXQMem::ALIGNMASK alone
+// is the largest, 2^31.
+constexpr int32_t XQMem_Align(int32_t Bytes) {
+  int32_t Exponent = 0;
+  while (Exponent < 31 && (int64_t(1) << Exponent) < Bytes) ++Exponent;
+  return Exponent << 8;
+}
+
+// The words the heap decodes, pinned, so that a name never changes its bits.
+static_assert(XQMEM_NORMAL == static_cast<int32_t>(0x80000000u));
+static_assert(XQMEM_TYPE_MASK == static_cast<int32_t>(0x87000000u));
+static_assert((XQMEM_NORMAL | XQMem_Align(16)) == static_cast<int32_t>(0x80000400u));
+static_assert((XQMEM_NORMAL | XQMEM_ZERO_FILL | XQMem_Heap(1) | XQMem_Align(4)) == static_cast<int32_t>(0x80100220u));
+static_assert(XQMem_Align(32 * 1024) == 0xF00 && XQMem_Align(1) == 0 && XQMem_Align(int32_t(1) << 30) == 0x1E00);
+
 class tXQMem_Heap;
 class tXQMem_HeapI;
 struct tXQMem_TreeSize;
 
 class tXQMem {
  public:
-  enum : int32_t { ALIGNMASK = 0x00001F00 };
+  enum : int32_t { ALIGNMASK = 0x00001F00 };  // the alignment exponent's bits (XQMem_Align)
 
   static void* Claim(int32_t Bytes, int32_t Type, int32_t ID, const char* pName);
   static void* Realloc(void* pAddress, int32_t Bytes, int32_t MemType, int32_t ID, const char* pName);
@@ -96,16 +140,18 @@ extern tXQMem_HeapI* g_pAudioHeap_Area1;
 // ---------------------------------------------------------------------------
 // Allocation forms
 // ---------------------------------------------------------------------------
-// Claim with Type OR 0x8000 (new) or OR 0x10000 (new[]); a count that does not
-// fit a non-negative 32-bit long gives null, and no constructor runs.
+// Claim with Type OR 0x8000 (new) or OR 0x10000 (new[]), the marks that let
+// the heap check that a block goes back through the matching form; a count
+// that does not fit a non-negative 32-bit long gives null, and no constructor
+// runs.
 void* operator new(size_t Bytes, int32_t Type, int32_t ID, const char* pName) noexcept;
 void* operator new[](size_t Bytes, int32_t Type, int32_t ID, const char* pName) noexcept;
 // Used only when a constructor throws.
 void operator delete(void* p, int32_t Type, int32_t ID, const char* pName) noexcept;
 void operator delete[](void* p, int32_t Type, int32_t ID, const char* pName) noexcept;
 
-// The engine's plain forms: flag words 0x84008000 and 0x84010000, identifier
-// -1, no name.
+// The engine's plain forms: memory type XQMEM_PLAIN with the new or new[]
+// mark, identifier -1, no name.
 struct tQFPlainNew {};
 inline constexpr tQFPlainNew QFPLAIN{};
 void* XQMem_PlainNew(size_t Bytes) noexcept;

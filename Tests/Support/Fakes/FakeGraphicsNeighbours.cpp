@@ -27,7 +27,7 @@ class tFakeBitmapType : public tQFAsset::tType {
  public:
   tFakeBitmapType() : tQFAsset::tType(tQFBitmap::TypeID, "Bitmap") {}
   tQFAsset* DoCreate(const char* pName) override {
-    return new (static_cast<int32_t>(0x80000000u), __LINE__, "FakeBitmap") tWIIBitmap(pName);
+    return new (XQMEM_NORMAL, __LINE__, "FakeBitmap") tWIIBitmap(pName);
   }
 };
 

@@ -127,7 +127,7 @@ bool tLMFile::DoRelease() {
 
 void tLMFile::AddCallback(tLMLoadReqCB pCallback, void* pUserData) {
   g_pLoadingManager->CheckInsideMutex();
-  tLMLoadReqCBInfo* pInfo = new (0x80000000, __LINE__, __FILE__) tLMLoadReqCBInfo(pCallback, pUserData);
+  tLMLoadReqCBInfo* pInfo = new (XQMEM_NORMAL, __LINE__, __FILE__) tLMLoadReqCBInfo(pCallback, pUserData);
   if (!pInfo) return;
   if (m_pCBInfo) {
     pInfo->LinkNodeBefore(*m_pCBInfo);  // before the first of a ring: the end

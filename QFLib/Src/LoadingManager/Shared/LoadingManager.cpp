@@ -69,7 +69,7 @@ void tLoadingManager::Init() {
     QFFAIL("6^;Init already called");
     return;
   }
-  g_pLoadingManager = new (0x80000400, __LINE__, __FILE__) tLoadingManager();
+  g_pLoadingManager = new (XQMEM_NORMAL | XQMem_Align(16), __LINE__, __FILE__) tLoadingManager();
 }
 
 void tLoadingManager::Shutdown() {
@@ -87,9 +87,9 @@ void tLoadingManager::Initialise(bool bAsyncLoad) {
     return;
   }
   m_bEnableAsyncLoad = bAsyncLoad;
-  // The host's mutex and condition records need 16-byte alignment (0x400).
-  m_pMutex = new (0x80000400, __LINE__, __FILE__) tQFMutex("tLoadingManager");
-  m_pEvent = new (0x80000400, __LINE__, __FILE__) tQFEvent("tLoadingManagerWakeUp");
+  // The host's mutex and condition records need 16-byte alignment.
+  m_pMutex = new (XQMEM_NORMAL | XQMem_Align(16), __LINE__, __FILE__) tQFMutex("tLoadingManager");
+  m_pEvent = new (XQMEM_NORMAL | XQMem_Align(16), __LINE__, __FILE__) tQFEvent("tLoadingManagerWakeUp");
   if (!bAsyncLoad) return;
   // The console's stack size; the host gives every thread at least 256 KiB.
   m_pThread = tQFThread::Create(LoadingThread, this, 0x10000, "Background loading");
@@ -163,7 +163,7 @@ tLMFile* tLoadingManager::LoadFileCustom(const char* pFilename, tQFAssetGroup* p
           "File: %s",
           pFile->m_Filename);
   } else {
-    pFile = new (0x80000400, __LINE__, __FILE__) tLMFile(pFilename);
+    pFile = new (XQMEM_NORMAL | XQMem_Align(16), __LINE__, __FILE__) tLMFile(pFilename);
     if (!pFile) {
       UnlockMutex();
       return nullptr;
@@ -219,7 +219,7 @@ tLMFile* tLoadingManager::LoadFileCustom(const char* pFilename, tQFAssetGroup* p
 
 void tLoadingManager::AppendHeld(tQFDLList& rList, tLMFile* pFile) {
   CheckInsideMutex();
-  tQFDLList* pNode = new (0x80000000, __LINE__, __FILE__) tQFDLList();
+  tQFDLList* pNode = new (XQMEM_NORMAL, __LINE__, __FILE__) tQFDLList();
   if (!pNode) return;
   pNode->LinkData(pFile, false);
   pNode->LinkNodeBefore(rList);  // the head's previous node is the last
@@ -270,7 +270,7 @@ void tLoadingManager::ThreadLoop() {
     LockMutex();
     m_pCurrentReq = nullptr;
     // The manager's reference moves with the file.
-    tQFDLList* pDone = new (0x80000000, __LINE__, __FILE__) tQFDLList();
+    tQFDLList* pDone = new (XQMEM_NORMAL, __LINE__, __FILE__) tQFDLList();
     if (pDone) {
       pDone->LinkData(pFile, false);
       pDone->LinkNodeBefore(m_FileReqComplete);
@@ -318,7 +318,7 @@ void tLoadingManager::LMLoadFile(tLMFile* pFile) {
     tQFAssetPool::SetSecondarySearchGroup(pOldGroup2);
   } else {
     void* pData = nullptr;
-    const int32_t Bytes = QFFile_ReadAll(pFile->m_Filename, 0x80000500, &pData, 0);
+    const int32_t Bytes = QFFile_ReadAll(pFile->m_Filename, XQMEM_NORMAL | XQMem_Align(32), &pData, 0);
     if (Bytes > 0 && pData) {
       pFile->m_pData = pData;
       pFile->m_DataBytes = Bytes;
@@ -421,7 +421,7 @@ void tLoadingManager::FileCacheFlush() {
 
 bool tLoadingManager::FileCacheReleaseFiles(int32_t DesiredFreeMem, int32_t, int32_t) {
   for (;;) {
-    if (tXQMem::AmountFree(static_cast<int32_t>(0x80000000), false) >= DesiredFreeMem) return true;
+    if (tXQMem::AmountFree(XQMEM_NORMAL, false) >= DesiredFreeMem) return true;
     // Called every frame: never waits for the loading thread.
     if (!TryLockMutex()) return false;
     const bool bReleased = m_Cache.ReleaseOldest();

@@ -30,7 +30,7 @@ void tTEV::Initialise() {
   QF3D_ReleaseDefaultTextures();
   tQFAssetGroup* pCaller = tQFAssetPool::GetCurrentGroup();
   tQFAssetPool::CreateGroup(kDefaultGroup, true);
-  s_pDefaultBitmaps = new (static_cast<int32_t>(0x80000000u), __LINE__, "TEV") tQFAssetBlock;
+  s_pDefaultBitmaps = new (XQMEM_NORMAL, __LINE__, "TEV") tQFAssetBlock;
   // Without memory for the block the textures are loaded into the group
   // alone, where the lookup still finds them.
   tQFAssetPool::Load(kDefaultBitmapsFile, s_pDefaultBitmaps, true);

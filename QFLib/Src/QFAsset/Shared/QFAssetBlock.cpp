@@ -7,14 +7,6 @@
 #include "QFDebug/QFDebug.h"
 #include "XQMem/XQMem.h"
 
-namespace {
-
-// Slot arrays are zero-filled Normal memory.
-constexpr int32_t kSlotClaim = static_cast<int32_t>(0x80100000u);
-constexpr int32_t kNameClaim = static_cast<int32_t>(0x80000000u);
-
-}  // namespace
-
 tQFAssetBlock::tQFAssetBlock()
     : m_NumAssets(0), m_pGroup(nullptr), m_pName(nullptr), m_ppAssets(nullptr), m_ppCurAsset(nullptr), m_AutoGrow(0) {}
 
@@ -38,7 +30,8 @@ bool tQFAssetBlock::SetAssetBlock(int32_t NumAssets, tQFAssetGroup* pGroup, cons
     const size_t Rounded = (Length + 1 + 3) & ~size_t(3);
     QFASSERTF(Rounded < 512, "7;FileNameLength is invalid - %d chars long", static_cast<int32_t>(Rounded));
     if (Rounded <= INT32_MAX) {
-      m_pName = static_cast<char*>(tXQMem::Claim(static_cast<int32_t>(Rounded), kNameClaim, __LINE__, "QFAssetBlock"));
+      m_pName =
+          static_cast<char*>(tXQMem::Claim(static_cast<int32_t>(Rounded), XQMEM_NORMAL, __LINE__, "QFAssetBlock"));
       if (m_pName) {
         std::memcpy(m_pName, pFileName, Length);
         std::memset(m_pName + Length, 0, Rounded - Length);
@@ -47,8 +40,8 @@ bool tQFAssetBlock::SetAssetBlock(int32_t NumAssets, tQFAssetGroup* pGroup, cons
   }
   if (NumAssets <= 0) return NumAssets == 0;
   if (static_cast<size_t>(NumAssets) > INT32_MAX / sizeof(tQFAsset*)) return false;
-  m_ppAssets = static_cast<tQFAsset**>(
-      tXQMem::Claim(static_cast<int32_t>(NumAssets * sizeof(tQFAsset*)), kSlotClaim, __LINE__, "QFAssetBlock"));
+  m_ppAssets = static_cast<tQFAsset**>(tXQMem::Claim(static_cast<int32_t>(NumAssets * sizeof(tQFAsset*)),
+                                                     XQMEM_NORMAL | XQMEM_ZERO_FILL, __LINE__, "QFAssetBlock"));
   if (!m_ppAssets) return false;
   m_ppCurAsset = m_ppAssets;
   m_NumAssets = NumAssets;
@@ -61,12 +54,14 @@ bool tQFAssetBlock::ResizeAssetBlock(int32_t NumAssets) {
   const int32_t Bytes = static_cast<int32_t>(NumAssets * sizeof(tQFAsset*));
   int32_t Filled = NumFilled();
   if (!m_ppAssets) {
-    m_ppAssets = static_cast<tQFAsset**>(tXQMem::Claim(Bytes, kSlotClaim, __LINE__, "QFAssetBlock"));
+    m_ppAssets =
+        static_cast<tQFAsset**>(tXQMem::Claim(Bytes, XQMEM_NORMAL | XQMEM_ZERO_FILL, __LINE__, "QFAssetBlock"));
     m_ppCurAsset = m_ppAssets;
     m_NumAssets = m_ppAssets ? NumAssets : 0;
     return m_ppAssets != nullptr;
   }
-  tQFAsset** ppNew = static_cast<tQFAsset**>(tXQMem::Realloc(m_ppAssets, Bytes, kSlotClaim, __LINE__, "QFAssetBlock"));
+  tQFAsset** ppNew = static_cast<tQFAsset**>(
+      tXQMem::Realloc(m_ppAssets, Bytes, XQMEM_NORMAL | XQMEM_ZERO_FILL, __LINE__, "QFAssetBlock"));
   if (!ppNew) return false;
   if (NumAssets > m_NumAssets)
     std::memset(ppNew + m_NumAssets, 0, static_cast<size_t>(NumAssets - m_NumAssets) * sizeof(tQFAsset*));

@@ -6,12 +6,6 @@
 #include "QFAsset/QFAssetPool.h"
 #include "XQMem/XQMem.h"
 
-namespace {
-
-constexpr int32_t kAssetClaim = static_cast<int32_t>(0x80000000u);
-
-}  // namespace
-
 // The generic record registers when the engine starts (Initialise); the
 // matrix and vector records register while they are built.
 tQFAssetEx::tType tQFAssetEx::m_Type(tQFAssetEx::TypeID, "AssetEx");
@@ -21,7 +15,7 @@ tQFAssetVector::tType tQFAssetVector::m_Type(tQFAssetVector::TypeID, "AssetVecto
 tQFAssetEx::tType::~tType() = default;
 
 tQFAsset* tQFAssetEx::tType::DoCreate(const char* pName) {
-  return new (kAssetClaim, __LINE__, "QFAssetEx") tQFAssetEx(pName);
+  return new (XQMEM_NORMAL, __LINE__, "QFAssetEx") tQFAssetEx(pName);
 }
 
 tQFAssetEx::~tQFAssetEx() = default;
@@ -53,7 +47,7 @@ tQFAssetExKind<T>::tType::tType(uint32_t ID, const char* pName) : tQFAssetEx::tT
 
 template <class T>
 tQFAsset* tQFAssetExKind<T>::tType::DoCreate(const char* pName) {
-  return new (kAssetClaim, __LINE__, "QFAssetEx") T(pName);
+  return new (XQMEM_NORMAL, __LINE__, "QFAssetEx") T(pName);
 }
 
 template class tQFAssetExKind<tQFAssetMatrix>;

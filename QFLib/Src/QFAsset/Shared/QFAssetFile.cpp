@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-#include "QFSys/QFByteOrder.h"
+#include "Platform/ByteOrder.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFile/QFFile.h"
 
@@ -126,7 +126,7 @@ bool tQFAssetFile::Get8s(void* pData, int32_t Num) { return Num == 0 || Read(pDa
 bool tQFAssetFile::Get16s(uint16_t* pData, int32_t Num) {
   if (Num == 0) return true;
   if (Num < 0 || Num > INT32_MAX / 2 || !Read(pData, Num * 2)) return false;
-  for (int32_t i = 0; i < Num; ++i) pData[i] = QFByteOrder_From16(pData[i], m_SwapRequired);
+  for (int32_t i = 0; i < Num; ++i) pData[i] = ByteOrder_From16(pData[i], m_SwapRequired);
   return true;
 }
 
@@ -135,7 +135,7 @@ bool tQFAssetFile::Get16s(int16_t* pData, int32_t Num) { return Get16s(reinterpr
 bool tQFAssetFile::Get32s(uint32_t* pData, int32_t Num) {
   if (Num == 0) return true;
   if (Num < 0 || Num > INT32_MAX / 4 || !Read(pData, Num * 4)) return false;
-  for (int32_t i = 0; i < Num; ++i) pData[i] = QFByteOrder_From32(pData[i], m_SwapRequired);
+  for (int32_t i = 0; i < Num; ++i) pData[i] = ByteOrder_From32(pData[i], m_SwapRequired);
   return true;
 }
 
@@ -180,7 +180,7 @@ bool tQFAssetFile::GetMix(void* pData, const uint8_t* pDesc, int32_t NumBytes, i
   if (Total > INT32_MAX) return false;
   if (Total == 0) return true;
   if (!Read(pData, static_cast<int32_t>(Total))) return false;
-  if (QFByteOrder_NeedsSwap(m_SwapRequired))
+  if (ByteOrder_NeedsSwap(m_SwapRequired))
     tQFAssetMemFile::SwapMix(pData, pDesc, NumRepeted, static_cast<uint32_t>(Total));
   return true;
 }

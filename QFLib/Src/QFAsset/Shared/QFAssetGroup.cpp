@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t kGroupClaim = static_cast<int32_t>(0x80000000u);
-
 inline int32_t BucketOf(const tQFAssetName& rName) {
   return static_cast<int32_t>(rName.GetHash() & (tQFAssetGroup::NUM_BUCKETS - 1));
 }
@@ -123,7 +121,7 @@ tQFAssetGroup* tQFAssetGroup::CreateGroupLocked(const tQFAssetName& rName, bool 
   if (!CheckedDoesNotExist) {
     if (tQFAssetGroup* pExisting = FindGroupLocked(rName)) return pExisting;
   }
-  return new (kGroupClaim, __LINE__, "QFAssetGroup") tQFAssetGroup(rName, this, AutoDelete);
+  return new (XQMEM_NORMAL, __LINE__, "QFAssetGroup") tQFAssetGroup(rName, this, AutoDelete);
 }
 
 tQFAssetGroup* tQFAssetGroup::CreateGroup(const tQFAssetName& rName, bool CheckedDoesNotExist, bool AutoDelete) {

@@ -1,8 +1,8 @@
 // Reading asset values from a block in memory.
 #include <cstring>
 
+#include "Platform/ByteOrder.h"
 #include "QFAsset/QFAssetFile.h"
-#include "QFSys/QFByteOrder.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFile/QFFile.h"
 #include "XQMem/XQMem.h"
@@ -33,7 +33,7 @@ bool tQFAssetMemFile::LoadFile(const char* pPath) {
   ReleaseData();
   SetData(nullptr, 0);
   void* pData = nullptr;
-  const int32_t Size = QFFile_ReadAll(pPath, static_cast<int32_t>(0x80000000u), &pData, 0);
+  const int32_t Size = QFFile_ReadAll(pPath, XQMEM_NORMAL, &pData, 0);
   if (!pData) return false;
   m_filedata = pData;
   m_allocatedmemory = true;
@@ -49,8 +49,8 @@ bool tQFAssetMemFile::Read(void* data, uint32_t size, bool convertendian, bool m
     m_data += size;
     m_bytesread += size;
   }
-  if ((size == 2 || size == 4 || size == 8) && QFByteOrder_NeedsSwap(convertendian))
-    QFByteOrder_Reverse(static_cast<uint8_t*>(data), static_cast<int32_t>(size));
+  if ((size == 2 || size == 4 || size == 8) && ByteOrder_NeedsSwap(convertendian))
+    ByteOrder_Reverse(data, static_cast<int32_t>(size));
   return true;
 }
 
@@ -78,7 +78,7 @@ bool tQFAssetMemFile::SwapMix(void* pData, const uint8_t* pDesc, int32_t NumRepe
       const uint32_t Bytes = Width / 8;
       for (uint32_t i = 0; i < Count; ++i) {
         if (Bytes > DataBytes - Offset) return true;  // the data ends here
-        if (Bytes > 1) QFByteOrder_Reverse(p + Offset, static_cast<int32_t>(Bytes));
+        if (Bytes > 1) ByteOrder_Reverse(p + Offset, static_cast<int32_t>(Bytes));
         Offset += Bytes;
       }
     }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "Platform/ByteOrder.h"
 #include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFAsset/Shared/QFAssetTree.h"
@@ -19,13 +20,6 @@ inline char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c -
 inline uint32_t HashStep(uint32_t Hash, char c) {
   const uint32_t Rotated = (Hash << 5) | (Hash >> 27);
   return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c))) ^ Rotated;
-}
-
-inline uint32_t BigEndianWord(const char* p) {
-  return (static_cast<uint32_t>(static_cast<unsigned char>(p[0])) << 24) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(p[1])) << 16) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(p[2])) << 8) |
-         static_cast<uint32_t>(static_cast<unsigned char>(p[3]));
 }
 
 }  // namespace
@@ -107,8 +101,8 @@ int32_t tQFAssetName::Compare(const tQFAssetName& Name) const {
   // both hash to 0.
   if (m_Hash != Name.m_Hash) return static_cast<int32_t>(m_Hash) < static_cast<int32_t>(Name.m_Hash) ? -1 : 1;
   for (int32_t i = 0; i < 8; ++i) {
-    const uint32_t A = BigEndianWord(m_Name + 4 * i);
-    const uint32_t B = BigEndianWord(Name.m_Name + 4 * i);
+    const uint32_t A = ByteOrder_LoadBE32(m_Name + 4 * i);
+    const uint32_t B = ByteOrder_LoadBE32(Name.m_Name + 4 * i);
     if (A != B) return static_cast<int32_t>(A) < static_cast<int32_t>(B) ? -1 : 1;
     // Names are zero-filled: an equal zero word means both have ended.
     if (A == 0) return 0;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "Platform/ByteOrder.h"
 #include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFAsset/Shared/QFAssetPoolInternal.h"
@@ -43,7 +44,7 @@ tQFAsset* tQFAssetPool::MakePlaceHolder(tQFAssetGroup& rGroup, const tQFAssetNam
   tQFAsset::tType* pTypes = tQFAssetPool::GetAssetTypes();
   tQFAsset::tType* pType = pTypes ? pTypes->Find(Type) : nullptr;
   if (!pType) {
-    const uint32_t Swapped = (Type >> 24) | ((Type >> 8) & 0xFF00u) | ((Type << 8) & 0xFF0000u) | (Type << 24);
+    const uint32_t Swapped = ByteOrder_Swap32(Type);
     if (pTypes && Swapped != Type && pTypes->Find(Swapped)) {
       QFFAILF("Couldn't find type %c%c%c%c, Although the endian swapped type %c%c%c%c was found\n"
               "Did you load in endian swapped data?\n"

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "Platform/ByteOrder.h"
 #include "QFAsset/QFAsset.h"
 #include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetIterator.h"
@@ -12,20 +13,12 @@
 namespace {
 tQFComm::tCommandHandler s_GetGroupHandler("!AssetGetGroup", tQFAssetRemote::GetGroup, nullptr);
 
-constexpr int32_t CLAIM_TOP_DOWN = 0x200000;
 // More records than this cannot be described in one reply.
 constexpr int32_t MAX_RECORDS = 0x100000;
 
-void PutWord(uint8_t* p, uint32_t Value) {
-  p[0] = static_cast<uint8_t>(Value >> 24);
-  p[1] = static_cast<uint8_t>(Value >> 16);
-  p[2] = static_cast<uint8_t>(Value >> 8);
-  p[3] = static_cast<uint8_t>(Value);
-}
-
 void PutRecord(uint8_t* p, uint32_t Value, const tQFAssetName& Name) {
-  PutWord(p, Value);
-  PutWord(p + 4, Name.GetHash());
+  ByteOrder_StoreBE32(p, Value);
+  ByteOrder_StoreBE32(p + 4, Name.GetHash());
   std::memcpy(p + 8, Name.GetName(), 32);
 }
 }  // namespace
@@ -51,18 +44,18 @@ void tQFAssetRemote::GetGroup(tQFComm::tCommand& rCommand, void*) {
   }
   const int32_t PathBytes = static_cast<int32_t>((PathLength + 4) & ~size_t(3));
   const int32_t Bytes = HEADER_BYTES + (NumAssets + NumGroups) * RECORD_BYTES + PathBytes;
-  uint8_t* pReply = static_cast<uint8_t*>(tXQMem::Claim(Bytes, CLAIM_TOP_DOWN, __LINE__, "QFAssetRemote"));
+  uint8_t* pReply = static_cast<uint8_t*>(tXQMem::Claim(Bytes, XQMEM_TOP_DOWN, __LINE__, "QFAssetRemote"));
   if (!pReply) {
     rCommand.Return();
     return;
   }
   // Every byte is written: nothing of the heap goes out over the link.
   std::memset(pReply, 0, static_cast<size_t>(Bytes));
-  PutWord(pReply, REPLY_VERSION);
-  PutWord(pReply + 4, static_cast<uint32_t>(NumAssets));
-  PutWord(pReply + 8, static_cast<uint32_t>(NumGroups));
-  PutWord(pReply + 12, NumAssets ? HEADER_BYTES : 0);
-  PutWord(pReply + 16, NumGroups ? static_cast<uint32_t>(HEADER_BYTES + NumAssets * RECORD_BYTES) : 0);
+  ByteOrder_StoreBE32(pReply, REPLY_VERSION);
+  ByteOrder_StoreBE32(pReply + 4, static_cast<uint32_t>(NumAssets));
+  ByteOrder_StoreBE32(pReply + 8, static_cast<uint32_t>(NumGroups));
+  ByteOrder_StoreBE32(pReply + 12, NumAssets ? HEADER_BYTES : 0);
+  ByteOrder_StoreBE32(pReply + 16, NumGroups ? static_cast<uint32_t>(HEADER_BYTES + NumAssets * RECORD_BYTES) : 0);
   uint8_t* p = pReply + HEADER_BYTES;
   tQFAssetIteratorBase Assets(pGroup, false);
   int32_t Written = 0;

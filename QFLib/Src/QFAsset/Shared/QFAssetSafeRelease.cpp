@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int32_t kNodeClaim = static_cast<int32_t>(0x80000000u);
 constexpr int32_t kNumSlots = 3;
 
 typedef tQFTypedDLList<tQFAsset*> tEntry;
@@ -104,7 +103,7 @@ void tQFAsset::SafeRelease() {
     else
       H.m_bJoinWanted = true;
   }
-  tEntry* pEntry = new (kNodeClaim, __LINE__, "QFAsset") tEntry();
+  tEntry* pEntry = new (XQMEM_NORMAL, __LINE__, "QFAsset") tEntry();
   if (!pEntry) {
     H.m_Mutex.Unlock();
     QFFAILF("Could not queue the release of asset %s: out of memory", GetName());
@@ -162,7 +161,7 @@ void tQFAsset::AddToFinaliseList(tQFAsset* pAsset) {
   if (!pAsset) return;
   tHandOver& H = HandOver();
   H.m_Mutex.Lock(tQFMutex::WAIT_INFINITE);
-  tQFDLList* pNode = new (kNodeClaim, __LINE__, "QFAsset") tQFDLList();
+  tQFDLList* pNode = new (XQMEM_NORMAL, __LINE__, "QFAsset") tQFDLList();
   if (!pNode) {
     H.m_Mutex.Unlock();
     QFFAILF("Could not queue asset %s to be finalised: out of memory", pAsset->GetName());

@@ -11,11 +11,6 @@
 
 namespace {
 
-// The value block: zero-filled, 16-byte aligned Normal memory.
-constexpr int32_t kBlockClaim = static_cast<int32_t>(0x80100400u);
-// Owned string copies.
-constexpr int32_t kStringClaim = static_cast<int32_t>(0x80000000u);
-
 using tVar = tQFVars::tVar;
 using tValue = tQFVars::tValue;
 
@@ -62,7 +57,7 @@ char* QFVars_CopyString(const char* pText) {
   if (!pText) return nullptr;
   const size_t Length = std::strlen(pText);
   if (Length >= INT32_MAX) return nullptr;
-  char* pCopy = new (kStringClaim, __LINE__, "QFVars") char[Length + 1];
+  char* pCopy = new (XQMEM_NORMAL, __LINE__, "QFVars") char[Length + 1];
   if (pCopy) std::memcpy(pCopy, pText, Length + 1);
   return pCopy;
 }
@@ -278,7 +273,8 @@ bool tQFVars::InitVars(int32_t ExtraSpace) {
   if (Words * 4 + static_cast<int64_t>(ExtraSpace) == 0) return true;
   const int64_t Bytes = static_cast<int64_t>(SlotBytes(Words)) + ValueBytes(Words) + ExtraSpace;
   if (Bytes > INT32_MAX) return false;
-  m_pBlock = tXQMem::Claim(static_cast<int32_t>(Bytes), kBlockClaim, __LINE__, "QFVars");
+  m_pBlock =
+      tXQMem::Claim(static_cast<int32_t>(Bytes), XQMEM_NORMAL | XQMEM_ZERO_FILL | XQMem_Align(16), __LINE__, "QFVars");
   if (!m_pBlock) return false;
   m_pValues = reinterpret_cast<tValue*>(static_cast<uint8_t*>(m_pBlock) + SlotBytes(Words));
   if (pParent) {

@@ -176,8 +176,8 @@ bool tQFVars::LoadVars(tQFAssetFile& File, int32_t DataSize, int32_t Version) {
       }
       if (IsStringType(pVar->GetVarType())) {
         if (!pLoaded) {
-          pLoaded = static_cast<uint8_t*>(
-              tXQMem::Claim(Parent / 8 + 1, static_cast<int32_t>(0x80100000u), __LINE__, "QFVars"));
+          pLoaded =
+              static_cast<uint8_t*>(tXQMem::Claim(Parent / 8 + 1, XQMEM_NORMAL | XQMEM_ZERO_FILL, __LINE__, "QFVars"));
           if (!pLoaded) {
             bOk = false;
             break;

@@ -3,10 +3,6 @@
 
 #include "XQMem/XQMem.h"
 
-namespace {
-constexpr int32_t kNodeClaim = static_cast<int32_t>(0x80000000u);
-}
-
 tQFCallBack::tQFCallBackFn* tQFCallBack::tQFCallBackFn::RemoveFn(tQFCallBackFunction pFn, void* pUserData) {
   tQFCallBackFn** ppLink = nullptr;
   tQFCallBackFn* pFirst = this;
@@ -24,7 +20,7 @@ tQFCallBack::tQFCallBackFn* tQFCallBack::tQFCallBackFn::RemoveFn(tQFCallBackFunc
 }
 
 bool tQFCallBack::AddFn(tQFCallBackFunction pFn, void* pUserData) {
-  tQFCallBackFn* pNode = new (kNodeClaim, __LINE__, "QFCallBack") tQFCallBackFn(pFn, pUserData, m_pFirstNode);
+  tQFCallBackFn* pNode = new (XQMEM_NORMAL, __LINE__, "QFCallBack") tQFCallBackFn(pFn, pUserData, m_pFirstNode);
   if (!pNode) return false;
   m_pFirstNode = pNode;
   return true;

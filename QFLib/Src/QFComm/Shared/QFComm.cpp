@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "Platform/ByteOrder.h"
 #include "QFDebug/QFDebug.h"
 #include "XQMem/XQMem.h"
 
@@ -12,8 +13,6 @@ tQFComm::tConnection* s_pFirstConnection = nullptr;
 tQFComm::tCommandHandler* s_pFirstHandler = nullptr;
 tQFComm::tResponse* s_pFirstResponse = nullptr;
 uint32_t s_NextResponseID = 0;
-
-constexpr int32_t CLAIM_NORMAL = static_cast<int32_t>(0x80000000u);
 
 void ReleaseResponse(tQFComm::tResponse* pResponse) {
   for (tQFComm::tResponse** pp = &s_pFirstResponse; *pp; pp = &(*pp)->m_pNext) {
@@ -35,13 +34,7 @@ tQFComm& tQFComm::Get() {
   return s_Comm;
 }
 
-uint32_t tQFComm::Htonl(uint32_t Value) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  return __builtin_bswap32(Value);
-#else
-  return Value;
-#endif
-}
+uint32_t tQFComm::Htonl(uint32_t Value) { return ByteOrder_From32(Value, false); }
 
 tQFComm::tConnection* tQFComm::GetFirstConnection() { return s_pFirstConnection; }
 tQFComm::tResponse* tQFComm::GetFirstResponse() { return s_pFirstResponse; }
@@ -111,7 +104,7 @@ bool tQFComm::tConnection::Send(tConnection* pConnection, tCommand& rCommand, bo
 
 bool tQFComm::tConnection::Send(tConnection* pConnection, tCommand& rCommand, tResponseFn pFn, void* pUser,
                                 bool bReliable, bool bSequential) {
-  void* pClaim = tXQMem::Claim(static_cast<int32_t>(sizeof(tResponse)), CLAIM_NORMAL, __LINE__, "QFComm");
+  void* pClaim = tXQMem::Claim(static_cast<int32_t>(sizeof(tResponse)), XQMEM_NORMAL, __LINE__, "QFComm");
   tResponse* pResponse = pClaim ? new (pClaim) tResponse() : nullptr;
   if (pResponse) {
     pResponse->m_pResponseFn = pFn;

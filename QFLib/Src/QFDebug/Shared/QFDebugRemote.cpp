@@ -3,24 +3,14 @@
 
 #include <cstring>
 
+#include "Platform/ByteOrder.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFDebug/QFDebug.h"
 #include "QFMaths/QFAlgebra.h"
 #include "XQMem/XQMem.h"
 
 namespace {
-constexpr int32_t CLAIM_NORMAL = static_cast<int32_t>(0x80000000u);
 constexpr int32_t LIST_BYTES = tQFDebugRemote::MAX_PACKETS * tQFDebugRemote::PACKET_BYTES;
-
-void PutWord(uint8_t* p, uint32_t Value) {
-  p[0] = static_cast<uint8_t>(Value >> 24);
-  p[1] = static_cast<uint8_t>(Value >> 16);
-  p[2] = static_cast<uint8_t>(Value >> 8);
-  p[3] = static_cast<uint8_t>(Value);
-}
-uint32_t GetWord(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
 
 bool Connected(const tQFComm::tConnection* pConnection) {
   return pConnection && pConnection->m_State != tQFComm::tConnection::STATE_NONE &&
@@ -68,7 +58,7 @@ tQFDebugRemote::tCmdBase::~tCmdBase() { ReleaseLists(); }
 
 bool tQFDebugRemote::tCmdBase::ClaimLists() {
   for (tRemotePacket*& pList : m_PacketList) {
-    if (!pList) pList = static_cast<tRemotePacket*>(tXQMem::Claim(LIST_BYTES, CLAIM_NORMAL, __LINE__, "QFDebugRemote"));
+    if (!pList) pList = static_cast<tRemotePacket*>(tXQMem::Claim(LIST_BYTES, XQMEM_NORMAL, __LINE__, "QFDebugRemote"));
     if (!pList) {
       ReleaseLists();
       return false;
@@ -129,7 +119,7 @@ void tQFDebugRemote::tRecord::Poll() {
 
 bool tQFDebugRemote::tRecord::SendList() {
   const int32_t Bytes = m_NumPackets * PACKET_BYTES;
-  uint8_t* pData = static_cast<uint8_t*>(tXQMem::Claim(Bytes, CLAIM_NORMAL, __LINE__, "QFDebugRemote"));
+  uint8_t* pData = static_cast<uint8_t*>(tXQMem::Claim(Bytes, XQMEM_NORMAL, __LINE__, "QFDebugRemote"));
   if (!pData) return false;
   for (int32_t i = 0; i < m_NumPackets; ++i) {
     const tRemotePacket& Packet = m_PacketList[m_ListToUse][i];
@@ -137,7 +127,7 @@ bool tQFDebugRemote::tRecord::SendList() {
     p[0] = Packet.m_Type;
     p[1] = Packet.m_Rnd;
     p[2] = p[3] = 0;
-    PutWord(p + 4, Packet.m_Value.m_UInt);
+    ByteOrder_StoreBE32(p + 4, Packet.m_Value.m_UInt);
   }
   tQFComm::tCommand Command("!PClientRecordReceive", pData, Bytes, true, true, true);
   if (!tQFComm::tConnection::Send(tQFDebugRemote::Get().m_pConnection, Command, true, true)) return false;
@@ -207,7 +197,7 @@ void tQFDebugRemote::tPlayback::ReceiveCmd(tQFComm::tCommand& rCommand) {
     Packet.m_Type = p[0];
     Packet.m_Rnd = p[1];
     Packet.m_Pad[0] = Packet.m_Pad[1] = 0;
-    Packet.m_Value.m_UInt = GetWord(p + 4);
+    Packet.m_Value.m_UInt = ByteOrder_LoadBE32(p + 4);
   }
 }
 

@@ -22,8 +22,6 @@ int32_t s_StackSymbol[QFDEBUG_MAX_STACK_DEPTH];
 int32_t s_StackDepth = 0;
 
 #if !ORBIAN_RELEASE_BUILD
-constexpr int32_t CLAIM_MAP_FILE = static_cast<int32_t>(0x80300000u);
-constexpr int32_t CLAIM_SYMBOLS = static_cast<int32_t>(0x80100000u);
 // Columns of a symbol line of the map.
 constexpr int32_t SIZE_COLUMN = 9;
 constexpr int32_t ADDRESS_COLUMN = 16;
@@ -74,9 +72,10 @@ bool QFDebug_ParseSymbols(const char* pText, int32_t Size) {
 #if !ORBIAN_RELEASE_BUILD
   QFDebug_ReleaseSymbols();
   if (!pText || Size <= 0) return false;
-  tSymbolInfo* pSymbols = static_cast<tSymbolInfo*>(tXQMem::Claim(
-      static_cast<int32_t>(sizeof(tSymbolInfo)) * QFDEBUG_MAX_SYMBOLS, CLAIM_SYMBOLS, __LINE__, "MSDebug"));
-  char* pNames = static_cast<char*>(tXQMem::Claim(Size, CLAIM_SYMBOLS, __LINE__, "MSDebug"));
+  tSymbolInfo* pSymbols =
+      static_cast<tSymbolInfo*>(tXQMem::Claim(static_cast<int32_t>(sizeof(tSymbolInfo)) * QFDEBUG_MAX_SYMBOLS,
+                                              XQMEM_NORMAL | XQMEM_ZERO_FILL, __LINE__, "MSDebug"));
+  char* pNames = static_cast<char*>(tXQMem::Claim(Size, XQMEM_NORMAL | XQMEM_ZERO_FILL, __LINE__, "MSDebug"));
   if (!pSymbols || !pNames) {
     if (pSymbols) tXQMem::Release(pSymbols);
     if (pNames) tXQMem::Release(pNames);
@@ -134,7 +133,8 @@ bool QFDebug_ParseSymbols(const char* pText, int32_t Size) {
   }
   // Keep only the names buffer's used part.
   // (When it cannot be shrunk, the whole buffer is kept.)
-  if (char* pKept = static_cast<char*>(tXQMem::Realloc(pNames, NamesUsed, CLAIM_SYMBOLS, __LINE__, "MSDebug")))
+  if (char* pKept =
+          static_cast<char*>(tXQMem::Realloc(pNames, NamesUsed, XQMEM_NORMAL | XQMEM_ZERO_FILL, __LINE__, "MSDebug")))
     pNames = pKept;
   for (int32_t i = 0; i < NumSymbols; ++i)
     pSymbols[i].pName = pNames + reinterpret_cast<uintptr_t>(pSymbols[i].pName);
@@ -156,7 +156,7 @@ bool QFDebug_LoadSymbols(const char* pName) {
   if (std::strlen(pName) > sizeof(Filename) - 5) return false;
   QFFile_AddExtension(pName, "map", Filename);
   void* pText = nullptr;
-  const int32_t Size = QFFile_ReadAll(Filename, CLAIM_MAP_FILE, &pText, 0);
+  const int32_t Size = QFFile_ReadAll(Filename, XQMEM_NORMAL | XQMEM_ZERO_FILL | XQMEM_TOP_DOWN, &pText, 0);
   if (Size <= 0 || !pText) {
     if (pText) tXQMem::Release(pText);
     QFDebug_ReleaseSymbols();

@@ -97,7 +97,7 @@ const char* tStringCache::Add(const char* pName) {
     constexpr int32_t kBlockChars = 4096;
     const int32_t Chars = Need > kBlockChars ? Need : kBlockChars;
     auto* pBlock = static_cast<tBuffer*>(
-        tXQMem::Claim(static_cast<int32_t>(offsetof(tBuffer, m_Data)) + Chars, 0x80000000u, __LINE__, "tStringCache"));
+        tXQMem::Claim(static_cast<int32_t>(offsetof(tBuffer, m_Data)) + Chars, XQMEM_NORMAL, __LINE__, "tStringCache"));
     if (!pBlock) return nullptr;
     pBlock->m_Used = 0;
     pBlock->m_Free = Chars;
@@ -172,9 +172,10 @@ void tFileSystem::CreateFindHandles() {
 
 tQFMutex& tFileSystem::ClaimMutex() {
   // Made on first use: file systems may be built by static initialisers.  The
-  // host's mutex record wants 16-byte alignment (0x400).
+  // host's mutex record wants 16-byte alignment.
   static_assert(alignof(tQFMutex) <= 16, "claim alignment of the mutex");
-  static tQFMutex* s_pFileMutex = new (0x80000400u, __LINE__, "tFileSystem") tQFMutex("tFileSystem Mutex");
+  static tQFMutex* s_pFileMutex =
+      new (XQMEM_NORMAL | XQMem_Align(16), __LINE__, "tFileSystem") tQFMutex("tFileSystem Mutex");
   return *s_pFileMutex;
 }
 

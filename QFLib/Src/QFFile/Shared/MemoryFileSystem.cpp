@@ -149,5 +149,5 @@ tMemoryFileSystem::tMemoryFileSystem() { CreateFileHandles(); }
 tMemoryFileSystem::~tMemoryFileSystem() = default;
 
 tFileSystem::tFileHandle* tMemoryFileSystem::CreateFileHandle() {
-  return new (0x80000000u, __LINE__, "tMemoryFileSystem") tMemoryFileHandle(this);
+  return new (XQMEM_NORMAL, __LINE__, "tMemoryFileSystem") tMemoryFileHandle(this);
 }

@@ -34,7 +34,7 @@ constexpr const char* kResFile = "MultiRes/Res.txt";
 tResolution* ClaimRecords(int32_t Count) {
   const int64_t Bytes = static_cast<int64_t>(Count) * static_cast<int64_t>(sizeof(tResolution) + sizeof(tResolution*));
   if (Bytes > 0x7FFFFFFF) return nullptr;
-  return static_cast<tResolution*>(tXQMem::Claim(static_cast<int32_t>(Bytes), 0x80000000u, __LINE__, "MultiRes"));
+  return static_cast<tResolution*>(tXQMem::Claim(static_cast<int32_t>(Bytes), XQMEM_NORMAL, __LINE__, "MultiRes"));
 }
 
 tResolution** ListOf(tResolution* pRecords, int32_t Count) {
@@ -186,7 +186,7 @@ void InitLocked() {
   int32_t Size = 0;
   if (QFFile_GetSize(kResFile) > 0) {
     void* pBuffer = nullptr;
-    Size = QFFile_ReadAll(kResFile, static_cast<int32_t>(0x80000000u), &pBuffer, 1);
+    Size = QFFile_ReadAll(kResFile, XQMEM_NORMAL, &pBuffer, 1);
     pContents = static_cast<char*>(pBuffer);
   }
   ParseLocked(pContents, Size);
@@ -316,5 +316,5 @@ tMultiresSystem::tMultiresSystem() { CreateFileHandles(); }
 tMultiresSystem::~tMultiresSystem() = default;
 
 tFileSystem::tFileHandle* tMultiresSystem::CreateFileHandle() {
-  return new (0x80000000u, __LINE__, "tMultiresSystem") tMultiresSystemFileHandle(this);
+  return new (XQMEM_NORMAL, __LINE__, "tMultiresSystem") tMultiresSystemFileHandle(this);
 }

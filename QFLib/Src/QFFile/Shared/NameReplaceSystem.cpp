@@ -75,5 +75,5 @@ tNameReplaceSystem::tNameReplaceSystem() { CreateFileHandles(); }
 tNameReplaceSystem::~tNameReplaceSystem() = default;
 
 tFileSystem::tFileHandle* tNameReplaceSystem::CreateFileHandle() {
-  return new (0x80000000u, __LINE__, "tNameReplaceSystem") tNameReplaceFileHandle(this);
+  return new (XQMEM_NORMAL, __LINE__, "tNameReplaceSystem") tNameReplaceFileHandle(this);
 }

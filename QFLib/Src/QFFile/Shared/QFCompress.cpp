@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "Platform/ByteOrder.h"
 #include "QFDebug/QFDebug.h"
-#include "QFSys/QFByteOrder.h"
 
 int32_t QFCompress_Decompress(const void* pSrc, void* pDest, int32_t CompressedSize, tQFCompressMethod eMethod,
                               int32_t BufferSize, tQFDecodingCB pDecodingCB) {
@@ -45,21 +45,21 @@ unsigned char* tQFCompressionGT::Decompress(const unsigned char* pGtPtr, int32_t
   unsigned char* const pDstEnd = pDestPtr + BufferSize;
   unsigned char* pLastReport = pDestPtr;
 
-  uint32_t Flags = QFByteOrder_LoadLE32(pSrc);
+  uint32_t Flags = ByteOrder_LoadLE32(pSrc);
   pSrc += 4;
   uint32_t BitsLeft = 32;
 
   // Using up a flag bit: the next flag word is read the moment the last bit of
   // the current one has gone, at whatever point of the data that is.
-#define GT_USE_BIT()                                 \
-  do {                                               \
-    Flags >>= 1;                                     \
-    if (--BitsLeft == 0) {                           \
-      if (pSrcEnd - pSrc < 4) goto Done;             \
-      Flags = QFByteOrder_LoadLE32(pSrc);            \
-      pSrc += 4;                                     \
-      BitsLeft = 32;                                 \
-    }                                                \
+#define GT_USE_BIT()                     \
+  do {                                   \
+    Flags >>= 1;                         \
+    if (--BitsLeft == 0) {               \
+      if (pSrcEnd - pSrc < 4) goto Done; \
+      Flags = ByteOrder_LoadLE32(pSrc);  \
+      pSrc += 4;                         \
+      BitsLeft = 32;                     \
+    }                                    \
   } while (0)
 
   for (uint32_t Token = 0;; ++Token) {
@@ -77,7 +77,7 @@ unsigned char* tQFCompressionGT::Decompress(const unsigned char* pGtPtr, int32_t
       if (Flags & 1) {
         // Long match, or the end of the data.
         if (pSrcEnd - pSrc < 2) break;
-        uint32_t Word = QFByteOrder_LoadLE16(pSrc);
+        uint32_t Word = ByteOrder_LoadLE16(pSrc);
         pSrc += 2;
         uint32_t Distance = 8192 - (Word >> 3);
         uint32_t Length = Word & 7;
@@ -91,7 +91,7 @@ unsigned char* tQFCompressionGT::Decompress(const unsigned char* pGtPtr, int32_t
           if (N == 1) break;  // the end token
           if (N == 0) {
             if (pSrcEnd - pSrc < 2) break;
-            Length = QFByteOrder_LoadLE16(pSrc);
+            Length = ByteOrder_LoadLE16(pSrc);
             pSrc += 2;
           } else {
             Length = N + 2;

@@ -7,22 +7,19 @@
 #include <cstring>
 #include <new>
 
+#include "Platform/ByteOrder.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFile/MemoryFileSystem.h"
 #include "QFFile/QFCompress.h"
 #include "QFFile/QFFile.h"
+#include "QFFile/WadFormat.h"
 #include "QFFile/ZNStream.h"
 #include "XQMem/XQMem.h"
 
 namespace {
 
-constexpr int32_t kObjectClaim = static_cast<int32_t>(0x80000000u);
-constexpr int32_t kTempClaim = 0x200000;
-// The file system holds its mutex, whose host record wants 16-byte alignment.
-constexpr int32_t kFileSystemClaim = static_cast<int32_t>(0x80000400u);
-
-const unsigned char kLittleMagic[8] = {0x5A, 0x57, 0x41, 0x44, 0x00, 0x1A, 0xEA, 0x61};
-const unsigned char kBigMagic[8] = {0x44, 0x41, 0x57, 0x5A, 0x61, 0xEA, 0x1A, 0x00};
+// Names the writer accepts are read whole.
+static_assert(WAD_MAX_NAME == tZNStream::MAX_STRING, "archive names and stream strings share their limit");
 
 // Smallest records the table can hold: a folder is at least its name's zero
 // byte and its own record's two counts; a file entry its three or four
@@ -71,7 +68,9 @@ void CopyResultName(char* pOut, const char* pName) {
 tWadFileSystem* tWadFileSystem::Mount(const char* pWadFilename) {
   QFDebug_Printf("MountWAD: %s\n", pWadFilename ? pWadFilename : "(null)");
   if (!pWadFilename) return nullptr;
-  tWadFileSystem* pWad = new (kFileSystemClaim, __LINE__, "WadFileSystem.cpp") tWadFileSystem(pWadFilename);
+  // The file system holds its mutex, whose host record wants 16-byte alignment.
+  tWadFileSystem* pWad =
+      new (XQMEM_NORMAL | XQMem_Align(16), __LINE__, "WadFileSystem.cpp") tWadFileSystem(pWadFilename);
   if (!pWad) {
     QFFAIL("Failed to claim wad file system");
     return nullptr;
@@ -124,7 +123,7 @@ void tWadFileSystem::ReadTable(const char* pWadFilename) {
     return;
   }
   const size_t NameLength = std::strlen(pWadFilename);
-  m_pWadFilename = new (kObjectClaim, __LINE__, "WadFileSystem.cpp") char[NameLength + 1];
+  m_pWadFilename = new (XQMEM_NORMAL, __LINE__, "WadFileSystem.cpp") char[NameLength + 1];
   if (!m_pWadFilename) return;
   std::memcpy(m_pWadFilename, pWadFilename, NameLength + 1);
   QFDebug_Printf("Mounting %s\n", pWadFilename);
@@ -132,18 +131,18 @@ void tWadFileSystem::ReadTable(const char* pWadFilename) {
   m_Header[0] = m_Header[1] = 0;
   unsigned char Header[8] = {};
   const int32_t Got = Stream.Read(Header, 8);
-  m_Header[0] = (uint32_t(Header[0]) << 24) | (uint32_t(Header[1]) << 16) | (uint32_t(Header[2]) << 8) | Header[3];
-  m_Header[1] = (uint32_t(Header[4]) << 24) | (uint32_t(Header[5]) << 16) | (uint32_t(Header[6]) << 8) | Header[7];
-  if (Got == 8 && std::memcmp(Header, kLittleMagic, 8) == 0) {
+  m_Header[0] = ByteOrder_LoadBE32(Header);
+  m_Header[1] = ByteOrder_LoadBE32(Header + 4);
+  if (Got == 8 && ByteOrder_LoadLE32(Header) == WAD_MAGIC[0] && ByteOrder_LoadLE32(Header + 4) == WAD_MAGIC[1]) {
     Stream.SwapEndian(true);
-  } else if (Got == 8 && std::memcmp(Header, kBigMagic, 8) == 0) {
+  } else if (Got == 8 && m_Header[0] == WAD_MAGIC[0] && m_Header[1] == WAD_MAGIC[1]) {
     Stream.SwapEndian(false);
   } else {
     QFFAILF("6;WAD File %s has a corrupt header", pWadFilename);
     return;
   }
 
-  tWadFolder* pRoot = new (kObjectClaim, __LINE__, "WadFileSystem.cpp") tWadFolder{};
+  tWadFolder* pRoot = new (XQMEM_NORMAL, __LINE__, "WadFileSystem.cpp") tWadFolder{};
   bool bOk = pRoot != nullptr && Left(Stream) >= 4;
   if (bOk) {
     m_Version = Stream.ReadSint32();
@@ -163,7 +162,7 @@ bool tWadFileSystem::ReadFolder(tZNStream& Stream, tWadFolder* pFolder, int32_t 
   if (Depth > MAX_DEPTH || Left(Stream) < 8) return false;
   const int32_t NumFolders = Stream.ReadSint32();
   const int32_t NumFiles = Stream.ReadSint32();
-  const bool bWide = m_Version >= VERSION_64BIT_OFFSETS;
+  const bool bWide = m_Version >= WAD_VERSION_64BIT_OFFSETS;
   // Counts come from the file: each must fit the bytes left, which also
   // bounds what the table can make us claim.
   if (NumFolders < 0 || NumFiles < 0 ||
@@ -174,7 +173,7 @@ bool tWadFileSystem::ReadFolder(tZNStream& Stream, tWadFolder* pFolder, int32_t 
   char** ppNames = nullptr;
   if (NumFolders > 0) {
     ppNames = static_cast<char**>(
-        tXQMem::Claim(NumFolders * static_cast<int32_t>(sizeof(char*)), kTempClaim, __LINE__, "WadFileSystem.cpp"));
+        tXQMem::Claim(NumFolders * static_cast<int32_t>(sizeof(char*)), XQMEM_TOP_DOWN, __LINE__, "WadFileSystem.cpp"));
     if (!ppNames) return false;
     std::memset(ppNames, 0, sizeof(char*) * static_cast<size_t>(NumFolders));
   }
@@ -199,7 +198,7 @@ bool tWadFileSystem::ReadFolder(tZNStream& Stream, tWadFolder* pFolder, int32_t 
     const int64_t Span = bCompressed ? Stored : Uncompressed;
     tWadFile* pFile = nullptr;
     if (pName && Uncompressed >= 0 && Stored >= 0 && Offset >= 0 && Offset <= ArchiveSize - Span)
-      pFile = new (kObjectClaim, __LINE__, "WadFileSystem.cpp") tWadFile{};
+      pFile = new (XQMEM_NORMAL, __LINE__, "WadFileSystem.cpp") tWadFile{};
     if (!pFile) {
       QFDeleteArray(pName);
       bOk = false;
@@ -219,7 +218,7 @@ bool tWadFileSystem::ReadFolder(tZNStream& Stream, tWadFolder* pFolder, int32_t 
   // freed with it should a later part fail.
   tWadFolder** ppNextFolder = &pFolder->m_pChild;
   for (int32_t i = 0; bOk && i < NumFolders; ++i) {
-    tWadFolder* pSub = new (kObjectClaim, __LINE__, "WadFileSystem.cpp") tWadFolder{};
+    tWadFolder* pSub = new (XQMEM_NORMAL, __LINE__, "WadFileSystem.cpp") tWadFolder{};
     if (!pSub) {
       bOk = false;
       break;
@@ -256,11 +255,11 @@ void tWadFileSystem::FreeFolder(tWadFolder* pFolder) {
 }
 
 tFileSystem::tFileHandle* tWadFileSystem::CreateFileHandle() {
-  return new (kObjectClaim, __LINE__, "WadFileSystem.cpp") tWadFileHandle(this);
+  return new (XQMEM_NORMAL, __LINE__, "WadFileSystem.cpp") tWadFileHandle(this);
 }
 
 tFileSystem::tFindHandle* tWadFileSystem::CreateFindHandle() {
-  return new (kObjectClaim, __LINE__, "WadFileSystem.cpp") tWadFindHandle(this);
+  return new (XQMEM_NORMAL, __LINE__, "WadFileSystem.cpp") tWadFindHandle(this);
 }
 
 void tWadFileSystem::SetRetryPolicy(bool bAllowRetry, bool bAllowRestart, const char* pTitleMessage,
@@ -477,14 +476,14 @@ bool tWadFileSystem::tWadFileHandle::OpenRead(const char* pName, uint32_t Flags)
   const int64_t Size = m_pWadFile->m_UncompressedSize;
   const int64_t Stored = m_pWadFile->m_CompressedSize;
   // One byte at least, so that an empty entry still has an address.
-  m_pDecompressionBuffer = tXQMem::Claim(static_cast<int32_t>(Size > 0 ? Size : 1), kObjectClaim, __LINE__,
-                                         "WadFileSystem.cpp");
+  m_pDecompressionBuffer =
+      tXQMem::Claim(static_cast<int32_t>(Size > 0 ? Size : 1), XQMEM_NORMAL, __LINE__, "WadFileSystem.cpp");
   if (!m_pDecompressionBuffer) {
     QFFAIL("6;Failed to claim for decompressed wad file entry");
     return Fail();
   }
   void* pPacked =
-      tXQMem::Claim(static_cast<int32_t>(Stored > 0 ? Stored : 1), kTempClaim, __LINE__, "WadFileSystem.cpp");
+      tXQMem::Claim(static_cast<int32_t>(Stored > 0 ? Stored : 1), XQMEM_TOP_DOWN, __LINE__, "WadFileSystem.cpp");
   if (!pPacked) {
     QFFAIL("6;Failed to claim for compressed file data");
     return Fail();

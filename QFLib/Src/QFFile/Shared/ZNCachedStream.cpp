@@ -11,8 +11,8 @@ namespace {
 unsigned char* ClaimCopy(const void* pData, int32_t Size) {
   if (!pData || Size < 0) return nullptr;
   // A claim of at least one byte, so that an empty buffer still opens.
-  unsigned char* pCopy = static_cast<unsigned char*>(
-      tXQMem::Claim(Size > 0 ? Size : 1, static_cast<int32_t>(0x80000000u), __LINE__, "ZNCachedStream.cpp"));
+  unsigned char* pCopy =
+      static_cast<unsigned char*>(tXQMem::Claim(Size > 0 ? Size : 1, XQMEM_NORMAL, __LINE__, "ZNCachedStream.cpp"));
   if (pCopy && Size > 0) std::memcpy(pCopy, pData, static_cast<size_t>(Size));
   return pCopy;
 }
@@ -27,8 +27,8 @@ tZNCachedStream::tZNCachedStream(const void* pData, int32_t Size)
 tZNCachedStream::tZNCachedStream(const void* pCompData, int32_t CompSize, int32_t Method, int32_t Size)
     : m_pCompData(ClaimCopy(pCompData, CompSize)), m_pData(nullptr), m_Size(-1), m_Position(0) {
   if (!m_pCompData || Size < 0) return;
-  m_pData = static_cast<unsigned char*>(
-      tXQMem::Claim(Size > 0 ? Size : 1, static_cast<int32_t>(0x80000000u), __LINE__, "ZNCachedStream.cpp"));
+  m_pData =
+      static_cast<unsigned char*>(tXQMem::Claim(Size > 0 ? Size : 1, XQMEM_NORMAL, __LINE__, "ZNCachedStream.cpp"));
   if (!m_pData) return;
   const int32_t Got = QFCompress_Decompress(m_pCompData, m_pData, CompSize, static_cast<tQFCompressMethod>(Method),
                                             Size, nullptr);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "Platform/ByteOrder.h"
 #include "QFDebug/QFDebug.h"
 #include "XQMem/XQMem.h"
 
@@ -59,15 +60,13 @@ int32_t tZNStream::GetNumRegistered() {
 }
 
 uint64_t tZNStream::ReadNumber(int32_t Bytes) {
+  // The number's bytes fill the low end of an 8-byte word in the stream's
+  // order; the rest of the word stays zero.
   unsigned char Buffer[8] = {};
-  Read(Buffer, Bytes);
-  uint64_t Value = 0;
-  if (m_bSwapEndian) {
-    for (int32_t i = Bytes - 1; i >= 0; --i) Value = (Value << 8) | Buffer[i];
-  } else {
-    for (int32_t i = 0; i < Bytes; ++i) Value = (Value << 8) | Buffer[i];
-  }
-  return Value;
+  if (Bytes <= 0) return 0;
+  if (Bytes > 8) Bytes = 8;
+  Read(m_bSwapEndian ? Buffer : Buffer + 8 - Bytes, Bytes);
+  return m_bSwapEndian ? ByteOrder_LoadLE64(Buffer) : ByteOrder_LoadBE64(Buffer);
 }
 
 char tZNStream::ReadChar() {
@@ -117,11 +116,11 @@ int32_t tZNStream::ReadString(char* pOut, int32_t MaxLen) {
 }
 
 char* tZNStream::ReadString() {
-  char* pTemp = static_cast<char*>(tXQMem::Claim(MAX_STRING + 1, 0x200000, __LINE__, "ZNStream.cpp"));
+  char* pTemp = static_cast<char*>(tXQMem::Claim(MAX_STRING + 1, XQMEM_TOP_DOWN, __LINE__, "ZNStream.cpp"));
   QFASSERTL(pTemp, ASSERT_CONDITION, "pTemp");
   if (!pTemp) return nullptr;
   const int32_t Length = ReadString(pTemp, MAX_STRING + 1);
-  char* pClone = new (static_cast<int32_t>(0x80000000), __LINE__, "ZNStream.cpp") char[Length + 1];
+  char* pClone = new (XQMEM_NORMAL, __LINE__, "ZNStream.cpp") char[Length + 1];
   QFASSERTL(pClone, ASSERT_CONDITION, "pClone");
   if (pClone) std::memcpy(pClone, pTemp, static_cast<size_t>(Length) + 1);
   tXQMem::Release(pTemp);
@@ -130,11 +129,7 @@ char* tZNStream::ReadString() {
 
 bool tZNStream::Eof() { return GetPosition() >= GetSize(); }
 
-void tZNStream::Swap32(uint32_t& Value) { Value = __builtin_bswap32(Value); }
-void tZNStream::Swap32(int32_t& Value) {
-  Value = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(Value)));
-}
-void tZNStream::Swap64(uint64_t& Value) { Value = __builtin_bswap64(Value); }
-void tZNStream::Swap64(int64_t& Value) {
-  Value = static_cast<int64_t>(__builtin_bswap64(static_cast<uint64_t>(Value)));
-}
+void tZNStream::Swap32(uint32_t& Value) { Value = ByteOrder_Swap32(Value); }
+void tZNStream::Swap32(int32_t& Value) { Value = static_cast<int32_t>(ByteOrder_Swap32(static_cast<uint32_t>(Value))); }
+void tZNStream::Swap64(uint64_t& Value) { Value = ByteOrder_Swap64(Value); }
+void tZNStream::Swap64(int64_t& Value) { Value = static_cast<int64_t>(ByteOrder_Swap64(static_cast<uint64_t>(Value))); }

@@ -181,11 +181,11 @@ tLegacyFileSystem::tLegacyFileSystem() {
 tLegacyFileSystem::~tLegacyFileSystem() = default;
 
 tFileSystem::tFileHandle* tLegacyFileSystem::CreateFileHandle() {
-  return new (0x80000000u, __LINE__, "tLegacyFileSystem") tLegacyFileHandle(this);
+  return new (XQMEM_NORMAL, __LINE__, "tLegacyFileSystem") tLegacyFileHandle(this);
 }
 
 tFileSystem::tFindHandle* tLegacyFileSystem::CreateFindHandle() {
-  return new (0x80000000u, __LINE__, "tLegacyFileSystem") tWIINativeFindHandle(this);
+  return new (XQMEM_NORMAL, __LINE__, "tLegacyFileSystem") tWIINativeFindHandle(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -199,10 +199,10 @@ bool QFFile_Initialise() {
   QFFile_Legacy_Initialise();
   // Each links itself at the head: the chain then reads remapping, variants,
   // memory ranges, disc.
-  new (0x80000000u, __LINE__, "QFFile") tLegacyFileSystem;
-  new (0x80000000u, __LINE__, "QFFile") tMemoryFileSystem;
-  new (0x80000000u, __LINE__, "QFFile") tMultiresSystem;
-  new (0x80000000u, __LINE__, "QFFile") tNameReplaceSystem;
+  new (XQMEM_NORMAL, __LINE__, "QFFile") tLegacyFileSystem;
+  new (XQMEM_NORMAL, __LINE__, "QFFile") tMemoryFileSystem;
+  new (XQMEM_NORMAL, __LINE__, "QFFile") tMultiresSystem;
+  new (XQMEM_NORMAL, __LINE__, "QFFile") tNameReplaceSystem;
   g_QFCB_MountExtendedFileSystems.CallFns(nullptr);
   return true;
 }

@@ -49,7 +49,10 @@ void WaitForDisc(tQFFileHandle* hFile) { MSSys_DVDReadAsyncWait(&hFile->ioFileIn
 // Handles
 // ---------------------------------------------------------------------------
 tQFFileHandle* MSFile_ClaimHandle(uint32_t InitialFlags) {
-  const uint32_t ClaimFlags = (InitialFlags & QFFILE_PERMANENT) ? 0x80100500u : 0x80300500u;
+  // The permanent handles (the four made at start-up) are claimed from the
+  // bottom, the others top-down.
+  const int32_t Placement = (InitialFlags & QFFILE_PERMANENT) ? 0 : XQMEM_TOP_DOWN;
+  const int32_t ClaimFlags = XQMEM_NORMAL | XQMEM_ZERO_FILL | Placement | XQMem_Align(32);
   void* pClaim = tXQMem::Claim(QFFILE_HANDLE_BYTES, ClaimFlags, __LINE__, "MSFile");
   QFASSERTL(pClaim != nullptr, ASSERT_FATAL, "pFile");
   if (!pClaim) return nullptr;

@@ -10,7 +10,6 @@
 #include "XQMem/XQMem.h"
 
 namespace {
-constexpr uint32_t kClaimFlags = 0x80000000;
 
 // Blanks are the bytes up to 32 and from 128 up, taken unsigned.
 inline bool IsBlank(char c) {
@@ -22,7 +21,7 @@ inline bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 char* CopyText(const char* pText) {
   if (pText == nullptr) return nullptr;
   const size_t Length = std::strlen(pText);
-  char* pCopy = static_cast<char*>(tXQMem::Claim(static_cast<int32_t>(Length + 1), kClaimFlags, __LINE__, "QFIni"));
+  char* pCopy = static_cast<char*>(tXQMem::Claim(static_cast<int32_t>(Length + 1), XQMEM_NORMAL, __LINE__, "QFIni"));
   if (pCopy) std::memcpy(pCopy, pText, Length + 1);
   return pCopy;
 }
@@ -81,7 +80,7 @@ tQFIni::tVariable* tQFIni::tSection::GetVariable(const char* pName) {
 }
 
 tQFIni::tVariable* tQFIni::tSection::AddVariable(const char* pName, const char* pValue, const char* pComment) {
-  tVariable* pVariable = new (kClaimFlags, __LINE__, "QFIni") tVariable(pName, pValue, pComment);
+  tVariable* pVariable = new (XQMEM_NORMAL, __LINE__, "QFIni") tVariable(pName, pValue, pComment);
   if (pVariable == nullptr) return nullptr;
   pVariable->Init(nullptr, m_pVariable);  // before the newest
   m_pVariable = pVariable;
@@ -96,7 +95,7 @@ tQFIni::tQFIni() {}
 tQFIni::tQFIni(const char* pFileName) {
   void* pBuffer = nullptr;
   // One spare byte: the zero after the text.
-  const int32_t Size = QFFile_ReadAll(pFileName, kClaimFlags, &pBuffer, 1);
+  const int32_t Size = QFFile_ReadAll(pFileName, XQMEM_NORMAL, &pBuffer, 1);
   if (Size > 0 && pBuffer) {
     m_pTextStart = static_cast<char*>(pBuffer);
     m_pTextEnd = m_pTextStart + Size;
@@ -112,7 +111,7 @@ tQFIni::~tQFIni() {
 
 void tQFIni::Parse(const char* pText, int32_t Size) {
   if (pText == nullptr || Size <= 0) return;
-  char* pCopy = static_cast<char*>(tXQMem::Claim(Size + 1, kClaimFlags, __LINE__, "QFIni"));
+  char* pCopy = static_cast<char*>(tXQMem::Claim(Size + 1, XQMEM_NORMAL, __LINE__, "QFIni"));
   if (pCopy == nullptr) return;
   std::memcpy(pCopy, pText, Size);
   pCopy[Size] = 0;
@@ -130,7 +129,7 @@ tQFIni::tSection* tQFIni::GetSection(const char* pName) {
 }
 
 tQFIni::tSection* tQFIni::AddSection(const char* pName) {
-  tSection* pSection = new (kClaimFlags, __LINE__, "QFIni") tSection(pName);
+  tSection* pSection = new (XQMEM_NORMAL, __LINE__, "QFIni") tSection(pName);
   if (pSection == nullptr) return nullptr;
   pSection->Init(nullptr, m_pRootSection);  // before the newest
   m_pRootSection = pSection;

@@ -5,7 +5,7 @@
 
 tQFDLList::tQFDLList(tQFDLList* pPrev, tQFDLList* pNext, int32_t DataSize)
     : tQFTypedPrevNext<tQFDLList>(pPrev, pNext, false), m_pData(nullptr), m_AutoRelease(false) {
-  if (DataSize != 0) CreateData(0x80000000u, DataSize);
+  if (DataSize != 0) CreateData(XQMEM_NORMAL, DataSize);
 }
 
 tQFDLList::~tQFDLList() { ReleaseData(); }

@@ -29,8 +29,8 @@ void QFTrig_Initialise() {
   if (gQFTrig.pSinTable == nullptr) {
     // 16-byte aligned.  Start-up cannot go on without the tables, so a failed
     // claim is not handled.
-    float* pSin = static_cast<float*>(
-        tXQMem::Claim(kSinEntries * static_cast<int32_t>(sizeof(float)), 0x80000400, __LINE__, "QFTrig"));
+    float* pSin = static_cast<float*>(tXQMem::Claim(kSinEntries * static_cast<int32_t>(sizeof(float)),
+                                                    XQMEM_NORMAL | XQMem_Align(16), __LINE__, "QFTrig"));
     for (int32_t i = 0; i < kSinEntries; ++i)
       pSin[i] = static_cast<float>(Snap(std::sin(2.0 * M_PI * i / QFTRIG_TURN)));
     gQFTrig.pSinTable = pSin;
@@ -38,7 +38,7 @@ void QFTrig_Initialise() {
   }
   if (gQFTrig.pATan2Table == nullptr) {
     int32_t* pATan = static_cast<int32_t*>(
-        tXQMem::Claim((kATanSteps + 1) * static_cast<int32_t>(sizeof(int32_t)), 0x80000000, __LINE__, "QFTrig"));
+        tXQMem::Claim((kATanSteps + 1) * static_cast<int32_t>(sizeof(int32_t)), XQMEM_NORMAL, __LINE__, "QFTrig"));
     for (int32_t k = 0; k <= kATanSteps; ++k)
       pATan[k] = static_cast<int32_t>(Snap(QFTRIG_TURN * std::atan2(double(k), double(kATanSteps)) / (2.0 * M_PI)));
     // An eighth of a turn exactly; the rounding of π in the formula could

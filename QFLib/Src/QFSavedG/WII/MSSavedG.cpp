@@ -21,8 +21,6 @@
 namespace {
 
 constexpr const char* CLAIM_NAME = "MSSavedG.cpp";
-// The listing's claim: Normal memory, 32-byte aligned, from the top.
-constexpr int32_t LISTING_CLAIM_FLAGS = static_cast<int32_t>(0x80200500u);
 constexpr uint32_t NAME_BUFFER_SIZE = 768;
 constexpr uint8_t FILE_PERMISSIONS = NAND_PERM_OWNER_READ | NAND_PERM_OWNER_WRITE | NAND_PERM_GROUP_READ;  // 0x34
 constexpr const char* BANNER_FILENAME = "banner.bin";
@@ -301,7 +299,7 @@ tQFDLList* BuildNameList(uint32_t Bytes, uint32_t Count, const char* pPrefix) {
     p += Length + 1;
     if (Length == 0 || Length > NAND_MAX_NAME) continue;  // no name the layer could have listed
     if (pPrefix && std::strncmp(pName, pPrefix, PrefixLength) != 0) continue;
-    tQFDLList* pNode = new (static_cast<int32_t>(0x80000000u), __LINE__, CLAIM_NAME) tQFDLList(pLast, nullptr, 0);
+    tQFDLList* pNode = new (XQMEM_NORMAL, __LINE__, CLAIM_NAME) tQFDLList(pLast, nullptr, 0);
     QFASSERT(pNode, "Out of memory for the file list");
     if (!pNode) break;
     pNode->LinkData(const_cast<char*>(pName), false);
@@ -333,7 +331,8 @@ void QFSavedG_GetFilesFunction(bool bFirstCall) {
       return;
     }
     s_DirBufferSize = static_cast<uint32_t>(Size);
-    s_pDirBuffer = static_cast<char*>(tXQMem::Claim(static_cast<int32_t>(Size), LISTING_CLAIM_FLAGS, __LINE__, CLAIM_NAME));
+    s_pDirBuffer = static_cast<char*>(tXQMem::Claim(
+        static_cast<int32_t>(Size), XQMEM_NORMAL | XQMEM_TOP_DOWN | XQMem_Align(32), __LINE__, CLAIM_NAME));
     if (!s_pDirBuffer) {
       QFFAILF("Invalid Pointer '%s' = 0x%08X", "pNameList", 0u);
       QFSavedG_MapLastError(QFSavedG_ErrorEx_Failure);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Platform/ByteOrder.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFont/QFFontEncoding.h"
 #include "QFSavedG/QFSavedG.h"
@@ -26,17 +27,11 @@ tMSSavedGPackage* s_pBannerBlock = nullptr;
 uint32_t s_IconNumMaps = 0;
 uint32_t s_HeaderSize = 0;
 
-uint16_t LoadBE16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-void StoreBE16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v >> 8);
-  p[1] = static_cast<uint8_t>(v);
-}
-
 // Frame i's speed takes bits 2i and 2i+1 of the big-endian speed word.
 void SetIconSpeedBits(NANDBanner& rBanner, uint32_t Frame, uint32_t Speed) {
-  uint16_t Word = LoadBE16(rBanner.iconSpeed);
+  uint16_t Word = ByteOrder_LoadBE16(rBanner.iconSpeed);
   Word = static_cast<uint16_t>((Word & ~(3u << (2 * Frame))) | ((Speed & 3u) << (2 * Frame)));
-  StoreBE16(rBanner.iconSpeed, Word);
+  ByteOrder_StoreBE16(rBanner.iconSpeed, Word);
 }
 
 // The package path with the suffix of the screen's aspect ratio.
@@ -96,7 +91,8 @@ void MSSavedG_SetBannerTexts(const char* pComment1, const char* pComment2) {
     uint16_t Units[NAND_BANNER_TITLE_UNITS];
     QFFont_EncodeStringUTF16Sz(Units, Text, NAND_BANNER_TITLE_UNITS);  // at most 31 characters and a zero
     std::memset(rBanner.comment[Line], 0, sizeof(rBanner.comment[Line]));
-    for (uint32_t i = 0; i < NAND_BANNER_TITLE_UNITS && Units[i]; ++i) StoreBE16(&rBanner.comment[Line][i * 2], Units[i]);
+    for (uint32_t i = 0; i < NAND_BANNER_TITLE_UNITS && Units[i]; ++i)
+      ByteOrder_StoreBE16(&rBanner.comment[Line][i * 2], Units[i]);
   }
 }
 

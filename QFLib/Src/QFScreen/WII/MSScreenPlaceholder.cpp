@@ -28,8 +28,6 @@
 namespace {
 
 constexpr int32_t FIFO_SIZE = 256 * 1024;
-// Normal memory from heap 1, 32-byte aligned.
-constexpr int32_t VIDEO_CLAIM = static_cast<int32_t>(0x80000520u);
 
 float s_Gamma = 1.0f;
 const char** s_ppDiskErrorMessages = nullptr;
@@ -74,9 +72,12 @@ void PaceWithoutWindow() {
 void OpenVideo() {
   const GXRenderModeObj& Mode = *ChooseMode();
   const int32_t FrameBufferSize = ((Mode.fbWidth + 15) & ~15) * Mode.xfbHeight * 2;
-  void* pFifo = tXQMem::Claim(FIFO_SIZE, VIDEO_CLAIM, __LINE__, "MSScreenPlaceholder.cpp");
-  s_pFrameBuffers[0] = tXQMem::Claim(FrameBufferSize, VIDEO_CLAIM, __LINE__, "MSScreenPlaceholder.cpp");
-  s_pFrameBuffers[1] = tXQMem::Claim(FrameBufferSize, VIDEO_CLAIM, __LINE__, "MSScreenPlaceholder.cpp");
+  void* pFifo =
+      tXQMem::Claim(FIFO_SIZE, XQMEM_NORMAL | XQMem_Heap(1) | XQMem_Align(32), __LINE__, "MSScreenPlaceholder.cpp");
+  s_pFrameBuffers[0] = tXQMem::Claim(FrameBufferSize, XQMEM_NORMAL | XQMem_Heap(1) | XQMem_Align(32), __LINE__,
+                                     "MSScreenPlaceholder.cpp");
+  s_pFrameBuffers[1] = tXQMem::Claim(FrameBufferSize, XQMEM_NORMAL | XQMem_Heap(1) | XQMem_Align(32), __LINE__,
+                                     "MSScreenPlaceholder.cpp");
   if (!pFifo || !s_pFrameBuffers[0] || !s_pFrameBuffers[1]) return;
   HostGXSetBackend(HostGetConfig().headless ? HostGXBackendKind::OpenGLHeadless : HostGXBackendKind::Auto);
   VIInit();

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int32_t kIndexClaim = static_cast<int32_t>(0x80000000u);
-constexpr int32_t kArrayClaim = static_cast<int32_t>(0x80000400u);  // 16-byte aligned
-
 // Lower case as the C library's tolower answers in the "C" locale, whatever
 // locale the host runs in.
 int32_t LowerAscii(int32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
@@ -43,9 +40,9 @@ qfindex* QFIndex_CreateIndex(int32_t MaxIndices) {
   const uint64_t ArrayBytes = static_cast<uint64_t>(MaxIndices) * sizeof(qfindexinfo*);
   if (ArrayBytes > static_cast<uint64_t>(INT32_MAX)) return nullptr;
 
-  void* pHeader = tXQMem::Claim(sizeof(qfindex), kIndexClaim, __LINE__, "QFIndex");
+  void* pHeader = tXQMem::Claim(sizeof(qfindex), XQMEM_NORMAL, __LINE__, "QFIndex");
   if (!pHeader) return nullptr;
-  void* pArray = tXQMem::Claim(static_cast<int32_t>(ArrayBytes), kArrayClaim, __LINE__, "QFIndex");
+  void* pArray = tXQMem::Claim(static_cast<int32_t>(ArrayBytes), XQMEM_NORMAL | XQMem_Align(16), __LINE__, "QFIndex");
   if (!pArray) {
     tXQMem::Release(pHeader);
     return nullptr;
@@ -72,7 +69,7 @@ uint32_t QFIndex_AddIndex(qfindex* pIndex, const char* pString, uint32_t Value) 
 
   const uint64_t Bytes = sizeof(qfindexinfo) + static_cast<uint64_t>(Length) + 1;
   if (Bytes > static_cast<uint64_t>(INT32_MAX)) return 0;
-  void* pBlock = tXQMem::Claim(static_cast<int32_t>(Bytes), kIndexClaim, __LINE__, "QFIndex");
+  void* pBlock = tXQMem::Claim(static_cast<int32_t>(Bytes), XQMEM_NORMAL, __LINE__, "QFIndex");
   if (!pBlock) return 0;
   char* pName = static_cast<char*>(pBlock) + sizeof(qfindexinfo);
   std::memcpy(pName, pString, Length + 1);

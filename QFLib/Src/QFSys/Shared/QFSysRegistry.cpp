@@ -165,8 +165,9 @@ tQFSys_Registry* QFSys_ParseConfig(int32_t& NumRegs, char* pText, int32_t Size) 
   pText[Size + kAppendedLength] = 0;
   char* pEnd = pText + Size + kAppendedLength;
 
-  tScratchEntry* pScratch = static_cast<tScratchEntry*>(
-      tXQMem::Claim(kMaxEntries * static_cast<int32_t>(sizeof(tScratchEntry)), 0x80200000, __LINE__, "QFSysRegistry"));
+  tScratchEntry* pScratch =
+      static_cast<tScratchEntry*>(tXQMem::Claim(kMaxEntries * static_cast<int32_t>(sizeof(tScratchEntry)),
+                                                XQMEM_NORMAL | XQMEM_TOP_DOWN, __LINE__, "QFSysRegistry"));
   if (pScratch == nullptr) {
     QFFAIL("7;Failed to claim memory");
     return nullptr;
@@ -198,7 +199,8 @@ tQFSys_Registry* QFSys_ParseConfig(int32_t& NumRegs, char* pText, int32_t Size) 
   }
   tQFSys_Registry* pTable = nullptr;
   if (Count > 0) {
-    pTable = static_cast<tQFSys_Registry*>(tXQMem::Claim(static_cast<int32_t>(Bytes), 0x80000000, __LINE__, "QFSysRegistry"));
+    pTable = static_cast<tQFSys_Registry*>(
+        tXQMem::Claim(static_cast<int32_t>(Bytes), XQMEM_NORMAL, __LINE__, "QFSysRegistry"));
     if (pTable == nullptr) {
       QFFAIL("7;Failed to claim memory");
       Count = 0;
@@ -241,14 +243,14 @@ tQFSys_Registry* QFSys_ReadConfig(int32_t& NumRegs, const char* pFileName) {
     }
     if (!QFFile_ParseMemPath(pName, pAddress, Length) || Length > 0x7FFFFFFFu - QFSYS_CONFIG_SPARE) return nullptr;
     Size = static_cast<int32_t>(Length);
-    pBuffer = tXQMem::Claim(Size + QFSYS_CONFIG_SPARE, 0x80200000, __LINE__, "QFSysRegistry");
+    pBuffer = tXQMem::Claim(Size + QFSYS_CONFIG_SPARE, XQMEM_NORMAL | XQMEM_TOP_DOWN, __LINE__, "QFSysRegistry");
     if (pBuffer == nullptr) {
       QFFAIL("7;Failed to claim memory");
       return nullptr;
     }
     std::memcpy(pBuffer, pAddress, Length);
   } else {
-    Size = QFFile_ReadAll(pName, 0x80200000, &pBuffer, QFSYS_CONFIG_SPARE);
+    Size = QFFile_ReadAll(pName, XQMEM_NORMAL | XQMEM_TOP_DOWN, &pBuffer, QFSYS_CONFIG_SPARE);
   }
   if (Size <= 0 || pBuffer == nullptr) {
     if (pBuffer) tXQMem::Release(pBuffer);

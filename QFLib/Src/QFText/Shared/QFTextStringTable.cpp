@@ -15,21 +15,20 @@
 // The whole layout is checked once at load, so look-ups need no checks.
 #include <cstring>
 
+#include "Platform/ByteOrder.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFile/QFFile.h"
-#include "QFSys/QFByteOrder.h"
 #include "QFText/QFText.h"
 #include "XQMem/XQMem.h"
 
 namespace {
-constexpr uint32_t kClaimFlags = 0x80000200;
 constexpr uint32_t kHeaderSize = 20;
 const char kEmptyText[] = "";
 
 inline uint32_t EntrySize(uint32_t FileVersion) { return FileVersion == 0 ? 4 : 6; }
 // An ID entry's text offset: 16 bits in version 0 tables, 32 bits after.
 inline uint32_t EntryTextOffset(const uint8_t* pEntry, uint32_t FileVersion) {
-  return FileVersion == 0 ? QFByteOrder_LoadLE16(pEntry) : QFByteOrder_LoadLE32(pEntry);
+  return FileVersion == 0 ? ByteOrder_LoadLE16(pEntry) : ByteOrder_LoadLE32(pEntry);
 }
 }  // namespace
 
@@ -69,7 +68,7 @@ bool tQFText_StringTable::ClaimMessages(int32_t Count) {
 bool tQFText_StringTable::Load(const char* pFileName) {
   Release();
   void* pBlock = nullptr;
-  const int32_t Size = QFFile_ReadAll(pFileName, kClaimFlags, &pBlock, 0);
+  const int32_t Size = QFFile_ReadAll(pFileName, XQMEM_NORMAL | XQMem_Align(4), &pBlock, 0);
   if (Size <= 0 || pBlock == nullptr) {
     tXQMem::Release(pBlock);
     QFFAILF("Couldn't open file '%s' (or failed to allocate memory)", pFileName ? pFileName : "");
@@ -84,7 +83,7 @@ bool tQFText_StringTable::LoadData(const void* pData, int32_t Size, const char* 
     QFFAILF("Couldn't open file '%s' (or failed to allocate memory)", pName ? pName : "");
     return false;
   }
-  uint8_t* pBlock = static_cast<uint8_t*>(tXQMem::Claim(Size, kClaimFlags, __LINE__, "QFText"));
+  uint8_t* pBlock = static_cast<uint8_t*>(tXQMem::Claim(Size, XQMEM_NORMAL | XQMem_Align(4), __LINE__, "QFText"));
   if (pBlock == nullptr) {
     QFFAILF("Couldn't open file '%s' (or failed to allocate memory)", pName ? pName : "");
     return false;
@@ -105,10 +104,10 @@ bool tQFText_StringTable::Adopt(uint8_t* pBlock, int32_t Size, const char* pName
     return false;
   }
   m_FileVersion = pBlock[0];
-  m_FETableStringCount = static_cast<uint16_t>(QFByteOrder_LoadLE16(pBlock + 2));
-  m_Version = QFByteOrder_LoadLE32(pBlock + 4);
-  const uint32_t StringCount = QFByteOrder_LoadLE32(pBlock + 8);
-  m_FETablesOffset = QFByteOrder_LoadLE32(pBlock + 12);
+  m_FETableStringCount = ByteOrder_LoadLE16(pBlock + 2);
+  m_Version = ByteOrder_LoadLE32(pBlock + 4);
+  const uint32_t StringCount = ByteOrder_LoadLE32(pBlock + 8);
+  m_FETablesOffset = ByteOrder_LoadLE32(pBlock + 12);
   m_DataSize = 0;
   m_pDevStrings = nullptr;
   QFASSERT(m_FETablesOffset == 0 || m_FETableStringCount != 0,
@@ -148,7 +147,7 @@ const char* tQFText_StringTable::CheckLayout(const char* pName) {
 
   const uint64_t StringBase = 4ull * static_cast<uint32_t>(m_StringCount);
   for (int32_t s = 0; s < m_StringCount; ++s) {
-    const uint32_t Word = QFByteOrder_LoadLE32(d + 4 * s);
+    const uint32_t Word = ByteOrder_LoadLE32(d + 4 * s);
     const uint32_t Phrases = Word >> 24;
     const uint64_t Start = StringBase + (Word & 0xFFFFFF);
     if (Phrases == 0) continue;  // reported by ReverseBytes; looks up as the empty text
@@ -156,7 +155,7 @@ const char* tQFText_StringTable::CheckLayout(const char* pName) {
     if (OffsetsEnd > Size) return "a string's phrase offsets run past the file";
     if (!TextFits(OffsetsEnd)) return "a string's text runs past the file";
     for (uint32_t k = 1; k < Phrases; ++k)
-      if (!TextFits(Start + QFByteOrder_LoadLE16(d + Start + 2 * (k - 1)))) return "a phrase runs past the file";
+      if (!TextFits(Start + ByteOrder_LoadLE16(d + Start + 2 * (k - 1)))) return "a phrase runs past the file";
   }
 
   if (m_FETablesOffset != 0) {
@@ -167,7 +166,7 @@ const char* tQFText_StringTable::CheckLayout(const char* pName) {
       int32_t String;
       const uint8_t* pEntry = d + Entries + static_cast<uint64_t>(EntrySize(m_FileVersion)) * e;
       const uint32_t TextOffset = EntryTextOffset(pEntry, m_FileVersion);
-      String = static_cast<int32_t>(QFByteOrder_LoadLE16(pEntry + (m_FileVersion == 0 ? 2 : 4)));
+      String = static_cast<int32_t>(ByteOrder_LoadLE16(pEntry + (m_FileVersion == 0 ? 2 : 4)));
       if (String >= m_StringCount) return "an ID names a string that does not exist";
       if (!TextFits(TextBase + TextOffset)) return "an ID text runs past the file";
     }
@@ -187,7 +186,7 @@ void tQFText_StringTable::ReverseBytes() {
   QFASSERT((m_FETablesOffset & 1) == 0, "FE table pointer not 16-bit aligned");
 }
 
-uint32_t tQFText_StringTable::StringWord(int32_t String) const { return QFByteOrder_LoadLE32(m_pData + 4 * String); }
+uint32_t tQFText_StringTable::StringWord(int32_t String) const { return ByteOrder_LoadLE32(m_pData + 4 * String); }
 
 int32_t tQFText_StringTable::GetPhraseCount(int32_t String) const {
   if (String < 0 || String >= m_StringCount) return 0;
@@ -211,14 +210,14 @@ const char* tQFText_StringTable::MessageLookup(int32_t String, int32_t Phrase) c
   if (Phrase < 0) return kEmptyText;
   const uint8_t* pBlock = m_pData + 4u * m_StringCount + (Word & 0xFFFFFF);
   if (Phrase == 0) return reinterpret_cast<const char*>(pBlock + 2 * (Phrases - 1));
-  return reinterpret_cast<const char*>(pBlock + QFByteOrder_LoadLE16(pBlock + 2 * (Phrase - 1)));
+  return reinterpret_cast<const char*>(pBlock + ByteOrder_LoadLE16(pBlock + 2 * (Phrase - 1)));
 }
 
 const char* tQFText_StringTable::IDText(int32_t Index, int32_t* pStringIndex) const {
   const uint32_t Size = EntrySize(m_FileVersion);
   const uint8_t* pEntry = m_pData + m_FETablesOffset + Size * static_cast<uint32_t>(Index);
   const uint32_t TextOffset = EntryTextOffset(pEntry, m_FileVersion);
-  if (pStringIndex) *pStringIndex = static_cast<int32_t>(QFByteOrder_LoadLE16(pEntry + Size - 2));
+  if (pStringIndex) *pStringIndex = static_cast<int32_t>(ByteOrder_LoadLE16(pEntry + Size - 2));
   return reinterpret_cast<const char*>(m_pData + m_FETablesOffset + Size * m_FETableStringCount + TextOffset);
 }
 

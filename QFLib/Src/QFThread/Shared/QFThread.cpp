@@ -14,9 +14,7 @@ tQFThread* tQFThread::s_pFirstThread = nullptr;
 
 namespace {
 
-constexpr int32_t kThreadClaim = static_cast<int32_t>(0x80100220u);  // heap 1, zero-filled, 4-byte aligned
-constexpr int32_t kStartClaim = static_cast<int32_t>(0x80200000u);   // top-down
-constexpr int32_t kStartPriority = 15;                               // PRIORITY_NORMAL
+constexpr int32_t kStartPriority = 15;  // PRIORITY_NORMAL
 constexpr uint32_t kDefaultStackSize = 4096;
 
 // What the new thread needs before it runs its function; released by it.
@@ -77,7 +75,8 @@ tQFThread* tQFThread::Create(tQFThreadFn pFn, void* pData, uint32_t StackSize, c
   const uint64_t Total = sizeof(tThreadHeaders) + static_cast<uint64_t>(VarSize) + NameSize;
   if (Total > static_cast<uint64_t>(INT32_MAX)) return nullptr;
 
-  char* pClaim = new (kThreadClaim, __LINE__, "QFThread") char[Total];
+  char* pClaim =
+      new (XQMEM_NORMAL | XQMEM_ZERO_FILL | XQMem_Heap(1) | XQMem_Align(4), __LINE__, "QFThread") char[Total];
   if (!pClaim) return nullptr;
   char* const pVars = pClaim + sizeof(tThreadHeaders);
   char* const pNameCopy = pVars + VarSize;
@@ -91,7 +90,8 @@ tQFThread* tQFThread::Create(tQFThreadFn pFn, void* pData, uint32_t StackSize, c
   pThread->m_pThreadVars = pVars;
   pThread->m_pClaim = pClaim;
 
-  tStartRecord* pStart = static_cast<tStartRecord*>(tXQMem::Claim(sizeof(tStartRecord), kStartClaim, __LINE__, "QFThread"));
+  tStartRecord* pStart = static_cast<tStartRecord*>(
+      tXQMem::Claim(sizeof(tStartRecord), XQMEM_NORMAL | XQMEM_TOP_DOWN, __LINE__, "QFThread"));
   BOOL bSuccess = FALSE;
   if (pStart) {
     pStart->m_pFn = pFn;

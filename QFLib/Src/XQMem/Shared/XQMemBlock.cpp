@@ -185,7 +185,7 @@ void tXQMem_Block::SetUpClaimed(tXQMem_Block* pPrev, tXQMem_Block* pNext, int32_
   m_Flags.SetCookies(this, GetEnd(), DataSize);
   m_Flags.SetDescriptor(DataSize, ID, pName);
 
-  const bool bZero = (static_cast<uint32_t>(MemType) & 0x100000u) != 0;
+  const bool bZero = (MemType & XQMEM_ZERO_FILL) != 0;
   if ((bZero || (m_Flags.m_Value & tXQMem_Flags::CLEAR_CLAIM)) && CopiedBytes < DataSize) {
     const int32_t From = CopiedBytes > 0 ? CopiedBytes : 0;
     tXQMem::Clear(pData + From, DataSize - From, bZero ? 0 : static_cast<int32_t>(m_InitMemoryValue));

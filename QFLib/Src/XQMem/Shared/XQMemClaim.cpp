@@ -29,7 +29,8 @@ tXQMem_Heap* HeapByNumber(int32_t HeapNum) {
 }  // namespace
 
 tXQMem_Heap* tXQMem::GetHeap(int32_t Type) {
-  const int32_t n = (static_cast<uint32_t>(Type) & 0xFF) >> 4;
+  // Bits 4-7 (XQMem_Heap): the heap number plus one, or 0 for the current heap.
+  const int32_t n = (Type >> 4) & 0xF;
   if (n == 0) return GetGlobalHeap();
   return HeapByNumber(n - 1);
 }
@@ -106,21 +107,23 @@ void* ClaimCount(size_t Bytes, uint32_t Type, int32_t ID, const char* pName) {
 }  // namespace
 
 void* operator new(size_t Bytes, int32_t Type, int32_t ID, const char* pName) noexcept {
-  return ClaimCount(Bytes, static_cast<uint32_t>(Type) | 0x8000u, ID, pName);
+  return ClaimCount(Bytes, static_cast<uint32_t>(Type) | tXQMem_Flags::CLAIMED_NEW, ID, pName);
 }
 
 void* operator new[](size_t Bytes, int32_t Type, int32_t ID, const char* pName) noexcept {
-  return ClaimCount(Bytes, static_cast<uint32_t>(Type) | 0x10000u, ID, pName);
+  return ClaimCount(Bytes, static_cast<uint32_t>(Type) | tXQMem_Flags::CLAIMED_NEW_ARRAY, ID, pName);
 }
 
 void operator delete(void* p, int32_t, int32_t, const char*) noexcept { tXQMem::DeleteRelease(p, false); }
 void operator delete[](void* p, int32_t, int32_t, const char*) noexcept { tXQMem::DeleteRelease(p, true); }
 
-void* XQMem_PlainNew(size_t Bytes) noexcept { return ClaimCount(Bytes, 0x84008000u, -1, nullptr); }
+void* XQMem_PlainNew(size_t Bytes) noexcept {
+  return ClaimCount(Bytes, static_cast<uint32_t>(XQMEM_PLAIN) | tXQMem_Flags::CLAIMED_NEW, -1, nullptr);
+}
 
 void* XQMem_PlainNewArray(size_t Bytes) noexcept {
   QFASSERT(Bytes < 0x40000000u, "Claiming more than 1Gb ???");
-  return ClaimCount(Bytes, 0x84010000u, -1, nullptr);
+  return ClaimCount(Bytes, static_cast<uint32_t>(XQMEM_PLAIN) | tXQMem_Flags::CLAIMED_NEW_ARRAY, -1, nullptr);
 }
 
 void operator delete(void* p, tQFPlainNew) noexcept { tXQMem::DeleteRelease(p, false); }

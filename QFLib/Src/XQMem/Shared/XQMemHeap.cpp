@@ -13,7 +13,6 @@ namespace {
 constexpr uint32_t CLAIMED_BY_NEW = tXQMem_Flags::CLAIMED_NEW;
 constexpr uint32_t CLAIMED_BY_NEW_ARRAY = tXQMem_Flags::CLAIMED_NEW_ARRAY;
 #endif
-constexpr uint32_t NO_LOCK = 0x4000;
 constexpr const char* DEFAULT_NAME = "XQM";
 
 OSMutex& HeapMutex() {
@@ -86,16 +85,16 @@ tXQMem_HeapI::tXQMem_HeapI(tXQMem_Heap* pParent, int32_t Size, int32_t HeapNumbe
   }
   uint8_t* pStart = reinterpret_cast<uint8_t*>(this) + ((sizeof(*this) + 7) & ~size_t(7));
   m_NormMem.Initialise(pStart, reinterpret_cast<uint8_t*>(this) + Size);
-  SetDebugFeatures(0, tXQMem_Flags::CLEAR_RELEASE, static_cast<int32_t>(0x81000000u));
+  SetDebugFeatures(0, tXQMem_Flags::CLEAR_RELEASE, XQMEM_BYPASS);
 }
 
 tXQMem_HeapI::tXQMem_Iterator::tXQMem_Iterator(tXQMem_HeapI* pHeap)
     : tXQMem_Iterator(&pHeap->m_NormMem, &pHeap->m_ByPassMem) {}
 
 tXQMem_MemType* tXQMem_HeapI::GetMemType(int32_t Type) {
-  const uint32_t Code = static_cast<uint32_t>(Type) & 0x87000000u;
-  if ((Code & 0x81000000u) == 0x81000000u) return &m_ByPassMem;
-  if ((Code & 0x82000000u) == 0x82000000u) return &m_SlowMem;
+  const int32_t Code = Type & XQMEM_TYPE_MASK;
+  if ((Code & XQMEM_BYPASS) == XQMEM_BYPASS) return &m_ByPassMem;
+  if ((Code & XQMEM_SLOW) == XQMEM_SLOW) return &m_SlowMem;
   return &m_NormMem;
 }
 
@@ -142,7 +141,7 @@ void tXQMem_HeapI::LowMemoryWarnings(int32_t HeapNum, int32_t Free, int32_t Clai
 // Claim
 // ---------------------------------------------------------------------------
 void* tXQMem_HeapI::Claim(int32_t Bytes, int32_t MemType, int32_t ID, const char* pName) {
-  tHeapLock Lock(!(static_cast<uint32_t>(MemType) & NO_LOCK));
+  tHeapLock Lock(!(MemType & XQMEM_NO_LOCK));
 #if !ORBIAN_RELEASE_BUILD
   LowMemoryWarnings(m_HeapNumber, m_NormMem.m_InclusiveFree, m_NormMem.m_ClaimedInclusive);
   QFASSERT(!m_Lock || m_LockMarkedOnly, "The heap is locked and you have tried to claim memory from it.");
@@ -153,9 +152,9 @@ void* tXQMem_HeapI::Claim(int32_t Bytes, int32_t MemType, int32_t ID, const char
   if (!pName) pName = DEFAULT_NAME;
 
 #if ORBIAN_RELEASE_BUILD
-  const uint32_t Code = static_cast<uint32_t>(MemType) & 0x87000000u;
-  if (Rounded <= 8 && (Code == 0x80000000u || Code == 0x84000000u) && (1 << Align) <= Rounded &&
-      !(static_cast<uint32_t>(MemType) & 0x100000u)) {
+  const int32_t Code = MemType & XQMEM_TYPE_MASK;
+  if (Rounded <= 8 && (Code == XQMEM_NORMAL || Code == XQMEM_PLAIN) && (1 << Align) <= Rounded &&
+      !(MemType & XQMEM_ZERO_FILL)) {
     if (tSmallAllocatorCollection* pCollection = tSmallAllocatorCollection::m_spCollections[(Rounded - 1) / 4])
       if (void* p = pCollection->Claim()) return p;
   }
@@ -337,12 +336,12 @@ void* tXQMem_HeapI::Realloc(void* pAddress, int32_t Bytes, int32_t MemType, int3
 // ---------------------------------------------------------------------------
 uint32_t tXQMem_HeapI::SetDebugFeatures(uint32_t Features, uint32_t Modify, int32_t MemType) {
   tHeapLock Lock;
-  const uint32_t Code = static_cast<uint32_t>(MemType) & 0x87000000u;
+  const int32_t Code = MemType & XQMEM_TYPE_MASK;
   uint32_t Previous = 0xFFFFFFFFu;
   bool bChanged = false;
   for (tXQMem_MemType* pType : {static_cast<tXQMem_MemType*>(&m_SlowMem), static_cast<tXQMem_MemType*>(&m_ByPassMem),
                                 static_cast<tXQMem_MemType*>(&m_NormMem)}) {
-    const uint32_t TypeCode = pType == &m_SlowMem ? 0x82000000u : pType == &m_ByPassMem ? 0x81000000u : 0x80000000u;
+    const int32_t TypeCode = pType == &m_SlowMem ? XQMEM_SLOW : pType == &m_ByPassMem ? XQMEM_BYPASS : XQMEM_NORMAL;
     // A code of 0 (whatever heap selector comes with it) names all three.
     if (Code != 0 && Code != TypeCode) continue;
     Previous = pType->SetDebugFeatures(Features, Modify);
@@ -454,7 +453,7 @@ void tXQMem_HeapI::SetConstant(void* pAddress, bool Constant) {
 bool tXQMem_HeapI::CheckIntegrity(bool Thorough, int32_t Type) {
   tHeapLock Lock;
   tXQMem_MemType* Types[3] = {&m_NormMem, &m_ByPassMem, &m_SlowMem};
-  const bool bAll = (static_cast<uint32_t>(Type) & 0x87000000u) == 0;
+  const bool bAll = (Type & XQMEM_TYPE_MASK) == 0;
   for (tXQMem_MemType* pType : Types) {
     if (!bAll && pType != GetMemType(Type)) continue;
     if (!pType->CheckIntegrity(Thorough)) return false;

@@ -120,7 +120,7 @@ tXQMem_Block* tXQMem_NormMem::Claim(int32_t Bytes, int32_t MemType, int32_t Alig
   const int64_t P = m_Flags.GetPostSize();
   const int64_t Need = static_cast<int64_t>(Bytes) + P;
   const uint64_t Align = uint64_t(1) << Alignment;
-  const bool bTopDown = (static_cast<uint32_t>(MemType) & 0x200000u) != 0;
+  const bool bTopDown = (MemType & XQMEM_TOP_DOWN) != 0;
 
   int32_t Handle = m_FastPtrs.GetStartHandle(Need + H, !bTopDown);
   tXQMem_Block* p = m_FastPtrs.GetBlock(Handle);
@@ -446,7 +446,7 @@ tXQMem_Block* tXQMem_NormMem::Realloc(tXQMem_Block* pBlock, int32_t Bytes, int32
   if (Align > MAX_ALIGNMENT) return nullptr;
   const int64_t H = m_Flags.GetSize(nullptr, 0);
   const int64_t Need = NewBytes + m_Flags.GetPostSize();
-  const bool bTopDown = (static_cast<uint32_t>(MemType) & 0x200000u) != 0;
+  const bool bTopDown = (MemType & XQMEM_TOP_DOWN) != 0;
 
   // The span the block would become once released: it and its free
   // neighbours (the end block aside).

@@ -16,9 +16,6 @@ tSmallAllocatorCollection* tSmallAllocatorCollection::m_spCollections[2] = {null
 
 namespace {
 
-constexpr int32_t PAGE_CLAIM = static_cast<int32_t>(0x80000F00u);  // Normal memory, 32 KiB aligned
-constexpr uint32_t NO_LOCK = 0x4000;
-
 // The heap that pages come from while the collections are being built (heap
 // 0, which is not yet reachable through tXQMem); afterwards the current heap.
 tXQMem_HeapI* s_pInitialHeap = nullptr;
@@ -46,8 +43,9 @@ uint32_t tSmallAllocator::IndexOf(const uint8_t* p) const {
 int32_t tSmallAllocator::Create(uint32_t* pSlot, int32_t BlockSize, tSmallAllocatorCollection* pCollection) {
   // Pages made after the collections exist are made inside a heap claim that
   // already holds the mutex.
-  const int32_t Flags =
-      tSmallAllocatorCollection::m_spCollections[1] ? static_cast<int32_t>(PAGE_CLAIM | NO_LOCK) : PAGE_CLAIM;
+  // Pages are aligned to their size, so that a block finds its page by masking.
+  const int32_t PageClaim = XQMEM_NORMAL | XQMem_Align(PAGE_SIZE);
+  const int32_t Flags = tSmallAllocatorCollection::m_spCollections[1] ? PageClaim | XQMEM_NO_LOCK : PageClaim;
   void* pPage = s_pInitialHeap ? s_pInitialHeap->Claim(PAGE_SIZE, Flags, __LINE__, "SmallAllocator")
                                : tXQMem::Claim(PAGE_SIZE, Flags, __LINE__, "SmallAllocator");
   if (!pPage) return 0;
@@ -161,11 +159,10 @@ void tSmallAllocatorCollection::Initialise(tXQMem_HeapI* pHeap) {
   s_pInitialHeap = pHeap;
   int32_t Index = 0;
   for (int32_t BlockSize : {4, 8}) {
-    void* pMemory = pHeap->Claim(sizeof(tSmallAllocatorCollection), static_cast<int32_t>(0x80100000u), __LINE__,
-                                 "SmallAllocator");
-    uint32_t* pTable = static_cast<uint32_t*>(pHeap->Claim(NUM_ALLOCATORS * sizeof(uint32_t),
-                                                           static_cast<int32_t>(0x80100000u), __LINE__,
-                                                           "SmallAllocator"));
+    void* pMemory =
+        pHeap->Claim(sizeof(tSmallAllocatorCollection), XQMEM_NORMAL | XQMEM_ZERO_FILL, __LINE__, "SmallAllocator");
+    uint32_t* pTable = static_cast<uint32_t*>(
+        pHeap->Claim(NUM_ALLOCATORS * sizeof(uint32_t), XQMEM_NORMAL | XQMEM_ZERO_FILL, __LINE__, "SmallAllocator"));
     if (!pMemory || !pTable) break;
     tSmallAllocatorCollection* pCollection = new (pMemory) tSmallAllocatorCollection;
     pCollection->m_CurAllocator = 0;

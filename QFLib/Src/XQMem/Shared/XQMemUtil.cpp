@@ -1,16 +1,15 @@
 // Memory utilities: pattern fill, copy, compare and CRC-32.
 #include <cstring>
 
+#include "Platform/ByteOrder.h"
 #include "XQMem/XQMem.h"
 
 void tXQMem::Clear(void* pAddress, int32_t Bytes, int32_t Value) {
   if (!pAddress || Bytes <= 0) return;
   const uint32_t Pattern = static_cast<uint32_t>(Value);
   // The pattern's bytes in address order, from the most significant.
-  const unsigned char PatternBytes[4] = {static_cast<unsigned char>(Pattern >> 24),
-                                         static_cast<unsigned char>(Pattern >> 16),
-                                         static_cast<unsigned char>(Pattern >> 8),
-                                         static_cast<unsigned char>(Pattern)};
+  unsigned char PatternBytes[4];
+  ByteOrder_StoreBE32(PatternBytes, Pattern);
   unsigned char* p = static_cast<unsigned char*>(pAddress);
   unsigned char* const pEnd = p + Bytes;
   while (p < pEnd && (reinterpret_cast<uintptr_t>(p) & 3) != 0) {
