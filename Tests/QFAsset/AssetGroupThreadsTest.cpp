@@ -1,11 +1,10 @@
 // The group tree shared by two threads: one creates groups and inserts and
 // removes assets while the other looks them up, iterates and writes paths.
 // Run it under ThreadSanitizer (-DORBIAN_TSAN=ON) to check the tree's lock.
-// Both sides start behind a latch and run a fixed number of rounds, and the
+// Both sides start behind a start line and run a fixed number of rounds, and the
 // writer passes its halfway point only after the reader has finished a round,
 // so the two overlap whichever of them is faster.
 #include <atomic>
-#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "QFAsset/QFAssetIterator.h"
 #include "QFAsset/QFAssetPool.h"
 #include "Support/AssertRecorder.h"
+#include "Support/StartLine.h"
 #include "Support/TestAssets.h"
 #include "Support/WaitFor.h"
 
@@ -34,10 +34,10 @@ TEST_F(AssetGroupThreads, LookupsRunBesideChanges) {
   tQFAssetGroup* pVolatile = Group()->CreateGroup(tQFAssetName("volatile"), false, false);
   for (int i = 0; i < kStable; ++i) MakeTestAsset(("s" + std::to_string(i)).c_str(), pStable)->IncRef();
 
-  std::latch Start(2);
+  tStartLine Start(2);
   std::atomic<int> ReadRounds{0};
   std::thread Writer([&] {
-    Start.arrive_and_wait();
+    Start.ArriveAndWait();
     for (int i = 0; i < kRounds; ++i) {
       if (i == kRounds / 2) {
         EXPECT_TRUE(WaitFor([&] { return ReadRounds.load() > 0; })) << "the reader never read";
@@ -58,7 +58,7 @@ TEST_F(AssetGroupThreads, LookupsRunBesideChanges) {
     }
   });
 
-  Start.arrive_and_wait();
+  Start.ArriveAndWait();
   int Lookups = 0;
   for (int Round = 0; Round < kReadRounds; ++Round) {
     for (int i = 0; i < kStable; ++i) {

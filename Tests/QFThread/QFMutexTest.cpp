@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "QFThread/QFMutex.h"
@@ -144,8 +146,10 @@ TEST(QFEventTest, SignalNeverWaitsForTheEventMutex) {
 TEST(QFEventTest, StressOfSignalWaitResetLosesNoWakeUp) {
   constexpr int kRounds = 100000;
   tQFEvent Event;
-  std::atomic<int> Sent{0};                 // the round of the latest signal
-  std::atomic<uint64_t> HandedOff{0};       // rounds the waiter has taken
+  std::atomic<int> Sent{0};            // the round of the latest signal
+  std::atomic<uint64_t> HandedOff{0};  // rounds the waiter has taken
+  std::mutex HandOffMutex;             // for the signaller's wait on HandedOff
+  std::condition_variable HandOff;
   std::atomic<int> OutOfOrder{0}, FirstOutOfOrder{-1};
   tWatchdog Watchdog("event hand-off", HandedOff, [&] { Event.Signal(); });
   std::thread Waiter([&] {
@@ -153,16 +157,20 @@ TEST(QFEventTest, StressOfSignalWaitResetLosesNoWakeUp) {
       Event.WaitOnSignal();
       Event.Reset();
       if (Sent.load() != i && OutOfOrder.fetch_add(1) == 0) FirstOutOfOrder = i;
-      HandedOff.fetch_add(1);
-      HandedOff.notify_one();
+      {
+        std::lock_guard<std::mutex> Lock(HandOffMutex);
+        HandedOff.fetch_add(1);
+      }
+      HandOff.notify_one();
     }
     Event.GetMutex().Unlock();
   });
   for (int i = 1; i <= kRounds; ++i) {
     // Waits for the previous hand-off (after a stall, the watchdog's signals
     // bring the waiter on).
-    for (uint64_t Now = HandedOff.load(); Now < static_cast<uint64_t>(i - 1); Now = HandedOff.load()) {
-      HandedOff.wait(Now);
+    {
+      std::unique_lock<std::mutex> Lock(HandOffMutex);
+      HandOff.wait(Lock, [&] { return HandedOff.load() >= static_cast<uint64_t>(i - 1); });
     }
     Sent = i;
     Event.Signal();
