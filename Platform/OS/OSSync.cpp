@@ -24,6 +24,7 @@ struct HostMutex {
   std::condition_variable cv;
   const void* owner = nullptr;
   int32_t count = 0;
+  int32_t waiting = 0;  // threads blocked until the owner lets go
 };
 
 struct HostCond {
@@ -45,7 +46,12 @@ HostCond& Q(OSThreadQueue* queue) { return *std::launder(reinterpret_cast<HostCo
 
 void Acquire(HostMutex& mx, int32_t count) {
   std::unique_lock<std::mutex> lk(mx.m);
-  mx.cv.wait(lk, [&] { return mx.owner == nullptr || mx.owner == Self(); });
+  auto mine = [&] { return mx.owner == nullptr || mx.owner == Self(); };
+  if (!mine()) {
+    ++mx.waiting;
+    mx.cv.wait(lk, mine);
+    --mx.waiting;
+  }
   mx.owner = Self();
   mx.count += count;
 }
@@ -140,3 +146,15 @@ void OSSignalCond(OSCond* cond) { Wake(C(cond)); }
 void OSInitThreadQueue(OSThreadQueue* queue) { new (queue->m_Host) HostCond(); }
 void OSSleepThread(OSThreadQueue* queue) { WaitOn(Q(queue), nullptr); }
 void OSWakeupThread(OSThreadQueue* queue) { Wake(Q(queue)); }
+
+int32_t HostOSMutexWaiters(OSMutex* mutex) {
+  HostMutex& mx = M(mutex);
+  std::lock_guard<std::mutex> lk(mx.m);
+  return mx.waiting;
+}
+
+int32_t HostOSThreadQueueSleepers(OSThreadQueue* queue) {
+  HostCond& c = Q(queue);
+  std::lock_guard<std::mutex> lk(c.m);
+  return c.waiters;
+}

@@ -35,20 +35,37 @@ case $2 in
       { [ -n "$a" ] && [ -n "$b" ] && [ -n "$c" ] && [ "$a" -lt "$b" ] && [ "$b" -lt "$c" ]; } ||
         { echo "mounts and main loop not in order"; cat "$out"; exit 1; }
       tail -n 1 "$out" | grep -q "OSShutdownSystem()" || { echo "no shutdown line at the end"; cat "$out"; exit 1; }
+    else
+      grep -q -- "-- Start Main Loop --" "$out" || { echo "no main loop line"; cat "$out"; exit 1; }
     fi
     rm -f "$out" ;;
   power)
+    # The program prints "-- Start Main Loop --" (the debug build on the debug
+    # channel, the release build on standard output) once its main loop runs;
+    # from then on it answers power.  The bounds only end a hang: they lie far
+    # beyond a start or an exit on a busy machine, within ctest's 60 s.
     out=$(mktemp)
     "$prog" --headless >"$out" 2>&1 &
     pid=$!
-    if [ $debug -eq 1 ]; then
-      for _ in $(seq 1 200); do grep -q -- "-- Start Main Loop --" "$out" && break; sleep 0.05; done
-    else
-      sleep 1
+    started=0
+    end=$((SECONDS + 30))
+    while [ $SECONDS -lt $end ]; do
+      if grep -q -- "-- Start Main Loop --" "$out"; then started=1; break; fi
+      kill -0 $pid 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ $started -eq 0 ]; then
+      if kill -0 $pid 2>/dev/null; then
+        kill -KILL $pid; echo "no main loop line within 30 s"
+      else
+        wait $pid; echo "program ended with status $? before its main loop"
+      fi
+      cat "$out"; exit 1
     fi
     kill -TERM $pid
-    for _ in $(seq 1 40); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
-    if kill -0 $pid 2>/dev/null; then kill -KILL $pid; echo "SIGTERM did not end the program within 2 s"; exit 1; fi
+    end=$((SECONDS + 25))
+    while [ $SECONDS -lt $end ] && kill -0 $pid 2>/dev/null; do sleep 0.1; done
+    if kill -0 $pid 2>/dev/null; then kill -KILL $pid; echo "SIGTERM did not end the program within 25 s"; cat "$out"; exit 1; fi
     wait $pid; rc=$?
     [ $rc -eq 0 ] || { echo "program ended with status $rc"; cat "$out"; exit 1; }
     if [ $debug -eq 1 ]; then

@@ -158,6 +158,12 @@ void OSInitThreadQueue(OSThreadQueue* queue);
 void OSSleepThread(OSThreadQueue* queue);
 void OSWakeupThread(OSThreadQueue* queue);
 
+// Host bridge for tests that must know where another thread is, instead of
+// guessing by time: how many threads are blocked waiting to own the mutex, and
+// how many sleep on the queue (counted from the moment a wake-up reaches them).
+int32_t HostOSMutexWaiters(OSMutex* mutex);
+int32_t HostOSThreadQueueSleepers(OSThreadQueue* queue);
+
 // ---------------------------------------------------------------------------
 // Memory arenas
 // ---------------------------------------------------------------------------
@@ -225,6 +231,9 @@ void OSReport(const char* fmt, ...);
 // Host bridge: the reset key, power requests from host events, and whether a
 // power request has been seen (the programs and tests read it).
 void HostOSSetResetButton(bool down);
+// How often the reset button has been read, so that a test holding the button
+// knows when the engine has seen it held (its release may follow then).
+uint32_t HostOSResetButtonReads();
 void HostOSRequestPower();
 bool HostOSPowerRequested();
 // Installs the SIGINT/SIGTERM handlers and starts the callback thread.
