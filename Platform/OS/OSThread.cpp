@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -48,6 +49,28 @@ struct HostThread {
 };
 
 thread_local HostThread* t_Current = nullptr;
+
+// Records of threads the layer did not create (the initial thread, library
+// threads).  Other threads may still hold their control blocks after they
+// end, so the records are kept, listed here, for the life of the process;
+// each is marked terminated when its thread ends.
+std::mutex& ForeignRecordsLock() {
+  static std::mutex* s_pLock = new std::mutex();
+  return *s_pLock;
+}
+std::vector<HostThread*>& ForeignRecords() {
+  static std::vector<HostThread*>* s_pRecords = new std::vector<HostThread*>();
+  return *s_pRecords;
+}
+struct ForeignThreadExit {
+  HostThread* record = nullptr;
+  ~ForeignThreadExit() {
+    if (!record) return;
+    std::lock_guard<std::mutex> lk(record->m);
+    record->terminated = true;
+  }
+};
+thread_local ForeignThreadExit t_ForeignExit;
 
 void SuspendHandler(int) {
   HostThread* self = t_Current;
@@ -224,8 +247,7 @@ BOOL OSIsThreadSuspended(OSThread* thread) {
 
 OSThread* OSGetCurrentThread() {
   if (!t_Current) {
-    // Threads started outside the layer (the initial thread, library threads)
-    // get a record on first use; it lives as long as the process.
+    // Threads started outside the layer get a record on first use.
     InstallSuspendSignals();
     HostThread* t = new HostThread();
     sem_init(&t->parkAck, 0, 0);
@@ -235,6 +257,11 @@ OSThread* OSGetCurrentThread() {
     t->block = &t->ownBlock;
     t->ownBlock.m_pHost = t;
     t->ownBlock.m_Priority = 16;
+    {
+      std::lock_guard<std::mutex> lk(ForeignRecordsLock());
+      ForeignRecords().push_back(t);
+    }
+    t_ForeignExit.record = t;
     t_Current = t;
   }
   return t_Current->block;

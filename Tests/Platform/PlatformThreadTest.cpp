@@ -103,12 +103,17 @@ TEST(PlatformOSThread, SlotsPrioritiesAndCurrentThread) {
   OSThread* main = OSGetCurrentThread();
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(OSGetCurrentThread(), main);
+  OSThread* mine = nullptr;
   std::thread other([&] {
-    OSThread* mine = OSGetCurrentThread();
+    mine = OSGetCurrentThread();
     EXPECT_NE(mine, main);
     EXPECT_EQ(OSGetThreadSpecific(1), nullptr);
+    EXPECT_FALSE(OSIsThreadTerminated(mine));
   });
   other.join();
+  // Its record outlives it, marked as ended (and is not lost memory).
+  EXPECT_TRUE(OSIsThreadTerminated(mine));
+  EXPECT_FALSE(OSIsThreadTerminated(main));
 }
 
 TEST(PlatformOSThread, ExitThreadEndsWithItsValue) {

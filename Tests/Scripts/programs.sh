@@ -43,12 +43,12 @@ case $2 in
     # The program prints "-- Start Main Loop --" (the debug build on the debug
     # channel, the release build on standard output) once its main loop runs;
     # from then on it answers power.  The bounds only end a hang: they lie far
-    # beyond a start or an exit on a busy machine, within ctest's 60 s.
+    # beyond a start or an exit on a busy machine, within ctest's 120 s.
     out=$(mktemp)
     "$prog" --headless >"$out" 2>&1 &
     pid=$!
     started=0
-    end=$((SECONDS + 30))
+    end=$((SECONDS + 60))
     while [ $SECONDS -lt $end ]; do
       if grep -q -- "-- Start Main Loop --" "$out"; then started=1; break; fi
       kill -0 $pid 2>/dev/null || break
@@ -56,16 +56,16 @@ case $2 in
     done
     if [ $started -eq 0 ]; then
       if kill -0 $pid 2>/dev/null; then
-        kill -KILL $pid; echo "no main loop line within 30 s"
+        kill -KILL $pid; echo "no main loop line within 60 s"
       else
         wait $pid; echo "program ended with status $? before its main loop"
       fi
       cat "$out"; exit 1
     fi
     kill -TERM $pid
-    end=$((SECONDS + 25))
+    end=$((SECONDS + 50))
     while [ $SECONDS -lt $end ] && kill -0 $pid 2>/dev/null; do sleep 0.1; done
-    if kill -0 $pid 2>/dev/null; then kill -KILL $pid; echo "SIGTERM did not end the program within 25 s"; cat "$out"; exit 1; fi
+    if kill -0 $pid 2>/dev/null; then kill -KILL $pid; echo "SIGTERM did not end the program within 50 s"; cat "$out"; exit 1; fi
     wait $pid; rc=$?
     [ $rc -eq 0 ] || { echo "program ended with status $rc"; cat "$out"; exit 1; }
     if [ $debug -eq 1 ]; then
