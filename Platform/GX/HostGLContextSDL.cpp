@@ -45,6 +45,9 @@ class WindowContext : public GLContext {
     }
     // The video interface paces the frames; presenting does not wait.
     SDL_GL_SetSwapInterval(0);
+    // The one line a window run always prints: which window it drew into.
+    HostReport("SDL: window \"Orbian Zorvel\" %d x %d on %s, OpenGL 3.3 core", width, height,
+               SDL_GetCurrentVideoDriver());
     return true;
   }
 
