@@ -247,8 +247,8 @@ HostOSExitHook HostOSSetExitHook(HostOSExitHook hook);
 // The program's arguments, kept for OSRestart.
 void HostOSSetArguments(int argc, char** argv);
 
-// Headless runs: after this many presented frames (HostOSFramePresented) the
-// layer presses the power button once; 0 = never.
+// After this many presented frames (HostOSFramePresented), headless or in a
+// window, the layer presses the power button once; 0 = never.
 void HostOSSetFrameLimit(int32_t frames);
 
 // ---------------------------------------------------------------------------
@@ -290,7 +290,8 @@ BOOL HostOSGetStackGuard(OSThread* thread, void** start, uint32_t* size);
 enum class HostOSClockMode { Real, Virtual, Manual };
 void HostOSSetClockMode(HostOSClockMode mode);
 HostOSClockMode HostOSGetClockMode();
-// Virtual clock: one frame was presented; the clock moves by `period` ticks.
+// One frame was presented, headless or in a window: it counts towards the
+// frame limit, and the virtual clock moves by `period` ticks.
 void HostOSFramePresented(OSTime period);
 // Manual clock: move by `ticks`.
 void HostOSAdvanceClock(OSTime ticks);
