@@ -14,6 +14,7 @@
 #include "LoadingManager/LoadingManager.h"
 #include "Main/Main.h"
 #include "MenuLib/MLGlobals.h"
+#include "Messaging/MessageDispatcher.h"
 #include "QF2D/QF2D.h"
 #include "QF3D/QF3D.h"
 #include "QFAnim/QFAnim.h"
@@ -48,6 +49,7 @@
 #include "QFThread/QFThread.h"
 #include "QFWorld/QFWorld.h"
 #include "SaveGame/OrbianSaveSystem.h"
+#include "Util/Util.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -97,6 +99,9 @@ void CallEveryModule() {
   JigsawManager::GetJigsawInfo(0);
   tOrbianSaveSystem::Get()->InitDisplayName();
   tMain::GetTRCText();
+  pvector vScreen;
+  tUtil::ConvertTo2D(vScreen, pvector_zero, nullptr);
+  tMessageDispatcher::Instance();
 }
 
 }  // namespace
