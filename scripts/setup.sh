@@ -13,6 +13,8 @@ packages=(
   libsdl2-dev libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
   # the archive benchmark's reference
   zlib1g-dev
+  # the XML documents (award rules, shader scripts, mix levels, narration)
+  libtinyxml-dev
 )
 
 missing=()

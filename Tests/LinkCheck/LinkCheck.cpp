@@ -47,6 +47,7 @@
 #include "QFText/QFText.h"
 #include "QFThread/QFThread.h"
 #include "QFWorld/QFWorld.h"
+#include "QFXml/QFXml.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "XQMem/XQMem.h"
 
@@ -63,6 +64,8 @@ void CallEveryModule() {
   QFMatrix_GetUnity();
   QFFile_Initialise();
   tQFIni Ini("link.ini");
+  TiXmlDocument Document;
+  QFXml_Load("link.xml", Document);
   QFDebug_Printf("%s %d\n", tQFText::GetLanguageAbbreviation(), g_BreakOnReady);
   tQFAssetPool::GetCurrentGroup();
   tQFAssetDebug::Initialise();
