@@ -8,12 +8,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Achievements/AchievementRules.h"
 #include "Audio/SoundEntity.h"
 #include "DB/DBPackage.h"
+#include "Jigsaw/JigsawLogic.h"
 #include "Jigsaw/JigsawManager.h"
 #include "LoadingManager/LoadingManager.h"
 #include "Main/Main.h"
+#include "Main/OrbianGame.h"
 #include "MenuLib/MLGlobals.h"
+#include "MenuLib/MenuLib.h"
+#include "OnlineLeaderboards/OnlineLeaderboards.h"
 #include "QF2D/QF2D.h"
 #include "QF3D/QF3D.h"
 #include "QFAnim/QFAnim.h"
@@ -49,6 +54,10 @@
 #include "QFWorld/QFWorld.h"
 #include "QFXml/QFXml.h"
 #include "SaveGame/OrbianSaveSystem.h"
+#include "Screen/ScreenLeaderboard.h"
+#include "Screen/ScreenPuzzleSelect.h"
+#include "Screen/ScreenScoreWidget.h"
+#include "Session/GameSession.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -93,11 +102,21 @@ void CallEveryModule() {
   tQFFMV::GetState();
   QFScreen_Ready();
   MSScreen_IsWideScreen();
+  tMenuLib::GetCurrentUser(0);
 
   tSoundEntity* pEntity = nullptr;
   if (pEntity) pEntity->SetFlag(tSoundEntity::SE_NO_AUTO_RESET);
   tDBPackage::Get().Load(1);
+  tDBPackage::Get().GetProgression().UpdatePlayTime();
+  tAchievementRules::Get().Process();
+  tGameSession::Get()->GetNumParticipatingTeams();
   JigsawManager::GetJigsawInfo(0);
+  if (JigsawLogic* pJigsaw = JigsawManager::GetJigsaw(0, 0, false)) pJigsaw->UnlockAPiece();
+  tScreenScoreWidget::GetScore(0);
+  tScreenLeaderboard::GetLocalScore(0, 0, 0);
+  tScreenPuzzleSelect::UnlockPuzzles();
+  tOnlineLeaderboards::StartUpload(nullptr, 0, 0, false);
+  tOrbianGame::Get()->IsProfileChanged();
   tOrbianSaveSystem::Get()->InitDisplayName();
   tMain::GetTRCText();
 }
