@@ -16,6 +16,8 @@ packages=(
   # a virtual X server for the window checks, and the X client library
   # through which they resize and close the window
   xvfb xauth libx11-dev
+  # the XML documents (award rules, shader scripts, mix levels, narration)
+  libtinyxml-dev
 )
 
 missing=()

@@ -62,17 +62,20 @@ class tDBPuzzle {
   int32_t* m_pUnlockIds;
 };
 
+// A series' fact file entry (tDBSeries::tSeriesFactFile).
+struct tDBSeriesFactFile {
+  int32_t m_FactFileID;
+  int32_t m_ProgressionIndex;  // the card's bit in the progression
+  bool m_IsTrump;              // a card of the card game
+  bool m_StarterPuzzle;        // a starter card
+};
+
 class tDBSeries {
  public:
   static constexpr int32_t MAX_PUZZLES = 35;
   static constexpr int32_t MIN_BYTES = 104;  // 26 words when every list is empty
 
-  struct tSeriesFactFile {
-    int32_t m_FactFileID;
-    int32_t m_ProgressionIndex;  // the card's bit in the progression
-    bool m_IsTrump;              // a card of the card game
-    bool m_StarterPuzzle;        // a starter card
-  };
+  typedef tDBSeriesFactFile tSeriesFactFile;
 
   tDBSeries();
   ~tDBSeries();

@@ -8,13 +8,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Achievements/AchievementRules.h"
 #include "Audio/SoundEntity.h"
 #include "DB/DBPackage.h"
+#include "Jigsaw/JigsawLogic.h"
 #include "Jigsaw/JigsawManager.h"
 #include "LoadingManager/LoadingManager.h"
 #include "Main/Main.h"
+#include "Main/OrbianGame.h"
 #include "MenuLib/MLGlobals.h"
+#include "MenuLib/MenuLib.h"
 #include "Messaging/MessageDispatcher.h"
+#include "OnlineLeaderboards/OnlineLeaderboards.h"
 #include "QF2D/QF2D.h"
 #include "QF3D/QF3D.h"
 #include "QFAnim/QFAnim.h"
@@ -48,7 +53,12 @@
 #include "QFText/QFText.h"
 #include "QFThread/QFThread.h"
 #include "QFWorld/QFWorld.h"
+#include "QFXml/QFXml.h"
 #include "SaveGame/OrbianSaveSystem.h"
+#include "Screen/ScreenLeaderboard.h"
+#include "Screen/ScreenPuzzleSelect.h"
+#include "Screen/ScreenScoreWidget.h"
+#include "Session/GameSession.h"
 #include "Util/Util.h"
 #include "XQMem/XQMem.h"
 
@@ -65,6 +75,8 @@ void CallEveryModule() {
   QFMatrix_GetUnity();
   QFFile_Initialise();
   tQFIni Ini("link.ini");
+  TiXmlDocument Document;
+  QFXml_Load("link.xml", Document);
   QFDebug_Printf("%s %d\n", tQFText::GetLanguageAbbreviation(), g_BreakOnReady);
   tQFAssetPool::GetCurrentGroup();
   tQFAssetDebug::Initialise();
@@ -92,11 +104,21 @@ void CallEveryModule() {
   tQFFMV::GetState();
   QFScreen_Ready();
   MSScreen_IsWideScreen();
+  tMenuLib::GetCurrentUser(0);
 
   tSoundEntity* pEntity = nullptr;
   if (pEntity) pEntity->SetFlag(tSoundEntity::SE_NO_AUTO_RESET);
   tDBPackage::Get().Load(1);
+  tDBPackage::Get().GetProgression().UpdatePlayTime();
+  tAchievementRules::Get().Process();
+  tGameSession::Get()->GetNumParticipatingTeams();
   JigsawManager::GetJigsawInfo(0);
+  if (JigsawLogic* pJigsaw = JigsawManager::GetJigsaw(0, 0, false)) pJigsaw->UnlockAPiece();
+  tScreenScoreWidget::GetScore(0);
+  tScreenLeaderboard::GetLocalScore(0, 0, 0);
+  tScreenPuzzleSelect::UnlockPuzzles();
+  tOnlineLeaderboards::StartUpload(nullptr, 0, 0, false);
+  tOrbianGame::Get()->IsProfileChanged();
   tOrbianSaveSystem::Get()->InitDisplayName();
   tMain::GetTRCText();
   pvector vScreen;
