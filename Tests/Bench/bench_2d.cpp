@@ -7,12 +7,13 @@
 //      and called, against std::stable_sort of the same 2,048 key-pointer
 //      pairs plus the calls (target: at most as long).
 // The frames are drawn by the headless OpenGL back end when there is one,
-// else by the null back end.
+// else (or with --null) by the null back end.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,7 @@ namespace {
 constexpr int32_t SPRITES = 5000;
 constexpr int32_t FRAMES = 20;
 constexpr int32_t CALLS = 2048;
-constexpr int32_t SORT_ROUNDS = 2000;
+constexpr int32_t SORT_ROUNDS = 5000;
 
 using tClock = std::chrono::steady_clock;
 
@@ -44,6 +45,11 @@ uint32_t Next(uint64_t& rState) {
   return static_cast<uint32_t>(rState >> 16);
 }
 
+double Median(std::vector<double> Times) {
+  std::nth_element(Times.begin(), Times.begin() + Times.size() / 2, Times.end());
+  return Times[Times.size() / 2];
+}
+
 std::vector<tQF2DBox> SpriteBoxes() {
   std::vector<tQF2DBox> Boxes(SPRITES);
   uint64_t State = 0x2545F4914F6CDD1Dull;
@@ -54,56 +60,56 @@ std::vector<tQF2DBox> SpriteBoxes() {
   return Boxes;
 }
 
-double EngineSprites(tWIIBitmap* pBitmap, const std::vector<tQF2DBox>& Boxes) {
+// One frame of sprites through the engine.
+double EngineFrame(tWIIBitmap* pBitmap, const std::vector<tQF2DBox>& Boxes) {
   const tClock::time_point Start = tClock::now();
-  for (int32_t Frame = 0; Frame < FRAMES; ++Frame) {
-    for (const tQF2DBox& Box : Boxes) QF2D_SpriteScale(pBitmap, &Box, QF2D_PLOTMODULATE, 0xFFFFFFFF);
-    GXDrawDone();
-  }
+  for (const tQF2DBox& Box : Boxes) QF2D_SpriteScale(pBitmap, &Box, QF2D_PLOTMODULATE, 0xFFFFFFFF);
+  GXDrawDone();
   return Seconds(Start);
 }
 
 // The same quads straight to the layer, under the set-up one sprite applied.
-double LayerQuads(tWIIBitmap* pBitmap, const std::vector<tQF2DBox>& Boxes) {
+double LayerFrame(tWIIBitmap* pBitmap, const std::vector<tQF2DBox>& Boxes) {
   QF2D_SpriteScale(pBitmap, &Boxes[0], QF2D_PLOTMODULATE, 0xFFFFFFFF);
   GXDrawDone();
   const tClock::time_point Start = tClock::now();
-  for (int32_t Frame = 0; Frame < FRAMES; ++Frame) {
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XY, GX_F32, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-    for (const tQF2DBox& Box : Boxes) {
-      GXBegin(GX_QUADS, GX_VTXFMT0, 4);
-      GXPosition2f32(Box.TopLeft.X, Box.TopLeft.Y);
-      GXColor1u32(0xFFFFFFFF);
-      GXTexCoord2f32(0.0f, 0.0f);
-      GXPosition2f32(Box.TopLeft.X, Box.BotRight.Y);
-      GXColor1u32(0xFFFFFFFF);
-      GXTexCoord2f32(0.0f, 1.0f);
-      GXPosition2f32(Box.BotRight.X, Box.BotRight.Y);
-      GXColor1u32(0xFFFFFFFF);
-      GXTexCoord2f32(1.0f, 1.0f);
-      GXPosition2f32(Box.BotRight.X, Box.TopLeft.Y);
-      GXColor1u32(0xFFFFFFFF);
-      GXTexCoord2f32(1.0f, 0.0f);
-      GXEnd();
-    }
-    GXDrawDone();
+  GXClearVtxDesc();
+  GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+  GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+  GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+  GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XY, GX_F32, 0);
+  GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+  GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+  for (const tQF2DBox& Box : Boxes) {
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    GXPosition2f32(Box.TopLeft.X, Box.TopLeft.Y);
+    GXColor1u32(0xFFFFFFFF);
+    GXTexCoord2f32(0.0f, 0.0f);
+    GXPosition2f32(Box.TopLeft.X, Box.BotRight.Y);
+    GXColor1u32(0xFFFFFFFF);
+    GXTexCoord2f32(0.0f, 1.0f);
+    GXPosition2f32(Box.BotRight.X, Box.BotRight.Y);
+    GXColor1u32(0xFFFFFFFF);
+    GXTexCoord2f32(1.0f, 1.0f);
+    GXPosition2f32(Box.BotRight.X, Box.TopLeft.Y);
+    GXColor1u32(0xFFFFFFFF);
+    GXTexCoord2f32(1.0f, 0.0f);
+    GXEnd();
   }
+  GXDrawDone();
   return Seconds(Start);
 }
 
-// A call that counts how often it is made, so the compiler keeps the calls.
+// A call that counts the calls made and sums what they were given, so that
+// both ways can be checked to make the same calls.
 class tCounter : public tQFSortBinAPI {
  public:
   void ProcessSortBin(void* pParam, int32_t HighOrderSort) override {
-    m_Sum += reinterpret_cast<uintptr_t>(pParam) + static_cast<uint32_t>(HighOrderSort);
+    ++m_Calls;
+    m_Sum += reinterpret_cast<uintptr_t>(pParam) * 31 + static_cast<uint32_t>(HighOrderSort);
   }
   void GetHighOrderSort(void*, int16_t&) override {}
+  uint64_t m_Calls = 0;
   uint64_t m_Sum = 0;
 };
 
@@ -113,56 +119,37 @@ struct tCall {
   void* m_pParam;
 };
 
-double SortBins(const std::vector<tCall>& Calls, tCounter& rCounter) {
-  tQFBinSort Sort;
-  tQFBinSort::SetSortBin(&Sort);
-  Sort.DoInitSort(1, 256, CALLS);
+// One round each way, timed.  The two ways run in turn, round after round,
+// and the medians are compared, so that a busy machine slows both alike.
+double SortBinsRound(const std::vector<tCall>& Calls, tCounter& rCounter) {
   const tClock::time_point Start = tClock::now();
-  for (int32_t Round = 0; Round < SORT_ROUNDS; ++Round) {
-    for (const tCall& c : Calls) tQFBinSort::AddAPISortCall(0, &rCounter, c.m_pParam, c.m_Low, c.m_High);
-    tQFBinSort::SortMeshList(tQFBinSort::SORT | tQFBinSort::CLEAR);
-  }
-  const double Time = Seconds(Start);
-  Sort.DoRelease();
-  tQFBinSort::SetSortBin(nullptr);
-  return Time;
-}
-
-double StableSort(const std::vector<tCall>& Calls, tCounter& rCounter) {
-  std::vector<std::pair<int32_t, void*>> Pairs;
-  Pairs.reserve(Calls.size());
-  const tClock::time_point Start = tClock::now();
-  for (int32_t Round = 0; Round < SORT_ROUNDS; ++Round) {
-    Pairs.clear();
-    for (const tCall& c : Calls) Pairs.emplace_back(c.m_High * 256 + c.m_Low, c.m_pParam);
-    std::stable_sort(Pairs.begin(), Pairs.end(),
-                     [](const std::pair<int32_t, void*>& a, const std::pair<int32_t, void*>& b) {
-                       return a.first < b.first;
-                     });
-    tQFSortBinAPI& rApi = rCounter;
-    for (const auto& p : Pairs) rApi.ProcessSortBin(p.second, p.first >> 8);
-  }
+  for (const tCall& c : Calls) tQFBinSort::AddAPISortCall(0, &rCounter, c.m_pParam, c.m_Low, c.m_High);
+  tQFBinSort::SortMeshList(tQFBinSort::SORT | tQFBinSort::CLEAR);
   return Seconds(Start);
 }
 
-// Runs each measurement once to warm the caches (shaders, textures, the
-// heap), then Runs times in turn, keeping each one's best time.
-template <typename tMeasureA, typename tMeasureB>
-void BestOf(int Runs, tMeasureA MeasureA, tMeasureB MeasureB, double& rBestA, double& rBestB) {
-  MeasureA();
-  MeasureB();
-  rBestA = rBestB = 1e30;
-  for (int i = 0; i < Runs; ++i) {
-    rBestA = std::min(rBestA, MeasureA());
-    rBestB = std::min(rBestB, MeasureB());
-  }
+double StableSortRound(const std::vector<tCall>& Calls, std::vector<std::pair<int32_t, void*>>& rPairs,
+                       tCounter& rCounter) {
+  const tClock::time_point Start = tClock::now();
+  rPairs.clear();
+  for (const tCall& c : Calls) rPairs.emplace_back(c.m_High * 256 + c.m_Low, c.m_pParam);
+  std::stable_sort(rPairs.begin(), rPairs.end(),
+                   [](const std::pair<int32_t, void*>& a, const std::pair<int32_t, void*>& b) {
+                     return a.first < b.first;
+                   });
+  tQFSortBinAPI& rApi = rCounter;
+  for (const auto& p : rPairs) rApi.ProcessSortBin(p.second, p.first >> 8);
+  return Seconds(Start);
 }
 
 }  // namespace
 
-int main() {
-  auto pGX = std::make_unique<ScopedGX>(HostGXBackendKind::OpenGLHeadless, &GXEurgb60Hz480IntDf);
-  const bool bGL = pGX->Started();
+int main(int argc, char** argv) {
+  // --null: the null back end, which measures the CPU's work alone.
+  const bool bNull = argc > 1 && std::string(argv[1]) == "--null";
+  auto pGX = std::make_unique<ScopedGX>(bNull ? HostGXBackendKind::Null : HostGXBackendKind::OpenGLHeadless,
+                                        &GXEurgb60Hz480IntDf);
+  const bool bGL = !bNull && pGX->Started();
   if (!bGL) {
     pGX.reset();
     pGX = std::make_unique<ScopedGX>(HostGXBackendKind::Null, &GXEurgb60Hz480IntDf);
@@ -178,13 +165,20 @@ int main() {
     FakeGraphics_SetBitmapTexture(pBitmap, GX_TF_RGB5A3, Rgba.data(), 32, 32);
     const std::vector<tQF2DBox> Boxes = SpriteBoxes();
 
-    double Engine = 0.0, Layer = 0.0;
-    BestOf(2, [&] { return EngineSprites(pBitmap, Boxes); }, [&] { return LayerQuads(pBitmap, Boxes); }, Engine,
-           Layer);
-    std::printf("2D sprites (%s back end): %d sprites x %d frames: QF2D_SpriteScale %.1f ms a frame, "
-                "the layer alone %.1f ms a frame: %.2fx (target: at most 1.5x)\n",
-                bGL ? "headless OpenGL" : "null", SPRITES, FRAMES, Engine * 1000.0 / FRAMES,
-                Layer * 1000.0 / FRAMES, Engine / Layer);
+    // The two ways frame by frame in turn (after one frame each to warm the
+    // shader and texture caches); the medians are compared, so that a busy
+    // machine slows both alike.
+    EngineFrame(pBitmap, Boxes);
+    LayerFrame(pBitmap, Boxes);
+    std::vector<double> EngineTimes, LayerTimes;
+    for (int32_t Frame = 0; Frame < FRAMES; ++Frame) {
+      EngineTimes.push_back(EngineFrame(pBitmap, Boxes));
+      LayerTimes.push_back(LayerFrame(pBitmap, Boxes));
+    }
+    const double Engine = Median(EngineTimes), Layer = Median(LayerTimes);
+    std::printf("2D sprites (%s back end): %d sprites a frame: QF2D_SpriteScale %.1f ms, the layer alone "
+                "%.1f ms (medians of %d frames in turn): %.2fx (target: at most 1.5x)\n",
+                bGL ? "headless OpenGL" : "null", SPRITES, Engine * 1000.0, Layer * 1000.0, FRAMES, Engine / Layer);
     FakeGraphics_Reset();
     tTEV::Shutdown();
   }
@@ -197,12 +191,24 @@ int main() {
     c.m_High = static_cast<int16_t>(Next(State) % 256);
     c.m_pParam = reinterpret_cast<void*>(static_cast<uintptr_t>(Next(State)));
   }
-  tCounter Counter;
-  double Bins = 0.0, Stable = 0.0;
-  BestOf(3, [&] { return SortBins(Calls, Counter); }, [&] { return StableSort(Calls, Counter); }, Bins, Stable);
+  tCounter ByBins, BySort;
+  tQFBinSort Sort;
+  tQFBinSort::SetSortBin(&Sort);
+  Sort.DoInitSort(1, 256, CALLS);
+  std::vector<std::pair<int32_t, void*>> Pairs;
+  Pairs.reserve(Calls.size());
+  std::vector<double> BinTimes, SortTimes;
+  for (int32_t Round = 0; Round < SORT_ROUNDS; ++Round) {
+    BinTimes.push_back(SortBinsRound(Calls, ByBins));
+    SortTimes.push_back(StableSortRound(Calls, Pairs, BySort));
+  }
+  Sort.DoRelease();
+  tQFBinSort::SetSortBin(nullptr);
+  if (ByBins.m_Calls != BySort.m_Calls || ByBins.m_Sum != BySort.m_Sum)
+    std::printf("Sort bins: the two ways made different calls\n");
+  const double Bins = Median(BinTimes), Stable = Median(SortTimes);
   std::printf("Sort bins: %d calls with random keys, queued, sorted and called: %.1f us; std::stable_sort of the "
-              "pairs plus the calls: %.1f us: %.2fx (target: at most 1x)  [checksum %llu]\n",
-              CALLS, Bins * 1e6 / SORT_ROUNDS, Stable * 1e6 / SORT_ROUNDS, Bins / Stable,
-              static_cast<unsigned long long>(Counter.m_Sum % 1000));
+              "pairs plus the calls: %.1f us (medians of %d rounds in turn): %.2fx (target: at most 1x)\n",
+              CALLS, Bins * 1e6, Stable * 1e6, SORT_ROUNDS, Bins / Stable);
   return 0;
 }

@@ -340,3 +340,25 @@ TEST_F(QF2DDraw, StripsOfAnyLengthUpToTheHardwaresLimitAreDrawnWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Binding re-applies a prebuilt set-up, which sends nothing when it is the
+// one applied last: a second sprite sends its vertex description and its
+// vertices only.
+TEST_F(QF2DDraw, ARepeatedSpriteSendsOnlyItsVertices) {
+  tWIIBitmap* pBitmap = FakeGraphics_NewBitmap("sprite", nullptr);
+  FakeGraphics_SetBitmapSize(pBitmap, 16, 16, 16, 16, tQFBitmap::BITMAP_NORMAL);
+  const tQF2DBox Box = {{10, 10}, {42, 42}};
+  QF2D_SpriteScale(pBitmap, &Box, QF2D_PLOTMODULATE, 0xFFFFFFFF);
+  Rec().Clear();
+  QF2D_SpriteScale(pBitmap, &Box, QF2D_PLOTMODULATE, 0xFFFFFFFF);
+  std::vector<std::string> Names;
+  for (const HostGXRecordedCall& c : Rec().calls) Names.push_back(c.name);
+  EXPECT_EQ(Names, (std::vector<std::string>{"GXClearVtxDesc", "GXSetVtxDesc", "GXSetVtxDesc", "GXSetVtxDesc",
+                                             "GXSetVtxAttrFmt", "GXSetVtxAttrFmt", "GXSetVtxAttrFmt", "GXBegin",
+                                             "GXEnd"}))
+      << Rec().Text();
+}
+
+}  // namespace

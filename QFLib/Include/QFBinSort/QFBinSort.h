@@ -124,7 +124,9 @@ class tQFBinSort {
   static tQFBinSort* m_pCurrentBin;
 
  private:
-  bool CheckCall(int32_t BinNumber, const tQFSortBinAPI* Caller, int32_t LowOrderSort, int32_t HighOrderSort) const;
+  // Reports what refused a call (the development build's reports).
+  void ReportRefusedCall(int32_t BinNumber, const tQFSortBinAPI* Caller, int32_t LowOrderSort,
+                         int32_t HighOrderSort) const;
   void FreeStorage();
   void EmptyKeptHighChains();
   void SortBin(tMeshBin& rBin);

@@ -146,24 +146,18 @@ void tQFBinSort::SetBinEnabled(int32_t Bin, bool bEnabled) {
 // ---------------------------------------------------------------------------
 // Queueing
 // ---------------------------------------------------------------------------
-bool tQFBinSort::CheckCall(int32_t BinNumber, const tQFSortBinAPI* Caller, int32_t LowOrderSort,
-                           int32_t HighOrderSort) const {
+void tQFBinSort::ReportRefusedCall(int32_t BinNumber, const tQFSortBinAPI* Caller, int32_t LowOrderSort,
+                                   int32_t HighOrderSort) const {
   if (m_Initialised <= 0) {
     QFFAIL("QFSortBin has not been initialised, has tQFBinSort::InitSort been called from the application ?");
-    return false;
+    return;
   }
-  // Each of these would index a chain, a bin or the pool out of range.
-  const bool bLow = LowOrderSort >= 0 && LowOrderSort < m_BinSize;
-  QFASSERT(bLow, "LowSortOrder is invalid");
-  const bool bHigh = HighOrderSort >= -1 && HighOrderSort < m_BinSize;
-  QFASSERT(bHigh, "HighOrderSort is invalid");
-  const bool bBin = BinNumber >= 0 && BinNumber < m_NumBins;
-  QFASSERTF(bBin, "Invalid sort bin (%d)", BinNumber);
-  const bool bRoom = m_CurrentMeshEntry < m_NumMeshEntries;
-  QFASSERTF(bRoom, "Sort bin entry pool full (%d entries): the call is not queued", m_NumMeshEntries);
-  // A call without a caller would be called back through null.
+  QFASSERT(LowOrderSort >= 0 && LowOrderSort < m_BinSize, "LowSortOrder is invalid");
+  QFASSERT(HighOrderSort >= -1 && HighOrderSort < m_BinSize, "HighOrderSort is invalid");
+  QFASSERTF(BinNumber >= 0 && BinNumber < m_NumBins, "Invalid sort bin (%d)", BinNumber);
+  QFASSERTF(m_CurrentMeshEntry < m_NumMeshEntries, "Sort bin entry pool full (%d entries): the call is not queued",
+            m_NumMeshEntries);
   QFASSERTF(QFDebug_IsValidPointer(Caller), "Invalid Pointer '%s' = 0x%08X", "Caller", QFDebug_PointerLow32(Caller));
-  return bLow && bHigh && bBin && bRoom && QFDebug_IsValidPointer(Caller);
 }
 
 void tQFBinSort::EmptyKeptHighChains() {
@@ -178,16 +172,21 @@ void tQFBinSort::EmptyKeptHighChains() {
 
 void tQFBinSort::DoAddAPISortCall(int32_t BinNumber, tQFSortBinAPI* Caller, void* pParameter, int32_t LowOrderSort,
                                   int32_t HighOrderSort) {
-  if (!CheckCall(BinNumber, Caller, LowOrderSort, HighOrderSort)) return;
+  // Each of these would index a chain, a bin or the pool out of range, or
+  // call back through a pointer that names no caller.
+  const bool bValid = m_Initialised > 0 && LowOrderSort >= 0 && LowOrderSort < m_BinSize && HighOrderSort >= -1 &&
+                      HighOrderSort < m_BinSize && BinNumber >= 0 && BinNumber < m_NumBins &&
+                      m_CurrentMeshEntry < m_NumMeshEntries && QFDebug_IsValidPointer(Caller);
+  if (!bValid) {
+    ReportRefusedCall(BinNumber, Caller, LowOrderSort, HighOrderSort);
+    return;
+  }
   // The pool is reused from its start after every sort: entries a sort kept
   // in the high-order chains must leave them before one is reused, and the
   // bins are opened again with empty low-order chains.
   if (m_bHighChainsKept) EmptyKeptHighChains();
 
   tSortEntry& rEntry = m_pMeshEntries[m_CurrentMeshEntry++];
-  rEntry.API = Caller;
-  rEntry.m_Param = pParameter;
-
   tMeshBin& rBin = m_Bin[BinNumber];
   if (!rBin.m_Used) {
     for (int32_t Key = 0; Key < m_BinSize; ++Key) rBin.m_pChain[Key].m_pEntry = nullptr;
@@ -195,42 +194,46 @@ void tQFBinSort::DoAddAPISortCall(int32_t BinNumber, tQFSortBinAPI* Caller, void
     rBin.m_FirstChain = static_cast<int16_t>(m_BinSize);
     rBin.m_LastChain = 0;
   }
-  rEntry.m_HighOrderSort = static_cast<int16_t>(HighOrderSort);
   if (LowOrderSort < rBin.m_FirstChain) rBin.m_FirstChain = static_cast<int16_t>(LowOrderSort);
   if (LowOrderSort > rBin.m_LastChain) rBin.m_LastChain = static_cast<int16_t>(LowOrderSort);
-  rEntry.m_pNext = rBin.m_pChain[LowOrderSort].m_pEntry;
-  rBin.m_pChain[LowOrderSort].m_pEntry = &rEntry;
+  tMeshChain& rChain = rBin.m_pChain[LowOrderSort];
+  rEntry = tSortEntry{Caller, pParameter, static_cast<int16_t>(HighOrderSort), rChain.m_pEntry};
+  rChain.m_pEntry = &rEntry;
 }
 
 // ---------------------------------------------------------------------------
 // Sorting and calling
 // ---------------------------------------------------------------------------
 void tQFBinSort::SortBin(tMeshBin& rBin) {
+  // Kept in locals: the entries written below could otherwise alias them.
+  const int32_t BinSize = m_BinSize;
+  tMeshChain* const pLowChains = rBin.m_pChain;
+  tMeshChain* const pHighChains = rBin.m_pChain2;
   int32_t Highest = 0;
   // From the highest low-order key down, each chain from its front: pushed
   // at the front of the high-order chains, the entries end in ascending
   // low-order key and in queue order within a key.
   for (int32_t Key = rBin.m_LastChain; Key >= rBin.m_FirstChain; --Key) {
-    tSortEntry* pEntry = rBin.m_pChain[Key].m_pEntry;
+    tSortEntry* pEntry = pLowChains[Key].m_pEntry;
     while (pEntry) {
       tSortEntry* pNext = pEntry->m_pNext;
-      if (pEntry->m_HighOrderSort == -1) {
+      int32_t High = pEntry->m_HighOrderSort;
+      if (High == -1) {
         pEntry->API->GetHighOrderSort(pEntry->m_Param, pEntry->m_HighOrderSort);
+        High = pEntry->m_HighOrderSort;
         // The caller's answer indexes the high-order chains.
-        const bool bValid = pEntry->m_HighOrderSort >= 0 && pEntry->m_HighOrderSort < m_BinSize;
-        QFASSERTF(bValid, "High-order sort key %d out of range 0-%d: clamped", pEntry->m_HighOrderSort,
-                  m_BinSize - 1);
-        if (pEntry->m_HighOrderSort < 0) pEntry->m_HighOrderSort = 0;
-        if (pEntry->m_HighOrderSort >= m_BinSize) pEntry->m_HighOrderSort = static_cast<int16_t>(m_BinSize - 1);
+        QFASSERTF(High >= 0 && High < BinSize, "High-order sort key %d out of range 0-%d: clamped", High,
+                  BinSize - 1);
+        High = High < 0 ? 0 : (High >= BinSize ? BinSize - 1 : High);
+        pEntry->m_HighOrderSort = static_cast<int16_t>(High);
       }
-      tMeshChain& rChain = rBin.m_pChain2[pEntry->m_HighOrderSort];
-      pEntry->m_pNext = rChain.m_pEntry;
-      rChain.m_pEntry = pEntry;
-      if (pEntry->m_HighOrderSort > Highest) Highest = pEntry->m_HighOrderSort;
+      pEntry->m_pNext = pHighChains[High].m_pEntry;
+      pHighChains[High].m_pEntry = pEntry;
+      if (High > Highest) Highest = High;
       pEntry = pNext;
     }
   }
-  rBin.m_FirstChain = static_cast<int16_t>(m_BinSize);
+  rBin.m_FirstChain = static_cast<int16_t>(BinSize);
   rBin.m_LastChain = 0;
   rBin.m_NextLowEntry = 0;
   rBin.m_NextHighEntry = 0;
@@ -238,12 +241,14 @@ void tQFBinSort::SortBin(tMeshBin& rBin) {
 }
 
 void tQFBinSort::CallBin(tMeshBin& rBin, bool bClear) {
-  for (int32_t Key = 0; Key <= rBin.m_FinalBinExtent && Key < m_BinSize; ++Key) {
-    tMeshChain& rChain = rBin.m_pChain2[Key];
-    if (rBin.m_Enabled)
-      for (tSortEntry* pEntry = rChain.m_pEntry; pEntry; pEntry = pEntry->m_pNext)
+  tMeshChain* const pHighChains = rBin.m_pChain2;
+  const int32_t Last = rBin.m_FinalBinExtent < m_BinSize ? rBin.m_FinalBinExtent : m_BinSize - 1;
+  const bool bEnabled = rBin.m_Enabled;
+  for (int32_t Key = 0; Key <= Last; ++Key) {
+    if (bEnabled)
+      for (tSortEntry* pEntry = pHighChains[Key].m_pEntry; pEntry; pEntry = pEntry->m_pNext)
         pEntry->API->ProcessSortBin(pEntry->m_Param, Key);
-    if (bClear) rChain.m_pEntry = nullptr;
+    if (bClear) pHighChains[Key].m_pEntry = nullptr;
   }
 }
 
