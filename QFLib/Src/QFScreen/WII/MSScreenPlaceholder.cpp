@@ -4,9 +4,9 @@
 // the reset and drive-status checks on the main thread, shows a black picture
 // at the next retrace (60 Hz, or 50 Hz in a 50 Hz mode) and fires
 // g_QFCB_FrameSwap.  The display record and the render mode that 2D drawing
-// reads are set from the chosen video mode.  The reset fade is complete at once, disc-error
-// messages go to the debug channel, and a screenshot asked for on the command
-// line is written as the program ends.
+// reads are set from the chosen video mode.  The reset fade is complete at
+// once, disc-error messages go to the debug channel, and a screenshot asked
+// for on the command line is written as the program ends.
 #include <cstdio>
 #include <string>
 
