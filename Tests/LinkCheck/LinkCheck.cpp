@@ -26,10 +26,12 @@
 #include "QFAnimBlender/QFAnimBlender.h"
 #include "QFAsset/QFAssetDebug.h"
 #include "QFAsset/QFAssetPool.h"
+#include "QFBinSort/QFBinSort.h"
 #include "QFBitmap/WIIBitmap.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFCamera/QFCamera.h"
 #include "QFComm/QFComm.h"
+#include "QFCull/QFCull.h"
 #include "QFDebug/QFDebug.h"
 #include "QFEnv/QFEnv.h"
 #include "QFFMV/QFFMV.h"
@@ -87,8 +89,10 @@ void CallEveryModule() {
   QF2D_Initialise();
   QFFont_Initialise(0);
   QFCamera_GetCurrent();
+  QFCull_GetScreenPlanes();
   QF3D_Initialise();
   tQFLight::Initialise();
+  tQFBinSort::SortMeshList(0);
   tWIIBitmap Bitmap("link");
   Bitmap.UseTexture(GX_TEXMAP0, GX_TLUT0);
   const tQFMaterial* pMaterial = nullptr;

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "Platform/Settings.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFFMV/QFFMV.h"
 #include "QFInput/QFInput.h"
@@ -124,8 +123,6 @@ void MSScreen_DisplayDriveStatusErrorMessage(int32_t DriveState) {
   std::lock_guard<std::recursive_mutex> Lock(s_Lock);
   s_Log.m_DriveMessages.push_back(DriveState);
 }
-
-bool MSScreen_IsWideScreen() { return SCGetAspectRatio() == SC_ASPECT_RATIO_16x9; }
 
 void MSScreenHomeMenu_Initialise() { Started("MSScreenHomeMenu_Initialise"); }
 bool MSScreenHomeMenu_IsActive() { return s_bHomeMenuActive; }

@@ -2,7 +2,8 @@
 // disc-error handling call: the screen, the input users, the sound interface
 // and the movie player.  Links in place of the placeholders of QFScreen/WII
 // (MSScreenPlaceholder.cpp), QFInput, QFSnd and QFFMV.  The aspect is the
-// console setting (Platform/Settings.h), as in the placeholder.
+// screen module's own (MSScreen_IsWideScreen), which tests choose through the
+// console settings (Support/TestSettings.h).
 //
 //   FakeNeighbours_Reset();
 //   FakeScreen_SetFadeFrames(3);      // the reset fade completes on its third step
