@@ -7,21 +7,12 @@
 #include <vector>
 
 #include "Support/SampleTextTable.h"
+#include "Support/RunTool.h"
 #include "Support/TempFolder.h"
 #include "TextTableWriter.h"
 
 namespace {
-std::string RunTool(const std::string& Arguments) {
-  const std::string Command = std::string(ORBIAN_TEST_TOOLS_DIR) + "/texttable " + Arguments + " 2>&1";
-  std::string Output;
-  if (FILE* f = popen(Command.c_str(), "r")) {
-    char Buffer[256];
-    size_t n;
-    while ((n = fread(Buffer, 1, sizeof(Buffer), f)) > 0) Output.append(Buffer, n);
-    pclose(f);
-  }
-  return Output;
-}
+std::string RunTool(const std::string& Arguments) { return ::RunTool("texttable", Arguments); }
 
 }  // namespace
 
