@@ -27,8 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
     if (pQFF->FindType(Type.m_ID) != nullptr) __builtin_trap();
     for (int32_t i = 0; i < Type.m_pVars->m_NumVars; ++i) {
       tQFSnd_Variable* pVar = nullptr;
-      const int32_t Slot = Type.m_pVars->FindVar(Type.m_pVars->m_Vars[i].m_pName, pVar);
-      if (Slot < 0 || Slot > i || !pVar) __builtin_trap();
+      const char* pName = Type.m_pVars->m_Vars[i].m_pName;
+      const int32_t Slot = Type.m_pVars->FindVar(pName, pVar);
+      // Look-ups compare 127 characters: a longer name finds nothing (or a namesake).
+      if (Slot < 0) {
+        if (std::strlen(pName) <= 127) __builtin_trap();
+        continue;
+      }
+      if (Slot > i || !pVar) __builtin_trap();
       Sum += std::strlen(pVar->m_pName);
       if ((pVar->m_Flags & QFSND_VAR_STRING) && pVar->m_Value.m_pString) Sum += std::strlen(pVar->m_Value.m_pString);
     }

@@ -34,7 +34,7 @@ constexpr uint32_t FAKE_SOUND_ID = 0x46414B45;  // 'F','A','K','E'
 
 class FakeModule;
 
-class FakeModHandle : public tQFSnd_ModHandle {
+class FakeModHandle final : public tQFSnd_ModHandle {
  public:
   explicit FakeModHandle(FakeModule* pModule) : m_pModule(pModule) {}
   ~FakeModHandle() {}

@@ -136,6 +136,13 @@ void AXSetVoiceRmtOn(AXVPB* pVoice, uint16_t On);
 // True for a handle that is not stale.
 bool AXIsVoiceValid(const AXVPB* pVoice);
 
+// The controller-speaker encoder's state, as the speaker controls keep it: a
+// plain record (the host encodes nothing for the controllers' speakers; their
+// buses are mixed like the television's).
+struct AXSpeakerEncodeInfo {
+  uint8_t m_Data[32];
+};
+
 // ---------------------------------------------------------------------------
 // 3D articulation
 // ---------------------------------------------------------------------------

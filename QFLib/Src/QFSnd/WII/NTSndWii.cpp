@@ -29,8 +29,8 @@ std::atomic<tQFEvent*> s_pFrameEvent{nullptr};
 std::atomic<tQFEvent*> s_pStreamEvent{nullptr};
 
 void MakeEvents() {
-  s_pFrameEvent.store(new (XQMEM_NORMAL, __LINE__, FILE_NAME) tQFEvent("WiiAudioEvent"));
-  s_pStreamEvent.store(new (XQMEM_NORMAL, __LINE__, FILE_NAME) tQFEvent("WiiAudioStreamEvent"));
+  s_pFrameEvent.store(new (XQMEM_NORMAL | XQMem_Align(16), __LINE__, FILE_NAME) tQFEvent("WiiAudioEvent"));
+  s_pStreamEvent.store(new (XQMEM_NORMAL | XQMem_Align(16), __LINE__, FILE_NAME) tQFEvent("WiiAudioStreamEvent"));
 }
 }  // namespace
 
