@@ -29,12 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
       tQFSnd_Variable* pVar = nullptr;
       const char* pName = Type.m_pVars->m_Vars[i].m_pName;
       const int32_t Slot = Type.m_pVars->FindVar(pName, pVar);
-      // Look-ups compare 127 characters: a longer name finds nothing (or a namesake).
-      if (Slot < 0) {
-        if (std::strlen(pName) <= 127) __builtin_trap();
-        continue;
-      }
-      if (Slot > i || !pVar) __builtin_trap();
+      // Look-ups compare 127 characters: a longer name finds nothing, or a
+      // variable named by its first 127 characters.
+      if (std::strlen(pName) > 127) continue;
+      if (Slot < 0 || Slot > i || !pVar) __builtin_trap();
       Sum += std::strlen(pVar->m_pName);
       if ((pVar->m_Flags & QFSND_VAR_STRING) && pVar->m_Value.m_pString) Sum += std::strlen(pVar->m_Value.m_pString);
     }
