@@ -3,6 +3,7 @@
 // passes, the screen-space matrix, a frame's memory and the menu lock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -240,8 +241,12 @@ TEST_F(MenuLibFrame, InitialiseSetsUpTheCameraTheWorldAndTheGlobalDataSource) {
   pDS->DecRef();
 
   EXPECT_EQ(tMLScreen::GetMainText(), &gQFText) << "no main text table was given";
-  EXPECT_EQ(m_pLib->GetCursor(0), tQFCursor::Get());
-  EXPECT_EQ(tQFCursor::Get()->GetUser(), -1);
+  // Without a cursor of its own the library takes the current one for user
+  // 0, driven by no input user.
+  EXPECT_EQ(m_pLib->GetCursor(0), &MenuLibTest_Cursor());
+  EXPECT_EQ(tQFCursor::Get(), &MenuLibTest_Cursor());
+  EXPECT_EQ(MenuLibTest_Cursor().m_User, -1);
+  for (int32_t User = 1; User < tMenuLib::MAXUSERS; ++User) EXPECT_EQ(m_pLib->GetCursor(User), nullptr);
   EXPECT_EQ(m_pLib->GetAlphaMaterial(), nullptr) << "no run-time materials yet";
 }
 
@@ -302,11 +307,7 @@ TEST_F(MenuLibFrame, TheLastHighlightChangeTimeOfAUser) {
   for (const int32_t User : {-1, 4, 100}) {
     m_Asserts.Clear();
     Lib.SetLastHighlightChangeTimeToNow(User);
-    if (ORBIAN_RELEASE_BUILD) {
-      EXPECT_EQ(m_Asserts.Count(), 0);
-    } else {
-      EXPECT_TRUE(m_Asserts.Contains("(User>=0) && (User<tMenuLib::MAXUSERS)"));
-    }
+    ExpectMessage("(User>=0) && (User<tMenuLib::MAXUSERS)");
     EXPECT_EQ(Lib.GetLastHighlightChangeTime(User), 0u);
   }
   for (const uint32_t Time : Lib.m_LastHighlightChange) EXPECT_TRUE(Time == 0 || Time == QFSys_GetTime());
@@ -427,6 +428,23 @@ TEST_F(MenuLibFrameRender, WithAPostProcessTargetTwoPassesBlended) {
       << "the target drawn over the picture";
   ASSERT_FALSE(FakeGraphics_Bindings().empty());
   EXPECT_EQ(FakeGraphics_Bindings().back().m_pBitmap, pTarget);
+  // The whole target, from the origin, at half alpha.
+  ASSERT_FALSE(m_Drawing.Recording().draws.empty());
+  const HostGXRecordedDraw& rPlot = m_Drawing.Recording().draws.back();
+  ASSERT_EQ(rPlot.vertices.size(), 4u);
+  float MinX = 1e9f, MinY = 1e9f, MaxX = -1e9f, MaxY = -1e9f;
+  for (const HostGXRecordedVertex& rVertex : rPlot.vertices) {
+    EXPECT_EQ(rVertex.color[0][0], 0xFF);
+    EXPECT_EQ(rVertex.color[0][1], 0xFF);
+    EXPECT_EQ(rVertex.color[0][2], 0xFF);
+    EXPECT_EQ(rVertex.color[0][3], 0x7F);
+    MinX = std::min(MinX, rVertex.pos[0]);
+    MinY = std::min(MinY, rVertex.pos[1]);
+    MaxX = std::max(MaxX, rVertex.pos[0]);
+    MaxY = std::max(MaxY, rVertex.pos[1]);
+  }
+  EXPECT_EQ(MaxX - MinX, 64.0f);
+  EXPECT_EQ(MaxY - MinY, 64.0f);
   EXPECT_EQ(QF2D_GetOrigin()->X, 3.0f);
   EXPECT_EQ(QF2D_GetOrigin()->Y, 4.0f);
 }

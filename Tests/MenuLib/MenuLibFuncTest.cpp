@@ -41,12 +41,6 @@ class MenuLibFunc : public MenuLibFixture {
     Calls().clear();
   }
   std::string Path(const char* pName) const { return GroupPath() + "/" + pName; }
-  void ExpectMessage(const std::string& Text) {
-    if (ORBIAN_RELEASE_BUILD)
-      EXPECT_EQ(m_Asserts.Count(), 0);
-    else
-      EXPECT_TRUE(m_Asserts.Contains(Text)) << m_Asserts.Describe();
-  }
 };
 
 TEST(MenuLibFuncTypes, TypeIdsAndNamesFollowTheSignature) {

@@ -3,6 +3,7 @@
 // event order, lookup, registration, construction and destruction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -93,16 +94,6 @@ TEST_F(MenuLibScreenEvents, ASlotHoldsOneReferenceOnItsFunction) {
   EXPECT_EQ(pScreen->CallEvent(static_cast<tMenuLib::tEvents>(tMenuLib::EVENT_NUMEVENTS), 0, nullptr, nullptr),
             nullptr);
   EXPECT_EQ(pFirst->GetReferenceCount(), First);
-}
-
-TEST_F(MenuLibScreenEvents, CreateAndRegisterEventNamesTheHandlerAfterTheEvent) {
-  tMLScreen* pScreen = MakeScreen("a", true);
-  RecordEvents(pScreen, {tMenuLib::EVENT_OPENSCREENPOSTUPDATE});
-  tMLScreenEventFunc* pFunc =
-      tMLScreenEventFunc::Find((GroupPath() + "/A/EventOpenScreenPostUpdate").c_str());
-  ASSERT_NE(pFunc, nullptr);
-  EXPECT_EQ(pScreen->GetScreenEvent(tMenuLib::EVENT_OPENSCREENPOSTUPDATE), pFunc);
-  pFunc->DecRef();
 }
 
 TEST_F(MenuLibScreenEvents, FireEventCallsTheOpenScreensThenTheGlobalHandlerOnce) {
@@ -212,10 +203,7 @@ TEST_F(MenuLibScreenEvents, ASecondScreenOfANameIsReportedAndRegisteredAllTheSam
   MakeScreen("twice", false);
   m_Asserts.Clear();
   tMLScreen* pSecond = MakeScreen("twice", false);
-  if (ORBIAN_RELEASE_BUILD)
-    EXPECT_EQ(m_Asserts.Count(), 0);
-  else
-    EXPECT_TRUE(m_Asserts.Contains("Screen name already exists")) << m_Asserts.Describe();
+  ExpectMessage("Screen name already exists");
   EXPECT_NE(pSecond->GetGroup(), nullptr);
   EXPECT_EQ(pSecond->GetReferenceCount(), 1);
 }
@@ -235,19 +223,29 @@ TEST_F(MenuLibScreenEvents, DestructionClearsTheRootScreenAndLetsGoOfTheWorldNod
 }
 
 TEST_F(MenuLibScreenEvents, SetMainTextLooksUpEveryControlsTextsAgain) {
+  // One control in the test's group and one two groups further down.
   tQFAssetPool::SetGroup(GroupPath().c_str());
-  tMLBaseControl* pCtrl =
+  tMLBaseControl* pLabel =
       new (XQMEM_NORMAL, __LINE__, __FILE__) tMLBaseControl("label", nullptr, tMLBaseControl::TEXT, true);
-  pCtrl->m_TextID = 12;
-  pCtrl->m_SubTextID = 34;
+  tMLBaseControl* pDeep = new (XQMEM_NORMAL, __LINE__, __FILE__)
+      tMLBaseControl((GroupPath() + "/Inner/Most/deep").c_str(), nullptr, tMLBaseControl::BUTTON, true);
+  pLabel->m_TextID = 12;
+  pLabel->m_SubTextID = 34;
+  pDeep->m_TextID = 56;
+  MakeScreen("notacontrol", true);
   tQFText* pBefore = tMLScreen::GetMainText();
   tQFText Table(16, 4);
+  FakeMenu_ClearLog();
   tMLScreen::SetMainText(&Table);
   EXPECT_EQ(tMLScreen::GetMainText(), &Table);
-  EXPECT_EQ(pCtrl->GetMainTextID(), 12);
-  EXPECT_EQ(pCtrl->GetSubTextID(), 34);
+  const std::vector<std::string> Log = FakeMenu_Log();
+  for (const char* pLine : {"SetMainTextID label 12 copy", "SetSubTextID label 34 copy", "SetMainTextID deep 56 copy",
+                            "SetSubTextID deep 65535 copy"})
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), pLine), 1) << pLine;
+  for (const std::string& rLine : Log) EXPECT_EQ(rLine.find("notacontrol"), std::string::npos) << rLine;
   tMLScreen::SetMainText(pBefore);
-  pCtrl->Release();
+  pLabel->Release();
+  pDeep->Release();
 }
 
 }  // namespace

@@ -39,12 +39,6 @@ class MenuLibStack : public MenuLibFixture {
       if (p == pNode) return true;
     return false;
   }
-  void ExpectMessage(const std::string& Text) {
-    if (ORBIAN_RELEASE_BUILD)
-      EXPECT_EQ(m_Asserts.Count(), 0);
-    else
-      EXPECT_TRUE(m_Asserts.Contains(Text)) << m_Asserts.Describe();
-  }
 };
 
 TEST_F(MenuLibStack, PositionsResolveAgainstTheStackAndTheCurrentScreen) {

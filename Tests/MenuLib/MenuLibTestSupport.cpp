@@ -71,10 +71,16 @@ MenuLibDrawing::~MenuLibDrawing() {
   tTEV::Shutdown();
 }
 
+tRecordingCursor& MenuLibTest_Cursor() {
+  static tRecordingCursor s_Cursor;
+  return s_Cursor;
+}
+
 void MenuLibTest_Initialise() {
   static bool s_bDone = false;
   if (s_bDone) return;
   s_bDone = true;
+  tQFCursor::SetCursor(&MenuLibTest_Cursor(), false);
   tMenuLib::Get()->Initialise(nullptr, true);
 }
 
@@ -143,8 +149,11 @@ tMLScreen* MenuLibFixture::MakeScreen(const std::string& Name, bool bRoot) {
 
 void MenuLibFixture::RecordEvents(tMLScreen* pScreen, std::initializer_list<tMenuLib::tEvents> Events) {
   for (tMenuLib::tEvents Event : Events) {
-    pScreen->CreateAndRegisterEvent(Event, RecordingHandler);
-    if (tMLScreenEventFunc* pFunc = pScreen->GetScreenEvent(Event)) pFunc->SetData(NewInfo(Event, false));
+    const std::string Path = m_GroupPath + "/" + pScreen->GetName() + "Event" + tMenuLib::s_pEventNames[Event];
+    tMLScreenEventFunc* pFunc = tMLScreenEventFunc::Create(Path.c_str(), RecordingHandler);
+    ASSERT_NE(pFunc, nullptr) << Path;
+    pFunc->SetData(NewInfo(Event, false));
+    pScreen->SetScreenEvent(Event, pFunc);
   }
 }
 
@@ -152,6 +161,14 @@ void MenuLibFixture::RecordGlobalEvents(std::initializer_list<tMenuLib::tEvents>
   for (tMenuLib::tEvents Event : Events) {
     const std::string Path = m_GroupPath + "/Global" + tMenuLib::s_pEventNames[Event];
     tMLScreen::SetGlobalEvent(Event, MenuLibTest_RecordingFunc(Path, Event));
+  }
+}
+
+void MenuLibFixture::ExpectMessage(const std::string& Text) {
+  if (ORBIAN_RELEASE_BUILD) {
+    EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  } else {
+    EXPECT_TRUE(m_Asserts.Contains(Text)) << m_Asserts.Describe();
   }
 }
 

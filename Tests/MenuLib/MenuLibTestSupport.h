@@ -21,6 +21,7 @@
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MenuLib.h"
+#include "QFInput/QFCursor.h"
 #include "Support/AssertRecorder.h"
 #include "Support/GXTestSupport.h"
 #include "Support/TestScreen.h"
@@ -33,8 +34,17 @@ class tTestScreen : public tMLScreen {
   void ReleaseHistory(int32_t Data1, void* pHistory) override;
 };
 
-// Starts the library (tMenuLib::Initialise) the first time it is called in
-// the process.
+// A cursor that keeps the input user it is given.
+class tRecordingCursor : public tQFCursor {
+ public:
+  void SetUser(int32_t User) override { m_User = User; }
+  int32_t m_User = 99;
+};
+// The current cursor when the library starts, which takes it for user 0.
+tRecordingCursor& MenuLibTest_Cursor();
+
+// Starts the library (tMenuLib::Initialise, without a cursor of its own) the
+// first time it is called in the process.
 void MenuLibTest_Initialise();
 
 // The line a recording handler writes: "<Event> <screen or null> <Param1>
@@ -75,6 +85,8 @@ class MenuLibFixture : public ::testing::Test {
   void RecordGlobalEvents(std::initializer_list<tMenuLib::tEvents> Events);
   // The open screens' names, bottom first.
   std::vector<std::string> StackNames() const;
+  // The development build reported Text; the release build reports nothing.
+  void ExpectMessage(const std::string& Text);
   // The test group's path ("//MenuLibTest<n>").
   const std::string& GroupPath() const { return m_GroupPath; }
 

@@ -3,7 +3,8 @@
 // per-user highlight, its event handlers and its world node.
 //
 //   tMLScreen* pScreen = tMLScreen::Find("//MenuLib/Main/startmenu", false);  // one reference
-//   pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_OPENSCREEN, OnOpen);      // "EventOpenScreen"
+//   pScreen->SetScreenEvent(tMenuLib::EVENT_OPENSCREEN,
+//                           tMLScreenEventFunc::Create("//func/OnOpen", OnOpen));  // the slot's own reference
 //   tMenuLib::Get()->InsertScreen(pScreen, tMLScreen::INSERT_LAST, false);
 //   pScreen->DecRef();
 //
@@ -106,9 +107,6 @@ class tMLScreen : public tQFAsset {
   static tMLScreenEventFunc* GetGlobalEvent(tMenuLib::tEvents Event);
   void SetScreenEvent(tMenuLib::tEvents Event, tMLScreenEventFunc* pFunc);
   tMLScreenEventFunc* GetScreenEvent(tMenuLib::tEvents Event) const;
-  // Finds or makes the handler "Event<name>" in the screen's own group (the
-  // group named after the screen), gives it Fn and installs it.
-  void CreateAndRegisterEvent(tMenuLib::tEvents Event, tMLScreenEventFunc::tFnWithData pFn);
 
   // --- Frame work ---
   static void Initialise();

@@ -1,7 +1,9 @@
-// A user's pointer cursor.
+// The pointer cursor interface: one process-wide current cursor that the
+// menus ask for a position, buttons and a picking line.  Only what the menu
+// library's start-up calls is declared so far.
 //
-//   tQFCursor* pCursor = tQFCursor::Get();   // the engine's cursor, made on first use
-//   pCursor->SetUser(-1);                    // driven by no input user yet
+//   tQFCursor* pCursor = tQFCursor::Get();   // the current cursor, a default one made when there is none
+//   pCursor->SetUser(-1);                    // driven by no input user
 #pragma once
 
 #include <cstdint>
@@ -9,14 +11,11 @@
 class tQFCursor {
  public:
   virtual ~tQFCursor() {}
-  // The engine's pointer cursor, made on first use.
-  static tQFCursor* Get();
-  // Makes pCursor the engine's cursor; with bDelete the old one is deleted.
-  static void SetCursor(tQFCursor* pCursor, bool bDelete);
   // The input user (0-7) whose pointer drives the cursor; -1 for none.
-  void SetUser(int32_t User);
-  int32_t GetUser() const { return m_User; }
+  virtual void SetUser(int32_t User) = 0;
 
- protected:
-  int32_t m_User = -1;
+  // The current cursor; a default one is made when there is none.
+  static tQFCursor* Get();
+  // Makes pCursor current; with bDelete the current one is destroyed first.
+  static void SetCursor(tQFCursor* pCursor, bool bDelete);
 };

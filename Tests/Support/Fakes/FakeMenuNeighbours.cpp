@@ -78,9 +78,11 @@ void FakeMenu_SetPostProcessTarget(tQFBitmap* pTarget) { State().m_pTarget = pTa
 void FakeMenu_SetScreenColour(uint32_t Colour) { State().m_Colour = Colour; }
 
 // --- Control animations and movies ---
-void tMLAnimInstance::Advance(float Time) { char Text[64];
+void tMLAnimInstance::Advance(float Time) {
+  char Text[64];
   std::snprintf(Text, sizeof(Text), "Advance %g", Time);
-  FakeMenu_Record(Text); }
+  FakeMenu_Record(Text);
+}
 
 void tMLVideo::ProcessPlayingVideos() { FakeMenu_Record("Videos"); }
 
@@ -110,6 +112,17 @@ void tMLBaseControl::ResetNonVisibleTransitions(bool) {
 }
 
 void tMLBaseControl::StartFrame(int32_t StepMS) { FakeMenu_Record("StartFrame " + std::to_string(StepMS)); }
+
+// --- A control's texts ---
+void tMLBaseControl::SetMainTextID(uint16_t StringID, bool CopyText) {
+  FakeMenu_Record(Line("SetMainTextID", GetName(), StringID) + (CopyText ? " copy" : ""));
+  m_TextID = StringID;
+}
+
+void tMLBaseControl::SetSubTextID(uint16_t StringID, bool CopyText) {
+  FakeMenu_Record(Line("SetSubTextID", GetName(), StringID) + (CopyText ? " copy" : ""));
+  m_SubTextID = StringID;
+}
 
 // --- The history's changes of screen ---
 void tMLHistory::GoTo(tMLScreen* pScreen, int32_t Data1, void*, bool) {

@@ -1,6 +1,6 @@
 // Placeholder of the control record until the control module is built: a
-// control starts at its defaults without a style, registers by path, stores
-// its text ids and belongs to no screen.
+// control starts at its defaults without a style, registers by path and
+// belongs to no screen.
 #include "MenuLib/MLBaseControl.h"
 #include "QFAsset/QFAssetPool.h"
 #include "XQMem/XQMem.h"
@@ -92,10 +92,6 @@ tMLBaseControl* tMLBaseControl::Find(const char* pName, bool PlaceHolder) {
 }
 
 tMLScreen* tMLBaseControl::GetScreen() { return nullptr; }
-
-void tMLBaseControl::SetMainTextID(uint16_t StringID, bool) { m_TextID = StringID; }
-
-void tMLBaseControl::SetSubTextID(uint16_t StringID, bool) { m_SubTextID = StringID; }
 
 char* tMLBaseControl::GetSubText() const {
   if (!m_pData || m_pData->m_SizeOfSubText == 0) return nullptr;

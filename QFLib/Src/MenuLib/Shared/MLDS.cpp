@@ -49,47 +49,67 @@ tQFVars* tMLDS::GetInheritedVars() { return nullptr; }
 namespace {
 
 constexpr int32_t ROWS_PER_INDEX = 2;
-constexpr int32_t TEST_ARRAY[3] = {0, 1, 6};
-const char* const TEST_STRING_ARRAY[3] = {"Mo", "Tu", "Su"};
+constexpr int32_t TEST_ARRAY_SIZE = 3;
+constexpr int32_t TEST_ARRAY[TEST_ARRAY_SIZE] = {0, 1, 6};
+const char* const TEST_STRING_ARRAY[TEST_ARRAY_SIZE] = {"Mo", "Tu", "Su"};
 constexpr uint16_t NO_FLAGS = 0;
 
 int32_t Id(uint32_t FourCC) { return static_cast<int32_t>(FourCC); }
+
+// The global data source's variables in creation order (the index is the
+// row), with the element count of the arrays.
+struct tGlobalVar {
+  tQFVars::tVar::tType m_Type;
+  const char* m_pName;
+  uint32_t m_ID;
+  int32_t m_ArraySize;
+};
+typedef tQFVars::tVar V;
+constexpr tGlobalVar s_GlobalVars[] = {
+    {V::TYPE_INTEGER, "NextEnabled", tMLGlobalDS::ID_NEXT, 0},
+    {V::TYPE_INTEGER, "PrevEnabled", tMLGlobalDS::ID_PREV, 0},
+    {V::TYPE_CONSTPSTRING, "ToolTip", tMLGlobalDS::ID_TOOLTIP, 0},
+    {V::TYPE_INTEGER, "DispTitle", tMLGlobalDS::ID_DISPTITLE, 0},
+    {V::TYPE_CONSTPSTRING, "Title", tMLGlobalDS::ID_TITLE, 0},
+    {V::TYPE_CONSTPSTRING, "Message", tMLGlobalDS::ID_MESSAGE, 0},
+    {V::TYPE_INTEGER, "DispProgressBar", tMLGlobalDS::ID_DISPPROGRESSBAR, 0},
+    {V::TYPE_INTEGER, "Progress", tMLGlobalDS::ID_PROGRESS, 0},
+    {V::TYPE_INTEGER, "ShortCuts", tMLGlobalDS::ID_SHORTCUTS, 0},
+    {V::TYPE_INTEGER, "CapsLock", tMLGlobalDS::ID_CAPSLOCK, 0},
+    {V::TYPE_INTEGER, "AllowAccents", tMLGlobalDS::ID_ALLOWACCENTS, 0},
+    {V::TYPE_INTEGER, "Platform", tMLGlobalDS::ID_PLATFORM, 0},
+    {V::TYPE_INTEGER, "PlatformIsPSP", tMLGlobalDS::ID_PLATFORMISPSP, 0},
+    {V::TYPE_INTEGERARRAY, "TestArray", tMLGlobalDS::ID_TESTARRAY, TEST_ARRAY_SIZE},
+    {V::TYPE_CONSTPSTRINGARRAY, "TestStringArray", tMLGlobalDS::ID_TESTSTRINGARRAY, TEST_ARRAY_SIZE},
+    {V::TYPE_INTEGER, "Highlighted", tMLGlobalDS::ID_HIGHLIGHTED, 0},
+    {V::TYPE_INTEGER, "RowTest", tMLGlobalDS::ID_ROWTEST, 0},
+    {V::TYPE_MATRIX44, "Matrix", tMLGlobalDS::ID_MATRIX, 0},
+    {V::TYPE_CONSTPSTRING, "BuildDate", tMLGlobalDS::ID_BUILDDATE, 0},
+#if ORBIAN_RELEASE_BUILD
+    {V::TYPE_INTEGER, "WideScreen", tMLGlobalDS::ID_WIDESCREEN, 0},
+#endif
+};
+static_assert(sizeof(s_GlobalVars) / sizeof(s_GlobalVars[0]) == tMLGlobalDS::NUM_VARS,
+              "the set is made with room for exactly these variables");
 
 }  // namespace
 
 tMLGlobalDS::tMLGlobalDS(const char* pName, bool Register) : tMLDS(pName, Register), m_NumRows(ROWS_PER_INDEX) {
   m_BuildDate[0] = 0;
-  typedef tQFVars::tVar V;
   CreateVars(NUM_VARS, VAR_BYTES);
-  CreateVar(0, V::TYPE_INTEGER, "NextEnabled", Id(ID_NEXT), NO_FLAGS);
-  CreateVar(1, V::TYPE_INTEGER, "PrevEnabled", Id(ID_PREV), NO_FLAGS);
-  CreateVar(2, V::TYPE_CONSTPSTRING, "ToolTip", Id(ID_TOOLTIP), NO_FLAGS);
-  CreateVar(3, V::TYPE_INTEGER, "DispTitle", Id(ID_DISPTITLE), NO_FLAGS);
-  CreateVar(4, V::TYPE_CONSTPSTRING, "Title", Id(ID_TITLE), NO_FLAGS);
-  CreateVar(5, V::TYPE_CONSTPSTRING, "Message", Id(ID_MESSAGE), NO_FLAGS);
-  CreateVar(6, V::TYPE_INTEGER, "DispProgressBar", Id(ID_DISPPROGRESSBAR), NO_FLAGS);
-  CreateVar(7, V::TYPE_INTEGER, "Progress", Id(ID_PROGRESS), NO_FLAGS);
-  CreateVar(8, V::TYPE_INTEGER, "ShortCuts", Id(ID_SHORTCUTS), NO_FLAGS);
-  CreateVar(9, V::TYPE_INTEGER, "CapsLock", Id(ID_CAPSLOCK), NO_FLAGS);
-  CreateVar(10, V::TYPE_INTEGER, "AllowAccents", Id(ID_ALLOWACCENTS), NO_FLAGS);
-  CreateVar(11, V::TYPE_INTEGER, "Platform", Id(ID_PLATFORM), NO_FLAGS);
-  CreateVar(12, V::TYPE_INTEGER, "PlatformIsPSP", Id(ID_PLATFORMISPSP), NO_FLAGS);
-  CreateVar(13, V::TYPE_INTEGERARRAY, "TestArray", Id(ID_TESTARRAY), NO_FLAGS, TEST_ARRAY, 3);
-  CreateVar(14, V::TYPE_CONSTPSTRINGARRAY, "TestStringArray", Id(ID_TESTSTRINGARRAY), NO_FLAGS, TEST_STRING_ARRAY,
-            3);
-  CreateVar(15, V::TYPE_INTEGER, "Highlighted", Id(ID_HIGHLIGHTED), NO_FLAGS);
-  CreateVar(16, V::TYPE_INTEGER, "RowTest", Id(ID_ROWTEST), NO_FLAGS);
-  CreateVar(17, V::TYPE_MATRIX44, "Matrix", Id(ID_MATRIX), NO_FLAGS);
-  CreateVar(18, V::TYPE_CONSTPSTRING, "BuildDate", Id(ID_BUILDDATE), NO_FLAGS);
+  for (int32_t i = 0; i < NUM_VARS; ++i) {
+    const tGlobalVar& r = s_GlobalVars[i];
+    CreateVar(i, r.m_Type, r.m_pName, Id(r.m_ID), NO_FLAGS, nullptr, r.m_ArraySize);
+  }
 #if ORBIAN_RELEASE_BUILD
-  const int32_t Wide = QFSys_RestoreScreenAspect(QFSYS_SCREENASPECT_NOTSUPPORTED) ? 1 : 0;
-  CreateVar(19, V::TYPE_INTEGER, "WideScreen", Id(ID_WIDESCREEN), NO_FLAGS, &Wide);
+  // Fixed at construction: 1 on a console set to a wide picture.
+  SetInteger(Id(ID_WIDESCREEN), QFSys_RestoreScreenAspect(QFSYS_SCREENASPECT_NOTSUPPORTED) ? 1 : 0);
 #endif
 
   msmatrix Matrix = *QFMatrix_GetUnity();
   QFMatrix_CreateIT(&Matrix, 10.0f, 20.0f, 0.0f);
   SetMSMatrix(Id(ID_MATRIX), &Matrix);
-  for (int32_t i = 0; i < 3; ++i) {
+  for (int32_t i = 0; i < TEST_ARRAY_SIZE; ++i) {
     SetInteger(Id(ID_TESTARRAY), TEST_ARRAY[i], i);
     SetString(Id(ID_TESTSTRINGARRAY), TEST_STRING_ARRAY[i], i);
   }

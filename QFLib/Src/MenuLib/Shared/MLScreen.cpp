@@ -3,8 +3,6 @@
 // tables and the shared state that these read.
 #include "MenuLib/MLScreen.h"
 
-#include <cstdio>
-
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MenuLib.h"
 #include "QF2D/QF2D.h"
@@ -205,17 +203,6 @@ void tMLScreen::SetGlobalEvent(tMenuLib::tEvents Event, tMLScreenEventFunc* pFun
 tMLScreenEventFunc* tMLScreen::GetGlobalEvent(tMenuLib::tEvents Event) {
   if (!m_sGlobalEventsInitialised || Event < 0 || Event >= tMenuLib::EVENT_NUMEVENTS) return nullptr;
   return m_spGlobalEvents[Event];
-}
-
-void tMLScreen::CreateAndRegisterEvent(tMenuLib::tEvents Event, tMLScreenEventFunc::tFnWithData pFn) {
-  if (Event < 0 || Event >= tMenuLib::EVENT_NUMEVENTS) return;
-  // The screen's own group is named after it, beside the screen.
-  char Path[256];
-  const int32_t Length = GetPath(Path, static_cast<int32_t>(sizeof(Path)));
-  if (Length <= 0 || Length >= static_cast<int32_t>(sizeof(Path))) return;
-  char FuncPath[320];
-  std::snprintf(FuncPath, sizeof(FuncPath), "%s/Event%s", Path, tMenuLib::s_pEventNames[Event]);
-  if (tMLScreenEventFunc* pFunc = tMLScreenEventFunc::Create(FuncPath, pFn)) SetScreenEvent(Event, pFunc);
 }
 
 // ---------------------------------------------------------------------------

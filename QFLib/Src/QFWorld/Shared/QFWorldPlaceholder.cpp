@@ -40,20 +40,24 @@ tQFWorldNode_List::~tQFWorldNode_List() {
 
 void tQFWorldNode_List::Initialise() {}
 
-void tQFWorldNode_List::AddChild(tQFWorldNode_Base* pChild) {
-  if (!pChild) return;
+// Makes pChild a child of pParent; a node attached elsewhere is refused (a
+// node is in one parent's list only).
+static bool AttachTo(tQFWorldNode_List* pParent, tQFWorldNode_Base* pChild) {
+  if (!pChild) return false;
   QFASSERT(!pChild->m_pParent, "Error Connecting Node: the node is already attached");
-  if (pChild->m_pParent) return;
-  pChild->m_pParent = this;
+  if (pChild->m_pParent) return false;
+  pChild->m_pParent = pParent;
+  return true;
+}
+
+void tQFWorldNode_List::AddChild(tQFWorldNode_Base* pChild) {
+  if (!AttachTo(this, pChild)) return;
   pChild->m_pNextSibling = m_pFirstChild;
   m_pFirstChild = pChild;
 }
 
 void tQFWorldNode_List::AddChildAtEnd(tQFWorldNode_Base* pChild) {
-  if (!pChild) return;
-  QFASSERT(!pChild->m_pParent, "Error Connecting Node: the node is already attached");
-  if (pChild->m_pParent) return;
-  pChild->m_pParent = this;
+  if (!AttachTo(this, pChild)) return;
   pChild->m_pNextSibling = nullptr;
   tQFWorldNode_Base** ppLink = &m_pFirstChild;
   while (*ppLink) ppLink = &(*ppLink)->m_pNextSibling;
