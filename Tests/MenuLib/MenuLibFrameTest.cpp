@@ -275,15 +275,16 @@ TEST_F(MenuLibFrame, BindingAndAllowingMenuUsers) {
   Lib.SetAllowedUserMask(1, 0x2);
   EXPECT_EQ(Lib.GetNumActiveUsers(), 2) << "lowered to one above the highest user with a mask";
   Lib.SetCurrentUser(1, 1);
-  Lib.m_Buttons[1] = 0x10;
-  Lib.m_ReleasedButtons[1] = 0x20;
+  Lib.SetButtons(1, 0x10);
+  Lib.SetReleasedButtons(1, 0x20);
   Lib.SetAllowedUserMask(1, 0x6);
   EXPECT_EQ(Lib.m_sCurrentUser[1], 1) << "the bound port is still allowed";
-  EXPECT_EQ(Lib.m_Buttons[1], 0x10u);
+  EXPECT_EQ(Lib.GetButtons(1), 0x10u);
+  EXPECT_EQ(Lib.GetReleasedButtons(1), 0x20u);
   Lib.SetAllowedUserMask(1, 0);
   EXPECT_EQ(Lib.m_sCurrentUser[1], -1);
-  EXPECT_EQ(Lib.m_Buttons[1], 0u);
-  EXPECT_EQ(Lib.m_ReleasedButtons[1], 0u);
+  EXPECT_EQ(Lib.GetButtons(1), 0u);
+  EXPECT_EQ(Lib.GetReleasedButtons(1), 0u);
   EXPECT_EQ(Lib.GetNumActiveUsers(), 1);
   // Allowing an unbound user unbinds it again, which counts it as active.
   Lib.SetAllowedUserMask(2, 0x4);
@@ -292,6 +293,10 @@ TEST_F(MenuLibFrame, BindingAndAllowingMenuUsers) {
   // A user outside 0-3 is refused (the tables have four entries).
   Lib.SetCurrentUser(4, 2);
   Lib.SetAllowedUserMask(-1, 1);
+  Lib.SetButtons(4, 0x10);
+  Lib.SetReleasedButtons(-1, 0x10);
+  EXPECT_EQ(Lib.GetButtons(4), 0u);
+  EXPECT_EQ(Lib.GetReleasedButtons(-1), 0u);
   if (!ORBIAN_RELEASE_BUILD) {
     EXPECT_EQ(m_Asserts.CountContaining("(User>=0) && (User<tMenuLib::MAXUSERS)"), 2);
   }

@@ -52,6 +52,8 @@ class tMenuLib {
   static constexpr float MAX_TIMESTEP_MS = 100.0f;
   // The frame time a caller passes to have the library measure it.
   static constexpr float MEASURE_TIMESTEP = 3.4028235e38f;
+  // m_Debounce of a user whose every held button is ignored until let go.
+  static constexpr uint32_t ALL_BUTTONS_HELD = 0xFFFFFFFFu;
 
   // The screen events; their names are s_pEventNames.
   enum tEvents : int32_t {
@@ -208,6 +210,21 @@ class tMenuLib {
     if (IsUser(User)) m_pCursors[User] = pCursor;
   }
   tQFCursor* GetCursor(int32_t User) const { return IsUser(User) ? m_pCursors[User] : nullptr; }
+  // A menu user's debounced held buttons and the buttons released this frame
+  // (tQFInput::tAction bits); the game clears released buttons to consume a
+  // press.  A user outside 0-3 has none and keeps none.
+  void SetButtons(int32_t User, uint32_t Buttons) {
+    if (IsUser(User)) m_Buttons[User] = Buttons;
+  }
+  uint32_t GetButtons(int32_t User) const { return IsUser(User) ? m_Buttons[User] : 0; }
+  void SetReleasedButtons(int32_t User, uint32_t Buttons) {
+    if (IsUser(User)) m_ReleasedButtons[User] = Buttons;
+  }
+  uint32_t GetReleasedButtons(int32_t User) const { return IsUser(User) ? m_ReleasedButtons[User] : 0; }
+  // Every button of the four users counts as held until it is let go.
+  void DebounceButtons() {
+    for (uint32_t& rDebounce : m_Debounce) rDebounce = ALL_BUTTONS_HELD;
+  }
 
   // --- Accessors ---
   qfcamera* GetCamera() { return &m_Camera; }

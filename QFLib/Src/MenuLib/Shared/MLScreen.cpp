@@ -154,10 +154,37 @@ void tMLScreen::SetScale(float Scale) {
 // ---------------------------------------------------------------------------
 // Events
 // ---------------------------------------------------------------------------
+namespace {
+
+bool IsEvent(tMenuLib::tEvents Event) { return Event >= 0 && Event < tMenuLib::EVENT_NUMEVENTS; }
+
+// The row of the event table that the modal level selects (the level stays
+// 0; a value outside the five rows would index past the table).
+int32_t ModalRow() {
+  return tMLScreen::m_sModal < 0 ? 0 : (tMLScreen::m_sModal >= tMLScreen::MAXMODAL ? tMLScreen::MAXMODAL - 1
+                                                                                   : tMLScreen::m_sModal);
+}
+
+// A slot holds one reference on its function: the new one is taken before
+// the old one is let go, so setting the same function again keeps it.
+void ReplaceSlot(tMLScreenEventFunc*& rSlot, tMLScreenEventFunc* pFunc) {
+  if (pFunc) pFunc->IncRef();
+  if (rSlot) rSlot->DecRef();
+  rSlot = pFunc;
+}
+
+}  // namespace
+
 void* tMLScreen::CallEvent(tMenuLib::tEvents Event, int32_t Param1, void* pParam2, void* pParam3) {
-  if (Event < 0 || Event >= tMenuLib::EVENT_NUMEVENTS) return nullptr;
+  if (!IsEvent(Event)) return nullptr;
   void* pResult = nullptr;
-  if (tMLScreenEventFunc* pFunc = GetScreenEvent(Event)) pResult = pFunc->Call(this, Param1, pParam2, pParam3);
+  // The modal level's row, stepping down to lower rows while a row has none.
+  for (int32_t Row = ModalRow(); Row >= 0; --Row) {
+    if (tMLScreenEventFunc* pFunc = m_pEvents[Row][Event]) {
+      pResult = pFunc->Call(this, Param1, pParam2, pParam3);
+      break;
+    }
+  }
   if (tMLScreenEventFunc* pGlobal = GetGlobalEvent(Event)) {
     void* pGlobalResult = pGlobal->Call(this, Param1, pParam2, pParam3);
     if (!pResult) pResult = pGlobalResult;
@@ -166,22 +193,12 @@ void* tMLScreen::CallEvent(tMenuLib::tEvents Event, int32_t Param1, void* pParam
 }
 
 tMLScreenEventFunc* tMLScreen::GetScreenEvent(tMenuLib::tEvents Event) const {
-  if (Event < 0 || Event >= tMenuLib::EVENT_NUMEVENTS) return nullptr;
-  // The modal level's row, stepping down to a row that has a handler.
-  const int32_t Top = m_sModal < 0 ? 0 : (m_sModal >= MAXMODAL ? MAXMODAL - 1 : m_sModal);
-  for (int32_t Level = Top; Level >= 0; --Level)
-    if (m_pEvents[Level][Event]) return m_pEvents[Level][Event];
-  return nullptr;
+  return IsEvent(Event) ? m_pEvents[ModalRow()][Event] : nullptr;
 }
 
 void tMLScreen::SetScreenEvent(tMenuLib::tEvents Event, tMLScreenEventFunc* pFunc) {
   tMenuLib::tLock Lock;
-  if (Event < 0 || Event >= tMenuLib::EVENT_NUMEVENTS) return;
-  const int32_t Level = m_sModal < 0 ? 0 : (m_sModal >= MAXMODAL ? MAXMODAL - 1 : m_sModal);
-  tMLScreenEventFunc*& rSlot = m_pEvents[Level][Event];
-  if (pFunc) pFunc->IncRef();
-  if (rSlot) rSlot->DecRef();
-  rSlot = pFunc;
+  if (IsEvent(Event)) ReplaceSlot(m_pEvents[ModalRow()][Event], pFunc);
 }
 
 void tMLScreen::InitialiseGlobalEvents() {
@@ -193,15 +210,11 @@ void tMLScreen::InitialiseGlobalEvents() {
 void tMLScreen::SetGlobalEvent(tMenuLib::tEvents Event, tMLScreenEventFunc* pFunc) {
   tMenuLib::tLock Lock;
   InitialiseGlobalEvents();
-  if (Event < 0 || Event >= tMenuLib::EVENT_NUMEVENTS) return;
-  tMLScreenEventFunc*& rSlot = m_spGlobalEvents[Event];
-  if (pFunc) pFunc->IncRef();
-  if (rSlot) rSlot->DecRef();
-  rSlot = pFunc;
+  if (IsEvent(Event)) ReplaceSlot(m_spGlobalEvents[Event], pFunc);
 }
 
 tMLScreenEventFunc* tMLScreen::GetGlobalEvent(tMenuLib::tEvents Event) {
-  if (!m_sGlobalEventsInitialised || Event < 0 || Event >= tMenuLib::EVENT_NUMEVENTS) return nullptr;
+  if (!m_sGlobalEventsInitialised || !IsEvent(Event)) return nullptr;
   return m_spGlobalEvents[Event];
 }
 
