@@ -114,6 +114,9 @@ void CallEveryModule() {
   QFScreen_Ready();
   MSScreen_IsWideScreen();
   tMenuLib::GetCurrentUser(0);
+  tMenuLib::Get()->Initialise(nullptr, true);
+  tMenuLib::Get()->Update(tMenuLib::MEASURE_TIMESTEP);
+  tMenuLib::Get()->Render(false);
 
   tSoundEntity* pEntity = nullptr;
   if (pEntity) pEntity->SetFlag(tSoundEntity::SE_NO_AUTO_RESET);
