@@ -30,6 +30,7 @@
 #include "Support/FakeClock.h"
 #include "Support/Fakes/FakeGraphicsNeighbours.h"
 #include "Support/Fakes/FakeMenuNeighbours.h"
+#include "Support/TestBitmaps.h"
 #include "Support/TestSettings.h"
 #include "XQMem/Shared/XQMemHeap.h"
 
@@ -431,8 +432,9 @@ TEST_F(MenuLibFrameRender, WithAPostProcessTargetTwoPassesBlended) {
   ASSERT_GE(Entries.size(), 2u);
   EXPECT_EQ(Entries[Entries.size() - 2].m_Draws - Entries[Entries.size() - 3].m_Draws, 1u)
       << "the target drawn over the picture";
-  ASSERT_FALSE(FakeGraphics_Bindings().empty());
-  EXPECT_EQ(FakeGraphics_Bindings().back().m_pBitmap, pTarget);
+  const std::vector<TestTextureLoad> Loads = TestBitmap_Loads(m_Drawing.Recording());
+  ASSERT_FALSE(Loads.empty());
+  EXPECT_EQ(Loads.back().m_pImage, pTarget->GetImageData()) << "the captured target is what is drawn";
   // The whole target, from the origin, at half alpha.
   ASSERT_FALSE(m_Drawing.Recording().draws.empty());
   const HostGXRecordedDraw& rPlot = m_Drawing.Recording().draws.back();
