@@ -18,6 +18,11 @@ packages=(
   xvfb xauth libx11-dev
   # the XML documents (award rules, shader scripts, mix levels, narration)
   libtinyxml-dev
+  # Ogg Vorbis: the engine decodes with libvorbis over libogg; the encoder
+  # and the file reader of that package serve the tools, tests and benchmark
+  libogg-dev libvorbis-dev
+  # the sound tool's WAV reader
+  libsndfile1-dev
 )
 
 missing=()

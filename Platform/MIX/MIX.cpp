@@ -91,6 +91,12 @@ int32_t MIXGetPan(const AXVPB* pVoice) {
   return Value;
 }
 
+int32_t MIXGetSpan(const AXVPB* pVoice) {
+  int32_t Value = MIX_SPAN_FRONT;
+  WithChannel(pVoice, [&Value](Voice& v) { Value = v.m_Span; });
+  return Value;
+}
+
 void MIXRmtSetVolumes(AXVPB* pVoice, int32_t Main0, int32_t Main1, int32_t Main2, int32_t Main3, int32_t Aux0,
                       int32_t Aux1, int32_t Aux2, int32_t Aux3) {
   WithChannel(pVoice, [=](Voice& v) {

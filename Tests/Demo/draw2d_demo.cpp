@@ -31,8 +31,8 @@
 #include "QFCamera/QFCamera.h"
 #include "QFCull/QFCull.h"
 #include "QFScreen/QFScreen.h"
+#include "Support/DemoRun.h"
 #include "Support/Fakes/FakeGraphicsNeighbours.h"
-#include "Support/StoredImage.h"
 
 namespace {
 
@@ -230,36 +230,21 @@ int Usage(const char* pProblem) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  HostConfig Config = HostGetConfig();
-  int32_t Frames = -1;
-  std::string Screenshot, Expect;
+  tDemoRun Run("draw2d_demo");
   for (int i = 1; i < argc; ++i) {
     const std::string Arg = argv[i];
-    const bool bValue = i + 1 < argc;
-    if (Arg == "--headless") {
-      Config.headless = true;
-    } else if (Arg == "--frames" && bValue) {
-      Frames = std::atoi(argv[++i]);
-    } else if (Arg == "--screenshot" && bValue) {
-      Screenshot = argv[++i];
-    } else if (Arg == "--expect" && bValue) {
-      Expect = argv[++i];
-    } else if (Arg == "--aspect" && bValue) {
+    if (Run.Take(i, argc, argv)) continue;
+    if (Arg == "--aspect" && i + 1 < argc) {
       const std::string Aspect = argv[++i];
       if (Aspect != "4:3" && Aspect != "16:9") return Usage("the aspect is 4:3 or 16:9");
-      Config.aspect = Aspect == "16:9" ? SC_ASPECT_RATIO_16x9 : SC_ASPECT_RATIO_4x3;
+      Run.m_Config.aspect = Aspect == "16:9" ? SC_ASPECT_RATIO_16x9 : SC_ASPECT_RATIO_4x3;
     } else if (Arg == "--help") {
       return Usage(nullptr);
     } else {
       return Usage(("unknown option " + Arg).c_str());
     }
   }
-  // A headless run draws one frame unless told otherwise; a window stays
-  // until it is closed.
-  if (Frames < 0) Frames = Config.headless ? 1 : 0;
-  HostSetConfig(Config);
-  HostOSInstallSignalHandlers();
-  if (Config.headless) HostOSSetClockMode(HostOSClockMode::Virtual);
+  Run.Start();
 
   QFScreen_Initialise(false);
   if (!HostGXIsInitialised()) {
@@ -275,35 +260,12 @@ int main(int argc, char** argv) {
   Scene.m_Camera.FarPlane = 2000.0f;
   QFCamera_SetCurrent(nullptr, &Scene.m_Camera);
 
-  for (int32_t Frame = 0; Frames == 0 || Frame < Frames; ++Frame) {
-    if (HostOSPowerRequested()) break;
+  for (int32_t Frame = 0; Run.Continues(Frame); ++Frame) {
     DrawFrame(Scene);
     QFScreen_Ready();
   }
 
-  int Status = 0;
-  if (!Screenshot.empty() || !Expect.empty()) {
-    std::vector<uint8_t> Rgba;
-    uint32_t Width = 0, Height = 0;
-    if (!HostGXReadShownPicture(Rgba, Width, Height)) {
-      std::fprintf(stderr, "draw2d_demo: cannot read the picture back\n");
-      Status = 1;
-    } else {
-      if (!Screenshot.empty() && !HostGXWritePNG(Screenshot, Rgba.data(), Width, Height)) {
-        std::fprintf(stderr, "draw2d_demo: cannot write %s\n", Screenshot.c_str());
-        Status = 1;
-      }
-      if (!Expect.empty()) {
-        const std::string Failure = StoredImage_Compare(Rgba, Width, Height, Expect);
-        if (!Failure.empty()) {
-          std::fprintf(stderr, "draw2d_demo: the picture differs from %s: %s\n", Expect.c_str(), Failure.c_str());
-          Status = 1;
-        } else {
-          std::printf("draw2d_demo: the picture matches %s\n", Expect.c_str());
-        }
-      }
-    }
-  }
+  const int Status = Run.Finish();
   FakeGraphics_Reset();
   HostGXShutdown();
   HostVIShutdown();

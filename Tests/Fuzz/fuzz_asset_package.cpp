@@ -56,12 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   if (Size > 1 << 20) return 0;
   tQFAssetPool::SetGroup(s_Fixture.m_pGroup);
 
-  // A claim of exactly the input's size, so that a read past its end is seen.
-  void* pCopy = tXQMem::Claim(Size ? static_cast<int32_t>(Size) : 1, XQMEM_NORMAL, __LINE__, "fuzz");
-  Check(pCopy != nullptr, "no memory for the input");
-  if (Size) std::memcpy(pCopy, pData, Size);
   char Path[QFFILE_MEMPATH_LENGTH];
-  QFFile_CreateMemPath(pCopy, static_cast<int32_t>(Size), Path);
+  void* pCopy = FuzzFileLayer_Copy(pData, Size, Path);
 
   tQFAssetBlock Block;
   tQFAssetPool::Load(Path, &Block, true);

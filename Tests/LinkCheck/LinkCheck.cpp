@@ -51,6 +51,7 @@
 #include "QFScreen/QFScreen.h"
 #include "QFSnd/NTSndWii.h"
 #include "QFSnd/QFSnd.h"
+#include "QFSnd/QFVorbis.h"
 #include "QFSort/QFSort.h"
 #include "QFSys/QFSysEntry.h"
 #include "QFText/QFText.h"
@@ -108,10 +109,14 @@ void CallEveryModule() {
   tQFSnd::Created();
   if (tQFSnd::Created()) tQFSnd::Get()->Debug(nullptr);
   tNTSnd_Wii::GetMutex();
+  QFDebug_Printf("%d\n", tQFVorbis::ConvertSample(0.5f));
   tQFFMV::GetState();
   QFScreen_Ready();
   MSScreen_IsWideScreen();
   tMenuLib::GetCurrentUser(0);
+  tMenuLib::Get()->Initialise(nullptr, true);
+  tMenuLib::Get()->Update(tMenuLib::MEASURE_TIMESTEP);
+  tMenuLib::Get()->Render(false);
 
   tSoundEntity* pEntity = nullptr;
   if (pEntity) pEntity->SetFlag(tSoundEntity::SE_NO_AUTO_RESET);

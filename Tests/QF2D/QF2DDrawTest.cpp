@@ -63,7 +63,7 @@ TEST_F(QF2DDraw, EachPlotTypeBindsItsSetUpWithItsOrColour) {
     EXPECT_EQ(StageColourIn(Plain).find(TexC), std::string::npos) << StageColourIn(Plain);
     EXPECT_TRUE(Plain.textures.empty());
 
-    FakeGraphics_ClearBindings();
+    Rec().calls.clear();
     QF2D_SpritePlot(pBitmap, 0.0f, 0.0f, c.m_Type, Col);
     const HostGXRecordedDraw& Textured = LastDraw();
     EXPECT_EQ(Colour(Textured.vertices[0]), Col | c.m_TexturedOr);
@@ -77,9 +77,11 @@ TEST_F(QF2DDraw, EachPlotTypeBindsItsSetUpWithItsOrColour) {
       EXPECT_TRUE(In.find(TexC) != std::string::npos && In.substr(In.rfind(',') + 1) == Zero) << In;
     ASSERT_EQ(Textured.textures.size(), 1u);
     EXPECT_EQ(Textured.textures[0].map, uint32_t(GX_TEXMAP0));
-    ASSERT_FALSE(FakeGraphics_Bindings().empty());
-    EXPECT_EQ(FakeGraphics_Bindings().back().m_pBitmap, pBitmap);
-    EXPECT_EQ(FakeGraphics_Bindings().back().m_Map, GX_TEXMAP0);
+    EXPECT_EQ(Textured.textures[0].image, pBitmap->GetImageData());
+    const std::vector<TestTextureLoad> Loads = TestBitmap_Loads(Rec());
+    ASSERT_FALSE(Loads.empty());
+    EXPECT_EQ(Loads.back().m_pImage, pBitmap->GetImageData());
+    EXPECT_EQ(Loads.back().m_Map, uint32_t(GX_TEXMAP0));
   }
 }
 
@@ -319,7 +321,7 @@ TEST_F(QF2DDraw, AnInvalidBitmapPointerIsReportedAndNotBound) {
   QF2D_PlotTexturedStrip(reinterpret_cast<tQFBitmap*>(static_cast<uintptr_t>(0xA110CCEDA110CCEDull)), Quad, 4,
                          QF2D_PLOTMODULATE);
   EXPECT_TRUE(Reported("Invalid Pointer 'pBitmap' = 0xA110CCED"));
-  EXPECT_TRUE(FakeGraphics_Bindings().empty());
+  EXPECT_TRUE(TestBitmap_Loads(Rec()).empty());
 }
 
 TEST_F(QF2DDraw, StripsOfAnyLengthUpToTheHardwaresLimitAreDrawnWhole) {

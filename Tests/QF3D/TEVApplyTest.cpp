@@ -102,10 +102,10 @@ TEST_F(TEVApply, TheFirstApplySendsEveryStepInOrder) {
   EXPECT_EQ(LastArgs("GXSetZTexture"), "0, 17, 0x000000");
   EXPECT_EQ(LastArgs("GXSetZCompLoc"), "1");
   EXPECT_EQ(LastArgs("GXSetBlendMode"), "1, 4, 5, 0");
-  ASSERT_EQ(FakeGraphics_Bindings().size(), 1u);
-  EXPECT_EQ(FakeGraphics_Bindings()[0].m_pBitmap, m_pBitmap);
-  EXPECT_EQ(FakeGraphics_Bindings()[0].m_Map, GX_TEXMAP0);
-  EXPECT_EQ(FakeGraphics_Bindings()[0].m_Tlut, GX_TLUT0);
+  const std::vector<TestTextureLoad> Loads = TestBitmap_Loads(Rec());
+  ASSERT_EQ(Loads.size(), 1u);
+  EXPECT_EQ(Loads[0].m_pImage, m_pBitmap->GetImageData());
+  EXPECT_EQ(Loads[0].m_Map, uint32_t(GX_TEXMAP0));
   EXPECT_FALSE(Tev.IsModified());
 }
 
@@ -116,10 +116,10 @@ TEST_F(TEVApply, TexturesWithoutABitmapBindTheDefaultTexture) {
   Tev.AddTexture(nullptr);
   // Without a default texture those maps are left alone.
   Tev.Apply();
-  ASSERT_EQ(FakeGraphics_Bindings().size(), 1u);
-  EXPECT_EQ(FakeGraphics_Bindings()[0].m_pBitmap, m_pBitmap);
-  EXPECT_EQ(FakeGraphics_Bindings()[0].m_Map, GX_TEXMAP1);
-  EXPECT_EQ(Args("GXLoadTexObj").size(), 1u);
+  std::vector<TestTextureLoad> Loads = TestBitmap_Loads(Rec());
+  ASSERT_EQ(Loads.size(), 1u);
+  EXPECT_EQ(Loads[0].m_pImage, m_pBitmap->GetImageData());
+  EXPECT_EQ(Loads[0].m_Map, uint32_t(GX_TEXMAP1));
 
   tQFAssetGroup* pVantrel = tQFAssetPool::GetRoot()->CreateGroup(tQFAssetName("Vantrel"), false, false);
   ASSERT_NE(pVantrel, nullptr);
@@ -128,15 +128,13 @@ TEST_F(TEVApply, TexturesWithoutABitmapBindTheDefaultTexture) {
   tTEV::SetDirty();
   Rec().Clear();
   Tev.Apply();
-  const std::vector<tFakeBinding>& b = FakeGraphics_Bindings();
-  ASSERT_EQ(b.size(), 4u);
-  EXPECT_EQ(b[1].m_pBitmap, pDefault);
-  EXPECT_EQ(b[1].m_Map, GX_TEXMAP0);
-  EXPECT_EQ(b[1].m_Tlut, GX_TLUT0);
-  EXPECT_EQ(b[2].m_pBitmap, m_pBitmap);
-  EXPECT_EQ(b[3].m_pBitmap, pDefault);
-  EXPECT_EQ(b[3].m_Map, GX_TEXMAP2);
-  EXPECT_EQ(b[3].m_Tlut, GX_TLUT2);
+  Loads = TestBitmap_Loads(Rec());
+  ASSERT_EQ(Loads.size(), 3u);
+  EXPECT_EQ(Loads[0].m_pImage, pDefault->GetImageData());
+  EXPECT_EQ(Loads[0].m_Map, uint32_t(GX_TEXMAP0));
+  EXPECT_EQ(Loads[1].m_pImage, m_pBitmap->GetImageData());
+  EXPECT_EQ(Loads[2].m_pImage, pDefault->GetImageData());
+  EXPECT_EQ(Loads[2].m_Map, uint32_t(GX_TEXMAP2));
   EXPECT_EQ(pDefault->GetReferenceCount(), 1);  // found once, and kept
   EXPECT_EQ(tQFAssetPool::GetCurrentGroup(), pCurrent);
 
@@ -170,11 +168,10 @@ TEST_F(TEVApply, ApplyingAgainSendsOnlyThePerDrawMatrices) {
   Rec().Clear();
   Plain.Apply();
   EXPECT_TRUE(Rec().calls.empty());
-  // Texture bindings happen on full applies only (the set-ups still use the
-  // fake bitmap, so only the bindings are forgotten).
-  FakeGraphics_ClearBindings();
+  // Texture bindings happen on full applies only.
+  Rec().Clear();
   Plain.Apply();
-  EXPECT_TRUE(FakeGraphics_Bindings().empty());
+  EXPECT_TRUE(TestBitmap_Loads(Rec()).empty());
 
   // After SetDirty everything again, and the pipeline's mirror is trusted
   // afterwards.

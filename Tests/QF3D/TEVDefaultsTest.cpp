@@ -20,7 +20,6 @@ class TEVDefaults : public PackageTest {
   void SetUp() override {
     PackageTest::SetUp();
     FakeGraphics_Reset();
-    FakeGraphics_BitmapType();  // bitmaps in packages are made by the stand-in type
     m_pBitmap = FakeGraphics_NewBitmap("tex", nullptr);
     tTEV::SetDirty();
     m_GX.Recording().Clear();
@@ -67,16 +66,20 @@ TEST_F(TEVDefaults, InitialiseLoadsTheDefaultTexturesAndKeepsTheCallersGroup) {
   EXPECT_EQ(pBlock->GetAsset(0), pDefault);
   pDefault->DecRef();
 
+  // The disc's "Default" is a real bitmap: 4 × 4 opaque white RGBA8 texels.
+  tWIIBitmap* pBitmap = static_cast<tWIIBitmap*>(pDefault);
+  ASSERT_NE(pBitmap->GetImageData(), nullptr);
+  EXPECT_EQ(pBitmap->GetImageFormat(), GX_TF_RGBA8);
+  EXPECT_EQ(pBitmap->GetWidth(), 4);
+  EXPECT_TRUE(pBitmap->IsValid());
   ApplyWithNullTextures();
-  const std::vector<tFakeBinding>& b = FakeGraphics_Bindings();
+  const std::vector<TestTextureLoad> b = TestBitmap_Loads(m_GX.Recording());
   ASSERT_EQ(b.size(), 3u);
-  EXPECT_EQ(b[0].m_pBitmap, pDefault);
-  EXPECT_EQ(b[0].m_Map, GX_TEXMAP0);
-  EXPECT_EQ(b[0].m_Tlut, GX_TLUT0);
-  EXPECT_EQ(b[1].m_pBitmap, m_pBitmap);
-  EXPECT_EQ(b[2].m_pBitmap, pDefault);
-  EXPECT_EQ(b[2].m_Map, GX_TEXMAP2);
-  EXPECT_EQ(b[2].m_Tlut, GX_TLUT2);
+  EXPECT_EQ(b[0].m_pImage, pBitmap->GetImageData());
+  EXPECT_EQ(b[0].m_Map, uint32_t(GX_TEXMAP0));
+  EXPECT_EQ(b[1].m_pImage, m_pBitmap->GetImageData());
+  EXPECT_EQ(b[2].m_pImage, pBitmap->GetImageData());
+  EXPECT_EQ(b[2].m_Map, uint32_t(GX_TEXMAP2));
   // The block's reference and the one the set-ups keep.
   EXPECT_EQ(pDefault->GetReferenceCount(), 2);
 }
@@ -93,11 +96,11 @@ TEST_F(TEVDefaults, InitialiseAgainReplacesTheDefaultTextures) {
   ASSERT_NE(pDefault, nullptr);
   pDefault->DecRef();
 
-  FakeGraphics_ClearBindings();
+  m_GX.Recording().Clear();
   tTEV::SetDirty();
   ApplyWithNullTextures();
-  ASSERT_EQ(FakeGraphics_Bindings().size(), 3u);
-  EXPECT_EQ(FakeGraphics_Bindings()[0].m_pBitmap, pDefault);
+  ASSERT_EQ(TestBitmap_Loads(m_GX.Recording()).size(), 3u);
+  EXPECT_EQ(TestBitmap_Loads(m_GX.Recording())[0].m_pImage, static_cast<tWIIBitmap*>(pDefault)->GetImageData());
   EXPECT_EQ(pDefault->GetReferenceCount(), 2);
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
@@ -118,7 +121,6 @@ TEST_F(TEVDefaults, WithoutTheFileTexturelessMapsAreLeftAlone) {
     SCOPED_TRACE(c.m_pName);
     if (!c.m_Bytes.empty()) WriteBytes("Vantrel/Def_txtr.ast", c.m_Bytes);
     m_Asserts.Clear();
-    FakeGraphics_ClearBindings();
     tQFAssetGroup* pCaller = tQFAssetPool::GetCurrentGroup();
     tTEV::Initialise();
     EXPECT_EQ(tQFAssetPool::GetCurrentGroup(), pCaller);
@@ -129,10 +131,10 @@ TEST_F(TEVDefaults, WithoutTheFileTexturelessMapsAreLeftAlone) {
     tTEV::SetDirty();
     m_GX.Recording().Clear();
     ApplyWithNullTextures();
-    ASSERT_EQ(FakeGraphics_Bindings().size(), 1u);
-    EXPECT_EQ(FakeGraphics_Bindings()[0].m_pBitmap, m_pBitmap);
-    EXPECT_EQ(FakeGraphics_Bindings()[0].m_Map, GX_TEXMAP1);
-    EXPECT_EQ(m_GX.Recording().Count("GXLoadTexObj"), 1u);
+    const std::vector<TestTextureLoad> b = TestBitmap_Loads(m_GX.Recording());
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].m_pImage, m_pBitmap->GetImageData());
+    EXPECT_EQ(b[0].m_Map, uint32_t(GX_TEXMAP1));
   }
 }
 

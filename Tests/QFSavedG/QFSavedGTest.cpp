@@ -253,7 +253,7 @@ TEST_F(SavedG, TooFewFreeEntriesStillDeliverTheFreeSpace) {
 
 TEST_F(SavedG, ClosingAReadFileWritesNothing) {
   Initialise();
-  FakeSavedG_SetPackage("icon_4_3", {FakeSavedG_Rgb5a3("i", 1, 4608)});
+  WritePictures("icon_4_3", {Picture("i", 0x102030FF)});
   SaveFile("Orbian", "data", Description("T", "S").c_str());
   const std::string Before = HostRead("Orbian");
   const std::string Banner = HostRead("banner.bin");
@@ -303,41 +303,41 @@ TEST_F(SavedG, BannerWithEightIconFramesAndAPicture) {
   m_Registry.SetString("mcardiconpath", "icon");
   m_Registry.SetString("mcardbannerpath", "banner");
   m_Registry.SetInt("mcardiconspeed", 3);
-  std::vector<FakeSavedGPicture> Frames;
-  for (int i = 0; i < 8; ++i) Frames.push_back(FakeSavedG_Rgb5a3("frame" + std::to_string(i), uint8_t(0x10 + i), 4608));
-  FakeSavedG_SetPackage("icon_16_9", Frames);
-  FakeSavedG_SetPackage("banner_16_9", {FakeSavedG_Rgb5a3("picture", 0xAB, 24576)});
+  std::vector<tBmPackBitmap> Frames;
+  for (uint32_t i = 0; i < 8; ++i) Frames.push_back(Picture("frame" + std::to_string(i), 0x102030FFu + (i << 27)));
+  const tBmPackBitmap BannerPicture = Picture("picture", 0xC0A08060u, 192, 64);
+  WritePictures("icon_16_9", Frames);
+  WritePictures("banner_16_9", {BannerPicture});
   TestSettings_SetWideScreen(true);
   Initialise();
+  tQFAssetGroup* pCaller = tQFAssetPool::GetCurrentGroup();
   QFSavedG_LoadResources();
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
   EXPECT_EQ(QFSavedG_GetIconFrameCount(), 8u);
   EXPECT_EQ(QFSavedG_GetHeaderSize(), 0xF0A0u);
-  const std::vector<FakeSavedGLoad> Loads = FakeSavedG_Loads();
-  ASSERT_EQ(Loads.size(), 2u);
-  EXPECT_EQ(Loads[0].m_Path, "icon_16_9");
-  EXPECT_EQ(Loads[0].m_Group, "//savebanner");
-  EXPECT_EQ(FakeSavedG_CurrentGroup(), "");  // the caller's group again
+  // Both packages went into the registry's group; the caller's group is
+  // current again.
+  EXPECT_EQ(AssetsIn("//savebanner"), 9);
+  EXPECT_EQ(tQFAssetPool::GetCurrentGroup(), pCaller);
 
   SaveFile("Orbian", "x");
   const std::string Banner = HostRead("banner.bin");
   ASSERT_EQ(Banner.size(), 0xF0A0u);
   EXPECT_EQ(BE16(Banner, 8), 0xFFFFu);  // speed 3 in all eight frames; no end mark
-  EXPECT_EQ(Banner.substr(0xA0, 0x6000), std::string(0x6000, '\xAB'));
-  for (int i = 0; i < 8; ++i)
-    EXPECT_EQ(Banner.substr(0x60A0 + 0x1200 * i, 0x1200), std::string(0x1200, char(0x10 + i))) << i;
+  EXPECT_EQ(Banner.substr(0xA0, 0x6000), Texels(BannerPicture));
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(Banner.substr(0x60A0 + 0x1200 * i, 0x1200), Texels(Frames[i])) << i;
+  EXPECT_NE(Texels(Frames[0]), Texels(Frames[1]));
 
   // Released: the packages go and the banner record is zero; the size stays.
   QFSavedG_ReleaseResources();
-  EXPECT_EQ(FakeSavedG_LivePackages(), 0);
+  EXPECT_EQ(AssetsIn("//savebanner"), 0);
   EXPECT_EQ(QFSavedG_GetIconFrameCount(), 0u);
   EXPECT_EQ(QFSavedG_GetHeaderSize(), 0xF0A0u);
 }
 
 TEST_F(SavedG, IconSpeedBitsEndAfterTheLastFrame) {
   m_Registry.SetString("mcardiconpath", "icon");
-  FakeSavedG_SetPackage("icon_4_3", {FakeSavedG_Rgb5a3("a", 1, 4608), FakeSavedG_Rgb5a3("b", 2, 4608),
-                                     FakeSavedG_Rgb5a3("c", 3, 5000)});
+  WritePictures("icon_4_3", {Picture("a", 0x102030FF), Picture("b", 0x203040FF), Picture("c", 0x304050FF, 48, 56)});
   Initialise();
   QFSavedG_LoadResources();
   EXPECT_EQ(QFSavedG_GetHeaderSize(), 0x96A0u);
@@ -354,7 +354,7 @@ TEST_F(SavedG, IconSpeedBitsEndAfterTheLastFrame) {
 
 TEST_F(SavedG, CalcSizeWithOneIconFrame) {
   m_Registry.SetString("mcardiconpath", "icon");
-  FakeSavedG_SetPackage("icon_4_3", {FakeSavedG_Rgb5a3("a", 1, 4608)});
+  WritePictures("icon_4_3", {Picture("a", 0x102030FF)});
   Initialise();
   QFSavedG_LoadResources();
   EXPECT_EQ(QFSavedG_GetHeaderSize(), 0x72A0u);
@@ -367,15 +367,15 @@ TEST_F(SavedG, BadPicturesAreAssertedAndLeftZero) {
   m_Registry.SetString("mcardiconpath", "icon");
   m_Registry.SetString("mcardbannerpath", "banner");
   m_Registry.SetInt("mcardiconspeed", 1);
-  std::vector<FakeSavedGPicture> Frames;
-  for (int i = 0; i < 10; ++i) Frames.push_back(FakeSavedG_Rgb5a3("f" + std::to_string(i), uint8_t(1 + i), 4608));
-  Frames[1] = FakeSavedG_Rgb5a3("wrongformat", 0x55, 4608, 6);
-  Frames[2] = FakeSavedG_Rgb5a3("toosmall", 0x66, 4607);
-  FakeSavedG_SetPackage("icon_4_3", Frames);
-  FakeSavedG_SetPackage("banner_4_3", {FakeSavedG_Rgb5a3("smallbanner", 0x77, 100)});
+  std::vector<tBmPackBitmap> Frames;
+  for (uint32_t i = 0; i < 9; ++i) Frames.push_back(Picture("f" + std::to_string(i), 0x08102000u + (i << 27) + 0xFF));
+  Frames[1] = Picture("wrongformat", 0x556677FF, 48, 48, GX_TF_RGBA8);
+  Frames[2] = Picture("toosmall", 0x667788FF, 40, 40);
+  WritePictures("icon_4_3", Frames, "asset ASTX \"notabitmap\" version=2\n  vars\n");
+  WritePictures("banner_4_3", {Picture("smallbanner", 0x778899FF, 8, 8)});
   Initialise();
   QFSavedG_LoadResources();
-  // More than 8 bitmaps: the first 8.
+  // More than 8 assets: the first 8.
   EXPECT_EQ(QFSavedG_GetIconFrameCount(), 8u);
   ExpectAssert("Icon texture format is incorrect (wrongformat)");
   ExpectAssert("Icon texture format is incorrect (toosmall)");
@@ -386,8 +386,42 @@ TEST_F(SavedG, BadPicturesAreAssertedAndLeftZero) {
   ASSERT_EQ(Banner.size(), 0xF0A0u);
   EXPECT_EQ(BE16(Banner, 8), 0x5555u);
   EXPECT_EQ(Banner.substr(0x60A0 + 0x1200, 0x2400), std::string(0x2400, '\0'));
-  EXPECT_EQ(Banner.substr(0x60A0 + 0x1200 * 7, 0x1200), std::string(0x1200, char(8)));
+  EXPECT_EQ(Banner.substr(0x60A0 + 0x1200 * 7, 0x1200), Texels(Frames[7]));
   EXPECT_EQ(Banner.substr(0xA0, 0x6000), std::string(0x6000, '\0'));
+}
+
+// The ninth asset of a package is no bitmap: a package of one such asset
+// gives a frame that is reported and stays zero.
+TEST_F(SavedG, AnAssetThatIsNoBitmapIsReportedAndLeftZero) {
+  m_Registry.SetString("mcardiconpath", "icon");
+  WritePictures("icon_4_3", {Picture("a", 0x102030FF)}, "asset ASTX \"notabitmap\" version=2\n  vars\n");
+  Initialise();
+  QFSavedG_LoadResources();
+  EXPECT_EQ(QFSavedG_GetIconFrameCount(), 2u);
+  ExpectAssert("Icon texture format is incorrect (notabitmap)");
+  SaveFile("Orbian", "");
+  const std::string Banner = HostRead("banner.bin");
+  EXPECT_EQ(Banner.substr(0x60A0 + 0x1200, 0x1200), std::string(0x1200, '\0'));
+}
+
+// A package that cannot be read: the caller's group is current again and
+// nothing of it stays loaded.
+TEST_F(SavedG, APackageThatCannotBeReadLeavesNothingBehind) {
+  m_Registry.SetString("mcardassetpath", "//savebanner");
+  m_Registry.SetString("mcardiconpath", "icon");
+  std::string Text, Error;
+  ASSERT_TRUE(BmPack_Describe({Picture("a", 0x102030FF), Picture("b", 0x203040FF)}, false, Text, Error)) << Error;
+  std::vector<uint8_t> Bytes;
+  ASSERT_TRUE(AstPack_Build(Text, Bytes, Error)) << Error;
+  Bytes.resize(Bytes.size() - 100);  // the second bitmap cut short
+  WriteDisc("icon_4_3", Bytes);
+  Initialise();
+  tQFAssetGroup* pCaller = tQFAssetPool::GetCurrentGroup();
+  QFSavedG_LoadResources();
+  EXPECT_EQ(QFSavedG_GetIconFrameCount(), 0u);
+  EXPECT_EQ(tQFAssetPool::GetCurrentGroup(), pCaller);
+  EXPECT_EQ(AssetsIn("//savebanner"), 0);
+  ExpectAssert("is not an asset file", true);
 }
 
 TEST_F(SavedG, AnInvalidIconSpeedIsAssertedAndKept) {

@@ -13,7 +13,14 @@
 #include "QFSavedG/QFSavedG.h"
 #include "QFSys/QFSys.h"
 #include "Support/AssertRecorder.h"
-#include "Support/Fakes/FakeSavedGAssets.h"
+#include "AstPack.h"
+#include "BmPack.h"
+#include "Platform/DVD.h"
+#include "Platform/GXHost.h"
+#include "QFAsset/QFAssetEx.h"
+#include "QFAsset/QFAssetGroup.h"
+#include "QFAsset/QFAssetPool.h"
+#include "Support/FileLayerFixture.h"
 #include "Support/TempFolder.h"
 #include "Support/TestSettings.h"
 
@@ -55,13 +62,53 @@ class SavedGFixture : public ::testing::Test {
     HostNANDReset();
     HostNANDSetFolder(m_Root.Path() + "/save");
     QFSavedG_ResetState();
-    FakeSavedG_ClearPackages();
+    HostDVDSetFolders(m_Root.Path() + "/disc", m_Root.Path() + "/out");
+    EnsureFileLayer();
+    tQFAssetEx::Initialise();
     TestSettings_SetWideScreen(false);
   }
   void TearDown() override {
+    QFSavedG_ReleaseResources();
     HostNANDReset();
     QFSavedG_ResetState();
-    FakeSavedG_ClearPackages();
+  }
+
+  // A w × h picture of one colour (0xRRGGBBAA) in a console format.
+  static tBmPackBitmap Picture(const std::string& Name, uint32_t Colour, int32_t w = 48, int32_t h = 48,
+                               uint32_t Format = GX_TF_RGB5A3) {
+    tBmPackBitmap b;
+    b.m_Name = Name;
+    b.m_Format = Format;
+    BmPack_Fill(b, w, h, Colour);
+    return b;
+  }
+  // The texel bytes that picture has.
+  static std::string Texels(const tBmPackBitmap& b) {
+    std::string Out(GXGetTexBufferSize(static_cast<uint16_t>(b.m_Width), static_cast<uint16_t>(b.m_Height), b.m_Format,
+                                       GX_FALSE, 0),
+                    '\0');
+    HostGXEncodeTexture(b.m_Format, b.m_Rgba.data(), static_cast<uint32_t>(b.m_Width), static_cast<uint32_t>(b.m_Height),
+                        Out.data(), static_cast<uint32_t>(Out.size()));
+    return Out;
+  }
+  // Writes the package of the bitmaps (and Extra, a description of further
+  // records) onto the disc as Name.ast.
+  void WritePictures(const std::string& Name, const std::vector<tBmPackBitmap>& Bitmaps,
+                     const std::string& Extra = std::string()) {
+    std::string Text, Error;
+    ASSERT_TRUE(BmPack_Describe(Bitmaps, false, Text, Error)) << Error;
+    std::vector<uint8_t> Bytes;
+    ASSERT_TRUE(AstPack_Build(Text + Extra, Bytes, Error)) << Error;
+    WriteDisc(Name, Bytes);
+  }
+  void WriteDisc(const std::string& Name, const std::vector<uint8_t>& Bytes) {
+    m_Root.WriteBytes("disc/" + Name + ".ast", Bytes.data(), Bytes.size());
+    HostDVDSetFolders(m_Root.Path() + "/disc", m_Root.Path() + "/out");
+  }
+  // Assets left in a group (0 when it is gone).
+  static int32_t AssetsIn(const char* pPath) {
+    tQFAssetGroup* pGroup = tQFAssetPool::GetGroup(pPath);
+    return pGroup ? pGroup->GetNumAssets() : 0;
   }
 
   // Initialises the layer with the registry as the test set it.

@@ -1,6 +1,6 @@
 // The console sound device on the manual null device: the decibel table,
 // the two threads stepped frame by frame, the platform mutex, closing down,
-// and a block of the two least modules.
+// and the sample disc's types bound to its two modules.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -34,9 +34,8 @@ std::string ReadHostFile(const std::string& Path) {
   return Out;
 }
 
-// Counts the device threads' steps: the modules' own calls are not
-// observable while the modules are least, so the articulation service that
-// the frame step runs shows it.
+// Counts the device threads' steps: the articulation service that the frame
+// step runs shows that it ran.
 class NTSndDevice : public SoundTest {
  protected:
   void SetUp() override {
@@ -165,14 +164,15 @@ TEST_F(NTSndDevice, CloseDownEndsBothThreadsWhateverTheFrames) {
   EXPECT_TRUE(tNTSnd_Wii::m_bStreamThreadClosed.load());
 }
 
-TEST_F(NTSndDevice, SampleDiscTypesBindToTheLeastModulesWhoseClaimsAreNull) {
+TEST_F(NTSndDevice, SampleDiscTypesBindToTheDevicesModules) {
   const std::string Qff = ReadHostFile(std::string(ORBIAN_TEST_BINARY_DIR) + "/disc/Vantrel/WII.QFF");
   ASSERT_FALSE(Qff.empty()) << "the build writes the sample disc";
   m_Disc.WriteBytes("Vantrel/WII.QFF", Qff.data(), Qff.size());
   RefreshDisc();
-  sndtool::Eid Eid = SimpleEid({"CLICK"}, QFSND_ID_MCS);
-  Eid.m_Effects.push_back(SimpleEid({"MUSIC"}, QFSND_ID_OGG).m_Effects[0]);
-  WriteEid("Sound/Least", Eid);
+  // An Ogg effect without a file loads (its claims wait for a file); a
+  // sample effect without one abandons its block.
+  WriteEid("Sound/Music", SimpleEid({"MUSIC"}, QFSND_ID_OGG));
+  WriteEid("Sound/Click", SimpleEid({"CLICK"}, QFSND_ID_MCS));
   tQFSnd_Platform::tFactory pOld = tQFSnd_Platform::SetFactory([](tQFSndI* pSnd) -> tQFSnd_Platform* {
     return new (XQMEM_NORMAL | XQMem_Align(32), __LINE__, "NTSndDeviceTest.cpp") tNTSnd_Wii(pSnd);
   });
@@ -186,12 +186,13 @@ TEST_F(NTSndDevice, SampleDiscTypesBindToTheLeastModulesWhoseClaimsAreNull) {
   tQFSnd_Variable* pVar = nullptr;
   EXPECT_EQ(pSnd->m_pQFF->FindType(static_cast<int32_t>(QFSND_ID_OGG))->m_pVars->FindVar("PRECACHECOM", pVar), 12);
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
-  tQFSnd_Block* pBlock = pSnd->LoadSoundBlock("Sound/Least");
+  EXPECT_EQ(pSnd->LoadSoundBlock("Sound/Click"), nullptr);
+  tQFSnd_Block* pBlock = pSnd->LoadSoundBlock("Sound/Music");
   ASSERT_NE(pBlock, nullptr);
-  EXPECT_NE(pSnd->FindEffect("CLICK"), nullptr);
-  EXPECT_EQ(pSnd->Claim("CLICK", 1.0f, tQFSnd::CLAIM_START), nullptr);
-  EXPECT_EQ(pSnd->Play("MUSIC", 1.0f, tQFSnd::CLAIM_START), nullptr);
+  tQFSnd_Handle* pHandle = pSnd->Play("MUSIC", 1.0f, 0);
+  ASSERT_NE(pHandle, nullptr);
   HostAudioRunFrames(2);
+  EXPECT_EQ(pHandle->GetState(), tQFSnd::BUFFERING);
   tQFSnd_Platform* pDevice = pSnd->GetPlatform();
   tQFSnd_QFFHeader* pQFF = pSnd->m_pQFF;
   QFDelete(pSnd);

@@ -6,8 +6,17 @@
 //   };
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
+#include "QFFile/QFFile.h"
 #include "Support/TempFolder.h"
 
 // Silences reports and prints, makes an empty disc folder and an output
 // folder under Root and starts the file layer over them.
 void FuzzFileLayer_Start(const TempFolder& Root);
+
+// A copy of the input in a claim of exactly its size (one byte for none), so
+// that a read past its end is seen, and the memory path that names it.
+// Release the copy with tXQMem::Release.
+void* FuzzFileLayer_Copy(const uint8_t* pData, size_t Size, char (&Path)[QFFILE_MEMPATH_LENGTH]);

@@ -1,6 +1,7 @@
-// The sndtool tool and its writer: descriptions round trip through the
+// The sndtool tool and its writers: descriptions round trip through the
 // engine's parsers in both byte orders, broken descriptions are refused with
-// their line, and the ADPCM encoder's frames decode close to their source.
+// their line, the ADPCM encoder's frames decode close to their source, and
+// WAV files become sample files and Ogg Vorbis files, or are refused.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +10,11 @@
 #include <vector>
 
 #include "AdpcmEncoder.h"
+#include "McsWriter.h"
+#include "OggWriter.h"
 #include "Platform/AXAdpcm.h"
+#include "Platform/ByteOrder.h"
+#include "QFSnd/NTSndMCSFormat.h"
 #include "SndWriter.h"
 #include "Support/TempFolder.h"
 #include "ToolRun.h"
@@ -122,6 +127,131 @@ TEST(SndToolWriter, AdpcmEncoderTracksItsSource) {
   EXPECT_LT(Rms, 120.0) << "within 1% of the tone's amplitude";
   EXPECT_EQ(sndtool::AdpcmSampleAddress(32, 0), 34u);
   EXPECT_EQ(sndtool::AdpcmSampleAddress(32, 14), 50u);
+}
+
+// A WAV of Channels sines (channel c at 500 · (c + 1) Hz) on the folder.
+std::string Wav(TempFolder& rFolder, const std::string& Name, uint32_t Channels, size_t Frames, uint32_t Rate) {
+  std::vector<int16_t> Interleaved(Frames * Channels);
+  for (uint32_t c = 0; c < Channels; ++c) {
+    const std::vector<int16_t> Tone = sndtool::SineTone(500.0 * (c + 1), 10000.0, Frames, Rate);
+    for (size_t f = 0; f < Frames; ++f) Interleaved[f * Channels + c] = Tone[f];
+  }
+  const std::vector<uint8_t> Bytes = sndtool::WriteWav(Interleaved, Channels, Rate);
+  rFolder.WriteBytes(Name, Bytes.data(), Bytes.size());
+  return rFolder / Name;
+}
+
+TEST(SndTool, WavBecomesASampleFileThatListDescribes) {
+  TempFolder Folder;
+  const std::string In = Wav(Folder, "tone.wav", 2, 14 * 100, 32000);
+  ASSERT_EQ(RunTool("mcs " + In + " " + (Folder / "tone.mcs") + " --order 1,0"), "");
+  const std::string Listed = RunTool("list " + (Folder / "tone.mcs"));
+  EXPECT_NE(Listed.find("MCS0 version 2 format 0 channels 2\n"), std::string::npos) << Listed;
+  EXPECT_NE(Listed.find("order 1 0 0 0 0 0\n"), std::string::npos) << Listed;
+  EXPECT_NE(Listed.find("interleaved 0 step 0\n"), std::string::npos) << Listed;
+  EXPECT_NE(Listed.find("channel 1 size 896 samples 1400 nibbles 1600 rate 32000 offset 2"), std::string::npos)
+      << Listed;
+  // Streamed: five seconds, in 16,384-byte steps.
+  const std::string Long = Wav(Folder, "long.wav", 1, 5 * 32000, 32000);
+  ASSERT_EQ(RunTool("mcs " + Long + " " + (Folder / "long.mcs") + " --streamed"), "");
+  EXPECT_NE(RunTool("list " + (Folder / "long.mcs")).find("interleaved 1 step 16384"), std::string::npos);
+}
+
+TEST(SndTool, WhatTheToolsRefuse) {
+  TempFolder Folder;
+  const struct {
+    const char* m_pArguments;
+    uint32_t m_Channels;
+    size_t m_Frames;
+    uint32_t m_Rate;
+    const char* m_pMessage;
+  } Cases[] = {
+      {"mcs", 1, 44100, 44100, "the sample rate is 44100 Hz"},
+      {"mcs --streamed", 2, 32000, 32000, "at least two packets (32,768 bytes) per channel"},
+      {"mcs --order 0,0", 2, 1000, 32000, "distinct slots 0 to 5"},
+      {"mcs", 7, 1000, 32000, "1 to 6 channels"},
+      {"ogg", 1, 44100, 44100, "the sample rate is 44100 Hz"},
+      {"ogg", 3, 1000, 32000, "1 or 2 channels, not 3"},
+  };
+  for (const auto& c : Cases) {
+    const std::string In = Wav(Folder, "in.wav", c.m_Channels, c.m_Frames, c.m_Rate);
+    const std::string Arguments(c.m_pArguments);
+    const std::string Command = Arguments.substr(0, 3);
+    const std::string Options = Arguments.size() > 3 ? Arguments.substr(3) : "";
+    const ToolRun Run = ::RunTool("sndtool", Command + " " + In + " " + (Folder / "out") + Options);
+    EXPECT_EQ(Run.m_Status, 1) << c.m_pArguments;
+    EXPECT_NE(Run.m_Err.find(c.m_pMessage), std::string::npos) << c.m_pArguments << ": " << Run.m_Err;
+  }
+}
+
+TEST(SndTool, WavBecomesAnOggVorbisFileOfItsLength) {
+  TempFolder Folder;
+  const std::string In = Wav(Folder, "tone.wav", 2, 32000, 32000);
+  ASSERT_EQ(RunTool("ogg " + In + " " + (Folder / "tone.ogg") + " --quality 0.2"), "");
+  const std::string Text = Folder.Read("tone.ogg");
+  std::vector<float> Pcm;
+  uint32_t Channels = 0, Rate = 0;
+  ASSERT_TRUE(sndtool::DecodeOggFloat(std::vector<uint8_t>(Text.begin(), Text.end()), Pcm, Channels, Rate));
+  EXPECT_EQ(Channels, 2u);
+  EXPECT_EQ(Rate, 32000u);
+  EXPECT_EQ(Pcm.size(), 64000u);
+}
+
+// A 1 kHz sine at −6 dBFS comes back through the encoder and the voices'
+// decoder at a signal-to-noise ratio of at least 30 dB, in both layouts.
+TEST(SndToolWriter, SampleFilesKeepASineClean) {
+  const std::vector<int16_t> Sine = sndtool::SineTone(1000.0, 16384.0, 3 * 32000, 32000);
+  for (bool bStreamed : {false, true}) {
+    const std::vector<uint8_t> Data = sndtool::McsChannelData(Sine, 32000, bStreamed);
+    const std::vector<int16_t> Back = sndtool::McsDecodeChannel(Data.data(), Data.size(), bStreamed);
+    ASSERT_GE(Back.size(), Sine.size());
+    double Signal = 0.0, Noise = 0.0;
+    for (size_t i = 0; i < Sine.size(); ++i) {
+      Signal += double(Sine[i]) * Sine[i];
+      Noise += double(Back[i] - Sine[i]) * (Back[i] - Sine[i]);
+    }
+    EXPECT_GE(10.0 * std::log10(Signal / Noise), 30.0) << (bStreamed ? "streamed" : "in memory");
+  }
+}
+
+TEST(SndToolWriter, LayoutsPlaceEveryChannelsBytes) {
+  std::vector<std::vector<int16_t>> Channels = {sndtool::SineTone(300.0, 8000.0, 60000, 32000),
+                                                sndtool::SineTone(700.0, 8000.0, 60000, 32000)};
+  sndtool::McsOptions Options;
+  std::vector<uint8_t> Memory, Streamed;
+  std::string Error;
+  ASSERT_TRUE(sndtool::WriteMcs(Channels, 32000, Options, Memory, Error)) << Error;
+  Options.m_bStreamed = true;
+  ASSERT_TRUE(sndtool::WriteMcs(Channels, 32000, Options, Streamed, Error)) << Error;
+  const std::vector<uint8_t> A = sndtool::McsChannelData(Channels[0], 32000, false);
+  const std::vector<uint8_t> B = sndtool::McsChannelData(Channels[1], 32000, false);
+  const std::vector<uint8_t> SA = sndtool::McsChannelData(Channels[0], 32000, true);
+  const std::vector<uint8_t> SB = sndtool::McsChannelData(Channels[1], 32000, true);
+  using namespace NTSndMCSFile;
+  ASSERT_EQ(Memory.size(), HEADER_BYTES + A.size() + B.size());
+  EXPECT_TRUE(std::equal(A.begin(), A.end(), Memory.begin() + HEADER_BYTES));
+  EXPECT_TRUE(std::equal(B.begin(), B.end(), Memory.begin() + HEADER_BYTES + A.size()));
+  EXPECT_EQ(ByteOrder_LoadLE32(&Memory[SIZES_V2]), A.size());
+  EXPECT_EQ(ByteOrder_LoadLE32(&Streamed[CHUNK_SIZE]), STREAM_STEP);
+  // Whole steps in turn, then each channel's piece.
+  const size_t Steps = SA.size() / STREAM_STEP, Piece = SA.size() % STREAM_STEP;
+  ASSERT_EQ(Steps, 2u);
+  ASSERT_EQ(Streamed.size(), HEADER_BYTES + SA.size() + SB.size());
+  const uint8_t* p = Streamed.data() + HEADER_BYTES;
+  for (size_t Step = 0; Step < Steps; ++Step) {
+    EXPECT_TRUE(std::equal(SA.begin() + Step * STREAM_STEP, SA.begin() + (Step + 1) * STREAM_STEP,
+                           p + 2 * Step * STREAM_STEP));
+    EXPECT_TRUE(std::equal(SB.begin() + Step * STREAM_STEP, SB.begin() + (Step + 1) * STREAM_STEP,
+                           p + (2 * Step + 1) * STREAM_STEP));
+  }
+  EXPECT_TRUE(std::equal(SA.begin() + Steps * STREAM_STEP, SA.end(), p + 2 * Steps * STREAM_STEP));
+  EXPECT_TRUE(std::equal(SB.begin() + Steps * STREAM_STEP, SB.end(), p + 2 * Steps * STREAM_STEP + Piece));
+  // The DSP header's fields.
+  EXPECT_EQ(ByteOrder_LoadBE32(&A[DSP_SAMPLES]), 60000u);
+  EXPECT_EQ(ByteOrder_LoadBE32(&A[DSP_RATE]), 32000u);
+  EXPECT_EQ(ByteOrder_LoadBE32(&A[DSP_INITIAL_OFFSET]), 2u);
+  EXPECT_EQ(ByteOrder_LoadBE16(&A[DSP_PRED_SCALE]), A[DSP_HEADER_BYTES]);
+  EXPECT_EQ(ByteOrder_LoadBE16(&A[DSP_COEFS + 2]), static_cast<uint16_t>(sndtool::kAdpcmCoefs[1]));
 }
 
 }  // namespace

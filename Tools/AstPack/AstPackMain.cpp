@@ -9,8 +9,6 @@
 // asset type the engine registers) and prints what it reports.
 #include <cstdio>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,15 +28,6 @@ const char kUsage[] =
     "on standard error, and the status is 1 when the reader refuses the file,\n"
     "0 when it loads it (with warnings or not).  The listing is printed either\n"
     "way; what the reader cannot read is shown as bytes.\n";
-
-bool ReadFile(const std::string& Path, std::string& rText) {
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) return false;
-  std::ostringstream s;
-  s << In.rdbuf();
-  rText = s.str();
-  return true;
-}
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -67,7 +56,7 @@ int main(int argc, char** argv) {
   const std::string First = argv[1];
   if (First == "--list") {
     std::string Bytes;
-    if (!ReadFile(argv[2], Bytes)) {
+    if (!ToolEngine_ReadFile(argv[2], Bytes)) {
       std::fprintf(stderr, "astpack: cannot read %s\n", argv[2]);
       return 1;
     }
@@ -77,7 +66,7 @@ int main(int argc, char** argv) {
     return bLoads ? 0 : 1;
   }
   std::string Text;
-  if (!ReadFile(First, Text)) {
+  if (!ToolEngine_ReadFile(First, Text)) {
     std::fprintf(stderr, "astpack: cannot read %s\n", First.c_str());
     return 1;
   }

@@ -82,16 +82,8 @@ std::vector<int16_t> DecodedTone(float Frequency, float Amplitude, float Seconds
   sndtool::AdpcmState State;
   sndtool::AdpcmEncode(Samples.data(), Samples.size(), sndtool::kAdpcmCoefs, Data, State);
   std::vector<int16_t> Out;
-  int32_t h1 = 0, h2 = 0;
-  for (size_t f = 0; f < Data.size() / 8; ++f)
-    for (uint32_t i = 0; i < 14; ++i) {
-      const uint8_t Byte = Data[f * 8 + 1 + i / 2];
-      const int32_t n = AXAdpcm_NibbleValue((i & 1) ? Byte & 0xF : Byte >> 4);
-      const int16_t s = AXAdpcm_Decode(n, Data[f * 8], sndtool::kAdpcmCoefs, h1, h2);
-      h2 = h1;
-      h1 = s;
-      Out.push_back(s);
-    }
+  sndtool::AdpcmState Decoder;
+  sndtool::AdpcmDecodeFrames(Data.data(), Data.size() / 8, sndtool::kAdpcmCoefs, Out, Decoder);
   return Out;
 }
 

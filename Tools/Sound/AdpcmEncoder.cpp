@@ -84,4 +84,19 @@ void AdpcmEncode(const int16_t* pSamples, size_t Count, const int16_t* pCoefs, s
   }
 }
 
+void AdpcmDecodeFrames(const uint8_t* pFrames, size_t Frames, const int16_t* pCoefs, std::vector<int16_t>& rOut,
+                       AdpcmState& rState) {
+  for (size_t f = 0; f < Frames; ++f) {
+    const uint8_t* pFrame = pFrames + f * AX_ADPCM_FRAME_BYTES;
+    for (uint32_t i = 0; i < AX_ADPCM_FRAME_SAMPLES; ++i) {
+      const uint8_t Byte = pFrame[1 + i / 2];
+      const int32_t Nibble = AXAdpcm_NibbleValue((i & 1) ? Byte & 0xF : Byte >> 4);
+      const int16_t Sample = AXAdpcm_Decode(Nibble, pFrame[0], pCoefs, rState.m_H1, rState.m_H2);
+      rState.m_H2 = rState.m_H1;
+      rState.m_H1 = Sample;
+      rOut.push_back(Sample);
+    }
+  }
+}
+
 }  // namespace sndtool

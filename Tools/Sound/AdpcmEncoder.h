@@ -27,6 +27,11 @@ struct AdpcmState {
 void AdpcmEncode(const int16_t* pSamples, size_t Count, const int16_t* pCoefs, std::vector<uint8_t>& rOut,
                  AdpcmState& rState);
 
+// Appends the 14 samples of each of Frames 8-byte frames at pFrames, decoded
+// as the layer's voices decode them, and moves the history on.
+void AdpcmDecodeFrames(const uint8_t* pFrames, size_t Frames, const int16_t* pCoefs, std::vector<int16_t>& rOut,
+                       AdpcmState& rState);
+
 // The nibble address of sample Index of data that starts at nibble address
 // Start (frame-aligned): header nibbles skipped.
 inline uint32_t AdpcmSampleAddress(uint32_t Start, uint32_t Index) {

@@ -2,8 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "Platform/DVD.h"
+#include "Platform/GX.h"
+#include "Platform/GXHost.h"
+#include "Platform/VI.h"
 #include "QFDebug/QFDebug.h"
 #include "XQMem/XQMem.h"
 
@@ -47,6 +52,20 @@ void ToolEngine_StartFiles(const std::string& FilePath) {
 }
 
 int32_t ToolEngine_GetReportCount() { return s_Reports; }
+
+bool ToolEngine_ReadFile(const std::string& Path, std::string& rBytes) {
+  std::ifstream In(Path, std::ios::binary);
+  if (!In) return false;
+  rBytes.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+  return !In.bad();
+}
+
+void ToolEngine_StartGraphics() {
+  HostGXSetBackend(HostGXBackendKind::Null);
+  VIInit();
+  static char s_Fifo[256];
+  GXInit(s_Fifo, sizeof(s_Fifo));
+}
 
 tToolEngineFile::tToolEngineFile(const std::string& Bytes, const std::string& Name) : m_pCopy(nullptr), m_Path() {
   // The engine's file sizes are signed 32-bit.

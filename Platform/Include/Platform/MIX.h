@@ -49,6 +49,7 @@ void MIXSetSpan(AXVPB* pVoice, int32_t Span);
 int32_t MIXGetInput(const AXVPB* pVoice);
 int32_t MIXGetFader(const AXVPB* pVoice);
 int32_t MIXGetPan(const AXVPB* pVoice);
+int32_t MIXGetSpan(const AXVPB* pVoice);
 // The four controller speakers' levels (speaker n at Main[n]) and auxiliary
 // sends of a voice routed with AXSetVoiceRmtOn.
 void MIXRmtSetVolumes(AXVPB* pVoice, int32_t Main0, int32_t Main1, int32_t Main2, int32_t Main3, int32_t Aux0,

@@ -1,16 +1,17 @@
-// Recording fakes of the console bitmap, the console model, the portable and
-// console material, the model scene and the frame's light list (links in
-// place of the placeholders of QFBitmap/WII, QFModel (QFModelPlaceholder.cpp,
-// WIIModelPlaceholder.cpp), QFMaterial (QFMaterialPlaceholder.cpp,
-// WIIMaterialPlaceholder.cpp) and QFLightClearLightsPlaceholder.cpp).
+// Recording fakes of the console model, the portable and console material,
+// the model scene and the frame's light list (links in place of the
+// placeholders of QFModel (QFModelPlaceholder.cpp, WIIModelPlaceholder.cpp),
+// QFMaterial (QFMaterialPlaceholder.cpp, WIIMaterialPlaceholder.cpp) and
+// QFLightClearLightsPlaceholder.cpp), with the test bitmaps (real ones,
+// Support/TestBitmaps.h) under the names the suites know.
 //
 //   FakeGraphics_Reset();                        // nothing registered or recorded
 //   tWIIModel Model;
 //   FakeGraphics_SetModel(&Model, tWIIModel::PLOTALWAYS);
-//   tWIIBitmap* pBitmap = FakeGraphics_NewBitmap("tex", nullptr);   // UseTexture binds a small white texture
+//   tWIIBitmap* pBitmap = FakeGraphics_NewBitmap("tex", nullptr);   // a small white texture
 //   FakeGraphics_SetBitmapTexture(pBitmap, GX_TF_RGB5A3, Rgba, 16, 16);  // or a texture of its own
 //   ...
-//   EXPECT_EQ(FakeGraphics_Bindings().size(), 1u);
+//   EXPECT_EQ(TestBitmap_Loads(Recording()).size(), 1u);             // what was bound
 //   EXPECT_EQ(FakeGraphics_Events(), (std::vector<std::string>{"StartScene", "EndScene"}));
 #pragma once
 
@@ -22,6 +23,7 @@
 #include "QFAsset/QFAsset.h"
 #include "QFAsset/QFAssetGroup.h"
 #include "QFBitmap/WIIBitmap.h"
+#include "Support/TestBitmaps.h"
 #include "QFMaterial/WIIMaterial.h"
 #include "QFMaths/QFMatrix.h"
 #include "QFMaths/QFVector.h"
@@ -29,37 +31,16 @@
 
 class tTEV;
 
-// Everything back to its start: no bindings or events recorded, no model or
-// material registered, and every bitmap made by FakeGraphics_NewBitmap
-// destroyed.
+// Everything back to its start: no events recorded, no model or material
+// registered, and every bitmap made by FakeGraphics_NewBitmap released.
 void FakeGraphics_Reset();
 
-// A bitmap asset of the stand-in bitmap type ('BMAP', registered with the
-// pool on first use), in pGroup (null: in no group), with no reference.  Its
-// sizes are 0 and it binds a small white texture until it is given one.
+// TestBitmap_New, TestBitmap_SetTexture and TestBitmap_SetSize.
 tWIIBitmap* FakeGraphics_NewBitmap(const char* pName, tQFAssetGroup* pGroup);
-// The stand-in bitmap type.
-tQFAsset::tType* FakeGraphics_BitmapType();
-// Gives a fake bitmap a texture of its own: Width × Height texels of RGBA8
-// (rows top-down) encoded in a direct console format by the layer's encoder,
-// and the bitmap's sizes: the sprite is the whole texture unless SpriteWidth
-// and SpriteHeight are given (then the bitmap is a BITMAP_SPRITE).  False for
-// a bitmap not made here or a format the encoder refuses.
 bool FakeGraphics_SetBitmapTexture(tWIIBitmap* pBitmap, uint32_t Format, const uint8_t* pRGBA, int32_t Width,
                                    int32_t Height, int32_t SpriteWidth = 0, int32_t SpriteHeight = 0);
-// Sets a fake bitmap's header sizes and type only.
 void FakeGraphics_SetBitmapSize(tWIIBitmap* pBitmap, int32_t Width, int32_t Height, int32_t SpriteWidth,
                                 int32_t SpriteHeight, uint8_t BitmapType);
-
-// One tWIIBitmap::UseTexture call.
-struct tFakeBinding {
-  const tWIIBitmap* m_pBitmap;
-  GXTexMapID m_Map;
-  GXTlut m_Tlut;
-};
-const std::vector<tFakeBinding>& FakeGraphics_Bindings();
-// Forgets the bindings made so far; the fake bitmaps stay alive.
-void FakeGraphics_ClearBindings();
 
 // A model's console flags, matrix stack (null: none) and bound centre (the
 // model has bounds only when pCentre is given).  Unregistered models have

@@ -2,9 +2,8 @@
 //
 // The banner and icon pictures come from asset packages loaded into a block
 // of the asset group that the registry names; each picture is a bitmap in the
-// console's texture layout.  These calls are the whole of that need, so the
-// banner code stays the same whatever serves them: the asset pool's reader
-// and the bitmap assets in the program, a table of pictures in the tests.
+// console's texture layout.  These calls are the whole of that need, served
+// by the asset pool and the console bitmaps (MSSavedGAssets.cpp).
 #pragma once
 
 #include <cstdint>
@@ -30,7 +29,7 @@ void* MSSavedG_EnterAssetGroup(const char* pPath);
 void MSSavedG_LeaveAssetGroup(void* pPrevious);
 
 // Loads the package into a new block of the current group; null when it
-// cannot be read.
+// cannot be read (what loaded before the fault is released).
 tMSSavedGPackage* MSSavedG_LoadPackage(const char* pFilename);
 // The number of assets in the block, and one of them.
 int32_t MSSavedG_GetPictureCount(const tMSSavedGPackage* pPackage);

@@ -1,0 +1,251 @@
+// The screen: one page of the menu framework, an asset of type 'MLSC' named
+// after its description file, holding the root of a control tree, the
+// per-user highlight, its event handlers and its world node.
+//
+//   tMLScreen* pScreen = tMLScreen::Find("//MenuLib/Main/startmenu", false);  // one reference
+//   pScreen->SetScreenEvent(tMenuLib::EVENT_OPENSCREEN,
+//                           tMLScreenEventFunc::Create("//func/OnOpen", OnOpen));  // the slot's own reference
+//   tMenuLib::Get()->InsertScreen(pScreen, tMLScreen::INSERT_LAST, false);
+//   pScreen->DecRef();
+//
+// Events.  A screen has one handler slot per event and modal level (the
+// level stays 0); the library also keeps one global handler per event for all
+// screens.  CallEvent calls the screen's handler, then the global one; the
+// global answer counts only when the screen has no handler or its handler
+// answers null.  A slot holds one reference on its function asset.
+//
+// Most of the menu machinery (highlight, menus, tooltips, the menu area) is
+// shared by all screens and lives in static members.
+#pragma once
+
+#include <cstdint>
+
+#include "MenuLib/MLFunc.h"
+#include "MenuLib/MLHistory.h"
+#include "MenuLib/MenuLib.h"
+#include "QF2D/QF2DTypes.h"
+#include "QFAsset/QFAsset.h"
+#include "QFAsset/QFFourCC.h"
+#include "QFList/QFPrevNext.h"
+#include "QFMaths/QFMatrix.h"
+
+class tMLBaseControl;
+class tMLStyle;
+class tQFBitmap;
+class tQFText;
+class tQFWorldNode_Base;
+class tQFWorldNode_List;
+
+class tMLScreen : public tQFAsset {
+ public:
+  static constexpr uint32_t TypeID = QFAsset_FourCC("MLSC");
+  // Rows of the event table (modal levels); the level stays 0.
+  static constexpr int32_t MAXMODAL = 5;
+  // Menu levels: 0 is the screen, 1-10 the open pop-up menus.
+  static constexpr int32_t MAXMENUS = 10;
+  static constexpr int32_t MAXLEVELS = MAXMENUS + 1;
+
+  // Where a screen enters the open-screen stack; any other value 0-16 is a
+  // stack index.
+  enum tInsertScreen : int32_t { INSERT_CURRENT = -1, INSERT_FIRST = 0, INSERT_LAST = 16 };
+  // What happens to a screen when another opens.
+  enum tLeaveScreen : int32_t { LEAVE_KEEP = 0, LEAVE_REMOVE = 1, LEAVE_GOTO = 2, LEAVE_PREV = 3, LEAVE_MAX = 4 };
+  // Refresh requests of m_UpdateFlags.
+  enum tUpdate : uint32_t {
+    UPDATE_NONE = 0,
+    UPDATE_TEXTALLWAYS = 1,
+    UPDATE_TEXTONEFRAME = 2,
+    UPDATE_POSITIONALLWAYS = 4,
+    UPDATE_POSITIONONEFRAME = 8,
+    UPDATE_SNAPMLANIMS = 16,
+    UPDATE_PAUSEUPDATES = 32,
+    UPDATE_TEXTANDPOSITIONALLWAYS = 5,
+    UPDATE_TEXTANDPOSITIONONEFRAME = 10,
+  };
+  // Bit 0 of m_ScreenFlags: keep the highlight history on a go-to.
+  enum : uint32_t { SCREENFLAG_KEEP_HIGHLIGHT_HISTORY = 0x1 };
+  // The flags a screen's world node gets (local space).
+  enum : uint32_t { WORLD_NODE_FLAGS = 16 };
+
+  // The type record 'MLSC' "MLScreen": built before the program's entry and
+  // registered with the pool; its factory makes a screen that neither loads
+  // nor registers itself.
+  class tType : public tQFAsset::tType {
+   public:
+    tType();
+    ~tType() override;
+    tQFAsset* DoCreate(const char* pName) override;
+  };
+  static tType m_sType;
+
+  // The asset named pName with its world node; with RegAsset it is inserted
+  // into the current asset group under pName.  (Loadscreen asks for its
+  // description to be read, which comes with the description reader.)
+  tMLScreen(const char* pName, bool Loadscreen, bool RegAsset);
+  ~tMLScreen() override;
+
+  tQFAsset::tType* GetType() const override { return &m_sType; }
+  int32_t DoGetSize() override { return static_cast<int32_t>(sizeof(*this)); }
+  // Raises EVENT_POSTRENDER.
+  virtual void PostRender();
+  // Hands back history data that the screen's handlers gave (nothing here).
+  virtual void ReleaseHistory(int32_t Data1, void* pHistory);
+
+  // The screen of that path or name (one reference added); with
+  // bPlaceHolder an empty screen is made when there is none.
+  static tMLScreen* Find(const char* pName, bool bPlaceHolder);
+  // Inserts the screen into the current asset group under pName and takes
+  // one reference; a screen of that name already in the pool is reported
+  // ("Screen name already exists") and this one is inserted all the same.
+  void RegisterAsset(const char* pName);
+
+  // --- Events ---
+  // The screen's handler (row of the modal level, stepping down to rows that
+  // have one), then the global handler.
+  void* CallEvent(tMenuLib::tEvents Event, int32_t Param1, void* pParam2, void* pParam3);
+  static void SetGlobalEvent(tMenuLib::tEvents Event, tMLScreenEventFunc* pFunc);
+  static tMLScreenEventFunc* GetGlobalEvent(tMenuLib::tEvents Event);
+  void SetScreenEvent(tMenuLib::tEvents Event, tMLScreenEventFunc* pFunc);
+  tMLScreenEventFunc* GetScreenEvent(tMenuLib::tEvents Event) const;
+
+  // --- Frame work ---
+  static void Initialise();
+  // The per-frame input, navigation and selection of the current screen.
+  void Process();
+  // Refreshes texts and layout as the update bits ask.
+  void UpdateTextAndPosition();
+  // Draws the screen (the third argument is not used).
+  void Render(bool bQFScreenReady, bool bRenderThisFrame, bool);
+  // The world matrix of the screen.
+  const msmatrix* GetMatrix();
+  void AddUpdate(uint32_t Update) { m_UpdateFlags |= Update; }
+  void RemoveUpdate(uint32_t Update) { m_UpdateFlags &= ~Update; }
+  bool GetUpdate(uint32_t Update) const { return (m_UpdateFlags & Update) != 0; }
+
+  // --- Pop-up menus, highlight and quick navigation (shared) ---
+  static void OpenMenu(int32_t User, tMLBaseControl* pMenu, tMLBaseControl* pParent, int32_t Direction,
+                       tMLBaseControl* pPosition, int32_t MinWidth);
+  static void CloseMenu(bool All, bool UpdateDS, int32_t Value, bool NoSound);
+  static void SetAutoCloseMenu(bool Auto);
+  static int32_t GetNumMenusOpen();
+  static bool IsMenuOpen(const tMLBaseControl* pMenu);
+  // pCtrl when its root is this screen's root or an open menu, else user 0's
+  // highlight on this screen.
+  tMLBaseControl* CheckCtrlInOpenMenuOrScreen(tMLBaseControl* pCtrl);
+  static tMLBaseControl* MoveToNextQuickNavArea(int32_t User, int32_t ShortCut, int32_t SelectParam);
+  bool MouseOver(int32_t User, tMLBaseControl* pOver);
+
+  // --- Root, world and settings ---
+  bool IsLoaded() const { return m_pRoot != nullptr && IsValid(); }
+  void SetRoot(tMLBaseControl* pRoot) { m_pRoot = pRoot; }
+  tMLBaseControl* GetRoot() const { return m_pRoot; }
+  tQFWorldNode_List* GetWorldNode() const { return m_pWorldNode; }
+  // Stores the scale and, when it changed, sets it on the world node's locator.
+  void SetScale(float Scale);
+  float GetScale() const { return m_Scale; }
+  tInsertScreen GetInsertPosition() const { return m_InsertPosition; }
+  void SetInsertPosition(tInsertScreen Position) { m_InsertPosition = Position; }
+  tLeaveScreen GetLeaveOption() const { return m_LeaveOption; }
+  void SetLeaveOption(tLeaveScreen Option) { m_LeaveOption = Option; }
+  float GetMinCameraDist() const { return m_MinCameraDist; }
+  float GetMaxCameraDist() const { return m_MaxCameraDist; }
+  float GetDefCameraDist() const { return m_DefCameraDist; }
+  float GetDefCameraAngle() const { return m_DefCameraAngle; }
+  float GetDefCameraX() const { return m_DefCameraX; }
+  float GetDefCameraY() const { return m_DefCameraY; }
+  void SetMinCameraDist(float Dist) { m_MinCameraDist = Dist; }
+  void SetMaxCameraDist(float Dist) { m_MaxCameraDist = Dist; }
+  void SetDefCameraDist(float Dist) { m_DefCameraDist = Dist; }
+  void SetDefCameraAngle(float Angle) { m_DefCameraAngle = Angle; }
+  void SetDefCameraX(float X) { m_DefCameraX = X; }
+  void SetDefCameraY(float Y) { m_DefCameraY = Y; }
+  float GetScreenSpace() const { return m_ScreenSpace; }
+  void SetScreenSpace(float Depth) { m_ScreenSpace = Depth; }
+  void SetLockCamera(bool bLock) { m_LockCamera = bLock; }
+  bool GetLockCamera() const { return m_LockCamera || m_ScreenSpace != 0.0f; }
+  bool GetDontClearHighlightHistoryOnGoto() const { return (m_ScreenFlags & SCREENFLAG_KEEP_HIGHLIGHT_HISTORY) != 0; }
+  void SetDontClearHighlightHistoryOnGoto(bool bKeep) {
+    m_ScreenFlags = bKeep ? (m_ScreenFlags | SCREENFLAG_KEEP_HIGHLIGHT_HISTORY)
+                          : (m_ScreenFlags & ~SCREENFLAG_KEEP_HIGHLIGHT_HISTORY);
+  }
+  tMLBaseControl* GetHighlighted(int32_t User) const {
+    return tMenuLib::IsUser(User) ? m_pHighlighted[User] : nullptr;
+  }
+  tMLBaseControl* GetHighlightedBeforeMouseOver(int32_t User) const {
+    return tMenuLib::IsUser(User) ? m_pHighlightBeforeMouseOver[User] : nullptr;
+  }
+  tMLOldHighlight& GetOldHighlight() { return m_OldHighlight; }
+  void ResetAutoClick() { m_pLastAutoClick = nullptr; }
+
+  // --- Text tables ---
+  // Stores the table, then has every control asset look its texts up again.
+  static void SetMainText(tQFText* pMainTxt);
+  static tQFText* GetMainText() { return m_spMainTxt; }
+  static void SetTRCText(tQFText* pTRCTxt) { m_spTRCTxt = pTRCTxt; }
+  static tQFText* GetTRCText() { return m_spTRCTxt; }
+
+  // --- The screen ---
+  tMLOldHighlight m_OldHighlight;
+  uint32_t m_UpdateFlags;
+  uint32_t m_ScreenFlags;
+  tMLScreenEventFunc* m_pEvents[MAXMODAL][tMenuLib::EVENT_NUMEVENTS];
+  float m_MinCameraDist;
+  float m_MaxCameraDist;
+  float m_DefCameraDist;
+  float m_DefCameraAngle;
+  float m_DefCameraX;
+  float m_DefCameraY;
+  float m_Scale;
+  float m_ScreenSpace;
+  bool m_LockCamera;
+  tInsertScreen m_InsertPosition;
+  tLeaveScreen m_LeaveOption;
+  tMLBaseControl* m_pRoot;
+  tMLBaseControl* m_pHighlighted[tMenuLib::MAXUSERS];
+  tMLBaseControl* m_pHighlightBeforeMouseOver[tMenuLib::MAXUSERS];
+  tMLBaseControl* m_pLastAutoClick;
+  tQFBitmap* m_pBackground;
+  tQFWorldNode_List* m_pWorldNode;
+  tQFTypedDLList<tQFWorldNode_Base*> m_Shadows;
+  int16_t m_VCursorX[tMenuLib::MAXUSERS];
+  int16_t m_VCursorY[tMenuLib::MAXUSERS];
+  int16_t m_RCursorX[tMenuLib::MAXUSERS];
+  int16_t m_RCursorY[tMenuLib::MAXUSERS];
+  tMLBaseControl* m_pScrollingBar[MAXLEVELS][tMenuLib::MAXUSERS];
+
+  // --- Shared state ---
+  static tMLScreen* m_spRootScreen;
+  static int32_t m_sModal;
+  static tMLScreenEventFunc* m_spGlobalEvents[tMenuLib::EVENT_NUMEVENTS];
+  static bool m_sGlobalEventsInitialised;
+  static bool m_sInSection;
+  static bool m_sDisableInput;
+  static int32_t m_sNumOpenMenus;
+  static tMLBaseControl* m_spOpenMenus[MAXMENUS];
+  // Called with the menu user and the menu after that menu has closed.
+  typedef void (*tMenuCloseFn)(int32_t User, tMLBaseControl* pMenu);
+  static tMenuCloseFn m_spMenuCloseFn[MAXMENUS];
+  static uint32_t m_sAutoCloseMenu;
+  static bool m_sSound;
+  // The menu area in 2D coordinates, the whole screen, and the menu area in
+  // whole pixels (48, 36, 544, 408 until a screen is made).
+  static tQF2DBox m_sTRCScreen;
+  static tQF2DBox m_sMaxScreen;
+  static int16_t m_sScreenX;
+  static int16_t m_sScreenY;
+  static int16_t m_sScreenW;
+  static int16_t m_sScreenH;
+  // Description-file units to pixels, and back.
+  static float m_ScaleX;
+  static float m_ScaleY;
+  static float m_InvScaleX;
+  static float m_InvScaleY;
+  // The 2D origin in force when the screens were made.
+  static tQF2DCoord m_sDefaultOrigin;
+  static tQFText* m_spMainTxt;
+  static tQFText* m_spTRCTxt;
+
+ private:
+  // Clears the global slots once (SetGlobalEvent and Initialise).
+  static void InitialiseGlobalEvents();
+};

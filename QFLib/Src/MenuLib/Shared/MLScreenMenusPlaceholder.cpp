@@ -1,0 +1,19 @@
+// Placeholder of the pop-up menus, the pointer highlight and quick
+// navigation until they are built: no menu opens and nothing moves.
+#include "MenuLib/MLScreen.h"
+
+void tMLScreen::OpenMenu(int32_t, tMLBaseControl*, tMLBaseControl*, int32_t, tMLBaseControl*, int32_t) {}
+
+void tMLScreen::CloseMenu(bool, bool, int32_t, bool) {}
+
+void tMLScreen::SetAutoCloseMenu(bool) {}
+
+int32_t tMLScreen::GetNumMenusOpen() { return 0; }
+
+bool tMLScreen::IsMenuOpen(const tMLBaseControl*) { return false; }
+
+tMLBaseControl* tMLScreen::CheckCtrlInOpenMenuOrScreen(tMLBaseControl*) { return nullptr; }
+
+tMLBaseControl* tMLScreen::MoveToNextQuickNavArea(int32_t, int32_t, int32_t) { return nullptr; }
+
+bool tMLScreen::MouseOver(int32_t, tMLBaseControl*) { return false; }

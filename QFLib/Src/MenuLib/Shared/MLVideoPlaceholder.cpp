@@ -1,0 +1,4 @@
+// Placeholder of the movie control until it is built: no movie plays.
+#include "MenuLib/MLVideo.h"
+
+void tMLVideo::ProcessPlayingVideos() {}

@@ -1,0 +1,100 @@
+// What the menu library's suites share: the library started once per
+// process, test screens in a group of their own with recording event
+// handlers, and a clean library after each test.
+//
+//   class MyTest : public MenuLibFixture {};
+//   TEST_F(MyTest, Opens) {
+//     tMLScreen* pScreen = MakeScreen("A", true);          // with a root control "A_root"
+//     RecordEvents(pScreen, {tMenuLib::EVENT_OPENSCREEN});   // "OpenScreen A 7 0x.. 0" into the log
+//     tMenuLib::Get()->DoInsertScreen(pScreen, 0, 7, nullptr, false);
+//   }
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "MenuLib/MLBaseControl.h"
+#include "MenuLib/MLScreen.h"
+#include "MenuLib/MenuLib.h"
+#include "QFInput/QFCursor.h"
+#include "Support/AssertRecorder.h"
+#include "Support/GXTestSupport.h"
+#include "Support/TestScreen.h"
+
+// A screen whose ReleaseHistory records "ReleaseHistory <name> <Data1> <data
+// as a number>".
+class tTestScreen : public tMLScreen {
+ public:
+  explicit tTestScreen(const char* pName) : tMLScreen(pName, false, true) {}
+  void ReleaseHistory(int32_t Data1, void* pHistory) override;
+};
+
+// A cursor that keeps the input user it is given.
+class tRecordingCursor : public tQFCursor {
+ public:
+  void SetUser(int32_t User) override { m_User = User; }
+  int32_t m_User = 99;
+};
+// The current cursor when the library starts, which takes it for user 0.
+tRecordingCursor& MenuLibTest_Cursor();
+
+// Starts the library (tMenuLib::Initialise, without a cursor of its own) the
+// first time it is called in the process.
+void MenuLibTest_Initialise();
+
+// The line a recording handler writes: "<Event> <screen or null> <Param1>
+// <pParam2 as a number> <pParam3 as a number>".
+std::string MenuLibTest_EventLine(tMenuLib::tEvents Event, const tMLScreen* pScreen, int32_t Param1,
+                                  const void* pParam2, const void* pParam3);
+// What a recording handler of that screen (null: the global handler) answers
+// for that event from now on (null until set).
+void MenuLibTest_SetAnswer(const tMLScreen* pScreen, tMenuLib::tEvents Event, void* pAnswer);
+// A recording event function asset at the path, for that event.
+tMLScreenEventFunc* MenuLibTest_RecordingFunc(const std::string& Path, tMenuLib::tEvents Event);
+
+// 2D drawing for a test: the graphics layer's recording back end on a
+// 640 x 480 frame buffer, 4:3 output and the 2D module started afresh.
+class MenuLibDrawing {
+ public:
+  MenuLibDrawing();
+  ~MenuLibDrawing();
+  HostGXRecording& Recording() { return m_GX.Recording(); }
+
+ private:
+  ScopedGX m_GX;
+  ScopedTestScreen m_Screen;
+};
+
+class MenuLibFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A screen (tTestScreen) registered under Name in the test's group; with
+  // bRoot it gets a root control (not registered) named Name + "_root".
+  // Asset names are kept in lower case.
+  tMLScreen* MakeScreen(const std::string& Name, bool bRoot);
+  // Installs recording handlers on the screen for those events.
+  void RecordEvents(tMLScreen* pScreen, std::initializer_list<tMenuLib::tEvents> Events);
+  // Installs recording global handlers for those events.
+  void RecordGlobalEvents(std::initializer_list<tMenuLib::tEvents> Events);
+  // The open screens' names, bottom first.
+  std::vector<std::string> StackNames() const;
+  // The development build reported Text; the release build reports nothing.
+  void ExpectMessage(const std::string& Text);
+  // The test group's path ("//MenuLibTest<n>").
+  const std::string& GroupPath() const { return m_GroupPath; }
+
+  tMenuLib* m_pLib = nullptr;
+  AssertRecorder m_Asserts;
+
+ private:
+  std::string m_GroupPath;
+  std::vector<tMLScreen*> m_Screens;
+  std::vector<tMLBaseControl*> m_Roots;
+};

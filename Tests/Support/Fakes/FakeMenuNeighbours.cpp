@@ -1,0 +1,173 @@
+#include "Support/Fakes/FakeMenuNeighbours.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "MenuLib/MLAnim.h"
+#include "MenuLib/MLBaseControl.h"
+#include "MenuLib/MLHistory.h"
+#include "MenuLib/MLScreen.h"
+#include "MenuLib/MLVideo.h"
+#include "Platform/GXHost.h"
+#include "QFBitmap/QFBitmap.h"
+#include "QFScreen/QFScreen.h"
+#include "QFWorld/QFWorld.h"
+
+namespace {
+
+struct tState {
+  std::mutex m_Mutex;
+  std::vector<tFakeMenuEntry> m_Entries;
+  tQFBitmap* m_pTarget = nullptr;
+  uint32_t m_Colour = 0x102030FF;
+  void (*m_pProcessHook)(tMLScreen*) = nullptr;
+};
+
+tState& State() {
+  static tState s_State;
+  return s_State;
+}
+
+// "<What> <Name> <Value>".
+std::string Line(const char* pWhat, const char* pName, double Value) {
+  char Text[160];
+  std::snprintf(Text, sizeof(Text), "%s %s %g", pWhat, pName, Value);
+  return Text;
+}
+
+const char* NameOf(const tQFAsset* pAsset) { return pAsset ? pAsset->GetName() : "(null)"; }
+
+}  // namespace
+
+void FakeMenu_Reset() {
+  tState& r = State();
+  std::lock_guard<std::mutex> Lock(r.m_Mutex);
+  r.m_Entries.clear();
+  r.m_pTarget = nullptr;
+  r.m_Colour = 0x102030FF;
+  r.m_pProcessHook = nullptr;
+}
+
+void FakeMenu_Record(const std::string& Text) {
+  const HostGXRecording* pRecording = HostGXGetRecording();
+  tState& r = State();
+  std::lock_guard<std::mutex> Lock(r.m_Mutex);
+  r.m_Entries.push_back({Text, pRecording ? pRecording->draws.size() : 0});
+}
+
+std::vector<std::string> FakeMenu_Log() {
+  tState& r = State();
+  std::lock_guard<std::mutex> Lock(r.m_Mutex);
+  std::vector<std::string> Lines;
+  for (const tFakeMenuEntry& rEntry : r.m_Entries) Lines.push_back(rEntry.m_Text);
+  return Lines;
+}
+
+const std::vector<tFakeMenuEntry>& FakeMenu_Entries() { return State().m_Entries; }
+
+void FakeMenu_ClearLog() {
+  tState& r = State();
+  std::lock_guard<std::mutex> Lock(r.m_Mutex);
+  r.m_Entries.clear();
+}
+
+void FakeMenu_SetProcessHook(void (*pHook)(tMLScreen*)) { State().m_pProcessHook = pHook; }
+
+void FakeMenu_SetPostProcessTarget(tQFBitmap* pTarget) { State().m_pTarget = pTarget; }
+
+void FakeMenu_SetScreenColour(uint32_t Colour) { State().m_Colour = Colour; }
+
+// --- Control animations and movies ---
+void tMLAnimInstance::Advance(float Time) {
+  char Text[64];
+  std::snprintf(Text, sizeof(Text), "Advance %g", Time);
+  FakeMenu_Record(Text);
+}
+
+void tMLVideo::ProcessPlayingVideos() { FakeMenu_Record("Videos"); }
+
+// --- A screen's frame work ---
+void tMLScreen::Initialise() { FakeMenu_Record("ScreenInitialise"); }
+
+void tMLScreen::Process() {
+  FakeMenu_Record(std::string("Process ") + GetName());
+  if (void (*pHook)(tMLScreen*) = State().m_pProcessHook) pHook(this);
+}
+
+void tMLScreen::UpdateTextAndPosition() { FakeMenu_Record(std::string("UpdateTextAndPosition ") + GetName()); }
+
+void tMLScreen::Render(bool, bool, bool) { FakeMenu_Record(std::string("Render ") + GetName()); }
+
+const msmatrix* tMLScreen::GetMatrix() { return QFMatrix_GetUnity(); }
+
+// --- A control tree's frame work ---
+void tMLBaseControl::ReleaseResources() { FakeMenu_Record(std::string("ReleaseResources ") + GetName()); }
+
+void tMLBaseControl::ClaimResources() { FakeMenu_Record(std::string("ClaimResources ") + GetName()); }
+
+void tMLBaseControl::Draw(tMLBaseControl*, uint8_t, uint32_t) { FakeMenu_Record(std::string("Draw ") + GetName()); }
+
+void tMLBaseControl::ResetNonVisibleTransitions(bool) {
+  FakeMenu_Record(std::string("ResetNonVisibleTransitions ") + GetName());
+}
+
+void tMLBaseControl::StartFrame(int32_t StepMS) { FakeMenu_Record("StartFrame " + std::to_string(StepMS)); }
+
+// --- A control's texts ---
+void tMLBaseControl::SetMainTextID(uint16_t StringID, bool CopyText) {
+  FakeMenu_Record(Line("SetMainTextID", GetName(), StringID) + (CopyText ? " copy" : ""));
+  m_TextID = StringID;
+}
+
+void tMLBaseControl::SetSubTextID(uint16_t StringID, bool CopyText) {
+  FakeMenu_Record(Line("SetSubTextID", GetName(), StringID) + (CopyText ? " copy" : ""));
+  m_SubTextID = StringID;
+}
+
+// --- The history's changes of screen ---
+void tMLHistory::GoTo(tMLScreen* pScreen, int32_t Data1, void*, bool) {
+  FakeMenu_Record(Line("GoTo", NameOf(pScreen), Data1));
+  m_spCurrentScreen = pScreen;
+}
+
+int32_t tMLHistory::Prev(bool AllowNext, int32_t NumScreens) {
+  FakeMenu_Record(Line("Prev", AllowNext ? "true" : "false", NumScreens));
+  return 0;
+}
+
+void tMLHistory::CallLeaveEvent() { FakeMenu_Record(std::string("LeaveEvent ") + NameOf(m_pScreen)); }
+
+// --- The world pass ---
+void tQFWorldNode_Base::ProcessWorld(qfcamera*, bool ShadowPass) {
+  FakeMenu_Record(std::string("ProcessWorld ") + GetName() + (ShadowPass ? " shadows" : ""));
+}
+
+void tQFWorldNode_Base::Process(qfcamera*) {}
+
+tQFWorldNode_LightList::tQFWorldNode_LightList(tQFWorldNode_List* pRoot) : m_pRoot(pRoot) {
+  FakeMenu_Record(std::string("LightList ") + NameOf(pRoot));
+}
+
+tQFWorldNode_LightList::~tQFWorldNode_LightList() {}
+
+void tQFWorldNode_LightList::Process(qfcamera*) { FakeMenu_Record("LightListProcess"); }
+
+// --- The screen's post-processing ---
+tQFBitmap* QFScreen_GetPostProcessRT() { return State().m_pTarget; }
+
+uint32_t QFScreen_GetColour() {
+  FakeMenu_Record("GetColour");
+  return State().m_Colour;
+}
+
+void MSScreen_CaptureFrameBuffer(tQFBitmap* pBitmap, bool, bool, bool) {
+  FakeMenu_Record(std::string("Capture ") + NameOf(pBitmap));
+}
+
+void MSScreen_SetViewportOrigin(float X, float Y) {
+  char Text[64];
+  std::snprintf(Text, sizeof(Text), "ViewportOrigin %g %g", X, Y);
+  FakeMenu_Record(Text);
+}
+
+void MSScreen_RenderBufferChanged() { FakeMenu_Record("RenderBufferChanged"); }

@@ -1,0 +1,48 @@
+// Recording fakes of what the menu library calls of modules and parts of the
+// menu framework that are not built yet: the control animations, the movie
+// controls, a screen's frame work, a control tree's frame work, a control's
+// text ids, the history's changes of screen, the world pass and light list,
+// and the screen's post-processing.  Links in place of MLAnimPlaceholder,
+// MLVideoPlaceholder, MLScreenFramePlaceholder, MLControlFramePlaceholder,
+// MLControlTextPlaceholder, MLHistoryPlaceholder, QFWorldProcessPlaceholder
+// and MSScreenPostProcessPlaceholder.
+//
+//   FakeMenu_Reset();
+//   FakeMenu_SetPostProcessTarget(pBitmap);        // Render draws two passes
+//   pLib->Update(16.0f);
+//   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Videos", ..., "StartFrame 16"}));
+//
+// Every call appends one line to one log, with the number of draws the
+// graphics layer's recording back end holds at that moment (0 without one),
+// so that tests can place 2D drawing among the calls.  Tests append their own
+// lines (from event handlers) with FakeMenu_Record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class tQFBitmap;
+
+struct tFakeMenuEntry {
+  std::string m_Text;
+  size_t m_Draws;
+};
+
+// Empty log, no post-processing target, screen colour 0x102030FF.
+void FakeMenu_Reset();
+void FakeMenu_Record(const std::string& Text);
+// The lines of the log.
+std::vector<std::string> FakeMenu_Log();
+const std::vector<tFakeMenuEntry>& FakeMenu_Entries();
+void FakeMenu_ClearLog();
+
+// A function the fake tMLScreen::Process calls after recording (null: none),
+// standing for what a screen's handlers do while it is processed.
+class tMLScreen;
+void FakeMenu_SetProcessHook(void (*pHook)(tMLScreen* pScreen));
+
+// What QFScreen_GetPostProcessRT answers (null: none).
+void FakeMenu_SetPostProcessTarget(tQFBitmap* pTarget);
+// What QFScreen_GetColour answers.
+void FakeMenu_SetScreenColour(uint32_t Colour);
