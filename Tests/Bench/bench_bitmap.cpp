@@ -3,7 +3,9 @@
 // reading the same file whole with QFFile_ReadAll in the same run (target: at
 // most 1.5), and the rate at which foreign texels convert as they load (a
 // 1,024 × 1,024 32-bit PC chunk and an 8-bit PS2 chunk, read from memory) as
-// a share of memcpy of the same bytes (target: at least 1/8).
+// a share of memcpy of the same bytes (target: at least 1/8), for the whole
+// chunk's load (the file read, claims and conversion) and for the conversion
+// alone (PS2 un-swizzle and re-tiling).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include "QFAsset/QFAssetBlock.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/WIIBitmap.h"
+#include "QFBitmap/WIIBitmapForeign.h"
 #include "QFFile/QFFile.h"
 #include "Support/GXTestSupport.h"
 #include "Support/TempFolder.h"
@@ -42,10 +45,11 @@ tBmPackBitmap Picture(const std::string& Name, int32_t Side, uint32_t Format, in
   for (int32_t y = 0; y < Side; ++y)
     for (int32_t x = 0; x < Side; ++x) {
       uint8_t* p = &b.m_Rgba[(static_cast<size_t>(y) * Side + x) * 4];
+      // Colours from a set of Colours only, so that index formats hold them.
       const int32_t c = ((x / 4) * 7 + (y / 4) * 13) % Colours;
       p[0] = static_cast<uint8_t>(c * 37);
-      p[1] = static_cast<uint8_t>(c * 91 + y);
-      p[2] = static_cast<uint8_t>(x ^ y);
+      p[1] = static_cast<uint8_t>(c * 91);
+      p[2] = static_cast<uint8_t>(c * 53 + c / 256);
       p[3] = static_cast<uint8_t>(c & 1 ? 255 : 128);
     }
   return b;
@@ -105,6 +109,32 @@ void Conversion(const char* pWhat, const tBmPackBitmap& b, size_t TexelBytes) {
   tXQMem::Release(pCopy);
 }
 
+// The conversion alone: linear texels (un-swizzled first for the PS2) into
+// the console's tiles, against memcpy of the same bytes.
+void ConversionOnly(const char* pWhat, int32_t Depth, bool bPS2) {
+  const size_t Bytes = static_cast<size_t>(FOREIGN_SIDE) * FOREIGN_SIDE * Depth / 8;
+  std::vector<uint8_t> Source(Bytes), Linear(Bytes), Tiles(Bytes);
+  for (size_t i = 0; i < Bytes; ++i) Source[i] = static_cast<uint8_t>(i * 7 + i / 4096);
+  double Best = 1e30, BestUnSwizzle = 1e30;
+  for (int32_t r = 0; r < ROUNDS; ++r) {
+    const auto Start = std::chrono::steady_clock::now();
+    const uint8_t* pLinear = Source.data();
+    if (bPS2) {
+      MSBitmap_UnTwiddlePS2(Source.data(), static_cast<uint32_t>(Bytes), Linear.data(), static_cast<uint32_t>(Bytes),
+                            FOREIGN_SIDE, FOREIGN_SIDE, Depth);
+      pLinear = Linear.data();
+    }
+    BestUnSwizzle = std::min(BestUnSwizzle, Seconds(Start));
+    MSBitmap_TileLinear(pLinear, static_cast<uint32_t>(Bytes), FOREIGN_SIDE, FOREIGN_SIDE, Depth, Tiles.data(),
+                        static_cast<uint32_t>(Bytes));
+    Best = std::min(Best, Seconds(Start));
+  }
+  const double Copy = MemcpyTime(Bytes);
+  std::printf("%s, conversion alone: %.2f ms (%.2f ms un-swizzling), memcpy %.3f ms, %.2f of memcpy's rate "
+              "(target >= 0.125)\n",
+              pWhat, Best * 1e3, bPS2 ? BestUnSwizzle * 1e3 : 0.0, Copy * 1e3, Copy / Best);
+}
+
 }  // namespace
 
 int main() {
@@ -146,5 +176,7 @@ int main() {
   Ps2.m_ForeignTag = tWIIBitmap::TAG_PS2;
   Ps2.m_ForeignDepth = 8;
   Conversion("PS2 8-bit 1024 x 1024", Ps2, static_cast<size_t>(FOREIGN_SIDE) * FOREIGN_SIDE);
+  ConversionOnly("PC 32-bit 1024 x 1024", 32, false);
+  ConversionOnly("PS2 8-bit 1024 x 1024", 8, true);
   return 0;
 }

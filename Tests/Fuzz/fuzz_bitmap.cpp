@@ -13,6 +13,7 @@
 #include "QF2D/QF2D.h"
 #include "QF3D/TEV.h"
 #include "QFAsset/QFAssetBlock.h"
+#include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetIterator.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/WIIBitmap.h"

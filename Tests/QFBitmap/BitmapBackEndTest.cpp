@@ -331,6 +331,14 @@ TEST_F(BitmapBackEnd, RunTimeBitmapsCopyTheirTexelsAndTakeTheirPalette) {
   EXPECT_EQ(pIndexed->GetPalette(), pPalette);
   EXPECT_EQ(pIndexed->GetPaletteSize(), 16);
   pIndexed->Release();
+  // A palette smaller than the format's indices counts the entries it holds.
+  pPalette = static_cast<uint16_t*>(tXQMem::Claim(32, XQMEM_NORMAL | XQMem_Align(32), __LINE__, "test"));
+  const int32_t Held = tXQMem::GetSize(pPalette) / 2;
+  pIndexed = tWIIBitmap::CreateBitmap("short", 8, 8, GX_TF_C8, true, nullptr, pPalette);
+  ASSERT_NE(pIndexed, nullptr);
+  EXPECT_EQ(pIndexed->GetPaletteSize(), Held);
+  EXPECT_LT(Held, 256);
+  pIndexed->Release();
   p->Release();
 }
 

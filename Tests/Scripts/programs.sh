@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks a deliverable program: its command line, a headless run on the
 # sample disc, power handling, and runs in a window under a virtual X server
-# (the case "window"; "window-demo" for the graphics demo).
+# (the case "window"; "window-demo" for the graphics demo, "window-sheet" for
+# the bitmap demo).
 # Usage: programs.sh PROGRAM CASE
 # A window case whose virtual X server cannot be started exits with status 77
 # (skipped) and says why.
@@ -142,6 +143,15 @@ case $2 in
       { echo "window screenshot $(png_size "$windowed"), headless $(png_size "$headless")"; exit 1; }
     "$prog" --compare "$headless" "$windowed" || exit 1
     rm -f "$out" "$headless" "$windowed" ;;
+  window-sheet)
+    # The bitmap demo's sheet in a window matches the stored image of its
+    # headless run (the development flavour's).
+    need_x_server
+    out=$(mktemp)
+    in_window "$prog" --frames 1 --expect "$(dirname "$0")/../Demo/Images/bitmap_debug.png" >"$out" 2>&1; rc=$?
+    [ $rc -eq 0 ] || { echo "window run ended with status $rc"; cat "$out"; exit 1; }
+    grep -q 'SDL: window "Orbian Zorvel"' "$out" || { echo "no window was opened"; cat "$out"; exit 1; }
+    rm -f "$out" ;;
   *) echo "unknown case $2"; exit 2 ;;
 esac
 echo "ok"

@@ -37,11 +37,6 @@ void tQFBitmapTestAccess::SetSize(tQFBitmap& rBitmap, int32_t Width, int32_t Hei
   rBitmap.m_BitmapType = BitmapType;
 }
 
-void tQFBitmapTestAccess::SetOrigin(tQFBitmap& rBitmap, int32_t OriginX, int32_t OriginY) {
-  rBitmap.m_OriginX = static_cast<int16_t>(OriginX);
-  rBitmap.m_OriginY = static_cast<int16_t>(OriginY);
-}
-
 void tQFBitmapTestAccess::SetFormatFields(tQFBitmap& rBitmap, uint8_t Depth, uint8_t Alpha, uint8_t Compression) {
   rBitmap.m_ColourDepth = Depth;
   rBitmap.m_Alpha = Alpha;

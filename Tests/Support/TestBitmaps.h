@@ -26,7 +26,6 @@ class tQFBitmapTestAccess {
  public:
   static void SetSize(tQFBitmap& rBitmap, int32_t Width, int32_t Height, int32_t SpriteWidth, int32_t SpriteHeight,
                       uint8_t BitmapType);
-  static void SetOrigin(tQFBitmap& rBitmap, int32_t OriginX, int32_t OriginY);
   // The header fields the console format is derived from.
   static void SetFormatFields(tQFBitmap& rBitmap, uint8_t Depth, uint8_t Alpha, uint8_t Compression);
 };

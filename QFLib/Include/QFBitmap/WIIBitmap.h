@@ -133,8 +133,9 @@ class tWIIBitmap : public tQFBitmap {
 
   // Finds or makes the bitmap and gives it width × height texels of the
   // format (copied from pImage when given, else zero); an indexed bitmap
-  // takes over pPalette (a claim from the engine's heaps) or gets a zeroed
-  // palette of 2^depth entries.  Finalised at once; the caller owns one
+  // takes over pPalette (a claim from the engine's heaps, of 2^depth entries;
+  // a smaller claim gives fewer) or gets a zeroed palette of 2^depth
+  // entries.  Finalised at once; the caller owns one
   // reference.  Null, with nothing made, for sides outside 1..1024 or when
   // the texels cannot be claimed.
   static tWIIBitmap* CreateBitmap(const char* pName, int32_t Width, int32_t Height, int32_t Format, bool bIndexed,

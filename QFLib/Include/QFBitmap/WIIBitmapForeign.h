@@ -16,7 +16,7 @@
 #include <cstdint>
 
 // The PS2 arrangement tables.
-extern const uint8_t g_PS2BlockTable32[32];
+extern const uint8_t (&g_PS2BlockTable32)[32];
 extern const uint8_t g_PS2BlockTable4[32];
 extern const uint8_t g_PS2BlockTable8[32];
 // Where each input nibble (4-bit, 256 entries: groups 0 and 2 first, then

@@ -561,6 +561,10 @@ tWIIBitmap* tWIIBitmap::CreateBitmap(const char* pName, int32_t Width, int32_t H
         pPalette ? pPalette : tXQMem::Claim(2 * Entries, kZeroedTexelClaim, __LINE__, "WIIBitmap"));
     pBitmap->m_OwnCLUT = 1;
     pBitmap->m_ClutSize = pBitmap->m_pCLUT ? Entries : 0;
+    // A palette the caller gives counts no more entries than its claim
+    // holds: the layer reads the palette object's entries.
+    const int32_t Held = pPalette ? tXQMem::GetSize(pPalette) / 2 : Entries;
+    if (Held < pBitmap->m_ClutSize) pBitmap->m_ClutSize = Held > 0 ? Held : 0;
   }
   void* pTexels = tXQMem::Claim(static_cast<int32_t>(Bytes), kZeroedTexelClaim, __LINE__, "WIIBitmap");
   if (!pTexels) {

@@ -13,6 +13,7 @@
 
 namespace {
 
+constexpr int32_t kTexelClaim = XQMEM_NORMAL | XQMem_Align(32);                            // 0x80000500
 constexpr int32_t kZeroedTexelClaim = XQMEM_NORMAL | XQMEM_ZERO_FILL | XQMem_Align(32);  // 0x80100500
 constexpr int32_t kWorkClaim = XQMEM_NORMAL | XQMEM_TOP_DOWN;                              // 0x80200000
 static_assert(kWorkClaim == static_cast<int32_t>(0x80200000u));
@@ -102,7 +103,8 @@ void ConvertPages(int32_t PX, int32_t PY, const tPageShape& s, const uint8_t* pI
   const uint64_t OutStride = static_cast<uint64_t>(PX) * s.m_Bout;
   for (int32_t py = 0; py < PY; ++py) {
     for (int32_t px = 0; px < PX; ++px) {
-      std::memset(InPage, 0, sizeof(InPage));
+      // A page the input does not fill keeps zeros in the rest.
+      if (s.m_Rin < 32 || s.m_Bin < 256) std::memset(InPage, 0, sizeof(InPage));
       CopyRows(pInput, InputBytes, static_cast<uint64_t>(py) * s.m_InPageRows * InStride + static_cast<uint64_t>(px) * s.m_Bin,
                InStride, InPage, sizeof(InPage), 0, 256, s.m_Rin, s.m_Bin);
       s.m_pConvert(InPage, OutPage);
@@ -112,6 +114,16 @@ void ConvertPages(int32_t PX, int32_t PY, const tPageShape& s, const uint8_t* pI
     }
   }
 }
+
+// Where each block number stands in block_table32 (row × 8 + column).
+constexpr uint8_t kBlockTable32[32] = {0, 1, 4,  5,  16, 17, 20, 21, 2,  3,  6,  7,  18, 19, 22, 23,
+                                       8, 9, 12, 13, 24, 25, 28, 29, 10, 11, 14, 15, 26, 27, 30, 31};
+constexpr uint8_t BlockPlace(int32_t Number) {
+  int32_t Where = 0;
+  while (Where < 31 && kBlockTable32[Where] != Number) ++Where;
+  return static_cast<uint8_t>(Where);
+}
+constexpr tTable<32, uint8_t (*)(int32_t)> kBlockPlace32(BlockPlace);
 
 // Page conversion: the input page's 32 blocks (8 across, 4 down, rows of 256
 // bytes) are numbered by block_table32; the output's by OutTable, Across
@@ -123,9 +135,7 @@ void ConvertPage(const uint8_t* pInput, uint8_t* pOutput, const uint8_t* pOutTab
   uint8_t Converted[kBlockBytes];
   for (int32_t i = 0; i < 32 / Across; ++i) {
     for (int32_t j = 0; j < Across; ++j) {
-      const uint8_t Number = pOutTable[i * Across + j];
-      int32_t Where = 0;
-      while (Where < 31 && g_PS2BlockTable32[Where] != Number) ++Where;
+      const int32_t Where = kBlockPlace32.m_Values[pOutTable[i * Across + j] & 31];
       const int32_t r = Where / 8, c = Where % 8;
       for (int32_t Row = 0; Row < 8; ++Row) std::memcpy(Block + Row * 32, pInput + (8 * r + Row) * 256 + 32 * c, 32);
       pBlockConvert(Block, Converted);
@@ -137,8 +147,7 @@ void ConvertPage(const uint8_t* pInput, uint8_t* pOutput, const uint8_t* pOutTab
 
 }  // namespace
 
-const uint8_t g_PS2BlockTable32[32] = {0, 1, 4,  5,  16, 17, 20, 21, 2,  3,  6,  7,  18, 19, 22, 23,
-                                       8, 9, 12, 13, 24, 25, 28, 29, 10, 11, 14, 15, 26, 27, 30, 31};
+const uint8_t (&g_PS2BlockTable32)[32] = kBlockTable32;
 const uint8_t g_PS2BlockTable4[32] = {0,  2,  8,  10, 1,  3,  9,  11, 4,  6,  12, 14, 5,  7,  13, 15,
                                       16, 18, 24, 26, 17, 19, 25, 27, 20, 22, 28, 30, 21, 23, 29, 31};
 const uint8_t g_PS2BlockTable8[32] = {0, 1, 4,  5,  16, 17, 20, 21, 2,  3,  6,  7,  18, 19, 22, 23,
@@ -168,10 +177,18 @@ void PS2_BlockConv4to32(const uint8_t* pInput, uint8_t* pOutput) {
 }
 
 void PS2_BlockConv8to32(const uint8_t* pInput, uint8_t* pOutput) {
-  for (int32_t g = 0; g < 4; ++g) {
-    const uint8_t* pLut = g_PS2Lut8 + (g & 1) * 64;
-    for (int32_t n = 0; n < 64; ++n) pOutput[64 * g + pLut[n]] = pInput[64 * g + n];
-  }
+  // The 8-bit lut, written out: input bytes 16a + 4b + c of a group (b from
+  // 0 to 3) land side by side, so the loops have fixed bounds throughout.
+  for (int32_t g = 0; g < 4; ++g)
+    for (int32_t a = 0; a < 4; ++a)
+      for (int32_t c = 0; c < 4; ++c) {
+        uint8_t* pOut = pOutput + 64 * g + 16 * (a >> 1) + 8 * (c >> 1) + 32 * (c & 1) + 4 * ((a ^ c ^ g) & 1);
+        const uint8_t* pIn = pInput + 64 * g + 16 * a + c;
+        pOut[0] = pIn[0];
+        pOut[1] = pIn[4];
+        pOut[2] = pIn[8];
+        pOut[3] = pIn[12];
+      }
 }
 
 void PS2_PageConv4to32(const uint8_t* pInput, uint8_t* pOutput) {
@@ -259,9 +276,43 @@ bool MSBitmap_TileLinear(const uint8_t* pLinear, uint32_t LinearBytes, int32_t W
   const int32_t TilesY = (Height + TileH - 1) / TileH;
   const uint64_t TileNeed = static_cast<uint64_t>(TilesX) * TilesY * (Depth == 32 ? 64 : 32);
   if (LinearNeed > LinearBytes || TileNeed > TileBytes) return false;
+  // Bytes of a linear row.
+  const size_t Pitch = Depth == 4 ? static_cast<size_t>((Width + 1) / 2) : static_cast<size_t>(Width) * (Depth / 8);
   uint8_t* pOut = pTiles;
   for (int32_t ty = 0; ty < TilesY; ++ty) {
     for (int32_t tx = 0; tx < TilesX; ++tx) {
+      // A tile wholly inside the picture copies its rows as they stand.
+      if ((tx + 1) * TileW <= Width && (ty + 1) * TileH <= Height) {
+        const uint8_t* pRow = pLinear + static_cast<size_t>(ty * TileH) * Pitch + static_cast<size_t>(tx * TileW) * Depth / 8;
+        if (Depth == 32) {
+          // Each value's top half (alpha, red) and bottom half (green,
+          // blue), most significant byte first.
+          uint16_t High[16], Low[16];
+          for (int32_t y = 0; y < 4; ++y) {
+            uint32_t v[4];
+            std::memcpy(v, pRow + y * Pitch, 16);
+            for (int32_t x = 0; x < 4; ++x) {
+              High[y * 4 + x] = __builtin_bswap16(static_cast<uint16_t>(v[x] >> 16));
+              Low[y * 4 + x] = __builtin_bswap16(static_cast<uint16_t>(v[x]));
+            }
+          }
+          std::memcpy(pOut, High, 32);
+          std::memcpy(pOut + 32, Low, 32);
+          pOut += 64;
+        } else if (Depth == 16) {
+          for (int32_t i = 0; i < 16; ++i) {
+            uint16_t v;
+            std::memcpy(&v, pRow + (i / 4) * Pitch + (i % 4) * 2, 2);
+            *pOut++ = static_cast<uint8_t>(v >> 8);
+            *pOut++ = static_cast<uint8_t>(v);
+          }
+        } else if (Depth == 8) {
+          for (int32_t y = 0; y < 4; ++y, pOut += 8) std::memcpy(pOut, pRow + y * Pitch, 8);
+        } else {
+          for (int32_t y = 0; y < 8; ++y, pOut += 4) std::memcpy(pOut, pRow + y * Pitch, 4);
+        }
+        continue;
+      }
       if (Depth == 32) {
         uint8_t* pHigh = pOut;
         uint8_t* pLow = pOut + 32;
@@ -377,12 +428,15 @@ bool tWIIBitmap::LoadForeignIMAG(tQFAssetFile& rFile, int32_t Bytes) {
   const uint32_t ImageBytes = GetImageSize(true);
   const uint32_t WorkBytes = GetImageSize(false);
   if (ImageBytes == 0 || WorkBytes == 0) return false;
-  m_pImage = tXQMem::Claim(static_cast<int32_t>(ImageBytes), kZeroedTexelClaim, __LINE__, "WIIBitmap");
+  // The tiling writes every byte of the final image.
+  m_pImage = tXQMem::Claim(static_cast<int32_t>(ImageBytes), kTexelClaim, __LINE__, "WIIBitmap");
   if (!m_pImage) return false;
   m_OwnImage = 1;
   uint8_t* pWork = static_cast<uint8_t*>(tXQMem::Claim(static_cast<int32_t>(WorkBytes), kWorkClaim, __LINE__, "WIIBitmap"));
   if (!pWork) return false;
-  std::memset(pWork, 0, WorkBytes);
+  // Texels the reads may leave unwritten are transparent black: PSP texels
+  // are not read, and a PS2 un-swizzle can stop short.
+  if (Tag == TAG_PSP || (Tag == TAG_PS2 && StoredDepth <= 8)) std::memset(pWork, 0, WorkBytes);
   bool bLoaded = ReadForeignTexels(rFile, StoredDepth, pWork, WorkBytes, static_cast<uint32_t>(Source));
   if (bLoaded) {
     rFile.Skip(Bytes - static_cast<int32_t>(Source));
