@@ -504,6 +504,16 @@ TEST_F(NTSndVorbis, StreamsPlayOnTheDevicesThreadsWhileVoicesAreTaken) {
     }));
     pHandle->Release();
   }
+  // Released while the stream thread may be reading the rest of the file
+  // with the handle mutex given up: the read is dropped, nothing is touched.
+  for (int32_t Round = 0; Round < 20; ++Round) {
+    tQFSnd_Handle* pHandle = m_pSnd->Claim("SONG", 1.0f, 0);
+    ASSERT_NE(pHandle, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return pHandle->GetState() == tQFSnd::READY; }));
+    pHandle->Start();
+    if (Round % 2) std::this_thread::yield();
+    pHandle->Release();
+  }
   bStop = true;
   Frames.join();
   EXPECT_EQ(HostAudioVoicesInUse(), 0u);

@@ -472,15 +472,17 @@ void tNTSnd_VorbisHandle::SetLevel(float fLevel) {
   if (m_pHandle) m_pHandle->GetAttribute("VOLSCALE", &Scale);
   tNTSnd_Wii* pWii = m_pEffect ? m_pEffect->GetOGG()->GetWii() : nullptr;
   const int32_t Level = pWii ? pWii->ConvertToDecibels(fLevel * Scale) : 0;
+  // Without the handle mutex (the attributes' way) only what the main thread
+  // owns is read: the voices, not the channel count the loader sets.
   if (m_bArticulated) {
     // The articulation service reads these records in the frame step.
     NTSnd::tHold Hold(*tNTSnd_Wii::GetMutex());
-    for (int32_t c = 0; c < m_nChannels; ++c)
-      if (m_ChannelBuffers[c].m_Voice) m_ChannelBuffers[c].m_AXARTLevel.attenuation = NTSnd::ArticulationLevel(Level);
+    for (tVChannelBuffer& rChannel : m_ChannelBuffers)
+      if (rChannel.m_Voice) rChannel.m_AXARTLevel.attenuation = NTSnd::ArticulationLevel(Level);
     return;
   }
-  for (int32_t c = 0; c < m_nChannels; ++c)
-    if (m_ChannelBuffers[c].m_Voice) MIXSetInput(m_ChannelBuffers[c].m_Voice, Level);
+  for (tVChannelBuffer& rChannel : m_ChannelBuffers)
+    if (rChannel.m_Voice) MIXSetInput(rChannel.m_Voice, Level);
 }
 
 void tNTSnd_VorbisHandle::SetAttribute(int32_t ID, float Value) {
