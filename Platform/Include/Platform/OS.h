@@ -293,6 +293,8 @@ HostOSClockMode HostOSGetClockMode();
 // One frame was presented, headless or in a window: it counts towards the
 // frame limit, and the virtual clock moves by `period` ticks.
 void HostOSFramePresented(OSTime period);
+// Frames presented since the program started (what input scripts count).
+uint32_t HostOSFramesPresented();
 // Manual clock: move by `ticks`.
 void HostOSAdvanceClock(OSTime ticks);
 // Added to every reading of the time base (tests use it to reach a wrap).
