@@ -320,6 +320,21 @@ std::recursive_mutex& InterruptLock() {
 }
 thread_local int32_t t_SchedulerDepth = 0;
 thread_local int32_t t_InterruptDepth = 0;
+// Calls waiting for this thread to give the interrupt lock back (see
+// HostOSRunWhenInterruptsRestored); few at a time, so a small fixed list.
+struct DeferredCall {
+  void (*m_pFn)(void*);
+  void* m_pArg;
+};
+constexpr int32_t kMaxDeferredCalls = 128;
+thread_local DeferredCall t_Deferred[kMaxDeferredCalls];
+thread_local int32_t t_DeferredCount = 0;
+
+void RunDeferredCalls() {
+  // A call may defer further calls (it runs without the lock, so they run at once).
+  for (int32_t i = 0; i < t_DeferredCount; ++i) t_Deferred[i].m_pFn(t_Deferred[i].m_pArg);
+  t_DeferredCount = 0;
+}
 }  // namespace
 
 int32_t OSDisableScheduler() {
@@ -343,5 +358,18 @@ BOOL OSRestoreInterrupts(BOOL level) {
   if (t_InterruptDepth == 0) return TRUE;
   --t_InterruptDepth;
   InterruptLock().unlock();
+  if (t_InterruptDepth == 0 && t_DeferredCount > 0) RunDeferredCalls();
   return level;
+}
+
+bool HostOSInterruptsDisabled() { return t_InterruptDepth > 0; }
+
+void HostOSRunWhenInterruptsRestored(void (*pFn)(void*), void* pArg) {
+  if (!pFn) return;
+  if (t_InterruptDepth == 0 || t_DeferredCount >= kMaxDeferredCalls) {
+    // Not held (or too many waiting: better late order than a lost call).
+    pFn(pArg);
+    return;
+  }
+  t_Deferred[t_DeferredCount++] = DeferredCall{pFn, pArg};
 }

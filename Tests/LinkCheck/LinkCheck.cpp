@@ -49,6 +49,7 @@
 #include "QFSavedG/QFSavedG.h"
 #include "QFScreen/MSScreen.h"
 #include "QFScreen/QFScreen.h"
+#include "QFSnd/NTSndWii.h"
 #include "QFSnd/QFSnd.h"
 #include "QFSort/QFSort.h"
 #include "QFSys/QFSysEntry.h"
@@ -105,6 +106,8 @@ void CallEveryModule() {
   tQFWorldNode_List::Initialise();
   tQFInput::Get();
   tQFSnd::Created();
+  if (tQFSnd::Created()) tQFSnd::Get()->Debug(nullptr);
+  tNTSnd_Wii::GetMutex();
   tQFFMV::GetState();
   QFScreen_Ready();
   MSScreen_IsWideScreen();

@@ -9,7 +9,6 @@
 #include "QFScreen/MSScreen.h"
 #include "QFScreen/MSScreenHomeMenu.h"
 #include "QFScreen/QFScreen.h"
-#include "QFSnd/QFSnd.h"
 #include "QFSys/MSSys.h"
 #include "QFThread/QFThread.h"
 
@@ -19,7 +18,6 @@ std::recursive_mutex s_Lock;
 tFakeNeighboursLog s_Log;
 int32_t s_FadeFrames = 1;
 bool s_bHomeMenuActive = false;
-bool s_bSndCreated = false;
 int32_t s_MovieState = 0;
 bool s_bInputMade = false;
 
@@ -36,14 +34,6 @@ void Started(const char* pName) {
   s_Log.m_Started.push_back(pName);
 }
 
-class tFakeSnd : public tQFSnd {
- public:
-  void PauseAll(const char*, bool bPause) override {
-    std::lock_guard<std::recursive_mutex> Lock(s_Lock);
-    s_Log.m_SoundPauses.push_back(bPause);
-  }
-};
-
 }  // namespace
 
 void FakeNeighbours_Reset() {
@@ -51,7 +41,6 @@ void FakeNeighbours_Reset() {
   s_Log = tFakeNeighboursLog();
   s_FadeFrames = 1;
   s_bHomeMenuActive = false;
-  s_bSndCreated = false;
   s_MovieState = 0;
   s_bInputMade = QFInput_IsCreated();
 }
@@ -60,7 +49,6 @@ const tFakeNeighboursLog& FakeNeighbours_Log() { return s_Log; }
 
 void FakeScreen_SetFadeFrames(int32_t Frames) { s_FadeFrames = Frames; }
 void FakeScreen_SetHomeMenuActive(bool bActive) { s_bHomeMenuActive = bActive; }
-void FakeSnd_SetCreated(bool bCreated) { s_bSndCreated = bCreated; }
 void FakeFMV_SetState(int32_t State) { s_MovieState = State; }
 
 // Screen: the frame's checks in the engine's order, without waiting.
@@ -117,13 +105,6 @@ void MSScreen_DisplayDriveStatusErrorMessage(int32_t DriveState) {
 void MSScreenHomeMenu_Initialise() { Started("MSScreenHomeMenu_Initialise"); }
 bool MSScreenHomeMenu_IsActive() { return s_bHomeMenuActive; }
 void MSPostProcess_Initialise() { Started("MSPostProcess_Initialise"); }
-
-// Sound.
-bool tQFSnd::Created() { return s_bSndCreated; }
-tQFSnd* tQFSnd::Get() {
-  static tFakeSnd s_Snd;
-  return &s_Snd;
-}
 
 // Movies.
 void tQFFMV::Initialise() { Started("tQFFMV::Initialise"); }

@@ -1,12 +1,12 @@
 // Recording fakes of the neighbours that the engine's start-up, reset and
-// disc-error handling call: the screen, the sound interface and the movie
-// player.  Links in place of the placeholders of QFScreen/WII
-// (MSScreenPlaceholder.cpp), QFSnd and QFFMV.  The input manager is the real
-// one: its start joins the log when it is first seen to exist, and each
+// disc-error handling call: the screen and the movie player.  Links in place
+// of the placeholders of QFScreen/WII (MSScreenPlaceholder.cpp) and QFFMV.
+// The input manager and the sound interface are the real ones: the input
+// manager's start joins the log when it is first seen to exist, and each
 // QFScreen_Ready and MSScreen_Ready counts as a presented frame
-// (QFScreen_GetFrameCount) and fires g_QFCB_FrameSwap, which polls it.  The aspect is the
-// screen module's own (MSScreen_IsWideScreen), which tests choose through the
-// console settings (Support/TestSettings.h).
+// (QFScreen_GetFrameCount) and fires g_QFCB_FrameSwap, which polls it.  The
+// aspect is the screen module's own (MSScreen_IsWideScreen), which tests
+// choose through the console settings (Support/TestSettings.h).
 //
 //   FakeNeighbours_Reset();
 //   FakeScreen_SetFadeFrames(3);      // the reset fade completes on its third step
@@ -26,17 +26,15 @@ struct tFakeNeighboursLog {
   float m_Gamma = 0.0f;         // the last QFScreen_SetGamma
   int32_t m_GammaSets = 0;
   std::vector<int32_t> m_DriveMessages;  // MSScreen_DisplayDriveStatusErrorMessage states
-  std::vector<bool> m_SoundPauses;       // PauseAll (null, flag) in order
   int32_t m_MovieResets = 0;
   std::vector<std::string> m_Started;    // start-ups of the neighbours, in order
 };
 
 // Everything back to its start: empty log, fade complete on its first step,
-// no Home menu, no sound interface, no movie.
+// no Home menu, no movie.
 void FakeNeighbours_Reset();
 const tFakeNeighboursLog& FakeNeighbours_Log();
 
 void FakeScreen_SetFadeFrames(int32_t Frames);
 void FakeScreen_SetHomeMenuActive(bool bActive);
-void FakeSnd_SetCreated(bool bCreated);
 void FakeFMV_SetState(int32_t State);
