@@ -48,7 +48,8 @@ struct Channel {
   KPADStatus script{};             // the state the script has built
   bool hasScript = false;
   KPADVec3 lastHostAcc{0, -1, 0};  // for the host samples' acc_speed
-  OSTime lastRead = 0;
+  OSTime lastRead = 0;             // when the pointer of its controller last moved on
+  bool hasLastRead = false;
   bool motor = false;
   uint32_t motorCalls = 0;
   WPADInfo* pendingInfo = nullptr;

@@ -63,8 +63,9 @@ bool MousePos(const State& s, KPADVec2& pos) {
 void MovePadPointer(State& s, int32_t chan) {
   Channel& ch = s.channels[chan];
   const OSTime now = OSGetTime();
-  float seconds = ch.lastRead == 0 ? 0.0f : static_cast<float>(now - ch.lastRead) / OS_TIMER_CLOCK;
+  float seconds = ch.hasLastRead ? static_cast<float>(now - ch.lastRead) / OS_TIMER_CLOCK : 0.0f;
   ch.lastRead = now;
+  ch.hasLastRead = true;
   if (!ch.pad.attached || seconds <= 0.0f) return;
   if (seconds > kLongestStep) seconds = kLongestStep;
   const float m = std::sqrt(ch.pad.right.x * ch.pad.right.x + ch.pad.right.y * ch.pad.right.y);
@@ -271,7 +272,7 @@ int32_t KPADRead(int32_t chan, KPADStatus* samples, uint32_t length) {
   CompleteInfoRequest(s, chan);
   if (!DevicePresent(s, chan)) {
     ch.queue.clear();
-    ch.lastRead = 0;
+    ch.hasLastRead = false;
     return 0;
   }
   if (ch.injected) {

@@ -13,18 +13,25 @@ void InputFixture::ResetAll() {
   tMSInputGestureRecorder::s_SaveCounter = 0;
 }
 
-InputFixture::InputFixture() {
+InputFixture::InputFixture() : m_SavedScreen(__QFScreen) {
+  __QFScreen.Width = 640;
+  __QFScreen.Height = 480;
   ResetAll();
   tQFInput::Get();
 }
 
-InputFixture::~InputFixture() { ResetAll(); }
+InputFixture::~InputFixture() {
+  ResetAll();
+  __QFScreen = m_SavedScreen;
+}
 
 KPADStatus InputFixture::Resting() { return KPADRestingSample(); }
 
 tQFInputI* InputFixture::Manager() const { return static_cast<tQFInputI*>(tQFInput::Get()); }
 
 tUserI* InputFixture::User(int32_t Index) const { return &Manager()->m_pUsers[Index]; }
+
+const tQFInput::tReadData& InputFixture::Read(int32_t Index) const { return *User(Index)->ReadInput(); }
 
 void InputFixture::Poll() { QFInputI_Poll(nullptr, nullptr); }
 

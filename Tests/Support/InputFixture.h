@@ -8,15 +8,17 @@
 //   Input.Poll();                             // the frame's end
 //   EXPECT_TRUE(Input.User(1)->ReadInput()->m_Pressed & tQFInput::ACTION_BUTTON1);
 //
-// The destructor destroys the manager, the back end and the current cursor
-// again and puts the channels, the input script and the gesture recorder's
-// statics back to their start.  Main thread only.
+// While it exists the screen record (__QFScreen) is 640 × 480.  The
+// destructor destroys the manager, the back end and the current cursor again
+// and puts the channels, the input script, the gesture recorder's statics and
+// the screen record back as they were.  Main thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "Platform/KPAD.h"
 #include "QFInput/QFInputI.h"
+#include "QFScreen/MSScreenRecord.h"
 
 class InputFixture {
  public:
@@ -31,6 +33,8 @@ class InputFixture {
 
   tQFInputI* Manager() const;
   tUserI* User(int32_t Index) const;
+  // The user's record of this frame (ReadInput).
+  const tQFInput::tReadData& Read(int32_t Index) const;
   // The frame's end: QFInputI_Poll.
   void Poll();
   // The channel repeats resting samples from now on (and is connected after
@@ -43,4 +47,7 @@ class InputFixture {
   // Queues one sample with these buttons held (the rest at rest, the pointer
   // off the picture).
   void Press(int32_t Channel, uint32_t Buttons);
+
+ private:
+  tMSScreen m_SavedScreen;
 };

@@ -123,6 +123,12 @@ class tMSInput {
   void HandOverMouse();
 };
 
+// The width in screen pixels that the pointer's -1 ... 1 spans, centred on
+// x = 320: the screen's width, or 4/3 of it when 4:3 drawing is squashed into
+// a 16:9 picture (the span that MSScreen_Set2D's squashed projection spreads
+// over the whole picture).  Its height is the screen's.
+float MSInput_PointerSpanWidth();
+
 // The allocator handed to the controller library: claims from the engine
 // heap with MSINPUT_CLAIM_FLAGS; Free32 answers 1.
 void* MSInput_Alloc32(uint32_t Size);

@@ -10,6 +10,7 @@
 #include "QFInput/MSInput.h"
 #include "QFInput/QFInputI.h"
 #include "QFInput/Shared/QFInputInternal.h"
+#include "QFMaths/QFTrig.h"
 #include "XQMem/XQMem.h"
 
 tQFInput::tMappingArray g_DefaultMapping;
@@ -93,7 +94,10 @@ void tQFInput::tUser::PortVibrate(tPort* pPort, float Intensity) { pPort->Vibrat
 // tQFInputI
 // ---------------------------------------------------------------------------
 tQFInputI::tQFInputI() : m_pUsers(nullptr), m_pMSInput(nullptr), m_ReadFlag(), m_FrameCounter(0) {
-  // 1. The event list is a member; the back end.
+  // 1. The event list is a member; the back end.  A stick's angle reads the
+  // trigonometry tables, which the start-up order builds only after the
+  // input: frames presented in between read the users too.
+  QFTrig_Initialise();
   m_KeySuspended = false;
   m_pMSInput = tMSInput::Get();
   // 2. Ports know their numbers.

@@ -304,9 +304,13 @@ void tUserI::SetMapping(const tQFInput::tMappingArray& rMapping) {
     m_Linked[k] = k;                                   // analogue left ... down: d-pad LEFT ... DOWN
     m_Linked[4 + k] = tQFInput::INDEX_LEFT2 + k;       // analogue left2 ... down2: LEFT2 ... DOWN2
   }
+  // Entries that name one control of one port are linked.  Two unmapped
+  // entries name no control: linking them would hand a stick's half-axis to
+  // an unmapped button (the last one, ACTION_STICK2) and press it.
   for (int32_t g = 0; g < tQFInput::NUM_DIGITAL; ++g)
     for (int32_t m = tQFInput::NUM_DIGITAL; m < tQFInput::NUM_INDICES; ++m)
-      if (m_Mapping.m_Map[g].m_ID == m_Mapping.m_Map[m].m_ID && m_Mapping.m_Map[g].m_Port == m_Mapping.m_Map[m].m_Port)
+      if (m_Mapping.m_Map[m].m_ID != tQFInput::ID_NONE && m_Mapping.m_Map[g].m_ID == m_Mapping.m_Map[m].m_ID &&
+          m_Mapping.m_Map[g].m_Port == m_Mapping.m_Map[m].m_Port)
         m_Linked[m - tQFInput::NUM_DIGITAL] = g;
   for (int32_t m = tQFInput::NUM_DIGITAL; m < tQFInput::NUM_INDICES; ++m)
     if (m_Mapping.m_Map[m].m_ID != tQFInput::ID_NONE && m_Linked[m - tQFInput::NUM_DIGITAL] == -1)

@@ -18,13 +18,8 @@
 namespace {
 
 tMSInput* s_pMSInput = nullptr;
-
-// The pointer's span in screen pixels: the screen's width, or 4/3 of it when
-// 4:3 drawing is squashed into a 16:9 picture.
-float PointerSpanWidth() {
-  const float Width = static_cast<float>(__QFScreen.Width);
-  return MSScreen_IsWideScreen() && MSScreen_GetWideScreenSquashEnabled() ? Width * 4.0f / 3.0f : Width;
-}
+// The extension counts as attached for this many polls after a sample showed it.
+constexpr uint8_t NUNCHUK_POLLS = 5;
 
 void AddVec3(KPADVec3& rSum, const KPADVec3& v) {
   rSum.x += v.x;
@@ -38,6 +33,11 @@ void ScaleVec3(KPADVec3& v, float s) {
 }
 
 }  // namespace
+
+float MSInput_PointerSpanWidth() {
+  const float Width = static_cast<float>(__QFScreen.Width);
+  return MSScreen_IsWideScreen() && MSScreen_GetWideScreenSquashEnabled() ? Width * 4.0f / 3.0f : Width;
+}
 
 tMSInput* tMSInput::Get() {
   if (!s_pMSInput) s_pMSInput = new (XQMEM_NORMAL, __LINE__, "MSInput.cpp") tMSInput();
@@ -107,7 +107,7 @@ tMSInputGestureRecorder* tMSInput::GetGestureRecorder(int32_t Channel) {
 void tMSInput::Poll() {
   if (!m_pPorts) return;
   // The pointer's span for the layer's mouse and scripts.
-  HostKPADSetPointerSpan(PointerSpanWidth(), static_cast<float>(__QFScreen.Height));
+  HostKPADSetPointerSpan(MSInput_PointerSpanWidth(), static_cast<float>(__QFScreen.Height));
   // 1.
   m_EventData.m_PortInsertion = 0;
   m_EventData.m_PortRemoval = 0;
@@ -124,6 +124,7 @@ void tMSInput::PollChannel(int32_t c) {
   // 2.1
   KPADStatus aSamples[KPAD_MAX_READ_BUFS];
   const int32_t n = KPADRead(c, aSamples, KPAD_MAX_READ_BUFS);
+  bool bStick = false;
   if (n <= 0) {
     // 2.2 The remote is gone after 61 empty polls; the record repeats until then.
     const int32_t Before = m_NumBadReads[c];
@@ -154,7 +155,6 @@ void tMSInput::PollChannel(int32_t c) {
     KPADVec2 PosSum{0, 0}, HorizonSum{0, 0};
     float DistSum = 0.0f, SpeedSum = 0.0f, ExSpeedSum = 0.0f;
     int32_t Taken = 0;
-    bool bStick = false;
     m_NumStoredAccelerations[c] = 0;
     tMSInputGestureRecorder* pRecorder = m_GestureRecorder ? &m_GestureRecorder[c] : nullptr;
     const float StepMs = (1000.0f / FPS) / static_cast<float>(n);
@@ -209,12 +209,13 @@ void tMSInput::PollChannel(int32_t c) {
         rStatus.ex_status.stick_ext.acc_speed = ExSpeedSum;
       }
     }
-    // 2.6
-    if (bStick)
-      rPort.m_NunChukConnect = 5;
-    else if (rPort.m_NunChukConnect > 0)
-      --rPort.m_NunChukConnect;
   }
+  // 2.6 The extension is taken for attached until 4 polls after the last
+  // sample that showed it.
+  if (bStick)
+    rPort.m_NunChukConnect = NUNCHUK_POLLS;
+  else if (rPort.m_NunChukConnect > 0)
+    --rPort.m_NunChukConnect;
   // 2.7 The battery every 30 s.
   const uint32_t Now = QFSys_GetTime();
   if (QFSys_TimeDiff(m_WPADInfoLastTime[c], Now) > MSINPUT_INFO_INTERVAL) {

@@ -96,7 +96,9 @@ bool tMSInputGestureRecorder::SaveGesture(const float (*pSamples)[3], bool bSave
       p += 4;
     }
   const int32_t Size = static_cast<int32_t>(p - Buffer);
-  const bool bWritten = QFFile_WriteBytes(File, Buffer, Size) == Size;
+  // The disc layer answers the records written (the whole buffer is one),
+  // 0 on a failure.
+  const bool bWritten = QFFile_WriteBytes(File, Buffer, Size) != 0;
   QFFile_CloseCreate(File);
   QFASSERTF(bWritten, "The gesture file %s could not be written whole", Name);
   ++s_SaveCounter;

@@ -7,7 +7,6 @@
 
 #include "QFDebug/QFDebug.h"
 #include "QFInput/MSInput.h"
-#include "QFScreen/MSScreen.h"
 #include "QFScreen/MSScreenHomeMenu.h"
 #include "QFScreen/MSScreenRecord.h"
 
@@ -130,8 +129,7 @@ void tPortI::Read(const tQFInput::tMappingArray& rMapping, const int32_t* pRawMa
     r.m_ValidCursorRead = k.dpd_valid_fg > 0;
     if (r.m_ValidCursorRead) {
       const float x = Clamp1(k.pos.x), y = Clamp1(k.pos.y);
-      float w = static_cast<float>(__QFScreen.Width);
-      if (MSScreen_IsWideScreen() && MSScreen_GetWideScreenSquashEnabled()) w *= 4.0f / 3.0f;
+      const float w = MSInput_PointerSpanWidth();
       const float h = static_cast<float>(__QFScreen.Height);
       r.m_XCursor = (x * (w - 1.0f) * 0.5f - 0.5f) * r.m_XCursorRange + 320.0f;
       r.m_YCursor = (y * (h - 1.0f) * 0.5f - 0.5f) * r.m_YCursorRange + 240.0f;
