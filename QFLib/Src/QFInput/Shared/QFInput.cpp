@@ -22,20 +22,23 @@ tQFInputI* s_pInput = nullptr;
 uint32_t s_LastScanFrame = 0xFFFFFFF0u;
 
 #if !ORBIAN_RELEASE_BUILD
-// The input trace of a scripted run: each poll, the first four users' held
-// actions and pointer, printed when they change, so that a headless run's
-// input can be followed and compared from run to run.
+// The input trace of a scripted run: the first four users' held actions and
+// pointer, printed when they change, so that a headless run's input can be
+// followed and compared from run to run.  Each poll traces the records of the
+// frame that ends (assembled now for a user no one read), under the number of
+// the frame whose poll fed them: a script's step at frame F shows at F.
 struct tTraced {
   uint32_t m_Pressed = 0;
   bool m_bValid = false;
   float m_X = 0.0f, m_Y = 0.0f;
 };
 tTraced s_Traced[4];
+uint32_t s_PolledFrame = 0;  // frames presented at the last poll
 
 void TraceUsers(tQFInputI* pInput) {
-  if (HostGetInputScript().empty()) return;
+  if (HostGetInputScript().empty() || !pInput->m_pUsers) return;
   for (int32_t User = 0; User < 4; ++User) {
-    const tQFInput::tReadData* pRead = pInput->GetUser(User)->ReadInput();
+    const tQFInput::tReadData* pRead = pInput->m_pUsers[User].ReadInput();
     tTraced Now;
     Now.m_Pressed = pRead->m_Pressed;
     Now.m_bValid = pRead->m_ValidCursorRead;
@@ -46,11 +49,10 @@ void TraceUsers(tQFInputI* pInput) {
       continue;
     Was = Now;
     if (Now.m_bValid)
-      QFDebug_Printf("Input frame %u: user %d pressed 0x%07x cursor (%.2f, %.2f)\n", HostOSFramesPresented(), User,
+      QFDebug_Printf("Input frame %u: user %d pressed 0x%07x cursor (%.2f, %.2f)\n", s_PolledFrame, User,
                      Now.m_Pressed, Now.m_X, Now.m_Y);
     else
-      QFDebug_Printf("Input frame %u: user %d pressed 0x%07x cursor off\n", HostOSFramesPresented(), User,
-                     Now.m_Pressed);
+      QFDebug_Printf("Input frame %u: user %d pressed 0x%07x cursor off\n", s_PolledFrame, User, Now.m_Pressed);
   }
 }
 #endif
@@ -181,11 +183,14 @@ int32_t QFInputI_Poll(void*, void*) {
   tQFInputI* pInput = s_pInput;
   if (!pInput) return 0;
   QFInput_EnterPoll();
+#if !ORBIAN_RELEASE_BUILD
+  TraceUsers(pInput);
+#endif
   if (pInput->m_pMSInput) pInput->m_pMSInput->Poll();
   for (int32_t User = 0; pInput->m_pUsers && User < tQFInput::NUM_USERS; ++User) pInput->m_pUsers[User].PollVibrate();
   pInput->PostPoll();
 #if !ORBIAN_RELEASE_BUILD
-  TraceUsers(pInput);
+  s_PolledFrame = HostOSFramesPresented();
 #endif
   QFInput_LeavePoll();
   return 0;
@@ -203,5 +208,6 @@ void QFInput_DestroyForTests() {
   QFInput_ResetUserStatics();
 #if !ORBIAN_RELEASE_BUILD
   for (tTraced& rTraced : s_Traced) rTraced = tTraced();
+  s_PolledFrame = 0;
 #endif
 }
