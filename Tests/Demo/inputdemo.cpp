@@ -26,6 +26,7 @@
 #include "QFCamera/QFCamera.h"
 #include "QFInput/QFInput.h"
 #include "QFScreen/QFScreen.h"
+#include "Support/DemoOptions.h"
 #include "Support/Fakes/FakeGraphicsNeighbours.h"
 
 namespace {
@@ -93,24 +94,15 @@ int Usage(const char* pProblem) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  HostConfig Config = HostGetConfig();
-  int32_t Frames = -1;
-  std::string Screenshot, Script;
+  DemoOptions Options;
+  std::string Script;
   for (int i = 1; i < argc; ++i) {
+    const DemoOptionResult Result = DemoParseOption(argc, argv, i, Options);
+    if (Result == DemoOptionResult::Bad) return Usage(Options.m_Problem.c_str());
+    if (Result == DemoOptionResult::Taken) continue;
     const std::string Arg = argv[i];
-    const bool bValue = i + 1 < argc;
-    if (Arg == "--headless") {
-      Config.headless = true;
-    } else if (Arg == "--frames" && bValue) {
-      Frames = std::atoi(argv[++i]);
-    } else if (Arg == "--screenshot" && bValue) {
-      Screenshot = argv[++i];
-    } else if (Arg == "--input-script" && bValue) {
+    if (Arg == "--input-script" && i + 1 < argc) {
       Script = argv[++i];
-    } else if (Arg == "--aspect" && bValue) {
-      const std::string Aspect = argv[++i];
-      if (Aspect != "4:3" && Aspect != "16:9") return Usage("the aspect is 4:3 or 16:9");
-      Config.aspect = Aspect == "16:9" ? SC_ASPECT_RATIO_16x9 : SC_ASPECT_RATIO_4x3;
     } else if (Arg == "--help") {
       return Usage(nullptr);
     } else {
@@ -129,7 +121,9 @@ int main(int argc, char** argv) {
   }
   // A headless run shows 120 frames unless told otherwise; a window stays
   // until it is closed.
-  if (Frames < 0) Frames = Config.headless ? 120 : 0;
+  const HostConfig& Config = Options.m_Config;
+  const std::string& Screenshot = Options.m_Screenshot;
+  const int32_t Frames = Options.m_Frames >= 0 ? Options.m_Frames : (Config.headless ? 120 : 0);
   HostSetConfig(Config);
   HostOSInstallSignalHandlers();
   if (Config.headless) HostOSSetClockMode(HostOSClockMode::Virtual);
