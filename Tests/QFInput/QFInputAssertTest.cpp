@@ -115,8 +115,11 @@ TEST(QFInputAssert, MainThreadPollsItself) {
   EXPECT_EQ(Input.Manager()->m_FrameCounter, Frame + 1) << "one poll of the controllers";
   Input.Press(0, 0);
   pAssertInput->WaitForRelease(0);  // returns: the next poll reads it released
-  EXPECT_STREQ(pAssertInput->ActionToSpriteName(tQFInput::ACTION_BUTTON2), "{controller/BUTTONB}");
-  EXPECT_STREQ(pAssertInput->ActionToSpriteName(tQFInput::ACTION_BUTTON3), "{controller/BUTTONONE}");
+  // Two icons asked for at once keep their own texts.
+  const char* pB = pAssertInput->ActionToSpriteName(tQFInput::ACTION_BUTTON2);
+  const char* pOne = pAssertInput->ActionToSpriteName(tQFInput::ACTION_BUTTON3);
+  EXPECT_STREQ(pB, "{controller/BUTTONB}");
+  EXPECT_STREQ(pOne, "{controller/BUTTONONE}");
 }
 
 TEST(QFInputAssert, TheActionsAreTheDisplaysBits) {
@@ -148,7 +151,9 @@ TEST(QFInputAssert, AReportClosesWithTheControllers) {
   });
   EXPECT_FALSE(MSDebug_ScreenAssert("The report", ASSERT_ERROR, false));
   EXPECT_EQ(Screen.Pages().size(), 3u) << "closed by the press after the release";
-  EXPECT_NE(Screen.Pages()[0].m_HelpLine.find("{controller/BUTTONB}"), std::string::npos);
+  EXPECT_NE(Screen.Pages()[0].m_HelpLine.find("Press {controller/BUTTONB} to skip"), std::string::npos)
+      << Screen.Pages()[0].m_HelpLine;
+  EXPECT_NE(Screen.Pages()[0].m_HelpLine.find("Press {controller/BUTTONONE} to toggle"), std::string::npos);
   EXPECT_EQ(Screen.Polls(), 0) << "the fake's own input is not installed";
 }
 

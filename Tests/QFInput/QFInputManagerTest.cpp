@@ -14,7 +14,9 @@
 #include "QFMaths/QFAlgebra.h"
 #include "QFScreen/MSScreenRecord.h"
 #include "QFSys/QFSys.h"
+#include "QFDebug/QFDebugRemote.h"
 #include "Support/AssertRecorder.h"
+#include "Support/FakeCommConnection.h"
 #include "Support/FakeClock.h"
 #include "Support/InputFixture.h"
 
@@ -321,6 +323,57 @@ TEST_F(QFInputManager, FrameSwapPollsEveryUsersOwnChannel) {
   EXPECT_EQ(m_Input.User(1)->ReadInput()->m_Pressed, tQFInput::ACTION_BUTTON2 | tQFInput::ACTION_BACK);
   EXPECT_EQ(m_Input.User(2)->ReadInput()->m_Pressed, 0u);
 }
+
+#if !ORBIAN_RELEASE_BUILD
+// Reads recorded over the remote debugging link play back as the same
+// records, whatever the controllers do then: each read sends what changed
+// since the last one, and the poll's clock readings travel between them.
+TEST_F(QFInputManager, RemoteRecordAndPlayback) {
+  tQFDebugRemote& Remote = tQFDebugRemote::Get();
+  Remote.Reset();
+  FakeCommConnection Link;
+  Remote.SetConnection(&Link);
+  m_Input.Connect(0);
+  Remote.m_Record.Send(RT_START, tRemoteValue(0u));
+  const uint32_t Buttons[] = {0, KPAD_BUTTON_A, KPAD_BUTTON_A | KPAD_BUTTON_LEFT, 0, KPAD_BUTTON_B, KPAD_BUTTON_B};
+  std::vector<uint32_t> Pressed;
+  std::vector<float> XOffsets;
+  for (uint32_t Held : Buttons) {
+    m_Input.Press(0, Held);
+    m_Input.Poll();
+    Pressed.push_back(m_Input.Read(0).m_Pressed);
+    XOffsets.push_back(m_Input.Read(0).m_XOffset);
+  }
+  EXPECT_TRUE(m_Input.User(0)->IsInputConnected()) << "its answer is recorded too";
+  Remote.m_Record.Stop();
+  std::vector<std::vector<uint8_t>> Lists;
+  for (const SentCommand& Sent : Link.Sent()) Lists.push_back(Sent.m_Data);
+  ASSERT_FALSE(Lists.empty());
+
+  size_t NextList = 1;
+  Link.SetOnTransmit([&](tQFComm::tCommand& rCommand) {
+    if (std::strcmp(rCommand.GetName().GetName(), "!pclientplaybackreceive") != 0 || NextList >= Lists.size()) return;
+    FakeCommList More(Lists[NextList++]);
+    Remote.m_Playback.ReceiveCmd(More.m_Command);
+  });
+  {
+    FakeCommList First(Lists[0]);
+    Remote.m_Playback.ReceiveCmd(First.m_Command);
+  }
+  tRemoteType Type = RT_START;
+  tRemoteValue Value;
+  ASSERT_TRUE(Remote.m_Playback.Get(Type, Value));
+  for (size_t i = 0; i < Pressed.size(); ++i) {
+    m_Input.Press(0, KPAD_BUTTON_2);  // what the controllers do now does not count
+    m_Input.Poll();
+    EXPECT_EQ(m_Input.Read(0).m_Pressed, Pressed[i]) << i;
+    EXPECT_EQ(m_Input.Read(0).m_XOffset, XOffsets[i]) << i;
+  }
+  EXPECT_TRUE(m_Input.User(0)->IsInputConnected());
+  Remote.Reset();
+  Remote.SetConnection(nullptr);
+}
+#endif
 
 TEST_F(QFInputManager, DeadZonesBeyondAByteAreClamped) {
   tUserI* pUser = m_Input.User(0);

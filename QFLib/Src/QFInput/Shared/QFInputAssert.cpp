@@ -73,14 +73,18 @@ class tInputAssert : public tQFDebugAssertInput {
     }
   }
 
-  // The font's inline icon of the button, "{controller/BUTTONB}".
+  // The font's inline icon of the button, "{controller/BUTTONB}".  Each
+  // action has a text of its own, so that the icons of several actions can
+  // be asked for in one expression (the help line asks for two).
   const char* ActionToSpriteName(uint32_t Action) override {
     tQFInputI* pInput = QFInput_GetManager();
     if (!pInput || !pInput->m_pUsers) return "";
-    static char s_Icon[64];  // graphics thread only
-    std::snprintf(s_Icon, sizeof(s_Icon), "{controller/%s}",
+    int32_t Index = 0;
+    for (uint32_t Bits = Action; Bits > 1; Bits >>= 1) ++Index;
+    static char s_Icons[32][48];  // graphics thread only
+    std::snprintf(s_Icons[Index], sizeof(s_Icons[Index]), "{controller/%s}",
                   pInput->m_pUsers[0].ActionToSpriteName(static_cast<tQFInput::tAction>(Action)));
-    return s_Icon;
+    return s_Icons[Index];
   }
 };
 

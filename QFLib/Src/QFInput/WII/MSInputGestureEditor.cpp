@@ -25,7 +25,6 @@ constexpr float EDIT_STEP = 0.005f;
 constexpr uint32_t SAVED_NOTICE_MS = 1000;
 // Gesture numbers run to three digits in the file name.
 constexpr int32_t MAX_GESTURE_FILES = 1000;
-constexpr uint32_t TEXT_COLOUR = 0xFFFFFFFF;
 constexpr uint32_t AXIS_COLOURS[3] = {0xFF4040FF, 0x40FF40FF, 0x4080FFFF};
 constexpr uint32_t BOX_COLOUR = 0x808080FF;
 
