@@ -34,6 +34,13 @@ void FailingSite() {
   ++s_SiteRuns;
   QFASSERT(false, "6;The site under test failed");
 }
+
+// The input event list's callback asserts: the report is shown inside the
+// poll.
+int32_t AssertingEventCallback(void*, void*) {
+  QFASSERT(false, "6;An input event callback failed");
+  return 0;
+}
 #endif
 
 }  // namespace
@@ -155,6 +162,22 @@ TEST(QFInputAssert, AReportClosesWithTheControllers) {
       << Screen.Pages()[0].m_HelpLine;
   EXPECT_NE(Screen.Pages()[0].m_HelpLine.find("Press {controller/BUTTONONE} to toggle"), std::string::npos);
   EXPECT_EQ(Screen.Polls(), 0) << "the fake's own input is not installed";
+}
+
+TEST(QFInputAssert, AReportRaisedInsideThePollClosesToo) {
+  DebugModule Debug;
+  InputFixture Input;
+  FakeDebugScreen Screen(true, false);
+  QFDebug_Initialise();
+  Input.Manager()->GetCallBackList()->AddFn(AssertingEventCallback, nullptr);
+  int32_t Page = 0;
+  Screen.SetOnPage([&Page] {
+    if (++Page == 2) Click(KPAD_BUTTON_A);
+  });
+  Input.Connect(2);  // the connection calls the event list
+  Input.Poll();
+  EXPECT_EQ(Screen.Pages().size(), 2u) << "closed by the button read straight from the remotes";
+  Input.Manager()->GetCallBackList()->RemoveFn(AssertingEventCallback, nullptr);
 }
 
 TEST(QFInputAssert, TheButtonOfButton2SilencesTheSite) {

@@ -70,6 +70,10 @@ class tPortI : public tQFInput::tPort {
 
   // One poll's rumble step (connected ports only).
   void PollVibrate();
+  // The digital inputs (tAction bits) that a remote's held buttons press on
+  // this port through a mapping and its raw map; HOME is START whatever the
+  // mapping.
+  uint32_t ButtonsHeld(const tQFInput::tMappingArray& rMapping, const int32_t* pRawMap, uint32_t Hold) const;
 
   int32_t m_PortID = 0;
   uint32_t m_DeviceType = MSINPUT_DEVICE_NONE;

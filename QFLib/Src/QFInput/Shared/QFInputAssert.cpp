@@ -3,15 +3,18 @@
 // On the main thread it polls the controllers itself and reads every user.
 // On any other thread (a thread waiting for its report) it never touches the
 // controllers: it answers the pressed masks that the main thread published
-// when it last assembled each user's record.  So it does on the main thread
-// too while a poll or a read is under way there (a report raised inside
-// them), rather than polling inside a poll.
+// when it last assembled each user's record.  A report raised on the main
+// thread inside a poll or a read (an input event callback that asserts)
+// cannot poll inside the poll: it reads the remotes' buttons straight from
+// the console layer instead, taking samples the game then never sees.
 #include <atomic>
 #include <cstdio>
 
+#include "Platform/KPAD.h"
 #include "Platform/OS.h"
 #include "Platform/VI.h"
 #include "QFDebug/QFDebugScreen.h"
+#include "QFInput/MSInput.h"
 #include "QFInput/QFInputI.h"
 #include "QFInput/Shared/QFInputInternal.h"
 #include "QFThread/QFThread.h"
@@ -40,11 +43,38 @@ void ReadPublished(uint32_t aPressed[tQFInput::NUM_USERS]) {
     aPressed[User] = s_Published[User].load(std::memory_order_acquire);
 }
 
+// Main thread inside a poll or a read: each remote's buttons held in the
+// samples since the last look (none without a device), through every user's
+// mapping.
+void ReadChannelsDirectly(tQFInputI* pInput, uint32_t aPressed[tQFInput::NUM_USERS]) {
+  HostVIPumpEvents();
+  uint32_t aHold[MSINPUT_NUM_CHANNELS] = {};
+  for (int32_t Channel = 0; Channel < MSINPUT_NUM_CHANNELS; ++Channel) {
+    KPADStatus aSamples[KPAD_MAX_READ_BUFS];
+    const int32_t n = KPADRead(Channel, aSamples, KPAD_MAX_READ_BUFS);
+    for (int32_t i = 0; i < n; ++i)
+      if (aSamples[i].wpad_err == 0) aHold[Channel] |= aSamples[i].hold;
+  }
+  for (int32_t User = 0; User < tQFInput::NUM_USERS; ++User) {
+    tUserI& rUser = pInput->m_pUsers[User];
+    aPressed[User] = 0;
+    for (int32_t i = 0; i < rUser.m_NumPorts; ++i) {
+      const int32_t Port = rUser.m_PortIndices[i];
+      if (Port < 0 || Port >= MSINPUT_NUM_CHANNELS || !pInput->m_pMSInput) continue;
+      aPressed[User] |= pInput->m_pMSInput->GetPort(Port)->ButtonsHeld(rUser.m_Mapping, rUser.m_RawMap, aHold[Port]);
+    }
+  }
+}
+
 // Main thread: one poll of the controllers and a read of every user.
 void PollNow(uint32_t aPressed[tQFInput::NUM_USERS]) {
   tQFInputI* pInput = QFInput_GetManager();
-  if (!pInput || s_Busy > 0) {
+  if (!pInput || !pInput->m_pUsers) {
     ReadPublished(aPressed);
+    return;
+  }
+  if (s_Busy > 0) {
+    ReadChannelsDirectly(pInput, aPressed);
     return;
   }
   // The window's events (a released key) arrive only through the pump.

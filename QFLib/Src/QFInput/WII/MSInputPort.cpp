@@ -117,11 +117,10 @@ void tPortI::PollVibrate() {
 void tPortI::Read(const tQFInput::tMappingArray& rMapping, const int32_t* pRawMap, tQFInput::tReadData& r) {
   if (m_DeviceType == MSINPUT_DEVICE_NONE || !m_pKPadStatus || MSScreenHomeMenu_IsActive()) return;
   const KPADStatus& k = *m_pKPadStatus;
-  // 1. Buttons; HOME is START whatever the mapping.
+  // 1. Buttons.
+  const uint32_t Held = ButtonsHeld(rMapping, pRawMap, k.hold);
   for (int32_t i = 0; i < tQFInput::NUM_DIGITAL; ++i)
-    if (Names(rMapping, i, m_PortID) && pRawMap && (k.hold & static_cast<uint32_t>(pRawMap[i])))
-      r.m_AnalogueValues[i] = 1.0f;
-  if (k.hold & KPAD_BUTTON_HOME) r.m_AnalogueValues[tQFInput::INDEX_START] = 1.0f;
+    if (Held & (1u << i)) r.m_AnalogueValues[i] = 1.0f;
   // 2.
   r.SetIsHardwarePointer(true);
   // 3. The pointer.
@@ -188,6 +187,14 @@ void tPortI::Read(const tQFInput::tMappingArray& rMapping, const int32_t* pRawMa
       r.m_YOffset2 = tQFInput::ScaleAnalogue(pStick2->y, -1.0f, 1.0f, -1.0f, 1.0f, d);
     }
   }
+}
+
+uint32_t tPortI::ButtonsHeld(const tQFInput::tMappingArray& rMapping, const int32_t* pRawMap, uint32_t Hold) const {
+  uint32_t Held = 0;
+  for (int32_t i = 0; pRawMap && i < tQFInput::NUM_DIGITAL; ++i)
+    if (Names(rMapping, i, m_PortID) && (Hold & static_cast<uint32_t>(pRawMap[i]))) Held |= 1u << i;
+  if (Hold & KPAD_BUTTON_HOME) Held |= tQFInput::ACTION_START;
+  return Held;
 }
 
 tQFInput::tMappingArray tPortI::GetDefaultMapping() {
