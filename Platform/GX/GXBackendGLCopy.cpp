@@ -9,6 +9,7 @@
 #include "GXTexCodec.h"
 #include "Platform/HostReport.h"
 #include "Platform/Settings.h"
+#include "Platform/VI.h"
 
 namespace gx {
 
@@ -539,13 +540,9 @@ void GLBackend::Present(const void* xfb, bool black, uint32_t gammaTenths) {
     if (e->memoryAuthoritative) UploadXfbFromMemory(xfb, *e);
     // The picture fills the window at the console's aspect setting,
     // letterboxed.
-    const double aspect = HostGetConfig().aspect == SC_ASPECT_RATIO_16x9 ? 16.0 / 9.0 : 4.0 / 3.0;
-    int w = dw, h = static_cast<int>(dw / aspect);
-    if (h > dh) {
-      h = dh;
-      w = static_cast<int>(dh * aspect);
-    }
-    SetViewport((dw - w) / 2, (dh - h) / 2, w, h);
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    HostVIFitPicture(dw, dh, x, y, w, h);
+    SetViewport(x, y, w, h);
     SetBlend(0, 0, 0, 0);
     SetDepth(false, m_M.depthFunc ? m_M.depthFunc : GL_LEQUAL, m_M.depthMask == 1);
     SetCull(0);

@@ -85,7 +85,12 @@ class WindowContext : public GLContext {
           HostOSRequestPower();
           break;
         case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_CLOSE) HostOSRequestPower();
+          // The input layer follows the window's size and the mouse's
+          // entering and leaving; closing is the power button.
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            HostOSRequestPower();
+          else
+            ForwardWindowEvent(&e);
           break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:

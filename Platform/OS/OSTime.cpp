@@ -35,6 +35,7 @@ struct TimeState {
   std::atomic<OSTime> manualTicks{0};
   std::atomic<int32_t> frameLimit{0};  // power is pressed after this many frames; 0 = never
   std::atomic<int32_t> framesPresented{0};
+  std::atomic<uint32_t> framesSinceStart{0};
   std::atomic<HostOSPresentHook> presentHook{nullptr};
 };
 
@@ -90,11 +91,13 @@ void HostOSFramePresented(OSTime period) {
   TimeState& s = State();
   s.virtualTicks.fetch_add(period);
   s.lastPresentNs.store(RealNanoseconds());
+  s.framesSinceStart.fetch_add(1);
   const int32_t limit = s.frameLimit.load();
   if (limit > 0 && s.framesPresented.fetch_add(1) + 1 == limit) HostOSRequestPower();
   if (HostOSPresentHook hook = s.presentHook.load()) hook();
 }
 
+uint32_t HostOSFramesPresented() { return State().framesSinceStart.load(); }
 HostOSPresentHook HostOSSetPresentHook(HostOSPresentHook hook) { return State().presentHook.exchange(hook); }
 
 void HostOSSetFrameLimit(int32_t frames) {

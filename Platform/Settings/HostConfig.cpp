@@ -88,6 +88,9 @@ bool Apply(const std::string& key, const std::string& value, HostConfig& c, std:
   } else if (key == "screenshot") {
     if (value.empty()) return refuse("a file name");
     c.screenshot = value;
+  } else if (key == "input-script") {
+    if (value.empty()) return refuse("a file name");
+    c.inputScript = value;
   } else if (key == "headless") {
     if (!Lookup(kSwitches, value, v)) return refuse(Choices(kSwitches));
     c.headless = v != 0;
@@ -143,7 +146,7 @@ const EnvKey kEnvKeys[] = {
     {"ORBIAN_HEADLESS", "headless"}, {"ORBIAN_FRAMES", "frames"},   {"ORBIAN_SCREENSHOT", "screenshot"},
     {"ORBIAN_LANGUAGE", "language"}, {"ORBIAN_COUNTRY", "country"}, {"ORBIAN_ASPECT", "aspect"},
     {"ORBIAN_SOUND", "sound"},       {"ORBIAN_60HZ", "60hz"},       {"ORBIAN_PROGRESSIVE", "progressive"},
-    {"ORBIAN_CABLE", "cable"},       {"ORBIAN_TV", "tv"},
+    {"ORBIAN_CABLE", "cable"},       {"ORBIAN_TV", "tv"},           {"ORBIAN_INPUT_SCRIPT", "input-script"},
 };
 
 bool IsKnownKey(const std::string& key) {
@@ -251,6 +254,8 @@ std::string HostHelpText(const char* programName, const HostConfig& d) {
   line("--headless", "ORBIAN_HEADLESS", "no window or sound device; deterministic frames (default: off)");
   line("--frames N", "ORBIAN_FRAMES", "press power after N frames; 0 runs until power (default: 0)");
   line("--screenshot FILE", "ORBIAN_SCREENSHOT", "write the last frame shown as PNG (default: none)");
+  line("--input-script FILE", "ORBIAN_INPUT_SCRIPT",
+       "timed controller input by frame number, see the README (default: none)");
   line("--language L", "ORBIAN_LANGUAGE", Choices(kLanguages) + " (default: english)");
   line("--country C", "ORBIAN_COUNTRY",
        "console country code 0-255, 0x40-0x70 European, or none (default: " + std::string(country) + ")");
@@ -263,6 +268,17 @@ std::string HostHelpText(const char* programName, const HostConfig& d) {
   line("--help", "", "this text");
   s += "\nKeys:\n";
   s += "  F5                     the console's reset button (held while the key is down)\n";
+  s += "  mouse over the picture the pointer of remote 0; left button A, right B, middle 1\n";
+  s += "  Enter, Space           A\n";
+  s += "  Backspace              B\n";
+  s += "  1, 2                   buttons 1 and 2\n";
+  s += "  arrow keys             the d-pad\n";
+  s += "  - and +, mouse wheel   minus and plus (wheel down and up)\n";
+  s += "  Escape                 HOME\n";
+  s += "  Z, C                   Z and C\n";
+  s += "  game controllers       remotes 0-3: A, B, X=1, Y and start=2, back and guide=HOME,\n";
+  s += "                         shoulders minus and plus, triggers Z and C, left stick the\n";
+  s += "                         extension's stick, right stick the pointer\n";
   s += "  closing the window,    the console's power button\n";
   s += "  Ctrl+C or SIGTERM\n";
   return s;

@@ -1,6 +1,8 @@
 // Start-up of the programs: configuration, arguments and power signals.
 #include "Platform/Settings.h"
 
+#include "Platform/HostInputScript.h"
+
 #include <dirent.h>
 #include <unistd.h>
 
@@ -49,6 +51,14 @@ int HostStartProgram(int argc, char** argv, const char* programName) {
     return 2;
   }
   closedir(pDisc);
+  // A script is read whole before anything starts: a refused line ends the
+  // program with nothing of the script applied.
+  std::vector<HostInputStep> script;
+  if (!config.inputScript.empty() && !HostLoadInputScript(config.inputScript, script, message)) {
+    std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
+    return 2;
+  }
+  HostSetInputScript(script);
   HostSetConfig(config);
   // Only headless runs are paced by the virtual clock; a window runs in real
   // time.  Both count the frames they present and press power after the

@@ -238,6 +238,19 @@ const GXRenderModeObj* HostVIGetRenderMode() {
   return v.configured ? &v.mode : nullptr;
 }
 
+void HostVIFitPicture(int32_t windowWidth, int32_t windowHeight, int32_t& x, int32_t& y, int32_t& width,
+                      int32_t& height) {
+  const double aspect = HostGetConfig().aspect == SC_ASPECT_RATIO_16x9 ? 16.0 / 9.0 : 4.0 / 3.0;
+  width = windowWidth;
+  height = static_cast<int32_t>(windowWidth / aspect);
+  if (height > windowHeight) {
+    height = windowHeight;
+    width = static_cast<int32_t>(windowHeight * aspect);
+  }
+  x = (windowWidth - width) / 2;
+  y = (windowHeight - height) / 2;
+}
+
 HostVIEventHook HostVISetEventHook(HostVIEventHook hook) { return s_EventHook.exchange(hook); }
 
 namespace gx {

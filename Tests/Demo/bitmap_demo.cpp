@@ -211,7 +211,7 @@ int Usage(const char* pProblem) {
   if (pProblem) std::fprintf(stderr, "bitmap_demo: %s\n", pProblem);
   std::fprintf(pProblem ? stderr : stdout,
                "usage: bitmap_demo [--headless] [--frames N] [--screenshot FILE.png] [--expect STORED.png]\n"
-               "                   [--package FILE.ast]\n");
+               "                   [--aspect 4:3|16:9] [--package FILE.ast]\n");
   return pProblem ? 2 : 0;
 }
 
@@ -231,6 +231,7 @@ int main(int argc, char** argv) {
       return Usage(("unknown option " + Arg).c_str());
     }
   }
+  if (!Run.Problem().empty()) return Usage(Run.Problem().c_str());
   Run.Start();
 
   // The package is read through the file layer, from its own folder.

@@ -234,16 +234,13 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string Arg = argv[i];
     if (Run.Take(i, argc, argv)) continue;
-    if (Arg == "--aspect" && i + 1 < argc) {
-      const std::string Aspect = argv[++i];
-      if (Aspect != "4:3" && Aspect != "16:9") return Usage("the aspect is 4:3 or 16:9");
-      Run.m_Config.aspect = Aspect == "16:9" ? SC_ASPECT_RATIO_16x9 : SC_ASPECT_RATIO_4x3;
-    } else if (Arg == "--help") {
+    if (Arg == "--help") {
       return Usage(nullptr);
     } else {
       return Usage(("unknown option " + Arg).c_str());
     }
   }
+  if (!Run.Problem().empty()) return Usage(Run.Problem().c_str());
   Run.Start();
 
   QFScreen_Initialise(false);

@@ -31,6 +31,7 @@
 #include "QFCallBack/QFCallBack.h"
 #include "QFCamera/QFCamera.h"
 #include "QFComm/QFComm.h"
+#include "QFCursor/QFCursor.h"
 #include "QFCull/QFCull.h"
 #include "QFDebug/QFDebug.h"
 #include "QFEnv/QFEnv.h"
@@ -106,6 +107,7 @@ void CallEveryModule() {
   tQFModelEmitter::Initialise();
   tQFWorldNode_List::Initialise();
   tQFInput::Get();
+  tQFCursor::Get()->Poll();
   tQFSnd::Created();
   if (tQFSnd::Created()) tQFSnd::Get()->Debug(nullptr);
   tNTSnd_Wii::GetMutex();

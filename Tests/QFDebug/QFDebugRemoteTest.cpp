@@ -20,18 +20,6 @@ bool FramePollJoined() {
   return false;
 }
 
-// A command holding a packet list as it travels.
-struct ListCommand {
-  explicit ListCommand(const std::vector<uint8_t>& Bytes)
-      : m_Command("!PClientPlaybackSend",
-                  Bytes.empty()
-                      ? nullptr
-                      : std::memcpy(tXQMem::Claim(static_cast<int32_t>(Bytes.size()), XQMEM_NORMAL, __LINE__, "test"),
-                                    Bytes.data(), Bytes.size()),
-                  static_cast<int32_t>(Bytes.size()), true, true, true) {}
-  tQFComm::tCommand m_Command;
-};
-
 std::vector<uint8_t> Packets(const std::vector<std::pair<uint8_t, uint32_t>>& List) {
   std::vector<uint8_t> Bytes;
   for (const auto& P : List) {
@@ -120,12 +108,12 @@ TEST_F(QFDebugRemoteTest, RecordedRunPlaysBackWithTheSameRandomSequence) {
   size_t NextList = 1;
   Link.SetOnTransmit([&](tQFComm::tCommand& rCommand) {
     if (std::strcmp(rCommand.GetName().GetName(), "!pclientplaybackreceive") != 0 || NextList >= Lists.size()) return;
-    ListCommand More(Lists[NextList++]);
+    FakeCommList More(Lists[NextList++]);
     Playback().ReceiveCmd(More.m_Command);
   });
   QFAlgebra_SetRand(1234);
   {
-    ListCommand First(Lists[0]);
+    FakeCommList First(Lists[0]);
     Playback().ReceiveCmd(First.m_Command);
   }
   ASSERT_TRUE(Playback().IsActive());
@@ -155,7 +143,7 @@ TEST_F(QFDebugRemoteTest, PlaybackTypeChecks) {
   AssertRecorder Asserts;
   FakeCommConnection Link;
   tQFDebugRemote::Get().SetConnection(&Link);
-  ListCommand List(Packets({{RT_START, 0}, {RT_INPUT_RETRIEVE, 1}, {RT_INPUT_ANALOGUEVALUE25, 2}, {RT_INPUT_END, 3},
+  FakeCommList List(Packets({{RT_START, 0}, {RT_INPUT_RETRIEVE, 1}, {RT_INPUT_ANALOGUEVALUE25, 2}, {RT_INPUT_END, 3},
                             {RT_INPUT_START, 4}, {RT_SYSTIME, 5}}));
   Playback().ReceiveCmd(List.m_Command);
   tRemoteType Type = RT_START;
@@ -198,7 +186,7 @@ TEST_F(QFDebugRemoteTest, ReceivedListsAreCheckedWhole) {
   std::vector<std::pair<uint8_t, uint32_t>> Many(tQFDebugRemote::MAX_PACKETS + 1, {RT_SEED_RAND, 1});
   Many[0].first = RT_START;
   for (const std::vector<uint8_t>& Bytes : {Tail, BadType, Packets(Many), std::vector<uint8_t>()}) {
-    ListCommand List(Bytes);
+    FakeCommList List(Bytes);
     Playback().ReceiveCmd(List.m_Command);
     EXPECT_FALSE(Playback().IsActive());
   }
@@ -206,13 +194,13 @@ TEST_F(QFDebugRemoteTest, ReceivedListsAreCheckedWhole) {
   EXPECT_EQ(Asserts.Count(), 4) << Asserts.Describe();
 #endif
   // Lists that do not start a playback are dropped while none runs.
-  ListCommand Middle(Packets({{RT_SEED_RAND, 7}}));
+  FakeCommList Middle(Packets({{RT_SEED_RAND, 7}}));
   Playback().ReceiveCmd(Middle.m_Command);
   EXPECT_FALSE(Playback().IsActive());
-  ListCommand Start(Packets({{RT_START, 0}}));
+  FakeCommList Start(Packets({{RT_START, 0}}));
   Playback().ReceiveCmd(Start.m_Command);
   EXPECT_TRUE(Playback().IsActive());
-  ListCommand Again(Packets({{RT_START, 0}}));
+  FakeCommList Again(Packets({{RT_START, 0}}));
   Playback().ReceiveCmd(Again.m_Command);
 #if !ORBIAN_RELEASE_BUILD
   EXPECT_TRUE(Asserts.Contains("tQFDebugRemote::tPlayback is already active."));

@@ -10,10 +10,12 @@
 #include "Platform/DVD.h"
 #include "Platform/OS.h"
 #include "Platform/Settings.h"
+#include "Platform/WPAD.h"
 #include "QFSys/MSSys.h"
 #include "Support/AssertRecorder.h"
 #include "QFSnd/QFSnd.h"
 #include "Support/Fakes/FakeEntryNeighbours.h"
+#include "Support/InputFixture.h"
 #include "Support/SoundFixture.h"
 #include "Support/TempFolder.h"
 
@@ -89,6 +91,9 @@ TEST_F(DriveStatus, WithoutSoundNothingIsPaused) {
 }
 
 TEST_F(DriveStatus, ErrorHoldsTheMainThreadUntilTheDriveRecovers) {
+  InputFixture Input;
+  Input.ConnectAll();
+  Input.RumbleAll(1.0f, 60000);
   std::vector<int32_t> States(10, DVD_STATE_NO_DISK);
   States.push_back(DVD_STATE_END);
   HostDVDInjectDriveStates(States);
@@ -98,7 +103,10 @@ TEST_F(DriveStatus, ErrorHoldsTheMainThreadUntilTheDriveRecovers) {
   EXPECT_EQ(s_CallbackCalls, (std::vector<bool>{true, false}));
   EXPECT_EQ(Log.m_MSReady, 10) << "a message frame per poll";
   EXPECT_EQ(Log.m_DriveMessages, std::vector<int32_t>(10, DVD_STATE_NO_DISK));
-  for (int32_t User = 0; User < 8; ++User) EXPECT_EQ(Log.m_VibrateStops[User], 10) << User;
+  for (int32_t Channel = 0; Channel < 4; ++Channel) {
+    EXPECT_FALSE(HostWPADGetMotor(Channel)) << "the message frames stop the rumble, channel " << Channel;
+    EXPECT_EQ(HostWPADGetMotorCalls(Channel), 2u) << "on, then off once";
+  }
   EXPECT_FALSE(MSSys_GetState().m_bDiskErrorDetected);
 }
 

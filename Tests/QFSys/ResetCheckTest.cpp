@@ -9,10 +9,13 @@
 
 #include "Platform/DVD.h"
 #include "Platform/OS.h"
+#include "Platform/WPAD.h"
 #include "QFCallBack/QFCallBack.h"
+#include "QFInput/QFInput.h"
 #include "QFSys/MSSys.h"
 #include "Support/AssertRecorder.h"
 #include "Support/Fakes/FakeEntryNeighbours.h"
+#include "Support/InputFixture.h"
 #include "Support/WaitFor.h"
 #include "XQMem/XQMem.h"
 
@@ -128,23 +131,41 @@ TEST_F(ResetCheck, ShutdownCallbacksPostponeTheExit) {
 #endif
 }
 
+// A rumble started on every remote before each fade frame is stopped by that
+// frame: the motors are off at the next poll.
 TEST_F(ResetCheck, EveryFadeFrameStopsTheVibration) {
+  InputFixture Input;
+  Input.ConnectAll();
   FakeScreen_SetFadeFrames(3);
   MSSys_PowerCallBack();
-  MSSys_DoResetCheck(true);
-  MSSys_DoResetCheck(true);
-  EXPECT_TRUE(s_Calls.empty()) << "the fade is not complete yet";
-  MSSys_DoResetCheck(true);
+  for (int32_t Frame = 0; Frame < 3; ++Frame) {
+    Input.RumbleAll(1.0f, 60000);
+    for (int32_t Channel = 0; Channel < 4; ++Channel) ASSERT_TRUE(HostWPADGetMotor(Channel)) << Channel;
+    if (Frame == 2) {
+      EXPECT_TRUE(s_Calls.empty()) << "the fade is not complete yet";
+    }
+    MSSys_DoResetCheck(true);
+    QFInputI_Poll(nullptr, nullptr);
+    for (int32_t Channel = 0; Channel < 4; ++Channel) {
+      EXPECT_FALSE(HostWPADGetMotor(Channel)) << "frame " << Frame << ", channel " << Channel;
+      EXPECT_EQ(HostWPADGetMotorCalls(Channel), 2u * (Frame + 1)) << "one on and one off a frame";
+    }
+  }
   ASSERT_EQ(s_Calls.size(), 1u);
-  for (int32_t User = 0; User < 8; ++User) EXPECT_EQ(FakeNeighbours_Log().m_VibrateStops[User], 3) << User;
-  EXPECT_EQ(FakeNeighbours_Log().m_OtherVibrates, 0);
 }
 
 TEST_F(ResetCheck, NothingHappensWithoutARequest) {
-  for (int32_t Frame = 0; Frame < 3; ++Frame) MSSys_DoResetCheck(true);
+  InputFixture Input;
+  Input.ConnectAll();
+  Input.RumbleAll(1.0f, 60000);
+  for (int32_t Frame = 0; Frame < 3; ++Frame) {
+    MSSys_DoResetCheck(true);
+    QFInputI_Poll(nullptr, nullptr);
+  }
   EXPECT_TRUE(s_Calls.empty());
   EXPECT_EQ(FakeNeighbours_Log().m_FadeSteps, 0);
-  EXPECT_EQ(FakeNeighbours_Log().m_VibrateStops[0], 0);
+  EXPECT_TRUE(HostWPADGetMotor(0)) << "the rumble runs on";
+  EXPECT_EQ(HostWPADGetMotorCalls(0), 1u);
 }
 
 TEST_F(ResetCheck, ConsoleCallFollowsTheOrderOfChoice) {

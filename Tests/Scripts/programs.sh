@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks a deliverable program: its command line, a headless run on the
-# sample disc, power handling, and runs in a window under a virtual X server
-# (the case "window"; "window-demo" for the graphics demo, "window-sheet" for
-# the bitmap demo).
+# sample disc, power handling, a run played by an input script, and runs in
+# a window under a virtual X server (the case "window"; "window-demo" for the
+# graphics demo, "window-sheet" for the bitmap demo).
 # Usage: programs.sh PROGRAM CASE
 # A window case whose virtual X server cannot be started exits with status 77
 # (skipped) and says why.
@@ -55,8 +55,8 @@ window_run() {
 case $2 in
   help)
     out=$("$prog" --help) || { echo "--help failed"; exit 1; }
-    for opt in --disc --save --out --headless --frames --screenshot --language --country \
-               --aspect --sound --60hz --progressive --cable --tv --help F5; do
+    for opt in --disc --save --out --headless --frames --screenshot --input-script --language --country \
+               --aspect --sound --60hz --progressive --cable --tv --help F5 Escape; do
       grep -q -- "$opt" <<<"$out" || { echo "--help does not list $opt"; exit 1; }
     done ;;
   refuse)
@@ -118,6 +118,36 @@ case $2 in
       tail -n 1 "$out" | grep -q "OSShutdownSystem()" || { echo "no shutdown line at the end"; cat "$out"; exit 1; }
     fi
     rm -f "$out" ;;
+  input-script)
+    # A scripted headless run: the development build traces the first users'
+    # input as it changes, the same in every run; a bad line is refused
+    # before anything starts.
+    dir=$(mktemp -d)
+    printf '# pointer, then A pressed and released\n50 0 pointer 100 120\n100 0 press A\n102 0 release A\n' >"$dir/good.txt"
+    for run in 1 2; do
+      "$prog" --headless --frames 200 --input-script "$dir/good.txt" >"$dir/out$run" 2>&1; rc=$?
+      [ $rc -eq 0 ] || { echo "scripted run $run ended with status $rc"; cat "$dir/out$run"; exit 1; }
+      grep "^Input frame" "$dir/out$run" >"$dir/trace$run" || true
+    done
+    if [ $debug -eq 1 ]; then
+      expected="Input frame 50: user 0 pressed 0x0000000 cursor (100.00, 120.00)
+Input frame 100: user 0 pressed 0x0400010 cursor (100.00, 120.00)
+Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
+      [ "$(cat "$dir/trace1")" = "$expected" ] || { echo "unexpected trace:"; cat "$dir/out1"; exit 1; }
+      cmp -s "$dir/trace1" "$dir/trace2" || { echo "two runs traced differently"; diff "$dir/trace1" "$dir/trace2"; exit 1; }
+    else
+      [ ! -s "$dir/trace1" ] || { echo "the release build traced input"; exit 1; }
+    fi
+    printf '10 0 press A\n20 0 release A\n30 5 press A\n' >"$dir/bad.txt"
+    "$prog" --headless --frames 50 --input-script "$dir/bad.txt" >"$dir/out3" 2>&1; rc=$?
+    [ $rc -eq 2 ] || { echo "a bad script gave status $rc"; cat "$dir/out3"; exit 1; }
+    grep -q "bad.txt line 3: channel \"5\"" "$dir/out3" || { echo "no message naming line 3"; cat "$dir/out3"; exit 1; }
+    ! grep -q -- "-- Start Main Loop --" "$dir/out3" || { echo "the program started with a bad script"; exit 1; }
+    ORBIAN_INPUT_SCRIPT="$dir/bad.txt" "$prog" --headless --frames 50 >/dev/null 2>&1; rc=$?
+    [ $rc -eq 2 ] || { echo "a bad script from the environment gave status $rc"; exit 1; }
+    "$prog" --headless --frames 5 --input-script "$dir/missing.txt" >"$dir/out4" 2>&1; rc=$?
+    [ $rc -eq 2 ] || { echo "a missing script gave status $rc"; exit 1; }
+    rm -rf "$dir" ;;
   window)
     need_x_server
     out=$(mktemp)

@@ -21,14 +21,20 @@ bool tDemoRun::Take(int& i, int argc, char** argv) {
     m_Screenshot = argv[++i];
   } else if (Arg == "--expect" && bValue) {
     m_Expect = argv[++i];
+  } else if (Arg == "--aspect" && bValue) {
+    const std::string Aspect = argv[++i];
+    if (Aspect == "4:3" || Aspect == "16:9")
+      m_Config.aspect = Aspect == "16:9" ? SC_ASPECT_RATIO_16x9 : SC_ASPECT_RATIO_4x3;
+    else
+      m_Problem = "the aspect is 4:3 or 16:9";
   } else {
     return false;
   }
   return true;
 }
 
-void tDemoRun::Start() {
-  if (m_Frames < 0) m_Frames = m_Config.headless ? 1 : 0;
+void tDemoRun::Start(int32_t HeadlessFrames) {
+  if (m_Frames < 0) m_Frames = m_Config.headless ? HeadlessFrames : 0;
   HostSetConfig(m_Config);
   HostOSInstallSignalHandlers();
   if (m_Config.headless) HostOSSetClockMode(HostOSClockMode::Virtual);

@@ -1,5 +1,17 @@
 #include "Support/FakeCommConnection.h"
 
+#include <cstring>
+
+#include "XQMem/XQMem.h"
+
+FakeCommList::FakeCommList(const std::vector<uint8_t>& Bytes)
+    : m_Command("!PClientPlaybackSend",
+                Bytes.empty() ? nullptr
+                              : std::memcpy(tXQMem::Claim(static_cast<int32_t>(Bytes.size()), XQMEM_NORMAL, __LINE__,
+                                                          "FakeCommConnection.cpp"),
+                                            Bytes.data(), Bytes.size()),
+                static_cast<int32_t>(Bytes.size()), true, true, true) {}
+
 FakeCommConnection::FakeCommConnection() { m_State = STATE_CONNECTED; }
 
 bool FakeCommConnection::Transmit(tQFComm::tCommand& rCommand, bool, bool) {

@@ -21,6 +21,16 @@ struct SentCommand {
   uint32_t m_OurID;
 };
 
+// A command holding a packet list as the tool sends it for playback
+// ("!PClientPlaybackSend"), to hand to tQFDebugRemote's player:
+//
+//   FakeCommList First(Bytes);
+//   tQFDebugRemote::Get().m_Playback.ReceiveCmd(First.m_Command);
+struct FakeCommList {
+  explicit FakeCommList(const std::vector<uint8_t>& Bytes);
+  tQFComm::tCommand m_Command;
+};
+
 class FakeCommConnection : public tQFComm::tConnection {
  public:
   FakeCommConnection();

@@ -1,12 +1,13 @@
 #include "Support/FakeDebugScreen.h"
 
-FakeDebugScreen::FakeDebugScreen(bool bSetUp) : m_Owner(std::this_thread::get_id()), m_bSetUp(bSetUp) {
+FakeDebugScreen::FakeDebugScreen(bool bSetUp, bool bInput)
+    : m_Owner(std::this_thread::get_id()), m_bSetUp(bSetUp), m_pPreviousInput(nullptr), m_bInput(bInput) {
   m_pPreviousPresenter = QFDebug_SetPresenter(this);
-  m_pPreviousInput = QFDebug_SetAssertInput(this);
+  if (m_bInput) m_pPreviousInput = QFDebug_SetAssertInput(this);
 }
 
 FakeDebugScreen::~FakeDebugScreen() {
-  QFDebug_SetAssertInput(m_pPreviousInput);
+  if (m_bInput) QFDebug_SetAssertInput(m_pPreviousInput);
   QFDebug_SetPresenter(m_pPreviousPresenter);
 }
 

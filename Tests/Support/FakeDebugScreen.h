@@ -40,7 +40,9 @@ class FakeDebugScreen : public tQFDebugPresenter, public tQFDebugAssertInput {
  public:
   typedef std::array<uint32_t, NUM_USERS> Frame;
 
-  explicit FakeDebugScreen(bool bSetUp = true);
+  // Without bInput only the drawing half is installed: the controllers are
+  // the input module's.
+  explicit FakeDebugScreen(bool bSetUp = true, bool bInput = true);
   ~FakeDebugScreen() override;
   FakeDebugScreen(const FakeDebugScreen&) = delete;
   FakeDebugScreen& operator=(const FakeDebugScreen&) = delete;
@@ -93,4 +95,5 @@ class FakeDebugScreen : public tQFDebugPresenter, public tQFDebugAssertInput {
   std::vector<int32_t> m_Releases;
   tQFDebugPresenter* m_pPreviousPresenter;
   tQFDebugAssertInput* m_pPreviousInput;
+  bool m_bInput;
 };

@@ -318,6 +318,8 @@ HostOSClockMode HostOSGetClockMode();
 void HostOSFramePresented(OSTime period);
 typedef void (*HostOSPresentHook)();
 HostOSPresentHook HostOSSetPresentHook(HostOSPresentHook hook);
+// Frames presented since the program started (what input scripts count).
+uint32_t HostOSFramesPresented();
 // Manual clock: move by `ticks`.
 void HostOSAdvanceClock(OSTime ticks);
 // Added to every reading of the time base (tests use it to reach a wrap).

@@ -50,6 +50,7 @@ struct HostConfig {
   bool headless = false;
   int32_t frames = 0;      // a run presses power after this many presented frames; 0 = never
   std::string screenshot;  // PNG of the last frame, when set
+  std::string inputScript; // timed controller input (Platform/HostInputScript.h), when set
 
   uint8_t language = SC_LANG_ENGLISH;
   bool hasCountry = true;
@@ -72,7 +73,7 @@ enum class HostParseResult { Ok, Help, Error };
 // Parses the environment (ORBIAN_DISC, ORBIAN_SAVE, ORBIAN_OUT, ORBIAN_HEADLESS,
 // ORBIAN_FRAMES, ORBIAN_SCREENSHOT, ORBIAN_LANGUAGE, ORBIAN_COUNTRY,
 // ORBIAN_ASPECT, ORBIAN_SOUND, ORBIAN_60HZ, ORBIAN_PROGRESSIVE, ORBIAN_CABLE,
-// ORBIAN_TV), then the command line, which wins.  On Error, `message` says what
+// ORBIAN_TV, ORBIAN_INPUT_SCRIPT), then the command line, which wins.  On Error, `message` says what
 // was wrong.  `getenv` is replaceable for tests.
 typedef const char* (*HostGetEnvFn)(const char* name);
 HostParseResult HostParseConfig(int argc, const char* const* argv, HostConfig& config,

@@ -77,6 +77,11 @@ const GXRenderModeObj* HostVIGetRenderMode();
 // the layer does not handle itself (the input layer installs one).
 typedef void (*HostVIEventHook)(const void* sdlEvent);
 HostVIEventHook HostVISetEventHook(HostVIEventHook hook);
+// Where the picture lies in a window of width × height (in any one unit):
+// as large as fits at the console's aspect setting, centred, black bars
+// around it.  The presentation and the mouse pointer both place it so.
+void HostVIFitPicture(int32_t windowWidth, int32_t windowHeight, int32_t& x, int32_t& y, int32_t& width,
+                      int32_t& height);
 // Ends the retrace clock and the video state (tests, program end).
 void HostVIShutdown();
 // Takes the window's pending events (the reset key, closing the window) on

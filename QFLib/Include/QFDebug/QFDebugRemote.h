@@ -168,9 +168,13 @@ class tQFDebugRemote {
     // when it is another.  RT_END ends playback.  Waits for packets while the
     // connection is up; false at once without one, or with one closed.
     bool Get(tRemoteType& rType, tRemoteValue& rValue);
+    // The type of the next packet, which stays to be taken; waits as Get does
+    // and answers false where Get would find nothing.
+    bool Peek(tRemoteType& rType);
 
    private:
     friend class tQFDebugRemote;
+    bool WaitForPacket();
     void End();
 
     int32_t m_CurPacket = 0;      // next packet of the list being read

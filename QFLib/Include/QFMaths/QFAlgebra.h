@@ -13,6 +13,13 @@ uint32_t QFAlgebra_Rnd(uint32_t ModValue);
 // A number in [0, MaxValue).
 float QFAlgebra_RndF(float MaxValue);
 
+// The standard C generator's sequence, with a state of its own (the soak
+// test's input and the jigsaw's cuts depend on it exactly): the state moves
+// as state × 1103515245 + 12345 and a draw is (state >> 16) & 0x7FFF, 0 to
+// 32767.  Seeding sets the state; it starts at 1.
+void QFAlgebra_StdSRand(uint32_t Seed);
+int32_t QFAlgebra_StdRand();
+
 // Square root of a float; 0 gives 0.
 float QFAlgebra_SqrRootF(float V);
 

@@ -24,3 +24,8 @@ void MSScreen_CaptureFrameBuffer(tQFBitmap* pBitmap, bool bMip, bool bClear, boo
 void MSScreen_SetViewportOrigin(float X, float Y);
 // Tells the renderer that the render state changed.
 void MSScreen_RenderBufferChanged();
+// Frames presented since start-up.
+uint32_t QFScreen_GetFrameCount();
+
+// The display's frame rate: 60, or 50 in the 50 Hz modes.
+extern float FPS;

@@ -21,33 +21,18 @@ bool s_bHomeMenuActive = false;
 int32_t s_MovieState = 0;
 bool s_bInputMade = false;
 
+uint32_t s_FrameCount = 0;
+
+// The input manager is the real module: its start shows in the log as it is
+// first seen to exist, before the next neighbour starts.
 void Started(const char* pName) {
   std::lock_guard<std::recursive_mutex> Lock(s_Lock);
+  if (!s_bInputMade && QFInput_IsCreated()) {
+    s_bInputMade = true;
+    s_Log.m_Started.push_back("tQFInput::Get");
+  }
   s_Log.m_Started.push_back(pName);
 }
-
-class tFakeUser : public tQFInput::tUser {
- public:
-  void Vibrate(float Strength, int32_t Time) override {
-    std::lock_guard<std::recursive_mutex> Lock(s_Lock);
-    if (Strength == 0.0f && Time == 0)
-      ++s_Log.m_VibrateStops[m_Index];
-    else
-      ++s_Log.m_OtherVibrates;
-  }
-  int32_t m_Index = 0;
-};
-
-class tFakeInput : public tQFInput {
- public:
-  tFakeInput() {
-    for (int32_t i = 0; i < NUM_USERS; ++i) m_Users[i].m_Index = i;
-  }
-  tUser* GetUser(int32_t Index) override { return Index >= 0 && Index < NUM_USERS ? &m_Users[Index] : nullptr; }
-
- private:
-  tFakeUser m_Users[NUM_USERS];
-};
 
 }  // namespace
 
@@ -57,7 +42,7 @@ void FakeNeighbours_Reset() {
   s_FadeFrames = 1;
   s_bHomeMenuActive = false;
   s_MovieState = 0;
-  s_bInputMade = false;
+  s_bInputMade = QFInput_IsCreated();
 }
 
 const tFakeNeighboursLog& FakeNeighbours_Log() { return s_Log; }
@@ -77,6 +62,7 @@ void QFScreen_Ready() {
   {
     std::lock_guard<std::recursive_mutex> Lock(s_Lock);
     ++s_Log.m_QFReady;
+    ++s_FrameCount;
   }
   g_QFCB_FrameSwap.CallFns(nullptr);
 }
@@ -86,6 +72,7 @@ void MSScreen_Ready() {
   {
     std::lock_guard<std::recursive_mutex> Lock(s_Lock);
     ++s_Log.m_MSReady;
+    ++s_FrameCount;
   }
   g_QFCB_FrameSwap.CallFns(nullptr);
 }
@@ -107,6 +94,9 @@ bool MSScreen_ResetFade(bool bFinish) {
 
 void MSScreen_SetDiskErrorMessages(const char**) {}
 
+float FPS = 60.0f;
+uint32_t QFScreen_GetFrameCount() { return s_FrameCount; }
+
 void MSScreen_DisplayDriveStatusErrorMessage(int32_t DriveState) {
   std::lock_guard<std::recursive_mutex> Lock(s_Lock);
   s_Log.m_DriveMessages.push_back(DriveState);
@@ -115,17 +105,6 @@ void MSScreen_DisplayDriveStatusErrorMessage(int32_t DriveState) {
 void MSScreenHomeMenu_Initialise() { Started("MSScreenHomeMenu_Initialise"); }
 bool MSScreenHomeMenu_IsActive() { return s_bHomeMenuActive; }
 void MSPostProcess_Initialise() { Started("MSPostProcess_Initialise"); }
-
-// Input.
-tQFInput* tQFInput::Get() {
-  static tFakeInput s_Input;
-  std::lock_guard<std::recursive_mutex> Lock(s_Lock);
-  if (!s_bInputMade) {
-    s_bInputMade = true;
-    Started("tQFInput::Get");
-  }
-  return &s_Input;
-}
 
 // Movies.
 void tQFFMV::Initialise() { Started("tQFFMV::Initialise"); }

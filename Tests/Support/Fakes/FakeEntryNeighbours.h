@@ -1,9 +1,12 @@
 // Recording fakes of the neighbours that the engine's start-up, reset and
-// disc-error handling call: the screen, the input users and the movie
-// player.  Links in place of the placeholders of QFScreen/WII
-// (MSScreenPlaceholder.cpp), QFInput and QFFMV.  The aspect is the screen
-// module's own (MSScreen_IsWideScreen), which tests choose through the
-// console settings (Support/TestSettings.h).
+// disc-error handling call: the screen and the movie player.  Links in place
+// of the placeholders of QFScreen/WII (MSScreenPlaceholder.cpp) and QFFMV.
+// The input manager and the sound interface are the real ones: the input
+// manager's start joins the log when it is first seen to exist, and each
+// QFScreen_Ready and MSScreen_Ready counts as a presented frame
+// (QFScreen_GetFrameCount) and fires g_QFCB_FrameSwap, which polls it.  The
+// aspect is the screen module's own (MSScreen_IsWideScreen), which tests
+// choose through the console settings (Support/TestSettings.h).
 //
 //   FakeNeighbours_Reset();
 //   FakeScreen_SetFadeFrames(3);      // the reset fade completes on its third step
@@ -23,8 +26,6 @@ struct tFakeNeighboursLog {
   float m_Gamma = 0.0f;         // the last QFScreen_SetGamma
   int32_t m_GammaSets = 0;
   std::vector<int32_t> m_DriveMessages;  // MSScreen_DisplayDriveStatusErrorMessage states
-  int32_t m_VibrateStops[8] = {};        // Vibrate (0.0, 0) per user
-  int32_t m_OtherVibrates = 0;
   int32_t m_MovieResets = 0;
   std::vector<std::string> m_Started;    // start-ups of the neighbours, in order
 };

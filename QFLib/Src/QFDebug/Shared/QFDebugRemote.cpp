@@ -207,7 +207,7 @@ void tQFDebugRemote::tPlayback::Poll() {
   m_bRequested = tQFComm::tConnection::Send(tQFDebugRemote::Get().m_pConnection, Command, true, true);
 }
 
-bool tQFDebugRemote::tPlayback::Get(tRemoteType& rType, tRemoteValue& rValue) {
+bool tQFDebugRemote::tPlayback::WaitForPacket() {
   // Without a live link no packet can come: answer at once instead of
   // waiting for ever.
   if (!m_bActive || !Connected(tQFDebugRemote::Get().m_pConnection)) return false;
@@ -224,6 +224,17 @@ bool tQFDebugRemote::tPlayback::Get(tRemoteType& rType, tRemoteValue& rValue) {
     if (!m_bActive || !Connected(tQFDebugRemote::Get().m_pConnection)) return false;
     if (m_ListSent < 0) OSSleepMilliseconds(1);
   }
+  return true;
+}
+
+bool tQFDebugRemote::tPlayback::Peek(tRemoteType& rType) {
+  if (!WaitForPacket()) return false;
+  rType = static_cast<tRemoteType>(m_PacketList[m_ListToUse][m_CurPacket].m_Type);
+  return true;
+}
+
+bool tQFDebugRemote::tPlayback::Get(tRemoteType& rType, tRemoteValue& rValue) {
+  if (!WaitForPacket()) return false;
   const tRemotePacket& Packet = m_PacketList[m_ListToUse][m_CurPacket];
   if (Packet.m_Type == RT_END) {
     End();

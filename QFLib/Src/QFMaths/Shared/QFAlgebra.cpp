@@ -18,6 +18,19 @@ uint32_t Step() {
 
 void QFAlgebra_SetRand(uint32_t Seed) { s_Rand = Seed; }
 
+namespace {
+// The C library's classic generator, kept apart from the engine's seed.
+uint32_t s_StdRand = 1;
+constexpr uint32_t kStdRandAdd = 12345u;
+}  // namespace
+
+void QFAlgebra_StdSRand(uint32_t Seed) { s_StdRand = Seed; }
+
+int32_t QFAlgebra_StdRand() {
+  s_StdRand = s_StdRand * kRandMul + kStdRandAdd;  // modulo 2^32
+  return static_cast<int32_t>((s_StdRand >> 16) & 0x7FFF);
+}
+
 uint32_t QFAlgebra_GetRand() { return s_Rand; }
 
 uint32_t QFAlgebra_Rnd(uint32_t ModValue) {

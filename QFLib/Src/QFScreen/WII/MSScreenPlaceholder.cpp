@@ -35,6 +35,7 @@ float s_Gamma = 1.0f;
 const char** s_ppDiskErrorMessages = nullptr;
 int32_t s_LastDriveState = 0;
 OSTime s_NextFrame = 0;
+uint32_t s_FrameCount = 0;
 bool s_bVideo = false;
 void* s_pFrameBuffers[2] = {};
 int32_t s_CurrentBuffer = 0;
@@ -78,6 +79,7 @@ void OpenVideo() {
   s_RenderMode = *ChooseMode();
   const GXRenderModeObj& Mode = s_RenderMode;
   g_WIIScreen.pRenderMode = &s_RenderMode;
+  FPS = FramePeriod() == OS_TIMER_CLOCK / 50 ? 50.0f : 60.0f;
   __QFScreen.Width = 640;
   __QFScreen.Height = Mode.efbHeight;
   __QFScreen.FrameHeight = Mode.efbHeight;
@@ -108,6 +110,7 @@ void OpenVideo() {
 
 // Shows the next (empty) picture at the next retrace.
 void PresentFrame() {
+  ++s_FrameCount;
   if (s_bVideo) {
     GXCopyDisp(s_pFrameBuffers[s_CurrentBuffer], GX_TRUE);
     GXDrawDone();
@@ -155,6 +158,10 @@ void MSScreen_Ready() {
 }
 
 void QFScreen_SetGamma(float Gamma, bool) { s_Gamma = Gamma; }
+
+float FPS = 60.0f;
+
+uint32_t QFScreen_GetFrameCount() { return s_FrameCount; }
 
 bool MSScreen_ResetFade(bool) { return true; }
 
