@@ -1,6 +1,17 @@
 // Claims plus releases per second of tXQMem and of the runtime's malloc/free
 // on the same seeded workload: one thread, 1,000,000 operations, about 2,000
 // live blocks, sizes from 4 bytes to 16 KiB spread evenly on a log scale.
+//
+// The heap runs with the debug features the program's entry sets in this
+// build (none in the release build, 0x5FC in the development build); the
+// development build runs the workload a second time with every feature off,
+// which shows what the features cost.  The arenas are faulted in when they
+// are made, as the programs have them.
+//
+// Each measured run is a function of its own, so that an instruction count
+// tells them apart: Tests/Bench/callgrind_ratio.sh runs this program under
+// valgrind's callgrind and prints the ratio of the counts, a figure that a
+// busy machine does not move.
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +19,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Platform/OS.h"
 #include "Support/XQMemFixture.h"
 #include "XQMem/XQMem.h"
 
@@ -53,24 +65,50 @@ double Run(const tWorkload& W, ClaimFn Claim, ReleaseFn Release) {
   }
   for (void*& p : Slots) Release(p), ++Operations;
   const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-  for (void* p : Slots) (void)p;
   return static_cast<double>(Operations) / Seconds;
 }
+
+void* HeapClaim(int32_t Bytes) { return tXQMem::Claim(Bytes, XQMEM_NORMAL, -1, nullptr); }
+void HeapRelease(void* p) { tXQMem::Release(p); }
+
+__attribute__((noinline)) double MeasureHeap(const tWorkload& W) { return Run(W, HeapClaim, HeapRelease); }
+
+__attribute__((noinline)) double MeasureMalloc(const tWorkload& W) {
+  return Run(
+      W, [](int32_t Bytes) { return std::malloc(static_cast<size_t>(Bytes)); }, [](void* p) { std::free(p); });
+}
+
+#if !ORBIAN_RELEASE_BUILD
+__attribute__((noinline)) double MeasureHeapWithoutFeatures(const tWorkload& W) {
+  tXQMem::SetDebugFeatures(0, 0x7FF, 0);
+  const double Rate = Run(W, HeapClaim, HeapRelease);
+  UseEntryDebugFeatures();
+  return Rate;
+}
+#endif
 
 }  // namespace
 
 int main() {
+  HostOSPrefaultArenas();
   UseEntryDebugFeatures();
   const tWorkload W = MakeWorkload();
-  const double XQMemRate = Run(
-      W, [](int32_t Bytes) { return tXQMem::Claim(Bytes, XQMEM_NORMAL, -1, nullptr); },
-      [](void* p) { tXQMem::Release(p); });
-  const double MallocRate = Run(
-      W, [](int32_t Bytes) { return std::malloc(static_cast<size_t>(Bytes)); }, [](void* p) { std::free(p); });
+  const double HeapRate = MeasureHeap(W);
+#if !ORBIAN_RELEASE_BUILD
+  const double PlainRate = MeasureHeapWithoutFeatures(W);
+#endif
+  const double MallocRate = MeasureMalloc(W);
   std::printf("%s build, %d operations, %d live blocks, 4 bytes to 16 KiB\n",
               ORBIAN_RELEASE_BUILD ? "release" : "development", OPERATIONS, LIVE);
-  std::printf("tXQMem:      %12.0f claims and releases per second\n", XQMemRate);
+  std::printf("tXQMem:      %12.0f claims and releases per second%s\n", HeapRate,
+              ORBIAN_RELEASE_BUILD ? "" : " (the development build's debug features)");
+#if !ORBIAN_RELEASE_BUILD
+  std::printf("tXQMem:      %12.0f claims and releases per second (debug features off)\n", PlainRate);
+#endif
   std::printf("malloc/free: %12.0f claims and releases per second\n", MallocRate);
-  std::printf("ratio:       %12.3f\n", XQMemRate / MallocRate);
+  std::printf("ratio:       %12.3f\n", HeapRate / MallocRate);
+#if !ORBIAN_RELEASE_BUILD
+  std::printf("ratio, debug features off: %.3f\n", PlainRate / MallocRate);
+#endif
   return 0;
 }

@@ -63,13 +63,29 @@ tNameTable& Names() {
 
 uint32_t XQMem_NameToHandle(const char* pName) {
   if (!pName) return 0;
+  // Every claim with a descriptor asks for its name's handle, and a program
+  // uses few names: each thread keeps the handles it has met in a small
+  // cache, which stays right because a handle never changes.
+  struct tCached {
+    const char* m_pName;
+    uint32_t m_Handle;
+  };
+  constexpr uintptr_t CACHE_SIZE = 64;
+  thread_local tCached s_Cache[CACHE_SIZE] = {};
+  tCached& rCached = s_Cache[(reinterpret_cast<uintptr_t>(pName) >> 3) & (CACHE_SIZE - 1)];
+  if (rCached.m_pName == pName) return rCached.m_Handle;
   tNameTable& t = Names();
   std::lock_guard<std::mutex> Lock(t.m_Lock);
+  uint32_t Handle;
   auto It = t.m_Handles.find(pName);
-  if (It != t.m_Handles.end()) return It->second;
-  const uint32_t Handle = static_cast<uint32_t>(t.m_Names.size());
-  t.m_Names.push_back(pName);
-  t.m_Handles.emplace(pName, Handle);
+  if (It != t.m_Handles.end()) {
+    Handle = It->second;
+  } else {
+    Handle = static_cast<uint32_t>(t.m_Names.size());
+    t.m_Names.push_back(pName);
+    t.m_Handles.emplace(pName, Handle);
+  }
+  rCached = {pName, Handle};
   return Handle;
 }
 
@@ -87,13 +103,21 @@ namespace {
 
 constexpr int32_t MAX_MEM_TYPES = 64;
 std::atomic<const void*> s_MemTypes[MAX_MEM_TYPES];
+// Slots from here on have never been used: the lookup, run by every block
+// check, stops there instead of passing over all 64.
+std::atomic<int32_t> s_UsedSlots{0};
 
 }  // namespace
 
 static void RegisterMemType(const void* p) {
-  for (auto& Slot : s_MemTypes) {
+  for (int32_t i = 0; i < MAX_MEM_TYPES; ++i) {
     const void* pExpected = nullptr;
-    if (Slot.compare_exchange_strong(pExpected, p)) return;
+    if (s_MemTypes[i].compare_exchange_strong(pExpected, p)) {
+      int32_t Used = s_UsedSlots.load();
+      while (Used < i + 1 && !s_UsedSlots.compare_exchange_weak(Used, i + 1)) {
+      }
+      return;
+    }
   }
   QFFAIL("9;Too many memory types");
 }
@@ -107,8 +131,9 @@ static void UnregisterMemType(const void* p) {
 
 bool tXQMem_MemType::IsMemType(const void* p) {
   if (!p) return false;
-  for (auto& Slot : s_MemTypes)
-    if (Slot.load(std::memory_order_acquire) == p) return true;
+  const int32_t Used = s_UsedSlots.load(std::memory_order_acquire);
+  for (int32_t i = 0; i < Used; ++i)
+    if (s_MemTypes[i].load(std::memory_order_acquire) == p) return true;
   return false;
 }
 

@@ -166,7 +166,14 @@ void tXQMem_Block::SetUpClaimed(tXQMem_Block* pPrev, tXQMem_Block* pNext, int32_
   SetNext(pNext);
   SetData(pData);
 
-  if (tXQMem_FragPtrs* pFrag = m_Flags.GetFragPtrs()) {
+  // The header is written in one pass over the layout, looked up once; a
+  // layout without optional fields (the release build's) writes only the
+  // back pointer.
+  const uint32_t Value = m_Flags.m_Value;
+  const tXQMemLayout& l = m_Flags.Layout();
+  uint8_t* const pSelf = reinterpret_cast<uint8_t*>(this);
+  if (l.m_FragPtrs) {
+    tXQMem_FragPtrs* pFrag = reinterpret_cast<tXQMem_FragPtrs*>(pSelf + l.m_FragPtrs);
     pFrag->m_pPrev = XQMem_ToOffset(pMType->m_pLastFragClaim);
     pFrag->m_pNext = 0;
     if (!pMType->m_pFirstClaim) {
@@ -179,18 +186,20 @@ void tXQMem_Block::SetUpClaimed(tXQMem_Block* pPrev, tXQMem_Block* pNext, int32_
     }
     pMType->m_pLastFragClaim = this;
   }
-  m_Flags.SetClaimNum(pMType->m_CurClaimNum);
-  if (tXQMem_Constant* pConst = m_Flags.GetConstant()) pConst->m_CRC = 0;
-
-  m_Flags.SetCookies(this, GetEnd(), DataSize);
-  m_Flags.SetDescriptor(DataSize, ID, pName);
+  if (l.m_ClaimNum) reinterpret_cast<tXQMem_ClaimNum*>(pSelf + l.m_ClaimNum)->m_ClaimNum = pMType->m_CurClaimNum;
+  if (l.m_Constant) reinterpret_cast<tXQMem_Constant*>(pSelf + l.m_Constant)->m_CRC = 0;
+  if (Value & tXQMem_Flags::COOKIES)
+    m_Flags.SetCookies(this, GetEnd(), DataSize);
+  else
+    XQMem_Store32(pData - 4, XQMem_ToOffset(this));
+  if (l.m_Descriptor) m_Flags.SetDescriptor(DataSize, ID, pName);
 
   const bool bZero = (MemType & XQMEM_ZERO_FILL) != 0;
-  if ((bZero || (m_Flags.m_Value & tXQMem_Flags::CLEAR_CLAIM)) && CopiedBytes < DataSize) {
+  if ((bZero || (Value & tXQMem_Flags::CLEAR_CLAIM)) && CopiedBytes < DataSize) {
     const int32_t From = CopiedBytes > 0 ? CopiedBytes : 0;
     tXQMem::Clear(pData + From, DataSize - From, bZero ? 0 : static_cast<int32_t>(m_InitMemoryValue));
   }
-  m_Flags.m_Value |= static_cast<uint32_t>(MemType) & (tXQMem_Flags::CLAIMED_NEW | tXQMem_Flags::CLAIMED_NEW_ARRAY);
+  m_Flags.m_Value = Value | (static_cast<uint32_t>(MemType) & (tXQMem_Flags::CLAIMED_NEW | tXQMem_Flags::CLAIMED_NEW_ARRAY));
 }
 
 void tXQMem_Block::SetUpEmpty(tXQMem_Block* pPrev, tXQMem_Block* pNext, tXQMem_MemType* pMType,

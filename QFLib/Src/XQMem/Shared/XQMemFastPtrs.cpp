@@ -4,22 +4,32 @@
 // Moving a bottom-up pointer down, or a top-down pointer up, to any free block
 // never breaks its invariant (fewer blocks lie beyond it); the other direction
 // is only taken over blocks known to be smaller than the class or claimed.
+#include <algorithm>
+#include <functional>
+
 #include "XQMem/Shared/XQMemInternal.h"
 
 namespace {
 
 constexpr int32_t K = tXQMem_FastPtrs::NUM_CLASSES;
 
-// The largest class a block of Size bytes reaches, -1 below 16 bytes.
-int32_t ClassOf(int64_t Size) {
-  int32_t k = -1;
-  while (k + 1 < K && Size >= (int64_t(16) << (k + 1))) ++k;
-  return k;
-}
-
 bool Reaches(const tXQMem_Block* p, int32_t k) { return p->GetSize() >= (int64_t(16) << k); }
 
+// The first class whose bottom-up pointer (in pF, ascending) lies at or above
+// p, and whose top-down pointer (in pT, descending) lies at or below p.
+int32_t FirstForwardsFrom(tXQMem_Block* const* pF, const tXQMem_Block* p) {
+  return static_cast<int32_t>(std::lower_bound(pF, pF + K, p, std::less<const tXQMem_Block*>()) - pF);
+}
+int32_t FirstBackwardsFrom(tXQMem_Block* const* pT, const tXQMem_Block* p) {
+  return static_cast<int32_t>(std::lower_bound(pT, pT + K, p, std::greater<const tXQMem_Block*>()) - pT);
+}
+
 }  // namespace
+
+// Every update keeps both halves ordered (F[k] <= F[k+1], T[k] >= T[k+1]), so
+// the pointers at one block always form one run of classes: the updates find
+// that run from its end and stop at its other end, instead of passing over
+// all 26 classes and reordering afterwards.
 
 void tXQMem_FastPtrs::Initialise(tXQMem_Block* pFirst, tXQMem_Block* pLast) {
   for (int32_t k = 0; k < K; ++k) {
@@ -29,102 +39,78 @@ void tXQMem_FastPtrs::Initialise(tXQMem_Block* pFirst, tXQMem_Block* pLast) {
   m_pEndBlock = pLast;
 }
 
-int32_t tXQMem_FastPtrs::GetStartHandle(int64_t Size, bool Forwards) const {
-  int32_t k = ClassOf(Size);
-  if (k < 0) k = 0;
-  return Forwards ? k : k + K;
-}
-
-void tXQMem_FastPtrs::Order() {
-  for (int32_t k = K - 2; k >= 0; --k) {
-    if (m_pPtrs[k + 1] < m_pPtrs[k]) m_pPtrs[k] = m_pPtrs[k + 1];
-    if (m_pPtrs[K + k + 1] > m_pPtrs[K + k]) m_pPtrs[K + k] = m_pPtrs[K + k + 1];
-  }
-}
-
 void tXQMem_FastPtrs::BlockNowFree(tXQMem_Block* q) {
+  // The classes q reaches are 0 to c; of those, the bottom-up pointers above q
+  // and the top-down pointers below it are the highest classes.
   const int32_t c = ClassOf(q->GetSize());
-  for (int32_t k = 0; k <= c; ++k) {
-    if (q < m_pPtrs[k]) m_pPtrs[k] = q;
-    if (q > m_pPtrs[K + k]) m_pPtrs[K + k] = q;
-  }
+  for (int32_t k = c; k >= 0 && m_pPtrs[k] > q; --k) m_pPtrs[k] = q;
+  for (int32_t k = c; k >= 0 && m_pPtrs[K + k] < q; --k) m_pPtrs[K + k] = q;
 }
 
-int32_t tXQMem_FastPtrs::UpdateClaimClasses(int32_t Handle, tXQMem_Block* p) {
-  // Every free block the search passed before p is smaller than the handle's
-  // class (else the handle would have moved on), so p is the first block of
-  // each class it reaches from there.
-  // Moving the pointers of every class from the first one p reaches is done
-  // once: for each later class that p also reaches they are moved already.
-  const bool bForwards = Handle < K;
-  int32_t h = Handle % K;
-  if (h < K && Reaches(p, h)) {
-    if (bForwards) {
-      for (int32_t j = h; j < K; ++j)
-        if (m_pPtrs[j] < p) m_pPtrs[j] = p;
-    } else {
-      for (int32_t j = h; j < K; ++j)
-        if (m_pPtrs[K + j] > p) m_pPtrs[K + j] = p;
-    }
-    do {
-      ++h;
-    } while (h < K && Reaches(p, h));
+int32_t tXQMem_FastPtrs::PassedClasses(int32_t Class, bool bForwards, tXQMem_Block* p, int64_t Size) {
+  // Every free block the search passed before p is smaller than Class (else
+  // the class would have moved on), so p is the first block of each class it
+  // reaches from there; the pointers of those classes, and of the classes
+  // above them that still lie behind p, move to p.
+  if (bForwards) {
+    for (int32_t j = Class; j < K && m_pPtrs[j] < p; ++j) m_pPtrs[j] = p;
+  } else {
+    for (int32_t j = Class; j < K && m_pPtrs[K + j] > p; ++j) m_pPtrs[K + j] = p;
   }
-  if (h == K) return bForwards ? 2 * K : 2 * K + 1;
-  return bForwards ? h : h + K;
+  return ClassOf(Size) + 1;
 }
 
 void tXQMem_FastPtrs::LastUpdateClaim(tXQMem_Block* p, tXQMem_Block* pLeading, tXQMem_Block* pTrailing,
                                       tXQMem_Block* pPrevFree, tXQMem_Block* pNextFree) {
+  // Bottom-up pointers at p move to what follows the claim, except for the
+  // classes that a leading piece (at p's address) still reaches.
   tXQMem_Block* const pAfter = pTrailing ? pTrailing : pNextFree;
-  for (int32_t k = 0; k < K; ++k) {
-    const bool bLeadingReaches = pLeading && Reaches(pLeading, k);
-    if (m_pPtrs[k] == p && !bLeadingReaches) m_pPtrs[k] = pAfter;
-    if (m_pPtrs[K + k] == p && !bLeadingReaches) {
-      if (pTrailing) {
-        m_pPtrs[K + k] = pTrailing;
-      } else if (pPrevFree) {
-        m_pPtrs[K + k] = pPrevFree;
-      } else if (!pLeading) {
-        m_pPtrs[K + k] = pNextFree;
-      }
-    }
-  }
+  const int32_t LeadingClass = pLeading ? ClassOf(pLeading->GetSize()) : -1;
+  for (int32_t k = FirstForwardsFrom(m_pPtrs, p); k < K && m_pPtrs[k] == p; ++k)
+    if (k > LeadingClass) m_pPtrs[k] = pAfter;
+  // Top-down pointers at p: to the trailing piece (nothing above it reaches
+  // their classes), else they stay on a leading piece, else they move to the
+  // free block below (or above, when p was the lowest free block).
+  tXQMem_Block* const pBackwards = pTrailing ? pTrailing : pLeading ? p : pPrevFree ? pPrevFree : pNextFree;
+  for (int32_t k = FirstBackwardsFrom(m_pPtrs + K, p); k < K && m_pPtrs[K + k] == p; ++k) m_pPtrs[K + k] = pBackwards;
   if (pTrailing) BlockNowFree(pTrailing);
-  Order();
+}
+
+void tXQMem_FastPtrs::Replace(const tXQMem_Block* pOld, tXQMem_Block* pNewForwards, tXQMem_Block* pNewBackwards) {
+  for (int32_t k = FirstForwardsFrom(m_pPtrs, pOld); k < K && m_pPtrs[k] == pOld; ++k) m_pPtrs[k] = pNewForwards;
+  for (int32_t k = FirstBackwardsFrom(m_pPtrs + K, pOld); k < K && m_pPtrs[K + k] == pOld; ++k)
+    m_pPtrs[K + k] = pNewBackwards;
 }
 
 void tXQMem_FastPtrs::UpdateRelease(tXQMem_Block* q, tXQMem_Block* pAbsorbed) {
-  if (pAbsorbed)
-    for (auto& p : m_pPtrs)
-      if (p == pAbsorbed) p = q;
+  // No other free block lies between q and the block it absorbed, so the
+  // order holds with q in its place.
+  if (pAbsorbed) Replace(pAbsorbed, q, q);
   BlockNowFree(q);
-  Order();
 }
 
 void tXQMem_FastPtrs::UpdateResize(tXQMem_Block* pAbsorbed, tXQMem_Block* pPrevFree, tXQMem_Block* pNextFree,
                                    tXQMem_Block* pFreeBlock) {
-  if (pAbsorbed) {
-    for (int32_t k = 0; k < K; ++k) {
-      if (m_pPtrs[k] == pAbsorbed) m_pPtrs[k] = pFreeBlock ? pFreeBlock : pNextFree;
-      if (m_pPtrs[K + k] == pAbsorbed) m_pPtrs[K + k] = pFreeBlock ? pFreeBlock : (pPrevFree ? pPrevFree : pNextFree);
-    }
-  }
+  if (pAbsorbed)
+    Replace(pAbsorbed, pFreeBlock ? pFreeBlock : pNextFree,
+            pFreeBlock ? pFreeBlock : (pPrevFree ? pPrevFree : pNextFree));
   if (pFreeBlock) BlockNowFree(pFreeBlock);
-  Order();
 }
 
 tXQMem_Block* tXQMem_FastPtrs::GetClosestFreeBlock(const tXQMem_Block* pBlock) const {
-  tXQMem_Block* pAbove = nullptr;
+  // The nearest pointers on either side: both halves are ordered, so each is
+  // found by a binary search.
+  // FAbove is the first bottom-up pointer above pBlock, TBelow the first
+  // top-down pointer at or below it.
+  const int32_t FAbove = static_cast<int32_t>(
+      std::upper_bound(m_pPtrs, m_pPtrs + K, pBlock, std::less<const tXQMem_Block*>()) - m_pPtrs);
+  const int32_t TBelow = FirstBackwardsFrom(m_pPtrs + K, pBlock);
+  tXQMem_Block* pAbove = m_pEndBlock;
+  if (FAbove < K && m_pPtrs[FAbove] < pAbove) pAbove = m_pPtrs[FAbove];
+  if (TBelow > 0 && m_pPtrs[K + TBelow - 1] < pAbove) pAbove = m_pPtrs[K + TBelow - 1];
   tXQMem_Block* pBelow = nullptr;
-  for (tXQMem_Block* p : m_pPtrs) {
-    if (p > pBlock) {
-      if (!pAbove || p < pAbove) pAbove = p;
-    } else if (!pBelow || p > pBelow) {
-      pBelow = p;
-    }
-  }
-  if (!pAbove) pAbove = m_pEndBlock;
+  if (FAbove > 0) pBelow = m_pPtrs[FAbove - 1];
+  if (TBelow < K && m_pPtrs[K + TBelow] > pBelow) pBelow = m_pPtrs[K + TBelow];
   // Walk from whichever known free block is nearer.
   if (pBelow && pBelow != pBlock &&
       reinterpret_cast<uintptr_t>(pBlock) - reinterpret_cast<uintptr_t>(pBelow) <

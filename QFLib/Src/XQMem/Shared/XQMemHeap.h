@@ -55,9 +55,10 @@ inline bool XQMem_InArenas(const void* p, uint64_t Bytes) {
   const uint64_t n = Bytes ? Bytes : 1;
   const tXQMemArenaView& v = g_XQMemArena;
   // The guard pages between the arenas belong to the reservation but can never
-  // be read, so the test is against the arenas themselves.
-  return (a >= v.m_Mem1Start && a < v.m_Mem1End && n <= v.m_Mem1End - a) ||
-         (a >= v.m_Mem2Start && a < v.m_Mem2End && n <= v.m_Mem2End - a);
+  // be read, so the test is against the arenas themselves.  Each range test
+  // is one unsigned comparison; the second arena, which holds heap 0, first.
+  return (a - v.m_Mem2Start < v.m_Mem2End - v.m_Mem2Start && n <= v.m_Mem2End - a) ||
+         (a - v.m_Mem1Start < v.m_Mem1End - v.m_Mem1Start && n <= v.m_Mem1End - a);
 }
 #if defined(ORBIAN_ASAN) && ORBIAN_ASAN
 bool XQMem_CanRead(const void* p, uint32_t Bytes);
@@ -471,20 +472,37 @@ class tXQMem_FastPtrs {
   tXQMem_Block* m_pPtrs[NUM_PTRS];
 
   void Initialise(tXQMem_Block* pFirst, tXQMem_Block* pLast);
+  // The largest class a block of Size bytes reaches (25 at most), -1 below
+  // 16 bytes: one bit scan, no loop.
+  static int32_t ClassOf(int64_t Size) {
+    if (Size < 16) return -1;
+    const int32_t k = 59 - __builtin_clzll(static_cast<uint64_t>(Size));
+    return k < NUM_CLASSES - 1 ? k : NUM_CLASSES - 1;
+  }
   // The handle of the largest class that Size reaches (0 below 32 bytes);
   // top-down handles are offset by 26.
-  int32_t GetStartHandle(int64_t Size, bool Forwards) const;
+  int32_t GetStartHandle(int64_t Size, bool Forwards) const {
+    const int32_t k = ClassOf(Size);
+    return (k < 0 ? 0 : k) + (Forwards ? 0 : NUM_CLASSES);
+  }
   tXQMem_Block* GetBlock(int32_t Handle) const { return m_pPtrs[Handle]; }
   static int64_t GetSize(int32_t Handle) { return int64_t(16) << (Handle % NUM_CLASSES); }
   // A search passed free block p: exact pointers for the classes it reaches.
   // Handles from 2 * NUM_CLASSES on mean every class has been passed.
   int32_t UpdateClaim(int32_t Handle, tXQMem_Block* p) {
-    // Most blocks a search passes reach no further class.
-    if (Handle >= 2 * NUM_CLASSES ||
-        reinterpret_cast<uintptr_t>(p->GetNext()) - reinterpret_cast<uintptr_t>(p) <
-            (uint64_t(16) << (Handle % NUM_CLASSES)))
-      return Handle;
-    return UpdateClaimClasses(Handle, p);
+    if (Handle >= 2 * NUM_CLASSES) return Handle;
+    const bool bForwards = Handle < NUM_CLASSES;
+    int32_t Class = bForwards ? Handle : Handle - NUM_CLASSES;
+    Passed(Class, bForwards, p,
+           static_cast<int64_t>(reinterpret_cast<uintptr_t>(p->GetNext()) - reinterpret_cast<uintptr_t>(p)));
+    if (Class == NUM_CLASSES) return bForwards ? 2 * NUM_CLASSES : 2 * NUM_CLASSES + 1;
+    return bForwards ? Class : Class + NUM_CLASSES;
+  }
+  // The same on the claim's search path, with the class (NUM_CLASSES once
+  // every class has been passed) and the block's size already at hand.  Most
+  // blocks a search passes reach no further class.
+  void Passed(int32_t& rClass, bool bForwards, tXQMem_Block* p, int64_t Size) {
+    if (rClass < NUM_CLASSES && Size >= (int64_t(16) << rClass)) rClass = PassedClasses(rClass, bForwards, p, Size);
   }
   // Free block p was claimed; pLeading (at p) and pTrailing are what stays free
   // of it; pPrevFree and pNextFree were p's free neighbours.
@@ -502,9 +520,12 @@ class tXQMem_FastPtrs {
   bool Check(tXQMem_NormMem* pNormMem);
 
  private:
-  int32_t UpdateClaimClasses(int32_t Handle, tXQMem_Block* p);
+  // p reaches Class: moves the pointers it passed and answers the first
+  // class p does not reach (NUM_CLASSES when it reaches them all).
+  int32_t PassedClasses(int32_t Class, bool bForwards, tXQMem_Block* p, int64_t Size);
+  // Every pointer at pOld moves to pNew (the bottom-up ones to pNewForwards).
+  void Replace(const tXQMem_Block* pOld, tXQMem_Block* pNewForwards, tXQMem_Block* pNewBackwards);
   void BlockNowFree(tXQMem_Block* q);
-  void Order();
   tXQMem_Block* m_pEndBlock;
 };
 
@@ -552,6 +573,12 @@ class tXQMem_NormMem : public tXQMem_MemType {
 
  private:
   void FillPendingClearArea();
+  // The search of a claim from free block p (the start of class Handle's
+  // search): the first block that fits, in the search's direction, with the
+  // padding it takes and its size; null when none fits or the free list is
+  // damaged (reported).
+  tXQMem_Block* FindFree(tXQMem_Block* p, int32_t Handle, bool bTopDown, int64_t H, int64_t Need, uint64_t Align,
+                         int64_t* pPad, int64_t* pSize);
 };
 
 class tXQMem_SlowMem : public tXQMem_MemType {
@@ -717,6 +744,8 @@ class tXQMem_HeapI : public tXQMem_Heap {
   tXQMem_MemType* NextMemType(tXQMem_MemType* pType);
   // The header of a data address, or null.
   tXQMem_Block* GetBlock(void* pAddress);
+  // The same for a caller that holds the heap mutex.
+  tXQMem_Block* FindBlock(void* pAddress);
 
   void* Claim(int32_t Bytes, int32_t MemType, int32_t ID, const char* pName) override;
   void Release(void* pAddress) override;

@@ -109,6 +109,59 @@ void tXQMem_NormMem::ReportFreeListOverwrite(const tXQMem_Block* pBlock, const u
 // ---------------------------------------------------------------------------
 // Claim
 // ---------------------------------------------------------------------------
+tXQMem_Block* tXQMem_NormMem::FindFree(tXQMem_Block* p, int32_t Handle, bool bTopDown, int64_t H, int64_t Need,
+                                       uint64_t Align, int64_t* pPad, int64_t* pSize) {
+  // The walk follows the headers' offsets.  A link is followed only when it
+  // leads on in the walk's direction and stays inside this memory, one
+  // comparison of offsets each; a block met must be a free block of this
+  // memory.  Anything else means the list was overwritten, and following it
+  // would hand out live memory.
+  const uintptr_t Base = g_XQMemArena.m_Base;
+  const uint32_t StartOff = XQMem_ToOffset(m_pStart);
+  const uint32_t EndOff = XQMem_ToOffset(m_pEnd);
+  const uint32_t ThisOff = XQMem_ToOffset(this);
+  // The lowest free block: a top-down walk ends there (its pointer does not
+  // move while the walk only moves top-down pointers).
+  const uint32_t LowestOff = XQMem_ToOffset(m_FastPtrs.GetBlock(0));
+  const int64_t MinSize = H + Need;
+  int32_t Class = bTopDown ? Handle - tXQMem_FastPtrs::NUM_CLASSES : Handle;
+  for (uint32_t Off = XQMem_ToOffset(p); Off != EndOff;) {
+    p = reinterpret_cast<tXQMem_Block*>(Base + Off);
+    if (!XQMem_CanReadBlock(p, E) || !p->IsEmpty() || p->m_pMType != ThisOff) {
+      QFFAIL("Fast pointers should allways point to free memory");
+      return nullptr;
+    }
+    const uint32_t NextOff = p->m_pNext;
+    if (NextOff - Off - 1 >= EndOff - Off || (NextOff & 3)) {
+      ReportFreeListOverwrite(p, &p->m_pNext, true);
+      return nullptr;
+    }
+    const int64_t Size = NextOff - Off;
+    m_FastPtrs.Passed(Class, !bTopDown, p, Size);
+    if (Size >= MinSize && Fit(reinterpret_cast<uint8_t*>(p), Size, H, Need, Align, bTopDown, pPad)) {
+      *pSize = Size;
+      return p;
+    }
+    if (bTopDown) {
+      const uint32_t BelowOff = *p->GetPrevFreeAddress();
+      if (Off == LowestOff || !BelowOff) return nullptr;
+      if (BelowOff >= Off || BelowOff < StartOff || (BelowOff & 3)) {
+        ReportFreeListOverwrite(p, p->GetPrevFreeAddress(), false);
+        return nullptr;
+      }
+      Off = BelowOff;
+    } else {
+      const uint32_t AboveOff = *p->GetNextFreeAddress();
+      if (AboveOff - Off - 1 >= EndOff - Off || (AboveOff & 3)) {
+        ReportFreeListOverwrite(p, p->GetNextFreeAddress(), true);
+        return nullptr;
+      }
+      Off = AboveOff;
+    }
+  }
+  return nullptr;
+}
+
 tXQMem_Block* tXQMem_NormMem::Claim(int32_t Bytes, int32_t MemType, int32_t Alignment, int32_t Bank, int32_t ID,
                                     const char* pName, uint8_t* pCopy, int32_t CopyBytes) {
   (void)Bank;  // every address of the arenas lies above every bank's lowest address
@@ -122,7 +175,7 @@ tXQMem_Block* tXQMem_NormMem::Claim(int32_t Bytes, int32_t MemType, int32_t Alig
   const uint64_t Align = uint64_t(1) << Alignment;
   const bool bTopDown = (MemType & XQMEM_TOP_DOWN) != 0;
 
-  int32_t Handle = m_FastPtrs.GetStartHandle(Need + H, !bTopDown);
+  const int32_t Handle = m_FastPtrs.GetStartHandle(Need + H, !bTopDown);
   tXQMem_Block* p = m_FastPtrs.GetBlock(Handle);
   if (!IsBlockAddress(p)) {
     QFFAIL("Fast pointers should allways point to free memory");
@@ -141,39 +194,8 @@ tXQMem_Block* tXQMem_NormMem::Claim(int32_t Bytes, int32_t MemType, int32_t Alig
 
   int64_t Pad = 0;
   int64_t Size = 0;
-  while (p != m_pEnd) {
-    // A block met here must be free and whole; anything else means the list
-    // was overwritten, and following it would hand out live memory.
-    if (!XQMem_CanRead(p, E) || !p->IsEmpty() || p->m_pMType != XQMem_ToOffset(this)) {
-      QFFAIL("Fast pointers should allways point to free memory");
-      return nullptr;
-    }
-    tXQMem_Block* pNextBlock = p->GetNext();
-    if (!IsBlockAddress(pNextBlock) || pNextBlock <= p) {
-      ReportFreeListOverwrite(p, &p->m_pNext, true);
-      return nullptr;
-    }
-    Size = reinterpret_cast<uint8_t*>(pNextBlock) - reinterpret_cast<uint8_t*>(p);
-    Handle = m_FastPtrs.UpdateClaim(Handle, p);
-    if (Fit(reinterpret_cast<uint8_t*>(p), Size, H, Need, Align, bTopDown, &Pad)) break;
-    if (bTopDown) {
-      tXQMem_Block* pBelow = p->GetPrevFree();
-      if (p == m_FastPtrs.GetBlock(0) || !pBelow) return nullptr;
-      if (!IsBlockAddress(pBelow) || pBelow >= p) {
-        ReportFreeListOverwrite(p, p->GetPrevFreeAddress(), false);
-        return nullptr;
-      }
-      p = pBelow;
-    } else {
-      tXQMem_Block* pAbove = p->GetNextFree();
-      if (!IsBlockAddress(pAbove) || pAbove <= p) {
-        ReportFreeListOverwrite(p, p->GetNextFreeAddress(), true);
-        return nullptr;
-      }
-      p = pAbove;
-    }
-  }
-  if (p == m_pEnd) return nullptr;
+  p = FindFree(p, Handle, bTopDown, H, Need, Align, &Pad, &Size);
+  if (!p) return nullptr;
 
   // Everything the claim needs of p is read before any header is written.
   uint8_t* const pB = reinterpret_cast<uint8_t*>(p);
