@@ -8,15 +8,19 @@
 // which shows what the features cost.  The arenas are faulted in when they
 // are made, as the programs have them.
 //
+// Times are the measuring thread's processor time (its own work and the
+// kernel's on its behalf, page faults included), which a busy machine's other
+// work does not lengthen as it does the wall clock's.
+//
 // Each measured run is a function of its own, so that an instruction count
 // tells them apart: Tests/Bench/callgrind_ratio.sh runs this program under
 // valgrind's callgrind and prints the ratio of the counts, a figure that a
 // busy machine does not move.
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "Platform/OS.h"
@@ -51,11 +55,17 @@ tWorkload MakeWorkload() {
   return W;
 }
 
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 template <typename ClaimFn, typename ReleaseFn>
 double Run(const tWorkload& W, ClaimFn Claim, ReleaseFn Release) {
   std::vector<void*> Slots(LIVE, nullptr);
   int64_t Operations = 0;
-  const auto Start = std::chrono::steady_clock::now();
+  const double Start = ThreadSeconds();
   size_t Next = 0;
   for (int32_t i = 0; i < LIVE; ++i, ++Operations) Slots[i] = Claim(W.m_Sizes[Next++]);
   for (int32_t Slot : W.m_Slots) {
@@ -64,8 +74,7 @@ double Run(const tWorkload& W, ClaimFn Claim, ReleaseFn Release) {
     Operations += 2;
   }
   for (void*& p : Slots) Release(p), ++Operations;
-  const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-  return static_cast<double>(Operations) / Seconds;
+  return static_cast<double>(Operations) / (ThreadSeconds() - Start);
 }
 
 void* HeapClaim(int32_t Bytes) { return tXQMem::Claim(Bytes, XQMEM_NORMAL, -1, nullptr); }
@@ -100,12 +109,13 @@ int main() {
   const double MallocRate = MeasureMalloc(W);
   std::printf("%s build, %d operations, %d live blocks, 4 bytes to 16 KiB\n",
               ORBIAN_RELEASE_BUILD ? "release" : "development", OPERATIONS, LIVE);
-  std::printf("tXQMem:      %12.0f claims and releases per second%s\n", HeapRate,
+  std::printf("tXQMem:      %12.0f claims and releases per second of processor time%s\n", HeapRate,
               ORBIAN_RELEASE_BUILD ? "" : " (the development build's debug features)");
 #if !ORBIAN_RELEASE_BUILD
-  std::printf("tXQMem:      %12.0f claims and releases per second (debug features off)\n", PlainRate);
+  std::printf("tXQMem:      %12.0f claims and releases per second of processor time (debug features off)\n",
+              PlainRate);
 #endif
-  std::printf("malloc/free: %12.0f claims and releases per second\n", MallocRate);
+  std::printf("malloc/free: %12.0f claims and releases per second of processor time\n", MallocRate);
   std::printf("ratio:       %12.3f\n", HeapRate / MallocRate);
 #if !ORBIAN_RELEASE_BUILD
   std::printf("ratio, debug features off: %.3f\n", PlainRate / MallocRate);

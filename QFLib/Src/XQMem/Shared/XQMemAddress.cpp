@@ -34,8 +34,6 @@ void XQMem_InitArenaView() {
   });
 }
 
-bool tXQMem_HeapI::CheckGlobalAddress(const void* pAddress) { return XQMem_CanRead(pAddress, 1); }
-
 #if XQMEM_ASAN
 bool XQMem_CanRead(const void* p, uint32_t Bytes) {
   if (!XQMem_InArenas(p, Bytes)) return false;
@@ -106,6 +104,8 @@ std::atomic<const void*> s_MemTypes[MAX_MEM_TYPES];
 // Slots from here on have never been used: the lookup, run by every block
 // check, stops there instead of passing over all 64.
 std::atomic<int32_t> s_UsedSlots{0};
+// The type the last lookup found: most checks ask for the same one again.
+std::atomic<const void*> s_pLastFound{nullptr};
 
 }  // namespace
 
@@ -125,15 +125,22 @@ static void RegisterMemType(const void* p) {
 static void UnregisterMemType(const void* p) {
   for (auto& Slot : s_MemTypes) {
     const void* pExpected = p;
-    if (Slot.compare_exchange_strong(pExpected, nullptr)) return;
+    if (Slot.compare_exchange_strong(pExpected, nullptr)) break;
   }
+  const void* pFound = p;
+  s_pLastFound.compare_exchange_strong(pFound, nullptr);
 }
 
 bool tXQMem_MemType::IsMemType(const void* p) {
   if (!p) return false;
+  if (s_pLastFound.load(std::memory_order_acquire) == p) return true;
   const int32_t Used = s_UsedSlots.load(std::memory_order_acquire);
-  for (int32_t i = 0; i < Used; ++i)
-    if (s_MemTypes[i].load(std::memory_order_acquire) == p) return true;
+  for (int32_t i = 0; i < Used; ++i) {
+    if (s_MemTypes[i].load(std::memory_order_acquire) == p) {
+      s_pLastFound.store(p, std::memory_order_release);
+      return true;
+    }
+  }
   return false;
 }
 
@@ -161,7 +168,8 @@ tXQMem_MemType::tXQMem_MemType(const char* pName)
       m_ClaimedInclusive(0),
       m_ClaimedUser(0),
       m_ClaimedBlocks(0),
-      m_pMemTypeName(pName) {
+      m_pMemTypeName(pName),
+      m_bContiguous(false) {
   XQMem_InitArenaView();
   RegisterMemType(this);
 }

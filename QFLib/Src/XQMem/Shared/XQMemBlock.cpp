@@ -199,7 +199,8 @@ void tXQMem_Block::SetUpClaimed(tXQMem_Block* pPrev, tXQMem_Block* pNext, int32_
     const int32_t From = CopiedBytes > 0 ? CopiedBytes : 0;
     tXQMem::Clear(pData + From, DataSize - From, bZero ? 0 : static_cast<int32_t>(m_InitMemoryValue));
   }
-  m_Flags.m_Value = Value | (static_cast<uint32_t>(MemType) & (tXQMem_Flags::CLAIMED_NEW | tXQMem_Flags::CLAIMED_NEW_ARRAY));
+  m_Flags.m_Value =
+      Value | (static_cast<uint32_t>(MemType) & (tXQMem_Flags::CLAIMED_NEW | tXQMem_Flags::CLAIMED_NEW_ARRAY));
 }
 
 void tXQMem_Block::SetUpEmpty(tXQMem_Block* pPrev, tXQMem_Block* pNext, tXQMem_MemType* pMType,
@@ -237,27 +238,29 @@ bool tXQMem_Block::IsValid(const tXQMem_MemType* pMemType) const {
   // The block must lie where its type keeps blocks, with its whole header.
   const bool bEmpty = IsEmpty();
   const int32_t HeaderSize = bEmpty ? EMPTY_HEADER_SIZE : m_Flags.GetSize(nullptr, 0);
-  if (!pMType->CheckAddress(this) || !XQMem_CanRead(this, static_cast<uint32_t>(HeaderSize))) {
+  if (!pMType->HoldsAddress(this) || !XQMem_CanRead(this, static_cast<uint32_t>(HeaderSize))) {
     tXQMem_HeapI::SetValidError("Invalid address");
     tXQMem_HeapI::SetMemoryOverwrite(nullptr);
     return false;
   }
-  // 3, 4. The neighbours: inside the type, in address order.
+  // 3, 4. The neighbours: inside the type, in address order.  A fixed header
+  // inside a contiguous type's range is inside its arena.
+  const bool bContiguous = pMType->m_bContiguous;
   const tXQMem_Block* pNext = GetNext();
   const tXQMem_Block* pPrev = GetPrev();
   const bool bEndBlock = (this == pMType->m_pEnd);
   const bool bStartBlock = (this == pMType->m_pStart);
   if (!bEndBlock && pNext != pMType->m_pEnd) {
-    if (!pNext || !XQMem_IsAligned4(pNext) || pNext <= this || !pMType->CheckAddress(pNext) ||
-        !XQMem_CanRead(pNext, sizeof(tXQMem_Block))) {
+    if (!pNext || !XQMem_IsAligned4(pNext) || pNext <= this || !pMType->HoldsAddress(pNext) ||
+        !(bContiguous ? XQMem_CanReadBlock(pNext, sizeof(tXQMem_Block)) : XQMem_CanRead(pNext, sizeof(tXQMem_Block)))) {
       tXQMem_HeapI::SetValidError("Next pointer is an invalid address");
       tXQMem_HeapI::SetMemoryOverwrite(&m_pNext);
       return false;
     }
   }
   if (!bStartBlock) {
-    if (!pPrev || !XQMem_IsAligned4(pPrev) || pPrev >= this || !pMType->CheckAddress(pPrev) ||
-        !XQMem_CanRead(pPrev, sizeof(tXQMem_Block))) {
+    if (!pPrev || !XQMem_IsAligned4(pPrev) || pPrev >= this || !pMType->HoldsAddress(pPrev) ||
+        !(bContiguous ? XQMem_CanReadBlock(pPrev, sizeof(tXQMem_Block)) : XQMem_CanRead(pPrev, sizeof(tXQMem_Block)))) {
       tXQMem_HeapI::SetValidError("Previous pointer invalid address");
       tXQMem_HeapI::SetMemoryOverwrite(&m_pPrev);
       return false;
@@ -295,7 +298,7 @@ bool tXQMem_Block::IsValid(const tXQMem_MemType* pMemType) const {
       return false;
     }
   }
-  if (!pData || !XQMem_IsAligned4(pData) || !pMType->CheckAddress(pData) || pData < pSelf + HeaderSize ||
+  if (!pData || !XQMem_IsAligned4(pData) || !pMType->HoldsAddress(pData) || pData < pSelf + HeaderSize ||
       !pEnd || pData > pEnd) {
     tXQMem_HeapI::SetValidError("Block is claimed and has an invalid data address");
     tXQMem_HeapI::SetMemoryOverwrite(&m_pData);

@@ -12,74 +12,101 @@
 namespace {
 
 constexpr int32_t K = tXQMem_FastPtrs::NUM_CLASSES;
+constexpr int32_t N = tXQMem_FastPtrs::NUM_FINE;
 
-bool Reaches(const tXQMem_Block* p, int32_t k) { return p->GetSize() >= (int64_t(16) << k); }
-
-// The first class whose bottom-up pointer (in pF, ascending) lies at or above
-// p, and whose top-down pointer (in pT, descending) lies at or below p.
+// The first pointer (of an ascending half) at or above p, and the first
+// pointer (of a descending half) at or below p.
 int32_t FirstForwardsFrom(tXQMem_Block* const* pF, const tXQMem_Block* p) {
-  return static_cast<int32_t>(std::lower_bound(pF, pF + K, p, std::less<const tXQMem_Block*>()) - pF);
+  return static_cast<int32_t>(std::lower_bound(pF, pF + N, p, std::less<const tXQMem_Block*>()) - pF);
 }
 int32_t FirstBackwardsFrom(tXQMem_Block* const* pT, const tXQMem_Block* p) {
-  return static_cast<int32_t>(std::lower_bound(pT, pT + K, p, std::greater<const tXQMem_Block*>()) - pT);
+  return static_cast<int32_t>(std::lower_bound(pT, pT + N, p, std::greater<const tXQMem_Block*>()) - pT);
+}
+
+// The first pointer of the run at free block p in an ascending half (less)
+// or a descending one (greater), or where the run would be.  The pointers of
+// the finer classes up to c, the one p reaches, lie at or before p, so a run
+// that holds class c is found from there, and any other lies after it.
+template <typename Order>
+int32_t RunStart(tXQMem_Block* const* pHalf, const tXQMem_Block* p, int32_t c, Order Before) {
+  if (c >= 0 && pHalf[c] == p) {
+    while (c > 0 && pHalf[c - 1] == p) --c;
+    return c;
+  }
+  return static_cast<int32_t>(std::lower_bound(pHalf + c + 1, pHalf + N, p, Before) - pHalf);
 }
 
 }  // namespace
 
-// Every update keeps both halves ordered (F[k] <= F[k+1], T[k] >= T[k+1]), so
-// the pointers at one block always form one run of classes: the updates find
-// that run from its end and stop at its other end, instead of passing over
-// all 26 classes and reordering afterwards.
+// Every update keeps both halves ordered (ascending bottom-up, descending
+// top-down), so the pointers at one block always form one run of classes: the
+// updates find that run with a binary search and stop at its other end,
+// instead of passing over every class and reordering afterwards.
 
 void tXQMem_FastPtrs::Initialise(tXQMem_Block* pFirst, tXQMem_Block* pLast) {
-  for (int32_t k = 0; k < K; ++k) {
-    m_pPtrs[k] = pFirst;
-    m_pPtrs[K + k] = pLast;
+  for (int32_t i = 0; i < N; ++i) {
+    m_pFine[0][i] = pFirst;
+    m_pFine[1][i] = pLast;
   }
   m_pEndBlock = pLast;
 }
 
+int32_t tXQMem_FastPtrs::UpdateClaim(int32_t Handle, tXQMem_Block* p) {
+  if (Handle >= 2 * K) return Handle;
+  const bool bForwards = Handle < K;
+  const int32_t Class = bForwards ? Handle : Handle - K;
+  const int64_t Size = reinterpret_cast<uintptr_t>(p->GetNext()) - reinterpret_cast<uintptr_t>(p);
+  if (Size < (int64_t(16) << Class)) return Handle;
+  PassedClasses(Class * FINE_PER_CLASS, bForwards, p, Size);
+  const int32_t Next = ClassOf(Size) + 1;
+  if (Next == K) return bForwards ? 2 * K : 2 * K + 1;
+  return bForwards ? Next : Next + K;
+}
+
 void tXQMem_FastPtrs::BlockNowFree(tXQMem_Block* q) {
-  // The classes q reaches are 0 to c; of those, the bottom-up pointers above q
-  // and the top-down pointers below it are the highest classes.
-  const int32_t c = ClassOf(q->GetSize());
-  for (int32_t k = c; k >= 0 && m_pPtrs[k] > q; --k) m_pPtrs[k] = q;
-  for (int32_t k = c; k >= 0 && m_pPtrs[K + k] < q; --k) m_pPtrs[K + k] = q;
+  // The finer classes q reaches are 0 to c; of those, the bottom-up pointers
+  // above q and the top-down pointers below it are the highest classes.
+  const int32_t c = FineOf(q->GetSize());
+  for (int32_t i = c; i >= 0 && m_pFine[0][i] > q; --i) m_pFine[0][i] = q;
+  for (int32_t i = c; i >= 0 && m_pFine[1][i] < q; --i) m_pFine[1][i] = q;
 }
 
-int32_t tXQMem_FastPtrs::PassedClasses(int32_t Class, bool bForwards, tXQMem_Block* p, int64_t Size) {
-  // Every free block the search passed before p is smaller than Class (else
-  // the class would have moved on), so p is the first block of each class it
-  // reaches from there; the pointers of those classes, and of the classes
-  // above them that still lie behind p, move to p.
+int32_t tXQMem_FastPtrs::PassedClasses(int32_t Fine, bool bForwards, tXQMem_Block* p, int64_t Size) {
+  // Every free block the search passed before p is smaller than Fine's class
+  // (else the class would have moved on), so p is the first block of each
+  // class it reaches from there; the pointers of those classes, and of the
+  // classes above them that still lie behind p, move to p.
   if (bForwards) {
-    for (int32_t j = Class; j < K && m_pPtrs[j] < p; ++j) m_pPtrs[j] = p;
+    for (int32_t i = Fine; i < N && m_pFine[0][i] < p; ++i) m_pFine[0][i] = p;
   } else {
-    for (int32_t j = Class; j < K && m_pPtrs[K + j] > p; ++j) m_pPtrs[K + j] = p;
+    for (int32_t i = Fine; i < N && m_pFine[1][i] > p; ++i) m_pFine[1][i] = p;
   }
-  return ClassOf(Size) + 1;
+  return FineOf(Size) + 1;
 }
 
-void tXQMem_FastPtrs::LastUpdateClaim(tXQMem_Block* p, tXQMem_Block* pLeading, tXQMem_Block* pTrailing,
+void tXQMem_FastPtrs::LastUpdateClaim(tXQMem_Block* p, int64_t Size, tXQMem_Block* pLeading, tXQMem_Block* pTrailing,
                                       tXQMem_Block* pPrevFree, tXQMem_Block* pNextFree) {
+  const int32_t c = FineOf(Size);
   // Bottom-up pointers at p move to what follows the claim, except for the
   // classes that a leading piece (at p's address) still reaches.
   tXQMem_Block* const pAfter = pTrailing ? pTrailing : pNextFree;
-  const int32_t LeadingClass = pLeading ? ClassOf(pLeading->GetSize()) : -1;
-  for (int32_t k = FirstForwardsFrom(m_pPtrs, p); k < K && m_pPtrs[k] == p; ++k)
-    if (k > LeadingClass) m_pPtrs[k] = pAfter;
+  const int32_t LeadingFine = pLeading ? FineOf(pLeading->GetSize()) : -1;
+  for (int32_t i = RunStart(m_pFine[0], p, c, std::less<const tXQMem_Block*>()); i < N && m_pFine[0][i] == p; ++i)
+    if (i > LeadingFine) m_pFine[0][i] = pAfter;
   // Top-down pointers at p: to the trailing piece (nothing above it reaches
   // their classes), else they stay on a leading piece, else they move to the
   // free block below (or above, when p was the lowest free block).
   tXQMem_Block* const pBackwards = pTrailing ? pTrailing : pLeading ? p : pPrevFree ? pPrevFree : pNextFree;
-  for (int32_t k = FirstBackwardsFrom(m_pPtrs + K, p); k < K && m_pPtrs[K + k] == p; ++k) m_pPtrs[K + k] = pBackwards;
+  for (int32_t i = RunStart(m_pFine[1], p, c, std::greater<const tXQMem_Block*>()); i < N && m_pFine[1][i] == p; ++i)
+    m_pFine[1][i] = pBackwards;
   if (pTrailing) BlockNowFree(pTrailing);
 }
 
 void tXQMem_FastPtrs::Replace(const tXQMem_Block* pOld, tXQMem_Block* pNewForwards, tXQMem_Block* pNewBackwards) {
-  for (int32_t k = FirstForwardsFrom(m_pPtrs, pOld); k < K && m_pPtrs[k] == pOld; ++k) m_pPtrs[k] = pNewForwards;
-  for (int32_t k = FirstBackwardsFrom(m_pPtrs + K, pOld); k < K && m_pPtrs[K + k] == pOld; ++k)
-    m_pPtrs[K + k] = pNewBackwards;
+  for (int32_t i = FirstForwardsFrom(m_pFine[0], pOld); i < N && m_pFine[0][i] == pOld; ++i)
+    m_pFine[0][i] = pNewForwards;
+  for (int32_t i = FirstBackwardsFrom(m_pFine[1], pOld); i < N && m_pFine[1][i] == pOld; ++i)
+    m_pFine[1][i] = pNewBackwards;
 }
 
 void tXQMem_FastPtrs::UpdateRelease(tXQMem_Block* q, tXQMem_Block* pAbsorbed) {
@@ -99,18 +126,19 @@ void tXQMem_FastPtrs::UpdateResize(tXQMem_Block* pAbsorbed, tXQMem_Block* pPrevF
 
 tXQMem_Block* tXQMem_FastPtrs::GetClosestFreeBlock(const tXQMem_Block* pBlock) const {
   // The nearest pointers on either side: both halves are ordered, so each is
-  // found by a binary search.
-  // FAbove is the first bottom-up pointer above pBlock, TBelow the first
-  // top-down pointer at or below it.
-  const int32_t FAbove = static_cast<int32_t>(
-      std::upper_bound(m_pPtrs, m_pPtrs + K, pBlock, std::less<const tXQMem_Block*>()) - m_pPtrs);
-  const int32_t TBelow = FirstBackwardsFrom(m_pPtrs + K, pBlock);
+  // found by a binary search.  FAbove is the first bottom-up pointer above
+  // pBlock, TBelow the first top-down pointer at or below it.
+  tXQMem_Block* const* const pF = m_pFine[0];
+  tXQMem_Block* const* const pT = m_pFine[1];
+  const int32_t FAbove =
+      static_cast<int32_t>(std::upper_bound(pF, pF + N, pBlock, std::less<const tXQMem_Block*>()) - pF);
+  const int32_t TBelow = FirstBackwardsFrom(pT, pBlock);
   tXQMem_Block* pAbove = m_pEndBlock;
-  if (FAbove < K && m_pPtrs[FAbove] < pAbove) pAbove = m_pPtrs[FAbove];
-  if (TBelow > 0 && m_pPtrs[K + TBelow - 1] < pAbove) pAbove = m_pPtrs[K + TBelow - 1];
+  if (FAbove < N && pF[FAbove] < pAbove) pAbove = pF[FAbove];
+  if (TBelow > 0 && pT[TBelow - 1] < pAbove) pAbove = pT[TBelow - 1];
   tXQMem_Block* pBelow = nullptr;
-  if (FAbove > 0) pBelow = m_pPtrs[FAbove - 1];
-  if (TBelow < K && m_pPtrs[K + TBelow] > pBelow) pBelow = m_pPtrs[K + TBelow];
+  if (FAbove > 0) pBelow = pF[FAbove - 1];
+  if (TBelow < N && pT[TBelow] > pBelow) pBelow = pT[TBelow];
   // Walk from whichever known free block is nearer.
   if (pBelow && pBelow != pBlock &&
       reinterpret_cast<uintptr_t>(pBlock) - reinterpret_cast<uintptr_t>(pBelow) <
@@ -124,59 +152,67 @@ tXQMem_Block* tXQMem_FastPtrs::GetClosestFreeBlock(const tXQMem_Block* pBlock) c
   return p;
 }
 
-bool tXQMem_FastPtrs::Check(tXQMem_NormMem* pNormMem) {
-  for (tXQMem_Block* p : m_pPtrs) {
+namespace {
+
+// The invariants of one set of pointers: Count bottom-up ones in pF and as
+// many top-down ones in pT, pointer i standing for blocks of at least
+// MinSize(i) bytes.
+template <typename MinSizeFn>
+bool CheckPointers(tXQMem_NormMem* pNormMem, tXQMem_Block* const* pF, tXQMem_Block* const* pT, int32_t Count,
+                   MinSizeFn MinSize) {
+  for (int32_t i = 0; i < 2 * Count; ++i) {
+    tXQMem_Block* p = i < Count ? pF[i] : pT[i - Count];
     if (!pNormMem->IsBlockAddress(p) || !XQMem_CanRead(p, tXQMem_Block::EMPTY_HEADER_SIZE) || !p->IsEmpty()) {
       QFFAIL("Not all fast access pointers are valid");
       return false;
     }
   }
-  for (int32_t k = 0; k + 1 < K; ++k) {
-    if (m_pPtrs[k] > m_pPtrs[k + 1] || m_pPtrs[K + k] < m_pPtrs[K + k + 1]) {
+  for (int32_t i = 0; i + 1 < Count; ++i) {
+    if (pF[i] > pF[i + 1] || pT[i] < pT[i + 1]) {
       QFFAIL("Fast access pointers out of sync.");
       return false;
     }
   }
   tXQMem_Block* const pEnd = pNormMem->m_pEnd;
-  if (m_pPtrs[0]->GetPrevFree()) {
+  if (pF[0]->GetPrevFree()) {
     QFFAIL("There's a free block before the first forward fast pointer.");
     return false;
   }
-  if (m_pPtrs[K] != pEnd && m_pPtrs[K]->GetNextFree() != pEnd) {
+  if (pT[0] != pEnd && pT[0]->GetNextFree() != pEnd) {
     QFFAIL("There's a free block after the first backward fast pointer.");
     return false;
   }
 
   // Forward: a free block that reaches a class whose pointer is still ahead
   // would be skipped by a search.  Pointers are met in class order.
-  bool bMet[K] = {};
+  bool bMet[N] = {};
   int32_t Forward = 0;
   int32_t NextUnmet = 0;
-  for (tXQMem_Block* p = m_pPtrs[0];; p = p->GetNextFree()) {
+  for (tXQMem_Block* p = pF[0];; p = p->GetNextFree()) {
     if (!pNormMem->IsBlockAddress(p)) {
       QFFAIL("Not all fast access pointers are valid");
       return false;
     }
     ++Forward;
-    for (int32_t k = NextUnmet; k < K && m_pPtrs[k] == p; ++k) bMet[k] = true, NextUnmet = k + 1;
+    for (int32_t i = NextUnmet; i < Count && pF[i] == p; ++i) bMet[i] = true, NextUnmet = i + 1;
     if (p == pEnd) break;
-    if (NextUnmet < K && Reaches(p, NextUnmet)) {
+    if (NextUnmet < Count && p->GetSize() >= MinSize(NextUnmet)) {
       QFFAIL("Fast access pointers out of sync.");
       return false;
     }
   }
-  for (bool b : bMet) {
-    if (!b) {
+  for (int32_t i = 0; i < Count; ++i) {
+    if (!bMet[i]) {
       QFFAIL("Not all fast access pointers are valid");
       return false;
     }
   }
 
   // Backward from the end block.
-  bool bMetBack[K] = {};
+  bool bMetBack[N] = {};
   int32_t Backward = 0;
   NextUnmet = 0;
-  for (int32_t k = 0; k < K && m_pPtrs[K + k] == pEnd; ++k) bMetBack[k] = true, NextUnmet = k + 1;
+  for (int32_t i = 0; i < Count && pT[i] == pEnd; ++i) bMetBack[i] = true, NextUnmet = i + 1;
   ++Backward;
   for (tXQMem_Block* p = pEnd->GetPrevFree(); p; p = p->GetPrevFree()) {
     if (!pNormMem->IsBlockAddress(p)) {
@@ -184,14 +220,14 @@ bool tXQMem_FastPtrs::Check(tXQMem_NormMem* pNormMem) {
       return false;
     }
     ++Backward;
-    for (int32_t k = NextUnmet; k < K && m_pPtrs[K + k] == p; ++k) bMetBack[k] = true, NextUnmet = k + 1;
-    if (NextUnmet < K && !bMetBack[NextUnmet] && Reaches(p, NextUnmet)) {
+    for (int32_t i = NextUnmet; i < Count && pT[i] == p; ++i) bMetBack[i] = true, NextUnmet = i + 1;
+    if (NextUnmet < Count && !bMetBack[NextUnmet] && p->GetSize() >= MinSize(NextUnmet)) {
       QFFAIL("Fast access pointers out of sync.");
       return false;
     }
   }
-  for (bool b : bMetBack) {
-    if (!b) {
+  for (int32_t i = 0; i < Count; ++i) {
+    if (!bMetBack[i]) {
       QFFAIL("Not all fast access pointers are valid");
       return false;
     }
@@ -201,4 +237,12 @@ bool tXQMem_FastPtrs::Check(tXQMem_NormMem* pNormMem) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool tXQMem_FastPtrs::Check(tXQMem_NormMem* pNormMem) {
+  // The fast pointers are among the finer ones: their invariants hold with
+  // those of the finer pointers.
+  return CheckPointers(pNormMem, m_pFine[0], m_pFine[1], N, FineSize);
 }

@@ -402,6 +402,17 @@ class tXQMem_MemType {
   int32_t m_ClaimedUser;
   int32_t m_ClaimedBlocks;
   const char* m_pMemTypeName;
+  // True for a type whose blocks tile one range, from m_pStart to m_pEnd
+  // (Normal memory): its address test is that range, which the block checks
+  // then make inline.
+  bool m_bContiguous;
+
+  // The type's address test (CheckAddress), without the virtual call for a
+  // contiguous type.
+  bool HoldsAddress(const void* p) const {
+    if (!m_bContiguous) return CheckAddress(p);
+    return m_pStart && p >= static_cast<const void*>(m_pStart) && p <= static_cast<const void*>(m_pEnd);
+  }
 
   // Memory types live inside the arenas (block headers name them by offset);
   // each registers itself so that a damaged header can never lead to a
@@ -464,12 +475,19 @@ class tXQMem_MemType {
 // below F[k] reaches class k, F[k] <= F[k+1] and F[0] is the lowest free
 // block; no free block above T[k] (the end block aside) reaches class k,
 // T[k] >= T[k+1] and T[0] is the highest free block or the end block.
+//
+// The pointers are kept for finer classes, four to each class (blocks of at
+// least 16, 20, 24 and 28 << k bytes), with the same invariants: the finer
+// pointer of each class's first quarter is that class's fast pointer
+// (GetBlock).  A search starts at the finer class of its size, so that it
+// does not walk the free blocks of its class that are too small for it.
 class tXQMem_FastPtrs {
  public:
   static constexpr int32_t NUM_CLASSES = 26;
   static constexpr int32_t NUM_PTRS = 52;
-
-  tXQMem_Block* m_pPtrs[NUM_PTRS];
+  static constexpr int32_t FINE_PER_CLASS = 4;
+  static constexpr int32_t FINE_STEP = 16 / FINE_PER_CLASS;  // in units of 1 << k bytes
+  static constexpr int32_t NUM_FINE = NUM_CLASSES * FINE_PER_CLASS;
 
   void Initialise(tXQMem_Block* pFirst, tXQMem_Block* pLast);
   // The largest class a block of Size bytes reaches (25 at most), -1 below
@@ -479,35 +497,53 @@ class tXQMem_FastPtrs {
     const int32_t k = 59 - __builtin_clzll(static_cast<uint64_t>(Size));
     return k < NUM_CLASSES - 1 ? k : NUM_CLASSES - 1;
   }
+  // The largest finer class a block of Size bytes reaches, -1 below 16 bytes.
+  static int32_t FineOf(int64_t Size) {
+    const int32_t k = ClassOf(Size);
+    if (k < 0) return -1;
+    // The step inside the class: below FINE_PER_CLASS except above class 25.
+    const int64_t Step = ((Size >> k) - 16) / FINE_STEP;
+    return k * FINE_PER_CLASS + (Step < FINE_PER_CLASS ? static_cast<int32_t>(Step) : FINE_PER_CLASS - 1);
+  }
+  // The smallest size of a finer class.
+  static int64_t FineSize(int32_t Fine) {
+    return int64_t(16 + FINE_STEP * (Fine % FINE_PER_CLASS)) << (Fine / FINE_PER_CLASS);
+  }
   // The handle of the largest class that Size reaches (0 below 32 bytes);
   // top-down handles are offset by 26.
   int32_t GetStartHandle(int64_t Size, bool Forwards) const {
     const int32_t k = ClassOf(Size);
     return (k < 0 ? 0 : k) + (Forwards ? 0 : NUM_CLASSES);
   }
-  tXQMem_Block* GetBlock(int32_t Handle) const { return m_pPtrs[Handle]; }
+  // The fast pointer of a handle (0-25 bottom-up, 26-51 top-down).
+  tXQMem_Block* GetBlock(int32_t Handle) const {
+    return Handle < NUM_CLASSES ? m_pFine[0][Handle * FINE_PER_CLASS]
+                                : m_pFine[1][(Handle - NUM_CLASSES) * FINE_PER_CLASS];
+  }
   static int64_t GetSize(int32_t Handle) { return int64_t(16) << (Handle % NUM_CLASSES); }
+  // Where a search for blocks of at least Size bytes starts: the pointer of
+  // the largest finer class that Size reaches, in the search's direction.
+  int32_t GetStartFine(int64_t Size) const {
+    const int32_t Fine = FineOf(Size);
+    return Fine < 0 ? 0 : Fine;
+  }
+  tXQMem_Block* GetFineBlock(bool Forwards, int32_t Fine) const { return m_pFine[Forwards ? 0 : 1][Fine]; }
   // A search passed free block p: exact pointers for the classes it reaches.
   // Handles from 2 * NUM_CLASSES on mean every class has been passed.
-  int32_t UpdateClaim(int32_t Handle, tXQMem_Block* p) {
-    if (Handle >= 2 * NUM_CLASSES) return Handle;
-    const bool bForwards = Handle < NUM_CLASSES;
-    int32_t Class = bForwards ? Handle : Handle - NUM_CLASSES;
-    Passed(Class, bForwards, p,
-           static_cast<int64_t>(reinterpret_cast<uintptr_t>(p->GetNext()) - reinterpret_cast<uintptr_t>(p)));
-    if (Class == NUM_CLASSES) return bForwards ? 2 * NUM_CLASSES : 2 * NUM_CLASSES + 1;
-    return bForwards ? Class : Class + NUM_CLASSES;
+  int32_t UpdateClaim(int32_t Handle, tXQMem_Block* p);
+  // The same on the claim's search path, by finer class (NUM_FINE once every
+  // class has been passed), with the smallest size of that class and the
+  // block's size at hand.  Most blocks a search passes reach no further class.
+  void Passed(int32_t& rFine, int64_t& rFineSize, bool bForwards, tXQMem_Block* p, int64_t Size) {
+    if (Size >= rFineSize) {
+      rFine = PassedClasses(rFine, bForwards, p, Size);
+      rFineSize = rFine < NUM_FINE ? FineSize(rFine) : INT64_MAX;
+    }
   }
-  // The same on the claim's search path, with the class (NUM_CLASSES once
-  // every class has been passed) and the block's size already at hand.  Most
-  // blocks a search passes reach no further class.
-  void Passed(int32_t& rClass, bool bForwards, tXQMem_Block* p, int64_t Size) {
-    if (rClass < NUM_CLASSES && Size >= (int64_t(16) << rClass)) rClass = PassedClasses(rClass, bForwards, p, Size);
-  }
-  // Free block p was claimed; pLeading (at p) and pTrailing are what stays free
-  // of it; pPrevFree and pNextFree were p's free neighbours.
-  void LastUpdateClaim(tXQMem_Block* p, tXQMem_Block* pLeading, tXQMem_Block* pTrailing, tXQMem_Block* pPrevFree,
-                       tXQMem_Block* pNextFree);
+  // Free block p of Size bytes was claimed; pLeading (at p) and pTrailing are
+  // what stays free of it; pPrevFree and pNextFree were p's free neighbours.
+  void LastUpdateClaim(tXQMem_Block* p, int64_t Size, tXQMem_Block* pLeading, tXQMem_Block* pTrailing,
+                       tXQMem_Block* pPrevFree, tXQMem_Block* pNextFree);
   // q is a new free block (after a release); pAbsorbed, when set, was a free
   // block merged into it.
   void UpdateRelease(tXQMem_Block* q, tXQMem_Block* pAbsorbed);
@@ -520,13 +556,15 @@ class tXQMem_FastPtrs {
   bool Check(tXQMem_NormMem* pNormMem);
 
  private:
-  // p reaches Class: moves the pointers it passed and answers the first
-  // class p does not reach (NUM_CLASSES when it reaches them all).
-  int32_t PassedClasses(int32_t Class, bool bForwards, tXQMem_Block* p, int64_t Size);
+  // p reaches finer class Fine: moves the pointers it passed and answers the
+  // first finer class p does not reach (NUM_FINE when it reaches them all).
+  int32_t PassedClasses(int32_t Fine, bool bForwards, tXQMem_Block* p, int64_t Size);
   // Every pointer at pOld moves to pNew (the bottom-up ones to pNewForwards).
   void Replace(const tXQMem_Block* pOld, tXQMem_Block* pNewForwards, tXQMem_Block* pNewBackwards);
   void BlockNowFree(tXQMem_Block* q);
   tXQMem_Block* m_pEndBlock;
+  // The finer pointers: [0] bottom-up, ascending; [1] top-down, descending.
+  tXQMem_Block* m_pFine[2][NUM_FINE];
 };
 
 class tXQMem_NormMem : public tXQMem_MemType {
@@ -573,11 +611,11 @@ class tXQMem_NormMem : public tXQMem_MemType {
 
  private:
   void FillPendingClearArea();
-  // The search of a claim from free block p (the start of class Handle's
-  // search): the first block that fits, in the search's direction, with the
-  // padding it takes and its size; null when none fits or the free list is
-  // damaged (reported).
-  tXQMem_Block* FindFree(tXQMem_Block* p, int32_t Handle, bool bTopDown, int64_t H, int64_t Need, uint64_t Align,
+  // The search of a claim from free block p (where the search of finer
+  // class Fine starts): the first block that fits, in the search's
+  // direction, with the padding it takes and its size; null when none fits or
+  // the free list is damaged (reported).
+  tXQMem_Block* FindFree(tXQMem_Block* p, int32_t Fine, bool bTopDown, int64_t H, int64_t Need, uint64_t Align,
                          int64_t* pPad, int64_t* pSize);
 };
 
@@ -625,7 +663,7 @@ class tXQMem_HeapI : public tXQMem_Heap {
   static constexpr int32_t m_MinimumAlignment = 2;
 
   // The heap address test: inside the arenas.
-  static bool CheckGlobalAddress(const void* pAddress);
+  static bool CheckGlobalAddress(const void* pAddress) { return XQMem_CanRead(pAddress, 1); }
 
   // The last validity error (per thread: checks of different threads never
   // mix their reports).

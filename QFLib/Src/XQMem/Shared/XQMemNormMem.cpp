@@ -42,7 +42,9 @@ tXQMem_NormMem::tXQMem_NormMem()
       m_pClearEnd(nullptr),
       m_pClearGapStart(nullptr),
       m_pClearGapEnd(nullptr),
-      m_InclusiveFree(0) {}
+      m_InclusiveFree(0) {
+  m_bContiguous = true;
+}
 
 void tXQMem_NormMem::Initialise(uint8_t* pStart, uint8_t* pEnd) {
   tXQMem_Block* pFirst = reinterpret_cast<tXQMem_Block*>(pStart);
@@ -109,7 +111,7 @@ void tXQMem_NormMem::ReportFreeListOverwrite(const tXQMem_Block* pBlock, const u
 // ---------------------------------------------------------------------------
 // Claim
 // ---------------------------------------------------------------------------
-tXQMem_Block* tXQMem_NormMem::FindFree(tXQMem_Block* p, int32_t Handle, bool bTopDown, int64_t H, int64_t Need,
+tXQMem_Block* tXQMem_NormMem::FindFree(tXQMem_Block* p, int32_t Fine, bool bTopDown, int64_t H, int64_t Need,
                                        uint64_t Align, int64_t* pPad, int64_t* pSize) {
   // The walk follows the headers' offsets.  A link is followed only when it
   // leads on in the walk's direction and stays inside this memory, one
@@ -124,7 +126,7 @@ tXQMem_Block* tXQMem_NormMem::FindFree(tXQMem_Block* p, int32_t Handle, bool bTo
   // move while the walk only moves top-down pointers).
   const uint32_t LowestOff = XQMem_ToOffset(m_FastPtrs.GetBlock(0));
   const int64_t MinSize = H + Need;
-  int32_t Class = bTopDown ? Handle - tXQMem_FastPtrs::NUM_CLASSES : Handle;
+  int64_t FineSize = tXQMem_FastPtrs::FineSize(Fine);
   for (uint32_t Off = XQMem_ToOffset(p); Off != EndOff;) {
     p = reinterpret_cast<tXQMem_Block*>(Base + Off);
     if (!XQMem_CanReadBlock(p, E) || !p->IsEmpty() || p->m_pMType != ThisOff) {
@@ -137,7 +139,7 @@ tXQMem_Block* tXQMem_NormMem::FindFree(tXQMem_Block* p, int32_t Handle, bool bTo
       return nullptr;
     }
     const int64_t Size = NextOff - Off;
-    m_FastPtrs.Passed(Class, !bTopDown, p, Size);
+    m_FastPtrs.Passed(Fine, FineSize, !bTopDown, p, Size);
     if (Size >= MinSize && Fit(reinterpret_cast<uint8_t*>(p), Size, H, Need, Align, bTopDown, pPad)) {
       *pSize = Size;
       return p;
@@ -175,8 +177,10 @@ tXQMem_Block* tXQMem_NormMem::Claim(int32_t Bytes, int32_t MemType, int32_t Alig
   const uint64_t Align = uint64_t(1) << Alignment;
   const bool bTopDown = (MemType & XQMEM_TOP_DOWN) != 0;
 
-  const int32_t Handle = m_FastPtrs.GetStartHandle(Need + H, !bTopDown);
-  tXQMem_Block* p = m_FastPtrs.GetBlock(Handle);
+  // The search starts at the finer class of its size (at or beyond the fast
+  // pointer of its class): the blocks it skips are all too small.
+  const int32_t Fine = m_FastPtrs.GetStartFine(Need + H);
+  tXQMem_Block* p = m_FastPtrs.GetFineBlock(!bTopDown, Fine);
   if (!IsBlockAddress(p)) {
     QFFAIL("Fast pointers should allways point to free memory");
     return nullptr;
@@ -194,7 +198,7 @@ tXQMem_Block* tXQMem_NormMem::Claim(int32_t Bytes, int32_t MemType, int32_t Alig
 
   int64_t Pad = 0;
   int64_t Size = 0;
-  p = FindFree(p, Handle, bTopDown, H, Need, Align, &Pad, &Size);
+  p = FindFree(p, Fine, bTopDown, H, Need, Align, &Pad, &Size);
   if (!p) return nullptr;
 
   // Everything the claim needs of p is read before any header is written.
@@ -252,7 +256,7 @@ tXQMem_Block* tXQMem_NormMem::Claim(int32_t Bytes, int32_t MemType, int32_t Alig
   RemoveClearArea(pC, reinterpret_cast<uint8_t*>(pClaimNext));
   if (pTrailing) RemoveClearArea(reinterpret_cast<uint8_t*>(pTrailing), reinterpret_cast<uint8_t*>(pTrailing) + E);
 
-  m_FastPtrs.LastUpdateClaim(p, pLeading, pTrailing, pPrevFree, pNextFree);
+  m_FastPtrs.LastUpdateClaim(p, Size, pLeading, pTrailing, pPrevFree, pNextFree);
   m_InclusiveFree -= pClaim->GetSize();
   // A leading block keeps its header and poisoned data; a trailing one has
   // its header unpoisoned above and the rest of its data still poisoned.
