@@ -13,6 +13,11 @@ packages=(
   libsdl2-dev libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
   # the archive benchmark's reference
   zlib1g-dev
+  # a virtual X server for the window checks, and the X client library
+  # through which they resize and close the window
+  xvfb xauth libx11-dev
+  # the XML documents (award rules, shader scripts, mix levels, narration)
+  libtinyxml-dev
 )
 
 missing=()

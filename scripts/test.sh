@@ -35,7 +35,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/Tests/Sanitizers/tsan.supp}
 
 # The suites whose tests start threads, or whose code under test does.
-THREADED_SUITES=(Platform XQMem QFThread QFSys QFFile QFText QFDebug QFComm QFAsset LoadingManager QFSavedG SaveGame GX)
+THREADED_SUITES=(Platform XQMem QFThread QFSys QFFile QFText QFDebug QFComm QFAsset LoadingManager QFSavedG SaveGame GX QFXml QFSnd)
 
 start=$(date +%s)
 step_names=()
@@ -99,10 +99,11 @@ done
 # sample disc.
 cmake --build "$ROOT/build-tsan" -j "$JOBS" --target "${tsan_targets[@]}" savedump sample_disc
 step "Tests: ThreadSanitizer (${THREADED_SUITES[*]})"
-# The drawing suites' shader, render and copy cases run on one thread through
-# Mesa, which is not instrumented: under ThreadSanitizer they only run slowly.
+# Cases that run on one thread only run slowly under ThreadSanitizer: the
+# drawing suites' shader, render and copy cases (through Mesa, which is not
+# instrumented) and the heap's long single-threaded model runs.
 (cd "$ROOT/build-tsan" && ctest -j "$JOBS" --output-on-failure --timeout 900 -L "^($tsan_labels)\$" \
-   -E '\.release$|^GX(ShaderGen|Render|Copy)\.')
+   -E '\.release$|^GX(ShaderGen|Render|Copy)\.|^XQMemNormalModel\.')
 
 step "Build: AddressSanitizer + UndefinedBehaviorSanitizer, with fuzz targets"
 configure "$ROOT/build-asan" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "DB/DBProgressionRecords.h"
 #include "DB/DBStore.h"
 
 class tDBSeries;
@@ -32,7 +33,10 @@ class tDBVideo;
 class tDBCrypticClue;
 class tDBTrumpTemplate;
 class tDBReader;
+class tDBPuzzle;
+struct tDBSeriesFactFile;
 class tQFAssetFile;
+class tOrbianSaveSystem;
 
 // The crop rectangles a picture carries, by the frame's aspect.
 enum tDBImageAspectRatio : int32_t {
@@ -120,20 +124,234 @@ class tDBPackage {
   };
   typedef void (*tStringHandler)(tStringProcessInfo& rInfo, tStringProcessType Type, char c);
 
-  // The player's progression; here only what loading and linking need.
+  // --- Progression ---
+  // Unlock events, played back by the globe.
+  enum tUnlockEventType : int32_t {
+    Nothing = 0,               // a free slot
+    EpisodeUnlocked = 1,       // data: the episode
+    PuzzleUnlocked = 2,        // the puzzle
+    SeriesUnlocked = 3,        // null
+    JigsawPieceUnlocked = 4,   // the episode's piece slot (tDBEpisode::tPuzzlePiece)
+    ZanticCardUnlocked = 5,    // null
+    CrypticClueCompleted = 6,  // the clue
+    GameCompleted = 7,         // null
+  };
+  // The record an event concerns (pointer-wide here, never saved).
+  typedef const void* tUnlockEventData;
+  struct tUnlockEvent {
+    tUnlockEventType m_Type = Nothing;
+    tUnlockEventData m_Data = nullptr;
+  };
+
+  // The active profile's progress through the content: unlocks, scores,
+  // pieces, clues, awards and the award statistics (see "DB/DBProgression.cpp"
+  // and "DB/DBPlayerStats.cpp").  Every operation that changes the record
+  // ends with SaveProgress unless it says otherwise; records that are null,
+  // unknown or have an index outside 0 to 31 change nothing and answer
+  // false, 0 or -1.  Main thread only.
   class tProgression {
    public:
-    explicit tProgression(tDBPackage* pPackage) : m_pPackage(pPackage) {}
+    static constexpr int32_t MAX_EVENTS = 50;
+    static constexpr int32_t MAX_SERIES = tProfileProgression::MAX_SERIES;
+    static constexpr int32_t CARDS_PER_SERIES = 30;
+    // Jigsaw pieces earned by a quiz score of 0 to 9 (10 earns the last).
+    static constexpr int32_t PIECES_BY_SCORE[10] = {0, 1, 1, 1, 1, 2, 2, 3, 3, 4};
+    // GetNextSeriesToUnlock: the percentage complete that the n-th series
+    // unlocked (1 to 4) must reach, and the series each first series leads to.
+    static constexpr int32_t SERIES_THRESHOLDS[4] = {10, 30, 60, 127};
+    static constexpr int32_t NEXT_SERIES[5][4] = {
+        {1, 3, 4, 0}, {0, 4, 3, 0}, {0, 1, 3, 0}, {4, 0, 1, 0}, {0, 1, 3, 0}};
+    // EpisodeCompleted's answers.
+    enum tEpisodeResult : int32_t { EPISODE_INVALID = 0, EPISODE_COMPLETED = 1, EPISODE_CLUE_UNSOLVED = 2,
+                                    EPISODE_TOO_FEW_CORRECT = 3 };
+
+    explicit tProgression(tDBPackage* pPackage);
+
+    // --- The save chunk (30, "QuestProgress", per profile) ---
+    void RegisterProgress(tOrbianSaveSystem& rSaveSystem);
+    static int32_t GetSaveDataSize() { return ProgressionChunk::SIZE; }
+    // The chunk's handlers; pUser is the progression.
+    static void ResetData(void* pUser);
+    static void SaveData(void* pDest, int32_t Size, void* pUser);
+    static bool LoadData(const void* pSrc, int32_t Size, void* pUser);
+
+    // --- Operations ---
+    // Empties the events and the play time, zeroes the record, no first series.
+    void NewGame();
+    // A quest quiz's result (a quiz-mode result without an episode); true
+    // when recorded.  Difficulty is a tProfile::tQuestionDifficulty.
+    bool SetQuizScore(const tDBEpisode* pEpisode, int32_t SeriesIndex, int32_t Score, int32_t RoundLength,
+                      int32_t Difficulty);
+    void EpisodePlayed(const tDBEpisode* pEpisode);
+    // A tEpisodeResult.
+    int32_t EpisodeCompleted(const tDBEpisode* pEpisode, int32_t CorrectAnswers);
+    bool CrypticClueCompleted(const tDBCrypticClue* pClue);
+    bool UnlockSeries(const tDBSeries* pSeries);
+    // The series index that unlocks next, or -1.
+    int32_t GetNextSeriesToUnlock() const;
+    int32_t GetPercentComplete() const;
+    bool PuzzleCompleted(const tDBPuzzle* pPuzzle);
+    void SlidePuzzleUnlocked(const tDBPuzzle* pPuzzle);
+    void SquarePuzzleUnlocked(const tDBPuzzle* pPuzzle);
+    void UnlockSliderPuzzleStarter(const tDBSeries* pSeries);
+    void UnlockNextZanticCard(const tDBSeries* pSeries);
+    // No save.
+    void UnlockZanticStarterCards();
+    // A puzzle best time was stored for the first time.
+    void EarntFastestPuzzle();
+    // Marks an award (id 0 to 69) held; false when it already was or the id
+    // is outside.  The player is not used; no save.
+    bool AchievementUnlock(int32_t Player, int32_t AwardID);
+    // No save.
+    void CheckDLCEpisodesAreUnlocked();
+    void GameCompletedEvent(bool bDLC);
+    // Play time: counted only between StartPlayTime and StopPlayTime, a
+    // minute for the active profile whenever more than 60,000 ms passed.
+    void StartPlayTime();
+    void StopPlayTime();
+    void UpdatePlayTime();
+    // The event queue: 50 slots, filled in order and emptied all at once;
+    // events beyond are dropped.
+    void EnqueueEvent(tUnlockEventType Type, tUnlockEventData Data);
+    // Slot n (0 to GetNumEvents() - 1); null outside 0 to 49.
+    tUnlockEvent* PeekEvent(int32_t n);
+    int32_t GetNumEvents() const { return m_NumEvents; }
+    void ClearEvents();
     // Every episode of every series gets m_HasParent true, then every
     // episode that no episode of its series unlocks gets false.
     void SetHasParentFlagForAllSeries();
-    // A puzzle best time was stored for the first time (the fastest-puzzle
-    // award).
-    void EarntFastestPuzzle();
+    // Development unlocks of the profile screen (no save of their own).
+    void UnlockAllZanticByCheating(const tDBSeries* pSeries);
+    void UnlockAllEpisodesByCheating(const tDBSeries* pSeries);
+    void UnlockAllPuzzlesByCheating(const tDBSeries* pSeries);
+    // The profile's percentage, the award rules, then a save request.
+    void SaveProgress();
+
+    // --- Queries ---
+    bool IsSeriesUnlocked(const tDBSeries* pSeries) const;
+    bool IsEpisodeUnlocked(const tDBEpisode* pEpisode) const;
+    bool IsEpisodeCompleted(const tDBEpisode* pEpisode) const;
+    bool IsEpisodePlayed(const tDBEpisode* pEpisode) const;
+    bool IsSlidePuzzleUnlocked(const tDBPuzzle* pPuzzle) const;
+    bool IsSlidePuzzleCompleted(const tDBPuzzle* pPuzzle) const;
+    bool IsSquarePuzzleUnlocked(const tDBPuzzle* pPuzzle) const;
+    bool IsSquaresPuzzleCompleted(const tDBPuzzle* pPuzzle) const;
+    bool IsJigsawPuzzleCompleted(const tDBPuzzle* pPuzzle) const;
+    bool IsZanticCardUnlocked(const tDBSeries* pSeries, const tDBSeriesFactFile* pEntry) const;
+    bool IsZanticCardUnlocked(const tDBSeries* pSeries, int32_t ProgressionIndex) const;
+    // True for a null clue.
+    bool IsCrypticClueCompleted(const tDBCrypticClue* pClue) const;
+    bool GetIsQuizAttempted(const tDBEpisode* pEpisode) const;
+    int32_t GetQuizScore(const tDBEpisode* pEpisode) const;
+    int32_t GetQuizScoreLastAttempt(const tDBEpisode* pEpisode) const;
+    int32_t GetQuizScoreFirstAttempt(const tDBEpisode* pEpisode) const;
+    int32_t GetJigsawLevel(const tDBSeries* pSeries) const;
+    bool IsAchievementUnlocked(int32_t AwardID) const;
+    int32_t GetDecryptedCount() const { return m_Profile.m_DecryptedCount; }
+    int32_t GetNumUnlockedCardsDuringPlay() const { return m_Profile.m_Zantic.m_NumUnlockedDuringPlay; }
+
+    // --- Statistics for the award rules ---
+    // Players of the recorders are the online service's gamers (null when
+    // there is none); every player's statistics go into the first record.
+    tGuestProfileData* GetGuestProfileData(const void* pPlayer);
+    tGuestProfileData* GetGuestProfileData(const void* pPlayer, bool bCreate);
+    void SetQuizAchievementProgress(const void* pPlayer, int32_t SeriesIndex, int32_t Length, int32_t Difficulty,
+                                    int32_t Score, bool bMultiTeam, bool bTeamGame, bool bWinner);
+    void WonZanticGame(const void* pPlayer, bool bPerfectGame);
+    void ZanticTieBreakerWon(const void* pPlayer);
+    void LostZanticGame(const void* pPlayer);
+    void CompletedMultiplayerJigsaw(const void* pPlayer);
+    void FastAnswer(const void* pPlayer);
+
+    // Counting queries, each (input user 0 to 3, parameter) -> number (flags
+    // 0 or 1), so that the award rules can bind any of them to a variable.
+    // Profile queries answer for the input user of menu user 0 only (0, or
+    // -1 for GetRemainingMissingPiecesForSeries, for anybody else); guest
+    // queries answer for a participating gamer of the session only, and
+    // this console has none.
+    typedef int32_t (tProgression::*tQuery)(int32_t Player, int32_t Parameter) const;
+    int32_t GetNumPuzzlesCompleted(int32_t Player, int32_t PuzzleType) const;
+    int32_t GetTotalNumPuzzlesCompleted(int32_t Player, int32_t Unused) const;
+    int32_t GetCompletedJigsawsAtLevel(int32_t Player, int32_t Level) const;
+    int32_t GetQuizFail(int32_t Player, int32_t Unused) const;
+    int32_t GetNumEpisodesCompleted(int32_t Player, int32_t Unused) const;
+    int32_t GetNumEpisodesCompletedInSeries(int32_t Player, int32_t SeriesID) const;
+    int32_t GetNumEpisodesPlayedInSeries(int32_t Player, int32_t SeriesID) const;
+    int32_t GetNumSeriesWithSliderCompleted(int32_t Player, int32_t Unused) const;
+    int32_t GetEarntFastestPuzzle(int32_t Player, int32_t Unused) const;
+    int32_t GetNumFirstAttemptMaxScores(int32_t Player, int32_t Unused) const;
+    int32_t GetUserPercentComplete(int32_t Player, int32_t Unused) const;
+    int32_t GetRemainingMissingPiecesForSeries(int32_t Player, int32_t SeriesID) const;
+    int32_t GetPuzzlesCompleteInSeries(int32_t Player, int32_t SeriesID) const;
+    int32_t GetLeaderboardWinnerForSeries(int32_t Player, int32_t SeriesID) const;
+    int32_t GetNumSquarePuzzlesUnlocked(int32_t Player, int32_t SeriesID) const;
+    int32_t GetNumSlidePuzzlesUnlocked(int32_t Player, int32_t Unused) const;
+    int32_t GetNumZanticCardsUnlocked(int32_t Player, int32_t Unused) const;
+    int32_t GetDecryptedCount(int32_t Player, int32_t Unused) const;
+    int32_t GetNumMultiplayerQuizModeGamesWon(int32_t Player, int32_t Unused) const;
+    int32_t GetNumMultiplayerQuizModeGamesPlayed(int32_t Player, int32_t Unused) const;
+    int32_t GetNumMultiplayerJigsawCompleted(int32_t Player, int32_t Unused) const;
+    int32_t GetNumFastAnswers(int32_t Player, int32_t Unused) const;
+    int32_t GetPlayedMediumQuiz(int32_t Player, int32_t Unused) const;
+    int32_t GetPlayedLongQuiz(int32_t Player, int32_t Unused) const;
+    int32_t GetWonLongMegaQuiz(int32_t Player, int32_t Unused) const;
+    int32_t GetWonEasyQuiz(int32_t Player, int32_t Unused) const;
+    int32_t GetBestShortMultiplayerQuizScore(int32_t Player, int32_t Unused) const;
+    int32_t GetBestLongHardMegaQuizScore(int32_t Player, int32_t Unused) const;
+    int32_t GetTieBreakerWon(int32_t Player, int32_t Unused) const;
+    int32_t GetFullHouse(int32_t Player, int32_t Unused) const;
+    int32_t GetNumZanticGamesWon(int32_t Player, int32_t Unused) const;
+    int32_t GetNumZanticGamesLost(int32_t Player, int32_t Unused) const;
+
+    // --- State, for the save chunk, tests and tools ---
+    tProfileProgression& GetProfileProgression() { return m_Profile; }
+    const tProfileProgression& GetProfileProgression() const { return m_Profile; }
+    bool IsInPlay() const { return m_InPlay; }
+    uint32_t GetStartPlayTime() const { return m_StartPlayTime; }
+    // The development override of the percentage GetNextSeriesToUnlock reads
+    // (it counts when larger); 0 unless set.
+    static void SetDebugPercentComplete(int32_t Percent) { s_DebugPercentComplete = Percent; }
 
    private:
+    // The records of a series and of an episode, or null when the record is
+    // null, has no series or an index outside 0 to 31.
+    tSeriesProgression* SeriesRecord(const tDBSeries* pSeries);
+    const tSeriesProgression* SeriesRecord(const tDBSeries* pSeries) const;
+    tEpisodeProgression* EpisodeRecord(const tDBEpisode* pEpisode);
+    const tEpisodeProgression* EpisodeRecord(const tDBEpisode* pEpisode) const;
+    // The series record of a puzzle's series (found by id).
+    tSeriesProgression* PuzzleSeriesRecord(const tDBPuzzle* pPuzzle);
+    const tSeriesProgression* PuzzleSeriesRecord(const tDBPuzzle* pPuzzle) const;
+    // One of an episode's scores, or -1 without its record.
+    int32_t ScoreOf(const tDBEpisode* pEpisode, int16_t tEpisodeProgression::*pScore) const;
+    // The completion set of a puzzle's type in its series record, or null.
+    static const uint32_t* CompletedSet(const tSeriesProgression& rSeries, int32_t PuzzleType);
+    // The series score and its upload to the leaderboards.
+    void CalculateSeriesScore(const tDBEpisode* pEpisode, int32_t SeriesIndex, int32_t Score, int32_t Difficulty,
+                              int32_t Column);
+    void UploadSeriesScore(int32_t SeriesIndex, int32_t Difficulty, int32_t Column, bool bQuizMode);
+    void QueueNextSeries();
+    // Statistics helpers.
+    bool IsProfilePlayer(int32_t Player) const;
+    const tGuestProfileData* GuestOf(int32_t Player) const;
+    int32_t CountCompletedInSeries(const tDBSeries* pSeries) const;
+    int32_t CountPuzzles(const tDBSeries* pSeries, int32_t PuzzleType, bool bUnlocked) const;
+
+    static int32_t s_DebugPercentComplete;
+
     tDBPackage* m_pPackage;
+    tUnlockEvent m_DequeuedEvent;  // not used by the operations
+    tUnlockEvent m_Event[MAX_EVENTS];
+    int32_t m_NumEvents = 0;
+    bool m_InPlay = false;
+    uint32_t m_StartPlayTime = 0;  // milliseconds of the engine clock
+    tProfileProgression m_Profile;
   };
+
+  // Registers the progression's chunk with the save system (the program's
+  // own without an argument).
+  void RegisterSaveChunks();
+  void RegisterSaveChunks(tOrbianSaveSystem& rSaveSystem);
 
   // Record positions ordered by id (then position), built while linking so
   // that linking a large package does not scan the arrays once per link.

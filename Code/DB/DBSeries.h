@@ -63,6 +63,14 @@ class tDBPuzzle {
   int32_t* m_pUnlockIds;
 };
 
+// A series' fact file entry (tDBSeries::tSeriesFactFile).
+struct tDBSeriesFactFile {
+  int32_t m_FactFileID;
+  int32_t m_ProgressionIndex;  // the card's bit in the progression
+  bool m_IsTrump;              // a card of the card game
+  bool m_StarterPuzzle;        // a starter card
+};
+
 class tDBSeries {
  public:
   static constexpr int32_t MAX_PUZZLES = 35;
@@ -70,12 +78,7 @@ class tDBSeries {
   static constexpr int32_t HEAD_WORDS = 23;   // the fixed fields, up to the puzzle count
   static constexpr int32_t FACT_FILE_BYTES = 16;
 
-  struct tSeriesFactFile {
-    int32_t m_FactFileID;
-    int32_t m_ProgressionIndex;  // the card's bit in the progression
-    bool m_IsTrump;              // a card of the card game
-    bool m_StarterPuzzle;        // a starter card
-  };
+  typedef tDBSeriesFactFile tSeriesFactFile;
 
   tDBSeries();
   ~tDBSeries();

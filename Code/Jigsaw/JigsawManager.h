@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class JigsawLogic;
+
 struct tJigsawSizes {
   int32_t m_Width;         // pieces across
   int32_t m_Height;        // pieces down
@@ -21,4 +23,9 @@ class JigsawManager {
   // The size record of a size index 0 to 4; null for -1 (no size), and null
   // with an assertion for any other index.
   static const tJigsawSizes* GetJigsawInfo(int32_t SizeIndex);
+  // The jigsaw of a puzzle (its progression index) in a series (index), of
+  // the square-piece kind or not; null when there is none.
+  static JigsawLogic* GetJigsaw(int32_t Index, int32_t Series, bool bIsSquare);
+  // The missing pieces still locked in a series' (index) jigsaws.
+  static int32_t NumJigsawsPiecesLeftForSeries(int32_t Series);
 };

@@ -3,6 +3,7 @@
 // qfmain presents empty frames for ever.
 #include "Main/Main.h"
 
+#include "Platform/OS.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFile/WadFileSystem.h"
@@ -22,6 +23,15 @@ void qfmainpreinit() {
 }
 
 void qfmain() {
+  // The main loop's first line.  From here on the program handles power
+  // requests frame by frame, which is what a watcher (the programs' test
+  // script) waits for before it signals.  The release build prints nothing on
+  // the debug channel, so it reports the same line on the console's report
+  // channel (standard output on the host).
+#if ORBIAN_RELEASE_BUILD
+  OSReport("-- Start Main Loop --\n");
+#else
   QFDebug_Printf("-- Start Main Loop --\n");
+#endif
   for (;;) QFScreen_Ready();
 }

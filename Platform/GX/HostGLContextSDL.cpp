@@ -2,6 +2,8 @@
 // the power button; F5 is the reset button.
 #include <SDL.h>
 
+#include <mutex>
+
 #include "HostGLContext.h"
 #include "Platform/HostReport.h"
 #include "Platform/OS.h"
@@ -12,22 +14,41 @@ void ForwardWindowEvent(const void* event);  // VI.cpp
 
 namespace {
 
+// SDL's video and its OpenGL library start with the first window and stay for
+// the rest of the process, as the headless context does: closing the display
+// would unload the OpenGL driver only for the next window to load it again
+// (and ThreadSanitizer, which ignores the driver's own threads, cannot follow
+// it being unloaded).  A failed start is tried again by the next window.
+bool StartVideo() {
+  static std::mutex s_Lock;
+  static bool s_bStarted = false;
+  std::lock_guard<std::mutex> lk(s_Lock);
+  if (s_bStarted) return true;
+  // SIGINT and SIGTERM stay with the OS layer, which turns them into the
+  // power button.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    HostReport("SDL: no video (%s)", SDL_GetError());
+    return false;
+  }
+  if (SDL_GL_LoadLibrary(nullptr) != 0) {
+    HostReport("SDL: no OpenGL library (%s)", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  s_bStarted = true;
+  return true;
+}
+
 class WindowContext : public GLContext {
  public:
   ~WindowContext() override {
     if (m_Context) SDL_GL_DeleteContext(m_Context);
     if (m_Window) SDL_DestroyWindow(m_Window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   bool Open(int width, int height) {
-    // SIGINT and SIGTERM stay with the OS layer, which turns them into the
-    // power button.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      HostReport("SDL: no video (%s)", SDL_GetError());
-      return false;
-    }
+    if (!StartVideo()) return false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -45,6 +66,9 @@ class WindowContext : public GLContext {
     }
     // The video interface paces the frames; presenting does not wait.
     SDL_GL_SetSwapInterval(0);
+    // The one line a window run always prints: which window it drew into.
+    HostReport("SDL: window \"Orbian Zorvel\" %d x %d on %s, OpenGL 3.3 core", width, height,
+               SDL_GetCurrentVideoDriver());
     return true;
   }
 

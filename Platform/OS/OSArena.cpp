@@ -12,6 +12,8 @@
 
 #include <sys/mman.h>
 
+#include "Platform/HostReport.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -78,6 +80,13 @@ void Make() {
   std::call_once(s.once, [&s] {
     uint32_t m1 = AlignUp(s.mem1Size ? s.mem1Size : SizeFromEnv("ORBIAN_MEM1_SIZE", OS_DEFAULT_MEM1_SIZE));
     uint32_t m2 = AlignUp(s.mem2Size ? s.mem2Size : SizeFromEnv("ORBIAN_MEM2_SIZE", OS_DEFAULT_MEM2_SIZE));
+    // Physical addresses doubled must fit 32 bits (see OSCachedToPhysical).
+    if (uint64_t(m1) + m2 > OS_MAX_ARENA_TOTAL) {
+      std::fprintf(stderr, "Memory arenas of %u and %u bytes exceed %u bytes together; using the defaults\n", m1, m2,
+                   OS_MAX_ARENA_TOTAL);
+      m1 = AlignUp(OS_DEFAULT_MEM1_SIZE);
+      m2 = AlignUp(OS_DEFAULT_MEM2_SIZE);
+    }
     const uint64_t guard = OS_ARENA_ALIGNMENT;
     uint64_t total = guard + m1 + guard + m2 + guard;
     // Reserve one alignment more than needed and start at the first aligned address.
@@ -121,6 +130,7 @@ bool HostOSConfigureArenas(uint32_t mem1Size, uint32_t mem2Size) {
   ArenaState& s = S();
   std::lock_guard<std::mutex> lk(s.lock);
   if (s.made) return false;
+  if (uint64_t(AlignUp(mem1Size)) + AlignUp(mem2Size) > OS_MAX_ARENA_TOTAL) return false;
   s.mem1Size = mem1Size;
   s.mem2Size = mem2Size;
   return true;
@@ -151,6 +161,21 @@ bool HostOSInArenas(const void* p, size_t size) {
   if (size == 0) size = 1;
   auto inside = [&](uintptr_t lo, uintptr_t hi) { return a >= lo && a < hi && size <= hi - a; };
   return inside(s.mem1Start, s.mem1End) || inside(s.mem2Start, s.mem2End);
+}
+
+uint32_t OSCachedToPhysical(const void* caddr) {
+  if (!HostOSInArenas(caddr)) {
+    HOST_REPORT_ONCE("OS: OSCachedToPhysical(%p) lies outside the arenas; answered 0", caddr);
+    return 0;
+  }
+  return OS_PHYSICAL_BASE + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(caddr) - S().base);
+}
+
+void* OSPhysicalToCached(uint32_t paddr) {
+  Make();
+  if (paddr < OS_PHYSICAL_BASE) return nullptr;
+  void* p = P(S().base + (paddr - OS_PHYSICAL_BASE));
+  return HostOSInArenas(p) ? p : nullptr;
 }
 
 void HostOSGetMEM1Extent(void** start, void** end) {

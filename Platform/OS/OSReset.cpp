@@ -26,6 +26,7 @@ namespace {
 struct ResetState {
   std::atomic<OSPowerCallback> powerCallback{nullptr};
   std::atomic<bool> resetDown{false};
+  std::atomic<uint32_t> resetReads{0};
   std::atomic<bool> powerRequested{false};
   std::atomic<HostOSExitHook> exitHook{nullptr};
   sem_t powerSem;
@@ -100,7 +101,14 @@ OSPowerCallback OSSetPowerCallback(OSPowerCallback callback) {
   return previous;
 }
 
-BOOL OSGetResetButtonState() { return S().resetDown.load() ? TRUE : FALSE; }
+BOOL OSGetResetButtonState() {
+  ResetState& s = S();
+  const bool down = s.resetDown.load();
+  s.resetReads.fetch_add(1);
+  return down ? TRUE : FALSE;
+}
+
+uint32_t HostOSResetButtonReads() { return S().resetReads.load(); }
 
 void HostOSSetResetButton(bool down) { S().resetDown.store(down); }
 

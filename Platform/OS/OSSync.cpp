@@ -166,3 +166,14 @@ void OSSignalCond(OSCond* cond) { Wake(C(cond)); }
 void OSInitThreadQueue(OSThreadQueue* queue) { new (queue->m_Host) HostCond(); }
 void OSSleepThread(OSThreadQueue* queue) { WaitOn(Q(queue), nullptr); }
 void OSWakeupThread(OSThreadQueue* queue) { Wake(Q(queue)); }
+
+int32_t HostOSMutexWaiters(OSMutex* mutex) {
+  // Counted from before a thread's wait until it owns the mutex.
+  return M(mutex).waiters.load(std::memory_order_seq_cst);
+}
+
+int32_t HostOSThreadQueueSleepers(OSThreadQueue* queue) {
+  HostCond& c = Q(queue);
+  std::lock_guard<std::mutex> lk(c.m);
+  return c.waiters;
+}

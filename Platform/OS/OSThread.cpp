@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -48,6 +49,28 @@ struct HostThread {
 };
 
 thread_local HostThread* t_Current = nullptr;
+
+// Records of threads the layer did not create (the initial thread, library
+// threads).  Other threads may still hold their control blocks after they
+// end, so the records are kept, listed here, for the life of the process;
+// each is marked terminated when its thread ends.
+std::mutex& ForeignRecordsLock() {
+  static std::mutex* s_pLock = new std::mutex();
+  return *s_pLock;
+}
+std::vector<HostThread*>& ForeignRecords() {
+  static std::vector<HostThread*>* s_pRecords = new std::vector<HostThread*>();
+  return *s_pRecords;
+}
+struct ForeignThreadExit {
+  HostThread* record = nullptr;
+  ~ForeignThreadExit() {
+    if (!record) return;
+    std::lock_guard<std::mutex> lk(record->m);
+    record->terminated = true;
+  }
+};
+thread_local ForeignThreadExit t_ForeignExit;
 
 void SuspendHandler(int) {
   HostThread* self = t_Current;
@@ -224,8 +247,7 @@ BOOL OSIsThreadSuspended(OSThread* thread) {
 
 OSThread* OSGetCurrentThread() {
   if (!t_Current) {
-    // Threads started outside the layer (the initial thread, library threads)
-    // get a record on first use; it lives as long as the process.
+    // Threads started outside the layer get a record on first use.
     InstallSuspendSignals();
     HostThread* t = new HostThread();
     sem_init(&t->parkAck, 0, 0);
@@ -235,6 +257,11 @@ OSThread* OSGetCurrentThread() {
     t->block = &t->ownBlock;
     t->ownBlock.m_pHost = t;
     t->ownBlock.m_Priority = 16;
+    {
+      std::lock_guard<std::mutex> lk(ForeignRecordsLock());
+      ForeignRecords().push_back(t);
+    }
+    t_ForeignExit.record = t;
     t_Current = t;
   }
   return t_Current->block;
@@ -293,6 +320,21 @@ std::recursive_mutex& InterruptLock() {
 }
 thread_local int32_t t_SchedulerDepth = 0;
 thread_local int32_t t_InterruptDepth = 0;
+// Calls waiting for this thread to give the interrupt lock back (see
+// HostOSRunWhenInterruptsRestored); few at a time, so a small fixed list.
+struct DeferredCall {
+  void (*m_pFn)(void*);
+  void* m_pArg;
+};
+constexpr int32_t kMaxDeferredCalls = 128;
+thread_local DeferredCall t_Deferred[kMaxDeferredCalls];
+thread_local int32_t t_DeferredCount = 0;
+
+void RunDeferredCalls() {
+  // A call may defer further calls (it runs without the lock, so they run at once).
+  for (int32_t i = 0; i < t_DeferredCount; ++i) t_Deferred[i].m_pFn(t_Deferred[i].m_pArg);
+  t_DeferredCount = 0;
+}
 }  // namespace
 
 int32_t OSDisableScheduler() {
@@ -316,5 +358,18 @@ BOOL OSRestoreInterrupts(BOOL level) {
   if (t_InterruptDepth == 0) return TRUE;
   --t_InterruptDepth;
   InterruptLock().unlock();
+  if (t_InterruptDepth == 0 && t_DeferredCount > 0) RunDeferredCalls();
   return level;
+}
+
+bool HostOSInterruptsDisabled() { return t_InterruptDepth > 0; }
+
+void HostOSRunWhenInterruptsRestored(void (*pFn)(void*), void* pArg) {
+  if (!pFn) return;
+  if (t_InterruptDepth == 0 || t_DeferredCount >= kMaxDeferredCalls) {
+    // Not held (or too many waiting: better late order than a lost call).
+    pFn(pArg);
+    return;
+  }
+  t_Deferred[t_DeferredCount++] = DeferredCall{pFn, pArg};
 }

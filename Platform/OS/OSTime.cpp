@@ -35,6 +35,7 @@ struct TimeState {
   std::atomic<OSTime> manualTicks{0};
   std::atomic<int32_t> frameLimit{0};  // power is pressed after this many frames; 0 = never
   std::atomic<int32_t> framesPresented{0};
+  std::atomic<HostOSPresentHook> presentHook{nullptr};
 };
 
 TimeState& State() {
@@ -91,7 +92,10 @@ void HostOSFramePresented(OSTime period) {
   s.lastPresentNs.store(RealNanoseconds());
   const int32_t limit = s.frameLimit.load();
   if (limit > 0 && s.framesPresented.fetch_add(1) + 1 == limit) HostOSRequestPower();
+  if (HostOSPresentHook hook = s.presentHook.load()) hook();
 }
+
+HostOSPresentHook HostOSSetPresentHook(HostOSPresentHook hook) { return State().presentHook.exchange(hook); }
 
 void HostOSSetFrameLimit(int32_t frames) {
   TimeState& s = State();

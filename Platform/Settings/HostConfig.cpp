@@ -250,7 +250,7 @@ std::string HostHelpText(const char* programName, const HostConfig& d) {
   line("--out DIR", "ORBIAN_OUT", "output folder for snapshots, recordings, logs (default: " + d.out + ")");
   line("--headless", "ORBIAN_HEADLESS", "no window or sound device; deterministic frames (default: off)");
   line("--frames N", "ORBIAN_FRAMES", "press power after N frames; 0 runs until power (default: 0)");
-  line("--screenshot FILE", "ORBIAN_SCREENSHOT", "write the last frame as PNG (default: none)");
+  line("--screenshot FILE", "ORBIAN_SCREENSHOT", "write the last frame shown as PNG (default: none)");
   line("--language L", "ORBIAN_LANGUAGE", Choices(kLanguages) + " (default: english)");
   line("--country C", "ORBIAN_COUNTRY",
        "console country code 0-255, 0x40-0x70 European, or none (default: " + std::string(country) + ")");

@@ -50,9 +50,10 @@ int HostStartProgram(int argc, char** argv, const char* programName) {
   }
   closedir(pDisc);
   HostSetConfig(config);
-  if (config.headless) {
-    HostOSSetClockMode(HostOSClockMode::Virtual);
-    HostOSSetFrameLimit(config.frames);
-  }
+  // Only headless runs are paced by the virtual clock; a window runs in real
+  // time.  Both count the frames they present and press power after the
+  // last one asked for.
+  if (config.headless) HostOSSetClockMode(HostOSClockMode::Virtual);
+  HostOSSetFrameLimit(config.frames);
   return -1;
 }

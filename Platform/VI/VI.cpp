@@ -183,6 +183,9 @@ void VIWaitForRetrace() {
     v.retraced.wait(lk, [&] { return v.retraceCount.load() != start; });
   }
   Present(v);
+  // A window's frames count as headless ones do, so --frames ends a window
+  // run too; a real-time run's clock ignores the virtual ticks.
+  HostOSFramePresented(HostVIGetRetracePeriod());
 }
 
 void HostVIPumpEvents() {

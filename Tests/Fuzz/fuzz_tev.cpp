@@ -7,6 +7,7 @@
 
 #include "QF3D/TEV.h"
 #include "QF3D/WIILightManager.h"
+#include "QFCamera/QFCamera.h"
 #include "QFDebug/QFDebug.h"
 #include "QFLight/QFLight.h"
 #include "Support/Fakes/FakeGraphicsNeighbours.h"
@@ -176,7 +177,7 @@ void LightOp(FuzzInput& in, tWorld& w) {
     default: {
       msmatrix View;
       for (int i = 0; i < 16; ++i) View[i] = F(in);
-      FakeGraphics_SetCameraView(View);
+      QFCamera_GetCurrent()->MSCamera.ViewMatrix = View;
       break;
     }
   }
@@ -188,6 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartRecordingGXOnce();
   QFDebug_SetReportHook(QuietHook);
   FakeGraphics_Reset();
+  QFCamera_GetCurrent()->MSCamera.ViewMatrix = *QFMatrix_GetUnity();
   tTEV::SetDirty();
   tWIILightManager::Get()->Reset();
 

@@ -8,22 +8,30 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Achievements/AchievementRules.h"
 #include "Audio/SoundEntity.h"
 #include "DB/DBPackage.h"
+#include "Jigsaw/JigsawLogic.h"
 #include "Jigsaw/JigsawManager.h"
 #include "LoadingManager/LoadingManager.h"
 #include "Main/Main.h"
+#include "Main/OrbianGame.h"
 #include "MenuLib/MLGlobals.h"
+#include "MenuLib/MenuLib.h"
+#include "Messaging/MessageDispatcher.h"
+#include "OnlineLeaderboards/OnlineLeaderboards.h"
 #include "QF2D/QF2D.h"
 #include "QF3D/QF3D.h"
 #include "QFAnim/QFAnim.h"
 #include "QFAnimBlender/QFAnimBlender.h"
 #include "QFAsset/QFAssetDebug.h"
 #include "QFAsset/QFAssetPool.h"
+#include "QFBinSort/QFBinSort.h"
 #include "QFBitmap/WIIBitmap.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFCamera/QFCamera.h"
 #include "QFComm/QFComm.h"
+#include "QFCull/QFCull.h"
 #include "QFDebug/QFDebug.h"
 #include "QFEnv/QFEnv.h"
 #include "QFFMV/QFFMV.h"
@@ -41,13 +49,20 @@
 #include "QFSavedG/QFSavedG.h"
 #include "QFScreen/MSScreen.h"
 #include "QFScreen/QFScreen.h"
+#include "QFSnd/NTSndWii.h"
 #include "QFSnd/QFSnd.h"
 #include "QFSort/QFSort.h"
 #include "QFSys/QFSysEntry.h"
 #include "QFText/QFText.h"
 #include "QFThread/QFThread.h"
 #include "QFWorld/QFWorld.h"
+#include "QFXml/QFXml.h"
 #include "SaveGame/OrbianSaveSystem.h"
+#include "Screen/ScreenLeaderboard.h"
+#include "Screen/ScreenPuzzleSelect.h"
+#include "Screen/ScreenScoreWidget.h"
+#include "Session/GameSession.h"
+#include "Util/Util.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -63,6 +78,8 @@ void CallEveryModule() {
   QFMatrix_GetUnity();
   QFFile_Initialise();
   tQFIni Ini("link.ini");
+  TiXmlDocument Document;
+  QFXml_Load("link.xml", Document);
   QFDebug_Printf("%s %d\n", tQFText::GetLanguageAbbreviation(), g_BreakOnReady);
   tQFAssetPool::GetCurrentGroup();
   tQFAssetDebug::Initialise();
@@ -73,8 +90,10 @@ void CallEveryModule() {
   QF2D_Initialise();
   QFFont_Initialise(0);
   QFCamera_GetCurrent();
+  QFCull_GetScreenPlanes();
   QF3D_Initialise();
   tQFLight::Initialise();
+  tQFBinSort::SortMeshList(0);
   tWIIBitmap Bitmap("link");
   Bitmap.UseTexture(GX_TEXMAP0, GX_TLUT0);
   const tQFMaterial* pMaterial = nullptr;
@@ -87,16 +106,31 @@ void CallEveryModule() {
   tQFWorldNode_List::Initialise();
   tQFInput::Get();
   tQFSnd::Created();
+  if (tQFSnd::Created()) tQFSnd::Get()->Debug(nullptr);
+  tNTSnd_Wii::GetMutex();
   tQFFMV::GetState();
   QFScreen_Ready();
   MSScreen_IsWideScreen();
+  tMenuLib::GetCurrentUser(0);
 
   tSoundEntity* pEntity = nullptr;
   if (pEntity) pEntity->SetFlag(tSoundEntity::SE_NO_AUTO_RESET);
   tDBPackage::Get().Load(1);
+  tDBPackage::Get().GetProgression().UpdatePlayTime();
+  tAchievementRules::Get().Process();
+  tGameSession::Get()->GetNumParticipatingTeams();
   JigsawManager::GetJigsawInfo(0);
+  if (JigsawLogic* pJigsaw = JigsawManager::GetJigsaw(0, 0, false)) pJigsaw->UnlockAPiece();
+  tScreenScoreWidget::GetScore(0);
+  tScreenLeaderboard::GetLocalScore(0, 0, 0);
+  tScreenPuzzleSelect::UnlockPuzzles();
+  tOnlineLeaderboards::StartUpload(nullptr, 0, 0, false);
+  tOrbianGame::Get()->IsProfileChanged();
   tOrbianSaveSystem::Get()->InitDisplayName();
   tMain::GetTRCText();
+  pvector vScreen;
+  tUtil::ConvertTo2D(vScreen, pvector_zero, nullptr);
+  tMessageDispatcher::Instance();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <map>
 #include <cstring>
 #include <mutex>
@@ -37,9 +38,12 @@ class Gate {
     m_Cond.notify_all();
     m_Cond.wait(Lock, [&] { return m_bOpen; });
   }
+  // The limit only ends a hang (see WaitFor).
   bool WaitReached() {
     std::unique_lock<std::mutex> Lock(m_Mutex);
-    return m_Cond.wait_for(Lock, std::chrono::seconds(10), [&] { return m_bReached; });
+    const bool bReached = m_Cond.wait_for(Lock, kWaitForLimit, [&] { return m_bReached; });
+    if (!bReached) std::fprintf(stderr, "Gate: never reached: the loading thread is taken to hang\n");
+    return bReached;
   }
   void Open() {
     std::lock_guard<std::mutex> Lock(m_Mutex);
@@ -458,6 +462,8 @@ TEST_F(LoadingManagerTest, SuspensionHoldsTheLoadingThreadAtItsNextFileOperation
   tLMFile* pQueued = Request("first.dat", 2);
   S.m_Hold.Open();
   ASSERT_TRUE(WaitFor([&] { return S.m_Step.load() == 2; }));
+  // Held from here on for as long as loading is suspended; the pause only
+  // gives a loading thread that is not held the time to show it.
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
   EXPECT_EQ(S.m_Step.load(), 2);
   g_pLoadingManager->Update();

@@ -362,6 +362,8 @@ TEST_F(NandHost, HeldRequestsWaitAndABusyBlockIsRefused) {
   EXPECT_EQ(NANDCreateAsync("Other", 0x34, 0, Outcome::Callback, &first.block), NAND_RESULT_BUSY);
   EXPECT_EQ(NANDCreateAsync("Other", 0x34, 0, nullptr, &first.block), NAND_RESULT_INVALID);
   HostNANDWaitIdle();  // returns at once while held
+  // While held the worker starts nothing; the pause only lets a worker that
+  // does show it.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(first.done.load());
   EXPECT_TRUE(HostNames().empty());

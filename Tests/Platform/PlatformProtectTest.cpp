@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Platform/OS.h"
+#include "Support/WaitFor.h"
 
 namespace {
 
@@ -57,10 +58,12 @@ TEST(PlatformOSProtect, FrameLimitPressesPowerOnce) {
   HostOSSetFrameLimit(3);
   HostOSFramePresented(1);
   HostOSFramePresented(1);
+  // The callback thread calls back some time after a press: the pauses only
+  // give a wrong press the time to show; the checks hold at any moment.
   OSSleepMilliseconds(20);
   EXPECT_EQ(s_PowerCalls.load(), 0);
   for (int Frame = 0; Frame < 4; ++Frame) HostOSFramePresented(1);
-  for (int i = 0; i < 2000 && s_PowerCalls.load() < 1; ++i) OSSleepMilliseconds(1);
+  EXPECT_TRUE(WaitFor([] { return s_PowerCalls.load() >= 1; })) << "the frame limit never pressed power";
   OSSleepMilliseconds(20);
   EXPECT_EQ(s_PowerCalls.load(), 1);
   HostOSSetFrameLimit(0);

@@ -5,14 +5,16 @@
 #include <atomic>
 
 #include "Platform/OS.h"
+#include "Support/WaitFor.h"
 
 namespace {
 
 std::atomic<int> g_PowerCalls{0};
 void CountPower() { g_PowerCalls++; }
 
-void WaitFor(const std::atomic<int>& v, int want) {
-  for (int i = 0; i < 2000 && v.load() < want; ++i) OSSleepMilliseconds(1);
+// Waits until the callback thread has made at least that many calls.
+void WaitForCalls(int want) {
+  EXPECT_TRUE(WaitFor([want] { return g_PowerCalls.load() >= want; })) << "the power callback was never called";
 }
 
 TEST(PlatformOSReset, PowerRequestsReachTheCallbackOffTheSignalHandler) {
@@ -20,13 +22,13 @@ TEST(PlatformOSReset, PowerRequestsReachTheCallbackOffTheSignalHandler) {
   OSPowerCallback previous = OSSetPowerCallback(CountPower);
   g_PowerCalls = 0;
   HostOSRequestPower();  // the window closing
-  WaitFor(g_PowerCalls, 1);
+  WaitForCalls(1);
   EXPECT_EQ(g_PowerCalls.load(), 1);
   raise(SIGTERM);
-  WaitFor(g_PowerCalls, 2);
+  WaitForCalls(2);
   EXPECT_EQ(g_PowerCalls.load(), 2);
   raise(SIGINT);
-  WaitFor(g_PowerCalls, 3);
+  WaitForCalls(3);
   EXPECT_EQ(g_PowerCalls.load(), 3);
   EXPECT_TRUE(HostOSPowerRequested());
   OSSetPowerCallback(previous);

@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "Platform/OS.h"
+#include "Support/WaitFor.h"
+#include "Support/Watchdog.h"
 
 namespace {
 
@@ -25,6 +27,8 @@ TEST(PlatformOSThread, CreatedSuspendedThenRunsAndJoins) {
   };
   char marker[2];
   ASSERT_TRUE(OSCreateThread(&box.thread, fn, marker, box.StackTop(), sizeof(box.stack), 15, 0));
+  // The check holds at any moment before the resume; the pause only gives a
+  // thread that wrongly ran at once the time to show it.
   OSSleepMilliseconds(20);
   EXPECT_EQ(ran.load(), 0) << "a new thread must wait for its first resume";
   EXPECT_TRUE(OSIsThreadSuspended(&box.thread));
@@ -54,6 +58,9 @@ TEST(PlatformOSThread, SuspendStopsARunningThreadAndResumeRestartsIt) {
 
   EXPECT_EQ(OSSuspendThread(&box.thread), 0);
   EXPECT_EQ(OSSuspendThread(&box.thread), 1) << "suspensions nest";
+  // A suspension returns once the thread has stopped, so the count is frozen
+  // from here on; the pauses only give a thread that still ran the time to
+  // show it.
   uint64_t frozen = counter.load();
   OSSleepMilliseconds(30);
   EXPECT_EQ(counter.load(), frozen) << "a suspended thread does not run";
@@ -96,12 +103,17 @@ TEST(PlatformOSThread, SlotsPrioritiesAndCurrentThread) {
   OSThread* main = OSGetCurrentThread();
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(OSGetCurrentThread(), main);
+  OSThread* mine = nullptr;
   std::thread other([&] {
-    OSThread* mine = OSGetCurrentThread();
+    mine = OSGetCurrentThread();
     EXPECT_NE(mine, main);
     EXPECT_EQ(OSGetThreadSpecific(1), nullptr);
+    EXPECT_FALSE(OSIsThreadTerminated(mine));
   });
   other.join();
+  // Its record outlives it, marked as ended (and is not lost memory).
+  EXPECT_TRUE(OSIsThreadTerminated(mine));
+  EXPECT_FALSE(OSIsThreadTerminated(main));
 }
 
 TEST(PlatformOSThread, ExitThreadEndsWithItsValue) {
@@ -164,44 +176,70 @@ TEST(PlatformOSMutex, LockExcludesOtherThreads) {
 
 // An event as the engine builds one: the waiter holds the mutex whenever it is
 // not waiting and tests a flag before it waits; the signaller sets the flag and
-// signals without taking the mutex.  However the two interleave, no wake-up may
-// be lost.
+// signals without taking the mutex.  Two such events play ping-pong, so each
+// round's signal can fall anywhere in the other side's test-and-wait.  However
+// the two interleave, every signal must end exactly one wait, in order; a lost
+// wake-up leaves both sides waiting, which the watchdog turns into a failure.
 TEST(PlatformOSCond, EventStressLosesNoWakeUp) {
   constexpr int kRounds = 1000000;
   struct Event {
     OSMutex mutex;
     OSCond cond;
     std::atomic<bool> signal{false};
+    std::atomic<uint64_t> signals{0};
+    std::atomic<uint64_t> wakes{0};
+    std::atomic<int> round{-1};  // the round the last signal belongs to
   } ping, pong;
   for (Event* e : {&ping, &pong}) {
     OSInitMutex(&e->mutex);
     OSInitCond(&e->cond);
   }
+  // Answers the round of the signal that ended the wait.
   auto wait = [](Event& e) {
     while (!e.signal.load(std::memory_order_acquire)) OSWaitCond(&e.cond, &e.mutex);
     e.signal.store(false, std::memory_order_relaxed);
+    e.wakes.fetch_add(1, std::memory_order_relaxed);
+    return e.round.load(std::memory_order_relaxed);
   };
-  auto signal = [](Event& e) {
+  auto signal = [](Event& e, int round) {
+    e.round.store(round, std::memory_order_relaxed);
+    e.signals.fetch_add(1, std::memory_order_relaxed);
     e.signal.store(true, std::memory_order_release);
     OSSignalCond(&e.cond);
   };
 
+  std::atomic<uint64_t> rounds{0};
+  // A stalled round is re-signalled (the flags stay set until consumed), so
+  // that both sides can finish and the counts below are reported.
+  tWatchdog watchdog("event ping-pong", rounds, [&] {
+    OSSignalCond(&ping.cond);
+    OSSignalCond(&pong.cond);
+  });
+  std::atomic<int> pingOutOfOrder{0};
   std::thread responder([&] {
     OSLockMutex(&ping.mutex);
     for (int i = 0; i < kRounds; ++i) {
-      wait(ping);
-      signal(pong);
+      if (wait(ping) != i) pingOutOfOrder.fetch_add(1);
+      signal(pong, i);
     }
     OSUnlockMutex(&ping.mutex);
   });
+  int pongOutOfOrder = 0;
   OSLockMutex(&pong.mutex);
   for (int i = 0; i < kRounds; ++i) {
-    signal(ping);
-    wait(pong);
+    signal(ping, i);
+    if (wait(pong) != i) ++pongOutOfOrder;
+    rounds.fetch_add(1, std::memory_order_relaxed);
   }
   OSUnlockMutex(&pong.mutex);
   responder.join();
-  SUCCEED();
+  EXPECT_FALSE(watchdog.Fired()) << watchdog.Message();
+  for (Event* e : {&ping, &pong}) {
+    EXPECT_EQ(e->signals.load(), uint64_t{kRounds}) << (e == &ping ? "ping" : "pong");
+    EXPECT_EQ(e->wakes.load(), uint64_t{kRounds}) << (e == &ping ? "ping" : "pong") << ": one wake per signal";
+  }
+  EXPECT_EQ(pingOutOfOrder.load(), 0) << "a wait ended by a signal of another round";
+  EXPECT_EQ(pongOutOfOrder, 0) << "a wait ended by a signal of another round";
 }
 
 TEST(PlatformOSCond, WaitReleasesNestedMutexAndRestoresIt) {
@@ -238,14 +276,18 @@ TEST(PlatformOSThreadQueue, WakeupBeforeSleepIsRemembered) {
   std::atomic<int> woken{0};
   std::thread a([&] { OSSleepThread(&queue); woken++; });
   std::thread b([&] { OSSleepThread(&queue); woken++; });
-  // Wake until both have been woken: a wake-up may reach one sleeper or both.
+  // Once both sleep, one wake-up wakes them both.
+  EXPECT_TRUE(WaitFor([&] { return HostOSThreadQueueSleepers(&queue) == 2; }));
+  OSWakeupThread(&queue);
+  EXPECT_TRUE(WaitFor([&] { return woken.load() == 2; })) << "a wake-up left a sleeper asleep";
+  // After a failure, wakes the one left so that the test can end.
   while (woken.load() < 2) {
     OSWakeupThread(&queue);
-    OSSleepMilliseconds(1);
+    OSYieldThread();
   }
   a.join();
   b.join();
-  EXPECT_EQ(woken.load(), 2);
+  EXPECT_EQ(HostOSThreadQueueSleepers(&queue), 0);
 }
 
 TEST(PlatformOSScheduler, DisableSchedulerNests) {

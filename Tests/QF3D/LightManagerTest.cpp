@@ -92,12 +92,13 @@ TEST_F(LightManager, ADirectionalLightIsLoadedFarAgainstItsDirection) {
   EXPECT_EQ(p->m_Position[2], 1e18f);
   EXPECT_EQ(p->m_AttSpotFn, GX_SP_OFF);
 
-  // Through a view that turns the world half round about y.
-  msmatrix View = *QFMatrix_GetUnity();
-  View.m[0][0] = -1.0f;
-  View.m[2][2] = -1.0f;
-  View.m[0][3] = 5.0f;
-  FakeGraphics_SetCameraView(View);
+  // Through a camera at (5, 0, 0) looking along +z with +y up, whose view
+  // turns the world half round about y.
+  const msmatrix View = TestCamera_MakeCurrent(qfvector(5.0f, 0.0f, 0.0f), qfvector(5.0f, 0.0f, 1.0f),
+                                               qfvector(0.0f, 1.0f, 0.0f));
+  EXPECT_EQ(View.m[0][0], -1.0f);
+  EXPECT_EQ(View.m[2][2], -1.0f);
+  EXPECT_EQ(View.m[0][3], 5.0f);
   tWIILightManager::SetDirty();
   m_pLM->Apply(GX_SRC_REG, GX_SRC_REG, &m_ObjPos);
   EXPECT_EQ(LastArgs("GXLoadLightObjImm").substr(0, 30), "pos (5 0 -1e+18) dir (0 0 1) c");

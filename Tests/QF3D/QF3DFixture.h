@@ -1,6 +1,6 @@
-// The graphics layer on its recording back end, the fakes of the camera,
-// bitmap, model and material, and a fresh pipeline mirror and light manager
-// for each test.
+// The graphics layer on its recording back end, a current camera whose view
+// is the identity, the fakes of the bitmap, model and material, and a fresh
+// pipeline mirror and light manager for each test.
 #pragma once
 
 #include <string>
@@ -14,6 +14,7 @@
 #include "Support/AssertRecorder.h"
 #include "Support/Fakes/FakeGraphicsNeighbours.h"
 #include "Support/GXTestSupport.h"
+#include "Support/TestCamera.h"
 
 class QF3DFixture : public ::testing::Test {
  protected:
@@ -22,6 +23,7 @@ class QF3DFixture : public ::testing::Test {
 
   QF3DFixture() {
     FakeGraphics_Reset();
+    TestCamera_MakeIdentityCurrent();
     tTEV::SetDirty();
     tWIILightManager* pLights = tWIILightManager::Get();
     pLights->Reset();

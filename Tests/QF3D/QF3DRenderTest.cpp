@@ -8,6 +8,7 @@
 #include "QFLight/QFLight.h"
 #include "Support/Fakes/FakeGraphicsNeighbours.h"
 #include "Support/GXTestSupport.h"
+#include "Support/TestCamera.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ TEST(QF3DRender, ADirectionalLightAtSixtyDegreesLightsHalfTheMaterial) {
   ScopedGX gx(HostGXBackendKind::OpenGLHeadless);
   ASSERT_TRUE(gx.Started()) << "no headless OpenGL 3.3 context";
   FakeGraphics_Reset();
+  TestCamera_MakeIdentityCurrent();
   tTEV::SetDirty();
   tWIILightManager* pLM = tWIILightManager::Get();
   pLM->Reset();

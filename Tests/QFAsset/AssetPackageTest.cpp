@@ -246,33 +246,87 @@ asset TAST "next"
   EXPECT_EQ(Get<TestAsset>("next")->m_Load.m_Words, (std::vector<uint32_t>{7}));
 }
 
-// StartLoad and LoadReferenceData read inside their record's declared data:
-// reading past it is reported and the next record is read from its place.
+// StartLoad reads inside its record's declared data: reading past it is
+// reported and the next record is read from its place.
 TEST_F(AssetPackage, LoadersThatReadTooMuchLeaveTheNextRecordIntact) {
-  WritePackage("p.ast", R"(
-set QFAS version=3
-asset TREF "box"
-  u32 1
-ref TREF "inst" parent="box" flags=5
-  u16 0x1234
-asset TREF "next"
-  u32 9
-)");
-  ASSERT_TRUE(tQFAssetPool::Load("p", nullptr, true)) << m_Asserts.Describe();
-  TestRefAsset* pInst = Get<TestRefAsset>("inst");
-  ASSERT_NE(pInst, nullptr);
-  EXPECT_EQ(pInst->ReferenceOf(), Get<TestRefAsset>("box"));
-  EXPECT_EQ(pInst->GetRefFlags(), 5u);
-  EXPECT_EQ(pInst->m_ReferenceVersion, 3);
-  EXPECT_TRUE(Asserted("Asset file 'p' loaded too many bytes while loading asset 'inst'"));
-  EXPECT_EQ(Get<TestRefAsset>("next")->m_Load.m_Words, (std::vector<uint32_t>{9}));
-
-  m_Asserts.Clear();
   TestLoadControl::s_StartLoadExtra = 3;
   WritePackage("q.ast", "set QFAS\nasset TAST \"first\"\n  u32 1\nasset TAST \"second\"\n  u32 2\n");
   ASSERT_TRUE(tQFAssetPool::Load("q", nullptr, true));
   EXPECT_TRUE(Asserted("Asset file 'q' loaded too many bytes while loading asset 'first'"));
   EXPECT_EQ(Get<TestAsset>("second")->m_Load.m_Words, (std::vector<uint32_t>{2}));
+}
+
+// A reference record's two size words mean nothing: whatever they hold, the
+// reference data is what LoadReferenceData reads (one word for the test
+// type) and the next record starts right after it.
+TEST_F(AssetPackage, ReferenceRecordsIgnoreTheirSizeWords) {
+  const char* const Sizes[] = {"datasize=100 chunksize=8", "datasize=0 chunksize=0", "datasize=16 chunksize=16",
+                               "datasize=0x7FFFFFFF chunksize=0x7FFFFFFF", ""};
+  for (const char* pMagic : {"QFAS", "SAFQ"}) {
+    for (const char* pSizes : Sizes) {
+      SCOPED_TRACE(std::string(pMagic) + " " + pSizes);
+      m_Asserts.Clear();
+      WritePackage("p.ast", std::string("set ") + pMagic + R"( version=3
+asset TREF "box"
+  u32 1
+ref TREF "inst" parent="box" flags=5 )" + pSizes + R"(
+  u32 0x2A
+asset TAST "first"
+  u32 7
+asset TAST "second"
+  u32 8 9
+  chunk TCHK id=1
+    u32 0xaabbccdd
+)");
+      tQFAssetBlock Block;
+      ASSERT_TRUE(tQFAssetPool::Load("p", &Block, true)) << m_Asserts.Describe();
+      EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+      EXPECT_EQ(Block.GetNumAssetsInBlock(), 4);
+      TestRefAsset* pInst = Get<TestRefAsset>("inst");
+      ASSERT_NE(pInst, nullptr);
+      EXPECT_EQ(pInst->ReferenceOf(), Get<TestRefAsset>("box"));
+      EXPECT_EQ(pInst->GetRefFlags(), 5u);
+      EXPECT_EQ(pInst->m_ReferenceData, 0x2Au);
+      EXPECT_EQ(pInst->m_ReferenceVersion, 3);
+      TestAsset* pFirst = Get<TestAsset>("first");
+      TestAsset* pSecond = Get<TestAsset>("second");
+      ASSERT_TRUE(pFirst && pSecond);
+      EXPECT_EQ(pFirst->m_Load.m_Words, (std::vector<uint32_t>{7}));
+      EXPECT_EQ(pSecond->m_Load.m_Words, (std::vector<uint32_t>{8, 9}));
+      auto* pChunk = static_cast<TestChunk*>(pSecond->FindChunk(1, TestChunk::TypeID, false));
+      ASSERT_NE(pChunk, nullptr);
+      EXPECT_EQ(pChunk->m_Load.m_Words, (std::vector<uint32_t>{0xaabbccdd}));
+      Block.Release();
+    }
+  }
+}
+
+// The reference data's window is the rest of the file: a record at the very
+// end has none, and a loader that wants more meets the end of the file.
+TEST_F(AssetPackage, AReferenceRecordAtTheEndOfTheFileHasNoReferenceData) {
+  WritePackage("p.ast", R"(
+set QFAS
+asset TREF "box"
+  u32 1
+ref TREF "inst" parent="box" flags=1 datasize=64 chunksize=64
+)");
+  ASSERT_TRUE(tQFAssetPool::Load("p", nullptr, true)) << m_Asserts.Describe();
+  TestRefAsset* pInst = Get<TestRefAsset>("inst");
+  ASSERT_NE(pInst, nullptr);
+  EXPECT_EQ(pInst->ReferenceOf(), Get<TestRefAsset>("box"));
+  EXPECT_EQ(pInst->m_ReferenceData, 0u) << "nothing was there to read";
+  EXPECT_EQ(pInst->m_ReferenceVersion, 1);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+
+  // Two bytes left: the word is not read from them, and they cannot start
+  // another set.
+  m_Asserts.Clear();
+  WritePackage("q.ast", "set QFAS\nasset TREF \"box2\"\n  u32 1\nref TREF \"inst2\" parent=\"box2\"\n  u16 7\n");
+  EXPECT_FALSE(tQFAssetPool::Load("q", nullptr, true));
+  EXPECT_TRUE(Asserted("File 'q' is not an asset file."));
+  TestRefAsset* pInst2 = Get<TestRefAsset>("inst2");
+  ASSERT_NE(pInst2, nullptr);
+  EXPECT_EQ(pInst2->m_ReferenceData, 0u);
 }
 
 TEST_F(AssetPackage, AReferenceRecordRefersToItsParent) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "QFDebug/QFDebugSymbols.h"
 #include "Support/DebugModule.h"
 #include "Support/FakeDebugScreen.h"
+#include "Support/WaitFor.h"
 
 namespace {
 
@@ -34,13 +34,6 @@ LoopResult RunLoop(FakeDebugScreen& Screen, const std::vector<std::vector<uint32
     }
   }
   return Result;
-}
-
-// Waits (bounded) until the condition holds.
-template <typename Fn>
-bool WaitFor(Fn Condition) {
-  for (int i = 0; i < 2000 && !Condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  return Condition();
 }
 
 #if !ORBIAN_RELEASE_BUILD

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 
 #include "QFList/QFDLList.h"
 #include "SavedGTestSupport.h"
+#include "Support/WaitFor.h"
 
 namespace {
 
@@ -80,7 +82,9 @@ TEST_F(SavedG, AWriterKilledBeforeItsCloseLeavesTheSaveBeforeIt) {
   close(Pipe[1]);
   pollfd Ready = {Pipe[0], POLLIN, 0};
   char Byte = 0;
-  const bool bWritten = poll(&Ready, 1, 60000) == 1 && read(Pipe[0], &Byte, 1) == 1 && Byte == 'W';
+  // The limit only ends a hang of the child (see WaitFor).
+  const int LimitMs = static_cast<int>(std::chrono::milliseconds(kWaitForLimit).count());
+  const bool bWritten = poll(&Ready, 1, LimitMs) == 1 && read(Pipe[0], &Byte, 1) == 1 && Byte == 'W';
   kill(Child, SIGKILL);
   int Status = 0;
   waitpid(Child, &Status, 0);

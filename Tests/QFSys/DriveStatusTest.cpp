@@ -12,7 +12,9 @@
 #include "Platform/Settings.h"
 #include "QFSys/MSSys.h"
 #include "Support/AssertRecorder.h"
+#include "QFSnd/QFSnd.h"
 #include "Support/Fakes/FakeEntryNeighbours.h"
+#include "Support/SoundFixture.h"
 #include "Support/TempFolder.h"
 
 namespace {
@@ -37,17 +39,62 @@ class DriveStatus : public ::testing::Test {
   AssertRecorder m_Asserts;
 };
 
+// The sound interface itself, over a fake module on the manual null device.
+class DriveStatusSound : public SoundTest {
+ protected:
+  void SetUp() override {
+    SoundTest::SetUp();
+    FakeNeighbours_Reset();
+    MSSys_ResetState();
+    MSSys_EnableConsoleButtons();
+  }
+  void TearDown() override {
+    HostDVDClearInjectedStates();
+    MSSys_ResetState();
+    FakeNeighbours_Reset();
+    SoundTest::TearDown();
+  }
+};
+
 }  // namespace
 
+TEST_F(DriveStatusSound, DiscErrorPausesEverySoundAndResumesIt) {
+  WriteQff(StandardQff({FAKE_SOUND_ID}));
+  WriteEid("Sound/Disc", SimpleEid({"HUM", "TICK"}));
+  ASSERT_NE(MakeManager(), nullptr);
+  ASSERT_NE(m_pSnd->LoadSoundBlock("Sound/Disc"), nullptr);
+  ASSERT_NE(m_pSnd->Claim("HUM", 1.0f, tQFSnd::CLAIM_START), nullptr);
+  FakeModHandle* pHum = m_Module.LastHandle();
+  ASSERT_NE(m_pSnd->Claim("TICK", 1.0f, 0), nullptr);
+  FakeModHandle* pTick = m_Module.LastHandle();
+
+  // The engine reaches the sound interface through its singleton.
+  tQFSnd* pSaved = tQFSnd::m_pQFSnd;
+  tQFSnd::m_pQFSnd = m_pSnd;
+  std::vector<int32_t> States(3, DVD_STATE_NO_DISK);
+  States.push_back(DVD_STATE_END);
+  HostDVDInjectDriveStates(States);
+  MSSys_CheckDriveStatus();
+  tQFSnd::m_pQFSnd = pSaved;
+
+  EXPECT_EQ(pHum->m_Pauses, (std::vector<bool>{true, false})) << "paused once, resumed once";
+  EXPECT_EQ(pTick->m_Pauses, (std::vector<bool>{true, false}));
+}
+
+TEST_F(DriveStatus, WithoutSoundNothingIsPaused) {
+  ASSERT_FALSE(tQFSnd::Created());
+  HostDVDInjectDriveStates({DVD_STATE_NO_DISK, DVD_STATE_END});
+  MSSys_CheckDriveStatus();
+  EXPECT_FALSE(tQFSnd::Created()) << "the disc-error handling never creates the sound interface";
+}
+
 TEST_F(DriveStatus, ErrorHoldsTheMainThreadUntilTheDriveRecovers) {
-  FakeSnd_SetCreated(true);
   std::vector<int32_t> States(10, DVD_STATE_NO_DISK);
   States.push_back(DVD_STATE_END);
   HostDVDInjectDriveStates(States);
   MSSys_CheckDriveStatus();
 
   const tFakeNeighboursLog& Log = FakeNeighbours_Log();
-  EXPECT_EQ(Log.m_SoundPauses, (std::vector<bool>{true, false})) << "paused once, resumed once";
   EXPECT_EQ(s_CallbackCalls, (std::vector<bool>{true, false}));
   EXPECT_EQ(Log.m_MSReady, 10) << "a message frame per poll";
   EXPECT_EQ(Log.m_DriveMessages, std::vector<int32_t>(10, DVD_STATE_NO_DISK));

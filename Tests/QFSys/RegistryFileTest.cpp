@@ -35,9 +35,9 @@ class RegistryFile : public ::testing::Test {
 };
 
 const char kFixture[] =
-    "Windows Registry Editor Version 5.00\n"
+    "Orbian registry 1\n"
     "\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orbian]\n"
+    "[Orbian\\Settings]\n"
     "\"User\"=\"ui\"\n"
     "\"ambient\"=dword:80808000\n"
     "\"Blob\"=hex:01,02,0a,\\\n"

@@ -13,6 +13,7 @@
 #include "QFSys/MSSys.h"
 #include "Support/AssertRecorder.h"
 #include "Support/Fakes/FakeEntryNeighbours.h"
+#include "Support/WaitFor.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -63,13 +64,15 @@ class ResetCheck : public ::testing::Test {
     FakeNeighbours_Reset();
   }
 
-  // Presses the reset button and lets it go after a few polls of the check,
-  // which waits for the release on this (the main) thread.
+  // Presses the reset button and lets it go once the check, which waits for
+  // the release on this (the main) thread, has read it held: whatever the
+  // scheduling, the check sees the press.
   void PressAndReleaseReset() {
     HostOSSetResetButton(true);
+    const uint32_t ReadsBefore = HostOSResetButtonReads();
     std::atomic<bool> bLatchedEarly{false};
     std::thread Releaser([&] {
-      OSSleepMilliseconds(5);
+      EXPECT_TRUE(WaitFor([&] { return HostOSResetButtonReads() != ReadsBefore; })) << "the check never read the button";
       bLatchedEarly = MSSys_GetState().m_bRequireReset;
       HostOSSetResetButton(false);
     });

@@ -96,7 +96,7 @@ TEST(StartUpDeathTest, HooksRunInsideTheirSteps) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempFolder Disc("orbian-startup");
   Disc.Write("QF.reg",
-             "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orbian]\n"
+             "Orbian registry 1\n\n[Orbian\\Settings]\n"
              "\"StartUpKey\"=dword:0000002a\nendoffile\n");
   EXPECT_EXIT(RunStartUp(Disc.Path()), ::testing::ExitedWithCode(0), "qfmain reached");
 }

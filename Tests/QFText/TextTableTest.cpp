@@ -154,7 +154,7 @@ TEST_F(TextTable, DamagedFilesFailTheLoad) {
       {"too many strings", 8, 0x10000000, "the string offsets run past the file"},
       {"ID table past the file", 12, 0x00FFFFF0, "the ID table runs past the file"},
       {"file version 2", 0, 2, "Invalid string table header"},
-      {"byte 1 not zero", 0, 0x0101, "Invalid string table header"},
+      {"file version 2, byte 1 not zero", 0, 0x0102, "Invalid string table header"},
   };
   for (const auto& c : cases) {
     AssertRecorder Asserts;
@@ -175,6 +175,27 @@ TEST_F(TextTable, DamagedFilesFailTheLoad) {
     if (n > 0) {
       EXPECT_FALSE(Load(Cut)) << n;
     }
+  }
+}
+
+// Byte 1 of the header carries nothing the reader needs: the file version
+// alone gives the ID table's layout.
+TEST_F(TextTable, AHeaderByteOneOtherThanZeroIsReportedAndTheTableLoads) {
+  for (const uint8_t FileVersion : {0, 1}) {
+    SCOPED_TRACE(FileVersion);
+    AssertRecorder Asserts;
+    std::vector<uint8_t> Bytes = Build("@fileversion " + std::to_string(FileVersion) + "\n" + kSampleTextTableSource);
+    Bytes[1] = 0x01;
+    ASSERT_TRUE(Load(Bytes)) << Asserts.Describe();
+    EXPECT_EQ(m_Text.GetStringTable().m_FileVersion, FileVersion);
+    EXPECT_STREQ(m_Text.MessageLookUp("score"), "Team %1 scored %0!");
+    EXPECT_STREQ(m_Text.GetStringTable().MessageLookup(1, 2), "third");
+    EXPECT_EQ(m_Text.GetStringID("title"), 0);
+#if !ORBIAN_RELEASE_BUILD
+    EXPECT_EQ(Asserts.CountContaining("Invalid string table header"), 1) << Asserts.Describe();
+    // Version 0 adds its own warning; nothing else is reported.
+    EXPECT_EQ(Asserts.Count(), FileVersion == 0 ? 2 : 1) << Asserts.Describe();
+#endif
   }
 }
 

@@ -2,17 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "QFThread/QFMutex.h"
 #include "Support/WaitFor.h"
+#include "Support/Watchdog.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The answer of a try-lock made on another thread.
 bool TryOnOtherThread(tQFMutex& Mutex) {
@@ -49,8 +47,8 @@ TEST(QFMutexTest, InfiniteWaitBlocksUntilReleased) {
     bOwned = true;
     Mutex.Unlock();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(bOwned.load());
+  ASSERT_TRUE(WaitFor([&] { return HostOSMutexWaiters(Mutex.GetID()) == 1; }));
+  EXPECT_FALSE(bOwned.load()) << "the other thread is blocked in its lock";
   Mutex.Unlock();
   Other.join();
   EXPECT_TRUE(bOwned.load());
@@ -83,10 +81,14 @@ TEST(QFEventTest, AfterResetTheNextWaitBlocksUntilTheNextSignal) {
     ++Wakes;
     Event.GetMutex().Unlock();
   });
+  // From its first wait on, the waiter lets go of the event's mutex only
+  // inside a wait; had the reset not cleared the event, the second wait would
+  // return holding the mutex and count its wake first.
   ASSERT_TRUE(WaitFor([&] { return bSecondWait.load(); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_TRUE(WaitFor([&] { return Event.GetMutex().Lock(tQFMutex::WAIT_NONE); }));
   EXPECT_EQ(Wakes.load(), 1) << "the reset event must not end the second wait";
   Event.Signal();
+  Event.GetMutex().Unlock();
   Waiter.join();
   EXPECT_EQ(Wakes.load(), 2);
 }
@@ -108,11 +110,11 @@ TEST(QFEventTest, EventMutexIsFreeOnlyWhileTheWaiterWaits) {
   ASSERT_TRUE(WaitFor([&] { return Stage.load() == 1; }));
   EXPECT_FALSE(Event.GetMutex().Lock(tQFMutex::WAIT_NONE)) << "the working waiter holds the mutex";
   Stage = 2;
-  // Once the waiter waits, the try succeeds; the waiter cannot return while
-  // it is held, even when signalled.
+  // Once the waiter waits, the try succeeds; signalled, the waiter wakes and
+  // then blocks on the mutex, and cannot return while it is held.
   ASSERT_TRUE(WaitFor([&] { return Event.GetMutex().Lock(tQFMutex::WAIT_NONE); }));
   Event.Signal();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(WaitFor([&] { return HostOSMutexWaiters(Event.GetMutex().GetID()) == 1; }));
   EXPECT_FALSE(bHoldsAfterWake.load());
   Event.GetMutex().Unlock();
   Waiter.join();
@@ -127,52 +129,55 @@ TEST(QFEventTest, SignalNeverWaitsForTheEventMutex) {
     Event.Signal();
     bSignalled = true;
   });
-  EXPECT_TRUE(WaitFor([&] { return bSignalled.load(); }, std::chrono::milliseconds(5000)));
-  Signaller.join();
+  // A signal that waited for the mutex would wait for ever: the wait's limit
+  // ends that hang, and the mutex is let go so that the test can end.
+  EXPECT_TRUE(WaitFor([&] { return bSignalled.load(); })) << "the signal waits for the event's mutex";
   Event.GetMutex().Unlock();
+  Signaller.join();
 }
 
 // One thread signals, the other waits and resets, 100,000 times.  The
-// signaller signals only once the waiter has reset (it sleeps until told), so
-// each round's signal may fall between the waiter's test of the flag and its
-// wait; a lost wake-up stalls the run, which a round that takes more than ten
-// seconds reveals (the event is then signalled until the waiter is through).
+// signaller signals only once the waiter has reset, so each round's signal may
+// fall between the waiter's test of the flag and its wait.  Each wait must end
+// by its own round's signal: the waiter reads the round that the signaller
+// published before signalling, so a wait that returned on a stale signal reads
+// the round before.  A lost wake-up stalls both sides; the watchdog then
+// reports it and signals again until the waiter is through.
 TEST(QFEventTest, StressOfSignalWaitResetLosesNoWakeUp) {
   constexpr int kRounds = 100000;
   tQFEvent Event;
-  std::mutex RoundMutex;
-  std::condition_variable RoundDone;
-  int Rounds = 0;  // guarded by RoundMutex
-  const auto Start = Clock::now();
+  std::atomic<int> Sent{0};            // the round of the latest signal
+  std::atomic<uint64_t> HandedOff{0};  // rounds the waiter has taken
+  std::mutex HandOffMutex;             // for the signaller's wait on HandedOff
+  std::condition_variable HandOff;
+  std::atomic<int> OutOfOrder{0}, FirstOutOfOrder{-1};
+  tWatchdog Watchdog("event hand-off", HandedOff, [&] { Event.Signal(); });
   std::thread Waiter([&] {
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 1; i <= kRounds; ++i) {
       Event.WaitOnSignal();
       Event.Reset();
+      if (Sent.load() != i && OutOfOrder.fetch_add(1) == 0) FirstOutOfOrder = i;
       {
-        std::lock_guard<std::mutex> Lock(RoundMutex);
-        Rounds = i + 1;
+        std::lock_guard<std::mutex> Lock(HandOffMutex);
+        HandedOff.fetch_add(1);
       }
-      RoundDone.notify_one();
+      HandOff.notify_one();
     }
     Event.GetMutex().Unlock();
   });
-  int Stalled = -1;
-  for (int i = 0; i < kRounds && Stalled < 0; ++i) {
-    Event.Signal();
-    std::unique_lock<std::mutex> Lock(RoundMutex);
-    if (!RoundDone.wait_for(Lock, std::chrono::seconds(10), [&] { return Rounds > i; })) Stalled = i;
-  }
-  if (Stalled >= 0) {
-    for (;;) {
-      {
-        std::lock_guard<std::mutex> Lock(RoundMutex);
-        if (Rounds == kRounds) break;
-      }
-      Event.Signal();
-      std::this_thread::yield();
+  for (int i = 1; i <= kRounds; ++i) {
+    // Waits for the previous hand-off (after a stall, the watchdog's signals
+    // bring the waiter on).
+    {
+      std::unique_lock<std::mutex> Lock(HandOffMutex);
+      HandOff.wait(Lock, [&] { return HandedOff.load() >= static_cast<uint64_t>(i - 1); });
     }
+    Sent = i;
+    Event.Signal();
   }
   Waiter.join();
-  EXPECT_EQ(Stalled, -1) << "a wake-up was lost in round " << Stalled;
-  EXPECT_LT(Clock::now() - Start, std::chrono::seconds(30));
+  EXPECT_FALSE(Watchdog.Fired()) << Watchdog.Message();
+  EXPECT_EQ(HandedOff.load(), uint64_t{kRounds});
+  EXPECT_EQ(OutOfOrder.load(), 0) << "first in round " << FirstOutOfOrder.load()
+                                  << ": a wait ended on an earlier round's signal";
 }

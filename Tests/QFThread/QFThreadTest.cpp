@@ -137,6 +137,8 @@ TEST(QFThreadTest, ReleaseWaitsForTheFunctionAndReturnsTheClaims) {
         tShared& S = *static_cast<tShared*>(pData);
         // The start record has been released by now.
         S.m_Heap0InThread = tXQMem::UsedMem(XQMEM_NORMAL, true);
+        // A release that waits passes whenever this ends; the pause only lets
+        // a release that does not wait show it.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         S.m_bFinished = true;
       },
@@ -188,6 +190,8 @@ TEST(QFThreadTest, SuspendAllThreadsStopsEveryEngineThread) {
   ASSERT_TRUE(pA && pB);
   ASSERT_TRUE(WaitFor([&] { return Counters[0].m_Count.load() > 0 && Counters[1].m_Count.load() > 0; }));
   tQFThread::SuspendAllThreads();
+  // A suspension returns once each thread has stopped, so the counts hold
+  // from here on; the pause only lets a thread that still runs show it.
   const uint64_t A = Counters[0].m_Count.load(), B = Counters[1].m_Count.load();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(Counters[0].m_Count.load(), A);

@@ -7,6 +7,7 @@
 
 #include "SaveGameTestSupport.h"
 #include "Support/FakeEngineEntry.h"
+#include "Support/Fakes/FakeMenuLibUsers.h"
 
 namespace {
 
@@ -114,7 +115,15 @@ class ProfileShared : public ::testing::Test {
   size_t TablesSize() const {
     return sizeof(m_Shared.m_SquareHighScore) + sizeof(m_Shared.m_JigsawHighScore) + sizeof(m_Shared.m_SliderHighScore);
   }
-  void SetUp() override { FakeSaveGame_ResetFastestPuzzleCount(); }
+  void SetUp() override {
+    Progression().NewGame();
+    FakeMenuLib_SetCurrentUser(0, 0);  // the profile's player, whom the award query answers
+  }
+  void TearDown() override { FakeMenuLib_ClearUsers(); }
+  // The progression's fastest-puzzle award, which the first time of a table
+  // earns.
+  static tDBPackage::tProgression& Progression() { return tDBPackage::Get().GetProgression(); }
+  static bool& EarntFastestPuzzle() { return Progression().GetProfileProgression().m_EarntFastestPuzzle; }
   tProfileShared m_Shared;
   AssertRecorder m_Asserts;
 };
@@ -124,11 +133,13 @@ TEST_F(ProfileShared, TheFirstTimeIsKeptAndEarnsTheAward) {
   EXPECT_STREQ(pEntry->Name, "---");
   EXPECT_EQ(pEntry->Time, 0u);
   EXPECT_TRUE(m_Shared.UpdateSquareHighScores("Ann", 5000, 3, 2));
-  EXPECT_EQ(FakeSaveGame_GetFastestPuzzleCount(), 1);
+  EXPECT_TRUE(EarntFastestPuzzle());
+  EXPECT_EQ(Progression().GetEarntFastestPuzzle(0, 0), 1);
+  EarntFastestPuzzle() = false;  // only a first time earns it again
   EXPECT_FALSE(m_Shared.UpdateSquareHighScores("Bob", 5000, 3, 2));  // equal: not stored
   EXPECT_TRUE(m_Shared.UpdateSquareHighScores("Cy", 4999, 3, 2));
   EXPECT_FALSE(m_Shared.UpdateSquareHighScores("Di", 0xFFFFFFFFu, 3, 2));
-  EXPECT_EQ(FakeSaveGame_GetFastestPuzzleCount(), 1);
+  EXPECT_FALSE(EarntFastestPuzzle());
   EXPECT_STREQ(pEntry->Name, "Cy");
   EXPECT_EQ(pEntry->Time, 4999u);
   // The entry sits at series x (levels x 56) + level x 56.

@@ -68,4 +68,40 @@ TEST_F(SaveDump, ShowsTheSaveAndNamesTheFirstFailingCheck) {
   EXPECT_EQ(Dump(m_Root.Path() + "/nowhere").second, 1);
 }
 
+// The progression's chunk, registered as the program registers it, saved,
+// dumped and restored through the save system.
+TEST_F(SaveDump, TheProgressionsChunk) {
+  m_pSystem = std::make_unique<tTestSaveSystem>();
+  tDBPackage DB;
+  DB.RegisterSaveChunks(*m_pSystem);
+  m_pSystem->Commit();
+  m_pSystem->SetSavingEnabled(true, 0);
+  FirstLoad();
+  tProfileProgression& rRecord = DB.GetProgression().GetProfileProgression();
+  EXPECT_EQ(rRecord.m_FirstSeriesUnlocked, -1) << "the commit resets the chunk";
+  rRecord.m_DecryptedCount = 0x01020304;
+  rRecord.m_AchievementsCompleted[46] = true;
+  m_pSystem->SaveProfile(1);
+  GoodSave(0x22);
+
+  auto [Output, Status] = Dump(m_Root.Path() + "/save");
+  EXPECT_EQ(Status, 0) << Output;
+  EXPECT_NE(Output.find("chunk 30 \"QuestProgress\": 44076 bytes (3 slots of 14692), version 1"), std::string::npos)
+      << Output;
+  EXPECT_NE(Output.find("\nvalid\n"), std::string::npos) << Output;
+
+  // Slot 1 holds the record, big-endian.
+  const tOrbianSaveSystem::tSaveChunk* pChunk = m_pSystem->FindChunk(tOrbianSaveSystem::SID_QuestProgress);
+  ASSERT_NE(pChunk, nullptr);
+  EXPECT_EQ(ByteOrder_LoadBE32(pChunk->m_pData + 14692 + 14612), 0x01020304u);
+  EXPECT_EQ(pChunk->m_pData[14692 + 14616 + 46], 1);
+  DB.GetProgression().NewGame();
+  m_pSystem->LoadProfile(1);
+  EXPECT_EQ(rRecord.m_DecryptedCount, 0x01020304);
+  EXPECT_TRUE(rRecord.m_AchievementsCompleted[46]);
+  m_pSystem->LoadProfile(2);
+  EXPECT_EQ(rRecord.m_DecryptedCount, 0);
+  m_pSystem.reset();  // before the database its chunk names
+}
+
 }  // namespace

@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "DB/DBPackage.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "SaveGame/SaveFile.h"
 #include "Support/AssertRecorder.h"
 #include "Support/Fakes/FakeMain.h"
-#include "Support/Fakes/FakeProgression.h"
 
 // Live data of the test chunks: odd sizes, plain bytes, the default copies.
 struct TestChunkData {

@@ -1,11 +1,56 @@
 #!/usr/bin/env bash
 # Checks a deliverable program: its command line, a headless run on the
-# sample disc, and power handling.
+# sample disc, power handling, and runs in a window under a virtual X server
+# (the case "window"; "window-demo" for the graphics demo).
 # Usage: programs.sh PROGRAM CASE
+# A window case whose virtual X server cannot be started exits with status 77
+# (skipped) and says why.
 set -u
 prog=$1
 debug=0
 case $(basename "$prog") in *debug*) debug=1 ;; esac
+
+# Runs a command in a window on a fresh virtual X server: the test
+# environment's headless settings are dropped, and SDL is told to use X.
+xvfb_screen="-screen 0 1280x720x24"
+in_window() {
+  env -u ORBIAN_HEADLESS SDL_VIDEODRIVER=x11 xvfb-run -a -s "$xvfb_screen" "$@"
+}
+need_x_server() {
+  local why=""
+  if ! command -v xvfb-run >/dev/null; then
+    why="xvfb-run is not installed (scripts/setup.sh installs xvfb and xauth)"
+  elif ! err=$(xvfb-run -a -s "$xvfb_screen" true 2>&1); then
+    why="xvfb-run could not start Xvfb: $err"
+  fi
+  if [ -n "$why" ]; then
+    echo "skipped: no virtual X server can be started here: $why"
+    exit 77
+  fi
+}
+# png_size FILE: "WIDTH HEIGHT" from the PNG header.
+png_size() {
+  [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || { echo "not a PNG"; return; }
+  local w h
+  read -r w h < <(od -An -tu1 -j16 -N8 "$1" | awk '{ print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }')
+  echo "$w $h"
+}
+# window_run OUT SHOT WIDTH HEIGHT [OPTIONS...]: a window run of the program
+# with a screenshot; checks its status, the window it opened and the
+# screenshot's size (the program's picture, 640 x 480).
+window_run() {
+  local out=$1 shot=$2 width=$3 height=$4 rc
+  shift 4
+  rm -f "$shot"
+  in_window "$prog" --frames 120 --screenshot "$shot" "$@" >"$out" 2>&1; rc=$?
+  [ $rc -eq 0 ] || { echo "window run ($*) ended with status $rc"; cat "$out"; exit 1; }
+  grep -q "SDL: window \"Orbian Zorvel\" $width x $height on x11" "$out" ||
+    { echo "window run ($*): no $width x $height window was opened"; cat "$out"; exit 1; }
+  [ -s "$shot" ] || { echo "window run ($*): no screenshot"; cat "$out"; exit 1; }
+  [ "$(png_size "$shot")" = "640 480" ] ||
+    { echo "window run ($*): the screenshot is $(png_size "$shot"), not 640 480"; exit 1; }
+}
+
 case $2 in
   help)
     out=$("$prog" --help) || { echo "--help failed"; exit 1; }
@@ -35,26 +80,68 @@ case $2 in
       { [ -n "$a" ] && [ -n "$b" ] && [ -n "$c" ] && [ "$a" -lt "$b" ] && [ "$b" -lt "$c" ]; } ||
         { echo "mounts and main loop not in order"; cat "$out"; exit 1; }
       tail -n 1 "$out" | grep -q "OSShutdownSystem()" || { echo "no shutdown line at the end"; cat "$out"; exit 1; }
+    else
+      grep -q -- "-- Start Main Loop --" "$out" || { echo "no main loop line"; cat "$out"; exit 1; }
     fi
     rm -f "$out" ;;
   power)
+    # The program prints "-- Start Main Loop --" (the debug build on the debug
+    # channel, the release build on standard output) once its main loop runs;
+    # from then on it answers power.  The bounds only end a hang: they lie far
+    # beyond a start or an exit on a busy machine, within ctest's 120 s.
     out=$(mktemp)
     "$prog" --headless >"$out" 2>&1 &
     pid=$!
-    if [ $debug -eq 1 ]; then
-      for _ in $(seq 1 200); do grep -q -- "-- Start Main Loop --" "$out" && break; sleep 0.05; done
-    else
-      sleep 1
+    started=0
+    end=$((SECONDS + 60))
+    while [ $SECONDS -lt $end ]; do
+      if grep -q -- "-- Start Main Loop --" "$out"; then started=1; break; fi
+      kill -0 $pid 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ $started -eq 0 ]; then
+      if kill -0 $pid 2>/dev/null; then
+        kill -KILL $pid; echo "no main loop line within 60 s"
+      else
+        wait $pid; echo "program ended with status $? before its main loop"
+      fi
+      cat "$out"; exit 1
     fi
     kill -TERM $pid
-    for _ in $(seq 1 40); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
-    if kill -0 $pid 2>/dev/null; then kill -KILL $pid; echo "SIGTERM did not end the program within 2 s"; exit 1; fi
+    end=$((SECONDS + 50))
+    while [ $SECONDS -lt $end ] && kill -0 $pid 2>/dev/null; do sleep 0.1; done
+    if kill -0 $pid 2>/dev/null; then kill -KILL $pid; echo "SIGTERM did not end the program within 50 s"; cat "$out"; exit 1; fi
     wait $pid; rc=$?
     [ $rc -eq 0 ] || { echo "program ended with status $rc"; cat "$out"; exit 1; }
     if [ $debug -eq 1 ]; then
       tail -n 1 "$out" | grep -q "OSShutdownSystem()" || { echo "no shutdown line at the end"; cat "$out"; exit 1; }
     fi
     rm -f "$out" ;;
+  window)
+    need_x_server
+    out=$(mktemp)
+    shot=$(mktemp --suffix=.png)
+    window_run "$out" "$shot" 960 720
+    if [ $debug -eq 1 ]; then
+      grep -q -- "-- Start Main Loop --" "$out" || { echo "the window run did not reach the main loop"; cat "$out"; exit 1; }
+      tail -n 1 "$out" | grep -q "OSShutdownSystem()" || { echo "no shutdown line at the end"; cat "$out"; exit 1; }
+    fi
+    window_run "$out" "$shot" 1280 720 --aspect 16:9
+    rm -f "$out" "$shot" ;;
+  window-demo)
+    # The demo's frame 60 in a window is its frame 60 headless.
+    need_x_server
+    out=$(mktemp)
+    headless=$(mktemp --suffix=.png)
+    windowed=$(mktemp --suffix=.png)
+    "$prog" --headless --frames 60 --screenshot "$headless" >"$out" 2>&1 || { echo "headless run failed"; cat "$out"; exit 1; }
+    in_window "$prog" --frames 60 --screenshot "$windowed" >"$out" 2>&1; rc=$?
+    [ $rc -eq 0 ] || { echo "window run ended with status $rc"; cat "$out"; exit 1; }
+    grep -q 'SDL: window "Orbian Zorvel" 960 x 720 on x11' "$out" || { echo "no window was opened"; cat "$out"; exit 1; }
+    [ "$(png_size "$windowed")" = "$(png_size "$headless")" ] ||
+      { echo "window screenshot $(png_size "$windowed"), headless $(png_size "$headless")"; exit 1; }
+    "$prog" --compare "$headless" "$windowed" || exit 1
+    rm -f "$out" "$headless" "$windowed" ;;
   *) echo "unknown case $2"; exit 2 ;;
 esac
 echo "ok"

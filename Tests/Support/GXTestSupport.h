@@ -34,6 +34,14 @@ class ScopedGX {
   bool m_Started = false;
 };
 
+// Flat colours for picture tests: an orthographic width × height projection,
+// the identity position matrix, no culling, one stage passing vertex colour 0
+// through, and positions and RGBA8 colours sent directly.
+void SetUpFlatColourDrawing(float width = 64, float height = 48);
+// A rectangle of one colour (RGBA8, red in the top byte), corners clockwise on
+// screen.
+void DrawFlatRect(float x0, float y0, float x1, float y1, uint32_t rgba, float z = -0.5f);
+
 // Fuzz targets: starts the recording back end quietly on the first call.
 void StartRecordingGXOnce();
 

@@ -2,5 +2,6 @@
 // configuration (Platform/Settings.h), as a player would at the console.
 #pragma once
 
-// 16:9 (true) or 4:3 output from now on.
+// 16:9 (true) or 4:3 output from now on: the console setting, which the
+// screen module (MSScreen_IsWideScreen) is made to read again.
 void TestSettings_SetWideScreen(bool bWide);

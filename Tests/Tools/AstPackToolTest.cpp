@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "AstPack.h"
+#include "Support/TempFolder.h"
+#include "ToolRun.h"
 
 namespace {
 
@@ -31,7 +33,8 @@ asset MTRL "models/box" version=4 mask=0x2
   bytes ff
 append MTRL "models/box" version=4
 ref TREF "inst" version=1 parent="models/box" flags=0x5
-  bytes 00000009
+ref 0x4d444c00 "posed" version=1 parent="models/box" flags=0x81 chunksize=3
+  bytes 00000000
 asset AMTX "cam\t\"1\"" version=2 unused=0x7
   vars
   inherit MT44 matrix44 1.0 0.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 0.0 1.0 0.0 5.5 -6.0 1e+30 0x7fc00001
@@ -83,6 +86,70 @@ TEST(AstPackTool, AnythingIsListedAsSomethingThatWritesItBack) {
   }
 }
 
+// A reference record's size words mean nothing to the engine's reader, so
+// the lister does not follow them either: the record ends with the data that
+// the type's reference loader reads, and the sizes are shown as written.
+TEST(AstPackTool, ReferenceRecordsAreListedAsTheEngineReadsThem) {
+  const struct {
+    const char* m_pWritten;
+    const char* m_pListed;
+  } Sizes[] = {
+      {" datasize=100 chunksize=8", " datasize=100 chunksize=8"},
+      {" datasize=0 chunksize=0", ""},
+      {" datasize=0x7FFFFFFF chunksize=0x7FFFFFFF", " datasize=2147483647 chunksize=2147483647"},
+      {" datasize=16", " datasize=16"},
+  };
+  for (const char* pMagic : {"QFAS", "SAFQ"}) {
+    for (const auto& Row : Sizes) {
+      SCOPED_TRACE(std::string(pMagic) + Row.m_pWritten);
+      auto Package = [&](const char* pSizes) {
+        return std::string("set ") + pMagic + R"( version=1
+asset TREF "box" version=1
+  bytes 00000001
+ref TREF "inst" version=1 parent="box" flags=0x5)" + pSizes + R"(
+asset TAST "first" version=1
+  bytes 00000007
+asset TAST "second" version=1
+  bytes 00000008
+  chunk TCHK id=1 version=1
+  bytes aabbccdd
+)";
+      };
+      const std::vector<uint8_t> Bytes = Build(Package(Row.m_pWritten));
+      const std::string Listed = AstPack_List(Bytes);
+      EXPECT_EQ(Listed, Package(Row.m_pListed));
+      EXPECT_EQ(Build(Listed), Bytes);
+    }
+  }
+}
+
+// A model's reference data is its pose: a stack size word in the set's byte
+// order and that many matrices.  A pose that the file cannot hold is not a
+// record the engine reads; the rest is shown as bytes.
+TEST(AstPackTool, AModelReferenceCarriesItsPose) {
+  std::string Pose = "  u32 2\n";
+  for (int i = 0; i < 32; ++i) Pose += "  f32 " + std::to_string(i) + "\n";
+  for (const char* pMagic : {"QFAS", "SAFQ"}) {
+    SCOPED_TRACE(pMagic);
+    const std::string Head = std::string("set ") + pMagic + "\nasset 0x4d444c00 \"m\"\n";
+    const std::vector<uint8_t> Bytes =
+        Build(Head + "ref 0x4d444c00 \"posed\" parent=\"m\" flags=0x81\n" + Pose + "asset TAST \"after\"\n  u32 1\n");
+    const std::string Listed = AstPack_List(Bytes);
+    EXPECT_NE(Listed.find("ref 0x4d444c00 \"posed\" version=1 parent=\"m\" flags=0x81\n"), std::string::npos)
+        << Listed;
+    EXPECT_NE(Listed.find("asset TAST \"after\" version=1\n  bytes"), std::string::npos) << Listed;
+    EXPECT_EQ(Listed.find("raw"), std::string::npos) << Listed;
+    EXPECT_EQ(Build(Listed), Bytes);
+
+    const std::vector<uint8_t> Short =
+        Build(Head + "ref 0x4d444c00 \"posed\" parent=\"m\"\n  u32 3\n" + Pose.substr(Pose.find('\n') + 1));
+    const std::string ListedShort = AstPack_List(Short);
+    EXPECT_NE(ListedShort.find("count=2"), std::string::npos) << ListedShort;
+    EXPECT_NE(ListedShort.find("raw"), std::string::npos) << ListedShort;
+    EXPECT_EQ(Build(ListedShort), Short);
+  }
+}
+
 TEST(AstPackTool, BadDescriptionsNameTheirLine) {
   const struct {
     const char* m_pText;
@@ -121,6 +188,71 @@ TEST(AstPackTool, TheProgramWritesAndLists) {
   const std::string Text((std::istreambuf_iterator<char>(Listed)), {});
   EXPECT_EQ(Text, "set QFAS version=1\nasset TAST \"a\" version=1\n  bytes 424c4f42\n");
   EXPECT_NE(std::system((Tool + " " + Dir + "/missing.astpack " + Dir + "/x.ast 2>/dev/null").c_str()), 0);
+}
+
+// --list loads the package with the engine's reader (with the engine's own
+// asset types only) and prints its reports; the status says whether the
+// reader refused the file.
+TEST(AstPackTool, TheListingReportsWhatTheEnginesReaderReports) {
+  TempFolder Folder("orbian-astpack");
+  auto Write = [&](const std::string& Name, const std::vector<uint8_t>& Bytes) {
+    Folder.WriteBytes(Name, Bytes.data(), Bytes.size());
+    return Folder / Name;
+  };
+
+  // A variable block with inherited values in an asset whose type inherits
+  // none: the record is skipped with the engine's reports, the rest loads.
+  const std::string Vars = Write("vars.ast", Build("set QFAS\nasset ASTX \"v\" version=2\n  vars\n"
+                                                   "  inherit MT44 integer 5\nasset AVEC \"w\" version=2\n"
+                                                   "  vars\n  inherit POS4 vector4 1.0 2.0 3.0 4.0\n"));
+  ToolRun Run = RunTool("astpack", "--list " + Vars);
+  EXPECT_EQ(Run.m_Status, 0) << Run.m_Err;
+  EXPECT_NE(Run.m_Err.find("astpack: Default: Attempted to load variable asset that contains inherited variables when "
+                           "asset does not inherit any variables\n"),
+            std::string::npos)
+      << Run.m_Err;
+  EXPECT_NE(Run.m_Err.find("Failed to load asset file '" + Vars + "' while loading asset 'v'"), std::string::npos)
+      << Run.m_Err;
+  EXPECT_EQ(Run.m_Err.find("'w'"), std::string::npos) << Run.m_Err;
+  EXPECT_NE(Run.m_Out.find("asset AVEC \"w\" version=2\n"), std::string::npos) << Run.m_Out;
+
+  // A package cut inside its last record: the reader refuses it.
+  std::vector<uint8_t> Cut = Build("set QFAS\nasset AVEC \"w\" version=2\n  u32 1 2 3\n");
+  Cut.resize(Cut.size() - 6);
+  const std::string CutPath = Write("cut.ast", Cut);
+  Run = RunTool("astpack", "--list " + CutPath);
+  EXPECT_EQ(Run.m_Status, 1);
+  EXPECT_NE(Run.m_Err.find("astpack: Default: File '" + CutPath + "' is not an asset file.\n"), std::string::npos)
+      << Run.m_Err;
+  EXPECT_EQ(Build(Run.m_Out), Cut);
+
+  // A reference record with meaningless size words, then two records: the
+  // listing shows all three and writes the same bytes back.  The reference's
+  // test type is unknown to the engine, which therefore cannot find the
+  // parent and refuses the file.
+  const std::vector<uint8_t> Refs = Build(R"(set QFAS
+asset TREF "box"
+  u32 1
+ref TREF "inst" parent="box" flags=0x5 datasize=100 chunksize=8
+asset TAST "first"
+  u32 7
+asset TAST "second"
+  u32 8
+)");
+  Run = RunTool("astpack", "--list " + Write("refs.ast", Refs));
+  EXPECT_NE(Run.m_Out.find("ref TREF \"inst\" version=1 parent=\"box\" flags=0x5 datasize=100 chunksize=8\n"
+                           "asset TAST \"first\" version=1\n  bytes 00000007\n"
+                           "asset TAST \"second\" version=1\n  bytes 00000008\n"),
+            std::string::npos)
+      << Run.m_Out;
+  EXPECT_EQ(Build(Run.m_Out), Refs);
+  EXPECT_EQ(Run.m_Status, 1);
+  EXPECT_NE(Run.m_Err.find("astpack: Fatal: Failed to find asset we are trying to reference"), std::string::npos)
+      << Run.m_Err;
+
+  const ToolRun Help = RunTool("astpack", "--help");
+  EXPECT_EQ(Help.m_Status, 0);
+  EXPECT_NE(Help.m_Out.find("status is 1 when the reader refuses the file"), std::string::npos) << Help.m_Out;
 }
 
 }  // namespace

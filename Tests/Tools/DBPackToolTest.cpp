@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "DBPackFormat.h"
+#include "Support/TempFolder.h"
+#include "ToolRun.h"
 
 namespace {
 
@@ -67,6 +69,46 @@ TEST(DBPackTool, RawValuesRoundTrip) {
   // A package cut short cannot be dumped.
   Bytes.pop_back();
   EXPECT_FALSE(DBPack_Dump(Bytes.data(), Bytes.size(), 1, "en", Dump, Error));
+}
+
+// --dump loads the package with the game's own reader first and prints its
+// reports; the status says whether the reader refused the package.
+TEST(DBPackTool, TheDumpReportsWhatTheGamesReaderReports) {
+  TempFolder Folder("orbian-dbpack");
+  auto Write = [&](const std::string& Name, const std::string& Source, size_t Cut) {
+    std::vector<uint8_t> Bytes;
+    std::string Error;
+    EXPECT_TRUE(DBPack_WriteText(Source, Bytes, Error)) << Error;
+    Bytes.resize(Bytes.size() - Cut);
+    Folder.WriteBytes(Name, Bytes.data(), Bytes.size());
+    return Folder / Name;
+  };
+  // Ids out of order and a text past the end: reported, and the package loads.
+  const std::string Unsorted =
+      Write("unsorted.dat",
+            "strings.raw \"ab\\x00cd\\x00\"\nstring { id 3 offset 0 }\nstring { id 1 offset 1 }\n"
+            "string { id 9 offset 99 }\n",
+            0);
+  ToolRun Run = RunTool("dbpack", "--dump " + Unsorted);
+  EXPECT_EQ(Run.m_Status, 0) << Run.m_Err;
+  EXPECT_NE(Run.m_Err.find("dbpack: Error: String IDs are not sorted!\n"), std::string::npos) << Run.m_Err;
+  EXPECT_NE(Run.m_Err.find("dbpack: Default: Text 9 lies outside the text table\n"), std::string::npos) << Run.m_Err;
+  EXPECT_NE(Run.m_Out.find("  id 9\n  offset 99\n"), std::string::npos) << Run.m_Out;
+
+  // A section closed by another word than the marker: reported, and the
+  // reader goes on.
+  Run = RunTool("dbpack", "--dump " + Write("marker.dat", "picture.marker 0\n", 0));
+  EXPECT_EQ(Run.m_Status, 0);
+  EXPECT_NE(Run.m_Err.find("dbpack: Default: Data misaligned.\n"), std::string::npos) << Run.m_Err;
+
+  // Cut short: refused, and not a package that can be printed.
+  Run = RunTool("dbpack", "--dump " + Write("cut.dat", "string 4 \"x\"\n", 3));
+  EXPECT_EQ(Run.m_Status, 1);
+  EXPECT_NE(Run.m_Err.find("dbpack: Default: Data misaligned.\n"), std::string::npos) << Run.m_Err;
+
+  const ToolRun Help = RunTool("dbpack", "--help");
+  EXPECT_EQ(Help.m_Status, 0);
+  EXPECT_NE(Help.m_Out.find("status is 1 when the reader refuses the file"), std::string::npos) << Help.m_Out;
 }
 
 }  // namespace

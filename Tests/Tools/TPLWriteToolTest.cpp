@@ -30,7 +30,7 @@ TEST(TPLWriteTool, WritesPNGPicturesAsABindableFile) {
   ASSERT_TRUE(HostGXWritePNG(dir + "/a.png", pic.data(), 16, 8));
   std::vector<uint8_t> grey(4 * 4 * 4, 128);
   ASSERT_TRUE(HostGXWritePNG(dir + "/b.png", grey.data(), 4, 4));
-  const std::string tool = ORBIAN_TEST_BINARY_DIR "/tplwrite";
+  const std::string tool = ORBIAN_TEST_TOOLS_DIR "/tplwrite";
 
   // Direct format with mip levels.
   ASSERT_EQ(std::system((tool + " --format RGBA8 --levels 3 " + dir + "/out.tpl " + dir + "/a.png " + dir + "/b.png").c_str()), 0);

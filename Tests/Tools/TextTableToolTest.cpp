@@ -6,21 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ByteOrder.h"
 #include "Support/SampleTextTable.h"
 #include "Support/TempFolder.h"
 #include "TextTableWriter.h"
+#include "ToolRun.h"
 
 namespace {
-std::string RunTool(const std::string& Arguments) {
-  const std::string Command = std::string(ORBIAN_TEST_TOOLS_DIR) + "/texttable " + Arguments + " 2>&1";
-  std::string Output;
-  if (FILE* f = popen(Command.c_str(), "r")) {
-    char Buffer[256];
-    size_t n;
-    while ((n = fread(Buffer, 1, sizeof(Buffer), f)) > 0) Output.append(Buffer, n);
-    pclose(f);
-  }
-  return Output;
+
+const char kSampleListing[] =
+    "0\ttitle\tQuiz Time\n"
+    "1\tanswers\tfirst\tsecond\tthird\n"
+    "2\t-\tno id here\n"
+    "3\tscore\tTeam %1 scored %0!\n"
+    "4\tcaf\xC3\xA9\tcaf\xC3\xA9 \xE2\x82\xAC\n";
+
+std::vector<uint8_t> Build(const std::string& Source) {
+  std::vector<uint8_t> Bytes;
+  std::string Error;
+  EXPECT_TRUE(TextTable_Build(Source, Bytes, Error)) << Error;
+  return Bytes;
 }
 
 }  // namespace
@@ -28,16 +33,59 @@ std::string RunTool(const std::string& Arguments) {
 TEST(TextTableTool, BuildThenListPrintsTheStringsBack) {
   TempFolder Folder;
   Folder.Write("en.tsv", kSampleTextTableSource);
-  ASSERT_EQ(RunTool("build " + (Folder / "en.tsv") + " " + (Folder / "en.dat")), "");
-  EXPECT_EQ(RunTool("list " + (Folder / "en.dat")),
-            "0\ttitle\tQuiz Time\n"
-            "1\tanswers\tfirst\tsecond\tthird\n"
-            "2\t-\tno id here\n"
-            "3\tscore\tTeam %1 scored %0!\n"
-            "4\tcaf\xC3\xA9\tcaf\xC3\xA9 \xE2\x82\xAC\n");
+  const ToolRun Built = RunTool("texttable", "build " + (Folder / "en.tsv") + " " + (Folder / "en.dat"));
+  EXPECT_EQ(Built.m_Status, 0);
+  EXPECT_EQ(Built.m_Out + Built.m_Err, "");
+  const ToolRun Listed = RunTool("texttable", "list " + (Folder / "en.dat"));
+  EXPECT_EQ(Listed.m_Status, 0);
+  EXPECT_EQ(Listed.m_Out, kSampleListing);
+  EXPECT_EQ(Listed.m_Err, "") << "a sound table raises nothing";
   Folder.Write("bad.tsv", "a\tx\nb\ty\na\tz\n");
-  EXPECT_NE(RunTool("build " + (Folder / "bad.tsv") + " " + (Folder / "bad.dat")).find("line 3: duplicate ID"),
-            std::string::npos);
+  const ToolRun Bad = RunTool("texttable", "build " + (Folder / "bad.tsv") + " " + (Folder / "bad.dat"));
+  EXPECT_NE(Bad.m_Status, 0);
+  EXPECT_NE(Bad.m_Err.find("line 3: duplicate ID"), std::string::npos) << Bad.m_Err;
+}
+
+// list reports what the engine's reader reports, and fails only where the
+// reader refuses the table.
+TEST(TextTableTool, ListPrintsTheReadersAssertions) {
+  TempFolder Folder;
+  const std::vector<uint8_t> Good = Build(kSampleTextTableSource);
+  std::vector<uint8_t> Version0 = Build(std::string("@fileversion 0\n") + kSampleTextTableSource);
+  std::vector<uint8_t> NoPhrase = Good;
+  ByteOrder_StoreLE32(NoPhrase.data() + 20 + 4 * 2, ByteOrder_LoadLE32(NoPhrase.data() + 20 + 4 * 2) & 0xFFFFFF);
+  std::vector<uint8_t> ByteOne = Good;
+  ByteOne[1] = 0x01;
+  std::vector<uint8_t> Version2 = Good;
+  Version2[0] = 2;
+  const std::vector<uint8_t> Cut(Good.begin(), Good.begin() + 30);
+  struct {
+    const char* m_pName;
+    const std::vector<uint8_t>& m_Bytes;
+    int m_Status;
+    std::string m_Report;  // a line of standard error
+  } const Cases[] = {
+      {"v0.dat", Version0, 0,
+       "texttable: Reminder: Warning - String file contains older 16bit offsets for textual string ID table - "
+       "support for this will be removed soon (file: " + (Folder / "v0.dat") + ")\n"},
+      {"nophrase.dat", NoPhrase, 0, "texttable: Default: Every string should have at least one phrase - Data broken\n"},
+      {"byteone.dat", ByteOne, 0, "texttable: Default: Invalid string table header\n"},
+      {"v2.dat", Version2, 1, "texttable: Default: Invalid string table header\n"},
+      {"cut.dat", Cut, 1, "is damaged"},
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.m_pName);
+    Folder.WriteBytes(c.m_pName, c.m_Bytes.data(), c.m_Bytes.size());
+    const ToolRun Run = RunTool("texttable", "list " + (Folder / c.m_pName));
+    EXPECT_EQ(Run.m_Status, c.m_Status) << Run.m_Err;
+    EXPECT_NE(Run.m_Err.find(c.m_Report), std::string::npos) << Run.m_Err;
+    if (c.m_Status == 0) {
+      EXPECT_NE(Run.m_Out.find("0\ttitle\tQuiz Time\n"), std::string::npos) << Run.m_Out;
+    }
+  }
+  const ToolRun Help = RunTool("texttable", "--help");
+  EXPECT_EQ(Help.m_Status, 0);
+  EXPECT_NE(Help.m_Out.find("status is 1 when the reader refuses the file"), std::string::npos) << Help.m_Out;
 }
 
 TEST(TextTableWriter, RefusesWhatTheLayoutCannotHold) {

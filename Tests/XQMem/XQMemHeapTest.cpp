@@ -74,14 +74,18 @@ TEST(XQMemHeap, GetHeapTable) {
 
   // Threads without a block share one current heap: a lookup by number on one
   // of them must never write it, or a claim made meanwhile on another would
-  // go to the wrong heap.
-  std::atomic<bool> bStop{false};
+  // go to the wrong heap.  This thread watches for as long as the other
+  // looks, a fixed number of times.
+  constexpr int kLookups = 100000;
+  std::atomic<int> Looked{0};
   std::thread Looker([&] {
-    while (!bStop) tXQMem::GetHeap(XQMem_Heap(1));
+    for (int i = 0; i < kLookups; ++i) {
+      tXQMem::GetHeap(XQMem_Heap(1));
+      Looked.store(i + 1, std::memory_order_relaxed);
+    }
   });
   bool bSawOther = false;
-  for (int i = 0; i < 200000 && !bSawOther; ++i) bSawOther = tXQMem::GetCurrentHeap() != 0;
-  bStop = true;
+  while (Looked.load(std::memory_order_relaxed) < kLookups && !bSawOther) bSawOther = tXQMem::GetCurrentHeap() != 0;
   Looker.join();
   EXPECT_FALSE(bSawOther);
 }

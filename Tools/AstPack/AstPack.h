@@ -22,6 +22,11 @@
 //       A record.  version is the low 16 bits of the version word, unused
 //       bits 16-23, mask the platform mask in bits 24-31; word gives the whole
 //       word.  datasize and chunksize replace the sizes worked out.
+//       Readers ignore a reference record's two size words (they are written
+//       as the data's size and 0): its reference data is what the type's
+//       reference loader reads, and the next record follows it.  A model
+//       ('MDL' and a zero byte, written 0x4d444c00) reads a stack size word
+//       and that many matrices of 16 floats; no other type reads any.
 //   chunk TYPE [id=0] [version=1] [size=N]
 //       A chunk entry of the record; the data lines after it are its data.
 //   tail
@@ -68,5 +73,6 @@ bool AstPack_Build(const std::string& Text, std::vector<uint8_t>& Out, std::stri
 // The description of a package's bytes, which AstPack_Build turns into the
 // same bytes.  Sets, records, chunks and the variable blocks of 'ASTX', 'AMTX'
 // and 'AVEC' records are shown as such where they are well formed; anything
-// else is shown as bytes.
+// else is shown as bytes.  Records are read as the engine reads them, a
+// reference record's sizes included.
 std::string AstPack_List(const std::vector<uint8_t>& Bytes);

@@ -12,6 +12,9 @@ namespace {
 constexpr uint32_t kAssetEx = FourCC("ASTX");
 constexpr uint32_t kAssetMatrix = FourCC("AMTX");
 constexpr uint32_t kAssetVector = FourCC("AVEC");
+// The model asset, 'MDL' and a zero byte, whose reference records carry a pose.
+constexpr uint32_t kModelType = FourCC("MDL\0");
+constexpr size_t kMatrixBytes = 64;
 
 // Bytes as "bytes" lines of 16.
 void BytesLines(const uint8_t* p, size_t Size, std::string& rOut) {
@@ -220,6 +223,46 @@ void ListChunks(const uint8_t* p, size_t Size, bool bLittle, std::string& rOut) 
   }
 }
 
+// The bytes of reference data that the engine's reader takes for a
+// reference record of this type: what the type's LoadReferenceData reads from
+// the bytes after the flags word, whatever the record's size words say.  A
+// model reads its pose (a stack size word, then that many matrices of 16
+// floats); every other type reads none.  False when the reader would fail for
+// want of bytes.
+bool ReferenceDataSize(uint32_t Type, tCursor In, size_t& rSize) {
+  if (Type != kModelType) {
+    rSize = 0;
+    return true;
+  }
+  uint32_t StackSize;
+  if (!In.Word(StackSize) || uint64_t(StackSize) * kMatrixBytes > In.Left()) return false;
+  rSize = 4 + size_t(StackSize) * kMatrixBytes;
+  return true;
+}
+
+// A reference record after its size words: the name, the type, the parent,
+// the flags and the reference data, which ends the record.
+bool ListReference(tCursor& rIn, const std::string& Version, uint32_t DataSize, uint32_t ChunkSize,
+                   std::string& rOut) {
+  tCursor In = rIn;
+  uint32_t Type, Flags;
+  std::string Name, Parent;
+  size_t RefData;
+  if (!In.PaddedText(Name) || !In.Word(Type) || !In.PaddedText(Parent) || !In.Word(Flags) ||
+      !ReferenceDataSize(Type, In, RefData))
+    return false;
+  std::string Line = "ref " + IdText(Type) + " " + QuotedText(Name) + Version + " parent=" + QuotedText(Parent) +
+                     " flags=" + HexText(Flags);
+  // The writer puts the data's true size and 0 unless told otherwise.
+  if (DataSize != RefData) Line += " datasize=" + std::to_string(DataSize);
+  if (ChunkSize != 0) Line += " chunksize=" + std::to_string(ChunkSize);
+  rOut += Line + "\n";
+  BytesLines(In.Here(), RefData, rOut);
+  In.Skip(RefData);
+  rIn = In;
+  return true;
+}
+
 // One record at the cursor, or false (the cursor unmoved) when it is not
 // well formed.
 bool ListRecord(tCursor& rIn, bool bLittle, std::string& rOut) {
@@ -227,41 +270,24 @@ bool ListRecord(tCursor& rIn, bool bLittle, std::string& rOut) {
   uint32_t Kind, Type, VersionWord, DataSize, ChunkSize;
   if (!In.Word(Kind)) return false;
   Type = Kind;
-  std::string Line;
-  if (Kind == kAppendRecord) {
-    if (!In.Word(Type)) return false;
-    Line = "append ";
-  } else if (Kind == kReferenceRecord) {
-    Line = "ref ";
-  } else {
-    Line = "asset ";
+  if (Kind == kAppendRecord && !In.Word(Type)) return false;
+  if (!In.Word(VersionWord) || !In.Word(DataSize) || !In.Word(ChunkSize)) return false;
+  std::string Version = " version=" + std::to_string(VersionWord & 0xFFFF);
+  if (VersionWord >> 24) Version += " mask=" + HexText(VersionWord >> 24);
+  if ((VersionWord >> 16) & 0xFF) Version += " unused=" + HexText((VersionWord >> 16) & 0xFF);
+  if (Kind == kReferenceRecord) {
+    if (!ListReference(In, Version, DataSize, ChunkSize, rOut)) return false;
+    rIn = In;
+    return true;
   }
   std::string Name;
-  if (!In.Word(VersionWord) || !In.Word(DataSize) || !In.Word(ChunkSize) || !In.PaddedText(Name)) return false;
-  std::string Tail;
-  if (Kind == kReferenceRecord) {
-    std::string Parent;
-    uint32_t Flags;
-    if (!In.Word(Type) || !In.PaddedText(Parent) || !In.Word(Flags)) return false;
-    Tail = " parent=" + QuotedText(Parent) + " flags=" + HexText(Flags);
-  }
+  if (!In.PaddedText(Name)) return false;
   if (DataSize > In.Left() || ChunkSize > In.Left() - DataSize) return false;
-  Line += IdText(Type) + " " + QuotedText(Name) + " version=" + std::to_string(VersionWord & 0xFFFF);
-  if (VersionWord >> 24) Line += " mask=" + HexText(VersionWord >> 24);
-  if ((VersionWord >> 16) & 0xFF) Line += " unused=" + HexText((VersionWord >> 16) & 0xFF);
-  rOut += Line + Tail + "\n";
-  if (Kind == kReferenceRecord) {
-    BytesLines(In.Here(), DataSize, rOut);
-    In.Skip(DataSize);
-    if (ChunkSize) {
-      rOut += "  tail\n";
-      BytesLines(In.Here(), ChunkSize, rOut);
-    }
-  } else {
-    ListData(In.Here(), DataSize, bLittle, Type, int32_t(VersionWord & 0xFFFF), rOut);
-    In.Skip(DataSize);
-    ListChunks(In.Here(), ChunkSize, bLittle, rOut);
-  }
+  rOut += std::string(Kind == kAppendRecord ? "append " : "asset ") + IdText(Type) + " " + QuotedText(Name) +
+          Version + "\n";
+  ListData(In.Here(), DataSize, bLittle, Type, int32_t(VersionWord & 0xFFFF), rOut);
+  In.Skip(DataSize);
+  ListChunks(In.Here(), ChunkSize, bLittle, rOut);
   In.Skip(ChunkSize);
   rIn = In;
   return true;

@@ -4,7 +4,9 @@
 //   astpack IN.astpack OUT.ast     the package IN describes
 //   astpack --list IN.ast          the description, on standard output
 //
-// The description form is explained in AstPack.h.
+// The description form is explained in AstPack.h.  --list also loads the
+// package with the engine's own reader (the development build's, with every
+// asset type the engine registers) and prints what it reports.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -13,8 +15,21 @@
 #include <vector>
 
 #include "AstPack.h"
+#include "QFAsset/QFAssetEx.h"
+#include "QFAsset/QFAssetPool.h"
+#include "ToolEngine.h"
 
 namespace {
+
+const char kUsage[] =
+    "usage: astpack DESCRIPTION PACKAGE   write the package a description describes\n"
+    "       astpack --list PACKAGE        print a package as a description\n"
+    "\n"
+    "--list also loads the package with the engine's own reader, as the\n"
+    "development build loads it: every assertion the reader raises is printed\n"
+    "on standard error, and the status is 1 when the reader refuses the file,\n"
+    "0 when it loads it (with warnings or not).  The listing is printed either\n"
+    "way; what the reader cannot read is shown as bytes.\n";
 
 bool ReadFile(const std::string& Path, std::string& rText) {
   std::ifstream In(Path, std::ios::binary);
@@ -26,27 +41,40 @@ bool ReadFile(const std::string& Path, std::string& rText) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: astpack DESCRIPTION PACKAGE   write the package a description describes\n"
-               "       astpack --list PACKAGE        print a package as a description\n");
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+// True when the engine's reader loads the package.  The types that register
+// while the engine starts are registered first; the others register while
+// the program is built (the tool links every object of the engine).
+bool EngineLoads(const std::string& Bytes, const std::string& Name) {
+  ToolEngine_Start("astpack");
+  ToolEngine_StartFiles(Name);
+  tQFAssetEx::Initialise();
+  tToolEngineFile File(Bytes, Name);
+  return File.IsOpen() && tQFAssetPool::Load(File.GetPath(), nullptr, true);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc != 3) return Usage();
   const std::string First = argv[1];
-  if (First == "--help" || First == "-h") return Usage();
   if (First == "--list") {
     std::string Bytes;
     if (!ReadFile(argv[2], Bytes)) {
       std::fprintf(stderr, "astpack: cannot read %s\n", argv[2]);
       return 1;
     }
+    const bool bLoads = EngineLoads(Bytes, argv[2]);
     const std::string Text = AstPack_List(std::vector<uint8_t>(Bytes.begin(), Bytes.end()));
     std::fwrite(Text.data(), 1, Text.size(), stdout);
-    return 0;
+    return bLoads ? 0 : 1;
   }
   std::string Text;
   if (!ReadFile(First, Text)) {

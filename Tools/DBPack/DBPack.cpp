@@ -5,6 +5,9 @@
 //   dbpack SOURCE -o FILE       writes FILE
 //   dbpack --dump FILE [N L]    prints FILE as source (package N, language L;
 //                               taken from the file's name when it has the usual one)
+//
+// --dump first loads the package with the game's own reader (the development
+// build's) and prints what it reports.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,16 +17,38 @@
 #include <string>
 #include <vector>
 
+#include "DB/DBPackage.h"
 #include "DBPackFormat.h"
+#include "ToolEngine.h"
 
 namespace {
 
+const char kUsage[] =
+    "usage: dbpack SOURCE OUTDIR                  write OUTDIR/DB/package_<n>_<language>.dat\n"
+    "       dbpack SOURCE -o FILE                 write FILE\n"
+    "       dbpack --dump FILE [PACKAGE LANGUAGE]  print a package as source\n"
+    "\n"
+    "--dump first loads the package with the game's own reader, as the\n"
+    "development build loads it: every assertion the reader raises is printed\n"
+    "on standard error, and the status is 1 when the reader refuses the file,\n"
+    "0 when it loads it (with warnings or not).  The source is printed when the\n"
+    "bytes hold a whole package either way.\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: dbpack SOURCE OUTDIR\n"
-               "       dbpack SOURCE -o FILE\n"
-               "       dbpack --dump FILE [PACKAGE LANGUAGE]\n");
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+// True when the game's reader loads the bytes as package Number.
+bool GameLoads(const std::string& Bytes, const std::string& Name, int32_t Number) {
+  ToolEngine_Start("dbpack");
+  ToolEngine_StartFiles(Name);
+  if (Bytes.size() > 0x7FFFFFFFu) {
+    std::fprintf(stderr, "dbpack: %s is too large for the game's files\n", Name.c_str());
+    return false;
+  }
+  tDBPackage Package;
+  return Package.LoadFromBuffer(Number, Bytes.data(), static_cast<int32_t>(Bytes.size()));
 }
 
 bool ReadFile(const std::string& Path, std::string& rOut) {
@@ -36,6 +61,10 @@ bool ReadFile(const std::string& Path, std::string& rOut) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc < 3) return Usage();
   const std::string First = argv[1];
   if (First == "--dump") {
@@ -57,13 +86,14 @@ int main(int argc, char** argv) {
       Package = std::atoi(argv[3]);
       Language = argv[4];
     }
+    const bool bLoads = GameLoads(Bytes, argv[2], Package);
     std::string Source, Error;
     if (!DBPack_Dump(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size(), Package, Language, Source, Error)) {
       std::fprintf(stderr, "dbpack: %s: %s\n", argv[2], Error.c_str());
       return 1;
     }
     std::fwrite(Source.data(), 1, Source.size(), stdout);
-    return 0;
+    return bLoads ? 0 : 1;
   }
 
   std::string Text, Error;

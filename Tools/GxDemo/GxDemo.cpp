@@ -1,9 +1,15 @@
-// gxdemo: a lit, textured quad drawn through the console graphics layer's own
-// calls only.  Windowed until the window is closed, or headless for a number
-// of frames with a screenshot:
+// gxdemo: a lit, textured quad turning by 0.01 radians a frame, drawn through
+// the console graphics layer's own calls only.  In a window until it is
+// closed, or for a number of frames, in a window or headless, with a
+// screenshot:
 //
 //   gxdemo [--headless] [--frames N] [--screenshot FILE.png]
 //   gxdemo --verify FILE.png     checks a screenshot (exit status 0 when right)
+//   gxdemo --compare A.png B.png checks that two screenshots show the same
+//                                frame (HOST_GX_PICTURE_TOLERANCE per channel)
+//
+// With --frames the demo runs on the virtual clock, and frame N's picture is
+// the same in a window as headless.
 //
 // The texture is 64×64 RGB5A3 made by the layer's encoder: a two-colour
 // border around a uniform centre.  One directional light at 60° to the quad's
@@ -11,6 +17,7 @@
 // one GX_MODULATE stage multiplies texel and lit colour.
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -172,6 +179,36 @@ int Verify(const char* path) {
   return status;
 }
 
+int Compare(const char* pathA, const char* pathB) {
+  std::vector<uint8_t> a, b;
+  uint32_t wa = 0, ha = 0, wb = 0, hb = 0;
+  if (!ReadPNG(pathA, a, wa, ha) || !ReadPNG(pathB, b, wb, hb)) {
+    std::fprintf(stderr, "gxdemo: cannot read \"%s\" or \"%s\"\n", pathA, pathB);
+    return 1;
+  }
+  if (wa != wb || ha != hb) {
+    std::fprintf(stderr, "gxdemo: %s is %u x %u, %s is %u x %u\n", pathA, wa, ha, pathB, wb, hb);
+    return 1;
+  }
+  size_t differing = 0;
+  for (size_t i = 0; i < a.size(); i += 4) {
+    int worst = 0;
+    for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(a[i + k] - b[i + k]));
+    if (worst <= HOST_GX_PICTURE_TOLERANCE) continue;
+    if (differing++ == 0) {
+      const size_t pixel = i / 4;
+      std::fprintf(stderr, "gxdemo: pixel (%zu, %zu) is (%d, %d, %d) in %s and (%d, %d, %d) in %s\n", pixel % wa,
+                   pixel / wa, a[i], a[i + 1], a[i + 2], pathA, b[i], b[i + 1], b[i + 2], pathB);
+    }
+  }
+  if (differing != 0) {
+    std::fprintf(stderr, "gxdemo: %zu pixels differ by more than %d\n", differing, HOST_GX_PICTURE_TOLERANCE);
+    return 1;
+  }
+  std::printf("gxdemo: %s and %s show the same frame\n", pathA, pathB);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,10 +225,13 @@ int main(int argc, char** argv) {
       screenshot = argv[++i];
     } else if (a == "--verify" && i + 1 < argc) {
       return Verify(argv[++i]);
+    } else if (a == "--compare" && i + 2 < argc) {
+      return Compare(argv[i + 1], argv[i + 2]);
     } else {
       std::fprintf(stderr,
                    "usage: gxdemo [--headless] [--frames N] [--screenshot FILE.png]\n"
-                   "       gxdemo --verify FILE.png\n");
+                   "       gxdemo --verify FILE.png\n"
+                   "       gxdemo --compare A.png B.png\n");
       return a == "--help" ? 0 : 2;
     }
   }
@@ -199,7 +239,7 @@ int main(int argc, char** argv) {
   config.headless = headless;
   HostSetConfig(config);
   HostOSInstallSignalHandlers();
-  if (headless) HostOSSetClockMode(HostOSClockMode::Virtual);
+  if (headless || frames > 0) HostOSSetClockMode(HostOSClockMode::Virtual);
   HostGXSetBackend(headless ? HostGXBackendKind::OpenGLHeadless : HostGXBackendKind::Auto);
 
   VIInit();
@@ -225,7 +265,7 @@ int main(int argc, char** argv) {
   int current = 1;
   for (int frame = 0; frames == 0 || frame < frames; ++frame) {
     if (HostOSPowerRequested()) break;
-    DrawQuad(texture, headless ? 0.0f : static_cast<float>(frame) * 0.01f);
+    DrawQuad(texture, static_cast<float>(frame) * 0.01f);
     GXDrawDone();
     GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
     GXSetColorUpdate(GX_TRUE);

@@ -3,8 +3,11 @@
 //   texttable build <source.tsv> <out.dat>
 //   texttable list <file.dat>
 //
-// "list" reads the file with the engine's own reader and prints one line per
-// string: its number, its ID (or "-") and its phrases, separated by tabs.
+// "list" reads the file with the engine's own reader (the development
+// build's) and prints one line per string: its number, its ID (or "-") and
+// its phrases, separated by tabs.  Every assertion the reader raises is
+// printed on standard error; the status is 1 when the reader refuses the
+// file, 0 otherwise (a warning included).
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -13,12 +16,20 @@
 
 #include "QFText/QFText.h"
 #include "TextTableWriter.h"
+#include "ToolEngine.h"
 
 namespace {
+const char kUsage[] =
+    "usage: texttable build <source> <out.dat>   write a string table from a UTF-8 source\n"
+    "       texttable list <file.dat>            print a table's strings\n"
+    "\n"
+    "list reads the file with the engine's own reader, as the development build\n"
+    "loads it: every assertion the reader raises is printed on standard error,\n"
+    "and the status is 1 when the reader refuses the file, 0 when it loads it\n"
+    "(with warnings or not).\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: texttable build <source> <out.dat>\n"
-               "       texttable list <file.dat>\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -56,6 +67,7 @@ int List(const char* pFile) {
     std::fprintf(stderr, "texttable: cannot read %s\n", pFile);
     return 1;
   }
+  ToolEngine_Start("texttable");
   tQFText_StringTable Table;
   if (!Table.LoadData(Bytes.data(), static_cast<int32_t>(Bytes.size()), pFile)) {
     std::fprintf(stderr, "texttable: %s is not a string table\n", pFile);
@@ -77,6 +89,10 @@ int List(const char* pFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc == 4 && std::string(argv[1]) == "build") return Build(argv[2], argv[3]);
   if (argc == 3 && std::string(argv[1]) == "list") return List(argv[2]);
   return Usage();

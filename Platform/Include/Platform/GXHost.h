@@ -44,6 +44,10 @@ bool HostGXReadEFBDepth(uint32_t x, uint32_t y, uint32_t width, uint32_t height,
 // output is blanked), at the external frame buffer's size.
 bool HostGXReadShownPicture(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height);
 bool HostGXWritePNG(const std::string& path, const uint8_t* rgba, uint32_t width, uint32_t height);
+// Two pictures of the same frame, drawn by Mesa's software renderer through
+// different contexts (a window's and the headless one), agree within this
+// much per channel: texture filtering is where they may round apart.
+constexpr int HOST_GX_PICTURE_TOLERANCE = 4;
 // The shown picture as a PNG file.
 bool HostGXSaveScreenshot(const std::string& path);
 // Writes an external frame buffer's YUV bytes into its memory.  Display

@@ -1,5 +1,5 @@
 // Error reports of the console layer's graphics, display-list and texture
-// services.
+// services, and the window that a run opened.
 //
 // The console services cannot use the engine's assertions (the engine sits on
 // top of them), so they report through this small channel: every report goes

@@ -120,6 +120,13 @@ int32_t OSDisableScheduler();
 int32_t OSEnableScheduler();
 BOOL OSDisableInterrupts();
 BOOL OSRestoreInterrupts(BOOL level);
+// Whether the calling thread holds the interrupt lock.
+bool HostOSInterruptsDisabled();
+// Runs pFn(pArg) on the calling thread as soon as it no longer holds the
+// interrupt lock: at once when it holds none, else when its outermost
+// OSRestoreInterrupts gives the lock back.  The sound layer calls voice-drop
+// callbacks this way, never under a lock.
+void HostOSRunWhenInterruptsRestored(void (*pFn)(void*), void* pArg);
 
 // ---------------------------------------------------------------------------
 // Mutexes, condition variables and thread queues
@@ -158,6 +165,12 @@ void OSInitThreadQueue(OSThreadQueue* queue);
 void OSSleepThread(OSThreadQueue* queue);
 void OSWakeupThread(OSThreadQueue* queue);
 
+// Host bridge for tests that must know where another thread is, instead of
+// guessing by time: how many threads are blocked waiting to own the mutex, and
+// how many sleep on the queue (counted from the moment a wake-up reaches them).
+int32_t HostOSMutexWaiters(OSMutex* mutex);
+int32_t HostOSThreadQueueSleepers(OSThreadQueue* queue);
+
 // ---------------------------------------------------------------------------
 // Memory arenas
 // ---------------------------------------------------------------------------
@@ -173,6 +186,18 @@ void OSSetMEM1ArenaHi(void* hi);
 void OSSetMEM2ArenaLo(void* lo);
 void OSSetMEM2ArenaHi(void* hi);
 
+// Physical addresses: the sound hardware reads its voice memory by 32-bit
+// physical address.  On the host a physical address is the offset from the
+// start of the arenas' reservation plus OS_PHYSICAL_BASE, so 0 is never one.
+// An address outside the arenas answers 0 (reported once).  Arenas larger
+// than OS_MAX_ARENA_TOTAL together are refused, so that every physical
+// address doubled (the sound hardware's 4-bit sample addresses) fits 32 bits.
+constexpr uint32_t OS_PHYSICAL_BASE = 0x10000000u;
+constexpr uint32_t OS_MAX_ARENA_TOTAL = 0x40000000u;
+uint32_t OSCachedToPhysical(const void* caddr);
+// The host address of a physical address; null outside the arenas.
+void* OSPhysicalToCached(uint32_t paddr);
+
 // The memory kept over the last restart.  Always empty on the host.
 void OSGetSavedRegion(void** start, void** end);
 
@@ -183,7 +208,9 @@ constexpr uint32_t OS_DEFAULT_MEM2_SIZE = 64u * 1024 * 1024;
 // Sizes of the arenas; effective only before the first arena call (the
 // environment variables ORBIAN_MEM1_SIZE and ORBIAN_MEM2_SIZE give them too,
 // in bytes).  Each is rounded up to a multiple of 32 KiB.  Returns false when
-// the reservation exists already.
+// the reservation exists already, or when the two add up to more than
+// OS_MAX_ARENA_TOTAL (environment sizes past it are refused with a message
+// and the defaults used).
 bool HostOSConfigureArenas(uint32_t mem1Size, uint32_t mem2Size);
 // Asks for the arenas' first-touch page faults to be taken once, when the
 // arenas are made (in huge pages where the host offers them), instead of one
@@ -232,6 +259,9 @@ void OSReport(const char* fmt, ...);
 // Host bridge: the reset key, power requests from host events, and whether a
 // power request has been seen (the programs and tests read it).
 void HostOSSetResetButton(bool down);
+// How often the reset button has been read, so that a test holding the button
+// knows when the engine has seen it held (its release may follow then).
+uint32_t HostOSResetButtonReads();
 void HostOSRequestPower();
 bool HostOSPowerRequested();
 // Installs the SIGINT/SIGTERM handlers and starts the callback thread.
@@ -245,8 +275,8 @@ HostOSExitHook HostOSSetExitHook(HostOSExitHook hook);
 // The program's arguments, kept for OSRestart.
 void HostOSSetArguments(int argc, char** argv);
 
-// Headless runs: after this many presented frames (HostOSFramePresented) the
-// layer presses the power button once; 0 = never.
+// After this many presented frames (HostOSFramePresented), headless or in a
+// window, the layer presses the power button once; 0 = never.
 void HostOSSetFrameLimit(int32_t frames);
 
 // ---------------------------------------------------------------------------
@@ -288,8 +318,13 @@ BOOL HostOSGetStackGuard(OSThread* thread, void** start, uint32_t* size);
 enum class HostOSClockMode { Real, Virtual, Manual };
 void HostOSSetClockMode(HostOSClockMode mode);
 HostOSClockMode HostOSGetClockMode();
-// Virtual clock: one frame was presented; the clock moves by `period` ticks.
+// One frame was presented, headless or in a window: it counts towards the
+// frame limit, and the virtual clock moves by `period` ticks; then the
+// present hook runs on the presenting thread (the sound layer's null device
+// mixes the audio frames the clock has reached before the present returns).
 void HostOSFramePresented(OSTime period);
+typedef void (*HostOSPresentHook)();
+HostOSPresentHook HostOSSetPresentHook(HostOSPresentHook hook);
 // Manual clock: move by `ticks`.
 void HostOSAdvanceClock(OSTime ticks);
 // Added to every reading of the time base (tests use it to reach a wrap).

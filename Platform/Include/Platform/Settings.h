@@ -48,7 +48,7 @@ struct HostConfig {
   std::string save;        // save folder (internal memory)
   std::string out;         // writable output folder
   bool headless = false;
-  int32_t frames = 0;      // headless runs end with a power request after this many frames; 0 = never
+  int32_t frames = 0;      // a run presses power after this many presented frames; 0 = never
   std::string screenshot;  // PNG of the last frame, when set
 
   uint8_t language = SC_LANG_ENGLISH;

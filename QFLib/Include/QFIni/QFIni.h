@@ -94,3 +94,7 @@ class tQFIni {
   char* m_pTextStart = nullptr;
   char* m_pTextEnd = nullptr;
 };
+
+// The decimal number a text begins with, as "%d" reads it (blanks, a sign,
+// digits): 0 without digits, and a number beyond 32 bits held at the limit.
+int32_t QFIni_ParseInteger(const char* pText);

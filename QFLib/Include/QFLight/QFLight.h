@@ -16,6 +16,9 @@ class tQFLight {
  public:
   // The type's start-up, once, in the engine's start-up order.
   static void Initialise();
+  // Empties the list of lights gathered for the frame (the render sort bins
+  // call it when a scene ends without keeping its lights).
+  static void ClearLights();
 
   enum tLightType : int32_t {
     DIRECTION = 0,

@@ -14,8 +14,10 @@ struct qfvector {
   float X, Y, Z, pad;
 
   qfvector() {}  // components unset
-  qfvector(float x, float y, float z) : X(x), Y(y), Z(z), pad(0.0f) {}
-  qfvector(float x, float y, float z, float w) : X(x), Y(y), Z(z), pad(w) {}
+  // Constant expressions, so that game constants built on the vector are
+  // constant-initialised and usable by any static object.
+  constexpr qfvector(float x, float y, float z) : X(x), Y(y), Z(z), pad(0.0f) {}
+  constexpr qfvector(float x, float y, float z, float w) : X(x), Y(y), Z(z), pad(w) {}
   qfvector(const qfvector& o) = default;
   qfvector& operator=(const qfvector& o) = default;
 

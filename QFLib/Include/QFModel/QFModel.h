@@ -6,6 +6,11 @@
 
 class tQFModel {
  public:
+  // Begin and end the model part of a sorted frame (the render sort bins
+  // call them around their calls).
+  static void StartScene();
+  static void EndScene();
+
   // The model's culling volumes.
   class tBounds {
    public:

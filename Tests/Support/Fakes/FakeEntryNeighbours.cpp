@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "Platform/Settings.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFFMV/QFFMV.h"
 #include "QFInput/QFInput.h"
@@ -10,7 +9,6 @@
 #include "QFScreen/MSScreen.h"
 #include "QFScreen/MSScreenHomeMenu.h"
 #include "QFScreen/QFScreen.h"
-#include "QFSnd/QFSnd.h"
 #include "QFSys/MSSys.h"
 #include "QFThread/QFThread.h"
 
@@ -20,7 +18,6 @@ std::recursive_mutex s_Lock;
 tFakeNeighboursLog s_Log;
 int32_t s_FadeFrames = 1;
 bool s_bHomeMenuActive = false;
-bool s_bSndCreated = false;
 int32_t s_MovieState = 0;
 bool s_bInputMade = false;
 
@@ -52,14 +49,6 @@ class tFakeInput : public tQFInput {
   tFakeUser m_Users[NUM_USERS];
 };
 
-class tFakeSnd : public tQFSnd {
- public:
-  void PauseAll(const char*, bool bPause) override {
-    std::lock_guard<std::recursive_mutex> Lock(s_Lock);
-    s_Log.m_SoundPauses.push_back(bPause);
-  }
-};
-
 }  // namespace
 
 void FakeNeighbours_Reset() {
@@ -67,7 +56,6 @@ void FakeNeighbours_Reset() {
   s_Log = tFakeNeighboursLog();
   s_FadeFrames = 1;
   s_bHomeMenuActive = false;
-  s_bSndCreated = false;
   s_MovieState = 0;
   s_bInputMade = false;
 }
@@ -76,7 +64,6 @@ const tFakeNeighboursLog& FakeNeighbours_Log() { return s_Log; }
 
 void FakeScreen_SetFadeFrames(int32_t Frames) { s_FadeFrames = Frames; }
 void FakeScreen_SetHomeMenuActive(bool bActive) { s_bHomeMenuActive = bActive; }
-void FakeSnd_SetCreated(bool bCreated) { s_bSndCreated = bCreated; }
 void FakeFMV_SetState(int32_t State) { s_MovieState = State; }
 
 // Screen: the frame's checks in the engine's order, without waiting.
@@ -125,8 +112,6 @@ void MSScreen_DisplayDriveStatusErrorMessage(int32_t DriveState) {
   s_Log.m_DriveMessages.push_back(DriveState);
 }
 
-bool MSScreen_IsWideScreen() { return SCGetAspectRatio() == SC_ASPECT_RATIO_16x9; }
-
 void MSScreenHomeMenu_Initialise() { Started("MSScreenHomeMenu_Initialise"); }
 bool MSScreenHomeMenu_IsActive() { return s_bHomeMenuActive; }
 void MSPostProcess_Initialise() { Started("MSPostProcess_Initialise"); }
@@ -140,13 +125,6 @@ tQFInput* tQFInput::Get() {
     Started("tQFInput::Get");
   }
   return &s_Input;
-}
-
-// Sound.
-bool tQFSnd::Created() { return s_bSndCreated; }
-tQFSnd* tQFSnd::Get() {
-  static tFakeSnd s_Snd;
-  return &s_Snd;
 }
 
 // Movies.

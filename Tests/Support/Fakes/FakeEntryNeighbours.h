@@ -1,8 +1,9 @@
 // Recording fakes of the neighbours that the engine's start-up, reset and
-// disc-error handling call: the screen, the input users, the sound interface
-// and the movie player.  Links in place of the placeholders of QFScreen/WII
-// (MSScreenPlaceholder.cpp), QFInput, QFSnd and QFFMV.  The aspect is the
-// console setting (Platform/Settings.h), as in the placeholder.
+// disc-error handling call: the screen, the input users and the movie
+// player.  Links in place of the placeholders of QFScreen/WII
+// (MSScreenPlaceholder.cpp), QFInput and QFFMV.  The aspect is the screen
+// module's own (MSScreen_IsWideScreen), which tests choose through the
+// console settings (Support/TestSettings.h).
 //
 //   FakeNeighbours_Reset();
 //   FakeScreen_SetFadeFrames(3);      // the reset fade completes on its third step
@@ -24,17 +25,15 @@ struct tFakeNeighboursLog {
   std::vector<int32_t> m_DriveMessages;  // MSScreen_DisplayDriveStatusErrorMessage states
   int32_t m_VibrateStops[8] = {};        // Vibrate (0.0, 0) per user
   int32_t m_OtherVibrates = 0;
-  std::vector<bool> m_SoundPauses;       // PauseAll (null, flag) in order
   int32_t m_MovieResets = 0;
   std::vector<std::string> m_Started;    // start-ups of the neighbours, in order
 };
 
 // Everything back to its start: empty log, fade complete on its first step,
-// no Home menu, no sound interface, no movie.
+// no Home menu, no movie.
 void FakeNeighbours_Reset();
 const tFakeNeighboursLog& FakeNeighbours_Log();
 
 void FakeScreen_SetFadeFrames(int32_t Frames);
 void FakeScreen_SetHomeMenuActive(bool bActive);
-void FakeSnd_SetCreated(bool bCreated);
 void FakeFMV_SetState(int32_t State);

@@ -5,14 +5,18 @@
 // record is an asset record (type id, version word, asset data size, chunk
 // data size, padded name, asset data, chunk entries), an append record
 // ('APP@' and an asset record that loads without resetting the asset) or a
-// reference record ('REF@', version word, two sizes, padded name, type id,
-// padded name of the asset referred to, flags word, reference data).  A
+// reference record ('REF@', version word, two size words, padded name, type
+// id, padded name of the asset referred to, flags word, reference data).  A
 // chunk entry: chunk type, version, id, data size, data.
 //
 // Everything read is checked against the file first: counts and sizes that
 // the rest of the file cannot hold end the load, and each loader reads
 // inside a window that ends at the size its record declares, after which
-// the reader goes on at the declared end.
+// the reader goes on at the declared end.  A reference record is the
+// exception: its two size words carry no meaning (writers put anything
+// there), so its reference data is what the new asset's LoadReferenceData
+// reads, inside the rest of the file, and the next record starts where that
+// reading stopped.
 #include <cstdio>
 #include <cstring>
 
@@ -46,8 +50,7 @@ class tPackageReader {
 
  private:
   tResult ReadRecord(uint32_t SetVersion);
-  tResult ReadReference(const char* pName, uint32_t Type, uint32_t DataSize, uint32_t ChunkSize,
-                        uint32_t SetVersion);
+  tResult ReadReference(const char* pName, uint32_t Type, uint32_t SetVersion);
   // Chunk entries of ChunkSize bytes into pAsset; true when one failed.
   bool ReadChunks(tQFAsset& rAsset, int32_t ChunkEnd);
   // Bytes from the read position to the end of the file.
@@ -126,7 +129,7 @@ tResult tPackageReader::ReadRecord(uint32_t SetVersion) {
   }
   if (bReference) {
     if (!m_rFile.Get32(&Type)) return LOAD_FAILED;
-    return ReadReference(Name, Type, DataSize, ChunkSize, SetVersion);
+    return ReadReference(Name, Type, SetVersion);
   }
   const int32_t Version = static_cast<int32_t>(VersionWord & 0xFFFF);
   // Sizes beyond the file end the load.
@@ -238,8 +241,7 @@ bool tPackageReader::ReadChunks(tQFAsset& rAsset, int32_t ChunkEnd) {
   return bError;
 }
 
-tResult tPackageReader::ReadReference(const char* pName, uint32_t Type, uint32_t DataSize, uint32_t ChunkSize,
-                                      uint32_t SetVersion) {
+tResult tPackageReader::ReadReference(const char* pName, uint32_t Type, uint32_t SetVersion) {
   char ParentName[kMaxName];
   if (!m_rFile.GetStringRounded(ParentName, sizeof(ParentName))) {
     QFFAILF("Failed to load reference name from asset file '%s'", m_pFileName);
@@ -250,12 +252,6 @@ tResult tPackageReader::ReadReference(const char* pName, uint32_t Type, uint32_t
     QFFAILF("Failed to load reference modify flags from asset file '%s'", m_pFileName);
     return LOAD_FAILED;
   }
-  // The reference data takes the record's asset data size; what its chunk
-  // data size gives follows and is skipped.
-  if (static_cast<int64_t>(DataSize) + ChunkSize > BytesLeft()) return LOAD_FAILED;
-  const int32_t DataEnd = m_rFile.GetCurrentPtr() + static_cast<int32_t>(DataSize);
-  const int32_t RecordEnd = DataEnd + static_cast<int32_t>(ChunkSize);
-
   tQFAsset* pParent = tQFAssetPool::Find(ParentName, Type, false);
   if (!pParent) {
     QFFAILL(ASSERT_FATAL,
@@ -270,19 +266,19 @@ tResult tPackageReader::ReadReference(const char* pName, uint32_t Type, uint32_t
   }
   tQFAssetReferenceable* pReference = tQFAssetPool::Reference(pName, Type, *pFrom, Flags);
   if (!pReference) return LOAD_FAILED;
+  // The record's size words are not read: the reference data ends where
+  // LoadReferenceData stops, and its window is the rest of the file (a
+  // record at the very end has none).  A loader that needs more than is
+  // left sees the end of the file and answers for itself.
   bool bLoaded;
-  bool bTooMuch;
   {
-    tLoaderWindow Window(m_rFile, DataEnd);
+    tLoaderWindow Window(m_rFile, m_rFile.GetSize());
     bLoaded = pReference->LoadReferenceData(m_rFile, static_cast<int32_t>(SetVersion));
-    bTooMuch = Window.ReadTooMuch();
   }
   if (!bLoaded) {
     pReference->DecRef();
     return LOAD_FAILED;
   }
-  if (bTooMuch) QFFAILF("Asset file '%s' loaded too many bytes while loading asset '%s'", m_pFileName, pName);
-  if (!SkipTo(RecordEnd)) return LOAD_FAILED;
   Hand(pReference);
   return RECORD_DONE;
 }

@@ -53,7 +53,11 @@ int32_t tQFIni::tVariable::GetInteger() const {
   if (p == nullptr) return 0;
   if (strcasecmp(p, "TRUE") == 0 || strcasecmp(p, "YES") == 0) return 1;
   if (strcasecmp(p, "FALSE") == 0 || strcasecmp(p, "NO") == 0) return 0;
-  // As "%d" reads it, with a number too large for 32 bits held at the limit.
+  return QFIni_ParseInteger(p);
+}
+
+int32_t QFIni_ParseInteger(const char* p) {
+  if (p == nullptr) return 0;
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
   const bool bNegative = *p == '-';
   if (*p == '-' || *p == '+') ++p;

@@ -3,9 +3,10 @@
 // opened (a window, or headless), and a frame hands finished loads on, runs
 // the reset and drive-status checks on the main thread, shows a black picture
 // at the next retrace (60 Hz, or 50 Hz in a 50 Hz mode) and fires
-// g_QFCB_FrameSwap.  The reset fade is complete at once, disc-error
-// messages go to the debug channel, and a screenshot asked for on the command
-// line is written as the program ends.
+// g_QFCB_FrameSwap.  The display record and the render mode that 2D drawing
+// reads are set from the chosen video mode.  The reset fade is complete at
+// once, disc-error messages go to the debug channel, and a screenshot asked
+// for on the command line is written as the program ends.
 #include <cstdio>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "QFScreen/MSScreen.h"
 #include "QFScreen/MSScreenHomeMenu.h"
 #include "QFScreen/QFScreen.h"
+#include "QFScreen/WIIScreen.h"
 #include "QFSys/MSSys.h"
 #include "QFThread/QFThread.h"
 #include "XQMem/XQMem.h"
@@ -69,8 +71,17 @@ void PaceWithoutWindow() {
   s_NextFrame += Period;
 }
 
+// The chosen mode: what the display record and the 2D projection read.
+GXRenderModeObj s_RenderMode;
+
 void OpenVideo() {
-  const GXRenderModeObj& Mode = *ChooseMode();
+  s_RenderMode = *ChooseMode();
+  const GXRenderModeObj& Mode = s_RenderMode;
+  g_WIIScreen.pRenderMode = &s_RenderMode;
+  __QFScreen.Width = 640;
+  __QFScreen.Height = Mode.efbHeight;
+  __QFScreen.FrameHeight = Mode.efbHeight;
+  __QFScreen.ClearFlags = 0xF;
   const int32_t FrameBufferSize = ((Mode.fbWidth + 15) & ~15) * Mode.xfbHeight * 2;
   void* pFifo =
       tXQMem::Claim(FIFO_SIZE, XQMEM_NORMAL | XQMem_Heap(1) | XQMem_Align(32), __LINE__, "MSScreenPlaceholder.cpp");
@@ -154,10 +165,6 @@ void MSScreen_DisplayDriveStatusErrorMessage(int32_t DriveState) {
   s_LastDriveState = DriveState;
   QFDebug_Printf("Drive status %d\n", DriveState);
 }
-
-// The console setting, asked at every call (the screen module will read it
-// once at start-up).
-bool MSScreen_IsWideScreen() { return SCGetAspectRatio() == SC_ASPECT_RATIO_16x9; }
 
 void MSScreenHomeMenu_Initialise() {}
 

@@ -1,3 +1,3 @@
 #include "QFScreen/MSScreenRecord.h"
 
-tMSScreen __QFScreen = {0, 0};
+tMSScreen __QFScreen = {0, 0, 0, 0, 0, false};

@@ -1,9 +1,10 @@
 // The string-table file: loading, layout checks and look-ups.
 //
 // Layout (all fields little-endian):
-//   header, 20 bytes: file version (0 or 1), 0, 16-bit ID entry count,
-//     32-bit table version, string count, ID table offset (from the end of
-//     the header; 0: none), a word the reader does not use;
+//   header, 20 bytes: file version (0 or 1), 0 (any other byte is only
+//     reported), 16-bit ID entry count, 32-bit table version, string count,
+//     ID table offset (from the end of the header; 0: none), a word the
+//     reader does not use;
 //   then "the data": one 32-bit word per string (phrase count n in bits
 //     24-31, the string block's offset from the end of these words in bits
 //     0-23); a block holds n - 1 16-bit phrase offsets (from the block's
@@ -96,13 +97,15 @@ bool tQFText_StringTable::Adopt(uint8_t* pBlock, int32_t Size, const char* pName
   m_pBlock = pBlock;
   m_pData = pBlock + kHeaderSize;
   m_Size = static_cast<uint32_t>(Size) >= kHeaderSize ? static_cast<uint32_t>(Size) - kHeaderSize : 0;
-  if (static_cast<uint32_t>(Size) < kHeaderSize || pBlock[0] > 1 || pBlock[1] != 0) {
-    // The ID table's layout depends on the file version, so a table whose
-    // header is not understood is not read at all.
+  // The file version alone decides the ID table's layout, so only a version
+  // other than 0 or 1 (or no whole header) stops the load; a byte 1 other
+  // than 0 is reported and the table is read as its version says.
+  if (static_cast<uint32_t>(Size) < kHeaderSize || pBlock[0] > 1) {
     QFFAIL("Invalid string table header");
     Release();
     return false;
   }
+  QFASSERT(pBlock[1] == 0, "Invalid string table header");
   m_FileVersion = pBlock[0];
   m_FETableStringCount = ByteOrder_LoadLE16(pBlock + 2);
   m_Version = ByteOrder_LoadLE32(pBlock + 4);

@@ -1,0 +1,415 @@
+// The sound output: frames mixed by the voice layer go to an SDL2 audio device
+// or to the null device (see HostAudio.h), and the null device's history and
+// statistics.
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "../AX/AXInternal.h"
+#include "Platform/AI.h"
+#include "Platform/HostAudio.h"
+#include "Platform/HostReport.h"
+#include "Platform/Settings.h"
+
+namespace {
+
+constexpr uint32_t kBuses = static_cast<uint32_t>(HostAudioBus::Count);
+constexpr uint32_t kStereoFrame = 2 * AX_FRAME_SAMPLES;
+// A clock that jumps by more than this (a test moving the time base to its
+// wrap) is followed from where it lands, not caught up frame by frame.
+constexpr uint64_t kMaxCatchUpFrames = 400;
+constexpr auto kStepLimit = std::chrono::seconds(1);
+
+enum StepState : uint32_t { STEP_IDLE = 0, STEP_WOKEN = 1, STEP_ABANDONED = 2 };
+
+struct Output {
+  std::mutex m_Lock;  // the choice and the open output
+  HostAudioOutput m_Chosen = HostAudioOutput::Auto;
+  HostAudioOutput m_Active = HostAudioOutput::Auto;
+  bool m_bAIInit = false;
+  bool m_bOpen = false;
+  bool m_bExitHandler = false;
+  std::thread m_Thread;
+  std::atomic<bool> m_bStop{false};
+
+  // One frame is mixed at a time, whoever mixes it.
+  std::mutex m_MixLock;
+  OSTime m_NextFrameTime = 0;  // time base of the next frame (Null)
+  uint64_t m_Frames = 0;
+
+  // History and statistics (m_MixLock).
+  int16_t m_Tv[HOST_AUDIO_HISTORY_FRAMES][kStereoFrame];
+  int16_t m_Out[HOST_AUDIO_HISTORY_FRAMES][kStereoFrame];
+  int16_t m_Spk[4][HOST_AUDIO_HISTORY_FRAMES][AX_FRAME_SAMPLES];
+  uint32_t m_Head = 0;  // where the next frame goes
+  uint64_t m_Kept = 0;
+  int32_t m_Peaks[kBuses] = {};
+  uint64_t m_StatFrames = 0;
+  std::atomic<uint64_t> m_Underruns{0};
+  std::atomic<uint32_t> m_StepTimeouts{0};
+
+  // Device steps.
+  std::atomic<uint32_t> m_Steps[HOST_AUDIO_MAX_STEPS] = {};
+  std::mutex m_StepLock;
+  std::condition_variable m_StepDone;
+
+  // SDL: a queue of mixed frames that the device's callback drains.
+  SDL_AudioDeviceID m_Device = 0;
+  std::mutex m_QueueLock;
+  std::condition_variable m_QueueSpace;
+  int16_t m_Queue[HOST_AUDIO_QUEUE_FRAMES][kStereoFrame];
+  uint32_t m_QueueRead = 0, m_QueueCount = 0, m_QueueOffset = 0;  // offset in samples into the head frame
+};
+
+Output& O() {
+  static Output* p = new Output();  // never destroyed: the device may call back during exit
+  return *p;
+}
+
+int16_t Clamp16(float v) {
+  const long r = std::lrintf(v);
+  return static_cast<int16_t>(r < -32768 ? -32768 : (r > 32767 ? 32767 : r));
+}
+
+void Peak(int32_t& rPeak, int16_t v) {
+  const int32_t a = v < 0 ? -int32_t(v) : v;
+  if (a > rPeak) rPeak = a;
+}
+
+void WaitSteps(Output& o) {
+  for (uint32_t i = 0; i < HOST_AUDIO_MAX_STEPS; ++i) {
+    if (o.m_Steps[i].load() != STEP_WOKEN) continue;
+    std::unique_lock<std::mutex> Lock(o.m_StepLock);
+    if (!o.m_StepDone.wait_for(Lock, kStepLimit, [&] { return o.m_Steps[i].load() != STEP_WOKEN; })) {
+      uint32_t Woken = STEP_WOKEN;
+      if (o.m_Steps[i].compare_exchange_strong(Woken, STEP_ABANDONED)) {
+        ++o.m_StepTimeouts;
+        HostReport("Audio: device step %u did not end within a second; not waited for until it ends", i);
+      }
+    }
+  }
+}
+
+// Mixes one frame: the voices under the interrupt lock, then the frame
+// callback under it; then the output's own work.  pFrame receives the stereo
+// frame heard.  m_MixLock held.
+void MixOne(Output& o, int16_t* pFrame, bool bWaitSteps) {
+  float Tv[kStereoFrame] = {};
+  float Spk[4][AX_FRAME_SAMPLES] = {};
+  hostax::State& s = hostax::S();
+  const BOOL Level = OSDisableInterrupts();
+  AXUserCallback pCallback;
+  {
+    std::lock_guard<std::mutex> Lock(s.m_Lock);
+    hostax::MixFrame(s, Tv, Spk);
+    pCallback = s.m_pCallback;
+  }
+  if (pCallback) pCallback();
+  OSRestoreInterrupts(Level);
+
+  const bool bMono = SCGetSoundMode() == SC_SOUND_MODE_MONO;
+  float CL, CR;
+  hostax::PanGains(MIX_PAN_CENTRE, CL, CR);
+  const uint32_t h = o.m_Head;
+  for (uint32_t i = 0; i < AX_FRAME_SAMPLES; ++i) {
+    float L = Tv[2 * i], R = Tv[2 * i + 1];
+    if (bMono) L = R = (L + R) * 0.5f;
+    o.m_Tv[h][2 * i] = Clamp16(L);
+    o.m_Tv[h][2 * i + 1] = Clamp16(R);
+    float Bus = 0.0f;
+    for (uint32_t n = 0; n < 4; ++n) {
+      o.m_Spk[n][h][i] = Clamp16(Spk[n][i]);
+      Bus += Spk[n][i];
+    }
+    float OL = L + Bus * CL, OR = R + Bus * CR;
+    if (bMono) OL = OR = (OL + OR) * 0.5f;
+    o.m_Out[h][2 * i] = Clamp16(OL);
+    o.m_Out[h][2 * i + 1] = Clamp16(OR);
+    Peak(o.m_Peaks[0], o.m_Tv[h][2 * i]);
+    Peak(o.m_Peaks[0], o.m_Tv[h][2 * i + 1]);
+    for (uint32_t n = 0; n < 4; ++n) Peak(o.m_Peaks[1 + n], o.m_Spk[n][h][i]);
+    Peak(o.m_Peaks[5], o.m_Out[h][2 * i]);
+    Peak(o.m_Peaks[5], o.m_Out[h][2 * i + 1]);
+  }
+  if (pFrame) std::memcpy(pFrame, o.m_Out[h], sizeof(o.m_Out[h]));
+  o.m_Head = (h + 1) % HOST_AUDIO_HISTORY_FRAMES;
+  ++o.m_Kept;
+  ++o.m_Frames;
+  ++o.m_StatFrames;
+  if (bWaitSteps) WaitSteps(o);
+}
+
+// Null: every frame the time base has reached.
+void CatchUp(Output& o) {
+  std::lock_guard<std::mutex> Lock(o.m_MixLock);
+  const OSTime Now = OSGetTime();
+  if (Now - o.m_NextFrameTime > OSTime(kMaxCatchUpFrames) * HOST_AUDIO_FRAME_TICKS ||
+      Now < o.m_NextFrameTime - OSTime(kMaxCatchUpFrames) * HOST_AUDIO_FRAME_TICKS)
+    o.m_NextFrameTime = Now;  // the clock jumped: go on from here
+  while (Now - o.m_NextFrameTime >= HOST_AUDIO_FRAME_TICKS) {
+    MixOne(o, nullptr, true);
+    o.m_NextFrameTime += HOST_AUDIO_FRAME_TICKS;
+  }
+}
+
+void PresentHook() { CatchUp(O()); }
+
+void NullThread() {
+  Output& o = O();
+  while (!o.m_bStop.load()) {
+    CatchUp(o);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// SDL: the device's thread drains the queue; an empty queue plays silence.
+void SDLCALL DeviceCallback(void*, Uint8* pStream, int Bytes) {
+  Output& o = O();
+  int16_t* pOut = reinterpret_cast<int16_t*>(pStream);
+  uint32_t Want = static_cast<uint32_t>(Bytes) / sizeof(int16_t);
+  bool bUnderrun = false;
+  {
+    std::lock_guard<std::mutex> Lock(o.m_QueueLock);
+    while (Want > 0) {
+      if (o.m_QueueCount == 0) {
+        std::memset(pOut, 0, Want * sizeof(int16_t));
+        bUnderrun = true;
+        break;
+      }
+      const uint32_t Left = kStereoFrame - o.m_QueueOffset;
+      const uint32_t Take = Want < Left ? Want : Left;
+      std::memcpy(pOut, &o.m_Queue[o.m_QueueRead][o.m_QueueOffset], Take * sizeof(int16_t));
+      pOut += Take;
+      Want -= Take;
+      o.m_QueueOffset += Take;
+      if (o.m_QueueOffset == kStereoFrame) {
+        o.m_QueueOffset = 0;
+        o.m_QueueRead = (o.m_QueueRead + 1) % HOST_AUDIO_QUEUE_FRAMES;
+        --o.m_QueueCount;
+      }
+    }
+  }
+  if (bUnderrun) ++o.m_Underruns;
+  o.m_QueueSpace.notify_one();
+}
+
+void SdlThread() {
+  Output& o = O();
+  int16_t Frame[kStereoFrame];
+  while (!o.m_bStop.load()) {
+    {
+      std::unique_lock<std::mutex> Lock(o.m_QueueLock);
+      o.m_QueueSpace.wait_for(Lock, std::chrono::milliseconds(5),
+                              [&] { return o.m_bStop.load() || o.m_QueueCount < HOST_AUDIO_QUEUE_TARGET; });
+      if (o.m_bStop.load()) break;
+      if (o.m_QueueCount >= HOST_AUDIO_QUEUE_TARGET) continue;
+    }
+    {
+      std::lock_guard<std::mutex> Lock(o.m_MixLock);
+      MixOne(o, Frame, false);
+    }
+    std::lock_guard<std::mutex> Lock(o.m_QueueLock);
+    if (o.m_QueueCount < HOST_AUDIO_QUEUE_FRAMES) {
+      std::memcpy(o.m_Queue[(o.m_QueueRead + o.m_QueueCount) % HOST_AUDIO_QUEUE_FRAMES], Frame, sizeof(Frame));
+      ++o.m_QueueCount;
+    }
+  }
+}
+
+bool OpenSdl(Output& o, std::string& rWhy) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    rWhy = SDL_GetError();
+    return false;
+  }
+  SDL_AudioSpec Want{};
+  Want.freq = static_cast<int>(AX_SAMPLE_RATE);
+  Want.format = AUDIO_S16SYS;
+  Want.channels = 2;
+  Want.samples = static_cast<Uint16>(AX_FRAME_SAMPLES * 2);
+  Want.callback = DeviceCallback;
+  SDL_AudioSpec Have{};
+  // No allowed changes: SDL converts our format to the device's.
+  o.m_Device = SDL_OpenAudioDevice(nullptr, 0, &Want, &Have, 0);
+  if (o.m_Device == 0) {
+    rWhy = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  o.m_QueueRead = o.m_QueueCount = o.m_QueueOffset = 0;
+  SDL_PauseAudioDevice(o.m_Device, 0);
+  return true;
+}
+
+void ResetHistory(Output& o) {
+  std::lock_guard<std::mutex> Lock(o.m_MixLock);
+  std::memset(o.m_Tv, 0, sizeof(o.m_Tv));
+  std::memset(o.m_Out, 0, sizeof(o.m_Out));
+  std::memset(o.m_Spk, 0, sizeof(o.m_Spk));
+  o.m_Head = 0;
+  o.m_Kept = 0;
+  o.m_Frames = 0;
+  o.m_StatFrames = 0;
+  for (int32_t& p : o.m_Peaks) p = 0;
+  o.m_Underruns = 0;
+  o.m_NextFrameTime = OSGetTime();
+  for (auto& Step : o.m_Steps) Step = STEP_IDLE;
+}
+
+// Opens the chosen output.  m_Lock held.
+void Open(Output& o) {
+  ResetHistory(o);
+  HostAudioOutput Want = o.m_Chosen;
+  if (Want == HostAudioOutput::Auto) Want = HostGetConfig().headless ? HostAudioOutput::Null : HostAudioOutput::Sdl;
+  if (Want == HostAudioOutput::Sdl) {
+    std::string Why;
+    if (!OpenSdl(o, Why)) {
+      std::fprintf(stderr, "Audio: no audio device (%s); the sound plays into the null device\n", Why.c_str());
+      Want = HostAudioOutput::Null;
+    }
+  }
+  o.m_Active = Want;
+  o.m_bStop = false;
+  if (Want == HostAudioOutput::Sdl) {
+    o.m_Thread = std::thread(SdlThread);
+  } else if (Want == HostAudioOutput::Null) {
+    HostOSSetPresentHook(PresentHook);
+    o.m_Thread = std::thread(NullThread);
+  }
+  o.m_bOpen = true;
+}
+
+// m_Lock held.
+void Close(Output& o) {
+  if (!o.m_bOpen) return;
+  o.m_bStop = true;
+  o.m_QueueSpace.notify_all();
+  if (o.m_Active == HostAudioOutput::Null) HostOSSetPresentHook(nullptr);
+  if (o.m_Thread.joinable()) o.m_Thread.join();
+  if (o.m_Device) {
+    SDL_CloseAudioDevice(o.m_Device);
+    o.m_Device = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  o.m_bOpen = false;
+}
+
+void ExitHandler() { HostAudioClose(); }
+
+}  // namespace
+
+void AIInit(void*) {
+  Output& o = O();
+  std::lock_guard<std::mutex> Lock(o.m_Lock);
+  if (o.m_bAIInit) return;
+  o.m_bAIInit = true;
+  if (!o.m_bExitHandler) {
+    o.m_bExitHandler = true;
+    std::atexit(ExitHandler);
+  }
+  if (!o.m_bOpen) Open(o);
+}
+
+bool AICheckInit() {
+  Output& o = O();
+  std::lock_guard<std::mutex> Lock(o.m_Lock);
+  return o.m_bAIInit;
+}
+
+void HostAudioSetOutput(HostAudioOutput Choice) {
+  Output& o = O();
+  std::lock_guard<std::mutex> Lock(o.m_Lock);
+  o.m_Chosen = Choice;
+  if (o.m_bOpen) {
+    Close(o);
+    Open(o);
+  } else if (!o.m_bAIInit) {
+    o.m_Active = Choice;
+  }
+}
+
+HostAudioOutput HostAudioGetOutput() {
+  Output& o = O();
+  std::lock_guard<std::mutex> Lock(o.m_Lock);
+  return o.m_Active;
+}
+
+void HostAudioClose() {
+  Output& o = O();
+  std::lock_guard<std::mutex> Lock(o.m_Lock);
+  Close(o);
+}
+
+void HostAudioRunFrames(uint32_t Frames) {
+  Output& o = O();
+  std::lock_guard<std::mutex> Lock(o.m_MixLock);
+  for (uint32_t i = 0; i < Frames; ++i) MixOne(o, nullptr, true);
+}
+
+void HostAudioCatchUp() { CatchUp(O()); }
+
+void HostAudioStepWoken(uint32_t Step) {
+  if (Step >= HOST_AUDIO_MAX_STEPS) return;
+  uint32_t Idle = STEP_IDLE;
+  O().m_Steps[Step].compare_exchange_strong(Idle, STEP_WOKEN);
+}
+
+void HostAudioStepDone(uint32_t Step) {
+  if (Step >= HOST_AUDIO_MAX_STEPS) return;
+  Output& o = O();
+  {
+    std::lock_guard<std::mutex> Lock(o.m_StepLock);
+    o.m_Steps[Step] = STEP_IDLE;
+  }
+  o.m_StepDone.notify_all();
+}
+
+uint32_t HostAudioRead(HostAudioBus Bus, int16_t* pOut, uint32_t Frames) {
+  Output& o = O();
+  if (!pOut || static_cast<uint32_t>(Bus) >= kBuses) return 0;
+  std::lock_guard<std::mutex> Lock(o.m_MixLock);
+  uint64_t Have = o.m_Kept < HOST_AUDIO_HISTORY_FRAMES ? o.m_Kept : HOST_AUDIO_HISTORY_FRAMES;
+  if (Frames > Have) Frames = static_cast<uint32_t>(Have);
+  for (uint32_t f = 0; f < Frames; ++f) {
+    const uint32_t h = (o.m_Head + HOST_AUDIO_HISTORY_FRAMES - Frames + f) % HOST_AUDIO_HISTORY_FRAMES;
+    switch (Bus) {
+      case HostAudioBus::Television:
+        std::memcpy(pOut + f * kStereoFrame, o.m_Tv[h], sizeof(o.m_Tv[h]));
+        break;
+      case HostAudioBus::Output:
+        std::memcpy(pOut + f * kStereoFrame, o.m_Out[h], sizeof(o.m_Out[h]));
+        break;
+      default: {
+        const uint32_t n = static_cast<uint32_t>(Bus) - 1;
+        std::memcpy(pOut + f * AX_FRAME_SAMPLES, o.m_Spk[n][h], sizeof(o.m_Spk[n][h]));
+      }
+    }
+  }
+  return Frames;
+}
+
+HostAudioStats HostAudioGetStats() {
+  Output& o = O();
+  std::lock_guard<std::mutex> Lock(o.m_MixLock);
+  HostAudioStats Stats{};
+  Stats.m_Frames = o.m_StatFrames;
+  Stats.m_Underruns = o.m_Underruns.load();
+  for (uint32_t i = 0; i < kBuses; ++i) Stats.m_Peaks[i] = o.m_Peaks[i];
+  Stats.m_StepTimeouts = o.m_StepTimeouts.load();
+  return Stats;
+}
+
+void HostAudioResetStats() {
+  Output& o = O();
+  std::lock_guard<std::mutex> Lock(o.m_MixLock);
+  o.m_StatFrames = 0;
+  for (int32_t& p : o.m_Peaks) p = 0;
+  o.m_Underruns = 0;
+  o.m_StepTimeouts = 0;
+}
