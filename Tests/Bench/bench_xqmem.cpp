@@ -10,18 +10,32 @@
 //
 // Times are the measuring thread's processor time (its own work and the
 // kernel's on its behalf, page faults included), which a busy machine's other
-// work does not lengthen as it does the wall clock's.
+// work does not lengthen as it does the wall clock's.  Caches shared with
+// that work still slow a run now and then, so each workload runs five times,
+// the heap's and the runtime's rounds taking turns, and the best rate of each
+// is printed.
+//
+// The reference is the runtime's allocator as a program meets it: its memory
+// not yet mapped, so that its rate includes the page faults of first touch
+// (the heap's arenas took theirs when they were made).  Each of its rounds
+// runs in a child process of its own, which starts from that state.  The
+// rate of a warm runtime allocator, whose memory a previous round mapped, is
+// printed as well.
 //
 // Each measured run is a function of its own, so that an instruction count
 // tells them apart: Tests/Bench/callgrind_ratio.sh runs this program under
 // valgrind's callgrind and prints the ratio of the counts, a figure that a
 // busy machine does not move.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Platform/OS.h"
 #include "Support/XQMemFixture.h"
@@ -87,6 +101,26 @@ __attribute__((noinline)) double MeasureMalloc(const tWorkload& W) {
       W, [](int32_t Bytes) { return std::malloc(static_cast<size_t>(Bytes)); }, [](void* p) { std::free(p); });
 }
 
+// One round of the runtime's allocator in a child process, whose allocator
+// has not yet run the workload; 0 when the child fails.
+double ColdMallocRound(const tWorkload& W) {
+  int Pipe[2];
+  if (pipe(Pipe) != 0) return 0.0;
+  const pid_t Child = fork();
+  if (Child == 0) {
+    close(Pipe[0]);
+    const double Rate = MeasureMalloc(W);
+    const bool bWritten = write(Pipe[1], &Rate, sizeof(Rate)) == static_cast<ssize_t>(sizeof(Rate));
+    _exit(bWritten ? 0 : 1);
+  }
+  close(Pipe[1]);
+  double Rate = 0.0;
+  if (Child < 0 || read(Pipe[0], &Rate, sizeof(Rate)) != static_cast<ssize_t>(sizeof(Rate))) Rate = 0.0;
+  close(Pipe[0]);
+  if (Child > 0) waitpid(Child, nullptr, 0);
+  return Rate;
+}
+
 #if !ORBIAN_RELEASE_BUILD
 __attribute__((noinline)) double MeasureHeapWithoutFeatures(const tWorkload& W) {
   tXQMem::SetDebugFeatures(0, 0x7FF, 0);
@@ -102,13 +136,32 @@ int main() {
   HostOSPrefaultArenas();
   UseEntryDebugFeatures();
   const tWorkload W = MakeWorkload();
-  const double HeapRate = MeasureHeap(W);
+  constexpr int32_t ROUNDS = 5;
+  double HeapRate = 0.0, MallocRate = 0.0;
 #if !ORBIAN_RELEASE_BUILD
-  const double PlainRate = MeasureHeapWithoutFeatures(W);
+  double PlainRate = 0.0;
 #endif
-  const double MallocRate = MeasureMalloc(W);
-  std::printf("%s build, %d operations, %d live blocks, 4 bytes to 16 KiB\n",
-              ORBIAN_RELEASE_BUILD ? "release" : "development", OPERATIONS, LIVE);
+  for (int32_t r = 0; r < ROUNDS; ++r) {
+    HeapRate = std::max(HeapRate, MeasureHeap(W));
+#if !ORBIAN_RELEASE_BUILD
+    PlainRate = std::max(PlainRate, MeasureHeapWithoutFeatures(W));
+#endif
+    MallocRate = std::max(MallocRate, ColdMallocRound(W));
+  }
+  if (MallocRate <= 0.0) {
+    std::fprintf(stderr, "bench_xqmem: the reference rounds did not run\n");
+    return 1;
+  }
+  // This process's allocator: its first round maps its memory, the best of
+  // the others is the warm rate.  (Under callgrind, which follows no child,
+  // these rounds are the reference's instructions.)
+  double WarmRate = 0.0;
+  for (int32_t r = 0; r < ROUNDS; ++r) {
+    const double Rate = MeasureMalloc(W);
+    if (r > 0) WarmRate = std::max(WarmRate, Rate);
+  }
+  std::printf("%s build, %d operations, %d live blocks, 4 bytes to 16 KiB, best of %d rounds\n",
+              ORBIAN_RELEASE_BUILD ? "release" : "development", OPERATIONS, LIVE, ROUNDS);
   std::printf("tXQMem:      %12.0f claims and releases per second of processor time%s\n", HeapRate,
               ORBIAN_RELEASE_BUILD ? "" : " (the development build's debug features)");
 #if !ORBIAN_RELEASE_BUILD
@@ -120,5 +173,7 @@ int main() {
 #if !ORBIAN_RELEASE_BUILD
   std::printf("ratio, debug features off: %.3f\n", PlainRate / MallocRate);
 #endif
+  std::printf("warm malloc/free: %12.0f claims and releases per second of processor time (ratio %.3f)\n", WarmRate,
+              HeapRate / WarmRate);
   return 0;
 }

@@ -5,6 +5,7 @@
 // never breaks its invariant (fewer blocks lie beyond it); the other direction
 // is only taken over blocks known to be smaller than the class or claimed.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "XQMem/Shared/XQMemInternal.h"
@@ -49,6 +50,61 @@ void tXQMem_FastPtrs::Initialise(tXQMem_Block* pFirst, tXQMem_Block* pLast) {
     m_pFine[1][i] = pLast;
   }
   m_pEndBlock = pLast;
+  // The fewest regions of at least 4 KiB that cover the range, at most
+  // MAX_REGIONS of them.
+  m_RegionBase = XQMem_ToOffset(pFirst);
+  const uint64_t Range = static_cast<uint64_t>(XQMem_ToOffset(pLast) - m_RegionBase) + 1;
+  m_RegionShift = MIN_REGION_SHIFT;
+  while ((Range + (uint64_t(1) << m_RegionShift) - 1) >> m_RegionShift > MAX_REGIONS) ++m_RegionShift;
+  m_NumRegions = static_cast<int32_t>((Range + (uint64_t(1) << m_RegionShift) - 1) >> m_RegionShift);
+  std::fill(m_RegionFirst, m_RegionFirst + MAX_REGIONS, 0u);
+  std::fill(m_RegionBound, m_RegionBound + MAX_REGIONS, uint8_t(0));
+  RegionAdd(pFirst);
+  RegionAdd(pLast);
+}
+
+void tXQMem_FastPtrs::RegionAdd(const tXQMem_Block* q) {
+  const uint32_t Off = XQMem_ToOffset(q);
+  const int32_t r = RegionOf(Off);
+  if (!m_RegionFirst[r] || Off < m_RegionFirst[r]) m_RegionFirst[r] = Off;
+  const int32_t Bound = FineOf(q->GetSize()) + 1;
+  if (Bound > m_RegionBound[r]) m_RegionBound[r] = static_cast<uint8_t>(Bound);
+}
+
+int32_t tXQMem_FastPtrs::FindRegion(int32_t r, int32_t Fine) const {
+  // Bounds are at most NUM_FINE (below 128), so adding 127 - Fine to each
+  // byte of a word carries into no other byte and sets a byte's top bit
+  // exactly when its bound is above Fine: eight regions are passed per test.
+  static_assert(NUM_FINE < 128 && MAX_REGIONS % 8 == 0, "eight bounds of seven bits to a word");
+  const uint64_t Add = uint64_t(127 - Fine) * 0x0101010101010101ull;
+  while (r < m_NumRegions && (r & 7)) {
+    if (m_RegionBound[r] > Fine) return r;
+    ++r;
+  }
+  for (; r < m_NumRegions; r += 8) {
+    uint64_t Word;
+    std::memcpy(&Word, m_RegionBound + r, 8);
+    if ((Word + Add) & 0x8080808080808080ull) {
+      while (m_RegionBound[r] <= Fine) ++r;
+      return r < m_NumRegions ? r : m_NumRegions;
+    }
+  }
+  return m_NumRegions;
+}
+
+void tXQMem_FastPtrs::RegionRemove(const tXQMem_Block* p, const tXQMem_Block* pNextFree) {
+  const uint32_t Off = XQMem_ToOffset(p);
+  const int32_t r = RegionOf(Off);
+  if (m_RegionFirst[r] != Off) return;
+  // p was the region's lowest free block: the next one, if it lies there too,
+  // takes its place; else the region is empty.
+  const uint32_t NextOff = XQMem_ToOffset(pNextFree);
+  if (NextOff && RegionOf(NextOff) == r) {
+    m_RegionFirst[r] = NextOff;
+  } else {
+    m_RegionFirst[r] = 0;
+    m_RegionBound[r] = 0;
+  }
 }
 
 int32_t tXQMem_FastPtrs::UpdateClaim(int32_t Handle, tXQMem_Block* p) {
@@ -100,6 +156,10 @@ void tXQMem_FastPtrs::LastUpdateClaim(tXQMem_Block* p, int64_t Size, tXQMem_Bloc
   for (int32_t i = RunStart(m_pFine[1], p, c, std::greater<const tXQMem_Block*>()); i < N && m_pFine[1][i] == p; ++i)
     m_pFine[1][i] = pBackwards;
   if (pTrailing) BlockNowFree(pTrailing);
+  // A leading piece keeps p's place; otherwise p leaves the free list, where
+  // the trailing piece, if any, follows it.
+  if (!pLeading) RegionRemove(p, pAfter);
+  if (pTrailing) RegionAdd(pTrailing);
 }
 
 void tXQMem_FastPtrs::Replace(const tXQMem_Block* pOld, tXQMem_Block* pNewForwards, tXQMem_Block* pNewBackwards) {
@@ -112,8 +172,12 @@ void tXQMem_FastPtrs::Replace(const tXQMem_Block* pOld, tXQMem_Block* pNewForwar
 void tXQMem_FastPtrs::UpdateRelease(tXQMem_Block* q, tXQMem_Block* pAbsorbed) {
   // No other free block lies between q and the block it absorbed, so the
   // order holds with q in its place.
-  if (pAbsorbed) Replace(pAbsorbed, q, q);
+  if (pAbsorbed) {
+    Replace(pAbsorbed, q, q);
+    RegionRemove(pAbsorbed, q->GetNextFree());
+  }
   BlockNowFree(q);
+  RegionAdd(q);
 }
 
 void tXQMem_FastPtrs::UpdateResize(tXQMem_Block* pAbsorbed, tXQMem_Block* pPrevFree, tXQMem_Block* pNextFree,
@@ -122,34 +186,26 @@ void tXQMem_FastPtrs::UpdateResize(tXQMem_Block* pAbsorbed, tXQMem_Block* pPrevF
     Replace(pAbsorbed, pFreeBlock ? pFreeBlock : pNextFree,
             pFreeBlock ? pFreeBlock : (pPrevFree ? pPrevFree : pNextFree));
   if (pFreeBlock) BlockNowFree(pFreeBlock);
+  if (pAbsorbed) RegionRemove(pAbsorbed, pNextFree);
+  if (pFreeBlock) RegionAdd(pFreeBlock);
 }
 
 tXQMem_Block* tXQMem_FastPtrs::GetClosestFreeBlock(const tXQMem_Block* pBlock) const {
-  // The nearest pointers on either side: both halves are ordered, so each is
-  // found by a binary search.  FAbove is the first bottom-up pointer above
-  // pBlock, TBelow the first top-down pointer at or below it.
-  tXQMem_Block* const* const pF = m_pFine[0];
-  tXQMem_Block* const* const pT = m_pFine[1];
-  const int32_t FAbove =
-      static_cast<int32_t>(std::upper_bound(pF, pF + N, pBlock, std::less<const tXQMem_Block*>()) - pF);
-  const int32_t TBelow = FirstBackwardsFrom(pT, pBlock);
-  tXQMem_Block* pAbove = m_pEndBlock;
-  if (FAbove < N && pF[FAbove] < pAbove) pAbove = pF[FAbove];
-  if (TBelow > 0 && pT[TBelow - 1] < pAbove) pAbove = pT[TBelow - 1];
-  tXQMem_Block* pBelow = nullptr;
-  if (FAbove > 0) pBelow = pF[FAbove - 1];
-  if (TBelow < N && pT[TBelow] > pBelow) pBelow = pT[TBelow];
-  // Walk from whichever known free block is nearer.
-  if (pBelow && pBelow != pBlock &&
-      reinterpret_cast<uintptr_t>(pBlock) - reinterpret_cast<uintptr_t>(pBelow) <
-          reinterpret_cast<uintptr_t>(pAbove) - reinterpret_cast<uintptr_t>(pBlock)) {
-    tXQMem_Block* p = pBelow;
+  // From the lowest free block of pBlock's region, when that lies below
+  // pBlock, a short walk; else the region's lowest free block itself, or that
+  // of the next region that has one (the end block's region has).
+  const uint32_t Off = XQMem_ToOffset(pBlock);
+  int32_t r = RegionOf(Off);
+  const uint32_t First = m_RegionFirst[r];
+  if (First && First < Off) {
+    tXQMem_Block* p = XQMem_FromOffset<tXQMem_Block>(First);
     while (p < pBlock) p = p->GetNextFree();
     return p;
   }
-  tXQMem_Block* p = pAbove;
-  for (tXQMem_Block* pPrev = p->GetPrevFree(); pPrev && pPrev > pBlock; pPrev = p->GetPrevFree()) p = pPrev;
-  return p;
+  if (First) return XQMem_FromOffset<tXQMem_Block>(First);
+  for (++r; r < m_NumRegions; ++r)
+    if (m_RegionFirst[r]) return XQMem_FromOffset<tXQMem_Block>(m_RegionFirst[r]);
+  return m_pEndBlock;
 }
 
 namespace {
@@ -244,5 +300,32 @@ bool CheckPointers(tXQMem_NormMem* pNormMem, tXQMem_Block* const* pF, tXQMem_Blo
 bool tXQMem_FastPtrs::Check(tXQMem_NormMem* pNormMem) {
   // The fast pointers are among the finer ones: their invariants hold with
   // those of the finer pointers.
-  return CheckPointers(pNormMem, m_pFine[0], m_pFine[1], N, FineSize);
+  return CheckPointers(pNormMem, m_pFine[0], m_pFine[1], N, FineSize) && CheckRegions(pNormMem);
+}
+
+bool tXQMem_FastPtrs::CheckRegions(tXQMem_NormMem* pNormMem) {
+  // Called after the pointers' check, which walked the free list already: a
+  // region's first block must be the lowest free block in it, and its bound
+  // must reach every free block in it.
+  uint32_t First[MAX_REGIONS] = {};
+  int32_t Largest[MAX_REGIONS];
+  std::fill(Largest, Largest + MAX_REGIONS, -1);
+  for (tXQMem_Block* p = m_pFine[0][0];; p = p->GetNextFree()) {
+    const uint32_t Off = XQMem_ToOffset(p);
+    const int32_t r = RegionOf(Off);
+    if (r < 0 || r >= m_NumRegions) {
+      QFFAIL("Fast access pointers out of sync.");
+      return false;
+    }
+    if (!First[r]) First[r] = Off;
+    Largest[r] = std::max(Largest[r], FineOf(p->GetSize()));
+    if (p == pNormMem->m_pEnd) break;
+  }
+  for (int32_t r = 0; r < m_NumRegions; ++r) {
+    if (m_RegionFirst[r] != First[r] || m_RegionBound[r] < Largest[r] + 1 || (!First[r] && m_RegionBound[r])) {
+      QFFAIL("Fast access pointers out of sync.");
+      return false;
+    }
+  }
+  return true;
 }

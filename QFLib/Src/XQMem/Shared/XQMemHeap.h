@@ -481,6 +481,14 @@ class tXQMem_MemType {
 // pointer of each class's first quarter is that class's fast pointer
 // (GetBlock).  A search starts at the finer class of its size, so that it
 // does not walk the free blocks of its class that are too small for it.
+//
+// Beside the pointers, a region index: the range is cut into at most
+// MAX_REGIONS regions of a power of two bytes, and each region keeps the
+// lowest free block whose header lies in it and a bound on the finer classes
+// of its free blocks.  A bottom-up search passes over every region whose
+// bound says that nothing in it is large enough, instead of visiting the
+// small free blocks there one by one; it still chooses the block a full walk
+// would choose.  A release finds its free-list neighbours from its region.
 class tXQMem_FastPtrs {
  public:
   static constexpr int32_t NUM_CLASSES = 26;
@@ -555,6 +563,21 @@ class tXQMem_FastPtrs {
   tXQMem_Block* GetClosestFreeBlock(const tXQMem_Block* pBlock) const;
   bool Check(tXQMem_NormMem* pNormMem);
 
+  // --- The region index ---
+  static constexpr int32_t MAX_REGIONS = 4096;  // a multiple of 8
+  static constexpr int32_t MIN_REGION_SHIFT = 12;  // regions of 4 KiB at least
+  int32_t GetNumRegions() const { return m_NumRegions; }
+  // The region of the block at arena offset Off (inside the range).
+  int32_t RegionOf(uint32_t Off) const { return static_cast<int32_t>((Off - m_RegionBase) >> m_RegionShift); }
+  // The arena offset of the lowest free block of region r, 0 when it has none.
+  uint32_t GetRegionFirst(int32_t r) const { return m_RegionFirst[r]; }
+  // The first region from r on whose free blocks may reach finer class Fine
+  // (GetNumRegions() when there is none).
+  int32_t FindRegion(int32_t r, int32_t Fine) const;
+  // A walk met every free block of region r, the largest of finer class
+  // MaxFine: the bound becomes exact.
+  void RegionWalked(int32_t r, int32_t MaxFine) { m_RegionBound[r] = static_cast<uint8_t>(MaxFine + 1); }
+
  private:
   // p reaches finer class Fine: moves the pointers it passed and answers the
   // first finer class p does not reach (NUM_FINE when it reaches them all).
@@ -562,9 +585,25 @@ class tXQMem_FastPtrs {
   // Every pointer at pOld moves to pNew (the bottom-up ones to pNewForwards).
   void Replace(const tXQMem_Block* pOld, tXQMem_Block* pNewForwards, tXQMem_Block* pNewBackwards);
   void BlockNowFree(tXQMem_Block* q);
+  // Free block q is new or larger / free block p (whose next free block is
+  // pNextFree) is no longer free.
+  void RegionAdd(const tXQMem_Block* q);
+  void RegionRemove(const tXQMem_Block* p, const tXQMem_Block* pNextFree);
+  bool CheckRegions(tXQMem_NormMem* pNormMem);
   tXQMem_Block* m_pEndBlock;
   // The finer pointers: [0] bottom-up, ascending; [1] top-down, descending.
   tXQMem_Block* m_pFine[2][NUM_FINE];
+  // The regions start at the start block's offset.
+  uint32_t m_RegionBase;
+  int32_t m_RegionShift;
+  int32_t m_NumRegions;
+  // Per region: the lowest free block (arena offset, 0 for none), and one
+  // more than the largest finer class of its free blocks or more (0 exactly
+  // when it holds none).  A bound only grows until a walk or the last
+  // release of the region makes it exact again.
+  uint32_t m_RegionFirst[MAX_REGIONS];
+  // Read eight at a time: the entries past the last region stay 0.
+  alignas(8) uint8_t m_RegionBound[MAX_REGIONS];
 };
 
 class tXQMem_NormMem : public tXQMem_MemType {

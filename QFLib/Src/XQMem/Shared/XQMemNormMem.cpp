@@ -126,6 +126,13 @@ tXQMem_Block* tXQMem_NormMem::FindFree(tXQMem_Block* p, int32_t Fine, bool bTopD
   // move while the walk only moves top-down pointers).
   const uint32_t LowestOff = XQMem_ToOffset(m_FastPtrs.GetBlock(0));
   const int64_t MinSize = H + Need;
+  // No block below the search's first finer class fits: a bottom-up walk
+  // passes over the regions whose free blocks are all smaller, and makes the
+  // bound of each region it walked whole exact.
+  const int32_t StartFine = Fine;
+  int32_t Region = m_FastPtrs.RegionOf(XQMem_ToOffset(p));
+  bool bWholeRegion = m_FastPtrs.GetRegionFirst(Region) == XQMem_ToOffset(p);
+  int64_t RegionLargest = 0;  // the largest free block met in the region
   int64_t FineSize = tXQMem_FastPtrs::FineSize(Fine);
   for (uint32_t Off = XQMem_ToOffset(p); Off != EndOff;) {
     p = reinterpret_cast<tXQMem_Block*>(Base + Off);
@@ -153,10 +160,29 @@ tXQMem_Block* tXQMem_NormMem::FindFree(tXQMem_Block* p, int32_t Fine, bool bTopD
       }
       Off = BelowOff;
     } else {
-      const uint32_t AboveOff = *p->GetNextFreeAddress();
+      uint32_t AboveOff = *p->GetNextFreeAddress();
       if (AboveOff - Off - 1 >= EndOff - Off || (AboveOff & 3)) {
         ReportFreeListOverwrite(p, p->GetNextFreeAddress(), true);
         return nullptr;
+      }
+      RegionLargest = std::max(RegionLargest, Size);
+      const int32_t Above = m_FastPtrs.RegionOf(AboveOff);
+      if (Above != Region) {
+        if (bWholeRegion) m_FastPtrs.RegionWalked(Region, tXQMem_FastPtrs::FineOf(RegionLargest));
+        Region = m_FastPtrs.FindRegion(Above, StartFine);
+        if (Region != Above) {
+          // The next free block with room is the lowest of that region, or
+          // there is none; an index that disagrees with the list is not
+          // followed.
+          const uint32_t JumpOff = Region < m_FastPtrs.GetNumRegions() ? m_FastPtrs.GetRegionFirst(Region) : EndOff;
+          if (JumpOff > AboveOff && JumpOff <= EndOff && !(JumpOff & 3)) {
+            AboveOff = JumpOff;
+          } else {
+            Region = Above;
+          }
+        }
+        bWholeRegion = true;
+        RegionLargest = 0;
       }
       Off = AboveOff;
     }
@@ -210,6 +236,11 @@ tXQMem_Block* tXQMem_NormMem::Claim(int32_t Bytes, int32_t MemType, int32_t Alig
 
   int64_t Avail = Size - H;
   uint8_t* const pData = pB + H + Pad;
+  // The set-up below also writes a trailing block's header and the free
+  // neighbours' links: lines far from p, which load while p is written.
+  if (Avail - Need - Pad > MINIMUM_SPLIT) __builtin_prefetch(pData + Need, 1);
+  if (pPrevFree) __builtin_prefetch(pPrevFree, 1);
+  __builtin_prefetch(pNextFree, 1);
   // Only what the claim writes is unpoisoned: the claimed block (from its
   // header, which a large padding moves up) and the header of a trailing
   // free block.  The rest of the free block keeps its poisoning, so a claim
