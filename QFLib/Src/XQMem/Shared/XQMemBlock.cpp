@@ -207,12 +207,15 @@ void tXQMem_Block::SetUpEmpty(tXQMem_Block* pPrev, tXQMem_Block* pNext, tXQMem_M
                               tXQMem_Block* pPrevFree, tXQMem_Block* pNextFree) {
   QFASSERT(!pPrev || pPrev->GetNext() == this,
            "pPrev->m_pNext == this\n\nEither there is a bug in XQMem\nOr memory has been overwritten.");
+  // Every field is written, none read back: the header's line is often not
+  // in the cache yet, and stores wait for it without holding up the rest.
+  tXQMem_Flags Flags = pMType->m_Flags;
+  Flags.SetEmpty(true);
   if (pNext) pNext->SetPrev(this);
   SetPrev(pPrev);
   SetNext(pNext);
   SetMType(pMType);
-  m_Flags = pMType->m_Flags;
-  m_Flags.SetEmpty(true);
+  m_Flags = Flags;
   m_pData = 0;
   SetPrevFree(pPrevFree);
   if (pPrevFree) pPrevFree->SetNextFree(this);

@@ -59,15 +59,15 @@ void tXQMem_FastPtrs::Initialise(tXQMem_Block* pFirst, tXQMem_Block* pLast) {
   m_NumRegions = static_cast<int32_t>((Range + (uint64_t(1) << m_RegionShift) - 1) >> m_RegionShift);
   std::fill(m_RegionFirst, m_RegionFirst + MAX_REGIONS, 0u);
   std::fill(m_RegionBound, m_RegionBound + MAX_REGIONS, uint8_t(0));
-  RegionAdd(pFirst);
-  RegionAdd(pLast);
+  RegionAdd(pFirst, pFirst->GetSize());
+  RegionAdd(pLast, 0);  // the end block, which has no size
 }
 
-void tXQMem_FastPtrs::RegionAdd(const tXQMem_Block* q) {
+void tXQMem_FastPtrs::RegionAdd(const tXQMem_Block* q, int64_t Size) {
   const uint32_t Off = XQMem_ToOffset(q);
   const int32_t r = RegionOf(Off);
   if (!m_RegionFirst[r] || Off < m_RegionFirst[r]) m_RegionFirst[r] = Off;
-  const int32_t Bound = FineOf(q->GetSize()) + 1;
+  const int32_t Bound = FineOf(Size) + 1;
   if (Bound > m_RegionBound[r]) m_RegionBound[r] = static_cast<uint8_t>(Bound);
 }
 
@@ -119,10 +119,10 @@ int32_t tXQMem_FastPtrs::UpdateClaim(int32_t Handle, tXQMem_Block* p) {
   return bForwards ? Next : Next + K;
 }
 
-void tXQMem_FastPtrs::BlockNowFree(tXQMem_Block* q) {
+void tXQMem_FastPtrs::BlockNowFree(tXQMem_Block* q, int64_t Size) {
   // The finer classes q reaches are 0 to c; of those, the bottom-up pointers
   // above q and the top-down pointers below it are the highest classes.
-  const int32_t c = FineOf(q->GetSize());
+  const int32_t c = FineOf(Size);
   for (int32_t i = c; i >= 0 && m_pFine[0][i] > q; --i) m_pFine[0][i] = q;
   for (int32_t i = c; i >= 0 && m_pFine[1][i] < q; --i) m_pFine[1][i] = q;
 }
@@ -155,11 +155,15 @@ void tXQMem_FastPtrs::LastUpdateClaim(tXQMem_Block* p, int64_t Size, tXQMem_Bloc
   tXQMem_Block* const pBackwards = pTrailing ? pTrailing : pLeading ? p : pPrevFree ? pPrevFree : pNextFree;
   for (int32_t i = RunStart(m_pFine[1], p, c, std::greater<const tXQMem_Block*>()); i < N && m_pFine[1][i] == p; ++i)
     m_pFine[1][i] = pBackwards;
-  if (pTrailing) BlockNowFree(pTrailing);
+  // The trailing piece's size comes from p's: its header may still be on its
+  // way into the cache.
+  const int64_t TrailingSize =
+      pTrailing ? reinterpret_cast<uintptr_t>(p) + Size - reinterpret_cast<uintptr_t>(pTrailing) : 0;
+  if (pTrailing) BlockNowFree(pTrailing, TrailingSize);
   // A leading piece keeps p's place; otherwise p leaves the free list, where
   // the trailing piece, if any, follows it.
   if (!pLeading) RegionRemove(p, pAfter);
-  if (pTrailing) RegionAdd(pTrailing);
+  if (pTrailing) RegionAdd(pTrailing, TrailingSize);
 }
 
 void tXQMem_FastPtrs::Replace(const tXQMem_Block* pOld, tXQMem_Block* pNewForwards, tXQMem_Block* pNewBackwards) {
@@ -176,8 +180,9 @@ void tXQMem_FastPtrs::UpdateRelease(tXQMem_Block* q, tXQMem_Block* pAbsorbed) {
     Replace(pAbsorbed, q, q);
     RegionRemove(pAbsorbed, q->GetNextFree());
   }
-  BlockNowFree(q);
-  RegionAdd(q);
+  const int64_t Size = q->GetSize();
+  BlockNowFree(q, Size);
+  RegionAdd(q, Size);
 }
 
 void tXQMem_FastPtrs::UpdateResize(tXQMem_Block* pAbsorbed, tXQMem_Block* pPrevFree, tXQMem_Block* pNextFree,
@@ -185,9 +190,9 @@ void tXQMem_FastPtrs::UpdateResize(tXQMem_Block* pAbsorbed, tXQMem_Block* pPrevF
   if (pAbsorbed)
     Replace(pAbsorbed, pFreeBlock ? pFreeBlock : pNextFree,
             pFreeBlock ? pFreeBlock : (pPrevFree ? pPrevFree : pNextFree));
-  if (pFreeBlock) BlockNowFree(pFreeBlock);
+  if (pFreeBlock) BlockNowFree(pFreeBlock, pFreeBlock->GetSize());
   if (pAbsorbed) RegionRemove(pAbsorbed, pNextFree);
-  if (pFreeBlock) RegionAdd(pFreeBlock);
+  if (pFreeBlock) RegionAdd(pFreeBlock, pFreeBlock->GetSize());
 }
 
 tXQMem_Block* tXQMem_FastPtrs::GetClosestFreeBlock(const tXQMem_Block* pBlock) const {

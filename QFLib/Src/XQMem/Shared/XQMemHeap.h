@@ -584,10 +584,11 @@ class tXQMem_FastPtrs {
   int32_t PassedClasses(int32_t Fine, bool bForwards, tXQMem_Block* p, int64_t Size);
   // Every pointer at pOld moves to pNew (the bottom-up ones to pNewForwards).
   void Replace(const tXQMem_Block* pOld, tXQMem_Block* pNewForwards, tXQMem_Block* pNewBackwards);
-  void BlockNowFree(tXQMem_Block* q);
-  // Free block q is new or larger / free block p (whose next free block is
-  // pNextFree) is no longer free.
-  void RegionAdd(const tXQMem_Block* q);
+  // q, of Size bytes, is a new or larger free block.
+  void BlockNowFree(tXQMem_Block* q, int64_t Size);
+  // Free block q (of Size bytes) is new or larger / free block p (whose next
+  // free block is pNextFree) is no longer free.
+  void RegionAdd(const tXQMem_Block* q, int64_t Size);
   void RegionRemove(const tXQMem_Block* p, const tXQMem_Block* pNextFree);
   bool CheckRegions(tXQMem_NormMem* pNormMem);
   tXQMem_Block* m_pEndBlock;
