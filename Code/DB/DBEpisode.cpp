@@ -4,6 +4,11 @@
 #include "DB/DBRecords.h"
 #include "QFDebug/QFDebug.h"
 
+// The fixed fields, an empty text, two empty lists, no quiz question, no
+// unlock and the marker make the smallest record, which the count check
+// takes as no smaller than MIN_BYTES.
+static_assert(tDBEpisode::MIN_BYTES <= 4 * (tDBEpisode::HEAD_WORDS + 1 + tDBEpisode::MIDDLE_WORDS + 2 + 1 + 1 + 1));
+
 tDBEpisode::tDBEpisode()
     : m_pPackage(nullptr),
       m_EpisodeID(0),
@@ -36,48 +41,46 @@ tDBEpisode::tDBEpisode()
   for (tPuzzlePiece& rSlot : m_PuzzleUnlock) rSlot = {nullptr, -1};
 }
 
-tDBEpisode::~tDBEpisode() {
-  DBMem::Release(m_pNarratorSoundFile);
-  DBMem::Release(m_pImageID);
-  DBMem::Release(m_pVideoID);
-  DBMem::Release(m_pQuizQuestion);
-  DBMem::Release(m_pUnlockEpisodeID);
-}
+// The lists and the narrator's file name lie in the package's store.
+tDBEpisode::~tDBEpisode() = default;
 
 void tDBEpisode::Load(tDBReader& rFile, int32_t Package, tDBPackage* pPackage) {
   m_pPackage = pPackage;
-  rFile.Reserved(3);
-  m_EpisodeID = rFile.Word();
-  m_NameStringID = DBShift::Apply(rFile.Word(), Package, DBShift::TEXT);
-  m_DescriptionStringID = DBShift::Apply(rFile.Word(), Package, DBShift::TEXT);
-  m_SeriesItemID = rFile.Word();
-  m_PackageID = rFile.Word();
-  m_Order = rFile.Word();
-  m_Latitude = rFile.Float();
-  m_Longitude = rFile.Float();
-  m_ProgressionIndex = rFile.Word();
+  tDBReader::tFields Head = rFile.Fields(HEAD_WORDS);
+  Head.Reserved(3);
+  m_EpisodeID = Head.Word();
+  m_NameStringID = DBShift::Apply(Head.Word(), Package, DBShift::TEXT);
+  m_DescriptionStringID = DBShift::Apply(Head.Word(), Package, DBShift::TEXT);
+  m_SeriesItemID = Head.Word();
+  m_PackageID = Head.Word();
+  m_Order = Head.Word();
+  m_Latitude = Head.Float();
+  m_Longitude = Head.Float();
+  m_ProgressionIndex = Head.Word();
   m_pNarratorSoundFile = DBMem::ReadText(rFile);
-  m_DLC = rFile.Word();
-  m_FactFileID = rFile.Word();
-  m_CrypticClueLatitude = rFile.Float();
-  m_CrypticClueLongitude = rFile.Float();
+  tDBReader::tFields Middle = rFile.Fields(MIDDLE_WORDS);
+  m_DLC = Middle.Word();
+  m_FactFileID = Middle.Word();
+  m_CrypticClueLatitude = Middle.Float();
+  m_CrypticClueLongitude = Middle.Float();
   m_pImageID = DBMem::ReadIDList(rFile, &m_ImageCount);
   m_pVideoID = DBMem::ReadIDList(rFile, &m_VideoCount);
 
   const int32_t Questions = rFile.Word();
-  if (Questions > 0 && rFile.CheckCount(Questions, 20)) {
-    m_pQuizQuestion = DBMem::ClaimArray<tDBEpisodeQuizQuestion>(Questions);
+  if (Questions > 0 && rFile.CheckCount(Questions, QUIZ_QUESTION_BYTES)) {
+    m_pQuizQuestion = rFile.Store().Claim<tDBEpisodeQuizQuestion>(Questions);
     if (!m_pQuizQuestion) rFile.Fail();
     for (int32_t i = 0; m_pQuizQuestion && i < Questions; ++i) {
+      tDBReader::tFields Entry = rFile.Fields(QUIZ_QUESTION_BYTES / 4);
       tDBEpisodeQuizQuestion& q = m_pQuizQuestion[i];
-      rFile.Reserved();
-      const int32_t EpisodeID = rFile.Word();
+      Entry.Reserved();
+      const int32_t EpisodeID = Entry.Word();
       QFASSERT(EpisodeID == m_EpisodeID, "Invalid episode id for question.");
-      q.m_QuestionID = rFile.Word();
-      const int32_t Difficulty = rFile.Word();
+      q.m_QuestionID = Entry.Word();
+      const int32_t Difficulty = Entry.Word();
       QFASSERT(Difficulty >= 0 && Difficulty <= 2, "Invalid difficulty in database file.");
       q.m_Difficulty = static_cast<int8_t>(Difficulty);
-      q.m_SortOrder = static_cast<int8_t>(rFile.Word());
+      q.m_SortOrder = static_cast<int8_t>(Entry.Word());
       q.m_pQuestion = nullptr;
     }
     if (m_pQuizQuestion) m_QuizQuestionCount = Questions;

@@ -14,6 +14,9 @@ class tSoundEntity;
 class tDBEpisode {
  public:
   static constexpr int32_t MIN_BYTES = 84;  // 21 words when every list and the text are empty
+  static constexpr int32_t HEAD_WORDS = 12;  // the fixed fields before the narrator's file name
+  static constexpr int32_t MIDDLE_WORDS = 4;  // the fixed fields after it
+  static constexpr int32_t QUIZ_QUESTION_BYTES = 20;
   static constexpr int32_t UNREACHED_DEPTH = 10000;
   static constexpr int32_t NUM_PUZZLE_UNLOCKS = 4;
 

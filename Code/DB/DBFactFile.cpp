@@ -3,6 +3,10 @@
 #include "DB/DBRecords.h"
 #include "QFDebug/QFDebug.h"
 
+// The fixed fields, no position, no statistic, two empty lists and the
+// marker make the smallest record.
+static_assert(tDBFactFile::MIN_BYTES == 4 * (tDBFactFile::HEAD_WORDS + 1 + 2 + 1));
+
 tDBFactFile::tDBFactFile()
     : m_pPackage(nullptr),
       m_FactFileID(0),
@@ -19,12 +23,8 @@ tDBFactFile::tDBFactFile()
       m_ImageCount(0),
       m_pImageID(nullptr) {}
 
-tDBFactFile::~tDBFactFile() {
-  DBMem::Release(m_pLongitudeLatitude);
-  QFDeleteArray(m_pStats);
-  DBMem::Release(m_pSeriesID);
-  DBMem::Release(m_pImageID);
-}
+// The positions, statistics and lists lie in the package's store.
+tDBFactFile::~tDBFactFile() = default;
 
 void tDBFactFile::SetPackage(tDBPackage* pPackage) {
   m_pPackage = pPackage;
@@ -33,35 +33,37 @@ void tDBFactFile::SetPackage(tDBPackage* pPackage) {
 
 void tDBFactFile::Load(tDBReader& rFile, int32_t Package, tDBPackage* pPackage) {
   m_pPackage = pPackage;
-  rFile.Reserved(3);
-  m_FactFileID = rFile.Word();
-  m_NameStringID = DBShift::Apply(rFile.Word(), Package, DBShift::TEXT);
-  m_DescriptionStringID = DBShift::Apply(rFile.Word(), Package, DBShift::TEXT);
-  m_LongDescriptionStringID = DBShift::Apply(rFile.Word(), Package, DBShift::TEXT);
-  m_PackageID = rFile.Word();
+  tDBReader::tFields Head = rFile.Fields(HEAD_WORDS);
+  Head.Reserved(3);
+  m_FactFileID = Head.Word();
+  m_NameStringID = DBShift::Apply(Head.Word(), Package, DBShift::TEXT);
+  m_DescriptionStringID = DBShift::Apply(Head.Word(), Package, DBShift::TEXT);
+  m_LongDescriptionStringID = DBShift::Apply(Head.Word(), Package, DBShift::TEXT);
+  m_PackageID = Head.Word();
 
-  const int32_t Positions = rFile.Word();
-  if (Positions > 0 && rFile.CheckCount(Positions, 8)) {
-    m_pLongitudeLatitude = DBMem::ClaimArray<tLongitudeLatitude>(Positions);
+  const int32_t Positions = Head.Word();
+  if (Positions > 0 && rFile.CheckCount(Positions, POSITION_BYTES)) {
+    m_pLongitudeLatitude = rFile.Store().Claim<tLongitudeLatitude>(Positions);
     if (!m_pLongitudeLatitude) rFile.Fail();
     for (int32_t i = 0; m_pLongitudeLatitude && i < Positions; ++i) {
-      m_pLongitudeLatitude[i].m_Latitude = rFile.Float();
-      m_pLongitudeLatitude[i].m_Longitude = rFile.Float();
+      tDBReader::tFields Entry = rFile.Fields(POSITION_BYTES / 4);
+      m_pLongitudeLatitude[i].m_Latitude = Entry.Float();
+      m_pLongitudeLatitude[i].m_Longitude = Entry.Float();
     }
     if (m_pLongitudeLatitude) m_NumPositions = Positions;
   }
 
   const int32_t Stats = rFile.Word();
-  if (Stats > 0 && rFile.CheckCount(Stats, 16)) {
-    m_pStats = QFNewArray<tDBFactFileStat>(static_cast<size_t>(Stats), XQMEM_NORMAL, __LINE__, "DB");
-    if (!m_pStats) rFile.Fail();
+  if (Stats > 0 && rFile.CheckCount(Stats, STAT_BYTES)) {
+    m_pStats = DBMem::NewArray<tDBFactFileStat>(rFile, Stats);
     for (int32_t i = 0; m_pStats && i < Stats; ++i) {
+      tDBReader::tFields Entry = rFile.Fields(STAT_BYTES / 4);
       tDBFactFileStat& s = m_pStats[i];
       s.m_pPackage = pPackage;
-      s.m_ID = rFile.Word();
-      s.m_ImperialValue = rFile.Float();
-      s.m_MetricValue = rFile.Float();
-      s.m_StringID = DBShift::Apply(rFile.Word(), Package, DBShift::TEXT);
+      s.m_ID = Entry.Word();
+      s.m_ImperialValue = Entry.Float();
+      s.m_MetricValue = Entry.Float();
+      s.m_StringID = DBShift::Apply(Entry.Word(), Package, DBShift::TEXT);
     }
     if (m_pStats) m_NumStats = Stats;
   }
@@ -70,7 +72,7 @@ void tDBFactFile::Load(tDBReader& rFile, int32_t Package, tDBPackage* pPackage) 
   m_pImageID = DBMem::ReadIDList(rFile, &m_ImageCount);
   // A fact file without pictures shows the default picture.
   if (m_ImageCount == 0 && !rFile.Failed()) {
-    m_pImageID = DBMem::ClaimArray<int32_t>(1);
+    m_pImageID = rFile.Store().Claim<int32_t>(1);
     if (!m_pImageID) {
       rFile.Fail();
     } else {

@@ -29,6 +29,9 @@ class tDBFactFileStat {
 class tDBFactFile {
  public:
   static constexpr int32_t MIN_BYTES = 52;  // 13 words when every list is empty
+  static constexpr int32_t HEAD_WORDS = 9;   // the fixed fields, up to the position count
+  static constexpr int32_t POSITION_BYTES = 8;
+  static constexpr int32_t STAT_BYTES = 16;
 
   struct tLongitudeLatitude {
     float m_Longitude;

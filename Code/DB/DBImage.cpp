@@ -24,48 +24,45 @@ tDBImage::tDBImage()
       m_NumAspectRatios(0),
       m_pAspectRatios(nullptr) {}
 
-tDBImage::~tDBImage() {
-  DBMem::Release(m_pAssetFilename);
-  QFDeleteArray(m_pAspectRatios);
-}
+// The file name and the crop rectangles lie in the package's store.
+tDBImage::~tDBImage() = default;
 
 void tDBImage::Load(tDBReader& rFile) {
   m_ImageID = rFile.Word();
   m_pAssetFilename = DBMem::ReadText(rFile);
-  m_DimensionsWidth = static_cast<int16_t>(rFile.Word());
-  m_DimensionsHeight = static_cast<int16_t>(rFile.Word());
-  m_ThumbPositionX = rFile.Word();
-  m_ThumbPositionY = rFile.Word();
-  m_ThumbDimensionsWidth = rFile.Word();
-  m_ThumbDimensionsHeight = rFile.Word();
-  m_LandPanFocusPositionX = rFile.Word();
-  m_LandPanFocusPositionY = rFile.Word();
-  m_LandPanFocusDimensionsWidth = rFile.Word();
-  m_LandPanFocusDimensionsHeight = rFile.Word();
-  m_HasVideo = rFile.Bool();
-  m_NonContentImage = rFile.Bool();
+  tDBReader::tFields Head = rFile.Fields(FIXED_WORDS);
+  m_DimensionsWidth = static_cast<int16_t>(Head.Word());
+  m_DimensionsHeight = static_cast<int16_t>(Head.Word());
+  m_ThumbPositionX = Head.Word();
+  m_ThumbPositionY = Head.Word();
+  m_ThumbDimensionsWidth = Head.Word();
+  m_ThumbDimensionsHeight = Head.Word();
+  m_LandPanFocusPositionX = Head.Word();
+  m_LandPanFocusPositionY = Head.Word();
+  m_LandPanFocusDimensionsWidth = Head.Word();
+  m_LandPanFocusDimensionsHeight = Head.Word();
+  m_HasVideo = Head.Bool();
+  m_NonContentImage = Head.Bool();
 
   // As many entries are read as the file holds, at most 32 are kept, and a
   // count of 0 or less reads none: the count then cannot make the rest of
   // the file be read from the wrong place or overrun the array.
-  const int32_t Count = rFile.Word();
+  const int32_t Count = Head.Word();
   QFASSERT(Count >= 0 && Count <= MAX_ASPECT_RATIOS, "Invalid number of aspect ratios.");
   if (Count > 0 && rFile.CheckCount(Count, ASPECT_BYTES)) {
     const int32_t Kept = Count < MAX_ASPECT_RATIOS ? Count : MAX_ASPECT_RATIOS;
-    m_pAspectRatios = QFNewArray<tAspectRatio>(static_cast<size_t>(Kept), XQMEM_NORMAL, __LINE__, "DB");
-    if (!m_pAspectRatios) {
-      rFile.Fail();
-      return;
-    }
+    m_pAspectRatios = DBMem::NewArray<tAspectRatio>(rFile, Kept);
+    if (!m_pAspectRatios) return;
     for (int32_t i = 0; i < Count; ++i) {
-      tAspectRatio Entry;
-      rFile.Reserved();
-      Entry.m_Type = static_cast<tDBImageAspectRatio>(rFile.Word());
-      Entry.m_X = rFile.Float();
-      Entry.m_Y = rFile.Float();
-      Entry.m_Width = rFile.Float();
-      Entry.m_Height = rFile.Float();
-      if (i < Kept) m_pAspectRatios[i] = Entry;
+      tDBReader::tFields Entry = rFile.Fields(ASPECT_BYTES / 4);
+      tAspectRatio Aspect;
+      Entry.Reserved();
+      Aspect.m_Type = static_cast<tDBImageAspectRatio>(Entry.Word());
+      Aspect.m_X = Entry.Float();
+      Aspect.m_Y = Entry.Float();
+      Aspect.m_Width = Entry.Float();
+      Aspect.m_Height = Entry.Float();
+      if (i < Kept) m_pAspectRatios[i] = Aspect;
     }
     m_NumAspectRatios = static_cast<uint8_t>(Kept);
   }

@@ -12,6 +12,7 @@ class tDBImage {
  public:
   static constexpr int32_t MAX_ASPECT_RATIOS = 32;
   static constexpr int32_t MIN_BYTES = 64;  // 16 words when the name and aspects are empty
+  static constexpr int32_t FIXED_WORDS = 13;  // the fields after the name, up to the aspect count
   static constexpr int32_t ASPECT_BYTES = 24;
 
   struct tAspectRatio {

@@ -19,30 +19,52 @@ T* AtIndex(T* const* ppRecords, int32_t Count, int32_t Index, const char* pWhat)
 
 // The first record with the id: a scan, or a search of an id index.
 template <typename T, typename IdFn>
-int32_t FindIndex(T* const* ppRecords, int32_t Count, const int32_t* pOrder, int32_t OrderCount, int32_t ID,
-                  IdFn Id) {
-  if (!pOrder) {
+int32_t FindIndex(T* const* ppRecords, int32_t Count, const tDBPackage::tIDIndex& rIndex, int32_t ID, IdFn Id) {
+  if (!rIndex.m_pEntries) {
     for (int32_t i = 0; i < Count; ++i)
       if (ppRecords[i] && Id(*ppRecords[i]) == ID) return i;
     return -1;
   }
-  const int32_t* pEnd = pOrder + OrderCount;
-  const int32_t* p = std::lower_bound(pOrder, pEnd, ID,
-                                      [&](int32_t Index, int32_t Wanted) { return Id(*ppRecords[Index]) < Wanted; });
-  return p != pEnd && Id(*ppRecords[*p]) == ID ? *p : -1;
+  typedef tDBPackage::tIDIndex::tEntry tEntry;
+  if (rIndex.m_bDense) {
+    // Every id from the first on has its entry, in order.
+    const int64_t k = static_cast<int64_t>(ID) - (rIndex.m_Count ? rIndex.m_pEntries[0].m_ID : 0);
+    return k >= 0 && k < rIndex.m_Count ? rIndex.m_pEntries[k].m_Index : -1;
+  }
+  const tEntry* pBegin = rIndex.m_pEntries;
+  const tEntry* pEnd = pBegin + rIndex.m_Count;
+  const tEntry* p = std::lower_bound(pBegin, pEnd, ID, [](const tEntry& e, int32_t Wanted) { return e.m_ID < Wanted; });
+  return p != pEnd && p->m_ID == ID ? p->m_Index : -1;
 }
 
+// The index of a record array: each record's id beside its position, ordered
+// by id and then position.  Records are usually stored in id order already,
+// and then the sort is skipped; when their ids also follow each other without
+// a gap or a repeat, a lookup goes straight to its entry.
 template <typename T, typename IdFn>
-void BuildIndex(int32_t*& rpOrder, int32_t& rCount, T* const* ppRecords, int32_t Count, IdFn Id) {
-  rCount = 0;
-  rpOrder = DBMem::ClaimArray<int32_t>(Count);
-  if (!rpOrder) return;
-  for (int32_t i = 0; i < Count; ++i)
-    if (ppRecords[i]) rpOrder[rCount++] = i;
-  std::sort(rpOrder, rpOrder + rCount, [&](int32_t a, int32_t b) {
-    const int32_t IDa = Id(*ppRecords[a]), IDb = Id(*ppRecords[b]);
-    return IDa != IDb ? IDa < IDb : a < b;
-  });
+void BuildIndex(tDBPackage::tIDIndex& rIndex, T* const* ppRecords, int32_t Count, IdFn Id) {
+  typedef tDBPackage::tIDIndex::tEntry tEntry;
+  rIndex.m_Count = 0;
+  rIndex.m_bDense = false;
+  rIndex.m_pEntries = DBMem::ClaimArray<tEntry>(Count);
+  if (!rIndex.m_pEntries) return;
+  bool bSorted = true;
+  bool bDense = true;
+  for (int32_t i = 0; i < Count; ++i) {
+    if (!ppRecords[i]) continue;
+    const tEntry e = {Id(*ppRecords[i]), i};
+    if (rIndex.m_Count > 0) {
+      const int32_t Last = rIndex.m_pEntries[rIndex.m_Count - 1].m_ID;
+      if (e.m_ID < Last) bSorted = false;
+      if (static_cast<int64_t>(e.m_ID) != static_cast<int64_t>(Last) + 1) bDense = false;
+    }
+    rIndex.m_pEntries[rIndex.m_Count++] = e;
+  }
+  if (!bSorted)
+    std::sort(rIndex.m_pEntries, rIndex.m_pEntries + rIndex.m_Count, [](const tEntry& a, const tEntry& b) {
+      return a.m_ID != b.m_ID ? a.m_ID < b.m_ID : a.m_Index < b.m_Index;
+    });
+  rIndex.m_bDense = bDense;
 }
 
 auto EpisodeID = [](const tDBEpisode& r) { return r.GetEpisodeID(); };
@@ -55,30 +77,28 @@ auto ClueEpisodeID = [](const tDBCrypticClue& r) { return r.GetEpisodeID(); };
 }  // namespace
 
 void tDBPackage::BuildIndices() {
-  BuildIndex(m_EpisodeIndex.m_pOrder, m_EpisodeIndex.m_Count, m_ppEpisode, m_EpisodeCount, EpisodeID);
-  BuildIndex(m_QuestionIndex.m_pOrder, m_QuestionIndex.m_Count, m_ppQuestion, m_QuestionCount, QuestionID);
-  BuildIndex(m_ImageIndex.m_pOrder, m_ImageIndex.m_Count, m_ppImages, m_ImageCount, ImageID);
-  BuildIndex(m_FactFileIndex.m_pOrder, m_FactFileIndex.m_Count, m_ppFactFile, m_FactFileCount, FactFileID);
-  BuildIndex(m_StatIndex.m_pOrder, m_StatIndex.m_Count, m_ppStat, m_StatsCount, StatID);
-  BuildIndex(m_ClueByEpisodeIndex.m_pOrder, m_ClueByEpisodeIndex.m_Count, m_ppCrypticClue, m_NumCrypticClues,
-             ClueEpisodeID);
+  BuildIndex(m_EpisodeIndex, m_ppEpisode, m_EpisodeCount, EpisodeID);
+  BuildIndex(m_QuestionIndex, m_ppQuestion, m_QuestionCount, QuestionID);
+  BuildIndex(m_ImageIndex, m_ppImages, m_ImageCount, ImageID);
+  BuildIndex(m_FactFileIndex, m_ppFactFile, m_FactFileCount, FactFileID);
+  BuildIndex(m_StatIndex, m_ppStat, m_StatsCount, StatID);
+  BuildIndex(m_ClueByEpisodeIndex, m_ppCrypticClue, m_NumCrypticClues, ClueEpisodeID);
 }
 
 void tDBPackage::ReleaseIndices() {
   for (tIDIndex* p : {&m_EpisodeIndex, &m_QuestionIndex, &m_ImageIndex, &m_FactFileIndex, &m_StatIndex,
                       &m_ClueByEpisodeIndex}) {
-    DBMem::Release(p->m_pOrder);
+    DBMem::Release(p->m_pEntries);
     *p = tIDIndex();
   }
 }
 
 int32_t tDBPackage::FindEpisodeIndex(int32_t ID) const {
-  return FindIndex(m_ppEpisode, m_EpisodeCount, m_EpisodeIndex.m_pOrder, m_EpisodeIndex.m_Count, ID, EpisodeID);
+  return FindIndex(m_ppEpisode, m_EpisodeCount, m_EpisodeIndex, ID, EpisodeID);
 }
 
 tDBCrypticClue* tDBPackage::FindFirstClueOfEpisode(int32_t EpisodeID) const {
-  const int32_t i = FindIndex(m_ppCrypticClue, m_NumCrypticClues, m_ClueByEpisodeIndex.m_pOrder,
-                              m_ClueByEpisodeIndex.m_Count, EpisodeID, ClueEpisodeID);
+  const int32_t i = FindIndex(m_ppCrypticClue, m_NumCrypticClues, m_ClueByEpisodeIndex, EpisodeID, ClueEpisodeID);
   return i < 0 ? nullptr : m_ppCrypticClue[i];
 }
 
@@ -135,14 +155,13 @@ int32_t tDBPackage::GetEpisodeIndex(const tDBEpisode* pEpisode) const {
 }
 
 tDBQuestion* tDBPackage::GetQuestionByID(int32_t ID) const {
-  const int32_t i = FindIndex(m_ppQuestion, m_QuestionCount, m_QuestionIndex.m_pOrder, m_QuestionIndex.m_Count, ID,
-                              QuestionID);
+  const int32_t i = FindIndex(m_ppQuestion, m_QuestionCount, m_QuestionIndex, ID, QuestionID);
   return i < 0 ? nullptr : m_ppQuestion[i];
 }
 
 tDBImage* tDBPackage::GetImageByID(int32_t ID) const {
   if (ID == -1) return nullptr;
-  const int32_t i = FindIndex(m_ppImages, m_ImageCount, m_ImageIndex.m_pOrder, m_ImageIndex.m_Count, ID, ImageID);
+  const int32_t i = FindIndex(m_ppImages, m_ImageCount, m_ImageIndex, ID, ImageID);
   return i < 0 ? nullptr : m_ppImages[i];
 }
 
@@ -156,14 +175,13 @@ tDBImage* tDBPackage::GetImageByIndex(int32_t Index) const {
 
 tDBStat* tDBPackage::GetStatByID(int32_t ID) const {
   if (ID == -1) return nullptr;
-  const int32_t i = FindIndex(m_ppStat, m_StatsCount, m_StatIndex.m_pOrder, m_StatIndex.m_Count, ID, StatID);
+  const int32_t i = FindIndex(m_ppStat, m_StatsCount, m_StatIndex, ID, StatID);
   return i < 0 ? nullptr : m_ppStat[i];
 }
 
 tDBFactFile* tDBPackage::GetFactFileByID(int32_t ID) const {
   if (ID == -1) return nullptr;
-  const int32_t i = FindIndex(m_ppFactFile, m_FactFileCount, m_FactFileIndex.m_pOrder, m_FactFileIndex.m_Count, ID,
-                              FactFileID);
+  const int32_t i = FindIndex(m_ppFactFile, m_FactFileCount, m_FactFileIndex, ID, FactFileID);
   return i < 0 ? nullptr : m_ppFactFile[i];
 }
 

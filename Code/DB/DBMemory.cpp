@@ -6,15 +6,12 @@ int32_t* ReadIDList(tDBReader& rFile, int32_t* pCount) {
   *pCount = 0;
   const int32_t Count = rFile.Word();
   if (Count <= 0 || !rFile.CheckCount(Count, 4)) return nullptr;
-  int32_t* pIDs = ClaimArray<int32_t>(Count);
+  int32_t* pIDs = rFile.Store().Claim<int32_t>(Count);
   if (!pIDs) {
     rFile.Fail();
     return nullptr;
   }
-  if (!rFile.Words(pIDs, Count)) {
-    Release(pIDs);
-    return nullptr;
-  }
+  if (!rFile.Words(pIDs, Count)) return nullptr;
   *pCount = Count;
   return pIDs;
 }
@@ -23,15 +20,12 @@ char* ReadText(tDBReader& rFile) {
   const int32_t Length = rFile.Word();
   // The length is checked against the file before the copy is claimed.
   if (Length <= 0 || !rFile.CheckCount(Length, 1)) return nullptr;
-  char* pText = ClaimArray<char>(Length + 1);
+  char* pText = rFile.Store().Claim<char>(Length + 1);
   if (!pText) {
     rFile.Fail();
     return nullptr;
   }
-  if (!rFile.Bytes(pText, Length)) {
-    Release(pText);
-    return nullptr;
-  }
+  if (!rFile.Bytes(pText, Length)) return nullptr;
   pText[Length] = 0;
   return pText;
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "DB/DBReader.h"
+#include "DB/DBStore.h"
 #include "XQMem/XQMem.h"
 
 namespace DBMem {
@@ -19,16 +20,25 @@ T* ClaimArray(int32_t Count, bool bZero = false) {
 inline void Release(void* p) {
   if (p) tXQMem::Release(p);
 }
+// Count values of T built in place in the reader's store (null, with the
+// reader failed, when the store has no room).
 template <typename T>
-T* New() {
-  return new (XQMEM_NORMAL, __LINE__, "DB") T();
+T* NewArray(tDBReader& rFile, int32_t Count) {
+  T* p = rFile.Store().Claim<T>(Count);
+  if (!p) {
+    rFile.Fail();
+    return nullptr;
+  }
+  for (int32_t i = 0; i < Count; ++i) new (&p[i]) T();
+  return p;
 }
 
-// An id list: a count N and N words.  A count of 0 or less is an empty list
-// (null, count 0); a count the bytes left cannot hold fails the reader.
+// An id list: a count N and N words, kept in the reader's store.  A count of
+// 0 or less is an empty list (null, count 0); a count the bytes left cannot
+// hold fails the reader.
 int32_t* ReadIDList(tDBReader& rFile, int32_t* pCount);
-// A text: a length L and L bytes, kept as a terminated copy (null when L is 0
-// or less).
+// A text: a length L and L bytes, kept as a terminated copy in the reader's
+// store (null when L is 0 or less).
 char* ReadText(tDBReader& rFile);
 // A text into a field of Size bytes: at most Size - 1 bytes are kept and
 // terminated, the rest is skipped.

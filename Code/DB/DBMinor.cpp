@@ -7,11 +7,12 @@ tDBStat::tDBStat() : m_ID(-1), m_StringID(-1), m_Type(0), m_ImperialUnit(0), m_M
 
 void tDBStat::Load(tDBReader& rFile, int32_t Package, tDBPackage* pPackage) {
   m_pPackage = pPackage;
-  m_ID = rFile.Word();
-  m_StringID = DBShift::Apply(rFile.Word(), Package, DBShift::STAT_NAME);
-  m_Type = rFile.Word();
-  m_ImperialUnit = rFile.Word();
-  m_MetricUnit = rFile.Word();
+  tDBReader::tFields Fields = rFile.Fields(MIN_BYTES / 4);
+  m_ID = Fields.Word();
+  m_StringID = DBShift::Apply(Fields.Word(), Package, DBShift::STAT_NAME);
+  m_Type = Fields.Word();
+  m_ImperialUnit = Fields.Word();
+  m_MetricUnit = Fields.Word();
 }
 
 const char* tDBStat::GetName() const {
@@ -25,15 +26,15 @@ const char* tDBStat::GetName() const {
 tDBTrumpTemplate::tDBTrumpTemplate()
     : m_ID(0), m_StringID(0), m_StatsCount(0), m_pStatIDs(nullptr), m_pStats(nullptr), m_pPackage(nullptr) {}
 
-tDBTrumpTemplate::~tDBTrumpTemplate() {
-  DBMem::Release(m_pStatIDs);
-  DBMem::Release(m_pStats);
-}
+// The stat ids lie in the package's store; the linked stats are the
+// template's own.
+tDBTrumpTemplate::~tDBTrumpTemplate() { DBMem::Release(m_pStats); }
 
 void tDBTrumpTemplate::Load(tDBReader& rFile, tDBPackage* pPackage) {
   m_pPackage = pPackage;
-  m_ID = rFile.Word();
-  m_StringID = rFile.Word();  // not shifted
+  tDBReader::tFields Fields = rFile.Fields(2);
+  m_ID = Fields.Word();
+  m_StringID = Fields.Word();  // not shifted
   m_pStatIDs = DBMem::ReadIDList(rFile, &m_StatsCount);
 }
 
@@ -45,7 +46,6 @@ void tDBTrumpTemplate::PostLoad() {
     m_StatsCount = 0;
   }
   for (int32_t i = 0; i < m_StatsCount; ++i) m_pStats[i] = m_pPackage->GetStatByID(m_pStatIDs[i]);
-  DBMem::Release(m_pStatIDs);
   m_pStatIDs = nullptr;
 }
 
@@ -62,10 +62,11 @@ tDBCrypticClue::tDBCrypticClue()
 
 void tDBCrypticClue::Load(tDBReader& rFile, int32_t Package, tDBPackage* pPackage) {
   m_pPackage = pPackage;
-  m_ID = rFile.Word();
-  m_StringID = DBShift::Apply(rFile.Word(), Package, DBShift::CLUE);
-  m_PackageID = rFile.Word();
-  m_EpisodeID = rFile.Word();
+  tDBReader::tFields Fields = rFile.Fields(MIN_BYTES / 4);
+  m_ID = Fields.Word();
+  m_StringID = DBShift::Apply(Fields.Word(), Package, DBShift::CLUE);
+  m_PackageID = Fields.Word();
+  m_EpisodeID = Fields.Word();
 }
 
 void tDBCrypticClue::PostLoad() { m_pEpisode = m_pPackage->GetEpisodeByID(m_EpisodeID); }
@@ -76,8 +77,9 @@ tDBQuiz::tDBQuiz() : m_ID(0), m_NameStringID(0), m_DescriptionStringID(0), m_pPa
 
 void tDBQuiz::Load(tDBReader& rFile, int32_t Package, tDBPackage* pPackage) {
   m_pPackage = pPackage;
-  m_ID = rFile.Word();
-  m_NameStringID = DBShift::Apply(rFile.Word(), Package, DBShift::TEXT);
-  m_DescriptionStringID = DBShift::Apply(rFile.Word(), Package, DBShift::TEXT);
-  m_PackageID = rFile.Word();
+  tDBReader::tFields Fields = rFile.Fields(MIN_BYTES / 4);
+  m_ID = Fields.Word();
+  m_NameStringID = DBShift::Apply(Fields.Word(), Package, DBShift::TEXT);
+  m_DescriptionStringID = DBShift::Apply(Fields.Word(), Package, DBShift::TEXT);
+  m_PackageID = Fields.Word();
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "DB/DBMemory.h"
 #include "DB/DBRecords.h"
@@ -38,41 +39,63 @@ struct tDBPackage::tContents {
   int32_t m_TrumpTemplateCount = 0;
   tDBTrumpTemplate** m_ppTrumpTemplate = nullptr;
   bool m_bCheckSorted = true;
+  // The records, their lists and their texts.
+  tDBStore m_Store;
+
+  // Drops every array (now held elsewhere); the store is left as it is.
+  void Forget() {
+    m_SeriesCount = m_StringCount = m_StringsSize = m_ImageCount = m_VideoCount = m_StatsCount = 0;
+    m_EpisodeCount = m_FactFileCount = m_QuestionCount = m_QuizCount = m_NumCrypticClues = 0;
+    m_TrumpTemplateCount = 0;
+    m_ppSeries = nullptr;
+    m_pStringTable = nullptr;
+    m_pStrings = nullptr;
+    m_ppImages = nullptr;
+    m_pVideos = nullptr;
+    m_ppStat = nullptr;
+    m_ppEpisode = nullptr;
+    m_ppFactFile = nullptr;
+    m_ppQuestion = nullptr;
+    m_ppQuiz = nullptr;
+    m_ppCrypticClue = nullptr;
+    m_ppTrumpTemplate = nullptr;
+  }
 };
 
 namespace {
 
 // Claims the pointer array of a section of Count records of at least
-// MinBytes bytes each, then claims and reads each record.  The array is
-// zero-filled, so that a record that could not be claimed leaves a null slot
-// and the arrays stay releasable whatever happens.
+// MinBytes bytes each and room for the records, in one array in the reader's
+// store, then builds and reads each record in its place.  The pointer array
+// is zero-filled, so that a record not reached leaves a null slot and the
+// arrays stay releasable whatever happens.
 template <typename T, typename LoadFn>
 T** ReadRecords(tDBReader& rFile, int32_t* pCount, int32_t MinBytes, LoadFn Load) {
   *pCount = 0;
   const int32_t Count = rFile.Word();
   if (Count <= 0 || !rFile.CheckCount(Count, MinBytes)) return nullptr;
   T** ppRecords = DBMem::ClaimArray<T*>(Count, true);
-  if (!ppRecords) {
+  T* pRecords = rFile.Store().Claim<T>(Count);
+  if (!ppRecords || !pRecords) {
+    DBMem::Release(ppRecords);
     rFile.Fail();
     return nullptr;
   }
   *pCount = Count;
   for (int32_t i = 0; i < Count && !rFile.Failed(); ++i) {
-    T* pRecord = DBMem::New<T>();
-    if (!pRecord) {
-      rFile.Fail();
-      break;
-    }
+    T* pRecord = new (&pRecords[i]) T();
     ppRecords[i] = pRecord;
     Load(*pRecord, i);
   }
   return ppRecords;
 }
 
+// Destroys the records (their room is the store's) and releases the array.
 template <typename T>
 void ReleaseRecords(T**& rppRecords, int32_t& rCount) {
   if (rppRecords) {
-    for (int32_t i = 0; i < rCount; ++i) QFDelete(rppRecords[i]);
+    for (int32_t i = 0; i < rCount; ++i)
+      if (rppRecords[i]) rppRecords[i]->~T();
     DBMem::Release(rppRecords);
   }
   rppRecords = nullptr;
@@ -88,7 +111,7 @@ bool AppendRecords(T**& rppHeld, int32_t& rHeldCount, T**& rppIn, int32_t& rInCo
     if (rppIn[i] && Keep(*rppIn[i])) {
       ++Kept;
     } else {
-      QFDelete(rppIn[i]);
+      if (rppIn[i]) rppIn[i]->~T();
       rppIn[i] = nullptr;
     }
   }
@@ -184,6 +207,7 @@ void tDBPackage::Clear() {
   All.m_ppCrypticClue = m_ppCrypticClue;
   All.m_TrumpTemplateCount = m_TrumpTemplateCount;
   All.m_ppTrumpTemplate = m_ppTrumpTemplate;
+  All.m_Store.Take(m_Store);
   ReleaseContents(All);
   m_SeriesCount = m_FactFileCount = m_EpisodeCount = m_StatsCount = m_QuestionCount = m_QuizCount = 0;
   m_ppSeries = nullptr;
@@ -213,7 +237,7 @@ void tDBPackage::ReleaseContents(tContents& r) {
   ReleaseRecords(r.m_ppQuiz, r.m_QuizCount);
   ReleaseRecords(r.m_ppCrypticClue, r.m_NumCrypticClues);
   ReleaseRecords(r.m_ppTrumpTemplate, r.m_TrumpTemplateCount);
-  DBMem::Release(r.m_pVideos);
+  static_assert(std::is_trivially_destructible_v<tDBVideo>, "videos lie in the store and are not destroyed");
   r.m_pVideos = nullptr;
   r.m_VideoCount = 0;
   DBMem::Release(r.m_pStringTable);
@@ -222,6 +246,8 @@ void tDBPackage::ReleaseContents(tContents& r) {
   DBMem::Release(r.m_pStrings);
   r.m_pStrings = nullptr;
   r.m_StringsSize = 0;
+  // Last: the records destroyed above lay in it.
+  r.m_Store.Release();
 }
 
 bool tDBPackage::ReadFooter(tDBReader& rFile) {
@@ -289,8 +315,7 @@ bool tDBPackage::ReadPackage(tDBReader& rFile, int32_t Number, tContents& r) {
   {
     const int32_t Count = rFile.Word();
     if (Count > 0 && rFile.CheckCount(Count, tDBVideo::MIN_BYTES)) {
-      r.m_pVideos = QFNewArray<tDBVideo>(static_cast<size_t>(Count), XQMEM_NORMAL, __LINE__, "DB");
-      if (!r.m_pVideos) rFile.Fail();
+      r.m_pVideos = DBMem::NewArray<tDBVideo>(rFile, Count);
       for (int32_t i = 0; r.m_pVideos && i < Count && !rFile.Failed(); ++i) r.m_pVideos[i].Load(rFile);
       if (r.m_pVideos) r.m_VideoCount = Count;
     }
@@ -351,14 +376,15 @@ void tDBPackage::TakeContents(tContents& r) {
   m_ppCrypticClue = r.m_ppCrypticClue;
   m_TrumpTemplateCount = r.m_TrumpTemplateCount;
   m_ppTrumpTemplate = r.m_ppTrumpTemplate;
-  r = tContents();
+  m_Store.Take(r.m_Store);
+  r.Forget();
 }
 
 bool tDBPackage::LoadFromFile(int32_t Number, tQFAssetFile& rFile) {
   m_ModifiedByDLC = false;
   rFile.SetSwap(true);
-  tDBReader File(rFile);
   tContents Read;
+  tDBReader File(rFile, Read.m_Store);
   const bool bRead = ReadPackage(File, Number, Read);
   rFile.Close();
   if (!bRead) {
@@ -377,8 +403,8 @@ bool tDBPackage::LoadFromFile(int32_t Number, tQFAssetFile& rFile) {
 
 bool tDBPackage::AddFromFile(int32_t Number, tQFAssetFile& rFile) {
   rFile.SetSwap(true);
-  tDBReader File(rFile);
   tContents Read;
+  tDBReader File(rFile, Read.m_Store);
   Read.m_bCheckSorted = false;
   const bool bRead = ReadPackage(File, Number, Read);
   rFile.Close();
@@ -396,6 +422,9 @@ bool tDBPackage::AddFromFile(int32_t Number, tQFAssetFile& rFile) {
 }
 
 void tDBPackage::MergeContents(tContents& r) {
+  // The incoming records' room joins the held store: the records kept stay
+  // where they were read, those dropped are destroyed in their place.
+  m_Store.Take(r.m_Store);
   // Series: a known series takes the incoming one's puzzles and questions;
   // new series are appended.
   for (int32_t i = 0; i < r.m_SeriesCount; ++i) {
@@ -403,7 +432,7 @@ void tDBPackage::MergeContents(tContents& r) {
     if (!pIncoming) continue;
     if (tDBSeries* pHeld = GetSeriesByID(pIncoming->GetSeriesID())) {
       pHeld->MergeSeries(*pIncoming);
-      QFDelete(pIncoming);
+      pIncoming->~tDBSeries();
       r.m_ppSeries[i] = nullptr;
     }
   }

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "DB/DBProgressionRecords.h"
+#include "DB/DBStore.h"
 
 class tDBSeries;
 class tDBEpisode;
@@ -352,6 +353,20 @@ class tDBPackage {
   void RegisterSaveChunks();
   void RegisterSaveChunks(tOrbianSaveSystem& rSaveSystem);
 
+  // Record positions ordered by id (then position), built while linking so
+  // that linking a large package does not scan the arrays once per link.
+  // Lookups through an index find the same record as a scan: the first one
+  // with the id.
+  struct tIDIndex {
+    struct tEntry {
+      int32_t m_ID;
+      int32_t m_Index;  // the record's position in its array
+    };
+    tEntry* m_pEntries = nullptr;
+    int32_t m_Count = 0;
+    bool m_bDense = false;  // the ids run from the first entry's on, one each
+  };
+
   tDBPackage();
   ~tDBPackage();
   tDBPackage(const tDBPackage&) = delete;
@@ -453,14 +468,6 @@ class tDBPackage {
   void TakeContents(tContents& rContents);
   void MergeContents(tContents& rContents);
   void Link();
-  // Record positions ordered by id (then position), built while linking so
-  // that linking a large package does not scan the arrays once per link.
-  // Lookups through an index find the same record as a scan: the first one
-  // with the id.
-  struct tIDIndex {
-    int32_t* m_pOrder = nullptr;
-    int32_t m_Count = 0;
-  };
   void BuildIndices();
   void ReleaseIndices();
   // The package index of the first episode with that id, or -1.
@@ -500,4 +507,7 @@ class tDBPackage {
   tIDIndex m_FactFileIndex;
   tIDIndex m_StatIndex;
   tIDIndex m_ClueByEpisodeIndex;
+  // The held records, their lists and their texts (those of every package
+  // read since the last clear).
+  tDBStore m_Store;
 };

@@ -3,6 +3,9 @@
 #include "DB/DBRecords.h"
 #include "QFDebug/QFDebug.h"
 
+// The fixed fields, the fact count and the marker make the smallest record.
+static_assert(tDBQuestion::MIN_BYTES == 4 * (tDBQuestion::HEAD_WORDS + 2));
+
 namespace {
 // Questions and answers without a picture show the default one.
 int32_t PictureOrDefault(int32_t ID) { return ID == 0 || ID == -1 ? tDBPackage::DEFAULT_IMAGE_ID : ID; }
@@ -27,10 +30,8 @@ tDBQuestion::tDBQuestion()
       m_Difficulty(DIFFICULTY_NOTSET),
       m_QuestionType(QUESTIONTYPE_STANDARD) {}
 
-tDBQuestion::~tDBQuestion() {
-  QFDeleteArray(m_pAnswers);
-  DBMem::Release(m_pFacts);
-}
+// The answers and facts lie in the package's store.
+tDBQuestion::~tDBQuestion() = default;
 
 void tDBQuestion::SetPackage(tDBPackage* pPackage) {
   m_pPackage = pPackage;
@@ -39,43 +40,46 @@ void tDBQuestion::SetPackage(tDBPackage* pPackage) {
 
 void tDBQuestion::Load(tDBReader& rFile, int32_t Package, tDBPackage* pPackage) {
   m_pPackage = pPackage;
-  rFile.Reserved(3);
-  m_QuestionID = rFile.Word();
-  m_QuestionStringID = DBShift::Apply(rFile.Word(), Package, DBShift::TEXT);
-  m_QuestionType = static_cast<tQuestionType>(rFile.Word());
-  m_Difficulty = static_cast<tQuestionDifficulty>(rFile.Word());
-  rFile.Reserved();
-  m_EpisodeID = rFile.Word();
-  m_ImageID = PictureOrDefault(rFile.Word());
-  m_TagStringID = DBShift::Apply(rFile.Word(), Package, DBShift::TEXT);
-  m_ParentQuestionID = rFile.Word();
-  m_ChildQuestionID = rFile.Word();
+  // Fixed fields up to the answer count.
+  tDBReader::tFields Head = rFile.Fields(HEAD_WORDS);
+  Head.Reserved(3);
+  m_QuestionID = Head.Word();
+  m_QuestionStringID = DBShift::Apply(Head.Word(), Package, DBShift::TEXT);
+  m_QuestionType = static_cast<tQuestionType>(Head.Word());
+  m_Difficulty = static_cast<tQuestionDifficulty>(Head.Word());
+  Head.Reserved();
+  m_EpisodeID = Head.Word();
+  m_ImageID = PictureOrDefault(Head.Word());
+  m_TagStringID = DBShift::Apply(Head.Word(), Package, DBShift::TEXT);
+  m_ParentQuestionID = Head.Word();
+  m_ChildQuestionID = Head.Word();
 
-  const int32_t Answers = rFile.Word();
+  const int32_t Answers = Head.Word();
   if (Answers > 0 && rFile.CheckCount(Answers, ANSWER_BYTES)) {
-    m_pAnswers = QFNewArray<tAnswer>(static_cast<size_t>(Answers), XQMEM_NORMAL, __LINE__, "DB");
-    if (!m_pAnswers) rFile.Fail();
+    m_pAnswers = DBMem::NewArray<tAnswer>(rFile, Answers);
     for (int32_t i = 0; m_pAnswers && i < Answers; ++i) {
+      tDBReader::tFields Entry = rFile.Fields(ANSWER_BYTES / 4);
       tAnswer& a = m_pAnswers[i];
       a.m_pPackage = pPackage;
-      a.m_AnswerID = rFile.Word();
-      a.m_AnswerStringID = DBShift::Apply(rFile.Word(), Package, DBShift::TEXT);
-      rFile.Reserved();
-      a.m_Order = rFile.Word();
-      a.m_FactFileID = rFile.Word();
-      a.m_ImageID = PictureOrDefault(rFile.Word());
-      a.m_Correct = rFile.Bool();
+      a.m_AnswerID = Entry.Word();
+      a.m_AnswerStringID = DBShift::Apply(Entry.Word(), Package, DBShift::TEXT);
+      Entry.Reserved();
+      a.m_Order = Entry.Word();
+      a.m_FactFileID = Entry.Word();
+      a.m_ImageID = PictureOrDefault(Entry.Word());
+      a.m_Correct = Entry.Bool();
     }
     if (m_pAnswers) m_NumAnswers = Answers;
   }
 
   const int32_t Facts = rFile.Word();
   if (Facts > 0 && rFile.CheckCount(Facts, FACT_BYTES)) {
-    m_pFacts = DBMem::ClaimArray<tFact>(Facts);
+    m_pFacts = rFile.Store().Claim<tFact>(Facts);
     if (!m_pFacts) rFile.Fail();
     for (int32_t i = 0; m_pFacts && i < Facts; ++i) {
-      m_pFacts[i].m_StringID = rFile.Word();  // fact texts are not shifted
-      m_pFacts[i].m_Order = rFile.Word();
+      tDBReader::tFields Entry = rFile.Fields(FACT_BYTES / 4);
+      m_pFacts[i].m_StringID = Entry.Word();  // fact texts are not shifted
+      m_pFacts[i].m_Order = Entry.Word();
     }
     if (m_pFacts) m_NumFacts = Facts;
   }

@@ -11,6 +11,7 @@ class tDBReader;
 class tDBQuestion {
  public:
   static constexpr int32_t MIN_BYTES = 64;  // 16 words without answers or facts
+  static constexpr int32_t HEAD_WORDS = 14;  // the fixed fields, up to the answer count
   static constexpr int32_t ANSWER_BYTES = 28;
   static constexpr int32_t FACT_BYTES = 8;
 

@@ -10,6 +10,9 @@
 
 // --- Puzzles ---------------------------------------------------------------
 
+// The fixed fields, an empty text, three empty lists make the smallest puzzle.
+static_assert(tDBPuzzle::MIN_BYTES == 4 * (tDBPuzzle::HEAD_WORDS + 1 + 3));
+
 tDBPuzzle::tDBPuzzle()
     : m_SeriesID(0),
       m_Index(0),
@@ -30,25 +33,22 @@ tDBPuzzle::tDBPuzzle()
       m_NumUnlockIds(0),
       m_pUnlockIds(nullptr) {}
 
-tDBPuzzle::~tDBPuzzle() {
-  DBMem::Release(m_pStopPoints);
-  DBMem::Release(m_pImageIds);
-  DBMem::Release(m_pVideoIds);
-  DBMem::Release(m_pUnlockIds);
-}
+// The stop points and the lists lie in the package's store.
+tDBPuzzle::~tDBPuzzle() = default;
 
 void tDBPuzzle::Load(tDBReader& rFile, int32_t Package) {
-  m_SeriesID = rFile.Word();
-  m_NameStringID = DBShift::Apply(rFile.Word(), Package, DBShift::TEXT);
-  m_DescriptionStringID = DBShift::Apply(rFile.Word(), Package, DBShift::TEXT);
-  m_Type = static_cast<tDBPackage::tDBPuzzleType>(rFile.Word());
-  m_TimerNumSecs = rFile.Word();
-  m_JigsawLevel = rFile.Word();
-  m_Latitude = rFile.Float();
-  m_Longitude = rFile.Float();
-  m_ProgressionIndex = rFile.Word();
+  tDBReader::tFields Head = rFile.Fields(HEAD_WORDS);
+  m_SeriesID = Head.Word();
+  m_NameStringID = DBShift::Apply(Head.Word(), Package, DBShift::TEXT);
+  m_DescriptionStringID = DBShift::Apply(Head.Word(), Package, DBShift::TEXT);
+  m_Type = static_cast<tDBPackage::tDBPuzzleType>(Head.Word());
+  m_TimerNumSecs = Head.Word();
+  m_JigsawLevel = Head.Word();
+  m_Latitude = Head.Float();
+  m_Longitude = Head.Float();
+  m_ProgressionIndex = Head.Word();
   QFASSERTF(m_ProgressionIndex >= 0, "Invalid progression index of %d.", m_ProgressionIndex);
-  m_Starter = rFile.Bool();
+  m_Starter = Head.Bool();
   m_pStopPoints = DBMem::ReadText(rFile);
   m_pImageIds = DBMem::ReadIDList(rFile, &m_NumImages);
   m_pVideoIds = DBMem::ReadIDList(rFile, &m_NumVideos);
@@ -81,6 +81,10 @@ int32_t tDBPuzzle::GetUnlockId(int32_t n) const {
 
 // --- Series ----------------------------------------------------------------
 
+// The fixed fields, no puzzle, an empty question list, no fact file and the
+// marker make the smallest series.
+static_assert(tDBSeries::MIN_BYTES == 4 * (tDBSeries::HEAD_WORDS + 1 + 1 + 1));
+
 tDBSeries::tDBSeries()
     : m_pPackage(nullptr),
       m_SeriesIndex(0),
@@ -110,48 +114,47 @@ tDBSeries::tDBSeries()
       m_FactFileCount(0),
       m_pFactFiles(nullptr) {}
 
+// The puzzles and the lists read with the series lie in the package's store;
+// the lists that linking makes are the series' own.
 tDBSeries::~tDBSeries() {
-  for (tDBPuzzle* pPuzzle : m_pPuzzles) QFDelete(pPuzzle);
+  for (tDBPuzzle* pPuzzle : m_pPuzzles)
+    if (pPuzzle) pPuzzle->~tDBPuzzle();
   DBMem::Release(m_pEpisode);
-  DBMem::Release(m_pQuestionIDs);
   DBMem::Release(m_pQuestions);
-  DBMem::Release(m_pFactFiles);
 }
 
 void tDBSeries::Load(tDBReader& rFile, int32_t Package, tDBPackage* pPackage, int32_t SeriesIndex) {
   (void)Package;  // series texts are not shifted
   m_pPackage = pPackage;
   m_SeriesIndex = SeriesIndex;
-  rFile.Reserved(3);
-  m_SeriesID = rFile.Word();
-  m_NameStringID = rFile.Word();
-  m_DescriptionID = rFile.Word();
-  m_ThemeImageID = rFile.Word();
-  m_IntroVideoID = rFile.Word();
-  m_TrumpTemplateID = rFile.Word();
-  m_PackageID = rFile.Word();
-  m_LightAmbientColour = tDBPackage::ColourConversion(rFile.UWord());
-  m_LightFillColour = tDBPackage::ColourConversion(rFile.UWord());
-  m_LightBackColour = tDBPackage::ColourConversion(rFile.UWord());
-  m_LightCursorColour = tDBPackage::ColourConversion(rFile.UWord());
-  m_LightAmbientIntensity = rFile.Float();
-  m_LightFillIntensity = rFile.Float();
-  m_LightBackIntensity = rFile.Float();
-  m_LightCursorIntensity = rFile.Float();
-  for (uint32_t& rColour : m_PaletteColour) rColour = tDBPackage::ColourConversion(rFile.UWord());
+  tDBReader::tFields Head = rFile.Fields(HEAD_WORDS);
+  Head.Reserved(3);
+  m_SeriesID = Head.Word();
+  m_NameStringID = Head.Word();
+  m_DescriptionID = Head.Word();
+  m_ThemeImageID = Head.Word();
+  m_IntroVideoID = Head.Word();
+  m_TrumpTemplateID = Head.Word();
+  m_PackageID = Head.Word();
+  m_LightAmbientColour = tDBPackage::ColourConversion(Head.UWord());
+  m_LightFillColour = tDBPackage::ColourConversion(Head.UWord());
+  m_LightBackColour = tDBPackage::ColourConversion(Head.UWord());
+  m_LightCursorColour = tDBPackage::ColourConversion(Head.UWord());
+  m_LightAmbientIntensity = Head.Float();
+  m_LightFillIntensity = Head.Float();
+  m_LightBackIntensity = Head.Float();
+  m_LightCursorIntensity = Head.Float();
+  for (uint32_t& rColour : m_PaletteColour) rColour = tDBPackage::ColourConversion(Head.UWord());
 
   // A series holds 35 puzzles; further records are read and dropped so that
   // the rest of the series is read where it lies.
-  const int32_t Puzzles = rFile.Word();
+  const int32_t Puzzles = Head.Word();
   QFASSERT(Puzzles < MAX_PUZZLES, "Too many puzzles have been exported for this series.");
   if (rFile.CheckCount(Puzzles, tDBPuzzle::MIN_BYTES)) {
     for (int32_t i = 0; i < Puzzles && !rFile.Failed(); ++i) {
       if (i < MAX_PUZZLES) {
-        tDBPuzzle* pPuzzle = DBMem::New<tDBPuzzle>();
-        if (!pPuzzle) {
-          rFile.Fail();
-          break;
-        }
+        tDBPuzzle* pPuzzle = DBMem::NewArray<tDBPuzzle>(rFile, 1);
+        if (!pPuzzle) break;
         m_pPuzzles[m_NumPuzzles++] = pPuzzle;
         pPuzzle->Load(rFile, Package);
       } else {
@@ -164,14 +167,15 @@ void tDBSeries::Load(tDBReader& rFile, int32_t Package, tDBPackage* pPackage, in
   m_pQuestionIDs = DBMem::ReadIDList(rFile, &m_QuestionCount);
 
   const int32_t FactFiles = rFile.Word();
-  if (FactFiles > 0 && rFile.CheckCount(FactFiles, 16)) {
-    m_pFactFiles = DBMem::ClaimArray<tSeriesFactFile>(FactFiles);
+  if (FactFiles > 0 && rFile.CheckCount(FactFiles, FACT_FILE_BYTES)) {
+    m_pFactFiles = rFile.Store().Claim<tSeriesFactFile>(FactFiles);
     if (!m_pFactFiles) rFile.Fail();
     for (int32_t i = 0; m_pFactFiles && i < FactFiles; ++i) {
-      m_pFactFiles[i].m_FactFileID = rFile.Word();
-      m_pFactFiles[i].m_ProgressionIndex = rFile.Word();
-      m_pFactFiles[i].m_IsTrump = rFile.Bool();
-      m_pFactFiles[i].m_StarterPuzzle = rFile.Bool();
+      tDBReader::tFields Entry = rFile.Fields(FACT_FILE_BYTES / 4);
+      m_pFactFiles[i].m_FactFileID = Entry.Word();
+      m_pFactFiles[i].m_ProgressionIndex = Entry.Word();
+      m_pFactFiles[i].m_IsTrump = Entry.Bool();
+      m_pFactFiles[i].m_StarterPuzzle = Entry.Bool();
     }
     if (m_pFactFiles) m_FactFileCount = FactFiles;
   }
@@ -184,7 +188,7 @@ void tDBSeries::MergeSeries(tDBSeries& rIncoming) {
     if (!pPuzzle) continue;
     rIncoming.m_pPuzzles[i] = nullptr;
     if (m_NumPuzzles >= MAX_PUZZLES) {
-      QFDelete(pPuzzle);
+      pPuzzle->~tDBPuzzle();
       continue;
     }
     int32_t Highest = 0;
@@ -197,7 +201,8 @@ void tDBSeries::MergeSeries(tDBSeries& rIncoming) {
   rIncoming.m_NumPuzzles = 0;
 
   if (rIncoming.m_QuestionCount > 0) {
-    int32_t* pIDs = DBMem::ClaimArray<int32_t>(m_QuestionCount + rIncoming.m_QuestionCount);
+    // The merged list joins the package's store, as the lists it replaces.
+    int32_t* pIDs = m_pPackage->m_Store.Claim<int32_t>(m_QuestionCount + rIncoming.m_QuestionCount);
     if (!pIDs) {
       QFFAIL("Unable to allocate the merged question list");
       return;
@@ -205,7 +210,6 @@ void tDBSeries::MergeSeries(tDBSeries& rIncoming) {
     if (m_QuestionCount) std::memcpy(pIDs, m_pQuestionIDs, sizeof(int32_t) * static_cast<size_t>(m_QuestionCount));
     std::memcpy(pIDs + m_QuestionCount, rIncoming.m_pQuestionIDs,
                 sizeof(int32_t) * static_cast<size_t>(rIncoming.m_QuestionCount));
-    DBMem::Release(m_pQuestionIDs);
     m_pQuestionIDs = pIDs;
     m_QuestionCount += rIncoming.m_QuestionCount;
   }

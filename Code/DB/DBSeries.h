@@ -11,6 +11,7 @@ class tDBReader;
 class tDBPuzzle {
  public:
   static constexpr int32_t MIN_BYTES = 56;  // 14 words when every list and the text are empty
+  static constexpr int32_t HEAD_WORDS = 10;  // the fixed fields before the stop points
 
   tDBPuzzle();
   ~tDBPuzzle();
@@ -74,6 +75,8 @@ class tDBSeries {
  public:
   static constexpr int32_t MAX_PUZZLES = 35;
   static constexpr int32_t MIN_BYTES = 104;  // 26 words when every list is empty
+  static constexpr int32_t HEAD_WORDS = 23;   // the fixed fields, up to the puzzle count
+  static constexpr int32_t FACT_FILE_BYTES = 16;
 
   typedef tDBSeriesFactFile tSeriesFactFile;
 

@@ -31,6 +31,7 @@ struct ArenaState {
   uintptr_t mem2Start = 0, mem2End = 0;
   uintptr_t mem1Lo = 0, mem1Hi = 0;
   uintptr_t mem2Lo = 0, mem2Hi = 0;
+  bool prefault = false;  // fault the arenas in whole when they are made
   std::mutex lock;
 };
 
@@ -55,6 +56,23 @@ uint32_t SizeFromEnv(const char* name, uint32_t fallback) {
     return fallback;
   }
   return static_cast<uint32_t>(n);
+}
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it and the pages are touched instead
+#endif
+
+// Takes every first-touch page fault of an arena now: in huge pages where the
+// kernel offers them, then populated writable in one call (or one write per
+// page where that call is refused).  The arena is fresh, so writing zeros
+// changes nothing.
+void Prefault(uintptr_t start, uint32_t size) {
+  void* p = reinterpret_cast<void*>(start);
+#ifdef MADV_HUGEPAGE
+  madvise(p, size, MADV_HUGEPAGE);
+#endif
+  if (madvise(p, size, MADV_POPULATE_WRITE) == 0) return;
+  for (uintptr_t a = start; a < start + size; a += 4096) *reinterpret_cast<volatile uint8_t*>(a) = 0;
 }
 
 void Make() {
@@ -92,6 +110,10 @@ void Make() {
       std::fprintf(stderr, "Could not open the memory arenas for use\n");
       std::abort();
     }
+    if (s.prefault) {
+      Prefault(s.mem1Start, m1);
+      Prefault(s.mem2Start, m2);
+    }
     s.mem1Lo = s.mem1Start;
     s.mem1Hi = s.mem1End;
     s.mem2Lo = s.mem2Start;
@@ -111,6 +133,14 @@ bool HostOSConfigureArenas(uint32_t mem1Size, uint32_t mem2Size) {
   if (uint64_t(AlignUp(mem1Size)) + AlignUp(mem2Size) > OS_MAX_ARENA_TOTAL) return false;
   s.mem1Size = mem1Size;
   s.mem2Size = mem2Size;
+  return true;
+}
+
+bool HostOSPrefaultArenas() {
+  ArenaState& s = S();
+  std::lock_guard<std::mutex> lk(s.lock);
+  if (s.made) return false;
+  s.prefault = true;
   return true;
 }
 

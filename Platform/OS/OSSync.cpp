@@ -19,12 +19,15 @@ namespace {
 thread_local char t_SelfMarker;
 const void* Self() { return &t_SelfMarker; }
 
+// The owner takes the mutex with one compare-and-swap and gives it back with
+// one store when no thread waits; only a thread that finds it held sleeps, on
+// the condition variable.  The nesting count is the owner's alone.
 struct HostMutex {
+  std::atomic<const void*> owner{nullptr};
+  int32_t count = 0;
+  std::atomic<int32_t> waiters{0};
   std::mutex m;
   std::condition_variable cv;
-  const void* owner = nullptr;
-  int32_t count = 0;
-  int32_t waiting = 0;  // threads blocked until the owner lets go
 };
 
 struct HostCond {
@@ -44,26 +47,44 @@ HostMutex& M(OSMutex* mutex) { return *std::launder(reinterpret_cast<HostMutex*>
 HostCond& C(OSCond* cond) { return *std::launder(reinterpret_cast<HostCond*>(cond->m_Host)); }
 HostCond& Q(OSThreadQueue* queue) { return *std::launder(reinterpret_cast<HostCond*>(queue->m_Host)); }
 
+bool TryOwn(HostMutex& mx, const void* self) {
+  const void* expected = nullptr;
+  return mx.owner.compare_exchange_strong(expected, self, std::memory_order_seq_cst);
+}
+
 void Acquire(HostMutex& mx, int32_t count) {
-  std::unique_lock<std::mutex> lk(mx.m);
-  auto mine = [&] { return mx.owner == nullptr || mx.owner == Self(); };
-  if (!mine()) {
-    ++mx.waiting;
-    mx.cv.wait(lk, mine);
-    --mx.waiting;
+  const void* self = Self();
+  if (mx.owner.load(std::memory_order_relaxed) == self) {
+    mx.count += count;
+    return;
   }
-  mx.owner = Self();
-  mx.count += count;
+  if (!TryOwn(mx, self)) {
+    // A waiter is counted before it tests the owner again, and the owner
+    // counts waiters after it lets go (both in one total order), so either
+    // the test succeeds or the owner sees the waiter and wakes it.
+    std::unique_lock<std::mutex> lk(mx.m);
+    mx.waiters.fetch_add(1, std::memory_order_seq_cst);
+    mx.cv.wait(lk, [&] { return TryOwn(mx, self); });
+    mx.waiters.fetch_sub(1, std::memory_order_relaxed);
+  }
+  mx.count = count;
+}
+
+// Lets go of a mutex the caller owns (its count already 0).
+void Disown(HostMutex& mx) {
+  mx.owner.store(nullptr, std::memory_order_seq_cst);
+  if (mx.waiters.load(std::memory_order_seq_cst) > 0) {
+    std::lock_guard<std::mutex> lk(mx.m);
+    mx.cv.notify_one();
+  }
 }
 
 // Releases every nesting level held by the caller; returns how many there were.
 int32_t ReleaseAll(HostMutex& mx) {
-  std::lock_guard<std::mutex> lk(mx.m);
-  if (mx.owner != Self()) return 0;
-  int32_t count = mx.count;
-  mx.owner = nullptr;
+  if (mx.owner.load(std::memory_order_relaxed) != Self()) return 0;
+  const int32_t count = mx.count;
   mx.count = 0;
-  mx.cv.notify_one();
+  Disown(mx);
   return count;
 }
 
@@ -116,26 +137,25 @@ void OSLockMutex(OSMutex* mutex) { Acquire(M(mutex), 1); }
 
 void OSUnlockMutex(OSMutex* mutex) {
   HostMutex& mx = M(mutex);
-  std::lock_guard<std::mutex> lk(mx.m);
-  if (mx.owner != Self() || mx.count <= 0) {
+  if (mx.owner.load(std::memory_order_relaxed) != Self() || mx.count <= 0) {
     // Unlocking a mutex one does not own is a program fault; the console
     // ignores it, and so do we, rather than corrupting the owner's count.
     std::fprintf(stderr, "OSUnlockMutex: mutex %p is not held by the calling thread\n",
                  static_cast<void*>(mutex));
     return;
   }
-  if (--mx.count == 0) {
-    mx.owner = nullptr;
-    mx.cv.notify_one();
-  }
+  if (--mx.count == 0) Disown(mx);
 }
 
 BOOL OSTryLockMutex(OSMutex* mutex) {
   HostMutex& mx = M(mutex);
-  std::lock_guard<std::mutex> lk(mx.m);
-  if (mx.owner != nullptr && mx.owner != Self()) return FALSE;
-  mx.owner = Self();
-  ++mx.count;
+  const void* self = Self();
+  if (mx.owner.load(std::memory_order_relaxed) == self) {
+    ++mx.count;
+    return TRUE;
+  }
+  if (!TryOwn(mx, self)) return FALSE;
+  mx.count = 1;
   return TRUE;
 }
 
@@ -148,9 +168,8 @@ void OSSleepThread(OSThreadQueue* queue) { WaitOn(Q(queue), nullptr); }
 void OSWakeupThread(OSThreadQueue* queue) { Wake(Q(queue)); }
 
 int32_t HostOSMutexWaiters(OSMutex* mutex) {
-  HostMutex& mx = M(mutex);
-  std::lock_guard<std::mutex> lk(mx.m);
-  return mx.waiting;
+  // Counted from before a thread's wait until it owns the mutex.
+  return M(mutex).waiters.load(std::memory_order_seq_cst);
 }
 
 int32_t HostOSThreadQueueSleepers(OSThreadQueue* queue) {

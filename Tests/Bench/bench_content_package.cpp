@@ -1,7 +1,14 @@
 // Loading a content package of about 10,000 questions (with its series,
 // episodes, fact files and texts) from the disc with tDBPackage::Load, as a
 // ratio to reading the same file whole with QFFile_ReadAll and summing its
-// words, and the first conversion of its texts.
+// words, and the first conversion of its texts.  The best of five rounds of
+// each; the arenas are faulted in when they are made, as the programs have
+// them.
+//
+// Each measured step is a function of its own, so that an instruction count
+// tells them apart: Tests/Bench/callgrind_ratio.sh runs this program under
+// valgrind's callgrind and prints the ratio of the counts (MeasureLoad to
+// MeasureRead), a figure that a busy machine does not move.
 #include <chrono>
 #include <cstdint>
 #include <algorithm>
@@ -14,6 +21,7 @@
 #include "DB/DBRecords.h"
 #include "DBPackFormat.h"
 #include "Platform/DVD.h"
+#include "Platform/OS.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFile/QFFile.h"
 #include "Support/Fakes/FakeMain.h"
@@ -65,9 +73,28 @@ double Seconds(std::chrono::steady_clock::time_point Start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
+// The package read whole and its words summed; its size in bytes.
+__attribute__((noinline)) int32_t MeasureRead(uint32_t* pSum) {
+  void* pWhole = nullptr;
+  const int32_t Size = QFFile_ReadAll("DB/package_1_enGB.dat", XQMEM_NORMAL, &pWhole, 0);
+  const uint8_t* pBytes = static_cast<const uint8_t*>(pWhole);
+  for (int32_t i = 0; i + 4 <= Size; i += 4) {
+    uint32_t w;
+    std::memcpy(&w, pBytes + i, 4);
+    *pSum += w;
+  }
+  DBMem::Release(pWhole);
+  return Size;
+}
+
+__attribute__((noinline)) void MeasureLoad(tDBPackage& rDB) { rDB.Load(1); }
+
+__attribute__((noinline)) void MeasureConvert(tDBPackage& rDB) { rDB.UpdateStringFormatting(); }
+
 }  // namespace
 
 int main() {
+  HostOSPrefaultArenas();
   QFDebug_SetReportHook(QuietReport);
   QFDebug_SetPrintHook(QuietPrint);
   std::vector<uint8_t> Bytes;
@@ -89,15 +116,7 @@ int main() {
   for (int32_t r = 0; r < ROUNDS; ++r) {
     // The same file read whole and its words summed.
     auto Start = std::chrono::steady_clock::now();
-    void* pWhole = nullptr;
-    const int32_t Size = QFFile_ReadAll("DB/package_1_enGB.dat", XQMEM_NORMAL, &pWhole, 0);
-    const uint8_t* pBytes = static_cast<const uint8_t*>(pWhole);
-    for (int32_t i = 0; i + 4 <= Size; i += 4) {
-      uint32_t w;
-      std::memcpy(&w, pBytes + i, 4);
-      Sum += w;
-    }
-    DBMem::Release(pWhole);
+    const int32_t Size = MeasureRead(&Sum);
     Read = std::min(Read, Seconds(Start));
     if (Size != static_cast<int32_t>(Bytes.size())) {
       std::fprintf(stderr, "bench_content_package: the package could not be read\n");
@@ -106,14 +125,14 @@ int main() {
 
     tDBPackage DB;
     Start = std::chrono::steady_clock::now();
-    DB.Load(1);
+    MeasureLoad(DB);
     Load = std::min(Load, Seconds(Start));
     if (DB.GetQuestionCount() != 10000) {
       std::fprintf(stderr, "bench_content_package: the package did not load\n");
       return 1;
     }
     Start = std::chrono::steady_clock::now();
-    DB.UpdateStringFormatting();
+    MeasureConvert(DB);
     Convert = std::min(Convert, Seconds(Start));
   }
   std::printf("package: %zu bytes, 10000 questions (word sum %08x)\n", Bytes.size(), Sum);

@@ -184,4 +184,40 @@ template { template_id 1 stat_ids [7 8 7] }
   EXPECT_EQ(t->GetStat(2), m_DB.GetStatByID(7));
 }
 
+TEST_F(ContentTest, ContentLinksFindTheFirstRecordOfAnID) {
+  // Linking looks records up by id through an index: ids that run on one by
+  // one are found directly, others by a search.  Either way a link reaches
+  // the first record with its id, and an id no record has reaches none.
+  struct tCase {
+    const char* m_pName;
+    std::vector<int32_t> m_IDs;
+  };
+  const tCase Cases[] = {
+      {"one by one", {7, 8, 9, 10}},
+      {"with a gap", {7, 8, 10, 11}},
+      {"out of order", {9, 7, 10, 8}},
+      {"repeated", {7, 8, 8, 9}},
+      {"repeated first", {7, 7, 8}},
+      {"negative", {-3, -2, -1, 0}},
+      {"far apart", {-2147483647, 0, 2147483647}},
+  };
+  for (const tCase& c : Cases) {
+    std::string Source;
+    for (int32_t ID : c.m_IDs) Source += "episode { episode_id " + std::to_string(ID) + " }\n";
+    std::vector<int32_t> Wanted = c.m_IDs;
+    Wanted.push_back(6);           // below them all
+    Wanted.push_back(2147483646);  // between or above
+    for (size_t q = 0; q < Wanted.size(); ++q)
+      Source += "question { question_id " + std::to_string(q + 1) + " episode_id " + std::to_string(Wanted[q]) + " }\n";
+    ASSERT_TRUE(Load(Source)) << c.m_pName;
+    for (size_t q = 0; q < Wanted.size(); ++q) {
+      const tDBEpisode* pFirst = nullptr;
+      for (int32_t i = 0; i < m_DB.GetEpisodeCount() && !pFirst; ++i)
+        if (m_DB.GetEpisodeByIndex(i)->GetEpisodeID() == Wanted[q]) pFirst = m_DB.GetEpisodeByIndex(i);
+      EXPECT_EQ(m_DB.GetQuestionByIndex(static_cast<int32_t>(q))->GetEpisode(), pFirst)
+          << c.m_pName << ", episode " << Wanted[q];
+    }
+  }
+}
+
 }  // namespace

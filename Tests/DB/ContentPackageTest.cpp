@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ContentFixture.h"
+#include "XQMem/Shared/XQMemHeap.h"
 
 namespace {
 
@@ -370,6 +371,21 @@ string { id 5 offset 99 }
   if (kReports) { EXPECT_EQ(m_Asserts.CountContaining("outside the text table"), 4); }
   m_DB.UpdateStringFormatting();
   EXPECT_STREQ(m_DB.GetString(1), "ab");
+}
+
+TEST_F(ContentTest, ContentPackageClearGivesEveryBlockBack) {
+  // Every kind of record, list and text, merged with a second package: clearing
+  // gives back every heap block and reports nothing (videos among them, which
+  // lie with the records).
+  tXQMem_Heap* pHeap = tXQMem::GetGlobalHeap();
+  const int32_t Before = pHeap->NumBlocks(XQMEM_NORMAL, true);
+  ASSERT_TRUE(Load(kMinimal));
+  ASSERT_TRUE(Add(std::string(kMinimal) + "\nseries { series_id 9 }\nvideo { video_id 6 }"));
+  m_Asserts.Clear();
+  m_DB.Clear();
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  EXPECT_EQ(m_DB.GetSeriesCount() + m_DB.GetVideoCount() + m_DB.GetQuestionCount() + m_DB.GetStringCount(), 0);
+  EXPECT_EQ(pHeap->NumBlocks(XQMEM_NORMAL, true), Before);
 }
 
 // Loading again without a change in between keeps what was read.

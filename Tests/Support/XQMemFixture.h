@@ -17,7 +17,7 @@
 class NormalMemoryFixture {
  public:
   static constexpr uint32_t SLICE_SIZE = 16u * 1024 * 1024;
-  static constexpr uint32_t OBJECT_AREA = 4096;  // the memory types live here
+  static constexpr uint32_t OBJECT_AREA = 32768;  // the memory types live here
   static constexpr const char* CLAIM_NAME = "XQMemTest.cpp";
 
   // RangeBytes of Normal memory starting StartOffset bytes after a 4 KiB

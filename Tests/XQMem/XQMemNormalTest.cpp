@@ -312,3 +312,28 @@ TEST(XQMemNormal, DamagedFreeListFailsTheClaim) {
     EXPECT_TRUE(Mem.Norm().CheckIntegrity(true));
   }
 }
+
+TEST(XQMemNormal, SearchPassesRegionsOfSmallFreeBlocks) {
+  // Small free blocks in every 4 KiB region of the lower half, a free block
+  // of the claim's own size class that is too small for it at the bottom, so
+  // that the search starts there, and one block with room in the middle: the
+  // search passes the regions of small blocks and takes that one.  A block
+  // that then grows by merging in a passed region is found in its turn.
+  NormalMemoryFixture Mem(4u << 20, 0);
+  tXQMem_NormMem& Norm = Mem.Norm();
+  tXQMem_Block* pBottom = Mem.Claim(676);  // a 700-byte block
+  std::vector<tXQMem_Block*> Blocks;
+  for (int32_t i = 0; i < 4000; ++i) Blocks.push_back(Mem.Claim(500));  // 524-byte blocks
+  ASSERT_NE(Blocks.back(), nullptr);
+  Mem.Release(pBottom);
+  for (size_t i = 1; i < Blocks.size(); i += 2) Mem.Release(Blocks[i]);
+  Mem.Release(Blocks[2000]);  // 1572 bytes free from Blocks[1999] on
+
+  // 726 bytes need a 752-byte block: the class of 640 bytes and up.
+  EXPECT_EQ(Mem.Claim(726), Blocks[1999]);
+  ASSERT_TRUE(Norm.CheckIntegrity(true));
+  Mem.Release(Blocks[100]);  // 1572 bytes free from Blocks[99] on
+  EXPECT_EQ(Mem.Claim(726), Blocks[99]);
+  EXPECT_EQ(Mem.Claim(676), pBottom) << "the bottom block still fits its own size";
+  EXPECT_TRUE(Norm.CheckIntegrity(true));
+}

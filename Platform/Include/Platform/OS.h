@@ -212,6 +212,13 @@ constexpr uint32_t OS_DEFAULT_MEM2_SIZE = 64u * 1024 * 1024;
 // OS_MAX_ARENA_TOTAL (environment sizes past it are refused with a message
 // and the defaults used).
 bool HostOSConfigureArenas(uint32_t mem1Size, uint32_t mem2Size);
+// Asks for the arenas' first-touch page faults to be taken once, when the
+// arenas are made (in huge pages where the host offers them), instead of one
+// by one as the heaps first reach each page.  The programs ask at start-up,
+// before heap 0 exists; tests do not, so that each test process starts
+// quickly.  Effective only before the first arena call; returns false when the
+// reservation exists already.
+bool HostOSPrefaultArenas();
 // The whole reservation: base and size in bytes.
 uintptr_t HostOSGetArenaBase();
 uint32_t HostOSGetArenaSize();

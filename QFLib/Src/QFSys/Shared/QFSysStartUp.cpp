@@ -165,6 +165,8 @@ void QFSys_Main(int argc, char** argv, const char* pProgramName, const tQFSysGam
   s_ArgC = argc;
   s_ArgV = argv;
   if (pProgramName) s_pProgramName = pProgramName;
+  // Heap 0, made by the first step, then meets no first-touch page fault.
+  HostOSPrefaultArenas();
   for (const tQFSysStartUpStep& Step : s_Steps) {
     s_CurrentStep = Step.m_Number;
     Step.m_pFn();

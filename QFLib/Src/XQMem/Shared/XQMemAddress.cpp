@@ -34,8 +34,6 @@ void XQMem_InitArenaView() {
   });
 }
 
-bool tXQMem_HeapI::CheckGlobalAddress(const void* pAddress) { return XQMem_CanRead(pAddress, 1); }
-
 #if XQMEM_ASAN
 bool XQMem_CanRead(const void* p, uint32_t Bytes) {
   if (!XQMem_InArenas(p, Bytes)) return false;
@@ -63,13 +61,29 @@ tNameTable& Names() {
 
 uint32_t XQMem_NameToHandle(const char* pName) {
   if (!pName) return 0;
+  // Every claim with a descriptor asks for its name's handle, and a program
+  // uses few names: each thread keeps the handles it has met in a small
+  // cache, which stays right because a handle never changes.
+  struct tCached {
+    const char* m_pName;
+    uint32_t m_Handle;
+  };
+  constexpr uintptr_t CACHE_SIZE = 64;
+  thread_local tCached s_Cache[CACHE_SIZE] = {};
+  tCached& rCached = s_Cache[(reinterpret_cast<uintptr_t>(pName) >> 3) & (CACHE_SIZE - 1)];
+  if (rCached.m_pName == pName) return rCached.m_Handle;
   tNameTable& t = Names();
   std::lock_guard<std::mutex> Lock(t.m_Lock);
+  uint32_t Handle;
   auto It = t.m_Handles.find(pName);
-  if (It != t.m_Handles.end()) return It->second;
-  const uint32_t Handle = static_cast<uint32_t>(t.m_Names.size());
-  t.m_Names.push_back(pName);
-  t.m_Handles.emplace(pName, Handle);
+  if (It != t.m_Handles.end()) {
+    Handle = It->second;
+  } else {
+    Handle = static_cast<uint32_t>(t.m_Names.size());
+    t.m_Names.push_back(pName);
+    t.m_Handles.emplace(pName, Handle);
+  }
+  rCached = {pName, Handle};
   return Handle;
 }
 
@@ -87,13 +101,23 @@ namespace {
 
 constexpr int32_t MAX_MEM_TYPES = 64;
 std::atomic<const void*> s_MemTypes[MAX_MEM_TYPES];
+// Slots from here on have never been used: the lookup, run by every block
+// check, stops there instead of passing over all 64.
+std::atomic<int32_t> s_UsedSlots{0};
+// The type the last lookup found: most checks ask for the same one again.
+std::atomic<const void*> s_pLastFound{nullptr};
 
 }  // namespace
 
 static void RegisterMemType(const void* p) {
-  for (auto& Slot : s_MemTypes) {
+  for (int32_t i = 0; i < MAX_MEM_TYPES; ++i) {
     const void* pExpected = nullptr;
-    if (Slot.compare_exchange_strong(pExpected, p)) return;
+    if (s_MemTypes[i].compare_exchange_strong(pExpected, p)) {
+      int32_t Used = s_UsedSlots.load();
+      while (Used < i + 1 && !s_UsedSlots.compare_exchange_weak(Used, i + 1)) {
+      }
+      return;
+    }
   }
   QFFAIL("9;Too many memory types");
 }
@@ -101,14 +125,22 @@ static void RegisterMemType(const void* p) {
 static void UnregisterMemType(const void* p) {
   for (auto& Slot : s_MemTypes) {
     const void* pExpected = p;
-    if (Slot.compare_exchange_strong(pExpected, nullptr)) return;
+    if (Slot.compare_exchange_strong(pExpected, nullptr)) break;
   }
+  const void* pFound = p;
+  s_pLastFound.compare_exchange_strong(pFound, nullptr);
 }
 
 bool tXQMem_MemType::IsMemType(const void* p) {
   if (!p) return false;
-  for (auto& Slot : s_MemTypes)
-    if (Slot.load(std::memory_order_acquire) == p) return true;
+  if (s_pLastFound.load(std::memory_order_acquire) == p) return true;
+  const int32_t Used = s_UsedSlots.load(std::memory_order_acquire);
+  for (int32_t i = 0; i < Used; ++i) {
+    if (s_MemTypes[i].load(std::memory_order_acquire) == p) {
+      s_pLastFound.store(p, std::memory_order_release);
+      return true;
+    }
+  }
   return false;
 }
 
@@ -136,7 +168,8 @@ tXQMem_MemType::tXQMem_MemType(const char* pName)
       m_ClaimedInclusive(0),
       m_ClaimedUser(0),
       m_ClaimedBlocks(0),
-      m_pMemTypeName(pName) {
+      m_pMemTypeName(pName),
+      m_bContiguous(false) {
   XQMem_InitArenaView();
   RegisterMemType(this);
 }

@@ -166,7 +166,14 @@ void tXQMem_Block::SetUpClaimed(tXQMem_Block* pPrev, tXQMem_Block* pNext, int32_
   SetNext(pNext);
   SetData(pData);
 
-  if (tXQMem_FragPtrs* pFrag = m_Flags.GetFragPtrs()) {
+  // The header is written in one pass over the layout, looked up once; a
+  // layout without optional fields (the release build's) writes only the
+  // back pointer.
+  const uint32_t Value = m_Flags.m_Value;
+  const tXQMemLayout& l = m_Flags.Layout();
+  uint8_t* const pSelf = reinterpret_cast<uint8_t*>(this);
+  if (l.m_FragPtrs) {
+    tXQMem_FragPtrs* pFrag = reinterpret_cast<tXQMem_FragPtrs*>(pSelf + l.m_FragPtrs);
     pFrag->m_pPrev = XQMem_ToOffset(pMType->m_pLastFragClaim);
     pFrag->m_pNext = 0;
     if (!pMType->m_pFirstClaim) {
@@ -179,30 +186,36 @@ void tXQMem_Block::SetUpClaimed(tXQMem_Block* pPrev, tXQMem_Block* pNext, int32_
     }
     pMType->m_pLastFragClaim = this;
   }
-  m_Flags.SetClaimNum(pMType->m_CurClaimNum);
-  if (tXQMem_Constant* pConst = m_Flags.GetConstant()) pConst->m_CRC = 0;
-
-  m_Flags.SetCookies(this, GetEnd(), DataSize);
-  m_Flags.SetDescriptor(DataSize, ID, pName);
+  if (l.m_ClaimNum) reinterpret_cast<tXQMem_ClaimNum*>(pSelf + l.m_ClaimNum)->m_ClaimNum = pMType->m_CurClaimNum;
+  if (l.m_Constant) reinterpret_cast<tXQMem_Constant*>(pSelf + l.m_Constant)->m_CRC = 0;
+  if (Value & tXQMem_Flags::COOKIES)
+    m_Flags.SetCookies(this, GetEnd(), DataSize);
+  else
+    XQMem_Store32(pData - 4, XQMem_ToOffset(this));
+  if (l.m_Descriptor) m_Flags.SetDescriptor(DataSize, ID, pName);
 
   const bool bZero = (MemType & XQMEM_ZERO_FILL) != 0;
-  if ((bZero || (m_Flags.m_Value & tXQMem_Flags::CLEAR_CLAIM)) && CopiedBytes < DataSize) {
+  if ((bZero || (Value & tXQMem_Flags::CLEAR_CLAIM)) && CopiedBytes < DataSize) {
     const int32_t From = CopiedBytes > 0 ? CopiedBytes : 0;
     tXQMem::Clear(pData + From, DataSize - From, bZero ? 0 : static_cast<int32_t>(m_InitMemoryValue));
   }
-  m_Flags.m_Value |= static_cast<uint32_t>(MemType) & (tXQMem_Flags::CLAIMED_NEW | tXQMem_Flags::CLAIMED_NEW_ARRAY);
+  m_Flags.m_Value =
+      Value | (static_cast<uint32_t>(MemType) & (tXQMem_Flags::CLAIMED_NEW | tXQMem_Flags::CLAIMED_NEW_ARRAY));
 }
 
 void tXQMem_Block::SetUpEmpty(tXQMem_Block* pPrev, tXQMem_Block* pNext, tXQMem_MemType* pMType,
                               tXQMem_Block* pPrevFree, tXQMem_Block* pNextFree) {
   QFASSERT(!pPrev || pPrev->GetNext() == this,
            "pPrev->m_pNext == this\n\nEither there is a bug in XQMem\nOr memory has been overwritten.");
+  // Every field is written, none read back: the header's line is often not
+  // in the cache yet, and stores wait for it without holding up the rest.
+  tXQMem_Flags Flags = pMType->m_Flags;
+  Flags.SetEmpty(true);
   if (pNext) pNext->SetPrev(this);
   SetPrev(pPrev);
   SetNext(pNext);
   SetMType(pMType);
-  m_Flags = pMType->m_Flags;
-  m_Flags.SetEmpty(true);
+  m_Flags = Flags;
   m_pData = 0;
   SetPrevFree(pPrevFree);
   if (pPrevFree) pPrevFree->SetNextFree(this);
@@ -228,27 +241,29 @@ bool tXQMem_Block::IsValid(const tXQMem_MemType* pMemType) const {
   // The block must lie where its type keeps blocks, with its whole header.
   const bool bEmpty = IsEmpty();
   const int32_t HeaderSize = bEmpty ? EMPTY_HEADER_SIZE : m_Flags.GetSize(nullptr, 0);
-  if (!pMType->CheckAddress(this) || !XQMem_CanRead(this, static_cast<uint32_t>(HeaderSize))) {
+  if (!pMType->HoldsAddress(this) || !XQMem_CanRead(this, static_cast<uint32_t>(HeaderSize))) {
     tXQMem_HeapI::SetValidError("Invalid address");
     tXQMem_HeapI::SetMemoryOverwrite(nullptr);
     return false;
   }
-  // 3, 4. The neighbours: inside the type, in address order.
+  // 3, 4. The neighbours: inside the type, in address order.  A fixed header
+  // inside a contiguous type's range is inside its arena.
+  const bool bContiguous = pMType->m_bContiguous;
   const tXQMem_Block* pNext = GetNext();
   const tXQMem_Block* pPrev = GetPrev();
   const bool bEndBlock = (this == pMType->m_pEnd);
   const bool bStartBlock = (this == pMType->m_pStart);
   if (!bEndBlock && pNext != pMType->m_pEnd) {
-    if (!pNext || !XQMem_IsAligned4(pNext) || pNext <= this || !pMType->CheckAddress(pNext) ||
-        !XQMem_CanRead(pNext, sizeof(tXQMem_Block))) {
+    if (!pNext || !XQMem_IsAligned4(pNext) || pNext <= this || !pMType->HoldsAddress(pNext) ||
+        !(bContiguous ? XQMem_CanReadBlock(pNext, sizeof(tXQMem_Block)) : XQMem_CanRead(pNext, sizeof(tXQMem_Block)))) {
       tXQMem_HeapI::SetValidError("Next pointer is an invalid address");
       tXQMem_HeapI::SetMemoryOverwrite(&m_pNext);
       return false;
     }
   }
   if (!bStartBlock) {
-    if (!pPrev || !XQMem_IsAligned4(pPrev) || pPrev >= this || !pMType->CheckAddress(pPrev) ||
-        !XQMem_CanRead(pPrev, sizeof(tXQMem_Block))) {
+    if (!pPrev || !XQMem_IsAligned4(pPrev) || pPrev >= this || !pMType->HoldsAddress(pPrev) ||
+        !(bContiguous ? XQMem_CanReadBlock(pPrev, sizeof(tXQMem_Block)) : XQMem_CanRead(pPrev, sizeof(tXQMem_Block)))) {
       tXQMem_HeapI::SetValidError("Previous pointer invalid address");
       tXQMem_HeapI::SetMemoryOverwrite(&m_pPrev);
       return false;
@@ -286,7 +301,7 @@ bool tXQMem_Block::IsValid(const tXQMem_MemType* pMemType) const {
       return false;
     }
   }
-  if (!pData || !XQMem_IsAligned4(pData) || !pMType->CheckAddress(pData) || pData < pSelf + HeaderSize ||
+  if (!pData || !XQMem_IsAligned4(pData) || !pMType->HoldsAddress(pData) || pData < pSelf + HeaderSize ||
       !pEnd || pData > pEnd) {
     tXQMem_HeapI::SetValidError("Block is claimed and has an invalid data address");
     tXQMem_HeapI::SetMemoryOverwrite(&m_pData);

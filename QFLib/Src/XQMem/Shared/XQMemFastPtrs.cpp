@@ -4,193 +4,276 @@
 // Moving a bottom-up pointer down, or a top-down pointer up, to any free block
 // never breaks its invariant (fewer blocks lie beyond it); the other direction
 // is only taken over blocks known to be smaller than the class or claimed.
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
 #include "XQMem/Shared/XQMemInternal.h"
 
 namespace {
 
 constexpr int32_t K = tXQMem_FastPtrs::NUM_CLASSES;
+constexpr int32_t N = tXQMem_FastPtrs::NUM_FINE;
 
-// The largest class a block of Size bytes reaches, -1 below 16 bytes.
-int32_t ClassOf(int64_t Size) {
-  int32_t k = -1;
-  while (k + 1 < K && Size >= (int64_t(16) << (k + 1))) ++k;
-  return k;
+// The first pointer (of an ascending half) at or above p, and the first
+// pointer (of a descending half) at or below p.
+int32_t FirstForwardsFrom(tXQMem_Block* const* pF, const tXQMem_Block* p) {
+  return static_cast<int32_t>(std::lower_bound(pF, pF + N, p, std::less<const tXQMem_Block*>()) - pF);
+}
+int32_t FirstBackwardsFrom(tXQMem_Block* const* pT, const tXQMem_Block* p) {
+  return static_cast<int32_t>(std::lower_bound(pT, pT + N, p, std::greater<const tXQMem_Block*>()) - pT);
 }
 
-bool Reaches(const tXQMem_Block* p, int32_t k) { return p->GetSize() >= (int64_t(16) << k); }
+// The first pointer of the run at free block p in an ascending half (less)
+// or a descending one (greater), or where the run would be.  The pointers of
+// the finer classes up to c, the one p reaches, lie at or before p, so a run
+// that holds class c is found from there, and any other lies after it.
+template <typename Order>
+int32_t RunStart(tXQMem_Block* const* pHalf, const tXQMem_Block* p, int32_t c, Order Before) {
+  if (c >= 0 && pHalf[c] == p) {
+    while (c > 0 && pHalf[c - 1] == p) --c;
+    return c;
+  }
+  return static_cast<int32_t>(std::lower_bound(pHalf + c + 1, pHalf + N, p, Before) - pHalf);
+}
 
 }  // namespace
 
+// Every update keeps both halves ordered (ascending bottom-up, descending
+// top-down), so the pointers at one block always form one run of classes: the
+// updates find that run with a binary search and stop at its other end,
+// instead of passing over every class and reordering afterwards.
+
 void tXQMem_FastPtrs::Initialise(tXQMem_Block* pFirst, tXQMem_Block* pLast) {
-  for (int32_t k = 0; k < K; ++k) {
-    m_pPtrs[k] = pFirst;
-    m_pPtrs[K + k] = pLast;
+  for (int32_t i = 0; i < N; ++i) {
+    m_pFine[0][i] = pFirst;
+    m_pFine[1][i] = pLast;
   }
   m_pEndBlock = pLast;
+  // The fewest regions of at least 4 KiB that cover the range, at most
+  // MAX_REGIONS of them.
+  m_RegionBase = XQMem_ToOffset(pFirst);
+  const uint64_t Range = static_cast<uint64_t>(XQMem_ToOffset(pLast) - m_RegionBase) + 1;
+  m_RegionShift = MIN_REGION_SHIFT;
+  while ((Range + (uint64_t(1) << m_RegionShift) - 1) >> m_RegionShift > MAX_REGIONS) ++m_RegionShift;
+  m_NumRegions = static_cast<int32_t>((Range + (uint64_t(1) << m_RegionShift) - 1) >> m_RegionShift);
+  std::fill(m_RegionFirst, m_RegionFirst + MAX_REGIONS, 0u);
+  std::fill(m_RegionBound, m_RegionBound + MAX_REGIONS, uint8_t(0));
+  RegionAdd(pFirst, pFirst->GetSize());
+  RegionAdd(pLast, 0);  // the end block, which has no size
 }
 
-int32_t tXQMem_FastPtrs::GetStartHandle(int64_t Size, bool Forwards) const {
-  int32_t k = ClassOf(Size);
-  if (k < 0) k = 0;
-  return Forwards ? k : k + K;
+void tXQMem_FastPtrs::RegionAdd(const tXQMem_Block* q, int64_t Size) {
+  const uint32_t Off = XQMem_ToOffset(q);
+  const int32_t r = RegionOf(Off);
+  if (!m_RegionFirst[r] || Off < m_RegionFirst[r]) m_RegionFirst[r] = Off;
+  const int32_t Bound = FineOf(Size) + 1;
+  if (Bound > m_RegionBound[r]) m_RegionBound[r] = static_cast<uint8_t>(Bound);
 }
 
-void tXQMem_FastPtrs::Order() {
-  for (int32_t k = K - 2; k >= 0; --k) {
-    if (m_pPtrs[k + 1] < m_pPtrs[k]) m_pPtrs[k] = m_pPtrs[k + 1];
-    if (m_pPtrs[K + k + 1] > m_pPtrs[K + k]) m_pPtrs[K + k] = m_pPtrs[K + k + 1];
+int32_t tXQMem_FastPtrs::FindRegion(int32_t r, int32_t Fine) const {
+  // Bounds are at most NUM_FINE (below 128), so adding 127 - Fine to each
+  // byte of a word carries into no other byte and sets a byte's top bit
+  // exactly when its bound is above Fine: eight regions are passed per test.
+  static_assert(NUM_FINE < 128 && MAX_REGIONS % 8 == 0, "eight bounds of seven bits to a word");
+  const uint64_t Add = uint64_t(127 - Fine) * 0x0101010101010101ull;
+  while (r < m_NumRegions && (r & 7)) {
+    if (m_RegionBound[r] > Fine) return r;
+    ++r;
+  }
+  for (; r < m_NumRegions; r += 8) {
+    uint64_t Word;
+    std::memcpy(&Word, m_RegionBound + r, 8);
+    if ((Word + Add) & 0x8080808080808080ull) {
+      while (m_RegionBound[r] <= Fine) ++r;
+      return r < m_NumRegions ? r : m_NumRegions;
+    }
+  }
+  return m_NumRegions;
+}
+
+void tXQMem_FastPtrs::RegionRemove(const tXQMem_Block* p, const tXQMem_Block* pNextFree) {
+  const uint32_t Off = XQMem_ToOffset(p);
+  const int32_t r = RegionOf(Off);
+  if (m_RegionFirst[r] != Off) return;
+  // p was the region's lowest free block: the next one, if it lies there too,
+  // takes its place; else the region is empty.
+  const uint32_t NextOff = XQMem_ToOffset(pNextFree);
+  if (NextOff && RegionOf(NextOff) == r) {
+    m_RegionFirst[r] = NextOff;
+  } else {
+    m_RegionFirst[r] = 0;
+    m_RegionBound[r] = 0;
   }
 }
 
-void tXQMem_FastPtrs::BlockNowFree(tXQMem_Block* q) {
-  const int32_t c = ClassOf(q->GetSize());
-  for (int32_t k = 0; k <= c; ++k) {
-    if (q < m_pPtrs[k]) m_pPtrs[k] = q;
-    if (q > m_pPtrs[K + k]) m_pPtrs[K + k] = q;
-  }
-}
-
-int32_t tXQMem_FastPtrs::UpdateClaimClasses(int32_t Handle, tXQMem_Block* p) {
-  // Every free block the search passed before p is smaller than the handle's
-  // class (else the handle would have moved on), so p is the first block of
-  // each class it reaches from there.
-  // Moving the pointers of every class from the first one p reaches is done
-  // once: for each later class that p also reaches they are moved already.
+int32_t tXQMem_FastPtrs::UpdateClaim(int32_t Handle, tXQMem_Block* p) {
+  if (Handle >= 2 * K) return Handle;
   const bool bForwards = Handle < K;
-  int32_t h = Handle % K;
-  if (h < K && Reaches(p, h)) {
-    if (bForwards) {
-      for (int32_t j = h; j < K; ++j)
-        if (m_pPtrs[j] < p) m_pPtrs[j] = p;
-    } else {
-      for (int32_t j = h; j < K; ++j)
-        if (m_pPtrs[K + j] > p) m_pPtrs[K + j] = p;
-    }
-    do {
-      ++h;
-    } while (h < K && Reaches(p, h));
-  }
-  if (h == K) return bForwards ? 2 * K : 2 * K + 1;
-  return bForwards ? h : h + K;
+  const int32_t Class = bForwards ? Handle : Handle - K;
+  const int64_t Size = reinterpret_cast<uintptr_t>(p->GetNext()) - reinterpret_cast<uintptr_t>(p);
+  if (Size < (int64_t(16) << Class)) return Handle;
+  PassedClasses(Class * FINE_PER_CLASS, bForwards, p, Size);
+  const int32_t Next = ClassOf(Size) + 1;
+  if (Next == K) return bForwards ? 2 * K : 2 * K + 1;
+  return bForwards ? Next : Next + K;
 }
 
-void tXQMem_FastPtrs::LastUpdateClaim(tXQMem_Block* p, tXQMem_Block* pLeading, tXQMem_Block* pTrailing,
-                                      tXQMem_Block* pPrevFree, tXQMem_Block* pNextFree) {
-  tXQMem_Block* const pAfter = pTrailing ? pTrailing : pNextFree;
-  for (int32_t k = 0; k < K; ++k) {
-    const bool bLeadingReaches = pLeading && Reaches(pLeading, k);
-    if (m_pPtrs[k] == p && !bLeadingReaches) m_pPtrs[k] = pAfter;
-    if (m_pPtrs[K + k] == p && !bLeadingReaches) {
-      if (pTrailing) {
-        m_pPtrs[K + k] = pTrailing;
-      } else if (pPrevFree) {
-        m_pPtrs[K + k] = pPrevFree;
-      } else if (!pLeading) {
-        m_pPtrs[K + k] = pNextFree;
-      }
-    }
+void tXQMem_FastPtrs::BlockNowFree(tXQMem_Block* q, int64_t Size) {
+  // The finer classes q reaches are 0 to c; of those, the bottom-up pointers
+  // above q and the top-down pointers below it are the highest classes.
+  const int32_t c = FineOf(Size);
+  for (int32_t i = c; i >= 0 && m_pFine[0][i] > q; --i) m_pFine[0][i] = q;
+  for (int32_t i = c; i >= 0 && m_pFine[1][i] < q; --i) m_pFine[1][i] = q;
+}
+
+int32_t tXQMem_FastPtrs::PassedClasses(int32_t Fine, bool bForwards, tXQMem_Block* p, int64_t Size) {
+  // Every free block the search passed before p is smaller than Fine's class
+  // (else the class would have moved on), so p is the first block of each
+  // class it reaches from there; the pointers of those classes, and of the
+  // classes above them that still lie behind p, move to p.
+  if (bForwards) {
+    for (int32_t i = Fine; i < N && m_pFine[0][i] < p; ++i) m_pFine[0][i] = p;
+  } else {
+    for (int32_t i = Fine; i < N && m_pFine[1][i] > p; ++i) m_pFine[1][i] = p;
   }
-  if (pTrailing) BlockNowFree(pTrailing);
-  Order();
+  return FineOf(Size) + 1;
+}
+
+void tXQMem_FastPtrs::LastUpdateClaim(tXQMem_Block* p, int64_t Size, tXQMem_Block* pLeading, tXQMem_Block* pTrailing,
+                                      tXQMem_Block* pPrevFree, tXQMem_Block* pNextFree) {
+  const int32_t c = FineOf(Size);
+  // Bottom-up pointers at p move to what follows the claim, except for the
+  // classes that a leading piece (at p's address) still reaches.
+  tXQMem_Block* const pAfter = pTrailing ? pTrailing : pNextFree;
+  const int32_t LeadingFine = pLeading ? FineOf(pLeading->GetSize()) : -1;
+  for (int32_t i = RunStart(m_pFine[0], p, c, std::less<const tXQMem_Block*>()); i < N && m_pFine[0][i] == p; ++i)
+    if (i > LeadingFine) m_pFine[0][i] = pAfter;
+  // Top-down pointers at p: to the trailing piece (nothing above it reaches
+  // their classes), else they stay on a leading piece, else they move to the
+  // free block below (or above, when p was the lowest free block).
+  tXQMem_Block* const pBackwards = pTrailing ? pTrailing : pLeading ? p : pPrevFree ? pPrevFree : pNextFree;
+  for (int32_t i = RunStart(m_pFine[1], p, c, std::greater<const tXQMem_Block*>()); i < N && m_pFine[1][i] == p; ++i)
+    m_pFine[1][i] = pBackwards;
+  // The trailing piece's size comes from p's: its header may still be on its
+  // way into the cache.
+  const int64_t TrailingSize =
+      pTrailing ? reinterpret_cast<uintptr_t>(p) + Size - reinterpret_cast<uintptr_t>(pTrailing) : 0;
+  if (pTrailing) BlockNowFree(pTrailing, TrailingSize);
+  // A leading piece keeps p's place; otherwise p leaves the free list, where
+  // the trailing piece, if any, follows it.
+  if (!pLeading) RegionRemove(p, pAfter);
+  if (pTrailing) RegionAdd(pTrailing, TrailingSize);
+}
+
+void tXQMem_FastPtrs::Replace(const tXQMem_Block* pOld, tXQMem_Block* pNewForwards, tXQMem_Block* pNewBackwards) {
+  for (int32_t i = FirstForwardsFrom(m_pFine[0], pOld); i < N && m_pFine[0][i] == pOld; ++i)
+    m_pFine[0][i] = pNewForwards;
+  for (int32_t i = FirstBackwardsFrom(m_pFine[1], pOld); i < N && m_pFine[1][i] == pOld; ++i)
+    m_pFine[1][i] = pNewBackwards;
 }
 
 void tXQMem_FastPtrs::UpdateRelease(tXQMem_Block* q, tXQMem_Block* pAbsorbed) {
-  if (pAbsorbed)
-    for (auto& p : m_pPtrs)
-      if (p == pAbsorbed) p = q;
-  BlockNowFree(q);
-  Order();
+  // No other free block lies between q and the block it absorbed, so the
+  // order holds with q in its place.
+  if (pAbsorbed) {
+    Replace(pAbsorbed, q, q);
+    RegionRemove(pAbsorbed, q->GetNextFree());
+  }
+  const int64_t Size = q->GetSize();
+  BlockNowFree(q, Size);
+  RegionAdd(q, Size);
 }
 
 void tXQMem_FastPtrs::UpdateResize(tXQMem_Block* pAbsorbed, tXQMem_Block* pPrevFree, tXQMem_Block* pNextFree,
                                    tXQMem_Block* pFreeBlock) {
-  if (pAbsorbed) {
-    for (int32_t k = 0; k < K; ++k) {
-      if (m_pPtrs[k] == pAbsorbed) m_pPtrs[k] = pFreeBlock ? pFreeBlock : pNextFree;
-      if (m_pPtrs[K + k] == pAbsorbed) m_pPtrs[K + k] = pFreeBlock ? pFreeBlock : (pPrevFree ? pPrevFree : pNextFree);
-    }
-  }
-  if (pFreeBlock) BlockNowFree(pFreeBlock);
-  Order();
+  if (pAbsorbed)
+    Replace(pAbsorbed, pFreeBlock ? pFreeBlock : pNextFree,
+            pFreeBlock ? pFreeBlock : (pPrevFree ? pPrevFree : pNextFree));
+  if (pFreeBlock) BlockNowFree(pFreeBlock, pFreeBlock->GetSize());
+  if (pAbsorbed) RegionRemove(pAbsorbed, pNextFree);
+  if (pFreeBlock) RegionAdd(pFreeBlock, pFreeBlock->GetSize());
 }
 
 tXQMem_Block* tXQMem_FastPtrs::GetClosestFreeBlock(const tXQMem_Block* pBlock) const {
-  tXQMem_Block* pAbove = nullptr;
-  tXQMem_Block* pBelow = nullptr;
-  for (tXQMem_Block* p : m_pPtrs) {
-    if (p > pBlock) {
-      if (!pAbove || p < pAbove) pAbove = p;
-    } else if (!pBelow || p > pBelow) {
-      pBelow = p;
-    }
-  }
-  if (!pAbove) pAbove = m_pEndBlock;
-  // Walk from whichever known free block is nearer.
-  if (pBelow && pBelow != pBlock &&
-      reinterpret_cast<uintptr_t>(pBlock) - reinterpret_cast<uintptr_t>(pBelow) <
-          reinterpret_cast<uintptr_t>(pAbove) - reinterpret_cast<uintptr_t>(pBlock)) {
-    tXQMem_Block* p = pBelow;
+  // From the lowest free block of pBlock's region, when that lies below
+  // pBlock, a short walk; else the region's lowest free block itself, or that
+  // of the next region that has one (the end block's region has).
+  const uint32_t Off = XQMem_ToOffset(pBlock);
+  int32_t r = RegionOf(Off);
+  const uint32_t First = m_RegionFirst[r];
+  if (First && First < Off) {
+    tXQMem_Block* p = XQMem_FromOffset<tXQMem_Block>(First);
     while (p < pBlock) p = p->GetNextFree();
     return p;
   }
-  tXQMem_Block* p = pAbove;
-  for (tXQMem_Block* pPrev = p->GetPrevFree(); pPrev && pPrev > pBlock; pPrev = p->GetPrevFree()) p = pPrev;
-  return p;
+  if (First) return XQMem_FromOffset<tXQMem_Block>(First);
+  for (++r; r < m_NumRegions; ++r)
+    if (m_RegionFirst[r]) return XQMem_FromOffset<tXQMem_Block>(m_RegionFirst[r]);
+  return m_pEndBlock;
 }
 
-bool tXQMem_FastPtrs::Check(tXQMem_NormMem* pNormMem) {
-  for (tXQMem_Block* p : m_pPtrs) {
+namespace {
+
+// The invariants of one set of pointers: Count bottom-up ones in pF and as
+// many top-down ones in pT, pointer i standing for blocks of at least
+// MinSize(i) bytes.
+template <typename MinSizeFn>
+bool CheckPointers(tXQMem_NormMem* pNormMem, tXQMem_Block* const* pF, tXQMem_Block* const* pT, int32_t Count,
+                   MinSizeFn MinSize) {
+  for (int32_t i = 0; i < 2 * Count; ++i) {
+    tXQMem_Block* p = i < Count ? pF[i] : pT[i - Count];
     if (!pNormMem->IsBlockAddress(p) || !XQMem_CanRead(p, tXQMem_Block::EMPTY_HEADER_SIZE) || !p->IsEmpty()) {
       QFFAIL("Not all fast access pointers are valid");
       return false;
     }
   }
-  for (int32_t k = 0; k + 1 < K; ++k) {
-    if (m_pPtrs[k] > m_pPtrs[k + 1] || m_pPtrs[K + k] < m_pPtrs[K + k + 1]) {
+  for (int32_t i = 0; i + 1 < Count; ++i) {
+    if (pF[i] > pF[i + 1] || pT[i] < pT[i + 1]) {
       QFFAIL("Fast access pointers out of sync.");
       return false;
     }
   }
   tXQMem_Block* const pEnd = pNormMem->m_pEnd;
-  if (m_pPtrs[0]->GetPrevFree()) {
+  if (pF[0]->GetPrevFree()) {
     QFFAIL("There's a free block before the first forward fast pointer.");
     return false;
   }
-  if (m_pPtrs[K] != pEnd && m_pPtrs[K]->GetNextFree() != pEnd) {
+  if (pT[0] != pEnd && pT[0]->GetNextFree() != pEnd) {
     QFFAIL("There's a free block after the first backward fast pointer.");
     return false;
   }
 
   // Forward: a free block that reaches a class whose pointer is still ahead
   // would be skipped by a search.  Pointers are met in class order.
-  bool bMet[K] = {};
+  bool bMet[N] = {};
   int32_t Forward = 0;
   int32_t NextUnmet = 0;
-  for (tXQMem_Block* p = m_pPtrs[0];; p = p->GetNextFree()) {
+  for (tXQMem_Block* p = pF[0];; p = p->GetNextFree()) {
     if (!pNormMem->IsBlockAddress(p)) {
       QFFAIL("Not all fast access pointers are valid");
       return false;
     }
     ++Forward;
-    for (int32_t k = NextUnmet; k < K && m_pPtrs[k] == p; ++k) bMet[k] = true, NextUnmet = k + 1;
+    for (int32_t i = NextUnmet; i < Count && pF[i] == p; ++i) bMet[i] = true, NextUnmet = i + 1;
     if (p == pEnd) break;
-    if (NextUnmet < K && Reaches(p, NextUnmet)) {
+    if (NextUnmet < Count && p->GetSize() >= MinSize(NextUnmet)) {
       QFFAIL("Fast access pointers out of sync.");
       return false;
     }
   }
-  for (bool b : bMet) {
-    if (!b) {
+  for (int32_t i = 0; i < Count; ++i) {
+    if (!bMet[i]) {
       QFFAIL("Not all fast access pointers are valid");
       return false;
     }
   }
 
   // Backward from the end block.
-  bool bMetBack[K] = {};
+  bool bMetBack[N] = {};
   int32_t Backward = 0;
   NextUnmet = 0;
-  for (int32_t k = 0; k < K && m_pPtrs[K + k] == pEnd; ++k) bMetBack[k] = true, NextUnmet = k + 1;
+  for (int32_t i = 0; i < Count && pT[i] == pEnd; ++i) bMetBack[i] = true, NextUnmet = i + 1;
   ++Backward;
   for (tXQMem_Block* p = pEnd->GetPrevFree(); p; p = p->GetPrevFree()) {
     if (!pNormMem->IsBlockAddress(p)) {
@@ -198,14 +281,14 @@ bool tXQMem_FastPtrs::Check(tXQMem_NormMem* pNormMem) {
       return false;
     }
     ++Backward;
-    for (int32_t k = NextUnmet; k < K && m_pPtrs[K + k] == p; ++k) bMetBack[k] = true, NextUnmet = k + 1;
-    if (NextUnmet < K && !bMetBack[NextUnmet] && Reaches(p, NextUnmet)) {
+    for (int32_t i = NextUnmet; i < Count && pT[i] == p; ++i) bMetBack[i] = true, NextUnmet = i + 1;
+    if (NextUnmet < Count && !bMetBack[NextUnmet] && p->GetSize() >= MinSize(NextUnmet)) {
       QFFAIL("Fast access pointers out of sync.");
       return false;
     }
   }
-  for (bool b : bMetBack) {
-    if (!b) {
+  for (int32_t i = 0; i < Count; ++i) {
+    if (!bMetBack[i]) {
       QFFAIL("Not all fast access pointers are valid");
       return false;
     }
@@ -213,6 +296,41 @@ bool tXQMem_FastPtrs::Check(tXQMem_NormMem* pNormMem) {
   if (Forward != Backward) {
     QFFAIL("Number of free blocks different between scanning back and scanning forwards.");
     return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool tXQMem_FastPtrs::Check(tXQMem_NormMem* pNormMem) {
+  // The fast pointers are among the finer ones: their invariants hold with
+  // those of the finer pointers.
+  return CheckPointers(pNormMem, m_pFine[0], m_pFine[1], N, FineSize) && CheckRegions(pNormMem);
+}
+
+bool tXQMem_FastPtrs::CheckRegions(tXQMem_NormMem* pNormMem) {
+  // Called after the pointers' check, which walked the free list already: a
+  // region's first block must be the lowest free block in it, and its bound
+  // must reach every free block in it.
+  uint32_t First[MAX_REGIONS] = {};
+  int32_t Largest[MAX_REGIONS];
+  std::fill(Largest, Largest + MAX_REGIONS, -1);
+  for (tXQMem_Block* p = m_pFine[0][0];; p = p->GetNextFree()) {
+    const uint32_t Off = XQMem_ToOffset(p);
+    const int32_t r = RegionOf(Off);
+    if (r < 0 || r >= m_NumRegions) {
+      QFFAIL("Fast access pointers out of sync.");
+      return false;
+    }
+    if (!First[r]) First[r] = Off;
+    Largest[r] = std::max(Largest[r], FineOf(p->GetSize()));
+    if (p == pNormMem->m_pEnd) break;
+  }
+  for (int32_t r = 0; r < m_NumRegions; ++r) {
+    if (m_RegionFirst[r] != First[r] || m_RegionBound[r] < Largest[r] + 1 || (!First[r] && m_RegionBound[r])) {
+      QFFAIL("Fast access pointers out of sync.");
+      return false;
+    }
   }
   return true;
 }

@@ -123,6 +123,9 @@ void tXQMem_HeapI::LowMemoryWarnings(int32_t HeapNum, int32_t Free, int32_t Clai
       {5 * MiB / 4, 128 * KiB, "128KB", 0}, {640 * KiB, 64 * KiB, "64KB", 0},
   };
   const int64_t Total = static_cast<int64_t>(Free) + Claimed;
+  // Every claim comes here: the common case, more free than the largest
+  // threshold, is settled by one comparison.
+  if (Free > s_Tiers[0].m_Threshold) return;
   for (tTier& Tier : s_Tiers) {
     const bool bOk = !(Total >= Tier.m_HeapSize && Free <= Tier.m_Threshold);
     if (!MSDebug_ProcessValue(bOk) && !MSDebug_SiteFailed(&Tier.m_IgnoreAlways)) {
@@ -177,8 +180,12 @@ void* tXQMem_HeapI::Claim(int32_t Bytes, int32_t MemType, int32_t ID, const char
 // Finding a block, releasing it
 // ---------------------------------------------------------------------------
 tXQMem_Block* tXQMem_HeapI::GetBlock(void* pAddress) {
-  if (!pAddress || !XQMem_IsAligned4(pAddress) || !CheckGlobalAddress(pAddress)) return nullptr;
   tHeapLock Lock;
+  return FindBlock(pAddress);
+}
+
+tXQMem_Block* tXQMem_HeapI::FindBlock(void* pAddress) {
+  if (!pAddress || !XQMem_IsAligned4(pAddress) || !CheckGlobalAddress(pAddress)) return nullptr;
   // Step down over the pre-cookies to the back pointer; never below the
   // arena's start, and never onto memory the sanitizer holds poisoned.
   const uint8_t* p = static_cast<const uint8_t*>(pAddress) - 4;
@@ -207,7 +214,7 @@ void tXQMem_HeapI::Release(void* pAddress) {
   }
 #endif
   tHeapLock Lock;
-  tXQMem_Block* pBlock = GetBlock(pAddress);
+  tXQMem_Block* pBlock = FindBlock(pAddress);
   if (!pBlock) {
 #if !ORBIAN_RELEASE_BUILD
     QFDebug_Printf("Trying to release address 0x%08llx\n", XQMem_Addr(pAddress));
@@ -233,7 +240,7 @@ void tXQMem_HeapI::DeleteRelease(void* pAddress) { Release(pAddress); }
 void tXQMem_HeapI::DeleteRelease(void* pAddress, bool Array) {
   if (!pAddress) return;
   tHeapLock Lock;
-  tXQMem_Block* pBlock = GetBlock(pAddress);
+  tXQMem_Block* pBlock = FindBlock(pAddress);
   if (!pBlock) {
     QFFAIL("7^;You tried to release a block of memory not managed by XQMem. Perhaps you have released it already?");
     return;
@@ -280,7 +287,7 @@ void* tXQMem_HeapI::Realloc(void* pAddress, int32_t Bytes, int32_t MemType, int3
 #endif
 
   tHeapLock Lock;
-  tXQMem_Block* pBlock = GetBlock(pAddress);
+  tXQMem_Block* pBlock = FindBlock(pAddress);
   if (!pBlock) return nullptr;
   tXQMem_MemType* const pOldType = pBlock->GetMType();
   const int32_t ReallocNum = ++pOldType->m_CurReallocNum;
@@ -417,7 +424,7 @@ int32_t tXQMem_HeapI::GetSize(void* pAddress) {
   if (tSmallAllocator* pSmall = tSmallAllocator::GetSmallAllocator(pAddress)) return pSmall->GetBlockSize();
 #endif
   tHeapLock Lock;
-  tXQMem_Block* pBlock = GetBlock(pAddress);
+  tXQMem_Block* pBlock = FindBlock(pAddress);
   return pBlock ? pBlock->GetDataSize() : 0;
 }
 
@@ -442,12 +449,12 @@ void tXQMem_HeapI::Mark(bool bMark) {
 
 void tXQMem_HeapI::Mark(void* pAddress, bool bMark) {
   tHeapLock Lock;
-  if (tXQMem_Block* pBlock = GetBlock(pAddress)) pBlock->m_Flags.SetMark(bMark);
+  if (tXQMem_Block* pBlock = FindBlock(pAddress)) pBlock->m_Flags.SetMark(bMark);
 }
 
 void tXQMem_HeapI::SetConstant(void* pAddress, bool Constant) {
   tHeapLock Lock;
-  if (tXQMem_Block* pBlock = GetBlock(pAddress)) pBlock->m_Flags.SetConstant(Constant);
+  if (tXQMem_Block* pBlock = FindBlock(pAddress)) pBlock->m_Flags.SetConstant(Constant);
 }
 
 bool tXQMem_HeapI::CheckIntegrity(bool Thorough, int32_t Type) {

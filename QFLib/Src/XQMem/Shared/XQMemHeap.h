@@ -55,9 +55,10 @@ inline bool XQMem_InArenas(const void* p, uint64_t Bytes) {
   const uint64_t n = Bytes ? Bytes : 1;
   const tXQMemArenaView& v = g_XQMemArena;
   // The guard pages between the arenas belong to the reservation but can never
-  // be read, so the test is against the arenas themselves.
-  return (a >= v.m_Mem1Start && a < v.m_Mem1End && n <= v.m_Mem1End - a) ||
-         (a >= v.m_Mem2Start && a < v.m_Mem2End && n <= v.m_Mem2End - a);
+  // be read, so the test is against the arenas themselves.  Each range test
+  // is one unsigned comparison; the second arena, which holds heap 0, first.
+  return (a - v.m_Mem2Start < v.m_Mem2End - v.m_Mem2Start && n <= v.m_Mem2End - a) ||
+         (a - v.m_Mem1Start < v.m_Mem1End - v.m_Mem1Start && n <= v.m_Mem1End - a);
 }
 #if defined(ORBIAN_ASAN) && ORBIAN_ASAN
 bool XQMem_CanRead(const void* p, uint32_t Bytes);
@@ -401,6 +402,17 @@ class tXQMem_MemType {
   int32_t m_ClaimedUser;
   int32_t m_ClaimedBlocks;
   const char* m_pMemTypeName;
+  // True for a type whose blocks tile one range, from m_pStart to m_pEnd
+  // (Normal memory): its address test is that range, which the block checks
+  // then make inline.
+  bool m_bContiguous;
+
+  // The type's address test (CheckAddress), without the virtual call for a
+  // contiguous type.
+  bool HoldsAddress(const void* p) const {
+    if (!m_bContiguous) return CheckAddress(p);
+    return m_pStart && p >= static_cast<const void*>(m_pStart) && p <= static_cast<const void*>(m_pEnd);
+  }
 
   // Memory types live inside the arenas (block headers name them by offset);
   // each registers itself so that a damaged header can never lead to a
@@ -463,33 +475,83 @@ class tXQMem_MemType {
 // below F[k] reaches class k, F[k] <= F[k+1] and F[0] is the lowest free
 // block; no free block above T[k] (the end block aside) reaches class k,
 // T[k] >= T[k+1] and T[0] is the highest free block or the end block.
+//
+// The pointers are kept for finer classes, four to each class (blocks of at
+// least 16, 20, 24 and 28 << k bytes), with the same invariants: the finer
+// pointer of each class's first quarter is that class's fast pointer
+// (GetBlock).  A search starts at the finer class of its size, so that it
+// does not walk the free blocks of its class that are too small for it.
+//
+// Beside the pointers, a region index: the range is cut into at most
+// MAX_REGIONS regions of a power of two bytes, and each region keeps the
+// lowest free block whose header lies in it and a bound on the finer classes
+// of its free blocks.  A bottom-up search passes over every region whose
+// bound says that nothing in it is large enough, instead of visiting the
+// small free blocks there one by one; it still chooses the block a full walk
+// would choose.  A release finds its free-list neighbours from its region.
 class tXQMem_FastPtrs {
  public:
   static constexpr int32_t NUM_CLASSES = 26;
   static constexpr int32_t NUM_PTRS = 52;
-
-  tXQMem_Block* m_pPtrs[NUM_PTRS];
+  static constexpr int32_t FINE_PER_CLASS = 4;
+  static constexpr int32_t FINE_STEP = 16 / FINE_PER_CLASS;  // in units of 1 << k bytes
+  static constexpr int32_t NUM_FINE = NUM_CLASSES * FINE_PER_CLASS;
 
   void Initialise(tXQMem_Block* pFirst, tXQMem_Block* pLast);
+  // The largest class a block of Size bytes reaches (25 at most), -1 below
+  // 16 bytes: one bit scan, no loop.
+  static int32_t ClassOf(int64_t Size) {
+    if (Size < 16) return -1;
+    const int32_t k = 59 - __builtin_clzll(static_cast<uint64_t>(Size));
+    return k < NUM_CLASSES - 1 ? k : NUM_CLASSES - 1;
+  }
+  // The largest finer class a block of Size bytes reaches, -1 below 16 bytes.
+  static int32_t FineOf(int64_t Size) {
+    const int32_t k = ClassOf(Size);
+    if (k < 0) return -1;
+    // The step inside the class: below FINE_PER_CLASS except above class 25.
+    const int64_t Step = ((Size >> k) - 16) / FINE_STEP;
+    return k * FINE_PER_CLASS + (Step < FINE_PER_CLASS ? static_cast<int32_t>(Step) : FINE_PER_CLASS - 1);
+  }
+  // The smallest size of a finer class.
+  static int64_t FineSize(int32_t Fine) {
+    return int64_t(16 + FINE_STEP * (Fine % FINE_PER_CLASS)) << (Fine / FINE_PER_CLASS);
+  }
   // The handle of the largest class that Size reaches (0 below 32 bytes);
   // top-down handles are offset by 26.
-  int32_t GetStartHandle(int64_t Size, bool Forwards) const;
-  tXQMem_Block* GetBlock(int32_t Handle) const { return m_pPtrs[Handle]; }
+  int32_t GetStartHandle(int64_t Size, bool Forwards) const {
+    const int32_t k = ClassOf(Size);
+    return (k < 0 ? 0 : k) + (Forwards ? 0 : NUM_CLASSES);
+  }
+  // The fast pointer of a handle (0-25 bottom-up, 26-51 top-down).
+  tXQMem_Block* GetBlock(int32_t Handle) const {
+    return Handle < NUM_CLASSES ? m_pFine[0][Handle * FINE_PER_CLASS]
+                                : m_pFine[1][(Handle - NUM_CLASSES) * FINE_PER_CLASS];
+  }
   static int64_t GetSize(int32_t Handle) { return int64_t(16) << (Handle % NUM_CLASSES); }
+  // Where a search for blocks of at least Size bytes starts: the pointer of
+  // the largest finer class that Size reaches, in the search's direction.
+  int32_t GetStartFine(int64_t Size) const {
+    const int32_t Fine = FineOf(Size);
+    return Fine < 0 ? 0 : Fine;
+  }
+  tXQMem_Block* GetFineBlock(bool Forwards, int32_t Fine) const { return m_pFine[Forwards ? 0 : 1][Fine]; }
   // A search passed free block p: exact pointers for the classes it reaches.
   // Handles from 2 * NUM_CLASSES on mean every class has been passed.
-  int32_t UpdateClaim(int32_t Handle, tXQMem_Block* p) {
-    // Most blocks a search passes reach no further class.
-    if (Handle >= 2 * NUM_CLASSES ||
-        reinterpret_cast<uintptr_t>(p->GetNext()) - reinterpret_cast<uintptr_t>(p) <
-            (uint64_t(16) << (Handle % NUM_CLASSES)))
-      return Handle;
-    return UpdateClaimClasses(Handle, p);
+  int32_t UpdateClaim(int32_t Handle, tXQMem_Block* p);
+  // The same on the claim's search path, by finer class (NUM_FINE once every
+  // class has been passed), with the smallest size of that class and the
+  // block's size at hand.  Most blocks a search passes reach no further class.
+  void Passed(int32_t& rFine, int64_t& rFineSize, bool bForwards, tXQMem_Block* p, int64_t Size) {
+    if (Size >= rFineSize) {
+      rFine = PassedClasses(rFine, bForwards, p, Size);
+      rFineSize = rFine < NUM_FINE ? FineSize(rFine) : INT64_MAX;
+    }
   }
-  // Free block p was claimed; pLeading (at p) and pTrailing are what stays free
-  // of it; pPrevFree and pNextFree were p's free neighbours.
-  void LastUpdateClaim(tXQMem_Block* p, tXQMem_Block* pLeading, tXQMem_Block* pTrailing, tXQMem_Block* pPrevFree,
-                       tXQMem_Block* pNextFree);
+  // Free block p of Size bytes was claimed; pLeading (at p) and pTrailing are
+  // what stays free of it; pPrevFree and pNextFree were p's free neighbours.
+  void LastUpdateClaim(tXQMem_Block* p, int64_t Size, tXQMem_Block* pLeading, tXQMem_Block* pTrailing,
+                       tXQMem_Block* pPrevFree, tXQMem_Block* pNextFree);
   // q is a new free block (after a release); pAbsorbed, when set, was a free
   // block merged into it.
   void UpdateRelease(tXQMem_Block* q, tXQMem_Block* pAbsorbed);
@@ -501,11 +563,48 @@ class tXQMem_FastPtrs {
   tXQMem_Block* GetClosestFreeBlock(const tXQMem_Block* pBlock) const;
   bool Check(tXQMem_NormMem* pNormMem);
 
+  // --- The region index ---
+  static constexpr int32_t MAX_REGIONS = 4096;  // a multiple of 8
+  static constexpr int32_t MIN_REGION_SHIFT = 12;  // regions of 4 KiB at least
+  int32_t GetNumRegions() const { return m_NumRegions; }
+  // The region of the block at arena offset Off (inside the range).
+  int32_t RegionOf(uint32_t Off) const { return static_cast<int32_t>((Off - m_RegionBase) >> m_RegionShift); }
+  // The arena offset of the lowest free block of region r, 0 when it has none.
+  uint32_t GetRegionFirst(int32_t r) const { return m_RegionFirst[r]; }
+  // The first region from r on whose free blocks may reach finer class Fine
+  // (GetNumRegions() when there is none).
+  int32_t FindRegion(int32_t r, int32_t Fine) const;
+  // A walk met every free block of region r, the largest of finer class
+  // MaxFine: the bound becomes exact.
+  void RegionWalked(int32_t r, int32_t MaxFine) { m_RegionBound[r] = static_cast<uint8_t>(MaxFine + 1); }
+
  private:
-  int32_t UpdateClaimClasses(int32_t Handle, tXQMem_Block* p);
-  void BlockNowFree(tXQMem_Block* q);
-  void Order();
+  // p reaches finer class Fine: moves the pointers it passed and answers the
+  // first finer class p does not reach (NUM_FINE when it reaches them all).
+  int32_t PassedClasses(int32_t Fine, bool bForwards, tXQMem_Block* p, int64_t Size);
+  // Every pointer at pOld moves to pNew (the bottom-up ones to pNewForwards).
+  void Replace(const tXQMem_Block* pOld, tXQMem_Block* pNewForwards, tXQMem_Block* pNewBackwards);
+  // q, of Size bytes, is a new or larger free block.
+  void BlockNowFree(tXQMem_Block* q, int64_t Size);
+  // Free block q (of Size bytes) is new or larger / free block p (whose next
+  // free block is pNextFree) is no longer free.
+  void RegionAdd(const tXQMem_Block* q, int64_t Size);
+  void RegionRemove(const tXQMem_Block* p, const tXQMem_Block* pNextFree);
+  bool CheckRegions(tXQMem_NormMem* pNormMem);
   tXQMem_Block* m_pEndBlock;
+  // The finer pointers: [0] bottom-up, ascending; [1] top-down, descending.
+  tXQMem_Block* m_pFine[2][NUM_FINE];
+  // The regions start at the start block's offset.
+  uint32_t m_RegionBase;
+  int32_t m_RegionShift;
+  int32_t m_NumRegions;
+  // Per region: the lowest free block (arena offset, 0 for none), and one
+  // more than the largest finer class of its free blocks or more (0 exactly
+  // when it holds none).  A bound only grows until a walk or the last
+  // release of the region makes it exact again.
+  uint32_t m_RegionFirst[MAX_REGIONS];
+  // Read eight at a time: the entries past the last region stay 0.
+  alignas(8) uint8_t m_RegionBound[MAX_REGIONS];
 };
 
 class tXQMem_NormMem : public tXQMem_MemType {
@@ -552,6 +651,12 @@ class tXQMem_NormMem : public tXQMem_MemType {
 
  private:
   void FillPendingClearArea();
+  // The search of a claim from free block p (where the search of finer
+  // class Fine starts): the first block that fits, in the search's
+  // direction, with the padding it takes and its size; null when none fits or
+  // the free list is damaged (reported).
+  tXQMem_Block* FindFree(tXQMem_Block* p, int32_t Fine, bool bTopDown, int64_t H, int64_t Need, uint64_t Align,
+                         int64_t* pPad, int64_t* pSize);
 };
 
 class tXQMem_SlowMem : public tXQMem_MemType {
@@ -598,7 +703,7 @@ class tXQMem_HeapI : public tXQMem_Heap {
   static constexpr int32_t m_MinimumAlignment = 2;
 
   // The heap address test: inside the arenas.
-  static bool CheckGlobalAddress(const void* pAddress);
+  static bool CheckGlobalAddress(const void* pAddress) { return XQMem_CanRead(pAddress, 1); }
 
   // The last validity error (per thread: checks of different threads never
   // mix their reports).
@@ -717,6 +822,8 @@ class tXQMem_HeapI : public tXQMem_Heap {
   tXQMem_MemType* NextMemType(tXQMem_MemType* pType);
   // The header of a data address, or null.
   tXQMem_Block* GetBlock(void* pAddress);
+  // The same for a caller that holds the heap mutex.
+  tXQMem_Block* FindBlock(void* pAddress);
 
   void* Claim(int32_t Bytes, int32_t MemType, int32_t ID, const char* pName) override;
   void Release(void* pAddress) override;

@@ -40,6 +40,13 @@ inline void XQMem_Unpoison(const void* p, int64_t n) {
 inline void XQMem_Poison(const void*, int64_t) {}
 inline void XQMem_Unpoison(const void*, int64_t) {}
 #endif
+// An address already known to lie inside a Normal memory's range, which lies
+// inside an arena: only the sanitizer build has more to ask, the poisoning.
+#if XQMEM_ASAN
+inline bool XQMem_CanReadBlock(const void* p, uint32_t Bytes) { return XQMem_CanRead(p, Bytes); }
+#else
+inline bool XQMem_CanReadBlock(const void*, uint32_t) { return true; }
+#endif
 // Gives each block from pFrom up to (not including) pTo, or to the end block,
 // the poisoning its state calls for.
 void XQMem_RefreshPoison(tXQMem_Block* pFrom, const void* pTo, const tXQMem_Block* pEndBlock);

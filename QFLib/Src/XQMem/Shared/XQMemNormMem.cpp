@@ -42,7 +42,9 @@ tXQMem_NormMem::tXQMem_NormMem()
       m_pClearEnd(nullptr),
       m_pClearGapStart(nullptr),
       m_pClearGapEnd(nullptr),
-      m_InclusiveFree(0) {}
+      m_InclusiveFree(0) {
+  m_bContiguous = true;
+}
 
 void tXQMem_NormMem::Initialise(uint8_t* pStart, uint8_t* pEnd) {
   tXQMem_Block* pFirst = reinterpret_cast<tXQMem_Block*>(pStart);
@@ -109,6 +111,85 @@ void tXQMem_NormMem::ReportFreeListOverwrite(const tXQMem_Block* pBlock, const u
 // ---------------------------------------------------------------------------
 // Claim
 // ---------------------------------------------------------------------------
+tXQMem_Block* tXQMem_NormMem::FindFree(tXQMem_Block* p, int32_t Fine, bool bTopDown, int64_t H, int64_t Need,
+                                       uint64_t Align, int64_t* pPad, int64_t* pSize) {
+  // The walk follows the headers' offsets.  A link is followed only when it
+  // leads on in the walk's direction and stays inside this memory, one
+  // comparison of offsets each; a block met must be a free block of this
+  // memory.  Anything else means the list was overwritten, and following it
+  // would hand out live memory.
+  const uintptr_t Base = g_XQMemArena.m_Base;
+  const uint32_t StartOff = XQMem_ToOffset(m_pStart);
+  const uint32_t EndOff = XQMem_ToOffset(m_pEnd);
+  const uint32_t ThisOff = XQMem_ToOffset(this);
+  // The lowest free block: a top-down walk ends there (its pointer does not
+  // move while the walk only moves top-down pointers).
+  const uint32_t LowestOff = XQMem_ToOffset(m_FastPtrs.GetBlock(0));
+  const int64_t MinSize = H + Need;
+  // No block below the search's first finer class fits: a bottom-up walk
+  // passes over the regions whose free blocks are all smaller, and makes the
+  // bound of each region it walked whole exact.
+  const int32_t StartFine = Fine;
+  int32_t Region = m_FastPtrs.RegionOf(XQMem_ToOffset(p));
+  bool bWholeRegion = m_FastPtrs.GetRegionFirst(Region) == XQMem_ToOffset(p);
+  int64_t RegionLargest = 0;  // the largest free block met in the region
+  int64_t FineSize = tXQMem_FastPtrs::FineSize(Fine);
+  for (uint32_t Off = XQMem_ToOffset(p); Off != EndOff;) {
+    p = reinterpret_cast<tXQMem_Block*>(Base + Off);
+    if (!XQMem_CanReadBlock(p, E) || !p->IsEmpty() || p->m_pMType != ThisOff) {
+      QFFAIL("Fast pointers should allways point to free memory");
+      return nullptr;
+    }
+    const uint32_t NextOff = p->m_pNext;
+    if (NextOff - Off - 1 >= EndOff - Off || (NextOff & 3)) {
+      ReportFreeListOverwrite(p, &p->m_pNext, true);
+      return nullptr;
+    }
+    const int64_t Size = NextOff - Off;
+    m_FastPtrs.Passed(Fine, FineSize, !bTopDown, p, Size);
+    if (Size >= MinSize && Fit(reinterpret_cast<uint8_t*>(p), Size, H, Need, Align, bTopDown, pPad)) {
+      *pSize = Size;
+      return p;
+    }
+    if (bTopDown) {
+      const uint32_t BelowOff = *p->GetPrevFreeAddress();
+      if (Off == LowestOff || !BelowOff) return nullptr;
+      if (BelowOff >= Off || BelowOff < StartOff || (BelowOff & 3)) {
+        ReportFreeListOverwrite(p, p->GetPrevFreeAddress(), false);
+        return nullptr;
+      }
+      Off = BelowOff;
+    } else {
+      uint32_t AboveOff = *p->GetNextFreeAddress();
+      if (AboveOff - Off - 1 >= EndOff - Off || (AboveOff & 3)) {
+        ReportFreeListOverwrite(p, p->GetNextFreeAddress(), true);
+        return nullptr;
+      }
+      RegionLargest = std::max(RegionLargest, Size);
+      const int32_t Above = m_FastPtrs.RegionOf(AboveOff);
+      if (Above != Region) {
+        if (bWholeRegion) m_FastPtrs.RegionWalked(Region, tXQMem_FastPtrs::FineOf(RegionLargest));
+        Region = m_FastPtrs.FindRegion(Above, StartFine);
+        if (Region != Above) {
+          // The next free block with room is the lowest of that region, or
+          // there is none; an index that disagrees with the list is not
+          // followed.
+          const uint32_t JumpOff = Region < m_FastPtrs.GetNumRegions() ? m_FastPtrs.GetRegionFirst(Region) : EndOff;
+          if (JumpOff > AboveOff && JumpOff <= EndOff && !(JumpOff & 3)) {
+            AboveOff = JumpOff;
+          } else {
+            Region = Above;
+          }
+        }
+        bWholeRegion = true;
+        RegionLargest = 0;
+      }
+      Off = AboveOff;
+    }
+  }
+  return nullptr;
+}
+
 tXQMem_Block* tXQMem_NormMem::Claim(int32_t Bytes, int32_t MemType, int32_t Alignment, int32_t Bank, int32_t ID,
                                     const char* pName, uint8_t* pCopy, int32_t CopyBytes) {
   (void)Bank;  // every address of the arenas lies above every bank's lowest address
@@ -122,8 +203,10 @@ tXQMem_Block* tXQMem_NormMem::Claim(int32_t Bytes, int32_t MemType, int32_t Alig
   const uint64_t Align = uint64_t(1) << Alignment;
   const bool bTopDown = (MemType & XQMEM_TOP_DOWN) != 0;
 
-  int32_t Handle = m_FastPtrs.GetStartHandle(Need + H, !bTopDown);
-  tXQMem_Block* p = m_FastPtrs.GetBlock(Handle);
+  // The search starts at the finer class of its size (at or beyond the fast
+  // pointer of its class): the blocks it skips are all too small.
+  const int32_t Fine = m_FastPtrs.GetStartFine(Need + H);
+  tXQMem_Block* p = m_FastPtrs.GetFineBlock(!bTopDown, Fine);
   if (!IsBlockAddress(p)) {
     QFFAIL("Fast pointers should allways point to free memory");
     return nullptr;
@@ -141,39 +224,8 @@ tXQMem_Block* tXQMem_NormMem::Claim(int32_t Bytes, int32_t MemType, int32_t Alig
 
   int64_t Pad = 0;
   int64_t Size = 0;
-  while (p != m_pEnd) {
-    // A block met here must be free and whole; anything else means the list
-    // was overwritten, and following it would hand out live memory.
-    if (!XQMem_CanRead(p, E) || !p->IsEmpty() || p->m_pMType != XQMem_ToOffset(this)) {
-      QFFAIL("Fast pointers should allways point to free memory");
-      return nullptr;
-    }
-    tXQMem_Block* pNextBlock = p->GetNext();
-    if (!IsBlockAddress(pNextBlock) || pNextBlock <= p) {
-      ReportFreeListOverwrite(p, &p->m_pNext, true);
-      return nullptr;
-    }
-    Size = reinterpret_cast<uint8_t*>(pNextBlock) - reinterpret_cast<uint8_t*>(p);
-    Handle = m_FastPtrs.UpdateClaim(Handle, p);
-    if (Fit(reinterpret_cast<uint8_t*>(p), Size, H, Need, Align, bTopDown, &Pad)) break;
-    if (bTopDown) {
-      tXQMem_Block* pBelow = p->GetPrevFree();
-      if (p == m_FastPtrs.GetBlock(0) || !pBelow) return nullptr;
-      if (!IsBlockAddress(pBelow) || pBelow >= p) {
-        ReportFreeListOverwrite(p, p->GetPrevFreeAddress(), false);
-        return nullptr;
-      }
-      p = pBelow;
-    } else {
-      tXQMem_Block* pAbove = p->GetNextFree();
-      if (!IsBlockAddress(pAbove) || pAbove <= p) {
-        ReportFreeListOverwrite(p, p->GetNextFreeAddress(), true);
-        return nullptr;
-      }
-      p = pAbove;
-    }
-  }
-  if (p == m_pEnd) return nullptr;
+  p = FindFree(p, Fine, bTopDown, H, Need, Align, &Pad, &Size);
+  if (!p) return nullptr;
 
   // Everything the claim needs of p is read before any header is written.
   uint8_t* const pB = reinterpret_cast<uint8_t*>(p);
@@ -184,6 +236,11 @@ tXQMem_Block* tXQMem_NormMem::Claim(int32_t Bytes, int32_t MemType, int32_t Alig
 
   int64_t Avail = Size - H;
   uint8_t* const pData = pB + H + Pad;
+  // The set-up below also writes a trailing block's header and the free
+  // neighbours' links: lines far from p, which load while p is written.
+  if (Avail - Need - Pad > MINIMUM_SPLIT) __builtin_prefetch(pData + Need, 1);
+  if (pPrevFree) __builtin_prefetch(pPrevFree, 1);
+  __builtin_prefetch(pNextFree, 1);
   // Only what the claim writes is unpoisoned: the claimed block (from its
   // header, which a large padding moves up) and the header of a trailing
   // free block.  The rest of the free block keeps its poisoning, so a claim
@@ -230,7 +287,7 @@ tXQMem_Block* tXQMem_NormMem::Claim(int32_t Bytes, int32_t MemType, int32_t Alig
   RemoveClearArea(pC, reinterpret_cast<uint8_t*>(pClaimNext));
   if (pTrailing) RemoveClearArea(reinterpret_cast<uint8_t*>(pTrailing), reinterpret_cast<uint8_t*>(pTrailing) + E);
 
-  m_FastPtrs.LastUpdateClaim(p, pLeading, pTrailing, pPrevFree, pNextFree);
+  m_FastPtrs.LastUpdateClaim(p, Size, pLeading, pTrailing, pPrevFree, pNextFree);
   m_InclusiveFree -= pClaim->GetSize();
   // A leading block keeps its header and poisoned data; a trailing one has
   // its header unpoisoned above and the rest of its data still poisoned.

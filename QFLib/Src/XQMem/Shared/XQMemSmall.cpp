@@ -20,6 +20,18 @@ namespace {
 // 0, which is not yet reachable through tXQMem); afterwards the current heap.
 tXQMem_HeapI* s_pInitialHeap = nullptr;
 
+// Every 32 KiB frame of the arenas that ever held a page: a release looks at
+// an address's frame here before it reads the frame's first bytes, which for
+// an ordinary block are a cold line of somebody else's memory.  Bits are never
+// cleared (a page is never given back), so a page always finds its bit.
+constexpr uint32_t MAX_FRAMES = 0x80000000u / tSmallAllocator::PAGE_SIZE;
+uint64_t s_PageFrames[MAX_FRAMES / 64];
+
+bool MayBePage(const void* pAddress) {
+  const uint64_t Frame = (reinterpret_cast<uintptr_t>(pAddress) - g_XQMemArena.m_Base) / tSmallAllocator::PAGE_SIZE;
+  return Frame < MAX_FRAMES && (__atomic_load_n(&s_PageFrames[Frame / 64], __ATOMIC_RELAXED) >> (Frame % 64)) & 1;
+}
+
 uint16_t Word(const uint8_t* pBlock, int i) {
   uint16_t v;
   std::memcpy(&v, pBlock + 2 * i, 2);
@@ -50,6 +62,8 @@ int32_t tSmallAllocator::Create(uint32_t* pSlot, int32_t BlockSize, tSmallAlloca
                                : tXQMem::Claim(PAGE_SIZE, Flags, __LINE__, "SmallAllocator");
   if (!pPage) return 0;
   uint8_t* const pBase = static_cast<uint8_t*>(pPage);
+  const uint32_t Frame = XQMem_ToOffset(pPage) / PAGE_SIZE;
+  if (Frame < MAX_FRAMES) __atomic_fetch_or(&s_PageFrames[Frame / 64], uint64_t(1) << (Frame % 64), __ATOMIC_RELAXED);
   tSmallAllocator* pPageHeader = static_cast<tSmallAllocator*>(pPage);
   *pSlot = XQMem_ToOffset(pPage);
   pPageHeader->m_BlocksUsed = 1;
@@ -92,7 +106,7 @@ void* tSmallAllocator::Claim() {
 tSmallAllocator* tSmallAllocator::GetSmallAllocator(const void* pAddress) {
   const uintptr_t Page = reinterpret_cast<uintptr_t>(pAddress) & ~uintptr_t(PAGE_SIZE - 1);
   const tSmallAllocator* p = reinterpret_cast<const tSmallAllocator*>(Page);
-  if (!pAddress || !XQMem_CanRead(p, HEADER_SIZE) || p->m_CheckID != CHECK_ID) return nullptr;
+  if (!pAddress || !MayBePage(p) || !XQMem_CanRead(p, HEADER_SIZE) || p->m_CheckID != CHECK_ID) return nullptr;
   // The page must be one of a collection's table: its slot lies in the table
   // of the collection it names, and points back at it.
   const void* pCollection = XQMem_FromOffset<void>(p->m_pCollection);

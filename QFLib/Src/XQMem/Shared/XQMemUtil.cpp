@@ -19,10 +19,21 @@ void tXQMem::Clear(void* pAddress, int32_t Bytes, int32_t Value) {
   // Whole words hold the bytes in address order, whatever the host's order.
   uint32_t Word;
   std::memcpy(&Word, PatternBytes, 4);
+  if (PatternBytes[0] == PatternBytes[1] && PatternBytes[0] == PatternBytes[2] && PatternBytes[0] == PatternBytes[3]) {
+    // One byte repeated (a zero fill): the runtime's own fill.
+    std::memset(p, PatternBytes[0], static_cast<size_t>(pEnd - p));
+    return;
+  }
   uint64_t Double = (static_cast<uint64_t>(Word) << 32) | Word;
   if (p + 4 <= pEnd && (reinterpret_cast<uintptr_t>(p) & 7) != 0) {
     std::memcpy(p, &Word, 4);
     p += 4;
+  }
+  // 32 bytes a step, which the compiler writes with vector stores.
+  const uint64_t Line[4] = {Double, Double, Double, Double};
+  while (p + 32 <= pEnd) {
+    std::memcpy(p, Line, 32);
+    p += 32;
   }
   while (p + 8 <= pEnd) {
     std::memcpy(p, &Double, 8);
