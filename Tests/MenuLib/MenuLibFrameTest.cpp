@@ -21,7 +21,7 @@
 #include "QF2D/QF2D.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBinSort/QFBinSort.h"
-#include "QFInput/QFCursor.h"
+#include "QFCursor/QFCursor.h"
 #include "QFMaths/QFVector.h"
 #include "QFScreen/MSScreen.h"
 #include "QFSys/QFSys.h"

@@ -21,7 +21,7 @@
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MenuLib.h"
-#include "QFInput/QFCursor.h"
+#include "QFCursor/QFCursor.h"
 #include "Support/AssertRecorder.h"
 #include "Support/GXTestSupport.h"
 #include "Support/TestScreen.h"
@@ -35,9 +35,12 @@ class tTestScreen : public tMLScreen {
 };
 
 // A cursor that keeps the input user it is given.
-class tRecordingCursor : public tQFCursor {
+class tRecordingCursor : public tQFCursorI {
  public:
-  void SetUser(int32_t User) override { m_User = User; }
+  void SetUser(int32_t User) override {
+    m_User = User;
+    tQFCursorI::SetUser(User);
+  }
   int32_t m_User = 99;
 };
 // The current cursor when the library starts, which takes it for user 0.

@@ -10,7 +10,7 @@
 #include "MenuLib/MLKeyboard.h"
 #include "MenuLib/MLScreen.h"
 #include "QFDebug/QFDebug.h"
-#include "QFInput/QFCursor.h"
+#include "QFCursor/QFCursor.h"
 #include "QFSys/QFSys.h"
 #include "QFText/QFText.h"
 #include "QFThread/QFMutex.h"
