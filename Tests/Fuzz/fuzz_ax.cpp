@@ -2,9 +2,19 @@
 // calls with random records, levels and buffer contents in the arenas, mixed
 // through the manual null device.  The sanitizer build catches any read
 // outside the arenas.
+//
+// The engine's heap, started by the asset types' static set-up in this
+// program, owns the arenas: the voices' buffer is claimed from it.  The mixer
+// reads whatever arena memory a voice names, as the console's sound processor
+// does, and the heap marks its free blocks as poisoned for its own checks;
+// the target lifts that marking over both arenas once, so that only reads
+// outside the arenas are findings.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+
+#include <sanitizer/asan_interface.h>
 
 #include "Platform/AI.h"
 #include "Platform/AX.h"
@@ -13,6 +23,7 @@
 #include "Platform/MIX.h"
 #include "Platform/OS.h"
 #include "Support/FuzzInput.h"
+#include "XQMem/XQMem.h"
 
 namespace {
 
@@ -20,12 +31,18 @@ constexpr uint32_t kBufferBytes = 64 * 1024;
 
 uint8_t* Buffer() {
   static uint8_t* p = [] {
+    void* pBuffer = tXQMem::Claim(kBufferBytes, XQMEM_NORMAL | XQMem_Align(32), __LINE__, "fuzz_ax");
+    if (!pBuffer) std::abort();
     void* pStart = nullptr;
-    HostOSGetMEM2Extent(&pStart, nullptr);
+    void* pEnd = nullptr;
+    HostOSGetMEM1Extent(&pStart, &pEnd);
+    ASAN_UNPOISON_MEMORY_REGION(pStart, static_cast<uint8_t*>(pEnd) - static_cast<uint8_t*>(pStart));
+    HostOSGetMEM2Extent(&pStart, &pEnd);
+    ASAN_UNPOISON_MEMORY_REGION(pStart, static_cast<uint8_t*>(pEnd) - static_cast<uint8_t*>(pStart));
     HostSetReportQuiet(true);
     HostAudioSetOutput(HostAudioOutput::NullManual);
     AIInit(nullptr);
-    return static_cast<uint8_t*>(pStart);
+    return static_cast<uint8_t*>(pBuffer);
   }();
   return p;
 }
