@@ -138,6 +138,9 @@ void ConversionOnly(const char* pWhat, int32_t Depth, bool bPS2) {
 }  // namespace
 
 int main() {
+  // The heap's debug features as the program's start-up sets them: the
+  // release build fills no claimed or released block.
+  tXQMem::SetDebugFeatures(ORBIAN_RELEASE_BUILD ? 0u : 0x5FCu, 0x7FF, 0);
   TempFolder Disc("orbian-bench-bitmap");
   Disc.MakeFolder("out");
   std::vector<tBmPackBitmap> Bitmaps;
