@@ -542,6 +542,28 @@ TEST_F(TexConvert, TheEightBitUnSwizzleMatchesThePlainRules) {
   EXPECT_EQ(Results[0], Results[1]);
 }
 
+TEST_F(TexConvert, UnSwizzlingStraightIntoTilesMatchesThePlainRules) {
+  BothForms([] {
+    for (int32_t w : {16, 32, 128, 256, 1024})
+      for (int32_t h : {16, 64, 128, 256}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const size_t Bytes = static_cast<size_t>(w) * h;
+        const std::vector<uint8_t> In = Noise(Bytes, static_cast<uint32_t>(w * 5 + h));
+        std::vector<uint8_t> Tiles(Bytes, 0xCD);
+        ASSERT_TRUE(MSBitmap_UnTwiddleTilesPS2(In.data(), static_cast<uint32_t>(Bytes), w, h, Tiles.data(),
+                                               static_cast<uint32_t>(Bytes)));
+        ASSERT_EQ(Tiles, plain::Tile(plain::UnSwizzle8(w, h, In), w, h, 8, true));
+      }
+  });
+  // Sides it does not take, and buffers too small, write nothing.
+  std::vector<uint8_t> In(64 * 64, 1), Tiles(64 * 64, 0);
+  EXPECT_FALSE(MSBitmap_UnTwiddleTilesPS2(In.data(), 64 * 64, 8, 512, Tiles.data(), 64 * 64));
+  EXPECT_FALSE(MSBitmap_UnTwiddleTilesPS2(In.data(), 64 * 64, 48, 16, Tiles.data(), 64 * 64));
+  EXPECT_FALSE(MSBitmap_UnTwiddleTilesPS2(In.data(), 64 * 64 - 1, 64, 64, Tiles.data(), 64 * 64));
+  EXPECT_FALSE(MSBitmap_UnTwiddleTilesPS2(In.data(), 64 * 64, 64, 64, Tiles.data(), 64 * 64 - 1));
+  EXPECT_EQ(std::count(Tiles.begin(), Tiles.end(), 0), 64 * 64);
+}
+
 TEST_F(TexConvert, TilingMatchesThePlainRules) {
   BothForms([] {
     for (int32_t Depth : {4, 8, 16, 32})

@@ -31,6 +31,11 @@ extern const uint8_t g_PS2IndexLUT[32];
 // 1024 (asserted; otherwise nothing is converted).
 void MSBitmap_UnTwiddlePS2(const uint8_t* pSource, uint32_t SourceBytes, uint8_t* pDest, uint32_t DestBytes,
                            int32_t Width, int32_t Height, int32_t BPP);
+// The 8-bit un-swizzle and the tiling of MSBitmap_TileLinear in one pass, for
+// sides that are powers of two from 16 to 1024: the same tiles as the two
+// steps give.  False (nothing written) for other sides or buffers too small.
+bool MSBitmap_UnTwiddleTilesPS2(const uint8_t* pSource, uint32_t SourceBytes, int32_t Width, int32_t Height,
+                                uint8_t* pTiles, uint32_t TileBytes);
 void PS2_Conv4to32(int32_t Width, int32_t Height, const uint8_t* pInput, uint32_t InputBytes, uint8_t* pOutput,
                    uint32_t OutputBytes);
 void PS2_Conv8to32(int32_t Width, int32_t Height, const uint8_t* pInput, uint32_t InputBytes, uint8_t* pOutput,

@@ -162,6 +162,59 @@ __attribute__((target("ssse3"))) void UnSwizzleBlocks8Shuffled(const uint8_t* pI
 }
 #endif
 
+// The 8-bit un-swizzle of a whole texture (sides powers of two of 16 or
+// more) written straight into the console's 8 × 4 tiles: group g of block
+// (x, y) gives output rows 4g to 4g + 3 of the block, 16 bytes each, which
+// are tiles 2x and 2x + 1 of tile row 4y + g.
+void UnSwizzleTiles8Plain(const uint8_t* pIn, int32_t Width, int32_t Height, uint8_t* pTiles) {
+  const size_t InStride = 2 * static_cast<size_t>(Width);
+  const size_t TileRowBytes = static_cast<size_t>(Width) / 8 * 32;
+  for (int32_t y = 0; y < Height / 16; ++y)
+    for (int32_t g = 0; g < 4; ++g) {
+      const uint8_t* pRows = pIn + static_cast<size_t>(8 * y + 2 * g) * InStride;
+      uint8_t* pOut = pTiles + static_cast<size_t>(4 * y + g) * TileRowBytes;
+      for (int32_t x = 0; x < Width / 16; ++x, pRows += 32, pOut += 64)
+        for (int32_t R = 0; R < 4; ++R) {
+          const uint8_t* pRow = pRows + (R & 1) * InStride;
+          const uint8_t* pFrom = kRowSources8.m_From[g & 1][R];
+          for (int32_t k = 0; k < 16; ++k) pOut[(k / 8) * 32 + R * 8 + k % 8] = pRow[pFrom[k]];
+        }
+    }
+}
+
+#if MSBITMAP_X86
+__attribute__((target("ssse3"))) void UnSwizzleTiles8Shuffled(const uint8_t* pIn, int32_t Width, int32_t Height,
+                                                              uint8_t* pTiles) {
+  const size_t InStride = 2 * static_cast<size_t>(Width);
+  const size_t TileRowBytes = static_cast<size_t>(Width) / 8 * 32;
+  for (int32_t y = 0; y < Height / 16; ++y)
+    for (int32_t g = 0; g < 4; ++g) {
+      const uint8_t* pRows = pIn + static_cast<size_t>(8 * y + 2 * g) * InStride;
+      uint8_t* pOut = pTiles + static_cast<size_t>(4 * y + g) * TileRowBytes;
+      __m128i First[4], Second[4];
+      for (int32_t R = 0; R < 4; ++R) {
+        First[R] = _mm_load_si128(reinterpret_cast<const __m128i*>(kRowMasks8.m_Masks[g & 1][R][0]));
+        Second[R] = _mm_load_si128(reinterpret_cast<const __m128i*>(kRowMasks8.m_Masks[g & 1][R][1]));
+      }
+      for (int32_t x = 0; x < Width / 16; ++x, pRows += 32, pOut += 64) {
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRows));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRows + 16));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRows + InStride));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRows + InStride + 16));
+        __m128i r[4];
+        for (int32_t R = 0; R < 4; ++R) {
+          const __m128i a = R & 1 ? a1 : a0, b = R & 1 ? b1 : b0;
+          r[R] = _mm_or_si128(_mm_shuffle_epi8(a, First[R]), _mm_shuffle_epi8(b, Second[R]));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut), _mm_unpacklo_epi64(r[0], r[1]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 16), _mm_unpacklo_epi64(r[2], r[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 32), _mm_unpackhi_epi64(r[0], r[1]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 48), _mm_unpackhi_epi64(r[2], r[3]));
+      }
+    }
+}
+#endif
+
 void UnSwizzleBlocks8(const uint8_t* pIn, size_t InStride, uint8_t* pOut, size_t OutStride, int32_t BlocksX,
                       int32_t BlocksY) {
 #if MSBITMAP_X86
@@ -345,6 +398,22 @@ void PS2_Conv8to32(int32_t Width, int32_t Height, const uint8_t* pInput, uint32_
   s.m_OutPageStride = 128;
   s.m_pConvert = PS2_PageConv8to32;
   ConvertPages(PX, PY, s, pInput, InputBytes, pOutput, OutputBytes);
+}
+
+bool MSBitmap_UnTwiddleTilesPS2(const uint8_t* pSource, uint32_t SourceBytes, int32_t Width, int32_t Height,
+                                uint8_t* pTiles, uint32_t TileBytes) {
+  const uint64_t Bytes = static_cast<uint64_t>(Width) * static_cast<uint64_t>(Height);
+  if (!IsPowerOfTwoSide(Width) || !IsPowerOfTwoSide(Height) || Width < 16 || Height < 16 || Bytes > SourceBytes ||
+      Bytes > TileBytes)
+    return false;
+#if MSBITMAP_X86
+  if (s_bVectorPaths.load(std::memory_order_relaxed) && HasShuffles()) {
+    UnSwizzleTiles8Shuffled(pSource, Width, Height, pTiles);
+    return true;
+  }
+#endif
+  UnSwizzleTiles8Plain(pSource, Width, Height, pTiles);
+  return true;
 }
 
 void MSBitmap_UnTwiddlePS2(const uint8_t* pSource, uint32_t SourceBytes, uint8_t* pDest, uint32_t DestBytes,
@@ -620,12 +689,23 @@ bool tWIIBitmap::LoadForeignIMAG(tQFAssetFile& rFile, int32_t Bytes) {
   // every texel of sides that are powers of two).
   const bool bWholeUnSwizzle = StoredDepth == 8 && IsPowerOfTwoSide(m_Width) && IsPowerOfTwoSide(m_Height);
   if (Tag == TAG_PSP || (Tag == TAG_PS2 && StoredDepth <= 8 && !bWholeUnSwizzle)) std::memset(pWork, 0, WorkBytes);
-  bool bLittle = std::endian::native == std::endian::little;
-  bool bLoaded = ReadForeignTexels(rFile, StoredDepth, pWork, WorkBytes, static_cast<uint32_t>(Source), bLittle);
-  if (bLoaded) {
-    rFile.Skip(Bytes - static_cast<int32_t>(Source));
-    bLoaded = MSBitmap_TileLinearOrdered(pWork, WorkBytes, m_Width, m_Height, m_ColourDepth, bLittle,
-                                         static_cast<uint8_t*>(m_pImage), ImageBytes);
+  bool bLoaded;
+  if (Tag == TAG_PS2 && bWholeUnSwizzle && m_Width >= 16 && m_Height >= 16 && Source <= WorkBytes &&
+      Source <= ImageBytes) {
+    // Whole blocks: the texels un-swizzle straight into the tiles, the same
+    // bytes as the un-swizzle into a linear image and its tiling give.
+    bLoaded = rFile.Get8s(pWork, static_cast<int32_t>(Source)) &&
+              MSBitmap_UnTwiddleTilesPS2(pWork, WorkBytes, m_Width, m_Height, static_cast<uint8_t*>(m_pImage),
+                                         ImageBytes);
+    if (bLoaded) rFile.Skip(Bytes - static_cast<int32_t>(Source));
+  } else {
+    bool bLittle = std::endian::native == std::endian::little;
+    bLoaded = ReadForeignTexels(rFile, StoredDepth, pWork, WorkBytes, static_cast<uint32_t>(Source), bLittle);
+    if (bLoaded) {
+      rFile.Skip(Bytes - static_cast<int32_t>(Source));
+      bLoaded = MSBitmap_TileLinearOrdered(pWork, WorkBytes, m_Width, m_Height, m_ColourDepth, bLittle,
+                                           static_cast<uint8_t*>(m_pImage), ImageBytes);
+    }
   }
   tXQMem::Release(pWork);
   if (bLoaded) DCFlushRange(m_pImage, ImageBytes);
