@@ -100,7 +100,12 @@ std::atomic<bool> s_bVectorPaths{true};
 
 #if MSBITMAP_X86
 bool HasShuffles() {
-  static const bool s_bHas = __builtin_cpu_supports("ssse3") != 0;
+  // Asked once; the processor's features are read first, in case a static
+  // initialiser is the first to convert texels.
+  static const bool s_bHas = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
   return s_bHas;
 }
 #endif
