@@ -5,7 +5,7 @@
 // 1,024 × 1,024 32-bit PC chunk and an 8-bit PS2 chunk, read from memory) as
 // a share of memcpy of the same bytes (target: at least 1/8), for the whole
 // chunk's load (the file read, claims and conversion) and for the conversion
-// alone (PS2 un-swizzle and re-tiling).
+// alone (PS2 un-swizzle and re-tiling, as the load makes them).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -109,35 +109,43 @@ void Conversion(const char* pWhat, const tBmPackBitmap& b, size_t TexelBytes) {
   tXQMem::Release(pCopy);
 }
 
-// The conversion alone: linear texels (un-swizzled first for the PS2) into
-// the console's tiles, against memcpy of the same bytes.
+// The conversion alone, as the load makes it: linear texels into the
+// console's tiles, or for the PS2 the un-swizzle straight into the tiles;
+// against memcpy of the same bytes.  For the PS2 the two passes (un-swizzle
+// into a linear image, then tiling) are timed too.
 void ConversionOnly(const char* pWhat, int32_t Depth, bool bPS2) {
   const size_t Bytes = static_cast<size_t>(FOREIGN_SIDE) * FOREIGN_SIDE * Depth / 8;
+  const uint32_t Size = static_cast<uint32_t>(Bytes);
   std::vector<uint8_t> Source(Bytes), Linear(Bytes), Tiles(Bytes);
   for (size_t i = 0; i < Bytes; ++i) Source[i] = static_cast<uint8_t>(i * 7 + i / 4096);
-  double Best = 1e30, BestUnSwizzle = 1e30;
+  double Best = 1e30, BestTwoPasses = 1e30;
   for (int32_t r = 0; r < ROUNDS; ++r) {
-    const auto Start = std::chrono::steady_clock::now();
-    const uint8_t* pLinear = Source.data();
+    auto Start = std::chrono::steady_clock::now();
     if (bPS2) {
-      MSBitmap_UnTwiddlePS2(Source.data(), static_cast<uint32_t>(Bytes), Linear.data(), static_cast<uint32_t>(Bytes),
-                            FOREIGN_SIDE, FOREIGN_SIDE, Depth);
-      pLinear = Linear.data();
+      MSBitmap_UnTwiddleTilesPS2(Source.data(), Size, FOREIGN_SIDE, FOREIGN_SIDE, Tiles.data(), Size);
+    } else {
+      MSBitmap_TileLinear(Source.data(), Size, FOREIGN_SIDE, FOREIGN_SIDE, Depth, Tiles.data(), Size);
     }
-    BestUnSwizzle = std::min(BestUnSwizzle, Seconds(Start));
-    MSBitmap_TileLinear(pLinear, static_cast<uint32_t>(Bytes), FOREIGN_SIDE, FOREIGN_SIDE, Depth, Tiles.data(),
-                        static_cast<uint32_t>(Bytes));
     Best = std::min(Best, Seconds(Start));
+    if (!bPS2) continue;
+    Start = std::chrono::steady_clock::now();
+    MSBitmap_UnTwiddlePS2(Source.data(), Size, Linear.data(), Size, FOREIGN_SIDE, FOREIGN_SIDE, Depth);
+    MSBitmap_TileLinear(Linear.data(), Size, FOREIGN_SIDE, FOREIGN_SIDE, Depth, Tiles.data(), Size);
+    BestTwoPasses = std::min(BestTwoPasses, Seconds(Start));
   }
   const double Copy = MemcpyTime(Bytes);
-  std::printf("%s, conversion alone: %.2f ms (%.2f ms un-swizzling), memcpy %.3f ms, %.2f of memcpy's rate "
-              "(target >= 0.125)\n",
-              pWhat, Best * 1e3, bPS2 ? BestUnSwizzle * 1e3 : 0.0, Copy * 1e3, Copy / Best);
+  char TwoPasses[64] = "";
+  if (bPS2) std::snprintf(TwoPasses, sizeof(TwoPasses), " (in two passes %.2f ms)", BestTwoPasses * 1e3);
+  std::printf("%s, conversion alone: %.2f ms%s, memcpy %.3f ms, %.2f of memcpy's rate (target >= 0.125)\n", pWhat,
+              Best * 1e3, TwoPasses, Copy * 1e3, Copy / Best);
 }
 
 }  // namespace
 
 int main() {
+  // The heap's debug features as the program's start-up sets them: the
+  // release build fills no claimed or released block.
+  tXQMem::SetDebugFeatures(ORBIAN_RELEASE_BUILD ? 0u : 0x5FCu, 0x7FF, 0);
   TempFolder Disc("orbian-bench-bitmap");
   Disc.MakeFolder("out");
   std::vector<tBmPackBitmap> Bitmaps;

@@ -414,4 +414,173 @@ TEST_F(TexConvert, TheWriterMakesForeignTestDataThatLoadsBack) {
   }
 }
 
+
+// ---------------------------------------------------------------------------
+// The fast forms against plain ones written from the rules
+// ---------------------------------------------------------------------------
+namespace plain {
+
+// The 8-bit un-swizzle page by page and block by block, each output byte
+// placed by the block rule.
+std::vector<uint8_t> UnSwizzle8(int32_t w, int32_t h, const std::vector<uint8_t>& In) {
+  std::vector<uint8_t> Out(static_cast<size_t>(w) * h, 0);
+  const int32_t PX = (w - 1) / 128 + 1, PY = (h - 1) / 64 + 1;
+  const int32_t Rin = PY == 1 ? h / 2 : 32, Bin = PX == 1 ? 2 * w : 256;
+  const int32_t Rout = PY == 1 ? h : 64, Bout = PX == 1 ? w : 128;
+  for (int32_t py = 0; py < PY; ++py)
+    for (int32_t px = 0; px < PX; ++px) {
+      std::vector<uint8_t> InPage(8192, 0), OutPage(8192, 0);
+      for (int32_t r = 0; r < Rin; ++r)
+        for (int32_t b = 0; b < Bin; ++b)
+          InPage[r * 256 + b] = In[static_cast<size_t>(py * Rin + r) * PX * Bin + px * Bin + b];
+      for (int32_t i = 0; i < 4; ++i)
+        for (int32_t j = 0; j < 8; ++j) {
+          const int32_t Number = g_PS2BlockTable8[i * 8 + j];
+          int32_t Where = 0;
+          while (g_PS2BlockTable32[Where] != Number) ++Where;
+          uint8_t Block[256], Converted[256];
+          for (int32_t Row = 0; Row < 8; ++Row)
+            std::memcpy(Block + Row * 32, &InPage[(8 * (Where / 8) + Row) * 256 + 32 * (Where % 8)], 32);
+          for (int32_t g = 0; g < 4; ++g)
+            for (int32_t a = 0; a < 4; ++a)
+              for (int32_t b = 0; b < 4; ++b)
+                for (int32_t c = 0; c < 4; ++c)
+                  Converted[64 * g + 16 * (a >> 1) + b + 8 * (c >> 1) + 32 * (c & 1) + 4 * ((a ^ c ^ g) & 1)] =
+                      Block[64 * g + 16 * a + 4 * b + c];
+          for (int32_t Row = 0; Row < 16; ++Row)
+            std::memcpy(&OutPage[(16 * i + Row) * 128 + 16 * j], Converted + Row * 16, 16);
+        }
+      for (int32_t r = 0; r < Rout; ++r)
+        for (int32_t b = 0; b < Bout; ++b)
+          Out[static_cast<size_t>(py * 64 + r) * PX * Bout + px * Bout + b] = OutPage[r * 128 + b];
+    }
+  return Out;
+}
+
+// Tiles texel by texel: each tile's texels row by row, 0 outside the
+// picture; 16-bit values most significant byte first, 32-bit ones as the
+// alpha-red halves, then the green-blue halves.
+std::vector<uint8_t> Tile(const std::vector<uint8_t>& Linear, int32_t w, int32_t h, int32_t Depth, bool bLittle) {
+  const int32_t TileW = Depth == 4 ? 8 : Depth == 8 ? 8 : 4, TileH = Depth == 4 ? 8 : 4;
+  const size_t Pitch = Depth == 4 ? static_cast<size_t>((w + 1) / 2) : static_cast<size_t>(w) * Depth / 8;
+  const auto Value = [&](int32_t X, int32_t Y) -> uint32_t {
+    if (X >= w || Y >= h) return 0;
+    const uint8_t* p = &Linear[Y * Pitch + static_cast<size_t>(X) * Depth / 8];
+    uint32_t v = 0;
+    const int32_t Bytes = Depth < 8 ? 1 : Depth / 8;
+    for (int32_t i = 0; i < Bytes; ++i) v |= static_cast<uint32_t>(p[i]) << (bLittle ? 8 * i : 8 * (Bytes - 1 - i));
+    return v;
+  };
+  std::vector<uint8_t> Out;
+  for (int32_t ty = 0; ty < (h + TileH - 1) / TileH; ++ty)
+    for (int32_t tx = 0; tx < (w + TileW - 1) / TileW; ++tx) {
+      std::vector<uint8_t> Low;
+      for (int32_t y = 0; y < TileH; ++y)
+        for (int32_t x = 0; x < TileW; ++x) {
+          const uint32_t v = Value(tx * TileW + x, ty * TileH + y);
+          if (Depth == 4) {
+            if (x % 2 == 0) Out.push_back(static_cast<uint8_t>(v));
+          } else if (Depth == 8) {
+            Out.push_back(static_cast<uint8_t>(v));
+          } else {
+            Out.push_back(static_cast<uint8_t>(v >> (Depth - 8)));
+            Out.push_back(static_cast<uint8_t>(v >> (Depth - 16)));
+            if (Depth == 32) {
+              Low.push_back(static_cast<uint8_t>(v >> 8));
+              Low.push_back(static_cast<uint8_t>(v));
+            }
+          }
+        }
+      Out.insert(Out.end(), Low.begin(), Low.end());
+    }
+  return Out;
+}
+
+}  // namespace plain
+
+std::vector<uint8_t> Noise(size_t Bytes, uint32_t Seed) {
+  std::vector<uint8_t> v(Bytes);
+  for (uint8_t& b : v) {
+    Seed = Seed * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(Seed >> 24);
+  }
+  return v;
+}
+
+// Runs Fn with the vector forms on, then off.
+template <class F>
+void BothForms(F Fn) {
+  for (bool bVector : {true, false}) {
+    SCOPED_TRACE(bVector ? "vector forms" : "portable forms");
+    const bool bWas = MSBitmap_SetVectorPaths(bVector);
+    Fn();
+    MSBitmap_SetVectorPaths(bWas);
+  }
+}
+
+TEST_F(TexConvert, TheEightBitUnSwizzleMatchesThePlainRules) {
+  BothForms([] {
+    for (int32_t w : {1, 2, 8, 16, 32, 64, 128, 256, 1024})
+      for (int32_t h : {1, 2, 8, 16, 32, 64, 128, 512}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const size_t Bytes = static_cast<size_t>(w) * h;
+        const std::vector<uint8_t> In = Noise(Bytes, static_cast<uint32_t>(w * 7 + h));
+        std::vector<uint8_t> Out(Bytes, 0xCD);
+        PS2_Conv8to32(w, h, In.data(), static_cast<uint32_t>(Bytes), Out.data(), static_cast<uint32_t>(Bytes));
+        ASSERT_EQ(Out, plain::UnSwizzle8(w, h, In));
+      }
+  });
+  // Input one byte short: the page copies that fit are made, the same in
+  // both forms.
+  std::vector<std::vector<uint8_t>> Results;
+  BothForms([&] {
+    const std::vector<uint8_t> In = Noise(256 * 64 - 1, 5);
+    std::vector<uint8_t> Out(256 * 64, 0);
+    PS2_Conv8to32(256, 64, In.data(), static_cast<uint32_t>(In.size()), Out.data(), static_cast<uint32_t>(Out.size()));
+    Results.push_back(Out);
+  });
+  EXPECT_EQ(Results[0], Results[1]);
+}
+
+TEST_F(TexConvert, UnSwizzlingStraightIntoTilesMatchesThePlainRules) {
+  BothForms([] {
+    for (int32_t w : {16, 32, 128, 256, 1024})
+      for (int32_t h : {16, 64, 128, 256}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const size_t Bytes = static_cast<size_t>(w) * h;
+        const std::vector<uint8_t> In = Noise(Bytes, static_cast<uint32_t>(w * 5 + h));
+        std::vector<uint8_t> Tiles(Bytes, 0xCD);
+        ASSERT_TRUE(MSBitmap_UnTwiddleTilesPS2(In.data(), static_cast<uint32_t>(Bytes), w, h, Tiles.data(),
+                                               static_cast<uint32_t>(Bytes)));
+        ASSERT_EQ(Tiles, plain::Tile(plain::UnSwizzle8(w, h, In), w, h, 8, true));
+      }
+  });
+  // Sides it does not take, and buffers too small, write nothing.
+  std::vector<uint8_t> In(64 * 64, 1), Tiles(64 * 64, 0);
+  EXPECT_FALSE(MSBitmap_UnTwiddleTilesPS2(In.data(), 64 * 64, 8, 512, Tiles.data(), 64 * 64));
+  EXPECT_FALSE(MSBitmap_UnTwiddleTilesPS2(In.data(), 64 * 64, 48, 16, Tiles.data(), 64 * 64));
+  EXPECT_FALSE(MSBitmap_UnTwiddleTilesPS2(In.data(), 64 * 64 - 1, 64, 64, Tiles.data(), 64 * 64));
+  EXPECT_FALSE(MSBitmap_UnTwiddleTilesPS2(In.data(), 64 * 64, 64, 64, Tiles.data(), 64 * 64 - 1));
+  EXPECT_EQ(std::count(Tiles.begin(), Tiles.end(), 0), 64 * 64);
+}
+
+TEST_F(TexConvert, TilingMatchesThePlainRules) {
+  BothForms([] {
+    for (int32_t Depth : {4, 8, 16, 32})
+      for (bool bLittle : {true, false})
+        for (int32_t w : {1, 3, 4, 7, 8, 12, 16, 17, 40, 64})
+          for (int32_t h : {1, 3, 4, 5, 8, 13, 32}) {
+            SCOPED_TRACE(std::to_string(Depth) + " bits, " + (bLittle ? "little" : "big") + "-endian, " +
+                         std::to_string(w) + " x " + std::to_string(h));
+            const size_t Pitch = Depth == 4 ? static_cast<size_t>((w + 1) / 2) : static_cast<size_t>(w) * Depth / 8;
+            const std::vector<uint8_t> Linear = Noise(Pitch * h, static_cast<uint32_t>(Depth * 1000 + w * 31 + h));
+            const std::vector<uint8_t> Expected = plain::Tile(Linear, w, h, Depth, bLittle);
+            std::vector<uint8_t> Tiles(Expected.size(), 0xCD);
+            ASSERT_TRUE(MSBitmap_TileLinearOrdered(Linear.data(), static_cast<uint32_t>(Linear.size()), w, h, Depth,
+                                                   bLittle, Tiles.data(), static_cast<uint32_t>(Tiles.size())));
+            ASSERT_EQ(Tiles, Expected);
+          }
+  });
+}
+
 }  // namespace

@@ -161,9 +161,11 @@ class tWIIBitmap : public tQFBitmap {
   bool LoadNativeCLUT(tQFAssetFile& rFile, int32_t Bytes);
   bool LoadForeignCLUT(tQFAssetFile& rFile, int32_t Bytes);
   // The texel conversion of one depth and tag into the work area; false
-  // when the load fails.
+  // when the load fails.  rbLittle: the byte order of the 16- and 32-bit
+  // values it leaves there (the host's, or the file's when they are read as
+  // they stand).
   bool ReadForeignTexels(tQFAssetFile& rFile, int32_t StoredDepth, uint8_t* pWork, uint32_t WorkBytes,
-                         uint32_t SourceBytes);
+                         uint32_t SourceBytes, bool& rbLittle);
   // The sides are 1..1024 (GetImageSize asserts otherwise; a side of 0 is
   // reported here).
   bool CheckSides(const tQFAssetFile& rFile) const;

@@ -31,6 +31,11 @@ extern const uint8_t g_PS2IndexLUT[32];
 // 1024 (asserted; otherwise nothing is converted).
 void MSBitmap_UnTwiddlePS2(const uint8_t* pSource, uint32_t SourceBytes, uint8_t* pDest, uint32_t DestBytes,
                            int32_t Width, int32_t Height, int32_t BPP);
+// The 8-bit un-swizzle and the tiling of MSBitmap_TileLinear in one pass, for
+// sides that are powers of two from 16 to 1024: the same tiles as the two
+// steps give.  False (nothing written) for other sides or buffers too small.
+bool MSBitmap_UnTwiddleTilesPS2(const uint8_t* pSource, uint32_t SourceBytes, int32_t Width, int32_t Height,
+                                uint8_t* pTiles, uint32_t TileBytes);
 void PS2_Conv4to32(int32_t Width, int32_t Height, const uint8_t* pInput, uint32_t InputBytes, uint8_t* pOutput,
                    uint32_t OutputBytes);
 void PS2_Conv8to32(int32_t Width, int32_t Height, const uint8_t* pInput, uint32_t InputBytes, uint8_t* pOutput,
@@ -50,6 +55,16 @@ void PS2_BlockConv8to32(const uint8_t* pInput, uint8_t* pOutput);
 // texels beyond the picture are 0.  False when either buffer is too small.
 bool MSBitmap_TileLinear(const uint8_t* pLinear, uint32_t LinearBytes, int32_t Width, int32_t Height, int32_t Depth,
                          uint8_t* pTiles, uint32_t TileBytes);
+// As MSBitmap_TileLinear, for 16- and 32-bit values stored in the given byte
+// order (bLittle: little-endian) rather than the host's.
+bool MSBitmap_TileLinearOrdered(const uint8_t* pLinear, uint32_t LinearBytes, int32_t Width, int32_t Height,
+                                int32_t Depth, bool bLittle, uint8_t* pTiles, uint32_t TileBytes);
+
+// The un-swizzle and the tiling use the processor's vector instructions
+// (SSE2, and SSSE3 shuffles where the processor has them) unless this is
+// switched off; both forms give the same bytes.  Answers the previous
+// setting.
+bool MSBitmap_SetVectorPaths(bool bUse);
 
 // One foreign palette entry (A in bits 24-31, B 16-23, G 8-15, R 0-7) as
 // GX_TL_RGB5A3; bPS2 rescales the alpha as the PS2 stores it.
