@@ -11,6 +11,8 @@
 #include "MenuLib/MLStyle.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFInput/QFInput.h"
+#include "QFAsset/QFAssetDebugList.h"
+#include "Support/Fakes/FakeAssetDebugList.h"
 #include "Support/Fakes/FakeControlNeighbours.h"
 #include "XQMem/XQMem.h"
 
@@ -311,6 +313,17 @@ TEST_F(MLControl, PreviewLinesDescribeTheRecord) {
   EXPECT_NE(std::find_if(Lines.begin(), Lines.end(),
                          [](const std::string& s) { return s.rfind("Parent\t", 0) == 0 && s.find("holder") != s.npos; }),
             Lines.end());
+}
+
+TEST_F(MLControl, TheAssetBrowserOffersTheViewer) {
+  tMLBaseControl* p = MakeCtrl("browsed");
+  FakeDebugList_Reset();
+  {
+    tQFAssetDebugList List;
+    p->DebugSelectAsset(List);
+  }
+  EXPECT_EQ(FakeDebugList_Rows(), (std::vector<std::string>{"Display control"}));
+  FakeDebugList_Reset();
 }
 
 TEST_F(MLControl, TheViewerMovesThroughTheTreeWithThePad) {
