@@ -3,6 +3,7 @@
 // setters with side effects, and the asset browser's preview and viewer.
 #include "MenuLib/MLBaseControl.h"
 
+#include <cstddef>
 #include <cstdio>
 
 #include "MenuLib/MLDS.h"
@@ -238,7 +239,8 @@ tMLState tMLBaseControl::GetRenderState() const {
 
 char* tMLBaseControl::GetSubText() const {
   if (!m_pData || m_pData->m_SizeOfSubText == 0) return nullptr;
-  return m_pData->m_Buffer + TextAreaBytes(m_pData->m_SizeOfText);
+  // The areas run past the declared array: address them from the block.
+  return reinterpret_cast<char*>(m_pData) + offsetof(tData, m_Buffer) + TextAreaBytes(m_pData->m_SizeOfText);
 }
 
 // ---------------------------------------------------------------------------
