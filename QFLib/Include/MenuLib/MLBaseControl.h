@@ -296,7 +296,6 @@ class tMLBaseControl : public tQFAsset {
   static tMLSelectFunc* CreateFunction(const char* pName, tMLSelectFunc::tFnWithData pFn);
   // The scroll-bar styles' set-up (run by the first Init).
   static void Initialise();
-  // Claims (releases) what the tree needs to be drawn; passes to the children.
   // Resets the transitions of the controls of the tree that are not visible.
   void ResetNonVisibleTransitions(bool bForce);
   // Starts a control frame of StepMS milliseconds: fades and transitions
