@@ -56,6 +56,16 @@ void tTestScreen::ReleaseHistory(int32_t Data1, void* pHistory) {
   FakeMenu_Record(Text);
 }
 
+void tRecordingRoot::ReleaseResources() {
+  FakeMenu_Record(std::string("ReleaseResources ") + GetName());
+  tMLBaseControl::ReleaseResources();
+}
+
+void tRecordingRoot::ClaimResources() {
+  FakeMenu_Record(std::string("ClaimResources ") + GetName());
+  tMLBaseControl::ClaimResources();
+}
+
 MenuLibDrawing::MenuLibDrawing()
     : m_GX(HostGXBackendKind::Recording, &GXEurgb60Hz480IntDf), m_Screen(GXEurgb60Hz480IntDf) {
   TestSettings_SetWideScreen(false);
@@ -139,8 +149,7 @@ tMLScreen* MenuLibFixture::MakeScreen(const std::string& Name, bool bRoot) {
   m_Screens.push_back(pScreen);
   if (bRoot) {
     const std::string RootName = Name + "_root";
-    tMLBaseControl* pRoot =
-        new (XQMEM_NORMAL, __LINE__, __FILE__) tMLBaseControl(RootName.c_str(), nullptr, tMLBaseControl::BASE, false);
+    tMLBaseControl* pRoot = new (XQMEM_NORMAL, __LINE__, __FILE__) tRecordingRoot(RootName.c_str());
     m_Roots.push_back(pRoot);
     pScreen->SetRoot(pRoot);
   }

@@ -34,6 +34,15 @@ class tTestScreen : public tMLScreen {
   void ReleaseHistory(int32_t Data1, void* pHistory) override;
 };
 
+// A root control that records "ReleaseResources <name>" and "ClaimResources
+// <name>" before passing the calls on.
+class tRecordingRoot : public tMLBaseControl {
+ public:
+  explicit tRecordingRoot(const char* pName) : tMLBaseControl(pName, nullptr, BASE, false) {}
+  void ReleaseResources() override;
+  void ClaimResources() override;
+};
+
 // A cursor that keeps the input user it is given.
 class tRecordingCursor : public tQFCursorI {
  public:
@@ -79,7 +88,8 @@ class MenuLibFixture : public ::testing::Test {
   void TearDown() override;
 
   // A screen (tTestScreen) registered under Name in the test's group; with
-  // bRoot it gets a root control (not registered) named Name + "_root".
+  // bRoot it gets a root control (tRecordingRoot, not registered) named
+  // Name + "_root".
   // Asset names are kept in lower case.
   tMLScreen* MakeScreen(const std::string& Name, bool bRoot);
   // Installs recording handlers on the screen for those events.

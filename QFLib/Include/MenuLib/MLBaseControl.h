@@ -5,38 +5,47 @@
 //   tMLBaseControl* pPlay = tMLBaseControl::Find("//MenuLib/Main/startmenu/Play", false);
 //   pPlay->SetSelectFn(tMLBaseControl::CreateFunction("//func/Play", OnPlay));
 //   pPlay->SetSelectFnParam(2);
+//   pPlay->SetVisible("!=//Menulib/Main/GameDS/Mode");     // hidden while Mode == 2
+//   pPlay->SetChecked("=//Menulib/Main/GameDS/Choice");    // checked while Choice == 2
+//   tMLBaseControl* pCopy = pPlay->Copy("grp/w", "", true, nullptr);  // "grp/wPlay", children too
+//   pCopy->AddControlAfter(pPlay);
+//   pCopy->ReleaseWithChildren();
 //
-// So far the record, its enumerations and its plain accessors are here, with
-// the calls that the menu library makes of a control tree; the tree
-// operations, bindings, data types, layout and drawing come with the control
-// module.
+// Tree.  Controls are linked by m_pParent, m_pChild (first child) and the
+// sibling links; they are owned by their asset groups, not by their parents.
+//
+// Bindings.  Visibility, disabled and checked state are each a logic
+// expression (an operator read by tMenuLib::ParseLogic, then an operand:
+// "true", "false", a data source's path and a variable's name, or, for
+// visibility, a control path optionally after '@') compared with the
+// control's select parameter; the state set is an integer variable.  The
+// screen's refresh pass (SetTextFromData) evaluates them; checking a control
+// writes them back.  Each binding holds one reference on its data source (or
+// on the bound control), which the destructor gives back.
+//
+// Select functions.  A control's select function is a function asset, or,
+// while a hyperlink of its text is highlighted, the function that link
+// names ("{Name 1A}": Name called with m_HyperLinkParam 0x1A;
+// "{FGoTo<screen>}" changes screen on the main action).
 #pragma once
 
 #include <cstdint>
 
 #include "MenuLib/MLFunc.h"
+#include "MenuLib/MLStyle.h"
+#include "MenuLib/MenuLib.h"
+#include "QF2D/QF2DTypes.h"
 #include "QFAsset/QFAsset.h"
 #include "QFAsset/QFFourCC.h"
 #include "QFAsset/QFVars.h"
 
-class tMLStyle;
 class tMLDS;
 class tMLScreen;
 class tMLAnimInstance;
+class tMLAnimTransition;
+class tMLCursorInfo;
+class tQFAssetDebugList;
 struct tQFFontLink;
-
-// A control's state: bits 0-1 the base state, bit 2 checked.
-enum tMLState : uint8_t {
-  NORMAL = 0,
-  OVER = 1,
-  CLICKED = 2,
-  DISABLED = 3,
-  NORMALC = 4,
-  OVERC = 5,
-  CLICKEDC = 6,
-  DISABLEDC = 7,
-  MAXSTATES = 8,
-};
 
 class tMLBaseControl : public tQFAsset {
  public:
@@ -78,6 +87,75 @@ class tMLBaseControl : public tQFAsset {
   enum : uint32_t { CTRLTYPE_SHIFT = 28, CTRLTYPE_MASK = 0xF0000000u };
   // Text ids: none.
   enum : uint16_t { NO_TEXT_ID = 0xFFFF };
+  // m_DataType: none.
+  enum : uint8_t { NO_DATA_TYPE = 255 };
+  // m_Logic: the three bindings' logic codes.
+  enum : uint32_t { LOGIC_VIS_SHIFT = 0, LOGIC_CHECKED_SHIFT = 4, LOGIC_DISABLED_SHIFT = 8, LOGIC_FIELD_MASK = 0xF };
+  // m_FromStyle: the properties still taken from the style (bit 5 unused).
+  enum : uint8_t {
+    FROMSTYLE_WIDTH = 0x1,
+    FROMSTYLE_HEIGHT = 0x2,
+    FROMSTYLE_LINEHEIGHT = 0x4,
+    FROMSTYLE_BREAK = 0x8,
+    FROMSTYLE_CHECKABLE = 0x10,
+    FROMSTYLE_DEFAULTCURSOR = 0x40,
+    FROMSTYLE_DELAYRENDER = 0x80,
+  };
+
+  // Bits of m_Flags.
+  enum : uint32_t {
+    FLAG_STRETCH_ROW = 0x1,
+    FLAG_ARRAY_INDEX_FROM_ROW = 0x2,
+    FLAG_VISIBLE_IF_CURRENT_SCREEN = 0x4,
+    FLAG_AUTO_POSITION_CHILDREN = 0x8,
+    FLAG_COLUMN_HIDDEN = 0x10,
+    FLAG_NO_SAVE = 0x20,
+    FLAG_AUTO_CLICK = 0x40,
+    FLAG_EDITING = 0x80,
+    FLAG_VIS_IS_CONTROL = 0x100,
+    FLAG_ZBUFFER_TEST = 0x200,
+    FLAG_SCROLL_AT_BOTTOM = 0x400,
+    FLAG_CHECKABLE = 0x800,
+    FLAG_UPDATE_TEXT_PER_FRAME = 0x1000,
+    FLAG_SCROLL_HIGHLIGHT_UP = 0x2000,
+    FLAG_SCROLL_HIGHLIGHT_DOWN = 0x4000,
+    FLAG_ALLOW_DRAG = 0x8000,
+    FLAG_SCROLLH_MASK = 0x70000,
+    FLAG_TRANSITION_HIDDEN = 0x80000,
+    FLAG_BREAK_SHIFT = 20,
+    FLAG_BREAK_MASK = 0x300000,
+    FLAG_DELAY_RENDER = 0x400000,
+    FLAG_NO_SCROLL_JUMP_TOP_BOT = 0x800000,
+    FLAG_GAIN_FOCUS = 0x1000000,
+    FLAG_DELETED = 0x2000000,
+    FLAG_ZBUFFER_IGNORE = 0x4000000,
+    FLAG_TEXT_PENDING = 0x8000000,
+    FLAG_VISIBLE = 0x10000000,
+    FLAG_DEPENDANTS = 0x20000000,
+    FLAG_SORT = 0x40000000,
+    FLAG_COPY_STATE_FROM_VISIBLE = 0x80000000,
+  };
+  // Bits of m_Flags2.
+  enum : uint32_t {
+    FLAG2_INHERIT_RENDER_STATE = 0x1,
+    FLAG2_MOVE_SHIFT = 1,
+    FLAG2_MOVE_MASK = 0xE,
+    FLAG2_HIDE_SCROLL_BAR = 0x10,
+    FLAG2_MIN_WIDTH_IS_WIDTH = 0x20,
+    FLAG2_DEFAULT_CURSOR_SHIFT = 6,
+    FLAG2_DEFAULT_CURSOR_MASK = 0x1C0,
+    FLAG2_VIS_SELECTED = 0x100000,
+    FLAG2_USES_TRC_TEXT = 0x200000,
+    FLAG2_SCROLL_CHECK_PARENT = 0x400000,
+    FLAG2_SCROLLV = 0x800000,
+    FLAG2_SCROLLV_AUTO = 0x1000000,
+  };
+  // The largest height of a vertically scrolling control that follows its
+  // content, after Init.
+  static constexpr int16_t DEFAULT_SCROLL_REQUIRED_HEIGHT = 70;
+  // Texts that bindings and links copy are at most this long (the asset
+  // path limit); a longer one finds nothing.
+  static constexpr int32_t MAX_BINDING_TEXT = 255;
 
   // The text buffer: one heap block.
   struct tData {
@@ -85,6 +163,46 @@ class tMLBaseControl : public tQFAsset {
     int16_t m_SizeOfSubText;  // size of the sub-text area; 0 = none
     char m_Buffer[4];         // the main-text area, then the sub-text area
   };
+  // The bytes of a main-text area of that size.
+  static int32_t TextAreaBytes(int16_t SizeOfText) { return SizeOfText < 0 ? 1 - SizeOfText : SizeOfText; }
+
+  // A data type turns a bound variable into the control's text (its objects
+  // and registry come with the control's text).
+  class tDataType {
+   public:
+    virtual ~tDataType() {}
+    // Regenerates the control's text; true when the text or size changed.
+    virtual bool UpdateText(tMLBaseControl* pCtrl) = 0;
+    // The type of that index; null when there is none.
+    static tDataType* GetDataType(int32_t Index);
+  };
+  class tDTBlank;
+  class tDTInteger;
+  class tDTIntegerArray;
+  class tDTFloat;
+  class tDTFloatPrecOne;
+  class tDTIntegerDash;
+  class tDTIntegerNonZero;
+  class tDTIntegerArrayNonZero;
+  class tDTMenu;
+  class tDTPercent;
+  class tDTPercentDash;
+  class tDTSetHeight;
+  class tDTSetNegHeight;
+  class tDTSetNegLHeight;
+  class tDTSetNegHeightOpp;
+  class tDTSetNegLHeightOpp;
+  class tDTSetWidth;
+  class tDTSetNegWidth;
+  class tDTSetNegWidthOpp;
+  class tDTBarL;
+  class tDTBarR;
+  class tDTRatio;
+  class tDTRatioDash;
+  class tDTSortString;
+  class tDTSortStringWide;
+  class tDTString;
+  class tDTCapsString;
 
   // The type record 'CTRL' "MLBaseControl": registers itself with the pool;
   // its factory makes a plain BASE control without style, not registered by
@@ -94,45 +212,187 @@ class tMLBaseControl : public tQFAsset {
     tType();
     tQFAsset* DoCreate(const char* pName) override;
   };
-  static tType m_Type;
 
+  // The record of a control: its name, then Init(pStyle); with RegAsset it
+  // is registered under pName (RegisterAsset).  Visible, NORMAL, unchecked.
   tMLBaseControl(const char* pName, tMLStyle* pStyle, tCtrlType Type, bool RegAsset);
+  // Moves highlights away, unlinks, and gives back every reference the
+  // control holds.
   ~tMLBaseControl() override;
 
-  tQFAsset::tType* GetType() const override { return &m_Type; }
+  // --- Asset operations ---
+  // The record as lines (PreviewLines), drawn at (rX, rY) by the font module.
+  void Preview(float& rX, float& rY) override;
+  // Adds the row "Display control" (a viewer of the control's tree).
+  void DebugSelectAsset(tQFAssetDebugList& rList) override;
   int32_t DoGetSize() override { return static_cast<int32_t>(sizeof(*this)); }
+  tQFAsset::tType* GetType() const override { return &m_Type; }
 
-  // --- Calls the menu library makes of a tree ---
-  // Claims (releases) what the tree needs to be drawn; passes to the children.
+  // --- The control's operations (base behaviour in the comments) ---
+  // The control under the cursor, or null.
+  virtual tMLBaseControl* HitTest(const tMLCursorInfo& rCursor, bool RequireAllowHighlight, int32_t User);
+  virtual bool IsPointInside(const tMLCursorInfo& rCursor);
+  // Frees a text that the data type regenerates, then the children.
   virtual void ReleaseResources();
+  // The children.
   virtual void ClaimResources();
-  // Draws the control and its children.
+  // The children.
+  virtual void LinkToScreen(tMLScreen* pScreen);
+  virtual int16_t GetMinWidth();
+  virtual int16_t GetMinHeight(int16_t Width);
+  virtual void Render(uint32_t Modulate);
+  // True when another layout pass is needed.
+  virtual bool SetVerticalPosition();
+  virtual void SetHorizontalSize();
+  virtual void CalcMinHorizontalSize();
+  // False.
+  virtual bool IsATab();
+  // Nothing.
+  virtual void PostVertPos();
+  // The checked binding from a text; false when the operand is not accepted.
+  virtual bool SetChecked(const char* pName);
+  // Makes this control a copy of pSrc's contents (not its tree links).
+  virtual void CopyFrom(tMLBaseControl* pSrc);
+  // A registered NoSave copy named Prefix + (pNewName or the name) + Postfix,
+  // unique in its group; with Recurse the children are copied inside it.
+  virtual tMLBaseControl* Copy(const char* Prefix, const char* Postfix, bool Recurse, const char* pNewName);
+  // A new registered control of this class with that name, without style.
+  virtual tMLBaseControl* CreateCopy(const char* pName);
+  // Out of its sibling list and its parent; its own sibling links cleared.
+  virtual bool Unlink();
+  // A changed value marks or unmarks the control and its subtree.
+  virtual void SetDeleted(bool Deleted);
+  // A changed value flips the checked bit and calls the select function.
+  virtual void SetCheckedWithoutDS(bool Checked);
+  // As SetCheckedWithoutDS, writing the binding back first.
+  virtual void SetChecked(bool Checked);
+  // The screen's refresh pass over the subtree.
+  virtual void SetTextFromData(bool UpdateThisControl);
+  virtual void VisibilityChanged(bool Visible, bool ResetNonVisibleTransitions);
+  // The children.
+  virtual void UpdatePosition();
+  virtual bool AddControlAfter(tMLBaseControl* pCtrl);
+  virtual bool AddControlBefore(tMLBaseControl* pCtrl);
+  virtual bool AddControlInside(tMLBaseControl* pParent);
   virtual void Draw(tMLBaseControl* pScrollingBar, uint8_t ParentTransition, uint32_t Modulate);
+  virtual void Draw_Background(const tMLAnimTransition& rTransition, tMLState State, float Fraction);
+  virtual void TransformCursor(tMLCursorInfo& rCursor);
+
+  // --- Construction and registration ---
+  // Back to the defaults (the scroll-bar styles are set up at the first call).
+  void Init(tMLStyle* pStyle);
+  // The style, one reference taken; the properties whose m_FromStyle bit is
+  // set are copied from it when UseDefaults (always for a control that had
+  // no style).
+  void SetStyle(tMLStyle* pStyle, bool UseDefaults);
+  // Inserts the control into the group of the path (from the calling
+  // thread's current group, groups made) and takes one reference; a control
+  // already of that name is reported and this one is inserted all the same.
+  void RegisterAsset(const char* pName);
+  // A control asset by path (one reference); with PlaceHolder one is made.
+  static tMLBaseControl* Find(const char* pName, bool PlaceHolder);
+  // Finds or makes the select-function asset at the path and gives it the
+  // function (as tMLFuncGeneric::Create, with the control's own messages).
+  static tMLSelectFunc* CreateFunction(const char* pName, tMLSelectFunc::tFnWithData pFn);
+  // The scroll-bar styles' set-up (run by the first Init).
+  static void Initialise();
   // Resets the transitions of the controls of the tree that are not visible.
   void ResetNonVisibleTransitions(bool bForce);
   // Starts a control frame of StepMS milliseconds: fades and transitions
   // advance by it.
   static void StartFrame(int32_t StepMS);
-  // The screen that owns the control, or null.
+
+  // --- Tree ---
+  // The screen that owns the control: the group's parent holds a screen named
+  // like the group whose root is this tree's root; else null.
   tMLScreen* GetScreen();
-  // The topmost ancestor.
   tMLBaseControl* GetRoot() {
     tMLBaseControl* p = this;
     while (p->m_pParent) p = p->m_pParent;
     return p;
   }
+  // The nearest ancestor table row (TABLER) that has a data source, or null.
+  tMLBaseControl* FindParentDataStoreRow();
+  // The select parameter of the nearest row with a data source when the
+  // array index comes from the row, else the control's own.
+  int32_t GetArrayIndex();
+  // False (menus open one).
+  bool OpensAMenu() const { return false; }
+  // Exchanges the contents of two subtrees of the same shape (table sorting).
+  void RecursiveSwapData(tMLBaseControl* pOther);
+  // Every child first (with its own children), then the caller's reference.
+  void ReleaseWithChildren();
+  // This control and its following siblings (each sibling's subtree searched
+  // before the next sibling): the first visible one of that kind, checked
+  // when Checked.
+  tMLBaseControl* FindNextCtrlType(tCtrlType Type, bool Checked);
+  tMLBaseControl* FindCheckedMenuItem() { return FindNextCtrlType(MENUITEM, true); }
+  // The first control with Sort set, children before their parent.
+  tMLBaseControl* FindSortableControl();
+  tMLBaseControl* FindCtrlInheritsRenderStateOfDataType(int32_t DataType);
+  tMLBaseControl* FindCtrlInheritsRenderStateEditable();
+  // Scroll offsets and the at-bottom flag back, for the subtree.
+  void ResetScrollPositions();
+
+  // --- Bindings ---
+  // Splits a copy of pName at its last '/' or '\': an extended asset (a data
+  // source) and a variable of it found by name.  *ppDS (one reference) and
+  // *ppVar are written only when both are found.
+  static bool FindVar(const char* pName, tMLDS** ppDS, tQFVars::tVar** ppVar);
+  bool SetVisible(const char* pName);
+  bool SetDisabled(const char* pName);
+  // The state set: a variable path binds it (true), a number sets it.
+  bool SetStateSet(const char* pName);
+  bool GetBoolVal(tQFVars::tVar* pVar, tMLDS* pValues, tMenuLib::tLogic Logic);
+  bool GetBoolVal(tQFVars::tVar* pVar, tMLDS* pValues, tMenuLib::tLogic Logic, int32_t SelectParam);
+  void SetBoolVal(tQFVars::tVar* pVar, tMLDS* pValues, tMenuLib::tLogic Logic, bool SetTo, int32_t SelectParam);
+  // Recomputes and caches the own visibility; the drawn visibility.
+  bool GetVisibleIgnoringColumnSetCache();
+  bool GetVisibleSetCache() { return GetVisibleIgnoringColumnSetCache() && !GetColumnHidden(); }
+  bool GetVisibleIgnoringColumnAndTransition() const { return (m_Flags & FLAG_VISIBLE) != 0; }
+  bool GetVisibleIgnoringColumn() const {
+    return GetVisibleIgnoringColumnAndTransition() || (GetTransitionHidden() && m_Transition != 0);
+  }
+  bool GetVisible() const { return GetVisibleIgnoringColumn() && !GetColumnHidden(); }
+  bool GetVisibleIgnoringTransition() const { return GetVisibleIgnoringColumnAndTransition() && !GetColumnHidden(); }
+  void SetVisible(bool Visible);
+  void SetDisabled(bool Disabled);
+  void UpdateChecked();
+  // Checks a checkable control (radio groups uncheck their mates first).
+  void Check();
+  void UnCheckRecursive(int32_t RadioGroup, tMLBaseControl* pExcept);
+  tMenuLib::tLogic GetVisLogic() const { return GetLogic(LOGIC_VIS_SHIFT); }
+  tMenuLib::tLogic GetCheckedLogic() const { return GetLogic(LOGIC_CHECKED_SHIFT); }
+  tMenuLib::tLogic GetDisabledLogic() const { return GetLogic(LOGIC_DISABLED_SHIFT); }
+
+  // --- Select functions ---
+  // The first descendant (depth first) whose select function is pFunc;
+  // hidden or disabled subtrees skipped when asked.
+  tMLBaseControl* SearchForSelectFn(tMLSelectFunc* pFunc, bool EnsureVisible, bool EnsureEnabled);
+  // The select function, or that of the highlighted hyperlink; a link naming
+  // a screen ("FGoTo..."/"FSOpen...") gives null and that screen in
+  // *ppScreen (one reference the caller owns).
+  tMLSelectFunc* GetSelectFn(tMLScreen** ppScreen);
+  tMLSelectFunc* GetSelectFn() const { return m_pSelectFn; }
+  void CallSelectFn(int32_t User, tMLBaseControl* pParent, tAction Action);
+
+  // --- Drawing and text neighbours ---
+  // Lays the text out (and finds its links).
+  void CalculateFormatting(bool Measure, int32_t Width, uint32_t Modulate);
+  // Outlines the control's screen rectangle.
+  void DrawBoundary(uint32_t Colour);
   // Stores a text id; with CopyText the text is looked up again.
   void SetMainTextID(uint16_t StringID, bool CopyText);
   void SetSubTextID(uint16_t StringID, bool CopyText);
 
-  // Finds or makes the select-function asset at the path and gives it the
-  // function (as tMLFuncGeneric::Create, with the control's own messages).
-  static tMLSelectFunc* CreateFunction(const char* pName, tMLSelectFunc::tFnWithData pFn);
-  // A control asset by path (one reference); with PlaceHolder one is made.
-  static tMLBaseControl* Find(const char* pName, bool PlaceHolder);
-  // Inserts the control into the group of the path (from the calling
-  // thread's current group) and takes one reference on it.
-  void RegisterAsset(const char* pName);
+  // --- Asset browser ---
+  // The lines Preview shows.
+  typedef void (*tPreviewLineFn)(const char* pLine, void* pUser);
+  void PreviewLines(tPreviewLineFn pFn, void* pUser);
+  // The viewer's selection after the pressed buttons (tQFInput actions):
+  // down the next sibling, up the previous, right the first child, left the
+  // parent (never above pTop); *pDone on the back button.
+  static tMLBaseControl* ViewerMove(tMLBaseControl* pSelected, tMLBaseControl* pTop, uint32_t Presses, bool* pDone);
 
   // --- Plain accessors ---
   tMLBaseControl* GetParent() const { return m_pParent; }
@@ -140,11 +400,12 @@ class tMLBaseControl : public tQFAsset {
   tMLBaseControl* GetNext() const { return m_pNext; }
   tMLBaseControl* GetPrev() const { return m_pPrev; }
   tMLStyle* GetStyle() const { return m_pStyle; }
-  tMLSelectFunc* GetSelectFn() const { return m_pSelectFn; }
   void SetSelectFn(tMLSelectFunc* pFn) { m_pSelectFn = pFn; }
   int32_t GetSelectFnParam() const { return m_SelectFnValue; }
   void SetSelectFnParam(int32_t Value) { m_SelectFnValue = Value; }
   tQFVars::tVar* GetVariable() const { return m_pVariable; }
+  // The shown variable and its data source (the reference is the caller's to
+  // give: the control releases the data source when it goes).
   void SetVariable(tQFVars::tVar* pVar, tMLDS* pDS) {
     m_pVariable = pVar;
     m_pValues = pDS;
@@ -170,6 +431,8 @@ class tMLBaseControl : public tQFAsset {
   void SetHScrollOffset(int16_t Offset) { m_HorizOffset = Offset; }
   void SetScrollMaxRequiredHeight(int16_t Height) { m_ScrollRequiredHeight = Height; }
   int16_t GetInitialWidth() const { return m_InitialWidth; }
+  int16_t GetInitialHeight() const { return m_InitialHeight; }
+  int16_t GetInitialLineHeight() const { return m_InitialLineHeight; }
   void SetWidth(int16_t Width) { m_InitialWidth = Width; }
   void SetHeight(int16_t Height) { m_InitialHeight = Height; }
   void SetLineHeight(int16_t Height) { m_InitialLineHeight = Height; }
@@ -186,18 +449,113 @@ class tMLBaseControl : public tQFAsset {
   uint8_t GetDataType() const { return m_DataType; }
   int8_t GetHighlightedLink() const { return m_HighlightedLink; }
   int8_t GetNumLinks() const { return m_NumLinks; }
+  uint8_t GetFromStyle() const { return m_FromStyle; }
+  void SetFromStyle(uint8_t Bits) { m_FromStyle = Bits; }
   tCtrlType GetCtrlType() const { return static_cast<tCtrlType>(m_Flags2 >> CTRLTYPE_SHIFT); }
   void SetCtrlType(tCtrlType Type) {
     m_Flags2 = (m_Flags2 & ~CTRLTYPE_MASK) | (static_cast<uint32_t>(Type) << CTRLTYPE_SHIFT);
   }
+
+  // --- State ---
   tMLState GetState() const { return static_cast<tMLState>(m_State & 3); }
   void SetState(tMLState State) { m_State = static_cast<uint8_t>((m_State & 4) | (State & 3)); }
   bool GetChecked() const { return (m_State & 4) != 0; }
   bool GetDisabled() const { return GetState() == DISABLED; }
+  // Up through the controls that inherit their render state: that
+  // ancestor's state without its checked bit, plus this control's own.
+  tMLState GetRenderState() const;
+
+  // --- Text ---
   // The main text (null without a buffer) and the sub text (null without one).
   char* GetText() const { return m_pData ? m_pData->m_Buffer : nullptr; }
   char* GetSubText() const;
   int16_t GetTextBufferSize() const { return m_pData ? m_pData->m_SizeOfText : 0; }
+
+  // --- Flags of m_Flags ---
+  void SetArrayIndexComesFromRow(bool On) { SetFlag(FLAG_ARRAY_INDEX_FROM_ROW, On); }
+  bool GetArrayIndexComesFromRow() const { return (m_Flags & FLAG_ARRAY_INDEX_FROM_ROW) != 0; }
+  void SetVisibleIfCurrentScreen(bool On) { SetFlag(FLAG_VISIBLE_IF_CURRENT_SCREEN, On); }
+  bool GetVisibleIfCurrentScreen() const { return (m_Flags & FLAG_VISIBLE_IF_CURRENT_SCREEN) != 0; }
+  void SetAutoPositionChildren(bool On) { SetFlag(FLAG_AUTO_POSITION_CHILDREN, On); }
+  bool GetAutoPositionChildren() const { return (m_Flags & FLAG_AUTO_POSITION_CHILDREN) != 0; }
+  void SetColumnHidden(bool On) { SetFlag(FLAG_COLUMN_HIDDEN, On); }
+  bool GetColumnHidden() const { return (m_Flags & FLAG_COLUMN_HIDDEN) != 0; }
+  void SetNoSave(bool On) { SetFlag(FLAG_NO_SAVE, On); }
+  bool GetNoSave() const { return (m_Flags & FLAG_NO_SAVE) != 0; }
+  void SetAutoClick(bool On) { SetFlag(FLAG_AUTO_CLICK, On); }
+  bool GetAutoClick() const { return (m_Flags & FLAG_AUTO_CLICK) != 0; }
+  void SetEditing(bool On) { SetFlag(FLAG_EDITING, On); }
+  bool GetEditing() const { return (m_Flags & FLAG_EDITING) != 0; }
+  void SetZBuffer(tZBufferSetting Setting);
+  void UpdateScrollBarAtBotFlag(bool AtBottom) { SetFlag(FLAG_SCROLL_AT_BOTTOM, AtBottom); }
+  bool GetScrollBarAtBot() const { return (m_Flags & FLAG_SCROLL_AT_BOTTOM) != 0; }
+  void SetCheckable(bool On) { SetFlag(FLAG_CHECKABLE, On); }
+  bool GetCheckable() const { return (m_Flags & FLAG_CHECKABLE) != 0; }
+  void SetUpdateTextPerFrame(bool On) { SetFlag(FLAG_UPDATE_TEXT_PER_FRAME, On); }
+  bool GetUpdateTextPerFrame() const { return (m_Flags & FLAG_UPDATE_TEXT_PER_FRAME) != 0; }
+  void SetScrollHighlight(bool Up, bool Down) {
+    SetFlag(FLAG_SCROLL_HIGHLIGHT_UP, Up);
+    SetFlag(FLAG_SCROLL_HIGHLIGHT_DOWN, Down);
+  }
+  bool GetScrollHighlightUp() const { return (m_Flags & FLAG_SCROLL_HIGHLIGHT_UP) != 0; }
+  bool GetScrollHighlightDown() const { return (m_Flags & FLAG_SCROLL_HIGHLIGHT_DOWN) != 0; }
+  void SetAllowDrag(bool On) { SetFlag(FLAG_ALLOW_DRAG, On); }
+  bool GetAllowDrag() const { return (m_Flags & FLAG_ALLOW_DRAG) != 0; }
+  // The mode in bits 16-18; the horizontal offset starts a text beyond the
+  // left edge for SCROLLH_ALLWAYS, else at 0.
+  void SetScrollH(tScrollH Mode);
+  tScrollH GetScrollH() const { return static_cast<tScrollH>((m_Flags & FLAG_SCROLLH_MASK) >> SCROLLH_SHIFT); }
+  void SetTransitionHidden(bool On) { SetFlag(FLAG_TRANSITION_HIDDEN, On); }
+  bool GetTransitionHidden() const { return (m_Flags & FLAG_TRANSITION_HIDDEN) != 0; }
+  void SetBreak(tMLBreak Break) {
+    m_Flags = (m_Flags & ~FLAG_BREAK_MASK) | ((static_cast<uint32_t>(Break) << FLAG_BREAK_SHIFT) & FLAG_BREAK_MASK);
+  }
+  tMLBreak GetBreak() const { return static_cast<tMLBreak>((m_Flags & FLAG_BREAK_MASK) >> FLAG_BREAK_SHIFT); }
+  void SetDelayRender(bool On) { SetFlag(FLAG_DELAY_RENDER, On); }
+  bool GetDelayRender() const { return (m_Flags & FLAG_DELAY_RENDER) != 0; }
+  void SetNoScrollJumpTopBot(bool On) { SetFlag(FLAG_NO_SCROLL_JUMP_TOP_BOT, On); }
+  bool GetNoScrollJumpTopBot() const { return (m_Flags & FLAG_NO_SCROLL_JUMP_TOP_BOT) != 0; }
+  void SetGainFocus(bool On) { SetFlag(FLAG_GAIN_FOCUS, On); }
+  bool GetGainFocus() const { return (m_Flags & FLAG_GAIN_FOCUS) != 0; }
+  bool GetDeleted() const { return (m_Flags & FLAG_DELETED) != 0; }
+  void SetDependants(bool On) { SetFlag(FLAG_DEPENDANTS, On); }
+  bool GetDependants() const { return (m_Flags & FLAG_DEPENDANTS) != 0; }
+  void SetSort(bool On) { SetFlag(FLAG_SORT, On); }
+  bool GetSort() const { return (m_Flags & FLAG_SORT) != 0; }
+  void SetCopyStateFromVisible(bool On) { SetFlag(FLAG_COPY_STATE_FROM_VISIBLE, On); }
+  bool GetCopyStateFromVisible() const { return (m_Flags & FLAG_COPY_STATE_FROM_VISIBLE) != 0; }
+
+  // --- Flags of m_Flags2 ---
+  void SetInheritRenderState(bool On) { SetFlag2(FLAG2_INHERIT_RENDER_STATE, On); }
+  bool GetInheritRenderState() const { return (m_Flags2 & FLAG2_INHERIT_RENDER_STATE) != 0; }
+  void SetMove(tDir Dir) {
+    m_Flags2 = (m_Flags2 & ~FLAG2_MOVE_MASK) | ((static_cast<uint32_t>(Dir) << FLAG2_MOVE_SHIFT) & FLAG2_MOVE_MASK);
+  }
+  tDir GetMove() const { return static_cast<tDir>((m_Flags2 & FLAG2_MOVE_MASK) >> FLAG2_MOVE_SHIFT); }
+  void SetHideScrollBar(bool On) { SetFlag2(FLAG2_HIDE_SCROLL_BAR, On); }
+  bool GetHideScrollBar() const { return (m_Flags2 & FLAG2_HIDE_SCROLL_BAR) != 0; }
+  void SetMinWidthIsWidth(bool On) { SetFlag2(FLAG2_MIN_WIDTH_IS_WIDTH, On); }
+  bool GetMinWidthIsWidth() const { return (m_Flags2 & FLAG2_MIN_WIDTH_IS_WIDTH) != 0; }
+  void SetDefaultCursor(int32_t Cursor) {
+    m_Flags2 = (m_Flags2 & ~FLAG2_DEFAULT_CURSOR_MASK) |
+               ((static_cast<uint32_t>(Cursor) << FLAG2_DEFAULT_CURSOR_SHIFT) & FLAG2_DEFAULT_CURSOR_MASK);
+  }
+  int32_t GetDefaultCursor() const {
+    return static_cast<int32_t>((m_Flags2 & FLAG2_DEFAULT_CURSOR_MASK) >> FLAG2_DEFAULT_CURSOR_SHIFT);
+  }
+  void SetVisSelected(bool On) { SetFlag2(FLAG2_VIS_SELECTED, On); }
+  bool GetVisSelected() const { return (m_Flags2 & FLAG2_VIS_SELECTED) != 0; }
+  void SetUsesTRCText(bool On) { SetFlag2(FLAG2_USES_TRC_TEXT, On); }
+  bool GetUsesTRCText() const { return (m_Flags2 & FLAG2_USES_TRC_TEXT) != 0; }
+  void SetScrollCheckParent(bool On) { SetFlag2(FLAG2_SCROLL_CHECK_PARENT, On); }
+  bool GetScrollCheckParent() const { return (m_Flags2 & FLAG2_SCROLL_CHECK_PARENT) != 0; }
+  // Auto: the layout gives or takes the scroll bar; otherwise Manual gives
+  // it, and the vertical offset goes back to 0.
+  void SetScrollV(bool Auto, bool Manual);
+  bool GetScrollV() const { return (m_Flags2 & FLAG2_SCROLLV) != 0; }
+  bool GetScrollVManual() const { return (m_Flags2 & FLAG2_SCROLLV_AUTO) == 0; }
+
+  static void SetIgnoreAcceptHighlight(bool Ignore) { m_IgnoreAcceptHighlight = Ignore; }
 
   // --- The record ---
   tMLStyle* m_pStyle;
@@ -251,4 +609,86 @@ class tMLBaseControl : public tQFAsset {
   uint8_t m_State;
   uint8_t m_HighlightTransition;
   uint8_t m_FromStyle;
+  // The data of a built-in link function (a target screen or menu) that
+  // this control took one reference on when it was copied; given back by the
+  // destructor.  Null: none held.
+  tQFAsset* m_pHeldLinkData;
+
+  // --- Statics ---
+  static tType m_Type;
+  static tDTBlank m_DTBlank;
+  static tDTInteger m_DTInteger;
+  static tDTIntegerArray m_DTIntegerArray;
+  static tDTFloat m_DTFloat;
+  static tDTFloatPrecOne m_DTFloatPrecOne;
+  static tDTIntegerDash m_DTIntegerDash;
+  static tDTIntegerNonZero m_DTIntegerNonZero;
+  static tDTIntegerArrayNonZero m_DTIntegerArrayNonZero;
+  static tDTMenu m_DTMenu;
+  static tDTPercent m_DTPercent;
+  static tDTPercentDash m_DTPercentDash;
+  static tDTSetHeight m_DTSetHeight;
+  static tDTSetNegHeight m_DTSetNegHeight;
+  static tDTSetNegLHeight m_DTSetNegLHeight;
+  static tDTSetNegHeightOpp m_DTSetNegHeightOpp;
+  static tDTSetNegLHeightOpp m_DTSetNegLHeightOpp;
+  static tDTSetWidth m_DTSetWidth;
+  static tDTSetNegWidth m_DTSetNegWidth;
+  static tDTSetNegWidthOpp m_DTSetNegWidthOpp;
+  static tDTBarL m_DTBarL;
+  static tDTBarR m_DTBarR;
+  static tDTRatio m_DTRatio;
+  static tDTRatioDash m_DTRatioDash;
+  static tDTSortString m_DTSortString;
+  static tDTSortStringWide m_DTSortStringWide;
+  static tDTString m_DTString;
+  static tDTCapsString m_DTCapsString;
+  // The vertical scroll bar's styles and sizes (set up by Initialise).
+  static tMLStyle* m_pScrollV_Less;
+  static tMLStyle* m_pScrollV_Body;
+  static tMLStyle* m_pScrollV_More;
+  static tMLStyle* m_pScrollV_Thumb;
+  static int16_t m_VScrollBarWidth;
+  static int16_t m_VScrollBarHeight;
+  static int16_t m_VScrollBarLessHeight;
+  static int16_t m_VScrollBarMoreHeight;
+  static int16_t m_VScrollMargin;
+  // The parameter of the hyperlink whose function was looked up last.
+  static int32_t m_HyperLinkParam;
+  // Drawing state (extra text-format flags, the parent content's screen
+  // position, the clip zone, the depth test, the fade clock and steps).
+  static uint32_t m_TextFormat;
+  static int16_t m_RenderOffsetX;
+  static int16_t m_RenderOffsetY;
+  static tQF2DBox m_sClipBox;
+  static bool m_sbSoftwareClip;
+  static bool m_CurrentZTest;
+  static uint32_t m_FadeStartTime;
+  static bool m_FadeEnded;
+  static uint8_t m_AnimStep;
+  // Highlight acceptance ignores the styles' setting while set.
+  static bool m_IgnoreAcceptHighlight;
+
+ private:
+  void SetFlag(uint32_t Mask, bool On) { m_Flags = On ? (m_Flags | Mask) : (m_Flags & ~Mask); }
+  void SetFlag2(uint32_t Mask, bool On) { m_Flags2 = On ? (m_Flags2 | Mask) : (m_Flags2 & ~Mask); }
+  tMenuLib::tLogic GetLogic(uint32_t Shift) const {
+    return static_cast<tMenuLib::tLogic>((m_Logic >> Shift) & LOGIC_FIELD_MASK);
+  }
+  void SetLogic(uint32_t Shift, tMenuLib::tLogic Logic) {
+    m_Logic = static_cast<uint16_t>((m_Logic & ~(LOGIC_FIELD_MASK << Shift)) |
+                                    ((static_cast<uint32_t>(Logic) & LOGIC_FIELD_MASK) << Shift));
+  }
+  // Drops the visibility binding (the bound control or the data source).
+  void ReleaseVisBinding();
+  // Whether a select function calls the same function as one of the
+  // built-in link functions "FGoTo", "FSOpen", "FMenu" and "FOpen".
+  static bool IsBuiltInLink(const tMLSelectFunc* pFunc);
+  // Gives back the reference held on a link function's data.
+  void ReleaseHeldLinkData();
 };
+
+// ORs of the state bits: OVER with the checked bit, and so on.
+inline tMLState MLState_WithChecked(tMLState Base, bool Checked) {
+  return static_cast<tMLState>((Base & 3) | (Checked ? 4 : 0));
+}

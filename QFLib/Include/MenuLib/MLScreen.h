@@ -175,6 +175,17 @@ class tMLScreen : public tQFAsset {
     return tMenuLib::IsUser(User) ? m_pHighlightBeforeMouseOver[User] : nullptr;
   }
   tMLOldHighlight& GetOldHighlight() { return m_OldHighlight; }
+  // Moves any highlight that lies inside pCtrl (pCtrl or a descendant) away,
+  // to pMoveTo when given, starting with menu user StartUser (-1: all).
+  void CheckHighlight(int32_t StartUser, tMLBaseControl* pCtrl, tMLBaseControl* pMoveTo);
+  // While a layer is drawn or refreshed: the pop-up menus open above it.
+  static int32_t GetNumberOfMenusOpenAbove();
+  // The screen whose texts are being refreshed (null outside a refresh).
+  static tMLScreen* GetUpdateTextAndPositionScreen();
+  // Description pixels scaled to the menu screen, as whole units: a value
+  // up to 1.0 truncated, one above 1.0 never below 1.
+  static int32_t ScaleX(float Value);
+  static int32_t ScaleY(float Value);
   void ResetAutoClick() { m_pLastAutoClick = nullptr; }
 
   // --- Text tables ---

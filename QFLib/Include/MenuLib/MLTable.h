@@ -13,6 +13,7 @@ class tMLTableR : public tMLBaseControl {};
 // A table cell.
 class tMLTableD : public tMLBaseControl {
  public:
+  using tMLBaseControl::tMLBaseControl;
   // From the cell up through its parents, the first TABLE control sorts on
   // that column in that direction.
   void SetSortColumn(int32_t Column, int32_t Dir);

@@ -101,10 +101,6 @@ void tMLScreen::Render(bool, bool, bool) { FakeMenu_Record(std::string("Render "
 const msmatrix* tMLScreen::GetMatrix() { return QFMatrix_GetUnity(); }
 
 // --- A control tree's frame work ---
-void tMLBaseControl::ReleaseResources() { FakeMenu_Record(std::string("ReleaseResources ") + GetName()); }
-
-void tMLBaseControl::ClaimResources() { FakeMenu_Record(std::string("ClaimResources ") + GetName()); }
-
 void tMLBaseControl::Draw(tMLBaseControl*, uint8_t, uint32_t) { FakeMenu_Record(std::string("Draw ") + GetName()); }
 
 void tMLBaseControl::ResetNonVisibleTransitions(bool) {

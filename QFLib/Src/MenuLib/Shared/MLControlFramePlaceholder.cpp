@@ -1,15 +1,6 @@
-// Placeholder of a control tree's frame work until the control module is
-// built: resources pass to the children; fades, transitions and drawing do
-// nothing.
+// Placeholder of a control tree's fades, transitions and drawing until they
+// are built: they do nothing.
 #include "MenuLib/MLBaseControl.h"
-
-void tMLBaseControl::ReleaseResources() {
-  for (tMLBaseControl* pChild = m_pChild; pChild; pChild = pChild->m_pNext) pChild->ReleaseResources();
-}
-
-void tMLBaseControl::ClaimResources() {
-  for (tMLBaseControl* pChild = m_pChild; pChild; pChild = pChild->m_pNext) pChild->ClaimResources();
-}
 
 void tMLBaseControl::Draw(tMLBaseControl*, uint8_t, uint32_t) {}
 

@@ -229,3 +229,21 @@ void tMLScreen::SetMainText(tQFText* pMainTxt) {
     pCtrl->SetSubTextID(pCtrl->GetSubTextID(), true);
   }
 }
+
+// ---------------------------------------------------------------------------
+// Pixel scaling
+// ---------------------------------------------------------------------------
+namespace {
+
+// A size above one pixel never scales below one unit.
+int32_t Scale(float Value, float Scale, float InvScale) {
+  if (Value <= 1.0f) return static_cast<int32_t>(Value);
+  if (Value <= InvScale) return 1;
+  return static_cast<int32_t>(Value * Scale);
+}
+
+}  // namespace
+
+int32_t tMLScreen::ScaleX(float Value) { return Scale(Value, m_ScaleX, m_InvScaleX); }
+
+int32_t tMLScreen::ScaleY(float Value) { return Scale(Value, m_ScaleY, m_InvScaleY); }

@@ -1,0 +1,415 @@
+// Styles: the look and feel a menu control refers to.  A style is an asset
+// of type 'MLST' holding default and minimum sizes, padding and margins,
+// justification, text settings, images, sounds, fade speeds, a shortcut and
+// one or more style sets (per control state: colours and font choices).
+//
+//   tMLStyle* pStyle = tMLStyle::Find("//Screens/Main/SButton", false);  // one reference, or null
+//   const int16_t Inner = pStyle->GetInternalWidth(pCtrl->GetCurrentWidth());
+//   const uint32_t Text = pStyle->GetFontColour(OVER, pCtrl->GetStateSet());
+//
+// A control holds one reference on its style.  Colours are 32-bit words:
+// red in the top byte, then green, then blue, alpha in the low byte.  The
+// first style constructed runs the class set-up (the named function
+// "//fn/FChangeFont").  Sizes are in menu units (ScaleX/ScaleY of the
+// screen turn description pixels into them).
+#pragma once
+
+#include <cstdint>
+
+#include "MenuLib/MLFunc.h"
+#include "QFAsset/QFAsset.h"
+#include "QFAsset/QFFourCC.h"
+
+class tMLBitmap;
+class tMLAnim;
+class tQFBitmap;
+
+// A control's state: bits 0-1 the base state, bit 2 checked.
+enum tMLState : uint8_t {
+  NORMAL = 0,
+  OVER = 1,
+  CLICKED = 2,
+  DISABLED = 3,
+  NORMALC = 4,
+  OVERC = 5,
+  CLICKEDC = 6,
+  DISABLEDC = 7,
+  MAXSTATES = 8,
+};
+
+// Line break before a control in its parent's rows.
+enum tMLBreak : uint8_t { NOBREAK = 0, OPTIONALBREAK = 1, FORCEBREAK = 2, PARAGRAPHBREAK = 3 };
+
+// One byte: low four bits the horizontal placement, high four the vertical.
+struct tMLJustification {
+  enum tHoriz : uint8_t { Left = 0, Centered = 1, Right = 2, FullHoriz = 3, FullSpaceHoriz = 4 };
+  enum tVert : uint8_t { Top = 0, Middle = 1, Bottom = 2 };
+  uint8_t m_Value;
+  int32_t GetHoriz() const { return m_Value & 0xF; }
+  int32_t GetVert() const { return m_Value >> 4; }
+  void SetHoriz(tHoriz Horiz) { m_Value = static_cast<uint8_t>((m_Value & 0xF0) | Horiz); }
+  void SetVert(tVert Vert) { m_Value = static_cast<uint8_t>((m_Value & 0x0F) | (Vert << 4)); }
+};
+
+class tMLStyle : public tQFAsset {
+ public:
+  static constexpr uint32_t TypeID = QFAsset_FourCC("MLST");
+
+  enum tGraphic : int32_t { IMAGE_MAIN = 0, IMAGE_LEFT = 1, IMAGE_RIGHT = 2, IMAGE_CENTRE = 3, IMAGE_ALPHA = 4, IMAGE_MAX = 5 };
+  enum tSound : int32_t {
+    SOUND_OVER = 0,
+    SOUND_PRESS = 1,
+    SOUND_RELEASE = 2,
+    SOUND_DRAG = 3,
+    SOUND_DROP = 4,
+    SOUND_NUMTYPES = 5,
+  };
+  enum tRotate : int32_t { ROTATE_NONE = 0, ROTATE_CW90 = 1, ROTATE_CW180 = 2, ROTATE_CW270 = 3 };
+  enum tStateValueType : int32_t {
+    BGColour = 0,
+    FGColour = 1,
+    FontSize = 2,
+    FontStyle = 3,
+    ILColour = 4,
+    IMColour = 5,
+    IRColour = 6,
+    SpecularScale = 7,
+    FirstCharColour = 8,
+    ShadowColour = 9,
+  };
+  // The button bindings "none" ... "analogueup3" (value order).
+  enum tShortCut : int32_t { SHORTCUT_NONE = 0, SHORTCUT_MAX = 55 };
+  enum tShortCutAction : int32_t {
+    SHORTCUTACTION_NONE = 0,
+    SHORTCUTACTION_AREA = 1,
+    SHORTCUTACTION_GOTO = 2,
+    SHORTCUTACTION_OPEN = 3,
+    SHORTCUTACTION_NEXT = 4,
+    SHORTCUTACTION_PREV = 5,
+    SHORTCUTACTION_MAINACTION = 6,
+    SHORTCUTACTION_MAINCLOSEMENUS = 7,
+    SHORTCUTACTION_MAX = 8,
+  };
+
+  // Bits of m_Flags, lowest first.
+  enum : uint32_t {
+    FLAG_CHECKABLE_DEFAULT = 0x1,
+    FLAG_QUICKNAV_DEFAULT = 0x2,
+    FLAG_MENU_ARROW_SHIFT = 2,
+    FLAG_MENU_ARROW_MASK = 0x1C,
+    FLAG_AUTO_REPEAT = 0x20,
+    FLAG_FADE_WAIT_FOR_CONTENTS = 0x200,
+    FLAG_RESET_NON_VISIBLE_TRANSITIONS = 0x400,
+    FLAG_CENTRE_ON_CHECKED = 0x800,
+    FLAG_MOUSE_ONLY = 0x1000,
+    FLAG_ALLOW_AUTO_MENU = 0x2000,
+    FLAG_ROTATION_SHIFT = 14,
+    FLAG_ROTATION_MASK = 0xC000,
+    FLAG_DEFAULT_CURSOR_SHIFT = 16,
+    FLAG_DEFAULT_CURSOR_MASK = 0x70000,
+    FLAG_JUMP_IN_WITHOUT_SCROLL = 0x80000,
+    FLAG_MULTI_LINE = 0x400000,
+    FLAG_ALLOW_CR = 0x800000,
+    FLAG_USE_MIN_HEIGHT = 0x1000000,
+    FLAG_CENTRE_ON_HIGHLIGHT = 0x2000000,
+    FLAG_DELAY_RENDER = 0x4000000,
+    FLAG_ALTERNATE_LINES = 0x8000000,
+    FLAG_MIN_WIDTH_FROM_BITMAP = 0x10000000,
+    FLAG_MIN_HEIGHT_FROM_BITMAP = 0x20000000,
+    FLAG_USER1 = 0x40000000,
+    FLAG_USER2 = 0x80000000,
+  };
+  // The font plotter's single-line bit of the text format.
+  static constexpr uint32_t TEXTFORMAT_SINGLE_LINE = 0x100;
+  // A style set index of -1 and a state of MAXSTATES address all.
+  static constexpr int32_t ALL_SETS = -1;
+  static constexpr int32_t SOUND_NAME_SIZE = 64;
+
+  // One state's values of a style set (all 32-bit).
+  struct tState {
+    uint32_t m_BGColour;
+    int32_t m_FontSize;
+    int32_t m_FontStyle;
+    uint32_t m_FGColour;
+    uint32_t m_IMColour;
+    uint32_t m_ILColour;
+    uint32_t m_IRColour;
+    uint32_t m_SpecularScale;
+    uint32_t m_FirstCharColour;
+    uint32_t m_ShadowColour;
+  };
+  struct tSet {
+    tMLBitmap* m_pOverrideBitmap;  // not referenced
+    tState m_States[MAXSTATES];
+  };
+
+  // The type record 'MLST' "MLStyle", registered before the program's entry;
+  // its factory makes tMLStyle(name, "", false, 1, 60).
+  class tType : public tQFAsset::tType {
+   public:
+    tType();
+    tQFAsset* DoCreate(const char* pName) override;
+  };
+  static tType m_Type;
+
+  // A style with the construction defaults; the main image is
+  // tMLBitmap::MakeOrFind(pBitmapName, Frames, FPS).  Register inserts it
+  // into the current group under pName (RegisterAsset).
+  tMLStyle(const char* pName, const char* pBitmapName, bool Register, int32_t Frames, int32_t FPS);
+  ~tMLStyle() override;
+
+  tQFAsset::tType* GetType() const override { return &m_Type; }
+  int32_t DoGetSize() override { return static_cast<int32_t>(sizeof(*this)); }
+
+  // The style of that path (one reference); with Create an empty one is made
+  // when there is none, else null.
+  static tMLStyle* Find(const char* pName, bool Create);
+  // Inserts the style into the current group under the path and takes one
+  // reference; a style already of that name is reported and this one is
+  // inserted all the same.
+  void RegisterAsset(const char* pName);
+
+  // The class set-up, run by the first style constructed.
+  static void Init();
+  // "//fn/FChangeFont": reloads every font of the table from the folder the
+  // calling control's text names.
+  static void ChangeFont(tMLBaseControl* pCtrl, tMLBaseControl* pParent, tAction Action, int32_t User, void* pData);
+
+  // --- Sets ---
+  // Sets new sets with the defaults; the first min(old, new) keep their values.
+  void SetNumSets(int32_t Sets);
+  int32_t GetNumSets() const { return m_NumStateSets; }
+  // Per-state values; State MAXSTATES writes all eight, StateSet -1 every set.
+  void SetColour(uint32_t Colour, int32_t State, int32_t StateSet);
+  void SetFontColour(uint32_t Colour, int32_t State, int32_t StateSet);
+  uint32_t GetColour(tMLState State, int32_t StateSet) const { return m_pSets[StateSet].m_States[State].m_BGColour; }
+  uint32_t GetFontColour(tMLState State, int32_t StateSet) const {
+    return m_pSets[StateSet].m_States[State].m_FGColour;
+  }
+  uint32_t GetFirstCharBGCol(tMLState State, int32_t StateSet) const {
+    return m_pSets[StateSet].m_States[State].m_FirstCharColour;
+  }
+  uint32_t GetShadowCol(tMLState State, int32_t StateSet) const {
+    return m_pSets[StateSet].m_States[State].m_ShadowColour;
+  }
+  const tState& GetState(tMLState State, int32_t StateSet) const { return m_pSets[StateSet].m_States[State]; }
+
+  // --- Layout ---
+  void SetPadding(int16_t Left, int16_t Top, int16_t Right, int16_t Bottom);
+  void SetPadding(int16_t All) { SetPadding(All, All, All, All); }
+  void SetMargin(int16_t Left, int16_t Top, int16_t Right, int16_t Bottom);
+  void SetMargin(int16_t All) { SetMargin(All, All, All, All); }
+  // Set the minimum size (and stop taking it from the main image).
+  void SetMinWidth(int16_t Width);
+  void SetMinHeight(int16_t Height);
+  // On: the minimum size is the main image's, or 30 scaled pixels for an
+  // image narrower (lower) than one unit.
+  void SetMinWidthFromBitmap(bool On);
+  void SetMinHeightFromBitmap(bool On);
+  void SetInitialWidth(int16_t Width) { m_InitialWidth = Width; }
+  void SetInitialHeight(int16_t Height) { m_InitialHeight = Height; }
+  void SetLineSpacing(int16_t Normal, int16_t Paragraph) {
+    m_LineSpacing = Normal;
+    m_LineSpacingParagraph = Paragraph;
+  }
+  void SetLineHeight(int16_t Height) { m_LineHeight = Height; }
+  void SetBreak(tMLBreak Break) { m_BreakBefore = Break; }
+  // Multi-line clears the text format's single-line bit; single line sets it.
+  void SetMultiLine(bool On);
+  // Stores Format, with the single-line bit added when not multi-line.
+  void SetTextFormatting(uint32_t Format);
+  void SetLeft() { m_Justification.SetHoriz(tMLJustification::Left); }
+  void SetCentred() { m_Justification.SetHoriz(tMLJustification::Centered); }
+  void SetRight() { m_Justification.SetHoriz(tMLJustification::Right); }
+  void SetTop() { m_Justification.SetVert(tMLJustification::Top); }
+  void SetMiddle() { m_Justification.SetVert(tMLJustification::Middle); }
+  void SetBottom() { m_Justification.SetVert(tMLJustification::Bottom); }
+  void SetMenuArrow(int32_t Direction) { SetBits(FLAG_MENU_ARROW_MASK, FLAG_MENU_ARROW_SHIFT, Direction); }
+
+  // --- Sizes (16-bit) ---
+  int16_t GetInternalWidth(int16_t Width) const { return static_cast<int16_t>(Width - m_TotalHorizSpace); }
+  int16_t GetInternalHeight(int16_t Height) const { return static_cast<int16_t>(Height - m_TotalVertSpace); }
+  int16_t GetExternalWidth(int16_t Width) const { return static_cast<int16_t>(Width + m_TotalHorizSpace); }
+  int16_t GetExternalHeight(int16_t Height) const { return static_cast<int16_t>(Height + m_TotalVertSpace); }
+  int16_t GetInternalLeft() const { return m_TotalLeft; }
+  int16_t GetInternalTop() const { return m_TotalTop; }
+  int16_t GetDefaultWidth() const { return static_cast<int16_t>(m_Width + m_MarginWidth); }
+  int16_t GetDefaultHeight() const { return static_cast<int16_t>(m_Height + m_MarginHeight); }
+  int16_t GetMinWidth() const { return m_Width; }
+  int16_t GetMinHeight() const { return m_Height; }
+
+  // --- Flags ---
+  bool GetCheckableDefault() const { return (m_Flags & FLAG_CHECKABLE_DEFAULT) != 0; }
+  void SetCheckableDefault(bool On) { SetFlag(FLAG_CHECKABLE_DEFAULT, On); }
+  bool GetQuickNavDefault() const { return (m_Flags & FLAG_QUICKNAV_DEFAULT) != 0; }
+  void SetQuickNavDefault(bool On) { SetFlag(FLAG_QUICKNAV_DEFAULT, On); }
+  int32_t GetMenuArrow() const { return static_cast<int32_t>((m_Flags & FLAG_MENU_ARROW_MASK) >> FLAG_MENU_ARROW_SHIFT); }
+  bool GetAutoRepeat() const { return (m_Flags & FLAG_AUTO_REPEAT) != 0; }
+  void SetAutoRepeat(bool On) { SetFlag(FLAG_AUTO_REPEAT, On); }
+  bool GetFadeWaitForContents() const { return (m_Flags & FLAG_FADE_WAIT_FOR_CONTENTS) != 0; }
+  void SetFadeWaitForContents(bool On) { SetFlag(FLAG_FADE_WAIT_FOR_CONTENTS, On); }
+  bool GetResetNonVisibleTransitions() const { return (m_Flags & FLAG_RESET_NON_VISIBLE_TRANSITIONS) != 0; }
+  void SetResetNonVisibleTransitions(bool On) { SetFlag(FLAG_RESET_NON_VISIBLE_TRANSITIONS, On); }
+  // The two centring flags count only while the class switch is on.
+  bool GetCentreOnChecked() const { return m_sEnableCentre && (m_Flags & FLAG_CENTRE_ON_CHECKED) != 0; }
+  void SetCentreOnChecked(bool On) { SetFlag(FLAG_CENTRE_ON_CHECKED, On); }
+  bool GetCentreOnHighlight() const { return m_sEnableCentre && (m_Flags & FLAG_CENTRE_ON_HIGHLIGHT) != 0; }
+  void SetCentreOnHighlight(bool On) { SetFlag(FLAG_CENTRE_ON_HIGHLIGHT, On); }
+  bool GetMouseOnly() const { return (m_Flags & FLAG_MOUSE_ONLY) != 0; }
+  void SetMouseOnly(bool On) { SetFlag(FLAG_MOUSE_ONLY, On); }
+  bool GetAllowAutoMenu() const { return (m_Flags & FLAG_ALLOW_AUTO_MENU) != 0; }
+  void SetAllowAutoMenu(bool On) { SetFlag(FLAG_ALLOW_AUTO_MENU, On); }
+  int32_t GetRotation() const { return static_cast<int32_t>((m_Flags & FLAG_ROTATION_MASK) >> FLAG_ROTATION_SHIFT); }
+  void SetRotation(int32_t Rotation) { SetBits(FLAG_ROTATION_MASK, FLAG_ROTATION_SHIFT, Rotation); }
+  int32_t GetDefaultCursor() const {
+    return static_cast<int32_t>((m_Flags & FLAG_DEFAULT_CURSOR_MASK) >> FLAG_DEFAULT_CURSOR_SHIFT);
+  }
+  void SetDefaultCursor(int32_t Cursor) { SetBits(FLAG_DEFAULT_CURSOR_MASK, FLAG_DEFAULT_CURSOR_SHIFT, Cursor); }
+  bool GetJumpInWithoutScroll() const { return (m_Flags & FLAG_JUMP_IN_WITHOUT_SCROLL) != 0; }
+  void SetJumpInWithoutScroll(bool On) { SetFlag(FLAG_JUMP_IN_WITHOUT_SCROLL, On); }
+  bool GetMultiLine() const { return (m_Flags & FLAG_MULTI_LINE) != 0; }
+  bool GetAllowCR() const { return (m_Flags & FLAG_ALLOW_CR) != 0; }
+  void SetAllowCR(bool On) { SetFlag(FLAG_ALLOW_CR, On); }
+  bool NeedToCalculateHeight() const { return (m_Flags & (FLAG_MULTI_LINE | FLAG_ALLOW_CR)) != 0; }
+  bool GetUseMinHeight() const { return (m_Flags & FLAG_USE_MIN_HEIGHT) != 0; }
+  void SetUseMinHeight(bool On) { SetFlag(FLAG_USE_MIN_HEIGHT, On); }
+  bool GetDelayRender() const { return (m_Flags & FLAG_DELAY_RENDER) != 0; }
+  void SetDelayRender(bool On) { SetFlag(FLAG_DELAY_RENDER, On); }
+  bool GetAlternateLines() const { return (m_Flags & FLAG_ALTERNATE_LINES) != 0; }
+  void SetAlternateLines(bool On) { SetFlag(FLAG_ALTERNATE_LINES, On); }
+  bool GetMinWidthFromBitmap() const { return (m_Flags & FLAG_MIN_WIDTH_FROM_BITMAP) != 0; }
+  bool GetMinHeightFromBitmap() const { return (m_Flags & FLAG_MIN_HEIGHT_FROM_BITMAP) != 0; }
+  bool GetUserFlag1() const { return (m_Flags & FLAG_USER1) != 0; }
+  void SetUserFlag1(bool On) { SetFlag(FLAG_USER1, On); }
+  bool GetUserFlag2() const { return (m_Flags & FLAG_USER2) != 0; }
+  void SetUserFlag2(bool On) { SetFlag(FLAG_USER2, On); }
+  uint32_t GetFlags() const { return m_Flags; }
+
+  // --- Single fields ---
+  bool GetAcceptHighlight() const { return m_AllowHighlight; }
+  void SetAcceptHighlight(bool Allow) { m_AllowHighlight = Allow; }
+  uint8_t GetTransitionSpeed() const { return m_TransitionSpeed; }
+  void SetTransitionSpeed(uint8_t Speed) { m_TransitionSpeed = Speed; }
+  uint8_t GetHighlightAnimSpeed() const { return m_HighlightAnimSpeed; }
+  void SetHighlightAnimSpeed(uint8_t Speed) { m_HighlightAnimSpeed = Speed; }
+  uint8_t GetCheckedAnimSpeed() const { return m_CheckedAnimSpeed; }
+  void SetCheckedAnimSpeed(uint8_t Speed) { m_CheckedAnimSpeed = Speed; }
+  uint8_t GetScrollSpeed() const { return m_ScrollSpeed; }
+  void SetScrollSpeed(uint8_t Speed) { m_ScrollSpeed = Speed; }
+  uint8_t GetTransitionDelay() const { return m_TransitionDelay; }
+  void SetTransitionDelay(uint8_t Delay) { m_TransitionDelay = Delay; }
+  tMLAnim* GetHighlightAnim() const { return m_pHighlightAnim; }
+  tMLAnim* GetCheckedAnim() const { return m_pCheckedAnim; }
+  tMLAnim* GetAnim() const { return m_pAnim; }
+  int32_t GetShortCut() const { return m_ShortCut; }
+  void SetShortCut(int32_t ShortCut) { m_ShortCut = static_cast<uint8_t>(ShortCut); }
+  int32_t GetShortCutAction() const { return m_ShortCutAction; }
+  void SetShortCutAction(int32_t Action) { m_ShortCutAction = static_cast<uint8_t>(Action); }
+  int8_t GetShortCutDistance() const { return m_ShortCutDistance; }
+  void SetShortCutDistance(int8_t Distance) { m_ShortCutDistance = Distance; }
+  uint8_t GetFirstCharWidth() const { return m_FirstCharWidth; }
+  void SetFirstCharWidth(uint8_t Width) { m_FirstCharWidth = Width; }
+  void SetFirstGapWidth(uint8_t Width) { m_FirstGapWidth = Width; }
+  tMLBreak GetBreak() const { return m_BreakBefore; }
+  int16_t GetLineHeight() const { return m_LineHeight; }
+  int16_t GetInitialWidth() const { return m_InitialWidth; }
+  int16_t GetInitialHeight() const { return m_InitialHeight; }
+  int16_t GetMarginLeft() const { return m_MarginLeft; }
+  int16_t GetMarginTop() const { return m_MarginTop; }
+  int16_t GetMarginWidth() const { return m_MarginWidth; }
+  int16_t GetMarginHeight() const { return m_MarginHeight; }
+  int16_t GetLineSpacing() const { return m_LineSpacing; }
+  int16_t GetLineSpacingP() const { return m_LineSpacingParagraph; }
+  bool GetIgnoreContentsSize() const { return m_IgnoreContentsSize; }
+  void SetIgnoreContentsSize(bool Ignore) { m_IgnoreContentsSize = Ignore; }
+  uint32_t GetTextFormat() const { return m_TextFormat; }
+  tMLJustification GetJustification() const { return m_Justification; }
+  int32_t GetHorizFomattingType(int32_t Prev) const {
+    return Prev > m_Justification.GetHoriz() ? Prev : m_Justification.GetHoriz();
+  }
+  int32_t GetVertFomattingType(int32_t Prev) const {
+    return Prev > m_Justification.GetVert() ? Prev : m_Justification.GetVert();
+  }
+  static int32_t GetSpaceBeforeRepeat() { return 10; }
+  tMLBitmap* GetImage(int32_t Index) const;
+  bool GetHasLCRImage() const {
+    return m_pImages[IMAGE_LEFT] != nullptr || m_pImages[IMAGE_RIGHT] != nullptr || m_pImages[IMAGE_CENTRE] != nullptr;
+  }
+  // Copies the name (at most 63 characters; empty = silent).
+  void SetSound(tSound Sound, const char* pName);
+  const char* GetSound(tSound Sound) const { return m_Sounds[Sound]; }
+  // Each channel of the two colours multiplied (byte1 x byte2 / 255, truncated).
+  static uint32_t Modulate(uint32_t Col1, uint32_t Col2);
+
+  // --- The record ---
+  uint32_t m_Flags;
+  int32_t m_NumStateSets;
+  tSet* m_pSets;
+  bool m_AllowHighlight;
+  tMLBitmap* m_pImages[IMAGE_MAX];
+  tQFBitmap* m_pSpecular;
+  int16_t m_ImageLeftMargin[IMAGE_MAX];
+  int16_t m_ImageRightMargin[IMAGE_MAX];
+  int16_t m_Height;
+  int16_t m_Width;
+  int16_t m_InitialWidth;
+  int16_t m_InitialHeight;
+  int16_t m_PadLeft;
+  int16_t m_PadTop;
+  int16_t m_PadWidth;
+  int16_t m_PadHeight;
+  int16_t m_MarginLeft;
+  int16_t m_MarginTop;
+  int16_t m_MarginWidth;
+  int16_t m_MarginHeight;
+  int16_t m_TotalHorizSpace;
+  int16_t m_TotalVertSpace;
+  int16_t m_TotalLeft;
+  int16_t m_TotalTop;
+  uint8_t m_ShortCut;
+  uint8_t m_ShortCutAction;
+  int8_t m_ShortCutDistance;
+  uint8_t m_FirstCharWidth;
+  uint8_t m_FirstGapWidth;
+  int8_t m_TextBlur;
+  int8_t m_ShadowBlur;
+  int16_t m_ShadowXOffset;
+  int16_t m_ShadowYOffset;
+  uint32_t m_TextFormat;
+  tMLJustification m_Justification;
+  tQFBitmap* m_pMaterial;
+  int16_t m_LineSpacing;
+  int16_t m_LineSpacingParagraph;
+  int16_t m_LineHeight;
+  bool m_IgnoreContentsSize;
+  tMLBreak m_BreakBefore;
+  char m_Sounds[SOUND_NUMTYPES][SOUND_NAME_SIZE];
+  uint8_t m_TransitionDelay;
+  uint8_t m_TransitionSpeed;
+  uint8_t m_HighlightAnimSpeed;
+  uint8_t m_CheckedAnimSpeed;
+  uint8_t m_ScrollSpeed;
+  tMLTransitionTimingFunc* m_pTransitionDelayFn;
+  tMLTransitionFunc* m_pTransitionFn;
+  tMLAnim* m_pAnim;
+  tMLAnim* m_pHighlightAnim;
+  tMLAnim* m_pCheckedAnim;
+
+  // --- Class-wide state ---
+  // True until the first style is constructed.
+  static bool m_Initalized;
+  // The centring flags count only while this is on.
+  static bool m_sEnableCentre;
+  // One corner sprite per shortcut.
+  static tMLBitmap* m_pQuickNavCornerSprites[SHORTCUT_MAX];
+
+ private:
+  void SetFlag(uint32_t Mask, bool On) { m_Flags = On ? (m_Flags | Mask) : (m_Flags & ~Mask); }
+  void SetBits(uint32_t Mask, uint32_t Shift, int32_t Value) {
+    m_Flags = (m_Flags & ~Mask) | ((static_cast<uint32_t>(Value) << Shift) & Mask);
+  }
+  // Per-state field writer shared by the colour setters.
+  void SetStateValue(uint32_t tState::*pField, uint32_t Value, int32_t State, int32_t StateSet);
+  // Total left, top and spaces from the margins and the padding.
+  void UpdateTotals();
+};

@@ -1,0 +1,137 @@
+#include "Support/Fakes/FakeControlNeighbours.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "MenuLib/MLAnim.h"
+#include "MenuLib/MLBaseControl.h"
+#include "MenuLib/MLScreen.h"
+#include "MenuLib/MLTable.h"
+
+namespace {
+
+struct tState {
+  std::mutex m_Mutex;
+  std::vector<std::string> m_Log;
+  int32_t m_MenusOpenAbove = 0;
+  tMLScreen* m_pRefreshScreen = nullptr;
+  bool m_bDataType = false;
+  bool m_bChanged = false;
+  void (*m_pFormattingHook)(tMLBaseControl*) = nullptr;
+};
+
+tState& State() {
+  static tState s_State;
+  return s_State;
+}
+
+void Record(const std::string& Line) {
+  tState& r = State();
+  std::lock_guard<std::mutex> Lock(r.m_Mutex);
+  r.m_Log.push_back(Line);
+}
+
+const char* NameOf(const tQFAsset* pAsset) { return pAsset ? pAsset->GetName() : "null"; }
+
+class tFakeDataType : public tMLBaseControl::tDataType {
+ public:
+  bool UpdateText(tMLBaseControl* pCtrl) override {
+    Record(std::string("UpdateText ") + NameOf(pCtrl));
+    return State().m_bChanged;
+  }
+};
+
+}  // namespace
+
+void FakeControls_Reset() {
+  tState& r = State();
+  std::lock_guard<std::mutex> Lock(r.m_Mutex);
+  r.m_Log.clear();
+  r.m_MenusOpenAbove = 0;
+  r.m_pRefreshScreen = nullptr;
+  r.m_bDataType = false;
+  r.m_bChanged = false;
+  r.m_pFormattingHook = nullptr;
+}
+
+std::vector<std::string> FakeControls_Log() {
+  tState& r = State();
+  std::lock_guard<std::mutex> Lock(r.m_Mutex);
+  return r.m_Log;
+}
+
+void FakeControls_ClearLog() {
+  tState& r = State();
+  std::lock_guard<std::mutex> Lock(r.m_Mutex);
+  r.m_Log.clear();
+}
+
+void FakeControls_SetMenusOpenAbove(int32_t Count) { State().m_MenusOpenAbove = Count; }
+
+void FakeControls_SetRefreshScreen(tMLScreen* pScreen) { State().m_pRefreshScreen = pScreen; }
+
+void FakeControls_SetDataType(bool bExists, bool bChanged) {
+  State().m_bDataType = bExists;
+  State().m_bChanged = bChanged;
+}
+
+void FakeControls_SetFormattingHook(void (*pHook)(tMLBaseControl*)) { State().m_pFormattingHook = pHook; }
+
+// --- The screen ---
+void tMLScreen::CheckHighlight(int32_t StartUser, tMLBaseControl* pCtrl, tMLBaseControl* pMoveTo) {
+  Record("CheckHighlight " + std::to_string(StartUser) + " " + NameOf(pCtrl) + " " + NameOf(pMoveTo));
+}
+
+int32_t tMLScreen::GetNumberOfMenusOpenAbove() { return State().m_MenusOpenAbove; }
+
+tMLScreen* tMLScreen::GetUpdateTextAndPositionScreen() { return State().m_pRefreshScreen; }
+
+// --- The control's neighbours ---
+tMLBaseControl::tDataType* tMLBaseControl::tDataType::GetDataType(int32_t Index) {
+  static tFakeDataType s_Type;
+  return State().m_bDataType && Index != NO_DATA_TYPE ? &s_Type : nullptr;
+}
+
+void tMLBaseControl::Initialise() {}
+
+tMLBaseControl* tMLBaseControl::HitTest(const tMLCursorInfo&, bool, int32_t) { return nullptr; }
+
+bool tMLBaseControl::IsPointInside(const tMLCursorInfo&) { return false; }
+
+void tMLBaseControl::TransformCursor(tMLCursorInfo&) {}
+
+int16_t tMLBaseControl::GetMinWidth() { return 0; }
+
+int16_t tMLBaseControl::GetMinHeight(int16_t) { return 0; }
+
+void tMLBaseControl::Render(uint32_t) {}
+
+bool tMLBaseControl::SetVerticalPosition() { return false; }
+
+void tMLBaseControl::SetHorizontalSize() {}
+
+void tMLBaseControl::CalcMinHorizontalSize() {}
+
+void tMLBaseControl::Draw_Background(const tMLAnimTransition&, tMLState, float) {}
+
+void tMLBaseControl::CalculateFormatting(bool, int32_t, uint32_t) {
+  Record(std::string("CalculateFormatting ") + GetName());
+  if (void (*pHook)(tMLBaseControl*) = State().m_pFormattingHook) pHook(this);
+}
+
+void tMLBaseControl::DrawBoundary(uint32_t Colour) {
+  char Text[32];
+  std::snprintf(Text, sizeof(Text), " %X", Colour);
+  Record(std::string("DrawBoundary ") + GetName() + Text);
+}
+
+// --- Animations ---
+tMLAnimInstance* tMLAnimInstance::CopyList(tMLBaseControl* pCtrl) {
+  Record(std::string("CopyList ") + NameOf(pCtrl));
+  return nullptr;
+}
+
+// --- Tables ---
+void tMLTableD::SetSortColumn(int32_t Column, int32_t Dir) {
+  Record("SetSortColumn " + std::string(GetName()) + " " + std::to_string(Column) + " " + std::to_string(Dir));
+}
