@@ -39,7 +39,7 @@ TEST_F(FontLoad, Version5ReadsEachFieldFromItsOffset) {
   EXPECT_EQ(pFont->GlyphSpacing, 2);
   EXPECT_EQ(pFont->GlyphRenderBorder, 4);
   EXPECT_EQ(pFont->NoOfTextures, 1);
-  EXPECT_EQ(pFont->CharLookUp['A'], 'A' - 32);
+  EXPECT_EQ(pFont->CharLookUp[int('A')], 'A' - 32);
   EXPECT_EQ(pFont->pCustomMaterial, nullptr);
   ASSERT_NE(pFont->pAssetBlock, nullptr);
   EXPECT_FLOAT_EQ(pFont->Characters[33].TopLeftU, 1.5f);
@@ -163,14 +163,14 @@ TEST_F(FontLoad, EntriesNamingMissingGlyphsCountAsUnmapped) {
   TestFontSpec Spec = TestFont_Fixed(7, 14);
   Spec.m_Pages[0][0x41] = 95;     // past the last glyph
   Spec.m_PageMap[0x20] = 3;       // past the one page
-  Spec.m_CharLookUp['Q'] = 200;   // past the last glyph
+  Spec.m_CharLookUp[int('Q')] = 200;   // past the last glyph
   msfont* pFont = Load("fonts/holes", Spec);
   ASSERT_NE(pFont, nullptr);
   EXPECT_TRUE(Asserted("Font file 'fonts/holes.fnt' maps codes to glyphs or pages it does not have"))
       << m_Asserts.Describe();
   EXPECT_EQ(QFFont_FixupUnicodeWErr(pFont, 0x41), -1);
   EXPECT_EQ(QFFont_FixupUnicodeWErr(pFont, 0x2041), -1);
-  EXPECT_EQ(pFont->CharLookUp['Q'], 0);
+  EXPECT_EQ(pFont->CharLookUp[int('Q')], 0);
   QFFont_SetUnmappedCharReplacement(static_cast<uint16_t>('?'));
   EXPECT_EQ(QFFont_FixupUnicode(pFont, 0x41), '?' - 32);
   EXPECT_EQ(QFFont_FixupUnicode(pFont, 0x2041), '?' - 32);

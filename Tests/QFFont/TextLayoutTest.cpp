@@ -1,6 +1,7 @@
 // Laying out text into lines: breaks, spreading, tabs, placement, links,
 // images and the stores' limits; and what drawing the layout sends.
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FontFixture.h"
@@ -314,6 +315,35 @@ TEST_F(TextLayout, HighlightedLinkDrawsInItsColour) {
   const std::vector<uint32_t> Expected = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF0000FF, 0xFF0000FF,
                                           0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
   EXPECT_EQ(Colours, Expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextLayout, OtherThreadsMeasureButDoNotLayOut) {
+  tQF2DBox Boxes[2];
+  float Width = 0.0f;
+  int32_t Links = -1;
+  std::thread Worker([&] {
+    Boxes[0] = QFFont_Plot(&m_Style, 200.0f, 30.0f, 40.0f, "abc", true, nullptr);
+    Boxes[1] = QFFont_Plot(&m_Style, 200.0f, 30.0f, 40.0f, "abc", true, nullptr);
+    Width = QFFont_GetWidth(&m_Style, "ab {go/}cd{}", nullptr);
+    Links = QFFont_GetNumLinks();
+  });
+  Worker.join();
+  for (const tQF2DBox& b : Boxes) {
+    EXPECT_FLOAT_EQ(b.TopLeft.X, 30.0f);
+    EXPECT_FLOAT_EQ(b.BotRight.Y, 40.0f);
+  }
+  EXPECT_TRUE(Rec().draws.empty());
+  EXPECT_EQ(m_Asserts.CountContaining("text layout and drawing belong to the main thread"), ORBIAN_RELEASE_BUILD ? 0 : 1)
+      << m_Asserts.Describe();
+  EXPECT_FLOAT_EQ(Width, 40.0f);
+  EXPECT_EQ(Links, 1);
+  // The estimate is the worker's own: this thread's is untouched.
+  QFFont_GetWidth(&m_Style, "none", nullptr);
+  EXPECT_EQ(QFFont_GetNumLinks(), 0);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST(FontMake, VersionsKeepTheAdvances) {
     EXPECT_EQ(QFFont_GetKernedWidth(v4.m_pFont, c, 'x'), QFFont_GetKernedWidth(v5.m_pFont, c, 'x')) << c;
     EXPECT_EQ(QFFont_GetKernedWidth(v3.m_pFont, c, 'x'), QFFont_GetKernedWidth(v5.m_pFont, c, 'x')) << c;
   }
-  EXPECT_EQ(v5.m_Fnt.size() - v3.m_Fnt.size(), 12u);
+  EXPECT_EQ(v5.m_Fnt.size() - v3.m_Fnt.size(), 8u) << "the spacing and border words";
 }
 
 TEST(FontMake, CharacterLists) {

@@ -2,6 +2,7 @@
 // the first-character badge, the border, inline images, ellipses and the
 // glyphs one texture page at a time.  Main (graphics) thread only.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -390,11 +391,17 @@ void tLayout::Run() {
 
 tQF2DBox EmptyBox(float X, float Y) { return Box(X, Y, X, Y); }
 
-bool CheckMainThread() {
-  const bool bMain = tQFThread::IsGraphicsThread();
-  QFASSERTF(bMain, "Text layout and drawing belong to the main thread (%s)", tQFThread::GetThreadName());
-  return bMain;
+// Layout and drawing share the module's stores: another thread is refused,
+// and reported once for each function.
+bool CheckMainThread(std::atomic<bool>& rReported, const char* pFunction) {
+  if (tQFThread::IsGraphicsThread()) return true;
+  if (!rReported.exchange(true))
+    QFASSERTF(false, "%s: text layout and drawing belong to the main thread (called on %s)", pFunction,
+              tQFThread::GetThreadName());
+  return false;
 }
+std::atomic<bool> s_bPlotReported{false};
+std::atomic<bool> s_bDoPlotReported{false};
 
 }  // namespace
 
@@ -426,7 +433,7 @@ bool QFFont_Clip(float MaxWidth) {
 
 tQF2DBox QFFont_Plot(const qffontstyle* pStyle, float MaxWidth, float X, float Y, const char* pText, bool bDoPlot,
                      tQFFontLink* pLinks, int32_t NumLinkEntries) {
-  if (!CheckMainThread()) return EmptyBox(X, Y);
+  if (!CheckMainThread(s_bPlotReported, "QFFont_Plot")) return EmptyBox(X, Y);
   const int32_t LinkCapacity = NumLinkEntries >= 0 ? NumLinkEntries : QFFont_GetNumLinks() + 1;
   s_FS = pStyle ? *pStyle : qffontstyle{};
   if (!pText) pText = "";
@@ -625,7 +632,7 @@ void DrawRange(tQFFontRenderFn Fn, float XPos, float YPos, msfont_charpos* pFirs
 }  // namespace
 
 void QFFont_DoPlot(int32_t Link, uint32_t HighlightColour) {
-  if (!CheckMainThread() || !s_pFont || s_NumLines <= 0) return;
+  if (!CheckMainThread(s_bDoPlotReported, "QFFont_DoPlot") || !s_pFont || s_NumLines <= 0) return;
   tQFFontRenderFn Fn = QFFont_PlotCharacters;
   if (IsCCW(s_FS.Format))
     Fn = QFFont_PlotCharactersCCW90;
@@ -709,10 +716,10 @@ float QFFont_PlotI(msfont* pFont, uint32_t Format, uint32_t Colour, const char* 
 }
 
 float QFFont_DrawString(float X, float Y, const char* pFormat, ...) {
-  char Buffer[1024];
+  char Buffer[1024] = {};
   va_list Args;
   va_start(Args, pFormat);
-  std::vsnprintf(Buffer, sizeof Buffer, pFormat ? pFormat : "", Args);
+  if (pFormat) std::vsnprintf(Buffer, sizeof Buffer, pFormat, Args);
   va_end(Args);
   qffontstyle Style;
   Style.FGColour = 0xFFFFFFFF;

@@ -18,7 +18,9 @@
 #include "XQMem/XQMem.h"
 
 namespace {
+#if !ORBIAN_RELEASE_BUILD
 constexpr const char* DEFAULT_FONT_PATH = "vantrel/def_font";
+#endif
 constexpr int32_t MAX_LINES = 100;
 constexpr int32_t TAB_SIZE = 32;
 constexpr int32_t VERTICES_PER_QUAD = 4;
