@@ -10,6 +10,7 @@
 #include "QFDebug/QFDebugScreen.h"
 #include "QFMaths/QFMatrix.h"
 #include "QFScreen/MSScreenRecord.h"
+#include "Support/FakeDebugScreen.h"
 
 namespace {
 
@@ -289,6 +290,31 @@ TEST_F(Glyph, PresenterDrawsPagesAndRestoresTheOrigin) {
   __QFScreen.Width = 0;
   EXPECT_FALSE(p->IsScreenSetUp());
   __QFScreen.Width = 640;
+}
+
+TEST_F(Glyph, AReportIsShownThroughThePresenterUntilAPress) {
+  gMSFont.pDefaultFont = m_pFont;
+  tQFDebugPresenter* pFonts = QFDebug_GetPresenter();
+  FakeDebugScreen Input;  // its controllers; the drawing is the font module's
+  QFDebug_SetPresenter(pFonts);
+  Input.Script({{0}, {0x10}, {0}});
+  QF2D_SetOrigin(3.0f, 4.0f);
+  Rec().Clear();
+  EXPECT_FALSE(MSDebug_ScreenAssert("Something {//Vantrel/DebugAsset/4}went wrong", ASSERT_DEFAULT, false));
+  EXPECT_FLOAT_EQ(QF2D_GetOrigin()->X, 3.0f);
+  EXPECT_FLOAT_EQ(QF2D_GetOrigin()->Y, 4.0f);
+  EXPECT_EQ(Input.Pages().size(), 0u) << "the fake draws nothing";
+  size_t Glyphs = 0;
+  float Right = 0.0f;
+  for (const auto& d : Rec().draws)
+    if (d.primitive == GX_QUADS && !d.vertices.empty() && (d.vertices[0].present & 0x40))
+      for (const auto& v : d.vertices) {
+        ++Glyphs;
+        Right = std::max(Right, v.pos[0]);
+      }
+  EXPECT_GT(Glyphs, 0u);
+  EXPECT_LE(Right, 620.0f) << "within the screen's width less 40";
+  QF2D_SetOrigin(0.0f, 0.0f);
 }
 #endif
 
