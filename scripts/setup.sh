@@ -23,6 +23,8 @@ packages=(
   libogg-dev libvorbis-dev
   # the sound tool's WAV reader
   libsndfile1-dev
+  # the font tool: FreeType, and the free font the sample disc's fonts are made from
+  libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

@@ -24,14 +24,7 @@ class QF2DFixture : public ::testing::Test {
   explicit QF2DFixture(const GXRenderModeObj& Mode = GXEurgb60Hz480IntDf)
       : m_GX(HostGXBackendKind::Recording, &Mode), m_Screen(Mode) {
     FakeGraphics_Reset();
-    TestSettings_SetWideScreen(false);
-    TestCamera_MakeIdentityCurrent();
-    tTEV::SetDirty();
-    tWIILightManager::Get()->Reset();
-    QF2D_Initialise();
-    QF2D_SetSoftwareClipZone(nullptr);
-    QF2D_Set3D(nullptr);
-    QF2D_SetDepthTest(false);
+    TestScreen_Start2D();
     QF2D_SetTexturedMaterial(nullptr);
     m_GX.Recording().Clear();
   }

@@ -196,11 +196,12 @@ asset ASTX "all" version=2
     EXPECT_EQ(Lines[i].first, Expected[i]) << i;
     EXPECT_EQ(Lines[i].second, i == 1 ? 4.0f : 0.0f) << i;
   }
-  // Preview moves Y down by the gaps until the font module draws the lines.
+  // Preview draws each line its gap below the one before: without a font
+  // the built-in block font's lines are 14 high (long ones wrap).
   float X = 10, Y = 20;
   pAll->Preview(X, Y);
   EXPECT_EQ(X, 10.0f);
-  EXPECT_GE(Y, 24.0f);
+  EXPECT_GE(Y, 20.0f + 4.0f + 14.0f * static_cast<float>(Lines.size()));
 }
 
 }  // namespace

@@ -19,14 +19,7 @@ class BitmapPlot : public BitmapTest {
  protected:
   void SetUp() override {
     BitmapTest::SetUp();
-    TestSettings_SetWideScreen(false);
-    TestCamera_MakeIdentityCurrent();
-    tTEV::SetDirty();
-    tWIILightManager::Get()->Reset();
-    QF2D_Initialise();
-    QF2D_SetSoftwareClipZone(nullptr);
-    QF2D_Set3D(nullptr);
-    QF2D_SetDepthTest(false);
+    TestScreen_Start2D();
     Rec().Clear();
   }
   void TearDown() override {

@@ -23,3 +23,8 @@ class ScopedTestScreen {
   tMSScreen m_SavedScreen;
   tWIIScreen m_SavedBackEnd;
 };
+
+// The 2D layer started afresh for a drawing test: 4:3 output, a current
+// camera whose view is the identity, the pipeline's mirror dirty, the lights
+// reset, QF2D_Initialise, and no software clip, 3D plane or depth test.
+void TestScreen_Start2D();

@@ -38,8 +38,9 @@ class tQFAssetEx : public tQFAsset, public tQFVars {
   ~tQFAssetEx() override;
 
   tQFAssetEx* GetAssetEx() override { return this; }
-  // Lines of the variables (PreviewLines), drawn at (rX, rY) once the font
-  // plotter is joined; rY ends below the last line.
+  // Lines of the variables (PreviewLines), drawn from (rX, rY) down in the
+  // default font, each its gap below the one before; rY ends below the last
+  // line.
   void Preview(float& rX, float& rY) override;
   // The asset object plus the value block's claim.
   int32_t DoGetSize() override;

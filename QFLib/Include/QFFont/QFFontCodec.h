@@ -49,3 +49,31 @@ inline int32_t QFFontCodec_Decode(const char** ppText) {
   *ppText = p;
   return value;
 }
+
+// One character of UTF-8 text (host files the tools read): its code point,
+// advancing past it; 0 at the end, with the pointer left on the zero byte.  A
+// malformed or cut sequence gives 0xFFFD and moves on by one byte; nothing is
+// read past the terminator.
+inline int32_t QFFontCodec_DecodeUTF8(const char** ppText) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(*ppText);
+  const uint8_t b0 = p[0];
+  if (b0 < 0x80) {
+    if (b0 != 0) ++*ppText;
+    return b0;
+  }
+  const int32_t Length = b0 >= 0xF0 && b0 < 0xF8 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
+  int32_t Code = Length == 4 ? (b0 & 0x07) : Length == 3 ? (b0 & 0x0F) : (b0 & 0x1F);
+  for (int32_t i = 1; i < Length; ++i) {
+    if ((p[i] & 0xC0) != 0x80) {
+      ++*ppText;
+      return 0xFFFD;
+    }
+    Code = (Code << 6) | (p[i] & 0x3F);
+  }
+  if (Length == 0) {
+    ++*ppText;
+    return 0xFFFD;
+  }
+  *ppText += Length;
+  return Code;
+}

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "QFAsset/QFAssetPool.h"
+#include "QFFont/QFFont.h"
 #include "XQMem/XQMem.h"
 
 // The generic record registers when the engine starts (Initialise); the
@@ -29,13 +30,19 @@ bool tQFAssetEx::StartLoad(tQFAssetFile& rFile, int32_t DataSize, int32_t Versio
 }
 
 void tQFAssetEx::Preview(float& rX, float& rY) {
-  // Walks the lines and advances rY by their gaps; the text itself is drawn
-  // once the font plotter is joined.
+  // Each line sits its gap below the one before and is drawn in the default
+  // font; rY ends below the last line.
   struct tPos {
     float* pX;
     float* pY;
   } Pos{&rX, &rY};
-  PreviewLines([](const char*, float Gap, void* pUser) { *static_cast<tPos*>(pUser)->pY += Gap; }, &Pos);
+  PreviewLines(
+      [](const char* pLine, float Gap, void* pUser) {
+        tPos& r = *static_cast<tPos*>(pUser);
+        *r.pY += Gap;
+        *r.pY = QFFont_DrawString(*r.pX, *r.pY, "%s", pLine ? pLine : "");
+      },
+      &Pos);
 }
 
 template <class T>
