@@ -1,5 +1,6 @@
 // Materials built in memory: the bytes the builder writes, and the
 // material they load as.
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
