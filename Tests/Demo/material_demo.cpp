@@ -14,7 +14,8 @@
 // BLEND_SUBTRACTIVE, BLEND_MODULATEADD, a UV transform (a quarter turn,
 // scale 2), an alpha test (greater or equal 128) over a gradient.  Bottom
 // row: DEPTHSHADER, a scripted two-pass shader, and the menus'
-// "2DTexturedAlpha" with a round mask as its second texture.
+// "2DTexturedAlpha" with a round mask as its second texture.  TRIPASS
+// lights its average of stripes and dots with a ramp (BLEND_LIGHTMAP).
 #include <unistd.h>
 
 #include <cmath>
@@ -97,10 +98,15 @@ void Load(tSheet& s) {
   }));
   s.m_Bitmaps.push_back(MakeBitmap("dots", 32, [](float x, float y) -> uint32_t {
     const float dx = std::fmod(x * 4.0f, 1.0f) - 0.5f, dy = std::fmod(y * 4.0f, 1.0f) - 0.5f;
-    return dx * dx + dy * dy < 0.09f ? 0xFFFFFFFF : 0x202020FF;
+    // Half opaque: DUALPASS averages it with the stripes by its alpha.
+    return dx * dx + dy * dy < 0.09f ? 0xFFFFFF80 : 0x20202080;
   }));
   s.m_Bitmaps.push_back(MakeBitmap("ramp", 32, [](float x, float) -> uint32_t {
     return 0xFFFFFF00u | static_cast<uint32_t>(x * 255.0f);
+  }));
+  s.m_Bitmaps.push_back(MakeBitmap("light", 32, [](float x, float) -> uint32_t {
+    const uint32_t v = 64 + static_cast<uint32_t>(x * 191.0f);
+    return (v << 24) | (v << 16) | (v << 8) | 0xFF;
   }));
   s.m_Bitmaps.push_back(MakeBitmap("mask", 32, [](float x, float y) -> uint32_t {
     const float d = std::sqrt((x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f));
@@ -112,7 +118,7 @@ void Load(tSheet& s) {
       Build("untextured", "UNTEXTURED", {}, {}, 0xFFE08030),
       Build("textured", "TEXTURED", {"stripes"}, {}),
       Build("dualpass", "DUALPASS", {"stripes", "dots"}, {{0, Full}, {tQFMaterial::tEffect::BLEND_AVERAGED, Half}}),
-      Build("tripass", "TRIPASS", {"stripes", "dots", "ramp"},
+      Build("tripass", "TRIPASS", {"stripes", "dots", "light"},
             {{0, Full}, {tQFMaterial::tEffect::BLEND_AVERAGED, Half}, {tQFMaterial::tEffect::BLEND_LIGHTMAP, Full}}),
       Build("blended", "TEXTURED", {"stripes"}, {{tQFMaterial::tEffect::BLEND_BLENDED, Half}}),
       Build("additive", "TEXTURED", {"stripes"}, {{tQFMaterial::tEffect::BLEND_ADDITIVE, Full}}),
@@ -123,6 +129,15 @@ void Load(tSheet& s) {
       Build("depthshader", "DEPTHSHADER", {}, {}),
       Build("glow$DemoTwoPass", "TEXTURED", {"stripes", "dots"}, {}),
   };
+  // A rectangle carries one set of texture coordinates, where a mesh for
+  // DUALPASS and TRIPASS has one per map: their generators read the one set.
+  for (tWIIMaterial* p : {s.m_Materials[2], s.m_Materials[3]})
+    for (int32_t Pass = 0; Pass < p->GetNumPasses(); ++Pass)
+      for (int32_t i = 0; i < p->GetPass(Pass)->GetNumTexGens(); ++i)
+        p->GetPass(Pass)->GetTexGen(i)->SetSrcParam(GX_TG_TEX0);
+  // The stripes repeat, so that the transformed coordinates beyond 0 to 1
+  // show them again.
+  s.m_Bitmaps[0]->SetClamp(0, 0);
   s.m_Materials[8]->SetTransformUV(true, nullptr, 1);
   s.m_Materials[8]->SetTransformUVParam(1024, 0.0f, 0.0f, 2.0f, 2.0f, nullptr);
   s.m_Materials[9]->SetAlphaTest(128, 7);
@@ -140,7 +155,7 @@ void Load(tSheet& s) {
   pMenu->Process();
   pMenu->DecRef();
   pMenu->ChangeBitmap(0, 0, s.m_Bitmaps[0]);
-  pMenu->ChangeBitmap(0, 1, s.m_Bitmaps[3]);
+  pMenu->ChangeBitmap(0, 1, s.m_Bitmaps[4]);
   s.m_Materials.push_back(static_cast<tWIIMaterial*>(pMenu));
 }
 

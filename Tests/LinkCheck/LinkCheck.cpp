@@ -43,6 +43,7 @@
 #include "QFLight/QFLight.h"
 #include "QFList/QFDLList.h"
 #include "QFMaterial/QFMaterial.h"
+#include "QFMaterial/QFShader.h"
 #include "QFMaterial/WIIMaterial.h"
 #include "QFMaths/QFMatrix.h"
 #include "QFModel/WIIModel.h"
@@ -101,6 +102,7 @@ void CallEveryModule() {
   Bitmap.UseTexture(GX_TEXMAP0, GX_TLUT0);
   tQFMaterial* pMaterial = tQFMaterial::Find("link");
   if (pMaterial) QFDebug_Printf("%u %d\n", pMaterial->GetFlags(), static_cast<tWIIMaterial*>(pMaterial)->GetNumPasses());
+  if (tQFShader* pShader = tQFShader::Find("link", false)) pShader->DecRef();
   tWIIModel::Initialise();
   tZNSplineModel::Initialise();
   QFAnim_Initialise();

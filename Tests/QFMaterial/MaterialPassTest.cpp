@@ -112,6 +112,14 @@ TEST_F(MaterialTest, TheSpecularLookupFollowsTheSpecularColour) {
   EXPECT_EQ(Last.m_ColorIn.b, GX_CC_RASC);
   EXPECT_EQ(Last.m_ColorIn.d, GX_CC_CPREV);
 
+  // A last pass of fifteen stages: the lookup opens a pass of its own.
+  tWIIMaterial* pFull = Load("fullpass", Shiny, std::vector<TestEffect>(15, Effect("UNTEXTURED", {})));
+  ASSERT_NE(pFull, nullptr);
+  ASSERT_EQ(pFull->GetNumPasses(), 2);
+  EXPECT_EQ(pFull->GetPass(0)->GetNumStages(), 15);
+  EXPECT_EQ(pFull->GetPass(1)->GetNumStages(), 1);
+  EXPECT_EQ(pFull->GetPass(1)->GetTexture(0), m_pSpecular);
+
   // A specular effect takes the place of the lookup.
   tWIIMaterial* pMask = Load("mask", Shiny, {Effect("SPECULARMASK", {"a"})});
   ASSERT_NE(pMask, nullptr);

@@ -341,6 +341,8 @@ bool tWIIMaterial::EndLoad(bool) {
     if (p->GetTypeID() == tEffect::TypeID) m_pEffect[Found++] = static_cast<tEffect*>(p);
   if (Found < m_NumEffects) {
     QFFAIL("Not enough shader chunks in material");
+    // The effects that are there stay reachable; the material has no passes.
+    m_NumEffects = Found;
     return false;
   }
 
@@ -763,6 +765,8 @@ void tWIIMaterial::Render(float X, float Y, float Width, float Height) {
   GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
   GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XY, GX_F32, 0);
   GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+  // Generators moved to a UV transform's matrix read it here too.
+  if ((m_Flags & FLAG_TRANSFORMUV) && m_pTransformUV) ApplyTextureMatrix();
   for (int32_t p = 0; p < m_WII.nTEVs; ++p) {
     tTEV& Tev = m_WII.pTEVs[p];
     GXSetChanMatColor(GX_COLOR0A0, ToGX(GetDiffuseColour(&Tev, nullptr, true)));
