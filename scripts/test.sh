@@ -116,9 +116,10 @@ fuzz_one() {
   corpus="$ROOT/build-asan/fuzz-corpus/$name"
   seeds="$ROOT/Tests/Fuzz/corpus/$(sed -E 's/_(debug|release)$//' <<<"$name")"
   mkdir -p "$corpus"
-  local extra=()
+  local extra=() dict=()
   [ -d "$seeds" ] && extra+=("$seeds")
-  if "$f" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 "$corpus" "${extra[@]}" \
+  [ -f "$seeds.dict" ] && dict+=("-dict=$seeds.dict")
+  if "$f" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 "${dict[@]}" "$corpus" "${extra[@]}" \
        >"$ROOT/build-asan/fuzz-$name.log" 2>&1; then
     echo "--- $name: ok"
   else

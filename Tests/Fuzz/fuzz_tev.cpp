@@ -10,6 +10,7 @@
 #include "QFCamera/QFCamera.h"
 #include "QFDebug/QFDebug.h"
 #include "QFLight/QFLight.h"
+#include "QFMaterial/WIIMaterial.h"
 #include "Support/Fakes/FakeGraphicsNeighbours.h"
 #include "Support/FuzzInput.h"
 #include "Support/GXTestSupport.h"
@@ -57,7 +58,7 @@ struct tWorld {
   tQFLight m_Lights[6];
   tWIIBitmap* m_pBitmaps[2];
   tWIIModel m_Models[2];
-  tWIIMaterial m_Materials[2];
+  tWIIMaterial m_Materials[2]{tWIIMaterial("m0"), tWIIMaterial("m1")};
   msmatrix m_ModelView;
 };
 
@@ -203,7 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int k = 0; k < 16; ++k) Stack[k] = F(in);
     const qfvector Centre(F(in), F(in), F(in));
     FakeGraphics_SetModel(&w.m_Models[i], in.U32(), in.U8() & 1 ? &Stack : nullptr, in.U8() & 1 ? &Centre : nullptr);
-    FakeGraphics_SetMaterial(&w.m_Materials[i], in.U32(), in.U32(), F(in));
+    w.m_Materials[i].SetFlags(in.U32());
+    w.m_Materials[i].SetSpecular(in.U32());
+    w.m_Materials[i].SetShininess(F(in));
   }
 
   int Ops = 0;

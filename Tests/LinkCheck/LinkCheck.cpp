@@ -43,6 +43,8 @@
 #include "QFLight/QFLight.h"
 #include "QFList/QFDLList.h"
 #include "QFMaterial/QFMaterial.h"
+#include "QFMaterial/QFShader.h"
+#include "QFMaterial/WIIMaterial.h"
 #include "QFMaths/QFMatrix.h"
 #include "QFModel/WIIModel.h"
 #include "QFModel/ZNSplineModel.h"
@@ -98,8 +100,9 @@ void CallEveryModule() {
   tQFBinSort::SortMeshList(0);
   tWIIBitmap Bitmap("link");
   Bitmap.UseTexture(GX_TEXMAP0, GX_TLUT0);
-  const tQFMaterial* pMaterial = nullptr;
-  if (pMaterial) QFDebug_Printf("%u\n", pMaterial->GetFlags());
+  tQFMaterial* pMaterial = tQFMaterial::Find("link");
+  if (pMaterial) QFDebug_Printf("%u %d\n", pMaterial->GetFlags(), static_cast<tWIIMaterial*>(pMaterial)->GetNumPasses());
+  if (tQFShader* pShader = tQFShader::Find("link", false)) pShader->DecRef();
   tWIIModel::Initialise();
   tZNSplineModel::Initialise();
   QFAnim_Initialise();

@@ -6,6 +6,7 @@
 
 #include "QF2DFixture.h"
 #include "QFMaterial/WIIMaterial.h"
+#include "Support/TestMaterials.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ TEST_F(QF2DDraw, TheThreeDPlaneDrawsThroughTheCameraWithTheDepthTestOnRequest) {
 }
 
 TEST_F(QF2DDraw, ATexturedMaterialDrawsThroughItsFirstPass) {
-  tWIIMaterial Material;
+  tWIIMaterial Material("textured");
   tTEV Pass0, Pass1;
   Pass0.AddTexture(nullptr);
   Pass0.AddTexture(nullptr);
@@ -266,7 +267,8 @@ TEST_F(QF2DDraw, ATexturedMaterialDrawsThroughItsFirstPass) {
   Pass0.AddStage()->SetTevOrder(GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
   Pass1.AddTexture(nullptr);
   Pass1.AddTexture(nullptr);
-  FakeGraphics_SetMaterialPasses(&Material, {&Pass0, &Pass1});
+  TestMaterial_SetPasses(Material, {Pass0, Pass1});
+  Material.SetCullMode(tQFMaterial::CULL_CCW);
   QF2D_SetTexturedMaterial(&Material);
   EXPECT_EQ(QF2D_GetTexturedMaterial(), &Material);
   tWIIBitmap* pSprite = FakeGraphics_NewBitmap("sprite", nullptr);
@@ -274,36 +276,37 @@ TEST_F(QF2DDraw, ATexturedMaterialDrawsThroughItsFirstPass) {
   tWIIBitmap* pLast = FakeGraphics_NewBitmap("last", nullptr);
   QF2D_SetExtraBitmap(1, pExtra);
   QF2D_SetExtraBitmap(3, pLast);
-  EXPECT_EQ(Pass0.GetTexture(1), pExtra);
-  EXPECT_EQ(Pass1.GetTexture(1), pLast);
-  FakeGraphics_ClearEvents();
+  EXPECT_EQ(Material.GetPass(0)->GetTexture(1), pExtra);
+  EXPECT_EQ(Material.GetPass(1)->GetTexture(1), pLast);
   QF2D_SpritePlot(pSprite, 0, 0, QF2D_PLOTSOLID, 0x00000000);
-  EXPECT_EQ(Pass0.GetTexture(0), pSprite);
-  // The material's pass adds no OR colour, and its cull mode is applied.
+  EXPECT_EQ(Material.GetPass(0)->GetTexture(0), pSprite);
+  // The material's pass adds no OR colour, and its cull mode (back faces)
+  // is applied.
   EXPECT_EQ(Colour(LastDraw().vertices[0]), 0u);
-  EXPECT_EQ(FakeGraphics_Events(), std::vector<std::string>{"ApplyCullMode"});
+  EXPECT_EQ(LastArgs("GXSetCullMode"), std::to_string(GX_CULL_BACK));
   ASSERT_EQ(LastDraw().textures.size(), 1u);
 
   // A material without passes leaves the plot type's set-up in charge.
-  tWIIMaterial Empty;
+  tWIIMaterial Empty("empty");
   QF2D_SetTexturedMaterial(&Empty);
   QF2D_SpritePlot(pSprite, 0, 0, QF2D_PLOTSOLID, 0x00000000);
   EXPECT_EQ(Colour(LastDraw().vertices[0]), 0xFFFFFFFFu);
+  QF2D_SetTexturedMaterial(nullptr);
 }
 
 TEST_F(QF2DDraw, ExtraBitmapsReportTheirThreeMisuses) {
   tWIIBitmap* pExtra = FakeGraphics_NewBitmap("extra", nullptr);
   QF2D_SetExtraBitmap(1, pExtra);
   EXPECT_TRUE(Reported("Expected textured material to be setup when using QF2D_SetExtraBitmap"));
-  tWIIMaterial Material;
+  tWIIMaterial Material("extras");
   tTEV Pass;
   Pass.AddTexture(nullptr);
-  FakeGraphics_SetMaterialPasses(&Material, {&Pass});
+  TestMaterial_SetPasses(Material, {Pass});
   QF2D_SetTexturedMaterial(&Material);
   m_Asserts.Clear();
   QF2D_SetExtraBitmap(0, pExtra);
   EXPECT_TRUE(Reported("Do not set 0 Index, this is set through the QF2D_PlotTexturedX API"));
-  EXPECT_EQ(Pass.GetTexture(0), nullptr);
+  EXPECT_EQ(Material.GetPass(0)->GetTexture(0), nullptr);
   m_Asserts.Clear();
   QF2D_SetExtraBitmap(1024, pExtra);
   EXPECT_TRUE(Reported("Invalid Index (1024)"));
@@ -314,6 +317,7 @@ TEST_F(QF2DDraw, ExtraBitmapsReportTheirThreeMisuses) {
   m_Asserts.Clear();
   QF2D_SetExtraBitmap(5, pExtra);
   EXPECT_EQ(m_Asserts.Count(), 0);
+  QF2D_SetTexturedMaterial(nullptr);
 }
 
 TEST_F(QF2DDraw, AnInvalidBitmapPointerIsReportedAndNotBound) {

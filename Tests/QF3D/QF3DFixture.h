@@ -1,5 +1,5 @@
 // The graphics layer on its recording back end, a current camera whose view
-// is the identity, the fakes of the bitmap, model and material, and a fresh
+// is the identity, the fakes of the model and real bitmaps, and a fresh
 // pipeline mirror and light manager for each test.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include "QF3D/TEV.h"
 #include "QF3D/WIILightManager.h"
 #include "QFLight/QFLight.h"
+#include "QFMaterial/WIIMaterial.h"
 #include "Support/AssertRecorder.h"
 #include "Support/Fakes/FakeGraphicsNeighbours.h"
 #include "Support/GXTestSupport.h"
@@ -69,6 +70,12 @@ class QF3DFixture : public ::testing::Test {
       return s_None;
     }
     return Rec().draws.back();
+  }
+  // A material's flags, specular colour (0xRRGGBBAA) and shininess.
+  static void SetMaterial(tWIIMaterial& rMaterial, uint32_t Flags, uint32_t Specular, float Shininess) {
+    rMaterial.SetFlags(Flags);
+    rMaterial.SetSpecular(Specular);
+    rMaterial.SetShininess(Shininess);
   }
   // Reports are made in the development build only.
   bool Reported(const std::string& Text) { return ORBIAN_RELEASE_BUILD || m_Asserts.Contains(Text, true); }

@@ -150,7 +150,7 @@ TEST_F(TEVApply, ApplyingAgainSendsOnlyThePerDrawMatrices) {
   Tev.SetSpecularShader(GX_TEXMTX1);
   Tev.SetReflectionShader(GX_TEXMTX2);
   tWIIModel Model;
-  tWIIMaterial Material;
+  tWIIMaterial Material{"material"};
   FakeGraphics_SetModel(&Model, 0, QFMatrix_GetUnity());
   msmatrix ModelView = *QFMatrix_GetUnity();
 
@@ -347,9 +347,9 @@ TEST_F(TEVDepth, ModelAndMaterialFlagsSwitchTheDepthTestAndWrites) {
   FakeGraphics_SetModel(&Always, tWIIModel::PLOTALWAYS);
   FakeGraphics_SetModel(&NoWrite, tWIIModel::NOZWRITE);
   FakeGraphics_SetModel(&Both, tWIIModel::PLOTALWAYS | tWIIModel::NOZWRITE);
-  tWIIMaterial NoTest, Other;
-  FakeGraphics_SetMaterial(&NoTest, tQFMaterial::FLAG_NOZTEST, 0, 1.0f);
-  FakeGraphics_SetMaterial(&Other, tQFMaterial::FLAG_TRANSFORMUV, 0, 1.0f);
+  tWIIMaterial NoTest{"notest"}, Other{"other"};
+  SetMaterial(NoTest, tQFMaterial::FLAG_NOZTEST, 0, 1.0f);
+  SetMaterial(Other, tQFMaterial::FLAG_TRANSFORMUV, 0, 1.0f);
 
   struct tRow {
     tWIIModel* m_pModel;
@@ -396,13 +396,13 @@ TEST_F(TEVDepth, TheSameSetUpForAModelDrawnAlwaysIsNotTakenAsUnchanged) {
 class TEVMatrix : public QF3DFixture {
  protected:
   tWIIModel m_Model;
-  tWIIMaterial m_Material;
+  tWIIMaterial m_Material{"material"};
   tQFLight m_Light;
   tTEV m_Tev;
 
   TEVMatrix() {
     FakeGraphics_SetModel(&m_Model, 0, QFMatrix_GetUnity());
-    FakeGraphics_SetMaterial(&m_Material, 0, 0xFFFFFFFF, 1.0f);
+    SetMaterial(m_Material, 0, 0xFFFFFFFF, 1.0f);
     m_Light.SetDiffuse(1.0f, 1.0f, 1.0f);
     m_Light.SetSpecular(1.0f, 1.0f, 1.0f);
     m_Light.SetDirection(0.0f, 0.0f, -1.0f);
@@ -429,7 +429,7 @@ TEST_F(TEVMatrix, ALightFacingTheViewerCentresTheHighlight) {
   EXPECT_EQ(Specular(), (std::vector<float>{7.5f, 0, 0, 0.5f, 0, 7.5f, 0, 0.5f}));
   EXPECT_EQ(LastArgs("GXLoadTexMtxImm"), "39, 1");
   // Shininess scales the look-up.
-  FakeGraphics_SetMaterial(&m_Material, 0, 0xFFFFFFFF, 2.0f);
+  SetMaterial(m_Material, 0, 0xFFFFFFFF, 2.0f);
   EXPECT_EQ(Specular(), (std::vector<float>{14.5f, 0, 0, 0.5f, 0, 14.5f, 0, 0.5f}));
 }
 
@@ -438,10 +438,10 @@ TEST_F(TEVMatrix, NoHighlightFromBehindOrForABlackMaterial) {
   UseLight();
   EXPECT_EQ(Specular(), Zeros());
   m_Light.SetDirection(0.0f, 0.0f, -1.0f);
-  FakeGraphics_SetMaterial(&m_Material, 0, 0x000000FF, 1.0f);  // only alpha
+  SetMaterial(m_Material, 0, 0x000000FF, 1.0f);  // only alpha
   EXPECT_EQ(Specular(), Zeros());
   // No specular light at all.
-  FakeGraphics_SetMaterial(&m_Material, 0, 0xFFFFFFFF, 1.0f);
+  SetMaterial(m_Material, 0, 0xFFFFFFFF, 1.0f);
   tWIILightManager::Get()->Reset();
   EXPECT_EQ(Specular(), Zeros());
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();

@@ -60,7 +60,8 @@ TEST_F(TEVDefaults, InitialiseLoadsTheDefaultTexturesAndKeepsTheCallersGroup) {
   const tQFAssetBlock* pBlock = tTEV::GetDefaultBitmaps();
   ASSERT_NE(pBlock, nullptr);
   EXPECT_EQ(pBlock->GetGroup(), tQFAssetPool::GetGroup("//Vantrel"));
-  EXPECT_EQ(pBlock->GetNumAssetsInBlock(tWIIBitmap::TypeID), 1);
+  // "Default" and the materials' "specular".
+  EXPECT_EQ(pBlock->GetNumAssetsInBlock(tWIIBitmap::TypeID), 2);
   tQFAsset* pDefault = tQFAssetPool::Find("//Vantrel/Default", tWIIBitmap::TypeID);
   ASSERT_NE(pDefault, nullptr);
   EXPECT_EQ(pBlock->GetAsset(0), pDefault);
@@ -91,7 +92,7 @@ TEST_F(TEVDefaults, InitialiseAgainReplacesTheDefaultTextures) {
   tTEV::Initialise();
   ApplyWithNullTextures();
   tTEV::Initialise();
-  EXPECT_EQ(tTEV::GetDefaultBitmaps()->GetNumAssetsInBlock(), 1);
+  EXPECT_EQ(tTEV::GetDefaultBitmaps()->GetNumAssetsInBlock(), 2);
   tQFAsset* pDefault = tQFAssetPool::Find("//Vantrel/Default", tWIIBitmap::TypeID);
   ASSERT_NE(pDefault, nullptr);
   pDefault->DecRef();

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class tQFBitmap;
+
 class tQFFMV {
  public:
   // Movie player states 3 and 4 mean that a movie is playing.
@@ -11,6 +13,10 @@ class tQFFMV {
   static int32_t GetState();
   // Stops every movie.
   static void Reset();
+  // The bitmap a movie of that name plays into (one reference for the
+  // caller): an existing bitmap of that name, else a new stream's; null when
+  // no stream can be opened.
+  static tQFBitmap* AddStream(const char* pName);
 
   // One playing movie.
   class tStream {

@@ -12,6 +12,8 @@
 #include "QFMaths/QFMatrix.h"
 #include "QFMaths/QFVector.h"
 
+class tWIIBitmap;
+
 class tQFLight {
  public:
   // The type's start-up, once, in the engine's start-up order.
@@ -25,6 +27,13 @@ class tQFLight {
     POSITION = 1,
     SPOT = 2,
   };
+
+  // The light's shadow buffer (a render target), or null when it has none.
+  tWIIBitmap* GetLightBuffer() const;
+  // The texture-matrix register that maps positions into the light buffer.
+  uint32_t GetLightBufferTexMtx() const;
+  // Models counted as shadow occluders of the light this frame.
+  int32_t GetOccluderCount() const;
 
   // Red, green, blue and alpha; 1.0 is full.
   struct tColour {

@@ -1,6 +1,8 @@
 // The portable model asset.
 #pragma once
 
+#include <cstdint>
+
 #include "QFMaths/QFMatrix.h"
 #include "QFMaths/QFVector.h"
 
@@ -17,6 +19,10 @@ class tQFModel {
     // Centre of the cull sphere, in model space.
     const qfvector& GetCentre() const;
   };
+
+  // The model's flag word (0x4000: textured passes take the material's
+  // diffuse colour).
+  uint32_t GetFlags() const;
 
   // The current matrix stack; element 0 places the model in the world.
   msmatrix* GetMatrixStack();

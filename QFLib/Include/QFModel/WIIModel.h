@@ -5,8 +5,12 @@
 
 #include "QFModel/QFModel.h"
 
+class tQFLight;
+
 class tWIIModel : public tQFModel {
  public:
+  tWIIModel() : m_Flags(0) {}
+
   // The type's start-up, once, in the engine's start-up order.
   static void Initialise();
 
@@ -19,6 +23,27 @@ class tWIIModel : public tQFModel {
     SHADOW = 0x10,
   };
 
+  // Shadow quality settings.
+  enum tShadowQuality : int32_t {
+    SHADOW_QUALITY_LOW = 0,
+    SHADOW_QUALITY_MEDIUM = 1,
+    SHADOW_QUALITY_HIGH = 2,
+    SHADOW_QUALITY_HIGHEST = 3,
+  };
+
   // True when any bit of Flag is set.
   bool FlagIsSet(uint32_t Flag) const;
+  // Removes the bits of Remove, then adds those of Add; answers the previous
+  // flag word.
+  uint32_t ModifyFlags(uint32_t Remove, uint32_t Add);
+
+  // The lights chosen for the model this frame, in order.
+  int32_t GetNumLights() const;
+  const tQFLight* GetLight(int32_t Index) const;
+  // The engine-wide shadow quality.
+  static int32_t GetShadowQuality();
+
+ protected:
+  // The console flag word (SKIN ... SHADOW).
+  uint32_t m_Flags;
 };

@@ -3,13 +3,13 @@
 #include <map>
 
 #include "QFAsset/QFAssetPool.h"
+#include "QFFMV/QFFMV.h"
 #include "QFLight/QFLight.h"
 #include "Support/TestBitmaps.h"
 
 namespace {
 
 struct tModelRecord {
-  uint32_t m_Flags = 0;
   bool m_bHasStack = false;
   msmatrix m_Stack;
   bool m_bHasBound = false;
@@ -17,23 +17,30 @@ struct tModelRecord {
   qfvector m_Centre{0.0f, 0.0f, 0.0f};
 };
 
-struct tMaterialRecord {
-  uint32_t m_Flags = 0;
-  uint32_t m_Specular = 0;
-  float m_Shininess = 1.0f;
-  std::vector<tTEV*> m_Passes;
+struct tLightRecord {
+  tWIIBitmap* m_pBuffer = nullptr;
+  uint32_t m_TexMtx = GX_IDENTITY;
+  int32_t m_Occluders = 0;
 };
 
 struct tFakes {
   std::map<const void*, tModelRecord> m_Models;
-  std::map<const void*, tMaterialRecord> m_Materials;
+  std::map<const void*, std::vector<const tQFLight*>> m_ModelLights;
+  std::map<const void*, tLightRecord> m_Lights;
+  int32_t m_ShadowQuality = tWIIModel::SHADOW_QUALITY_LOW;
+  std::map<std::string, tQFBitmap*> m_Movies;
+  std::vector<std::string> m_MoviesAsked;
   std::vector<std::string> m_Events;
 
   tFakes() { Reset(); }
   void Reset() {
     TestBitmap_ReleaseAll();
     m_Models.clear();
-    m_Materials.clear();
+    m_ModelLights.clear();
+    m_Lights.clear();
+    m_ShadowQuality = tWIIModel::SHADOW_QUALITY_LOW;
+    m_Movies.clear();
+    m_MoviesAsked.clear();
     m_Events.clear();
   }
 };
@@ -41,16 +48,6 @@ struct tFakes {
 tFakes& Fakes() {
   static tFakes s_Fakes;
   return s_Fakes;
-}
-
-const tModelRecord* FindModel(const void* p) {
-  auto It = Fakes().m_Models.find(p);
-  return It == Fakes().m_Models.end() ? nullptr : &It->second;
-}
-
-const tMaterialRecord* FindMaterial(const void* p) {
-  auto It = Fakes().m_Materials.find(p);
-  return It == Fakes().m_Materials.end() ? nullptr : &It->second;
 }
 
 }  // namespace
@@ -71,23 +68,26 @@ bool FakeGraphics_SetBitmapTexture(tWIIBitmap* pBitmap, uint32_t Format, const u
 
 void FakeGraphics_SetModel(const tWIIModel* pModel, uint32_t Flags, const msmatrix* pStack, const qfvector* pCentre) {
   tModelRecord& r = Fakes().m_Models[static_cast<const tQFModel*>(pModel)];
-  r.m_Flags = Flags;
+  const_cast<tWIIModel*>(pModel)->ModifyFlags(0xFFFFFFFFu, Flags);
   r.m_bHasStack = pStack != nullptr;
   if (pStack) r.m_Stack = *pStack;
   r.m_bHasBound = pCentre != nullptr;
   if (pCentre) r.m_Centre = *pCentre;
 }
 
-void FakeGraphics_SetMaterial(const tWIIMaterial* pMaterial, uint32_t Flags, uint32_t Specular, float Shininess) {
-  tMaterialRecord& r = Fakes().m_Materials[static_cast<const tQFMaterial*>(pMaterial)];
-  r.m_Flags = Flags;
-  r.m_Specular = Specular;
-  r.m_Shininess = Shininess;
+void FakeGraphics_SetModelLights(const tWIIModel* pModel, const std::vector<const tQFLight*>& Lights) {
+  Fakes().m_ModelLights[static_cast<const tQFModel*>(pModel)] = Lights;
 }
 
-void FakeGraphics_SetMaterialPasses(const tWIIMaterial* pMaterial, const std::vector<tTEV*>& Passes) {
-  Fakes().m_Materials[static_cast<const tQFMaterial*>(pMaterial)].m_Passes = Passes;
+void FakeGraphics_SetLightBuffer(const tQFLight* pLight, tWIIBitmap* pBuffer, uint32_t TexMtx, int32_t Occluders) {
+  Fakes().m_Lights[pLight] = tLightRecord{pBuffer, TexMtx, Occluders};
 }
+
+void FakeGraphics_SetShadowQuality(int32_t Quality) { Fakes().m_ShadowQuality = Quality; }
+
+void FakeGraphics_SetMovie(const char* pName, tQFBitmap* pBitmap) { Fakes().m_Movies[pName] = pBitmap; }
+
+const std::vector<std::string>& FakeGraphics_MoviesAsked() { return Fakes().m_MoviesAsked; }
 
 const std::vector<std::string>& FakeGraphics_Events() { return Fakes().m_Events; }
 
@@ -96,12 +96,20 @@ void FakeGraphics_ClearEvents() { Fakes().m_Events.clear(); }
 // ---------------------------------------------------------------------------
 // The neighbours' members
 // ---------------------------------------------------------------------------
-void tWIIModel::Initialise() {}
-
-bool tWIIModel::FlagIsSet(uint32_t Flag) const {
-  const tModelRecord* r = FindModel(static_cast<const tQFModel*>(this));
-  return r && (r->m_Flags & Flag) != 0;
+int32_t tWIIModel::GetNumLights() const {
+  auto It = Fakes().m_ModelLights.find(static_cast<const tQFModel*>(this));
+  return It == Fakes().m_ModelLights.end() ? 0 : static_cast<int32_t>(It->second.size());
 }
+
+const tQFLight* tWIIModel::GetLight(int32_t Index) const {
+  auto It = Fakes().m_ModelLights.find(static_cast<const tQFModel*>(this));
+  if (It == Fakes().m_ModelLights.end() || Index < 0 || Index >= static_cast<int32_t>(It->second.size())) return nullptr;
+  return It->second[static_cast<size_t>(Index)];
+}
+
+int32_t tWIIModel::GetShadowQuality() { return Fakes().m_ShadowQuality; }
+
+uint32_t tQFModel::GetFlags() const { return 0; }
 
 msmatrix* tQFModel::GetMatrixStack() {
   auto It = Fakes().m_Models.find(this);
@@ -126,25 +134,25 @@ void tQFModel::EndScene() { Fakes().m_Events.push_back("EndScene"); }
 
 void tQFLight::ClearLights() { Fakes().m_Events.push_back("ClearLights"); }
 
-uint32_t tQFMaterial::GetFlags() const {
-  const tMaterialRecord* r = FindMaterial(this);
-  return r ? r->m_Flags : 0;
+tWIIBitmap* tQFLight::GetLightBuffer() const {
+  auto It = Fakes().m_Lights.find(this);
+  return It == Fakes().m_Lights.end() ? nullptr : It->second.m_pBuffer;
 }
 
-uint32_t tQFMaterial::GetSpecular() const {
-  const tMaterialRecord* r = FindMaterial(this);
-  return r ? r->m_Specular : 0;
+uint32_t tQFLight::GetLightBufferTexMtx() const {
+  auto It = Fakes().m_Lights.find(this);
+  return It == Fakes().m_Lights.end() ? static_cast<uint32_t>(GX_IDENTITY) : It->second.m_TexMtx;
 }
 
-float tQFMaterial::GetShininess() const {
-  const tMaterialRecord* r = FindMaterial(this);
-  return r ? r->m_Shininess : 1.0f;
+int32_t tQFLight::GetOccluderCount() const {
+  auto It = Fakes().m_Lights.find(this);
+  return It == Fakes().m_Lights.end() ? 0 : It->second.m_Occluders;
 }
 
-tTEV* tWIIMaterial::GetPass(int32_t Index) {
-  const tMaterialRecord* r = FindMaterial(static_cast<const tQFMaterial*>(this));
-  if (!r || Index < 0 || Index >= static_cast<int32_t>(r->m_Passes.size())) return nullptr;
-  return r->m_Passes[static_cast<size_t>(Index)];
+tQFBitmap* tQFFMV::AddStream(const char* pName) {
+  Fakes().m_MoviesAsked.push_back(pName ? pName : "");
+  auto It = Fakes().m_Movies.find(pName ? pName : "");
+  if (It == Fakes().m_Movies.end() || !It->second) return nullptr;
+  It->second->IncRef();
+  return It->second;
 }
-
-void tWIIMaterial::ApplyCullMode() { Fakes().m_Events.push_back("ApplyCullMode"); }

@@ -1,8 +1,9 @@
-// Recording fakes of the console model, the portable and console material,
-// the model scene and the frame's light list (links in place of the
-// placeholders of QFModel (QFModelPlaceholder.cpp, WIIModelPlaceholder.cpp),
-// QFMaterial (QFMaterialPlaceholder.cpp, WIIMaterialPlaceholder.cpp) and
-// QFLightClearLightsPlaceholder.cpp), with the test bitmaps (real ones,
+// Recording fakes of the portable model, the console model's chosen lights,
+// the model scene, the frame's light list, the lights' shadow buffers and the
+// movie streams that play into bitmaps (links in place of the placeholders
+// QFModelPlaceholder.cpp, WIIModelLightsPlaceholder.cpp,
+// QFLightClearLightsPlaceholder.cpp, QFLightBufferPlaceholder.cpp and
+// QFFMVAddStreamPlaceholder.cpp), with the test bitmaps (real ones,
 // Support/TestBitmaps.h) under the names the suites know.
 //
 //   FakeGraphics_Reset();                        // nothing registered or recorded
@@ -24,12 +25,11 @@
 #include "QFAsset/QFAssetGroup.h"
 #include "QFBitmap/WIIBitmap.h"
 #include "Support/TestBitmaps.h"
-#include "QFMaterial/WIIMaterial.h"
 #include "QFMaths/QFMatrix.h"
 #include "QFMaths/QFVector.h"
 #include "QFModel/WIIModel.h"
 
-class tTEV;
+class tQFLight;
 
 // Everything back to its start: no events recorded, no model or material
 // registered, and every bitmap made by FakeGraphics_NewBitmap released.
@@ -42,20 +42,26 @@ bool FakeGraphics_SetBitmapTexture(tWIIBitmap* pBitmap, uint32_t Format, const u
 void FakeGraphics_SetBitmapSize(tWIIBitmap* pBitmap, int32_t Width, int32_t Height, int32_t SpriteWidth,
                                 int32_t SpriteHeight, uint8_t BitmapType);
 
-// A model's console flags, matrix stack (null: none) and bound centre (the
+// A model's console flags (set through tWIIModel::ModifyFlags), matrix stack (null: none) and bound centre (the
 // model has bounds only when pCentre is given).  Unregistered models have
 // flags 0, no stack and no bounds.
 void FakeGraphics_SetModel(const tWIIModel* pModel, uint32_t Flags, const msmatrix* pStack = nullptr,
                            const qfvector* pCentre = nullptr);
 
-// A material's flags, specular colour (RGBA word) and shininess.
-// Unregistered materials have 0, 0 and 1.0.
-void FakeGraphics_SetMaterial(const tWIIMaterial* pMaterial, uint32_t Flags, uint32_t Specular, float Shininess);
-// A console material's passes (not owned): GetPass answers them in turn and
-// null past the last.  Unregistered materials have none.
-void FakeGraphics_SetMaterialPasses(const tWIIMaterial* pMaterial, const std::vector<tTEV*>& Passes);
+// The lights chosen for a model (none when unregistered), a light's shadow
+// buffer, texture-matrix register and occluder count (none, GX_IDENTITY and
+// 0 when unregistered), and the shadow quality (LOW after a reset).
+void FakeGraphics_SetModelLights(const tWIIModel* pModel, const std::vector<const tQFLight*>& Lights);
+void FakeGraphics_SetLightBuffer(const tQFLight* pLight, tWIIBitmap* pBuffer, uint32_t TexMtx, int32_t Occluders);
+void FakeGraphics_SetShadowQuality(int32_t Quality);
+
+// The bitmap a movie stream of that name plays into (null: none opens); a
+// stream hands out a reference of it.  MoviesAsked lists the names asked
+// for, in order.
+void FakeGraphics_SetMovie(const char* pName, tQFBitmap* pBitmap);
+const std::vector<std::string>& FakeGraphics_MoviesAsked();
 
 // What the neighbours were asked, in order: "StartScene" and "EndScene"
-// (tQFModel), "ClearLights" (tQFLight) and "ApplyCullMode" (tWIIMaterial).
+// (tQFModel) and "ClearLights" (tQFLight).
 const std::vector<std::string>& FakeGraphics_Events();
 void FakeGraphics_ClearEvents();

@@ -15,3 +15,5 @@ const qfvector& tQFModel::tBounds::GetCentre() const {
 void tQFModel::StartScene() {}
 
 void tQFModel::EndScene() {}
+
+uint32_t tQFModel::GetFlags() const { return 0; }
