@@ -128,6 +128,9 @@ void tAnimControl::Release() {
   if (m_pModelNodeBase)
     for (int32_t i = 0; i < m_nModels; ++i) m_pModelNodeBase[i] = nullptr;
   FreeHeld();
+  // The still pose belonged to the released binding's skeleton.
+  m_pTransitionAnim = nullptr;
+  m_TransitionFrame = 0.0f;
   // Nothing is bound any more: the 3D control binds a released controller
   // again only when it answers that it is not initialised.
   m_Initialised = false;
@@ -290,6 +293,17 @@ void tAnimControl::SetUnityAnimation(bool IsContainer) {
   QueueLeaf(pLeaf, UNITY_BLEND_MS, BLEND_CONTINUOUS_SMOOTH);
 }
 
+bool tAnimControl::FitsBinding(const tQFAnim* pAnim) const {
+  const tQFAnimSkel* pSkel = pAnim ? pAnim->Skeleton() : nullptr;
+  if (!pAnim || pSkel == m_pSkeleton) return true;
+  bool bFits = pSkel && pAnim->NumNodes() <= m_nModels && pSkel->NumRoots() <= m_nSubAnims;
+  for (int32_t r = 0; bFits && r < pSkel->NumRoots(); ++r)
+    bFits = !m_ppSubAnimStack[r] || pSkel->RootSize(r) <= m_pSkeleton->RootSize(r);
+  QFASSERTF(bFits, "Animation %d does not fit the skeleton the controller is bound to: not posed",
+            static_cast<int>(pAnim->ID()));
+  return bFits;
+}
+
 void tAnimControl::Animate(tQFWorldNode_List* pWorldNode, float fTimeStepMS) {
   if (!m_Initialised || !m_pBlendQueue) return;
   if (m_pBlendQueue->GetNumChildren() > 0) {
@@ -297,9 +311,14 @@ void tAnimControl::Animate(tQFWorldNode_List* pWorldNode, float fTimeStepMS) {
     if (!m_pMatrixStack) return;  // nothing bound to pose
     tBlendNode::tAnimList List;
     m_pBlendQueue->Flatten(1.0f, &List);
+    // A display frame built from a larger skeleton than the bound one would
+    // write past the matrices.
+    for (int32_t i = 0; i < List.GetNumAnims(); ++i)
+      if (!FitsBinding(List.GetAnim(i)->GetAnim())) return;
     m_vAnimOrientation = List.BuildDF(&m_DisplayFrame, &m_vAnimPosition, false);
     m_DisplayFrame.SetPosition(m_vAnimPosition, m_vAnimOrientation);
   } else if (m_pTransitionAnim && m_pMatrixStack) {
+    if (!FitsBinding(m_pTransitionAnim)) return;
     m_DisplayFrame.Build(m_pTransitionAnim, m_TransitionFrame, nullptr);
   } else {
     return;

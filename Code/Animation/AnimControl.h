@@ -82,6 +82,9 @@ class tAnimControl : public tMLAnimControlBase {
   const qfquat& GetAnimOrientation() const { return m_vAnimOrientation; }
 
  private:
+  // True when a display frame built from pAnim writes only the bound
+  // matrices: its skeleton is no larger than the bound one, root by root.
+  bool FitsBinding(const tQFAnim* pAnim) const;
   // Poses the bound nodes from the matrices of each root's group.
   void Update(msmatrix** ppStack);
   // One root of InitialiseAnimation: n is the root's first matrix.

@@ -11,11 +11,11 @@
 
 #include "Animation/AnimControl.h"
 #include "Animation/BlendTree.h"
+#include "QFMaths/QFTrig.h"
 #include "QFModel/WIIModel.h"
 #include "QFWorld/QFWorld.h"
 #include "Support/AssertRecorder.h"
 #include "Support/Fakes/FakeAnimNeighbours.h"
-#include "Support/Fakes/FakeGraphicsNeighbours.h"
 
 // A model that a world node draws.
 class TestModel : public tWIIModel, public tQFWorldProcessAPI {
@@ -50,6 +50,18 @@ class TestScene {
   std::vector<std::unique_ptr<tQFWorldNode_List>> m_Children;
   std::vector<std::unique_ptr<TestModel>> m_Models;
 };
+
+// An animation of the fake animation data (roots: its skeleton).
+inline tQFAnim* TestAnim(int32_t Frames, uint32_t Flags = 0, float Fps = 30.0f, int32_t ID = 0,
+                         const std::vector<FakeAnimRoot>& Roots = {}) {
+  FakeAnimSpec Spec;
+  Spec.m_NumFrames = Frames;
+  Spec.m_Flags = Flags;
+  Spec.m_Fps = Fps;
+  Spec.m_ID = ID;
+  Spec.m_Roots = Roots;
+  return FakeAnim_New(Spec);
+}
 
 // A translation matrix.
 inline msmatrix MoveTo(float X, float Y, float Z) {
@@ -94,8 +106,8 @@ inline void ExpectReport(const AssertRecorder& rAsserts, const std::string& Text
 class AnimTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    QFTrig_Initialise();  // the engine's angles, as the start-up builds them
     FakeAnim_Reset();
-    FakeGraphics_Reset();
   }
   void TearDown() override { FakeAnim_Reset(); }
 };

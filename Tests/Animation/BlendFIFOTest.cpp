@@ -8,11 +8,7 @@ namespace {
 using BlendFIFO = AnimTest;
 
 tQFAnim* NewAnim(int32_t Frames, bool bLooping, float Fps = 30.0f) {
-  FakeAnimSpec Spec;
-  Spec.m_NumFrames = Frames;
-  Spec.m_Fps = Fps;
-  Spec.m_Flags = bLooping ? static_cast<uint32_t>(tQFAnim::LOOPING) : 0u;
-  return FakeAnim_New(Spec);
+  return TestAnim(Frames, bLooping ? static_cast<uint32_t>(tQFAnim::LOOPING) : 0u, Fps);
 }
 
 // Two looping leaves, the second added with the blend.

@@ -7,13 +7,7 @@
 namespace {
 using BlendTree = AnimTest;
 
-tQFAnim* LoopingAnim(int32_t ID = 1) {
-  FakeAnimSpec Spec;
-  Spec.m_NumFrames = 100;
-  Spec.m_Flags = tQFAnim::LOOPING;
-  Spec.m_ID = ID;
-  return FakeAnim_New(Spec);
-}
+tQFAnim* LoopingAnim(int32_t ID = 1) { return TestAnim(100, tQFAnim::LOOPING, 30.0f, ID); }
 
 TEST_F(BlendTree, NodeStartsWeighedOneUndefinedAndKeepsAtMost31Characters) {
   tBlendAnim Leaf;

@@ -393,6 +393,14 @@ void FakeModel_Set(const tQFModel* pModel, const FakeModelSpec& Spec) {
 
 FakeModelState& FakeModel_State(const tQFModel* pModel) { return Fakes().m_Models[pModel]; }
 
+msmatrix* tQFModel::GetMatrixStack() { return FakeModel_State(this).m_Spec.m_pStack; }
+tQFModel::tBounds* tQFModel::GetBound() { return nullptr; }
+const qfvector& tQFModel::tBounds::GetCentre() const {
+  static const qfvector s_Origin(0.0f, 0.0f, 0.0f);
+  return s_Origin;
+}
+void tQFModel::StartScene() {}
+void tQFModel::EndScene() {}
 int32_t tQFModel::GetMatrixStackSize() { return FakeModel_State(this).m_Spec.m_StackSize; }
 int32_t tQFModel::GetNumMorphTargets() { return FakeModel_State(this).m_Spec.m_MorphTargets; }
 void tQFModel::Morph(const float* pWeights) {

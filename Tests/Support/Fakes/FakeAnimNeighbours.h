@@ -1,7 +1,8 @@
 // Fakes of the animation data, display frames, animation trees, the model's
-// posing members and the world nodes' drawing state (links in place of the
-// placeholders QFAnimDataPlaceholder, QFModelPosePlaceholder and
-// QFWorldNodeStatePlaceholder), for the game's animation controller.
+// model's members, and the world nodes' drawing state (links in place of the
+// placeholders QFAnimDataPlaceholder, QFModelPlaceholder,
+// QFModelPosePlaceholder and QFWorldNodeStatePlaceholder), for the game's
+// animation controller.
 //
 //   FakeAnim_Reset();
 //   FakeAnimSpec Spec;
@@ -17,8 +18,9 @@
 // records Build, Blend, SetPosition and BuildMatrixStack; its matrix stack
 // takes, for each root of the animation it last built, the pose's matrix of
 // every node of the root's run (by default the unit matrix moved by the node
-// index + 1 along x).  Models take their flags, instancing and morph targets
-// from FakeModel_Set and record what they are given.
+// index + 1 along x).  Models take their flags, matrix stack, instancing and
+// morph targets from FakeModel_Set and record what they are given; they have
+// no bounds, and a scene's start and end do nothing.
 #pragma once
 
 #include <cstdint>
@@ -101,7 +103,8 @@ struct FakeModelSpec {
   uint8_t m_Streams = 0;
   int32_t m_Stride = 0;        // the instance data holds m_MaxInstances × m_Stride bytes
   int32_t m_MorphTargets = 0;
-  int32_t m_StackSize = 0;     // matrices in the model's stack (FakeGraphics_SetModel gives the stack)
+  msmatrix* m_pStack = nullptr;  // the model's matrix stack (the test's), or none
+  int32_t m_StackSize = 0;       // matrices in it
 };
 struct FakeModelState {
   FakeModelSpec m_Spec;
