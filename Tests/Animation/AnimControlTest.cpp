@@ -54,6 +54,11 @@ bool SameMatrix(const msmatrix& a, const msmatrix& b) {
   return true;
 }
 
+// Bytes claimed from heaps 0 and 1.
+int64_t UsedBytes() {
+  return int64_t(tXQMem::UsedMem(XQMEM_NORMAL | XQMem_Heap(0), true)) + tXQMem::UsedMem(XQMEM_NORMAL | XQMem_Heap(1), true);
+}
+
 // --- Binding -----------------------------------------------------------------
 
 TEST_F(AnimControl, BindsEachRootToTheChildItsNameGives) {
@@ -498,6 +503,31 @@ TEST_F(AnimControl, DestroyingABoundControllerGivesBackWhatBindingClaimed) {
   QFDelete(pControl);
   EXPECT_EQ(HeapBlocksHeld(), Before);
   EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL, true), BeforeBytes);
+}
+
+TEST_F(AnimControl, ClaimThatFailsIsReportedAndLeavesTheControllerUnbound) {
+  TestScene Scene;
+  FakeAnimSpec Huge;
+  Huge.m_Roots = {{"x", 0, 1}};
+  Huge.m_NumNodes = 40000000;  // matrices beyond what a claim can hold
+  const int64_t Held = UsedBytes();  // failed claims count as claims, not as bytes
+  {
+    AssertRecorder Asserts;
+    m_pControl->InitialiseAnimation(FakeAnim_New(Huge), &Scene.m_Root, false);
+    ExpectReport(Asserts, "Failed to claim the animation arrays (40000000 nodes, 1 roots)");
+  }
+  EXPECT_FALSE(m_pControl->IsInitialised());
+  EXPECT_EQ(Queue(), nullptr);
+  EXPECT_EQ(UsedBytes(), Held);
+  {
+    HeapExhauster Full(XQMEM_NORMAL);
+    AssertRecorder Asserts;
+    m_pControl->InitialiseAnimation(TestAnim(10, 0, 30.0f, 0, {{"x", 0, 1}}), &Scene.m_Root, false);
+    ExpectReport(Asserts, "Failed to claim the animation controller's blend queue");
+    EXPECT_FALSE(m_pControl->IsInitialised());
+    m_pControl->Animate(&Scene.m_Root, 16.0f);
+  }
+  EXPECT_EQ(UsedBytes(), Held);
 }
 
 TEST_F(AnimControl, AThousandFramesOfBlendingClaimNothing) {
