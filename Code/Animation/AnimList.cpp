@@ -12,6 +12,18 @@ namespace {
 constexpr float TURN_90 = -1.5708f;
 // Radians to the engine's integer angle (4,096 units a turn).
 constexpr float RADIANS_TO_ANGLE = 651.899f;
+constexpr float TWO_PI = 6.2831853f;
+
+// The engine angle of a heading, truncated toward zero.  Weights that a
+// child added twice inflates can turn the heading by more than an integer
+// angle holds: such a heading is first brought into one turn; an undefined
+// one counts as none.
+int32_t EngineAngle(float Heading) {
+  if (!std::isfinite(Heading)) return 0;
+  float Angle = Heading * RADIANS_TO_ANGLE;
+  if (!(std::fabs(Angle) < 2147483520.0f)) Angle = std::remainder(Heading, TWO_PI) * RADIANS_TO_ANGLE;
+  return static_cast<int32_t>(Angle);
+}
 
 // The root locator of the leaf at Frame, read with the display frame's flip.
 qfvector LocatorAt(const tBlendAnim* pLeaf, float Frame, bool Flip) {
@@ -81,10 +93,7 @@ qfquat tBlendNode::tAnimList::BuildDF(tQFDisplayFrame* pDF, qfvector* pPositionD
     tAnimUtil::RotateByRad(Motion, TURN_90);
   }
   if (pPositionDelta) *pPositionDelta = Motion;
-  // Truncated toward zero; an undefined heading (from undefined locators)
-  // counts as none.
-  float Angle = Heading * RADIANS_TO_ANGLE;
   qfquat Result;
-  QFQuat_EulerToQuat(&Result, 0, 0, std::isfinite(Angle) ? static_cast<int32_t>(Angle) : 0);
+  QFQuat_EulerToQuat(&Result, 0, 0, EngineAngle(Heading));
   return Result;
 }
