@@ -106,6 +106,18 @@ TEST_F(AnimList, HeadingBecomesTheEngineAngleTruncatedTowardZero) {
   }
 }
 
+TEST_F(AnimList, HeadingInflatedBeyondAnIntegerAngleStaysATurn) {
+  tBlendAnim Leaf;
+  Stepped(Leaf, MovingAnim({0, 0, 0}, false, 1.0f), 0.0f, 1.0f, 1e10f);  // as a child added twice can weigh
+  tBlendNode::tAnimList List;
+  List.Add(&Leaf);
+  tQFDisplayFrame Frame;
+  AssertRecorder Asserts;
+  const qfquat q = List.BuildDF(&Frame, nullptr, false);
+  ExpectReport(Asserts, "Invalid Blend");
+  EXPECT_NEAR(q.X * q.X + q.Y * q.Y + q.Z * q.Z + q.W * q.W, 1.0f, 1e-4f);
+}
+
 TEST_F(AnimList, QuarterTurnPlacesTheFrameAtTheOriginAndTurnsTheMotion) {
   tBlendAnim Leaf;
   Stepped(Leaf, MovingAnim({0, 1, 2}), 0.0f, 1.0f, 1.0f);
