@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Achievements/AchievementRules.h"
+#include "Animation/AnimControl.h"
 #include "Audio/SoundEntity.h"
 #include "DB/DBPackage.h"
 #include "Jigsaw/JigsawLogic.h"
@@ -141,6 +142,7 @@ void CallEveryModule() {
   pvector vScreen;
   tUtil::ConvertTo2D(vScreen, pvector_zero, nullptr);
   tMessageDispatcher::Instance();
+  tAnimControl::Init();
 }
 
 }  // namespace

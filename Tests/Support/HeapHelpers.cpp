@@ -34,3 +34,26 @@ bool GetClaimOrigin(void* pData, const char** ppName, int32_t* pID) {
   }
   return false;
 }
+
+namespace {
+// Sums a counter of every memory type of heaps 0 and 1.
+template <typename Fn>
+int64_t SumHeaps(Fn Count) {
+  int64_t Sum = 0;
+  for (const int32_t Heap : {0, 1}) {
+    tXQMem_Heap* pHeap = tXQMem::GetHeap(XQMem_Heap(Heap));
+    tXQMem_HeapI* pImpl = pHeap ? pHeap->GetImpl() : nullptr;
+    if (!pImpl) continue;
+    Sum += Count(pImpl->m_NormMem) + Count(pImpl->m_SlowMem) + Count(pImpl->m_ByPassMem);
+  }
+  return Sum;
+}
+}  // namespace
+
+int64_t HeapClaimsSoFar() {
+  return SumHeaps([](const auto& rMem) { return static_cast<int64_t>(rMem.m_CurClaimNum); });
+}
+
+int64_t HeapBlocksHeld() {
+  return SumHeaps([](const auto& rMem) { return static_cast<int64_t>(rMem.m_CurClaimNum) - rMem.m_CurReleaseNum; });
+}

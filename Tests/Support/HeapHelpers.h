@@ -33,3 +33,9 @@ class HeapExhauster {
 // "Descriptor" feature on when the block was claimed); false when the address
 // is not a block of heap 0 or 1, or the block has no descriptor.
 bool GetClaimOrigin(void* pData, const char** ppName, int32_t* pID);
+
+// Claims made so far from heaps 0 and 1, all memory types; and the blocks
+// they hold now (claims less releases).  Equal values before and after some
+// work show that it claimed nothing, or gave back all it claimed.
+int64_t HeapClaimsSoFar();
+int64_t HeapBlocksHeld();

@@ -1,10 +1,21 @@
 // The menus' 3D control: models, animation and hit testing in a control.
 //
 //   tMLControl3::Initialise();   // once, from tMenuLib::Initialise
+//   tMLControl3::SetAnimControllerFactory(tAnimControl::CreateAnimControlFn);  // the game, at start-up
 #pragma once
+
+class tMLAnimControlBase;
 
 class tMLControl3 {
  public:
+  // Makes an animation controller for a 3D control (null when it cannot).
+  typedef tMLAnimControlBase* (*tAnimCtrlFactory)();
+
   // The 3D controls' shared start-up.
   static void Initialise();
+
+  // Installs the factory that every 3D control calls for its two animation
+  // controllers (null: the controls animate nothing).
+  static void SetAnimControllerFactory(tAnimCtrlFactory pFn);
+  static tAnimCtrlFactory s_pAnimCtrlFactory;
 };

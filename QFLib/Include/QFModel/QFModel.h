@@ -24,8 +24,42 @@ class tQFModel {
   // diffuse colour).
   uint32_t GetFlags() const;
 
+  // Model flags.
+  enum : uint32_t {
+    MODEL_INSTANCED = 0x40,  // drawn once per instance from the instance data
+  };
+  // Instance stream types (GetInstancedStreams).
+  enum : uint8_t {
+    INSTANCE_STREAM_TRANSLATION = 0,  // three floats per instance
+    INSTANCE_STREAM_MATRIX = 1,       // a whole msmatrix per instance
+  };
+
+  virtual ~tQFModel() {}
+
   // The current matrix stack; element 0 places the model in the world.
   msmatrix* GetMatrixStack();
+  // How many matrices the stack holds (0 without one).
+  int32_t GetMatrixStackSize();
+
+  // Morph targets, and their weights for the next drawing.
+  virtual int32_t GetNumMorphTargets();
+  virtual void Morph(const float* pWeights);
+  // The model's alpha, 0 to 255.
+  virtual void SetAlpha(uint8_t Alpha);
+
+  uint32_t GetModelFlags();
+  // Instancing: the most instances the data holds (0: not instanced), the
+  // picking colour (a running instance counter while instanced), the stream
+  // type, the bytes per instance and the data itself (GetMaxInstances ×
+  // GetInstancedStride bytes); SetUpdatedInstanceData marks the data for
+  // upload.
+  uint16_t GetMaxInstances();
+  uint32_t GetPickingCol();
+  void SetPickingCol(uint32_t Colour);
+  uint8_t GetInstancedStreams();
+  int32_t GetInstancedStride();
+  void* GetInstancedData();
+  void SetUpdatedInstanceData();
   // The bounds chunk, or null.
   tBounds* GetBound();
 };

@@ -47,6 +47,8 @@ class tQFWorldNode_Base : public tQFAsset {
   // Marks the node (and a container's subtree) for re-evaluation.
   virtual void SetDirty() { m_Dirty = true; }
   bool GetDirty() const { return m_Dirty; }
+  // Hides or shows the node and its subtree.
+  virtual void SetHidden(bool Hidden);
   // Queues the drawing of the node and everything under it with the camera.
   void ProcessWorld(qfcamera* pCamera, bool ShadowPass);
   virtual void Process(qfcamera* pCamera);
@@ -92,6 +94,8 @@ class tQFWorldNode_List : public tQFWorldNode_Base {
   tQFWorldProcessAPI* GetQFWorldProcessAPI() const { return m_pObjectToRender; }
   // The node and its subtree.
   void SetDirty() override;
+  // The node's matrix in the world.
+  msmatrix* GetWorldMatrix();
 
   // Registers the type (it registers itself when the program starts).
   static void Initialise();

@@ -1,0 +1,210 @@
+// Random calls over random skeletons, scene graphs and instanced models: the
+// FIFO and the controller stay within what they hold (run under the address
+// and undefined-behaviour sanitizers), and give back all they claimed.
+#include <deque>
+#include <random>
+
+#include "AnimTestSupport.h"
+#include "Support/HeapHelpers.h"
+#include "XQMem/XQMem.h"
+
+namespace {
+using AnimControlRandom = AnimTest;
+
+class RandomRun {
+ public:
+  explicit RandomRun(uint32_t Seed) : m_Rng(Seed) {}
+
+  int32_t Pick(int32_t Count) { return static_cast<int32_t>(m_Rng() % static_cast<uint32_t>(Count)); }
+  float Between(float Low, float High) { return std::uniform_real_distribution<float>(Low, High)(m_Rng); }
+  uint32_t BlendType() {
+    static const uint32_t s_Types[] = {0, 0x01, 0x02, 0x04, 0x08, 0x20, 0x21, 0x22, 0x24, 0x28};
+    return s_Types[Pick(10)];
+  }
+
+  // A skeleton shape, some of whose roots may leave its nodes.
+  FakeAnimSpec NewShape() {
+    static const char* s_Names[] = {"Frog_pelvis", "leg_bone1", "leaf_03", "arm_lod1", "x", "LEAF", "tail_ref"};
+    FakeAnimSpec Spec;
+    Spec.m_bSkeleton = Pick(10) != 0;
+    const int32_t Roots = Pick(5);
+    int32_t Offset = 0;
+    for (int32_t r = 0; r < Roots; ++r) {
+      const int32_t Size = Pick(6) - 1;
+      Spec.m_Roots.push_back({s_Names[Pick(7)], Pick(4) == 0 ? Pick(9) : Offset, Size});
+      Offset += Size > 0 ? Size : 0;
+    }
+    Spec.m_NumNodes = Pick(3) == 0 ? Pick(9) : -1;
+    return Spec;
+  }
+
+  // An animation of the shape.
+  tQFAnim* NewAnim(const FakeAnimSpec& Shape) {
+    FakeAnimSpec Spec = Shape;
+    static const uint32_t s_Flags[] = {0, tQFAnim::LOOPING, tQFAnim::MIRRORED, tQFAnim::LOOPING | tQFAnim::MIRRORED};
+    Spec.m_NumFrames = Pick(4) == 0 ? Pick(3) : 1 + Pick(60);
+    Spec.m_Fps = static_cast<float>(Pick(3) * 15);
+    Spec.m_Flags = s_Flags[Pick(4)];
+    Spec.m_ID = Pick(100);
+    Spec.m_Event1 = Pick(2) ? Between(-2.0f, 60.0f) : -1.0f;
+    Spec.m_Event2 = Pick(2) ? Between(-2.0f, 60.0f) : -1.0f;
+    if (Pick(2))
+      for (int32_t f = 0; f < Spec.m_NumFrames; ++f)
+        Spec.m_Locator.push_back(qfvector(Between(-5, 5), Between(-5, 5), Between(-5, 5), Between(-4, 4)));
+    const int32_t Tracks = Pick(3);
+    for (int32_t t = 0; t < Tracks; ++t) Spec.m_EventTracks.push_back({{Between(0, 60), Pick(5)}});
+    return FakeAnim_New(Spec);
+  }
+
+  // A scene of children named from the same names, drawing random models.
+  TestScene* NewScene() {
+    static const char* s_Names[] = {"Frog", "leg", "leg_ref", "leaf", "legs", "arm", "tail", "x_ref"};
+    m_Scenes.emplace_back(new TestScene);
+    TestScene* pScene = m_Scenes.back().get();
+    const int32_t Children = Pick(6);
+    for (int32_t c = 0; c < Children; ++c) {
+      if (Pick(4) == 0) {
+        pScene->AddChild(s_Names[Pick(8)], nullptr);
+        continue;
+      }
+      FakeModelSpec Spec;
+      static const int32_t s_Strides[] = {0, 8, 12, 16, 64, -4};
+      Spec.m_Flags = Pick(2) ? static_cast<uint32_t>(tQFModel::MODEL_INSTANCED) : 0u;
+      Spec.m_MaxInstances = static_cast<uint16_t>(Pick(5));
+      Spec.m_PickingCol = static_cast<uint32_t>(Pick(20));
+      Spec.m_Streams = static_cast<uint8_t>(Pick(3));
+      Spec.m_Stride = s_Strides[Pick(6)];
+      Spec.m_MorphTargets = Pick(4);
+      Spec.m_StackSize = Pick(5);
+      m_Stacks.emplace_back(static_cast<size_t>(Spec.m_StackSize), *QFMatrix_GetUnity());
+      Spec.m_pStack = m_Stacks.back().empty() ? nullptr : m_Stacks.back().data();
+      pScene->AddChild(s_Names[Pick(8)], &Spec);
+    }
+    return pScene;
+  }
+
+  // A new shape with its animations and a scene to bind to.
+  void NewEpoch() {
+    m_Shape = NewShape();
+    m_Anims.clear();
+    for (int32_t i = 0; i < 4; ++i) m_Anims.push_back(NewAnim(m_Shape));
+    m_pScene = NewScene();
+    for (int32_t n = 0; n < 8; ++n) {
+      FakePose_SetVisibility(n, static_cast<uint8_t>(Pick(3) == 0 ? 0 : Pick(256)));
+      if (Pick(3) == 0) FakePose_SetMorph(n, std::vector<float>(static_cast<size_t>(Pick(4)), 0.5f));
+    }
+  }
+
+  tQFAnim* AnyAnimOf(const FakeAnimSpec& Shape) { return Pick(20) == 0 ? nullptr : NewAnim(Shape); }
+
+  tQFAnim* AnyAnim() { return Pick(20) == 0 ? nullptr : m_Anims[static_cast<size_t>(Pick(4))]; }
+
+  void Step(tMLAnimControlBase* pControl) {
+    const bool bContainer = Pick(4) == 0;
+    switch (Pick(10)) {
+      case 0:
+      case 1:
+        QueueAnim(pControl, AnyAnim(), &m_pScene->m_Root, bContainer, Between(-5.0f, 70.0f), BlendType(),
+                  Pick(10) == 0 ? -Pick(500) : Pick(2000));
+        break;
+      case 2:
+        pControl->SetTransitionFrame(AnyAnim(), static_cast<uint8_t>(Pick(256)));
+        break;
+      case 3:
+        pControl->SetUnityAnimation(Pick(2) != 0);
+        break;
+      case 4:
+        if (Pick(8) == 0) pControl->Release();
+        break;
+      case 5:
+        if (Pick(8) == 0) {
+          NewEpoch();
+          pControl->InitialiseAnimation(AnyAnim(), &m_pScene->m_Root, bContainer);
+        }
+        break;
+      case 6:
+        pControl->SetVisible(Pick(2) != 0);
+        break;
+      default:
+        pControl->GetEventTriggered(Pick(5) - 1);
+        pControl->IsComplete();
+        pControl->IsAnimInQueue(AnyAnim());
+        break;
+    }
+    pControl->Animate(Pick(3) ? &m_pScene->m_Root : nullptr, static_cast<float>(Pick(101)));
+  }
+
+  std::mt19937 m_Rng;
+  FakeAnimSpec m_Shape;
+  std::vector<tQFAnim*> m_Anims;
+  TestScene* m_pScene = nullptr;
+  std::deque<std::unique_ptr<TestScene>> m_Scenes;
+  std::deque<std::vector<msmatrix>> m_Stacks;
+};
+
+TEST_F(AnimControlRandom, TenThousandFramesOfRandomCallsStaySound) {
+  for (uint32_t Seed : {1u, 2024u, 99991u}) {
+    SCOPED_TRACE(Seed);
+    FakeAnim_Reset();
+    const int64_t Held = HeapBlocksHeld();
+    {
+      RandomRun Run(Seed);
+      AssertRecorder Asserts;
+      Run.NewEpoch();
+      // Sometimes the rest pose exists, with a skeleton of its own.
+      if (Run.Pick(2)) {
+        FakeAnim_AddGroup(FakeAnim_NewTree("//menu/items/items_anims"), "world_node idle",
+                          {Run.NewAnim(Run.NewShape())});
+      }
+      tMLAnimControlBase* pControl = tAnimControl::CreateAnimControlFn();
+      ASSERT_NE(pControl, nullptr);
+      for (int32_t Frame = 0; Frame < 10000; ++Frame) Run.Step(pControl);
+      QFDelete(pControl);
+    }
+    EXPECT_EQ(HeapBlocksHeld(), Held);
+  }
+}
+
+TEST_F(AnimControlRandom, FifoUnderRandomChildrenAndStepsStaysSound) {
+  for (uint32_t Seed : {7u, 77u, 777u}) {
+    SCOPED_TRACE(Seed);
+    FakeAnim_Reset();
+    RandomRun Run(Seed);
+    AssertRecorder Asserts;
+    const FakeAnimSpec Shape = Run.NewShape();
+    tBlendFIFO Queue("q", Run.Pick(2) ? tBlendFIFO::tMode_Queue : tBlendFIFO::tMode_Immediate);
+    tBlendFIFO Inner("inner", tBlendFIFO::tMode_Immediate);
+    tBlendAnim Leaves[12];
+    for (int32_t Frame = 0; Frame < 10000; ++Frame) {
+      tBlendNode* pNode = Run.Pick(20) == 0 ? static_cast<tBlendNode*>(&Inner) : &Leaves[Run.Pick(12)];
+      switch (Run.Pick(6)) {
+        case 0:
+          if (pNode->IsAnimation()) PlayLeaf(*static_cast<tBlendAnim*>(pNode), Run.AnyAnimOf(Shape), Run.Between(-1, 60));
+          Queue.AddChild(pNode, Run.Pick(10) == 0 ? -Run.Pick(300) : Run.Pick(1500), Run.BlendType());
+          break;
+        case 1:
+          Queue.RemoveChild(pNode);
+          break;
+        case 2:
+          if (Run.Pick(50) == 0) Queue.RemoveAll();
+          break;
+        default:
+          break;
+      }
+      Queue.Animate(static_cast<float>(Run.Pick(120)));
+      tBlendNode::tAnimList List;
+      Queue.Flatten(1.0f, &List);
+      tQFDisplayFrame Frame2;
+      List.BuildDF(&Frame2, nullptr, Run.Pick(2) != 0);
+      // Shares stay within 0 to 1 unless a child was added twice (which
+      // the FIFO reports: it is then flattened twice).
+      bool bTwice = false;
+      for (int32_t i = 0; i < Queue.GetNumChildren(); ++i) bTwice |= Queue.FindChild(Queue.GetChild(i)) != i;
+      for (int32_t i = 0; i < Queue.GetNumChildren() && !bTwice; ++i) {
+        const float w = Queue.GetChild(i)->GetBlendWeight();
+        ASSERT_TRUE(w >= 0.0f && w <= 1.0f) << w << " at frame " << Frame;
+      }
+    }
+  }
+}
+}  // namespace

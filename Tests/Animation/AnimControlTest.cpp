@@ -1,0 +1,572 @@
+// The game's animation controller: binding skeleton nodes to a control's
+// children, queueing, posing, the still pose, events and its memory.
+#include <cstring>
+#include <strings.h>
+
+#include "AnimTestSupport.h"
+#include "MenuLib/MLControl3.h"
+#include "Support/HeapHelpers.h"
+#include "XQMem/Shared/XQMemHeap.h"
+#include "XQMem/XQMem.h"
+
+namespace {
+
+// A controller made by the factory, destroyed at the end of the test.
+class AnimControl : public AnimTest {
+ protected:
+  void SetUp() override {
+    AnimTest::SetUp();
+    m_pControl = tAnimControl::CreateAnimControlFn();
+    ASSERT_NE(m_pControl, nullptr);
+  }
+  void TearDown() override {
+    QFDelete(m_pControl);
+    AnimTest::TearDown();
+  }
+  tAnimControl& Control() { return *static_cast<tAnimControl*>(m_pControl); }
+  const tBlendFIFO* Queue() { return Control().GetBlendQueue(); }
+  const tBlendAnim* QueuedLeaf(int32_t Index) { return static_cast<const tBlendAnim*>(Queue()->GetChild(Index)); }
+
+  tMLAnimControlBase* m_pControl = nullptr;
+};
+
+// An animation of one skeleton: roots by name (runs of Size nodes).
+tQFAnim* SkeletonAnim(const std::vector<FakeAnimRoot>& Roots, int32_t Frames = 40, uint32_t Flags = 0,
+                      int32_t ID = 0) {
+  return TestAnim(Frames, Flags, 30.0f, ID, Roots);
+}
+
+FakeModelSpec PlainModel() { return FakeModelSpec(); }
+
+FakeModelSpec InstancedModel(uint16_t MaxInstances, uint8_t Streams, int32_t Stride, uint32_t PickingCol = 0) {
+  FakeModelSpec Spec;
+  Spec.m_Flags = tQFModel::MODEL_INSTANCED;
+  Spec.m_MaxInstances = MaxInstances;
+  Spec.m_Streams = Streams;
+  Spec.m_Stride = Stride;
+  Spec.m_PickingCol = PickingCol;
+  return Spec;
+}
+
+bool SameMatrix(const msmatrix& a, const msmatrix& b) {
+  for (int32_t i = 0; i < 12; ++i)
+    if (std::fabs(a[i] - b[i]) > 1e-5f) return false;
+  return true;
+}
+
+// Bytes claimed from heaps 0 and 1.
+int64_t UsedBytes() {
+  return int64_t(tXQMem::UsedMem(XQMEM_NORMAL | XQMem_Heap(0), true)) + tXQMem::UsedMem(XQMEM_NORMAL | XQMem_Heap(1), true);
+}
+
+// --- Binding -----------------------------------------------------------------
+
+TEST_F(AnimControl, BindsEachRootToTheChildItsNameGives) {
+  struct Row {
+    const char* pRoot;
+    std::vector<const char*> Children;
+    const char* pBound;  // null: none
+  };
+  const Row Rows[] = {
+      {"leg_bone1", {"legs", "leg"}, "leg"},
+      {"leg_bone1", {"legs", "LEG_ref"}, "LEG_ref"},
+      {"leg_bone1", {"legs"}, nullptr},
+      {"arm_lod2", {"arm_refx", "arm"}, "arm_refx"},
+      {"Frog_PELVIS", {"frog"}, "frog"},
+  };
+  for (const Row& r : Rows) {
+    SCOPED_TRACE(r.pRoot);
+    TestScene Scene;
+    for (const char* pName : r.Children) Scene.AddChild(pName, nullptr);
+    tAnimControl Control;
+    AssertRecorder Asserts;
+    Control.InitialiseAnimation(SkeletonAnim({{r.pRoot, 0, 1}}), &Scene.m_Root, false);
+    tQFWorldNode_Base* pBound = Control.GetBoundNode(0);
+    if (r.pBound) {
+      ASSERT_NE(pBound, nullptr);
+      EXPECT_EQ(strcasecmp(pBound->GetName(), r.pBound), 0) << pBound->GetName();
+      EXPECT_EQ(Asserts.Count(), 0) << Asserts.Describe();
+    } else {
+      EXPECT_EQ(pBound, nullptr);
+      ExpectReport(Asserts, "Failed to find QFWorld node to match anim node \"leg\"");
+#if !ORBIAN_RELEASE_BUILD
+      EXPECT_EQ(Asserts.Last().m_EffectiveLevel, ASSERT_SAFE);
+#endif
+    }
+  }
+}
+
+TEST_F(AnimControl, InstancedChildBindsTheNodeItsNameStartsAndRestartsItsCount) {
+  TestScene Scene;
+  const FakeModelSpec Plain = PlainModel();
+  const FakeModelSpec Instanced = InstancedModel(4, 1, 64, 5);
+  Scene.AddChild("leaf", &Plain);  // a plain model is no instance set
+  tQFWorldNode_List* pLeaves = Scene.AddChild("Leaf", &Instanced);
+  Scene.AddChild("lea", &Instanced);  // "lea" is not followed by '_'
+  Control().InitialiseAnimation(SkeletonAnim({{"leaf_03", 0, 1}}), &Scene.m_Root, false);
+  EXPECT_EQ(Control().GetBoundNode(0), pLeaves);
+  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pLeaves)).m_Spec.m_PickingCol, 0u);
+}
+
+TEST_F(AnimControl, UnboundNodeIsPassedByWhenShownAndPosed) {
+  TestScene Scene;
+  const FakeModelSpec Plain = PlainModel();
+  tQFWorldNode_List* pLeg = Scene.AddChild("leg", &Plain);
+  tQFWorldNode_List* pStranger = Scene.AddChild("tail", &Plain);
+  AssertRecorder Asserts;
+  QueueAnim(m_pControl, SkeletonAnim({{"leg", 0, 1}, {"x", 1, 1}}), &Scene.m_Root, false);
+  ExpectReport(Asserts, "Failed to find QFWorld node to match anim node \"x\"");
+  m_pControl->SetVisible(false);
+  m_pControl->Animate(nullptr, 16.0f);
+  EXPECT_EQ(FakeWorld_Hidden(pLeg), 0) << "posed after SetVisible(false)";
+  EXPECT_EQ(FakeWorld_Hidden(pStranger), -1);
+  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pStranger)).m_AlphaCalls, 0);
+}
+
+TEST_F(AnimControl, ContainerBindsTheFirstChildAsEntryZeroAndPlacesIt) {
+  TestScene Scene;
+  tQFWorldNode_List* pFirst = Scene.AddChild("anything", nullptr);
+  Scene.AddChild("leg", nullptr);
+  QueueAnim(m_pControl, SkeletonAnim({{"leg_bone1", 0, 2}}), &Scene.m_Root, true);
+  EXPECT_EQ(Control().GetBoundNode(0), pFirst);
+  FakePose_SetMatrix(0, MoveTo(7.0f, 8.0f, 9.0f));
+  pFirst->m_Dirty = false;
+  m_pControl->Animate(&Scene.m_Root, 16.0f);
+  EXPECT_TRUE(SameMatrix(*pFirst->GetLocator().GetMatrix(), MoveTo(7.0f, 8.0f, 9.0f)));
+  EXPECT_TRUE(pFirst->GetDirty());
+
+  TestScene Empty;
+  tAnimControl Lonely;
+  Lonely.InitialiseAnimation(SkeletonAnim({{"leg", 0, 1}}), &Empty.m_Root, true);
+  EXPECT_EQ(Lonely.GetBoundNode(0), nullptr);
+  Lonely.Animate(&Empty.m_Root, 16.0f);
+}
+
+TEST_F(AnimControl, RootsOutsideTheNodesAndAnimationsWithoutSkeletonBindNothing) {
+  TestScene Scene;
+  const FakeModelSpec Plain = PlainModel();
+  tQFWorldNode_List* pLeg = Scene.AddChild("leg", &Plain);
+  FakeAnimSpec Spec;
+  Spec.m_NumFrames = 10;
+  Spec.m_Roots = {{"leg", 0, 1}, {"arm", 1, 9}};
+  Spec.m_NumNodes = 3;  // the second run leaves the nodes
+  AssertRecorder Asserts;
+  QueueAnim(m_pControl, FakeAnim_New(Spec), &Scene.m_Root, false);
+  EXPECT_EQ(Control().GetBoundNode(0), pLeg);
+  EXPECT_EQ(Control().GetBoundNode(1), nullptr);
+  m_pControl->Animate(nullptr, 16.0f);
+  EXPECT_EQ(FakeWorld_Hidden(pLeg), 0);
+
+  FakeAnimSpec Bare;
+  Bare.m_bSkeleton = false;
+  tAnimControl Other;
+  QueueAnim(&Other, FakeAnim_New(Bare), &Scene.m_Root, false);
+  EXPECT_TRUE(Other.IsInitialised());
+  FakePose_ClearCalls();
+  Other.Animate(nullptr, 16.0f);
+  EXPECT_TRUE(FakePose_Calls().empty()) << "nothing is posed";
+}
+
+// --- Queueing ----------------------------------------------------------------
+
+TEST_F(AnimControl, QueuedAnimationIsNotQueuedAgainNotEvenItsBlend) {
+  TestScene Scene;
+  tQFAnim* pAnim = SkeletonAnim({{"x", 0, 1}});
+  QueueAnim(m_pControl, SkeletonAnim({{"x", 0, 1}}), &Scene.m_Root, false);
+  QueueAnim(m_pControl, pAnim, &Scene.m_Root, false, 0.0f, 0x01, 500);
+  m_pControl->Animate(nullptr, 100.0f);
+  const float Value = Queue()->GetBlend(1).m_Value;
+  QueueAnim(m_pControl, pAnim, &Scene.m_Root, false, 5.0f, 0x04, 0);
+  EXPECT_EQ(Queue()->GetNumChildren(), 2);
+  EXPECT_EQ(Control().GetFreeQueueIndex(), 2);
+  EXPECT_FLOAT_EQ(Queue()->GetBlend(1).m_Value, Value);
+  EXPECT_EQ(Queue()->GetBlend(1).m_Type, 0x01u);
+  EXPECT_TRUE(m_pControl->IsAnimInQueue(pAnim));
+}
+
+TEST_F(AnimControl, LeafTakesTheAnimationsOwnRateAndTheStartFrame) {
+  TestScene Scene;
+  FakeAnimSpec Spec;
+  Spec.m_NumFrames = 40;
+  Spec.m_Fps = 24.0f;
+  Spec.m_Roots = {{"x", 0, 1}};
+  tQFAnim* pAnim = FakeAnim_New(Spec);
+  QueueAnim(m_pControl, pAnim, &Scene.m_Root, false, 6.0f);
+  EXPECT_FLOAT_EQ(QueuedLeaf(0)->GetAnimSpeed(), 24.0f);
+  EXPECT_FLOAT_EQ(QueuedLeaf(0)->Frame(), 6.0f);
+}
+
+TEST_F(AnimControl, NinthAnimationInOneFrameReusesLeafZeroAsTheNewest) {
+  TestScene Scene;
+  std::vector<tQFAnim*> Anims;
+  for (int32_t i = 0; i < 9; ++i) Anims.push_back(SkeletonAnim({{"x", 0, 1}}, 40, 0, i));
+  for (int32_t i = 0; i < 8; ++i) QueueAnim(m_pControl, Anims[i], &Scene.m_Root, false);
+  const tBlendNode* pLeafZero = Queue()->GetChild(0);
+  AssertRecorder Asserts;
+  QueueAnim(m_pControl, Anims[8], &Scene.m_Root, false);
+  ExpectReport(Asserts, "Added too many nodes to FIFO, removing oldest");
+  EXPECT_EQ(Queue()->GetNumChildren(), 8);
+  EXPECT_EQ(Queue()->GetLastChild(), pLeafZero);
+  EXPECT_EQ(QueuedLeaf(7)->GetAnim(), Anims[8]);
+  EXPECT_EQ(QueuedLeaf(0)->GetAnim(), Anims[1]);
+  EXPECT_EQ(Control().GetFreeQueueIndex(), 1);
+  EXPECT_FALSE(m_pControl->IsAnimInQueue(Anims[0]));
+}
+
+TEST_F(AnimControl, TransitionFrameHoldsAStillPoseWithAnEmptyQueue) {
+  TestScene Scene;
+  tQFAnim* pAnim = SkeletonAnim({{"x", 0, 1}}, 40);
+  QueueAnim(m_pControl, pAnim, &Scene.m_Root, false);
+  struct Row {
+    uint8_t Transition;
+    float Frame;
+  };
+  for (const Row& r : {Row{255, 39.0f}, Row{0, 0.0f}, Row{128, 40.0f * 128.0f / 255.0f}}) {
+    m_pControl->SetTransitionFrame(pAnim, r.Transition);
+    EXPECT_EQ(Queue()->GetNumChildren(), 0);
+    EXPECT_EQ(Control().GetFreeQueueIndex(), 0);
+    EXPECT_FALSE(m_pControl->IsComplete());
+    FakePose_ClearCalls();
+    m_pControl->Animate(nullptr, 16.0f);
+    ASSERT_FALSE(FakePose_Calls().empty());
+    EXPECT_EQ(FakePose_Calls()[0].m_What, "Build");
+    EXPECT_EQ(FakePose_Calls()[0].m_pAnim, pAnim);
+    EXPECT_FLOAT_EQ(FakePose_Calls()[0].m_Frame, r.Frame);
+  }
+  FakeAnimSpec NoFrames;
+  NoFrames.m_NumFrames = 0;
+  m_pControl->SetTransitionFrame(FakeAnim_New(NoFrames), 200);
+  EXPECT_FLOAT_EQ(Control().GetTransitionFrame(), 0.0f);
+}
+
+TEST_F(AnimControl, CompleteOnlyForOneFinishedPlayOnceLeaf) {
+  TestScene Scene;
+  tQFAnim* pShort = SkeletonAnim({{"x", 0, 1}}, 4);
+  tQFAnim* pShort2 = SkeletonAnim({{"x", 0, 1}}, 4);
+  QueueAnim(m_pControl, pShort, &Scene.m_Root, false, 0.0f, 0x01, 10000);
+  QueueAnim(m_pControl, pShort2, &Scene.m_Root, false, 0.0f, 0x01, 10000);
+  for (int32_t i = 0; i < 5; ++i) m_pControl->Animate(nullptr, 100.0f);
+  ASSERT_EQ(Queue()->GetNumChildren(), 2);
+  EXPECT_TRUE(QueuedLeaf(0)->IsComplete());
+  EXPECT_TRUE(QueuedLeaf(1)->IsComplete());
+  EXPECT_FALSE(m_pControl->IsComplete()) << "still blending";
+
+  tAnimControl Single;
+  QueueAnim(&Single, pShort, &Scene.m_Root, false);
+  EXPECT_FALSE(Single.IsComplete());
+  for (int32_t i = 0; i < 5; ++i) Single.Animate(nullptr, 100.0f);
+  EXPECT_TRUE(Single.IsComplete());
+}
+
+// --- Posing ------------------------------------------------------------------
+
+TEST_F(AnimControl, VisibilityHidesAtZeroAndOtherwiseShowsWithThatAlpha) {
+  TestScene Scene;
+  const FakeModelSpec Plain = PlainModel();
+  tQFWorldNode_List* pA = Scene.AddChild("a", &Plain);
+  tQFWorldNode_List* pB = Scene.AddChild("b", &Plain);
+  FakePose_SetVisibility(0, 0);
+  FakePose_SetVisibility(1, 128);
+  FakePose_SetMatrix(1, MoveTo(1.0f, 2.0f, 3.0f));
+  QueueAnim(m_pControl, SkeletonAnim({{"a", 0, 1}, {"b", 1, 1}}), &Scene.m_Root, false);
+  m_pControl->Animate(nullptr, 16.0f);
+  EXPECT_EQ(FakeWorld_Hidden(pA), 1);
+  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pA)).m_Alpha, 0);
+  EXPECT_EQ(FakeWorld_Hidden(pB), 0);
+  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pB)).m_Alpha, 128);
+  EXPECT_TRUE(SameMatrix(*pB->GetLocator().GetMatrix(), MoveTo(1.0f, 2.0f, 3.0f)));
+  m_pControl->SetVisible(false);
+  EXPECT_EQ(FakeWorld_Hidden(pB), 1);
+  m_pControl->SetVisible(true);
+  EXPECT_EQ(FakeWorld_Hidden(pA), 0);
+}
+
+TEST_F(AnimControl, InstancedModelWritesItsSlotByStreamType) {
+  const msmatrix Pose = MoveTo(4.0f, 5.0f, 6.0f);
+  for (uint8_t Stream : {uint8_t(1), uint8_t(0), uint8_t(2)}) {
+    SCOPED_TRACE(static_cast<int>(Stream));
+    FakeAnim_Reset();
+    TestScene Scene;
+    const int32_t Stride = Stream == 0 ? 12 : 64;
+    const FakeModelSpec Spec = InstancedModel(4, Stream, Stride);
+    tQFWorldNode_List* pLeaves = Scene.AddChild("leaf", &Spec);
+    TestModel* pModel = TestScene::ModelOf(pLeaves);
+    tAnimControl Control;
+    QueueAnim(&Control, SkeletonAnim({{"leaf_03", 0, 1}}), &Scene.m_Root, false);
+    FakePose_SetMatrix(0, Pose);
+    FakeModel_State(pModel).m_Spec.m_PickingCol = 6;
+    Control.Animate(nullptr, 16.0f);
+    const FakeModelState& s = FakeModel_State(pModel);
+    EXPECT_EQ(s.m_Spec.m_PickingCol, 3u);
+    const uint8_t* pSlot = s.m_InstanceData.data() + 2 * Stride;
+    if (Stream == 1) {
+      EXPECT_EQ(std::memcmp(pSlot, &Pose, sizeof(msmatrix)), 0);
+      EXPECT_TRUE(SameMatrix(*pLeaves->GetLocator().GetMatrix(), *QFMatrix_GetUnity()));
+      EXPECT_EQ(s.m_InstanceUpdates, 1);
+    } else if (Stream == 0) {
+      float Written[3];
+      std::memcpy(Written, pSlot, sizeof(Written));
+      EXPECT_FLOAT_EQ(Written[0], 4.0f);
+      EXPECT_FLOAT_EQ(Written[1], 5.0f);
+      EXPECT_FLOAT_EQ(Written[2], 6.0f);
+      EXPECT_EQ(s.m_InstanceData[static_cast<size_t>(3 * Stride)], 0) << "the next slot is untouched";
+      EXPECT_EQ(s.m_InstanceUpdates, 1);
+    } else {
+      EXPECT_TRUE(SameMatrix(*pLeaves->GetLocator().GetMatrix(), Pose));
+      EXPECT_EQ(s.m_InstanceUpdates, 0);
+    }
+  }
+}
+
+TEST_F(AnimControl, InstanceDataTooShortOrNoInstancesIsNeverWrittenPast) {
+  TestScene Scene;
+  const FakeModelSpec Short = InstancedModel(4, 1, 16);
+  const FakeModelSpec None = InstancedModel(0, 1, 64);
+  tQFWorldNode_List* pShort = Scene.AddChild("short", &Short);
+  tQFWorldNode_List* pNone = Scene.AddChild("none", &None);
+  QueueAnim(m_pControl, SkeletonAnim({{"short_1", 0, 1}, {"none_1", 1, 1}}), &Scene.m_Root, false);
+  FakeModel_State(TestScene::ModelOf(pShort)).m_Spec.m_PickingCol = 3;
+  FakePose_SetMatrix(1, MoveTo(1.0f, 1.0f, 1.0f));
+  AssertRecorder Asserts;
+  m_pControl->Animate(nullptr, 16.0f);
+  ExpectReport(Asserts, "does not fit its instance data");
+  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pShort)).m_InstanceUpdates, 0);
+  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pShort)).m_Spec.m_PickingCol, 4u) << "3 mod 4, + 1";
+  EXPECT_TRUE(SameMatrix(*pNone->GetLocator().GetMatrix(), MoveTo(1.0f, 1.0f, 1.0f)));
+}
+
+TEST_F(AnimControl, SkinnedRootFillsTheModelsStackInTheWorldNodesSpace) {
+  TestScene Scene;
+  FakeModelSpec Skin = PlainModel();
+  msmatrix Stack[3];
+  for (msmatrix& m : Stack) m = MoveTo(-9.0f, -9.0f, -9.0f);
+  Skin.m_pStack = Stack;
+  Skin.m_StackSize = 2;  // one less than the root's run
+  tQFWorldNode_List* pFrog = Scene.AddChild("Frog", &Skin);
+  tQFWorldNode_List World("world");
+  const msmatrix WorldMatrix = MoveTo(5.0f, 0.0f, 0.0f);
+  World.GetLocator().SetMatrix(&WorldMatrix, 0);
+  for (int32_t i = 0; i < 3; ++i) FakePose_SetMatrix(i, MoveTo(static_cast<float>(i + 1), 2.0f, 0.0f));
+  QueueAnim(m_pControl, SkeletonAnim({{"Frog_PELVIS", 0, 3}}), &Scene.m_Root, false);
+  m_pControl->Animate(&World, 16.0f);
+  EXPECT_TRUE(SameMatrix(Stack[0], MoveTo(1.0f - 5.0f, 2.0f, 0.0f)));
+  EXPECT_TRUE(SameMatrix(Stack[1], MoveTo(2.0f, 2.0f, 0.0f)));
+  EXPECT_TRUE(SameMatrix(Stack[2], MoveTo(-9.0f, -9.0f, -9.0f))) << "past the model's stack";
+  EXPECT_TRUE(SameMatrix(*pFrog->GetLocator().GetMatrix(), MoveTo(-4.0f, 2.0f, 0.0f)));
+  bool bPlaced = false;
+  for (const FakePoseCall& Call : FakePose_Calls())
+    if (Call.m_What == "SetPositionMatrix") bPlaced = SameMatrix(Call.m_Matrix, WorldMatrix);
+  EXPECT_TRUE(bPlaced);
+}
+
+TEST_F(AnimControl, MorphWeightsGoOnlyWhenTheCountsAgree) {
+  TestScene Scene;
+  FakeModelSpec Two = PlainModel();
+  Two.m_MorphTargets = 2;
+  FakeModelSpec Three = PlainModel();
+  Three.m_MorphTargets = 3;
+  tQFWorldNode_List* pLeg = Scene.AddChild("leg", &Two);
+  tQFWorldNode_List* pArm = Scene.AddChild("arm", &Three);
+  FakePose_SetMorph(0, {0.1f, 0.2f, 0.3f});
+  FakePose_SetMorph(1, {0.4f, 0.5f, 0.6f});
+  QueueAnim(m_pControl, SkeletonAnim({{"leg", 0, 1}, {"arm", 1, 1}}), &Scene.m_Root, false);
+  AssertRecorder Asserts;
+  m_pControl->Animate(nullptr, 16.0f);
+  ExpectReport(Asserts, "Num of Morph Targets do not match leg Model=2 Anim=3");
+  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pLeg)).m_MorphCalls, 0);
+  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pArm)).m_Morph, (std::vector<float>{0.4f, 0.5f, 0.6f}));
+}
+
+// --- Rest pose and events ----------------------------------------------------
+
+TEST_F(AnimControl, UnityAnimationQueuesTheGroupsFirstAnimationOnce) {
+  TestScene Scene;
+  tQFAnim* pIdle = SkeletonAnim({{"x", 0, 1}}, 40);
+  FakeAnim_AddGroup(FakeAnim_NewTree("//menu/items/items_anims"), "world_node idle",
+                    {pIdle, SkeletonAnim({{"x", 0, 1}})});
+  m_pControl->InitialiseAnimation(SkeletonAnim({{"x", 0, 1}}), &Scene.m_Root, true);
+  m_pControl->SetUnityAnimation(true);
+  m_pControl->SetUnityAnimation(true);
+  ASSERT_EQ(Queue()->GetNumChildren(), 1);
+  EXPECT_EQ(QueuedLeaf(0)->GetAnim(), pIdle);
+  EXPECT_FLOAT_EQ(QueuedLeaf(0)->GetAnimSpeed(), 30.0f);
+  EXPECT_FLOAT_EQ(Queue()->GetBlend(0).m_Duration, 500.0f);
+  EXPECT_EQ(Queue()->GetBlend(0).m_Type, 0x21u);
+  EXPECT_EQ(Control().GetFreeQueueIndex(), 1);
+}
+
+TEST_F(AnimControl, UnityAnimationWithoutAContainerTreeOrGroupQueuesNothing) {
+  TestScene Scene;
+  m_pControl->InitialiseAnimation(SkeletonAnim({{"x", 0, 1}}), &Scene.m_Root, true);
+  m_pControl->SetUnityAnimation(false);
+  {
+    AssertRecorder Asserts;
+    m_pControl->SetUnityAnimation(true);  // no tree
+  }
+  tQFAnimTree* pTree = FakeAnim_NewTree("//menu/items/items_anims");
+  m_pControl->SetUnityAnimation(true);  // no group
+  FakeAnim_AddGroup(pTree, "world_node idle", {});
+  {
+    AssertRecorder Asserts;
+    m_pControl->SetUnityAnimation(true);  // an empty group
+  }
+  EXPECT_EQ(Queue()->GetNumChildren(), 0);
+  EXPECT_EQ(Control().GetFreeQueueIndex(), 0);
+  m_pControl->Animate(&Scene.m_Root, 16.0f);
+}
+
+TEST_F(AnimControl, EventOfTheNewestLeafsTrackOrMinusOne) {
+  TestScene Scene;
+  EXPECT_EQ(m_pControl->GetEventTriggered(0), -1) << "never bound";
+  FakeAnimSpec Spec;
+  Spec.m_NumFrames = 40;
+  Spec.m_Roots = {{"x", 0, 1}};
+  Spec.m_EventTracks = {{{5.0f, 2}, {20.0f, 3}}};
+  tQFAnim* pAnim = FakeAnim_New(Spec);
+  m_pControl->InitialiseAnimation(pAnim, &Scene.m_Root, false);
+  EXPECT_EQ(m_pControl->GetEventTriggered(0), -1) << "empty queue";
+  QueueAnim(m_pControl, pAnim, &Scene.m_Root, false, 4.0f);
+  m_pControl->Animate(nullptr, 100.0f);  // 4 → 7
+  EXPECT_EQ(m_pControl->GetEventTriggered(0), 2);
+  EXPECT_EQ(m_pControl->GetEventTriggered(3), -1) << "a track the animation does not have";
+  EXPECT_EQ(m_pControl->GetEventTriggered(-1), -1);
+  m_pControl->Animate(nullptr, 100.0f);
+  EXPECT_EQ(m_pControl->GetEventTriggered(0), -1);
+
+  QueueAnim(m_pControl, SkeletonAnim({{"x", 0, 1}}), &Scene.m_Root, false);
+  EXPECT_EQ(m_pControl->GetEventTriggered(0), -1) << "an animation without tracks";
+  AssertRecorder Asserts;
+  QueueAnim(m_pControl, nullptr, &Scene.m_Root, false);
+  EXPECT_EQ(m_pControl->GetEventTriggered(0), -1) << "a leaf without animation";
+}
+
+// --- Life -----------------------------------------------------------------------
+
+TEST_F(AnimControl, FactoryClaimsFromHeapOneAndKeepsTheCallersHeap) {
+  tAnimControl::Init();
+  EXPECT_EQ(tMLControl3::s_pAnimCtrlFactory, &tAnimControl::CreateAnimControlFn);
+  const int32_t Before = tXQMem::GetCurrentHeap();
+  tXQMem::SetCurrentHeap(0);
+  tMLAnimControlBase* pFirst = tMLControl3::s_pAnimCtrlFactory();
+  EXPECT_EQ(tXQMem::GetCurrentHeap(), 0);
+  tMLAnimControlBase* pSecond = tMLControl3::s_pAnimCtrlFactory();
+  tXQMem_HeapI* pHeap1 = tXQMem::GetHeap(XQMem_Heap(1))->GetImpl();
+  EXPECT_NE(pHeap1->GetBlock(dynamic_cast<void*>(pFirst)), nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(dynamic_cast<void*>(pFirst)) % 16, 0u);
+  EXPECT_EQ(static_cast<tAnimControl*>(pSecond)->GetUniqueID(), static_cast<tAnimControl*>(pFirst)->GetUniqueID() + 1);
+  EXPECT_FALSE(pFirst->IsInitialised());
+  QFDelete(pFirst);
+  QFDelete(pSecond);
+  tXQMem::SetCurrentHeap(Before);
+  tMLControl3::SetAnimControllerFactory(nullptr);
+}
+
+TEST_F(AnimControl, ReleasedControllerHoldsNothingUntilBoundAgain) {
+  TestScene Scene;
+  const FakeModelSpec Plain = PlainModel();
+  Scene.AddChild("x", &Plain);
+  tQFAnim* pAnim = SkeletonAnim({{"x", 0, 1}}, 40);
+  FakeAnimSpec Tracked;
+  Tracked.m_Roots = {{"x", 0, 1}};
+  Tracked.m_EventTracks = {{{1.0f, 1}}};
+  QueueAnim(m_pControl, FakeAnim_New(Tracked), &Scene.m_Root, false);
+  m_pControl->Release();
+  EXPECT_FALSE(m_pControl->IsInitialised());
+  FakePose_ClearCalls();
+  m_pControl->Animate(&Scene.m_Root, 16.0f);
+  m_pControl->SetTransitionFrame(pAnim, 100);
+  m_pControl->SetUnityAnimation(true);
+  m_pControl->SetVisible(false);
+  EXPECT_TRUE(FakePose_Calls().empty());
+  EXPECT_FALSE(m_pControl->IsAnimInQueue(pAnim));
+  EXPECT_FALSE(m_pControl->IsComplete());
+  EXPECT_EQ(m_pControl->GetEventTriggered(0), -1);
+  EXPECT_EQ(Queue(), nullptr);
+
+  // SetAnim binds an unbound controller first.
+  QueueAnim(m_pControl, pAnim, &Scene.m_Root, false);
+  EXPECT_TRUE(m_pControl->IsInitialised());
+  EXPECT_TRUE(m_pControl->IsAnimInQueue(pAnim));
+}
+
+TEST_F(AnimControl, DestroyingABoundControllerGivesBackWhatBindingClaimed) {
+  TestScene Scene;
+  const FakeModelSpec Plain = PlainModel();
+  Scene.AddChild("leg", &Plain);
+  tQFAnim* pAnim = SkeletonAnim({{"leg_bone1", 0, 3}, {"arm", 3, 2}});
+  const int64_t Before = HeapBlocksHeld();
+  const int32_t BeforeBytes = tXQMem::UsedMem(XQMEM_NORMAL, true);
+  tMLAnimControlBase* pControl = tAnimControl::CreateAnimControlFn();
+  QueueAnim(pControl, pAnim, &Scene.m_Root, false);
+  pControl->Animate(nullptr, 16.0f);
+  EXPECT_GT(HeapBlocksHeld(), Before + 1);
+  QFDelete(pControl);
+  EXPECT_EQ(HeapBlocksHeld(), Before);
+  EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL, true), BeforeBytes);
+}
+
+TEST_F(AnimControl, ClaimThatFailsIsReportedAndLeavesTheControllerUnbound) {
+  TestScene Scene;
+  FakeAnimSpec Huge;
+  Huge.m_Roots = {{"x", 0, 1}};
+  Huge.m_NumNodes = 40000000;  // matrices beyond what a claim can hold
+  const int64_t Held = UsedBytes();  // failed claims count as claims, not as bytes
+  {
+    AssertRecorder Asserts;
+    m_pControl->InitialiseAnimation(FakeAnim_New(Huge), &Scene.m_Root, false);
+    ExpectReport(Asserts, "Failed to claim the animation arrays (40000000 nodes, 1 roots)");
+  }
+  EXPECT_FALSE(m_pControl->IsInitialised());
+  EXPECT_EQ(Queue(), nullptr);
+  EXPECT_EQ(UsedBytes(), Held);
+  {
+    HeapExhauster Full(XQMEM_NORMAL);
+    AssertRecorder Asserts;
+    m_pControl->InitialiseAnimation(TestAnim(10, 0, 30.0f, 0, {{"x", 0, 1}}), &Scene.m_Root, false);
+    ExpectReport(Asserts, "Failed to claim the animation controller's blend queue");
+    EXPECT_FALSE(m_pControl->IsInitialised());
+    m_pControl->Animate(&Scene.m_Root, 16.0f);
+  }
+  EXPECT_EQ(UsedBytes(), Held);
+}
+
+TEST_F(AnimControl, AThousandFramesOfBlendingClaimNothing) {
+  TestScene Scene;
+  const FakeModelSpec Plain = PlainModel();
+  Scene.AddChild("a", &Plain);
+  Scene.AddChild("b", &Plain);
+  QueueAnim(m_pControl, SkeletonAnim({{"a", 0, 1}, {"b", 1, 1}}, 40, tQFAnim::LOOPING), &Scene.m_Root, false);
+  m_pControl->Animate(&Scene.m_Root, 16.0f);
+  QueueAnim(m_pControl, SkeletonAnim({{"a", 0, 1}, {"b", 1, 1}}, 40, tQFAnim::LOOPING), &Scene.m_Root, false, 0.0f,
+            0x21, 100000);
+  m_pControl->Animate(&Scene.m_Root, 16.0f);
+  const int64_t Before = HeapClaimsSoFar();
+  for (int32_t i = 0; i < 1000; ++i) m_pControl->Animate(&Scene.m_Root, 16.0f);
+  EXPECT_EQ(HeapClaimsSoFar(), Before);
+  EXPECT_EQ(Queue()->GetNumChildren(), 2) << "still blending";
+}
+
+#if ORBIAN_RELEASE_BUILD
+TEST_F(AnimControl, ClearBlendQueueEmptiesTheQueue) {
+  m_pControl->ClearBlendQueue();  // never bound: nothing to clear
+  EXPECT_EQ(Queue(), nullptr);
+  EXPECT_EQ(Control().GetFreeQueueIndex(), 0);
+  TestScene Scene;
+  QueueAnim(m_pControl, SkeletonAnim({{"x", 0, 1}}), &Scene.m_Root, false);
+  QueueAnim(m_pControl, SkeletonAnim({{"x", 0, 1}}), &Scene.m_Root, false);
+  m_pControl->ClearBlendQueue();
+  EXPECT_EQ(Queue()->GetNumChildren(), 0);
+  EXPECT_EQ(Control().GetFreeQueueIndex(), 0);
+}
+
+TEST_F(AnimControl, PlaybackPercentOfTheNewestLeaf) {
+  EXPECT_FLOAT_EQ(m_pControl->GetPlaybackPercentForLastChild(), 0.0f);
+  TestScene Scene;
+  tQFAnim* pAnim = SkeletonAnim({{"x", 0, 1}}, 40);
+  m_pControl->InitialiseAnimation(pAnim, &Scene.m_Root, false);
+  EXPECT_FLOAT_EQ(m_pControl->GetPlaybackPercentForLastChild(), 0.0f);
+  QueueAnim(m_pControl, pAnim, &Scene.m_Root, false, 20.0f);
+  EXPECT_FLOAT_EQ(m_pControl->GetPlaybackPercentForLastChild(), 50.0f);
+}
+#endif
+}  // namespace
