@@ -20,10 +20,6 @@ class tQFModel {
     const qfvector& GetCentre() const;
   };
 
-  // The model's flag word (0x4000: textured passes take the material's
-  // diffuse colour).
-  uint32_t GetFlags() const;
-
   // Model flags.
   enum : uint32_t {
     MODEL_INSTANCED = 0x40,  // drawn once per instance from the instance data
@@ -47,6 +43,8 @@ class tQFModel {
   // The model's alpha, 0 to 255.
   virtual void SetAlpha(uint8_t Alpha);
 
+  // The model's flag word (0x40: instanced; 0x4000: textured passes take the
+  // material's diffuse colour).
   uint32_t GetModelFlags();
   // Instancing: the most instances the data holds (0: not instanced), the
   // picking colour (a running instance counter while instanced), the stream

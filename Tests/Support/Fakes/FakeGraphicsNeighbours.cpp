@@ -109,7 +109,6 @@ const tQFLight* tWIIModel::GetLight(int32_t Index) const {
 
 int32_t tWIIModel::GetShadowQuality() { return Fakes().m_ShadowQuality; }
 
-uint32_t tQFModel::GetFlags() const { return 0; }
 
 msmatrix* tQFModel::GetMatrixStack() {
   auto It = Fakes().m_Models.find(this);

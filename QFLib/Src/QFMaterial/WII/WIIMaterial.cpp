@@ -546,7 +546,7 @@ void tWIIMaterial::AddSpecularTexLookup(tTEV* pTEV, uint32_t ColourArg, uint32_t
 uint32_t tWIIMaterial::GetDiffuseColour(const tTEV*, tWIIModel* pModel, bool bAlpha) const {
   const tWIIShader* pShader = m_NumEffects > 0 ? ShaderOf(m_pEffect[0]) : nullptr;
   const bool bUntextured = pShader && pShader->IsUntextured();
-  uint32_t Colour = bUntextured || (pModel && (pModel->GetFlags() & kModelFlagMaterialDiffuse)) ? m_Diffuse : 0xFFFFFFFFu;
+  uint32_t Colour = bUntextured || (pModel && (pModel->GetModelFlags() & kModelFlagMaterialDiffuse)) ? m_Diffuse : 0xFFFFFFFFu;
   if (bAlpha && m_bOverrideAlpha && m_NumEffects > 0) {
     const float Value = m_pEffect[0]->GetBlend(0)->m_BlendValue;
     Colour = (Colour & 0xFFFFFF00u) | ScaledByte(static_cast<float>(Colour & 0xFF), Value);

@@ -16,4 +16,3 @@ void tQFModel::StartScene() {}
 
 void tQFModel::EndScene() {}
 
-uint32_t tQFModel::GetFlags() const { return 0; }
