@@ -1,11 +1,14 @@
 // Fuzz target: arbitrary bytes resolved as an asset path from the root with
 // group creation, looked up again, inserted as an asset, iterated, released,
-// and the root's children deleted.  Every stored name must be at most 31
+// and the groups it made deleted.  Every stored name must be at most 31
 // lower-case characters whose hash recomputes equal, and the tree must stay
-// consistent and end empty.
+// consistent and end as it started.  The tree may start with what the
+// engine's static set-up made (the built-in shaders, for one): those groups
+// and assets are counted once and left alone.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "QFAsset/QFAssetGroup.h"
@@ -56,6 +59,30 @@ int32_t CheckTree(const tQFAssetGroup* pGroup, int32_t Depth) {
   return Total;
 }
 
+// The groups of the tree as the static set-up left it.
+std::set<const tQFAssetGroup*>& StartGroups() {
+  static std::set<const tQFAssetGroup*> s_Groups;
+  return s_Groups;
+}
+
+void NoteStartGroups(const tQFAssetGroup* pGroup) {
+  StartGroups().insert(pGroup);
+  for (const tQFAssetGroup* p = pGroup->GetChild(); p; p = p->GetNext()) NoteStartGroups(p);
+}
+
+// Deletes every group below pGroup that the static set-up did not make.
+void DeleteNewGroups(tQFAssetGroup* pGroup) {
+  for (tQFAssetGroup* p = pGroup->GetChild(); p;) {
+    tQFAssetGroup* pNext = p->GetNext();
+    if (StartGroups().count(p)) {
+      DeleteNewGroups(p);
+    } else {
+      Check(p->Delete(true), "an empty group was not deleted");
+    }
+    p = pNext;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
@@ -64,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   const std::string Path(reinterpret_cast<const char*>(pData), Size);  // read up to the first zero
   tQFAssetGroup* pRoot = tQFAssetPool::GetRoot();
   tQFAssetPool::SetGroup(pRoot);
+  static const int32_t s_StartAssets = (NoteStartGroups(pRoot), CheckTree(pRoot, 0));
 
   tQFAssetGroup* pGroup = pRoot;
   tQFAssetName Name(Path.c_str(), &pGroup, true);
@@ -80,14 +108,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
     Check(pAsset != nullptr, "no asset");
     pGroup->InsertAsset(*pAsset);
     pAsset->IncRef();
-    Check(CheckTree(pRoot, 0) == 1, "inserted asset not in the tree");
+    Check(CheckTree(pRoot, 0) == s_StartAssets + 1, "inserted asset not in the tree");
     tQFAsset* pFound = pRoot->FindAsset(Path.c_str(), TestAsset::TypeID);
     Check(pFound == pAsset, "inserted asset not found by its path");
     pFound->DecRef();
     int32_t Seen = 0;
     tQFAssetIteratorBase All(pRoot, true);
     while (All.GetNext()) ++Seen;
-    Check(Seen == 1, "iteration did not see exactly the one asset");
+    Check(Seen == s_StartAssets + 1, "iteration did not see exactly the one asset more");
     char Small[8];
     pAsset->GetPath(Small, sizeof(Small));
     Check(std::strlen(Small) < sizeof(Small), "path not terminated");
@@ -96,12 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
     Check(pRoot->FindAsset(Path.c_str(), 0) == nullptr, "a path without a group found an asset");
   }
 
-  for (tQFAssetGroup* p = pRoot->GetChild(); p;) {
-    tQFAssetGroup* pNext = p->GetNext();
-    Check(p->Delete(true), "an empty group was not deleted");
-    p = pNext;
-  }
-  Check(pRoot->GetChild() == nullptr && pRoot->GetNumAssets() == 0, "tree not empty at the end");
+  DeleteNewGroups(pRoot);
+  Check(CheckTree(pRoot, 0) == s_StartAssets, "tree not as it started at the end");
   Check(TestAsset::s_Live == 0, "an asset leaked");
   Check(tQFAssetPool::GetCurrentGroup() == pRoot, "current group moved");
   return 0;
