@@ -23,37 +23,37 @@ class RandomRun {
   }
 
   // A skeleton shape, some of whose roots may leave its nodes.
-  FakeAnimSpec NewShape() {
+  FakeAnimDesc NewShape() {
     static const char* s_Names[] = {"Frog_pelvis", "leg_bone1", "leaf_03", "arm_lod1", "x", "LEAF", "tail_ref"};
-    FakeAnimSpec Spec;
-    Spec.m_bSkeleton = Pick(10) != 0;
+    FakeAnimDesc Desc;
+    Desc.m_bSkeleton = Pick(10) != 0;
     const int32_t Roots = Pick(5);
     int32_t Offset = 0;
     for (int32_t r = 0; r < Roots; ++r) {
       const int32_t Size = Pick(6) - 1;
-      Spec.m_Roots.push_back({s_Names[Pick(7)], Pick(4) == 0 ? Pick(9) : Offset, Size});
+      Desc.m_Roots.push_back({s_Names[Pick(7)], Pick(4) == 0 ? Pick(9) : Offset, Size});
       Offset += Size > 0 ? Size : 0;
     }
-    Spec.m_NumNodes = Pick(3) == 0 ? Pick(9) : -1;
-    return Spec;
+    Desc.m_NumNodes = Pick(3) == 0 ? Pick(9) : -1;
+    return Desc;
   }
 
   // An animation of the shape.
-  tQFAnim* NewAnim(const FakeAnimSpec& Shape) {
-    FakeAnimSpec Spec = Shape;
+  tQFAnim* NewAnim(const FakeAnimDesc& Shape) {
+    FakeAnimDesc Desc = Shape;
     static const uint32_t s_Flags[] = {0, tQFAnim::LOOPING, tQFAnim::MIRRORED, tQFAnim::LOOPING | tQFAnim::MIRRORED};
-    Spec.m_NumFrames = Pick(4) == 0 ? Pick(3) : 1 + Pick(60);
-    Spec.m_Fps = static_cast<float>(Pick(3) * 15);
-    Spec.m_Flags = s_Flags[Pick(4)];
-    Spec.m_ID = Pick(100);
-    Spec.m_Event1 = Pick(2) ? Between(-2.0f, 60.0f) : -1.0f;
-    Spec.m_Event2 = Pick(2) ? Between(-2.0f, 60.0f) : -1.0f;
+    Desc.m_NumFrames = Pick(4) == 0 ? Pick(3) : 1 + Pick(60);
+    Desc.m_Fps = static_cast<float>(Pick(3) * 15);
+    Desc.m_Flags = s_Flags[Pick(4)];
+    Desc.m_ID = Pick(100);
+    Desc.m_Event1 = Pick(2) ? Between(-2.0f, 60.0f) : -1.0f;
+    Desc.m_Event2 = Pick(2) ? Between(-2.0f, 60.0f) : -1.0f;
     if (Pick(2))
-      for (int32_t f = 0; f < Spec.m_NumFrames; ++f)
-        Spec.m_Locator.push_back(qfvector(Between(-5, 5), Between(-5, 5), Between(-5, 5), Between(-4, 4)));
+      for (int32_t f = 0; f < Desc.m_NumFrames; ++f)
+        Desc.m_Locator.push_back(qfvector(Between(-5, 5), Between(-5, 5), Between(-5, 5), Between(-4, 4)));
     const int32_t Tracks = Pick(3);
-    for (int32_t t = 0; t < Tracks; ++t) Spec.m_EventTracks.push_back({{Between(0, 60), Pick(5)}});
-    return FakeAnim_New(Spec);
+    for (int32_t t = 0; t < Tracks; ++t) Desc.m_EventTracks.push_back({{Between(0, 60), Pick(5)}});
+    return FakeAnim_New(Desc);
   }
 
   // A scene of children named from the same names, drawing random models.
@@ -67,18 +67,18 @@ class RandomRun {
         pScene->AddChild(s_Names[Pick(8)], nullptr);
         continue;
       }
-      FakeModelSpec Spec;
+      FakeModelDesc Desc;
       static const int32_t s_Strides[] = {0, 8, 12, 16, 64, -4};
-      Spec.m_Flags = Pick(2) ? static_cast<uint32_t>(tQFModel::MODEL_INSTANCED) : 0u;
-      Spec.m_MaxInstances = static_cast<uint16_t>(Pick(5));
-      Spec.m_PickingCol = static_cast<uint32_t>(Pick(20));
-      Spec.m_Streams = static_cast<uint8_t>(Pick(3));
-      Spec.m_Stride = s_Strides[Pick(6)];
-      Spec.m_MorphTargets = Pick(4);
-      Spec.m_StackSize = Pick(5);
-      m_Stacks.emplace_back(static_cast<size_t>(Spec.m_StackSize), *QFMatrix_GetUnity());
-      Spec.m_pStack = m_Stacks.back().empty() ? nullptr : m_Stacks.back().data();
-      pScene->AddChild(s_Names[Pick(8)], &Spec);
+      Desc.m_Flags = Pick(2) ? static_cast<uint32_t>(tQFModel::MODEL_INSTANCED) : 0u;
+      Desc.m_MaxInstances = static_cast<uint16_t>(Pick(5));
+      Desc.m_PickingCol = static_cast<uint32_t>(Pick(20));
+      Desc.m_Streams = static_cast<uint8_t>(Pick(3));
+      Desc.m_Stride = s_Strides[Pick(6)];
+      Desc.m_MorphTargets = Pick(4);
+      Desc.m_StackSize = Pick(5);
+      m_Stacks.emplace_back(static_cast<size_t>(Desc.m_StackSize), *QFMatrix_GetUnity());
+      Desc.m_pStack = m_Stacks.back().empty() ? nullptr : m_Stacks.back().data();
+      pScene->AddChild(s_Names[Pick(8)], &Desc);
     }
     return pScene;
   }
@@ -95,7 +95,7 @@ class RandomRun {
     }
   }
 
-  tQFAnim* AnyAnimOf(const FakeAnimSpec& Shape) { return Pick(20) == 0 ? nullptr : NewAnim(Shape); }
+  tQFAnim* AnyAnimOf(const FakeAnimDesc& Shape) { return Pick(20) == 0 ? nullptr : NewAnim(Shape); }
 
   tQFAnim* AnyAnim() { return Pick(20) == 0 ? nullptr : m_Anims[static_cast<size_t>(Pick(4))]; }
 
@@ -135,7 +135,7 @@ class RandomRun {
   }
 
   std::mt19937 m_Rng;
-  FakeAnimSpec m_Shape;
+  FakeAnimDesc m_Shape;
   std::vector<tQFAnim*> m_Anims;
   TestScene* m_pScene = nullptr;
   std::deque<std::unique_ptr<TestScene>> m_Scenes;
@@ -171,7 +171,7 @@ TEST_F(AnimControlRandom, FifoUnderRandomChildrenAndStepsStaysSound) {
     FakeAnim_Reset();
     RandomRun Run(Seed);
     AssertRecorder Asserts;
-    const FakeAnimSpec Shape = Run.NewShape();
+    const FakeAnimDesc Shape = Run.NewShape();
     tBlendFIFO Queue("q", Run.Pick(2) ? tBlendFIFO::tMode_Queue : tBlendFIFO::tMode_Immediate);
     tBlendFIFO Inner("inner", tBlendFIFO::tMode_Immediate);
     tBlendAnim Leaves[12];

@@ -36,16 +36,16 @@ tQFAnim* SkeletonAnim(const std::vector<FakeAnimRoot>& Roots, int32_t Frames = 4
   return TestAnim(Frames, Flags, 30.0f, ID, Roots);
 }
 
-FakeModelSpec PlainModel() { return FakeModelSpec(); }
+FakeModelDesc PlainModel() { return FakeModelDesc(); }
 
-FakeModelSpec InstancedModel(uint16_t MaxInstances, uint8_t Streams, int32_t Stride, uint32_t PickingCol = 0) {
-  FakeModelSpec Spec;
-  Spec.m_Flags = tQFModel::MODEL_INSTANCED;
-  Spec.m_MaxInstances = MaxInstances;
-  Spec.m_Streams = Streams;
-  Spec.m_Stride = Stride;
-  Spec.m_PickingCol = PickingCol;
-  return Spec;
+FakeModelDesc InstancedModel(uint16_t MaxInstances, uint8_t Streams, int32_t Stride, uint32_t PickingCol = 0) {
+  FakeModelDesc Desc;
+  Desc.m_Flags = tQFModel::MODEL_INSTANCED;
+  Desc.m_MaxInstances = MaxInstances;
+  Desc.m_Streams = Streams;
+  Desc.m_Stride = Stride;
+  Desc.m_PickingCol = PickingCol;
+  return Desc;
 }
 
 bool SameMatrix(const msmatrix& a, const msmatrix& b) {
@@ -98,19 +98,19 @@ TEST_F(AnimControl, BindsEachRootToTheChildItsNameGives) {
 
 TEST_F(AnimControl, InstancedChildBindsTheNodeItsNameStartsAndRestartsItsCount) {
   TestScene Scene;
-  const FakeModelSpec Plain = PlainModel();
-  const FakeModelSpec Instanced = InstancedModel(4, 1, 64, 5);
+  const FakeModelDesc Plain = PlainModel();
+  const FakeModelDesc Instanced = InstancedModel(4, 1, 64, 5);
   Scene.AddChild("leaf", &Plain);  // a plain model is no instance set
   tQFWorldNode_List* pLeaves = Scene.AddChild("Leaf", &Instanced);
   Scene.AddChild("lea", &Instanced);  // "lea" is not followed by '_'
   Control().InitialiseAnimation(SkeletonAnim({{"leaf_03", 0, 1}}), &Scene.m_Root, false);
   EXPECT_EQ(Control().GetBoundNode(0), pLeaves);
-  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pLeaves)).m_Spec.m_PickingCol, 0u);
+  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pLeaves)).m_Desc.m_PickingCol, 0u);
 }
 
 TEST_F(AnimControl, UnboundNodeIsPassedByWhenShownAndPosed) {
   TestScene Scene;
-  const FakeModelSpec Plain = PlainModel();
+  const FakeModelDesc Plain = PlainModel();
   tQFWorldNode_List* pLeg = Scene.AddChild("leg", &Plain);
   tQFWorldNode_List* pStranger = Scene.AddChild("tail", &Plain);
   AssertRecorder Asserts;
@@ -144,20 +144,20 @@ TEST_F(AnimControl, ContainerBindsTheFirstChildAsEntryZeroAndPlacesIt) {
 
 TEST_F(AnimControl, RootsOutsideTheNodesAndAnimationsWithoutSkeletonBindNothing) {
   TestScene Scene;
-  const FakeModelSpec Plain = PlainModel();
+  const FakeModelDesc Plain = PlainModel();
   tQFWorldNode_List* pLeg = Scene.AddChild("leg", &Plain);
-  FakeAnimSpec Spec;
-  Spec.m_NumFrames = 10;
-  Spec.m_Roots = {{"leg", 0, 1}, {"arm", 1, 9}};
-  Spec.m_NumNodes = 3;  // the second run leaves the nodes
+  FakeAnimDesc Desc;
+  Desc.m_NumFrames = 10;
+  Desc.m_Roots = {{"leg", 0, 1}, {"arm", 1, 9}};
+  Desc.m_NumNodes = 3;  // the second run leaves the nodes
   AssertRecorder Asserts;
-  QueueAnim(m_pControl, FakeAnim_New(Spec), &Scene.m_Root, false);
+  QueueAnim(m_pControl, FakeAnim_New(Desc), &Scene.m_Root, false);
   EXPECT_EQ(Control().GetBoundNode(0), pLeg);
   EXPECT_EQ(Control().GetBoundNode(1), nullptr);
   m_pControl->Animate(nullptr, 16.0f);
   EXPECT_EQ(FakeWorld_Hidden(pLeg), 0);
 
-  FakeAnimSpec Bare;
+  FakeAnimDesc Bare;
   Bare.m_bSkeleton = false;
   tAnimControl Other;
   QueueAnim(&Other, FakeAnim_New(Bare), &Scene.m_Root, false);
@@ -186,11 +186,11 @@ TEST_F(AnimControl, QueuedAnimationIsNotQueuedAgainNotEvenItsBlend) {
 
 TEST_F(AnimControl, LeafTakesTheAnimationsOwnRateAndTheStartFrame) {
   TestScene Scene;
-  FakeAnimSpec Spec;
-  Spec.m_NumFrames = 40;
-  Spec.m_Fps = 24.0f;
-  Spec.m_Roots = {{"x", 0, 1}};
-  tQFAnim* pAnim = FakeAnim_New(Spec);
+  FakeAnimDesc Desc;
+  Desc.m_NumFrames = 40;
+  Desc.m_Fps = 24.0f;
+  Desc.m_Roots = {{"x", 0, 1}};
+  tQFAnim* pAnim = FakeAnim_New(Desc);
   QueueAnim(m_pControl, pAnim, &Scene.m_Root, false, 6.0f);
   EXPECT_FLOAT_EQ(QueuedLeaf(0)->GetAnimSpeed(), 24.0f);
   EXPECT_FLOAT_EQ(QueuedLeaf(0)->Frame(), 6.0f);
@@ -233,7 +233,7 @@ TEST_F(AnimControl, TransitionFrameHoldsAStillPoseWithAnEmptyQueue) {
     EXPECT_EQ(FakePose_Calls()[0].m_pAnim, pAnim);
     EXPECT_FLOAT_EQ(FakePose_Calls()[0].m_Frame, r.Frame);
   }
-  FakeAnimSpec NoFrames;
+  FakeAnimDesc NoFrames;
   NoFrames.m_NumFrames = 0;
   m_pControl->SetTransitionFrame(FakeAnim_New(NoFrames), 200);
   EXPECT_FLOAT_EQ(Control().GetTransitionFrame(), 0.0f);
@@ -262,7 +262,7 @@ TEST_F(AnimControl, CompleteOnlyForOneFinishedPlayOnceLeaf) {
 
 TEST_F(AnimControl, VisibilityHidesAtZeroAndOtherwiseShowsWithThatAlpha) {
   TestScene Scene;
-  const FakeModelSpec Plain = PlainModel();
+  const FakeModelDesc Plain = PlainModel();
   tQFWorldNode_List* pA = Scene.AddChild("a", &Plain);
   tQFWorldNode_List* pB = Scene.AddChild("b", &Plain);
   FakePose_SetVisibility(0, 0);
@@ -288,16 +288,16 @@ TEST_F(AnimControl, InstancedModelWritesItsSlotByStreamType) {
     FakeAnim_Reset();
     TestScene Scene;
     const int32_t Stride = Stream == 0 ? 12 : 64;
-    const FakeModelSpec Spec = InstancedModel(4, Stream, Stride);
-    tQFWorldNode_List* pLeaves = Scene.AddChild("leaf", &Spec);
+    const FakeModelDesc Desc = InstancedModel(4, Stream, Stride);
+    tQFWorldNode_List* pLeaves = Scene.AddChild("leaf", &Desc);
     TestModel* pModel = TestScene::ModelOf(pLeaves);
     tAnimControl Control;
     QueueAnim(&Control, SkeletonAnim({{"leaf_03", 0, 1}}), &Scene.m_Root, false);
     FakePose_SetMatrix(0, Pose);
-    FakeModel_State(pModel).m_Spec.m_PickingCol = 6;
+    FakeModel_State(pModel).m_Desc.m_PickingCol = 6;
     Control.Animate(nullptr, 16.0f);
     const FakeModelState& s = FakeModel_State(pModel);
-    EXPECT_EQ(s.m_Spec.m_PickingCol, 3u);
+    EXPECT_EQ(s.m_Desc.m_PickingCol, 3u);
     const uint8_t* pSlot = s.m_InstanceData.data() + 2 * Stride;
     if (Stream == 1) {
       EXPECT_EQ(std::memcmp(pSlot, &Pose, sizeof(msmatrix)), 0);
@@ -320,24 +320,24 @@ TEST_F(AnimControl, InstancedModelWritesItsSlotByStreamType) {
 
 TEST_F(AnimControl, InstanceDataTooShortOrNoInstancesIsNeverWrittenPast) {
   TestScene Scene;
-  const FakeModelSpec Short = InstancedModel(4, 1, 16);
-  const FakeModelSpec None = InstancedModel(0, 1, 64);
+  const FakeModelDesc Short = InstancedModel(4, 1, 16);
+  const FakeModelDesc None = InstancedModel(0, 1, 64);
   tQFWorldNode_List* pShort = Scene.AddChild("short", &Short);
   tQFWorldNode_List* pNone = Scene.AddChild("none", &None);
   QueueAnim(m_pControl, SkeletonAnim({{"short_1", 0, 1}, {"none_1", 1, 1}}), &Scene.m_Root, false);
-  FakeModel_State(TestScene::ModelOf(pShort)).m_Spec.m_PickingCol = 3;
+  FakeModel_State(TestScene::ModelOf(pShort)).m_Desc.m_PickingCol = 3;
   FakePose_SetMatrix(1, MoveTo(1.0f, 1.0f, 1.0f));
   AssertRecorder Asserts;
   m_pControl->Animate(nullptr, 16.0f);
   ExpectReport(Asserts, "does not fit its instance data");
   EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pShort)).m_InstanceUpdates, 0);
-  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pShort)).m_Spec.m_PickingCol, 4u) << "3 mod 4, + 1";
+  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pShort)).m_Desc.m_PickingCol, 4u) << "3 mod 4, + 1";
   EXPECT_TRUE(SameMatrix(*pNone->GetLocator().GetMatrix(), MoveTo(1.0f, 1.0f, 1.0f)));
 }
 
 TEST_F(AnimControl, SkinnedRootFillsTheModelsStackInTheWorldNodesSpace) {
   TestScene Scene;
-  FakeModelSpec Skin = PlainModel();
+  FakeModelDesc Skin = PlainModel();
   msmatrix Stack[3];
   for (msmatrix& m : Stack) m = MoveTo(-9.0f, -9.0f, -9.0f);
   Skin.m_pStack = Stack;
@@ -361,9 +361,9 @@ TEST_F(AnimControl, SkinnedRootFillsTheModelsStackInTheWorldNodesSpace) {
 
 TEST_F(AnimControl, MorphWeightsGoOnlyWhenTheCountsAgree) {
   TestScene Scene;
-  FakeModelSpec Two = PlainModel();
+  FakeModelDesc Two = PlainModel();
   Two.m_MorphTargets = 2;
-  FakeModelSpec Three = PlainModel();
+  FakeModelDesc Three = PlainModel();
   Three.m_MorphTargets = 3;
   tQFWorldNode_List* pLeg = Scene.AddChild("leg", &Two);
   tQFWorldNode_List* pArm = Scene.AddChild("arm", &Three);
@@ -418,11 +418,11 @@ TEST_F(AnimControl, UnityAnimationWithoutAContainerTreeOrGroupQueuesNothing) {
 TEST_F(AnimControl, EventOfTheNewestLeafsTrackOrMinusOne) {
   TestScene Scene;
   EXPECT_EQ(m_pControl->GetEventTriggered(0), -1) << "never bound";
-  FakeAnimSpec Spec;
-  Spec.m_NumFrames = 40;
-  Spec.m_Roots = {{"x", 0, 1}};
-  Spec.m_EventTracks = {{{5.0f, 2}, {20.0f, 3}}};
-  tQFAnim* pAnim = FakeAnim_New(Spec);
+  FakeAnimDesc Desc;
+  Desc.m_NumFrames = 40;
+  Desc.m_Roots = {{"x", 0, 1}};
+  Desc.m_EventTracks = {{{5.0f, 2}, {20.0f, 3}}};
+  tQFAnim* pAnim = FakeAnim_New(Desc);
   m_pControl->InitialiseAnimation(pAnim, &Scene.m_Root, false);
   EXPECT_EQ(m_pControl->GetEventTriggered(0), -1) << "empty queue";
   QueueAnim(m_pControl, pAnim, &Scene.m_Root, false, 4.0f);
@@ -463,10 +463,10 @@ TEST_F(AnimControl, FactoryClaimsFromHeapOneAndKeepsTheCallersHeap) {
 
 TEST_F(AnimControl, ReleasedControllerHoldsNothingUntilBoundAgain) {
   TestScene Scene;
-  const FakeModelSpec Plain = PlainModel();
+  const FakeModelDesc Plain = PlainModel();
   Scene.AddChild("x", &Plain);
   tQFAnim* pAnim = SkeletonAnim({{"x", 0, 1}}, 40);
-  FakeAnimSpec Tracked;
+  FakeAnimDesc Tracked;
   Tracked.m_Roots = {{"x", 0, 1}};
   Tracked.m_EventTracks = {{{1.0f, 1}}};
   QueueAnim(m_pControl, FakeAnim_New(Tracked), &Scene.m_Root, false);
@@ -491,7 +491,7 @@ TEST_F(AnimControl, ReleasedControllerHoldsNothingUntilBoundAgain) {
 
 TEST_F(AnimControl, DestroyingABoundControllerGivesBackWhatBindingClaimed) {
   TestScene Scene;
-  const FakeModelSpec Plain = PlainModel();
+  const FakeModelDesc Plain = PlainModel();
   Scene.AddChild("leg", &Plain);
   tQFAnim* pAnim = SkeletonAnim({{"leg_bone1", 0, 3}, {"arm", 3, 2}});
   const int64_t Before = HeapBlocksHeld();
@@ -507,7 +507,7 @@ TEST_F(AnimControl, DestroyingABoundControllerGivesBackWhatBindingClaimed) {
 
 TEST_F(AnimControl, ClaimThatFailsIsReportedAndLeavesTheControllerUnbound) {
   TestScene Scene;
-  FakeAnimSpec Huge;
+  FakeAnimDesc Huge;
   Huge.m_Roots = {{"x", 0, 1}};
   Huge.m_NumNodes = 40000000;  // matrices beyond what a claim can hold
   const int64_t Held = UsedBytes();  // failed claims count as claims, not as bytes
@@ -532,7 +532,7 @@ TEST_F(AnimControl, ClaimThatFailsIsReportedAndLeavesTheControllerUnbound) {
 
 TEST_F(AnimControl, AThousandFramesOfBlendingClaimNothing) {
   TestScene Scene;
-  const FakeModelSpec Plain = PlainModel();
+  const FakeModelDesc Plain = PlainModel();
   Scene.AddChild("a", &Plain);
   Scene.AddChild("b", &Plain);
   QueueAnim(m_pControl, SkeletonAnim({{"a", 0, 1}, {"b", 1, 1}}, 40, tQFAnim::LOOPING), &Scene.m_Root, false);

@@ -10,12 +10,12 @@ using AnimList = AnimTest;
 
 // An animation whose locator moves along x by the given positions, one a frame.
 tQFAnim* MovingAnim(const std::vector<float>& Xs, bool bLooping = false, float Heading = 0.0f) {
-  FakeAnimSpec Spec;
-  Spec.m_NumFrames = static_cast<int32_t>(Xs.size());
-  Spec.m_Flags = bLooping ? static_cast<uint32_t>(tQFAnim::LOOPING) : 0u;
-  Spec.m_Roots = {{"root", 0, 1}};
-  for (float x : Xs) Spec.m_Locator.push_back(qfvector(x, 0.0f, 0.0f, Heading));
-  return FakeAnim_New(Spec);
+  FakeAnimDesc Desc;
+  Desc.m_NumFrames = static_cast<int32_t>(Xs.size());
+  Desc.m_Flags = bLooping ? static_cast<uint32_t>(tQFAnim::LOOPING) : 0u;
+  Desc.m_Roots = {{"root", 0, 1}};
+  for (float x : Xs) Desc.m_Locator.push_back(qfvector(x, 0.0f, 0.0f, Heading));
+  return FakeAnim_New(Desc);
 }
 
 // A leaf that stepped from frame From to frame To.

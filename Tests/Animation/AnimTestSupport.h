@@ -27,9 +27,9 @@ class TestModel : public tWIIModel, public tQFWorldProcessAPI {
 class TestScene {
  public:
   TestScene() : m_Root("root") {}
-  // A child at the end of the root's children; with a model spec it draws a
-  // model of that spec.
-  tQFWorldNode_List* AddChild(const char* pName, const FakeModelSpec* pModel = nullptr) {
+  // A child at the end of the root's children; with a model description it draws a
+  // model of that description.
+  tQFWorldNode_List* AddChild(const char* pName, const FakeModelDesc* pModel = nullptr) {
     m_Children.emplace_back(new tQFWorldNode_List(pName));
     tQFWorldNode_List* pChild = m_Children.back().get();
     if (pModel) {
@@ -54,13 +54,13 @@ class TestScene {
 // An animation of the fake animation data (roots: its skeleton).
 inline tQFAnim* TestAnim(int32_t Frames, uint32_t Flags = 0, float Fps = 30.0f, int32_t ID = 0,
                          const std::vector<FakeAnimRoot>& Roots = {}) {
-  FakeAnimSpec Spec;
-  Spec.m_NumFrames = Frames;
-  Spec.m_Flags = Flags;
-  Spec.m_Fps = Fps;
-  Spec.m_ID = ID;
-  Spec.m_Roots = Roots;
-  return FakeAnim_New(Spec);
+  FakeAnimDesc Desc;
+  Desc.m_NumFrames = Frames;
+  Desc.m_Flags = Flags;
+  Desc.m_Fps = Fps;
+  Desc.m_ID = ID;
+  Desc.m_Roots = Roots;
+  return FakeAnim_New(Desc);
 }
 
 // A translation matrix.

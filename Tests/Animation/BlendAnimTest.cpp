@@ -70,12 +70,12 @@ TEST_F(BlendAnim, PlayOnceEndsOnTheLastFrameComplete) {
 }
 
 TEST_F(BlendAnim, EachEventFrameCrossedIsShownOnce) {
-  FakeAnimSpec Spec;
-  Spec.m_NumFrames = 10;
-  Spec.m_Event1 = 5.0f;
-  Spec.m_Event2 = 9.0f;
+  FakeAnimDesc Desc;
+  Desc.m_NumFrames = 10;
+  Desc.m_Event1 = 5.0f;
+  Desc.m_Event2 = 9.0f;
   tBlendAnim Leaf;
-  PlayLeaf(Leaf, FakeAnim_New(Spec), 20.0f);
+  PlayLeaf(Leaf, FakeAnim_New(Desc), 20.0f);
   Leaf.SetFrame(4.0f);
   Leaf.Animate(100.0f);  // 4 → 6 crosses 5
   EXPECT_FLOAT_EQ(Leaf.Frame(), 5.0f);
@@ -132,12 +132,12 @@ TEST_F(BlendAnim, FramesOutsideTheAnimationAreReported) {
 }
 
 TEST_F(BlendAnim, AlignCLocPlacesTheRootLocatorAtTheActor) {
-  FakeAnimSpec Spec;
-  Spec.m_NumFrames = 2;
-  Spec.m_Locator = {qfvector(1.0f, 2.0f, 3.0f, 0.5f), qfvector(1.0f, 2.0f, 3.0f, 0.5f)};
+  FakeAnimDesc Desc;
+  Desc.m_NumFrames = 2;
+  Desc.m_Locator = {qfvector(1.0f, 2.0f, 3.0f, 0.5f), qfvector(1.0f, 2.0f, 3.0f, 0.5f)};
   tBlendAnim Leaf;
   EXPECT_FLOAT_EQ(Leaf.AlignCLoc(qfvector(5.0f, 5.0f, 5.0f, 0.0f), 0.0f, false), 0.0f);
-  PlayLeaf(Leaf, FakeAnim_New(Spec), -1.0f);
+  PlayLeaf(Leaf, FakeAnim_New(Desc), -1.0f);
   const float Turn = 1.5707964f;
   const float Heading = Leaf.AlignCLoc(qfvector(10.0f, 20.0f, 30.0f, 0.25f), Turn, false);
   EXPECT_NEAR(Heading, Turn + 0.5f, 1e-5f);

@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
   ScopedTestScreen Screen(GXEurgb60Hz480IntDf);
   TestScreen_Start2D();
   TempFolder Disc("orbian-bench-text");
-  const TestFontSpec Spec = TestFont_Kerned(7, 14, 8);
-  const std::vector<uint8_t> Fnt = TestFont_Bytes(Spec), Pages = TestFont_Pages(Spec);
+  const TestFontDesc Desc = TestFont_Kerned(7, 14, 8);
+  const std::vector<uint8_t> Fnt = TestFont_Bytes(Desc), Pages = TestFont_Pages(Desc);
   Disc.WriteBytes("bench.fnt", Fnt.data(), Fnt.size());
   Disc.WriteBytes("bench.ast", Pages.data(), Pages.size());
   HostDVDSetFolders(Disc.Path(), Disc.Path());

@@ -40,13 +40,13 @@ void FontTest::TearDown() {
   PackageTest::TearDown();
 }
 
-void FontTest::Write(const std::string& Name, const TestFontSpec& Spec) {
-  WriteBytes(Name + ".fnt", TestFont_Bytes(Spec));
-  WriteBytes(Name + ".ast", TestFont_Pages(Spec));
+void FontTest::Write(const std::string& Name, const TestFontDesc& Desc) {
+  WriteBytes(Name + ".fnt", TestFont_Bytes(Desc));
+  WriteBytes(Name + ".ast", TestFont_Pages(Desc));
 }
 
-msfont* FontTest::Load(const std::string& Name, const TestFontSpec& Spec) {
-  Write(Name, Spec);
+msfont* FontTest::Load(const std::string& Name, const TestFontDesc& Desc) {
+  Write(Name, Desc);
   msfont* pFont = QFFont_LoadFont(Name.c_str());
   EXPECT_NE(pFont, nullptr) << Name << "\n" << m_Asserts.Describe();
   if (pFont) m_Fonts.push_back(pFont);

@@ -36,9 +36,9 @@ class FontTest : public PackageTest {
   void TearDown() override;
 
   // Writes Name.fnt and the package Name.ast.
-  void Write(const std::string& Name, const TestFontSpec& Spec);
+  void Write(const std::string& Name, const TestFontDesc& Desc);
   // Writes and loads the font (a failure of the test when it does not load).
-  msfont* Load(const std::string& Name, const TestFontSpec& Spec);
+  msfont* Load(const std::string& Name, const TestFontDesc& Desc);
   // Loads a package of I8 images of those names and sizes as the group
   // "//<Package>"; each image is then "//<Package>/<name>".
   void Images(const std::string& Package, const std::vector<std::pair<std::string, std::pair<int, int>>>& Sizes);

@@ -14,20 +14,20 @@ class FontLoad : public FontTest {
 };
 
 TEST_F(FontLoad, Version5ReadsEachFieldFromItsOffset) {
-  TestFontSpec Spec = TestFont_Kerned(7, 14, 9);
-  Spec.m_BaseLine = 12;
-  Spec.m_ExtraLineHeight = 3;
-  Spec.m_GlyphSpacing = 2;
-  Spec.m_GlyphRenderBorder = 4;
-  Spec.m_Glyphs[33].m_U = 1.5f;
-  Spec.m_Glyphs[33].m_VOffset = -2.25f;
-  Spec.m_Kerning[5 * 128 + 6] = 42;
-  Spec.m_Pages[0][0x41] = 77;
-  const std::vector<uint8_t> Bytes = TestFont_Bytes(Spec);
+  TestFontDesc Desc = TestFont_Kerned(7, 14, 9);
+  Desc.m_BaseLine = 12;
+  Desc.m_ExtraLineHeight = 3;
+  Desc.m_GlyphSpacing = 2;
+  Desc.m_GlyphRenderBorder = 4;
+  Desc.m_Glyphs[33].m_U = 1.5f;
+  Desc.m_Glyphs[33].m_VOffset = -2.25f;
+  Desc.m_Kerning[5 * 128 + 6] = 42;
+  Desc.m_Pages[0][0x41] = 77;
+  const std::vector<uint8_t> Bytes = TestFont_Bytes(Desc);
   ASSERT_EQ(Bytes.size(), 15508u);
   EXPECT_EQ(Bytes[32 + 'A'], 'A' - 32) << "CharLookUp at 32";
 
-  msfont* pFont = Load("fonts/v5", Spec);
+  msfont* pFont = Load("fonts/v5", Desc);
   ASSERT_NE(pFont, nullptr);
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
   EXPECT_EQ(pFont->Height, 14);
@@ -64,14 +64,14 @@ TEST_F(FontLoad, OlderVersionsLeaveTheAbsentWordsOut) {
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.m_Version);
-    TestFontSpec Spec = TestFont_Fixed(7, 14);
-    Spec.m_Version = c.m_Version;
-    Spec.m_ExtraLineHeight = 3;
-    Spec.m_GlyphSpacing = 2;
-    Spec.m_GlyphRenderBorder = 4;
+    TestFontDesc Desc = TestFont_Fixed(7, 14);
+    Desc.m_Version = c.m_Version;
+    Desc.m_ExtraLineHeight = 3;
+    Desc.m_GlyphSpacing = 2;
+    Desc.m_GlyphRenderBorder = 4;
     m_Asserts.Clear();
     const std::string Name = "fonts/old" + std::to_string(c.m_Version);
-    msfont* pFont = Load(Name, Spec);
+    msfont* pFont = Load(Name, Desc);
     ASSERT_NE(pFont, nullptr);
     EXPECT_EQ(pFont->ExtraLineHeight, c.m_Extra);
     EXPECT_EQ(pFont->GlyphSpacing, c.m_Spacing);
@@ -91,15 +91,15 @@ TEST_F(FontLoad, OlderVersionsLeaveTheAbsentWordsOut) {
 }
 
 TEST_F(FontLoad, MissingFilesFailAndLeaveTheHeapAsItWas) {
-  const TestFontSpec Spec = TestFont_Fixed(7, 14);
-  Write("fonts/warm", Spec);
+  const TestFontDesc Desc = TestFont_Fixed(7, 14);
+  Write("fonts/warm", Desc);
   QFFont_ReleaseFont(QFFont_LoadFont("fonts/warm"));  // the first load sets up what stays
   const int32_t Free = FreeBytes();
   EXPECT_EQ(QFFont_LoadFont("fonts/none"), nullptr);
   EXPECT_TRUE(Asserted("Failed to load FNT file 'fonts/none.fnt'")) << m_Asserts.Describe();
   EXPECT_EQ(FreeBytes(), Free);
 
-  WriteBytes("fonts/nopages.fnt", TestFont_Bytes(Spec));
+  WriteBytes("fonts/nopages.fnt", TestFont_Bytes(Desc));
   m_Asserts.Clear();
   EXPECT_EQ(QFFont_LoadFont("fonts/nopages"), nullptr);
   EXPECT_TRUE(Asserted("Failed to load font texture file 'fonts/nopages'")) << m_Asserts.Describe();
@@ -107,7 +107,7 @@ TEST_F(FontLoad, MissingFilesFailAndLeaveTheHeapAsItWas) {
 }
 
 TEST_F(FontLoad, CorruptFilesAreRefusedWithNothingClaimed) {
-  const TestFontSpec Good = TestFont_Kerned(7, 14, 8);
+  const TestFontDesc Good = TestFont_Kerned(7, 14, 8);
   const std::vector<uint8_t> GoodBytes = TestFont_Bytes(Good);
   struct {
     const char* m_pWhy;
@@ -122,7 +122,7 @@ TEST_F(FontLoad, CorruptFilesAreRefusedWithNothingClaimed) {
       {"kerning rows longer than 2^31", {}},
       {"kerning table does not fit", std::vector<uint8_t>(GoodBytes.begin(), GoodBytes.end() - 1)},
   };
-  TestFontSpec s = Good;
+  TestFontDesc s = Good;
   s.m_NoOfCharsField = 0;
   Cases[1].m_Bytes = TestFont_Bytes(s);
   s = Good;
@@ -160,11 +160,11 @@ TEST_F(FontLoad, CorruptFilesAreRefusedWithNothingClaimed) {
 }
 
 TEST_F(FontLoad, EntriesNamingMissingGlyphsCountAsUnmapped) {
-  TestFontSpec Spec = TestFont_Fixed(7, 14);
-  Spec.m_Pages[0][0x41] = 95;     // past the last glyph
-  Spec.m_PageMap[0x20] = 3;       // past the one page
-  Spec.m_CharLookUp[int('Q')] = 200;   // past the last glyph
-  msfont* pFont = Load("fonts/holes", Spec);
+  TestFontDesc Desc = TestFont_Fixed(7, 14);
+  Desc.m_Pages[0][0x41] = 95;     // past the last glyph
+  Desc.m_PageMap[0x20] = 3;       // past the one page
+  Desc.m_CharLookUp[int('Q')] = 200;   // past the last glyph
+  msfont* pFont = Load("fonts/holes", Desc);
   ASSERT_NE(pFont, nullptr);
   EXPECT_TRUE(Asserted("Font file 'fonts/holes.fnt' maps codes to glyphs or pages it does not have"))
       << m_Asserts.Describe();
@@ -193,17 +193,17 @@ TEST_F(FontLoad, UnmappedCodesFallBackToTheReplacement) {
 }
 
 TEST_F(FontLoad, ReplacementFillsEmptyGlyphsAndTheirKerning) {
-  TestFontSpec Spec = TestFont_Kerned(7, 14, 8);
-  Spec.m_Glyphs[10].m_Width = Spec.m_Glyphs[10].m_Height = 1.0f;   // empty
-  Spec.m_Glyphs[11].m_Width = 1.0f;                                // only narrow: kept
-  Spec.m_Glyphs[11].m_Height = 5.0f;
+  TestFontDesc Desc = TestFont_Kerned(7, 14, 8);
+  Desc.m_Glyphs[10].m_Width = Desc.m_Glyphs[10].m_Height = 1.0f;   // empty
+  Desc.m_Glyphs[11].m_Width = 1.0f;                                // only narrow: kept
+  Desc.m_Glyphs[11].m_Height = 5.0f;
   const int32_t r = '?' - 32;
-  Spec.m_Glyphs[r].m_U = 99.0f;
+  Desc.m_Glyphs[r].m_U = 99.0f;
   for (int32_t i = 0; i < 95; ++i) {
-    Spec.m_Kerning[r * 128 + i] = 20;   // row of '?'
-    Spec.m_Kerning[i * 128 + r] = 30;   // column of '?'
+    Desc.m_Kerning[r * 128 + i] = 20;   // row of '?'
+    Desc.m_Kerning[i * 128 + r] = 30;   // column of '?'
   }
-  msfont* pFont = Load("fonts/repl", Spec);
+  msfont* pFont = Load("fonts/repl", Desc);
   ASSERT_NE(pFont, nullptr);
   QFFont_SetUnmappedCharReplacement(pFont, static_cast<uint16_t>('?'));
   EXPECT_FLOAT_EQ(pFont->Characters[10].TopLeftU, 99.0f);
@@ -223,9 +223,9 @@ TEST_F(FontLoad, ReplacementFillsEmptyGlyphsAndTheirKerning) {
 }
 
 TEST_F(FontLoad, KernedWidthRules) {
-  TestFontSpec Spec = TestFont_Kerned(7, 14, 6);
-  Spec.m_GlyphSpacing = 2;
-  msfont* pFont = Load("fonts/kern", Spec);
+  TestFontDesc Desc = TestFont_Kerned(7, 14, 6);
+  Desc.m_GlyphSpacing = 2;
+  msfont* pFont = Load("fonts/kern", Desc);
   ASSERT_NE(pFont, nullptr);
   EXPECT_EQ(QFFont_GetKernedWidth(pFont, 'a', 'b'), 6);
   EXPECT_EQ(QFFont_GetKernedWidth(pFont, 'a', '\n'), 9) << "a second code below 32: spacing + width";

@@ -20,16 +20,16 @@ class Glyph : public FontTest {
  protected:
   void SetUp() override {
     FontTest::SetUp();
-    TestFontSpec Spec = TestFont_Fixed(7, 14);
-    Spec.m_GlyphRenderBorder = 2;
-    Spec.m_NumTextures = 2;
-    TestFontGlyph& g = Spec.m_Glyphs[GLYPH];
+    TestFontDesc Desc = TestFont_Fixed(7, 14);
+    Desc.m_GlyphRenderBorder = 2;
+    Desc.m_NumTextures = 2;
+    TestFontGlyph& g = Desc.m_Glyphs[GLYPH];
     g.m_U = 16;
     g.m_V = 32;
     g.m_HOffset = 1;
     g.m_VOffset = 2;
-    Spec.m_Glyphs['B' - 32].m_V = 140;  // on the second page
-    m_pFont = Load("fonts/glyph", Spec);
+    Desc.m_Glyphs['B' - 32].m_V = 140;  // on the second page
+    m_pFont = Load("fonts/glyph", Desc);
     m_Style.pFont = m_pFont;
     m_Style.FGColour = 0xFFFFFFFF;
     m_Style.m_OriginX = 100.0f;

@@ -17,10 +17,10 @@ FuzzFonts::FuzzFonts() {
   m_pScreen = new ScopedTestScreen(GXEurgb60Hz480IntDf);
   TestScreen_Start2D();
   tWIIBitmap::GetAssetType();
-  const TestFontSpec Spec = TestFont_Fixed(7, 14);
-  const std::vector<uint8_t> Pages = TestFont_Pages(Spec);
+  const TestFontDesc Desc = TestFont_Fixed(7, 14);
+  const std::vector<uint8_t> Pages = TestFont_Pages(Desc);
   m_Root.WriteBytes("disc/fuzzfont.ast", Pages.data(), Pages.size());
-  const std::vector<uint8_t> Font = TestFont_Bytes(Spec);
+  const std::vector<uint8_t> Font = TestFont_Bytes(Desc);
   m_Root.WriteBytes("disc/fuzzfont.fnt", Font.data(), Font.size());
   QFFont_Initialise(2048);
   m_pFixture = QFFont_LoadFont("fuzzfont");

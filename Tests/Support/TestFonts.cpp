@@ -12,8 +12,8 @@ void Put32(std::vector<uint8_t>& r, uint32_t v) { FontMake_Append32(r, v); }
 void PutF(std::vector<uint8_t>& r, float f) { FontMake_AppendFloat(r, f); }
 }  // namespace
 
-TestFontSpec TestFont_Fixed(float Width, uint8_t Height) {
-  TestFontSpec s;
+TestFontDesc TestFont_Fixed(float Width, uint8_t Height) {
+  TestFontDesc s;
   s.m_Height = Height;
   s.m_BaseLine = static_cast<uint8_t>(Height * 3 / 4);
   std::array<int16_t, 256> Page;
@@ -34,15 +34,15 @@ TestFontSpec TestFont_Fixed(float Width, uint8_t Height) {
   return s;
 }
 
-TestFontSpec TestFont_Kerned(float Width, uint8_t Height, uint8_t Advance) {
-  TestFontSpec s = TestFont_Fixed(Width, Height);
+TestFontDesc TestFont_Kerned(float Width, uint8_t Height, uint8_t Advance) {
+  TestFontDesc s = TestFont_Fixed(Width, Height);
   s.m_bKerning = true;
   s.m_ShiftChars = 7;
   s.m_Kerning.assign(95 * 128, Advance);
   return s;
 }
 
-std::vector<uint8_t> TestFont_Bytes(const TestFontSpec& s) {
+std::vector<uint8_t> TestFont_Bytes(const TestFontDesc& s) {
   std::vector<uint8_t> r = {s.m_Height, s.m_ShiftChars, s.m_BaseLine, static_cast<uint8_t>(s.m_Version)};
   Put32(r, static_cast<uint32_t>(s.m_NoOfCharsField >= 0 ? s.m_NoOfCharsField : static_cast<int32_t>(s.m_Glyphs.size())));
   if (s.m_Version >= 3) Put32(r, static_cast<uint32_t>(s.m_ExtraLineHeight));
@@ -70,7 +70,7 @@ std::vector<uint8_t> TestFont_Bytes(const TestFontSpec& s) {
   return r;
 }
 
-std::vector<uint8_t> TestFont_Pages(const TestFontSpec& s) {
+std::vector<uint8_t> TestFont_Pages(const TestFontDesc& s) {
   std::vector<tBmPackBitmap> Pages;
   for (int32_t i = 0; i < s.m_NumTextures; ++i) {
     tBmPackBitmap b;

@@ -1,9 +1,9 @@
 // ".fnt" files for tests and fuzz targets, built field by field.
 //
-//   TestFontSpec Spec = TestFont_Fixed(7, 14);      // 95 glyphs 7 wide, spacing 1: 8 units a character
-//   Spec.Version = 4;
-//   std::vector<uint8_t> Bytes = TestFont_Bytes(Spec);
-//   std::vector<uint8_t> Pages = TestFont_Pages(Spec);   // the package of its page bitmaps
+//   TestFontDesc Desc = TestFont_Fixed(7, 14);      // 95 glyphs 7 wide, spacing 1: 8 units a character
+//   Desc.Version = 4;
+//   std::vector<uint8_t> Bytes = TestFont_Bytes(Desc);
+//   std::vector<uint8_t> Pages = TestFont_Pages(Desc);   // the package of its page bitmaps
 #pragma once
 
 #include <array>
@@ -14,7 +14,7 @@ struct TestFontGlyph {
   float m_U = 0, m_V = 0, m_Width = 0, m_Height = 0, m_HOffset = 0, m_VOffset = 0;
 };
 
-struct TestFontSpec {
+struct TestFontDesc {
   int32_t m_Version = 5;
   uint8_t m_Height = 14;
   uint8_t m_BaseLine = 11;
@@ -35,17 +35,17 @@ struct TestFontSpec {
   int32_t m_NoOfCharsField = -1;
   int32_t m_NumPagesField = -1;
 
-  TestFontSpec() { m_PageMap.fill(0xFF); }
+  TestFontDesc() { m_PageMap.fill(0xFF); }
 };
 
 // Codes 32-126 as glyphs 0-94, each Width x Height on page 0 in a grid of
 // 8 x 16-texel cells, mapped through page 0 of the mapping table (codes
 // 0x20-0x7E, and 0xE9 to 'e'), CharLookUp to match; spacing 1, no kerning.
-TestFontSpec TestFont_Fixed(float Width = 7, uint8_t Height = 14);
+TestFontDesc TestFont_Fixed(float Width = 7, uint8_t Height = 14);
 // The same with a kerning table of rows of 128 bytes, every advance Advance.
-TestFontSpec TestFont_Kerned(float Width, uint8_t Height, uint8_t Advance);
+TestFontDesc TestFont_Kerned(float Width, uint8_t Height, uint8_t Advance);
 
-std::vector<uint8_t> TestFont_Bytes(const TestFontSpec& Spec);
+std::vector<uint8_t> TestFont_Bytes(const TestFontDesc& Desc);
 // The package of the font's pages: NumTextures I8 bitmaps, white, named
 // "page0", "page1"...
-std::vector<uint8_t> TestFont_Pages(const TestFontSpec& Spec);
+std::vector<uint8_t> TestFont_Pages(const TestFontDesc& Desc);

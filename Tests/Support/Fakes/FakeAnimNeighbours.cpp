@@ -8,7 +8,7 @@
 
 namespace {
 struct tAnimRecord {
-  FakeAnimSpec m_Spec;
+  FakeAnimDesc m_Desc;
   tQFAnim m_Anim;
   tQFAnimSkel m_Skel;
   msnodedata m_Locator;
@@ -54,21 +54,21 @@ const tAnimRecord* RecordOf(const void* pPart) {
   return It == Fakes().m_ByPart.end() ? nullptr : It->second;
 }
 
-const FakeAnimSpec& SpecOf(const tQFAnim* pAnim) {
-  static const FakeAnimSpec s_Empty = [] {
-    FakeAnimSpec Spec;
-    Spec.m_NumFrames = 0;
-    Spec.m_bSkeleton = false;
-    return Spec;
+const FakeAnimDesc& DescOf(const tQFAnim* pAnim) {
+  static const FakeAnimDesc s_Empty = [] {
+    FakeAnimDesc Desc;
+    Desc.m_NumFrames = 0;
+    Desc.m_bSkeleton = false;
+    return Desc;
   }();
   const tAnimRecord* pRecord = RecordOf(pAnim);
-  return pRecord ? pRecord->m_Spec : s_Empty;
+  return pRecord ? pRecord->m_Desc : s_Empty;
 }
 
-int32_t NodeCount(const FakeAnimSpec& Spec) {
-  if (Spec.m_NumNodes >= 0) return Spec.m_NumNodes;
+int32_t NodeCount(const FakeAnimDesc& Desc) {
+  if (Desc.m_NumNodes >= 0) return Desc.m_NumNodes;
   int32_t End = 0;
-  for (const FakeAnimRoot& Root : Spec.m_Roots)
+  for (const FakeAnimRoot& Root : Desc.m_Roots)
     if (Root.m_Offset + Root.m_Size > End) End = Root.m_Offset + Root.m_Size;
   return End;
 }
@@ -142,18 +142,18 @@ void FakeAnim_Reset() {
 }
 
 // --- Animations -------------------------------------------------------------
-tQFAnim* FakeAnim_New(const FakeAnimSpec& Spec) {
+tQFAnim* FakeAnim_New(const FakeAnimDesc& Desc) {
   std::unique_ptr<tAnimRecord> pRecord(new tAnimRecord);
-  pRecord->m_Spec = Spec;
-  for (const FakeAnimRoot& Root : pRecord->m_Spec.m_Roots) pRecord->m_RootNodes.push_back(msnode{Root.m_Name.c_str()});
-  pRecord->m_Tracks.resize(Spec.m_EventTracks.size());
+  pRecord->m_Desc = Desc;
+  for (const FakeAnimRoot& Root : pRecord->m_Desc.m_Roots) pRecord->m_RootNodes.push_back(msnode{Root.m_Name.c_str()});
+  pRecord->m_Tracks.resize(Desc.m_EventTracks.size());
   tFakes& f = Fakes();
   f.m_ByPart[&pRecord->m_Anim] = pRecord.get();
   f.m_ByPart[&pRecord->m_Skel] = pRecord.get();
   f.m_ByPart[&pRecord->m_Locator] = pRecord.get();
   f.m_ByPart[&pRecord->m_NodeTrack] = pRecord.get();
   for (size_t i = 0; i < pRecord->m_Tracks.size(); ++i)
-    f.m_EventTracks[&pRecord->m_Tracks[i]] = &pRecord->m_Spec.m_EventTracks[i];
+    f.m_EventTracks[&pRecord->m_Tracks[i]] = &pRecord->m_Desc.m_EventTracks[i];
   tQFAnim* pAnim = &pRecord->m_Anim;
   f.m_AnimRecords.push_back(std::move(pRecord));
   return pAnim;
@@ -161,14 +161,14 @@ tQFAnim* FakeAnim_New(const FakeAnimSpec& Spec) {
 
 const msnodedata* FakeAnim_NodeTrack(const tQFAnim* pAnim) {
   const tAnimRecord* pRecord = RecordOf(pAnim);
-  return (pRecord && !pRecord->m_Spec.m_NodeTrack.empty()) ? &pRecord->m_NodeTrack : nullptr;
+  return (pRecord && !pRecord->m_Desc.m_NodeTrack.empty()) ? &pRecord->m_NodeTrack : nullptr;
 }
 
 void msnodedata::GetPRS(float Frame, tQFRotTransScale& rOut) const {
   const tAnimRecord* pRecord = RecordOf(this);
   qfvector Key(0.0f, 0.0f, 0.0f, 0.0f);
   if (pRecord)
-    Key = TrackAt(this == &pRecord->m_Locator ? pRecord->m_Spec.m_Locator : pRecord->m_Spec.m_NodeTrack, Frame);
+    Key = TrackAt(this == &pRecord->m_Locator ? pRecord->m_Desc.m_Locator : pRecord->m_Desc.m_NodeTrack, Frame);
   rOut.m_Position = qfvector(Key.X, Key.Y, Key.Z, 0.0f);
   // The heading in W as a turn about Z.
   rOut.m_Rotation = qfquat{0.0f, 0.0f, std::sin(Key.pad * 0.5f), std::cos(Key.pad * 0.5f)};
@@ -177,11 +177,11 @@ void msnodedata::GetPRS(float Frame, tQFRotTransScale& rOut) const {
 
 int32_t tQFAnimSkel::NumRoots() const {
   const tAnimRecord* pRecord = RecordOf(this);
-  return pRecord ? static_cast<int32_t>(pRecord->m_Spec.m_Roots.size()) : 0;
+  return pRecord ? static_cast<int32_t>(pRecord->m_Desc.m_Roots.size()) : 0;
 }
 int32_t tQFAnimSkel::NumNodes() const {
   const tAnimRecord* pRecord = RecordOf(this);
-  return pRecord ? NodeCount(pRecord->m_Spec) : 0;
+  return pRecord ? NodeCount(pRecord->m_Desc) : 0;
 }
 const msnode* tQFAnimSkel::RootNode(int32_t Root) const {
   const tAnimRecord* pRecord = RecordOf(this);
@@ -190,12 +190,12 @@ const msnode* tQFAnimSkel::RootNode(int32_t Root) const {
 uint16_t tQFAnimSkel::RootOffset(int32_t Root) const {
   const tAnimRecord* pRecord = RecordOf(this);
   if (!pRecord || Root < 0 || Root >= NumRoots()) return 0;
-  return static_cast<uint16_t>(pRecord->m_Spec.m_Roots[static_cast<size_t>(Root)].m_Offset);
+  return static_cast<uint16_t>(pRecord->m_Desc.m_Roots[static_cast<size_t>(Root)].m_Offset);
 }
 int32_t tQFAnimSkel::RootSize(int32_t Root) const {
   const tAnimRecord* pRecord = RecordOf(this);
   if (!pRecord || Root < 0 || Root >= NumRoots()) return 0;
-  return pRecord->m_Spec.m_Roots[static_cast<size_t>(Root)].m_Size;
+  return pRecord->m_Desc.m_Roots[static_cast<size_t>(Root)].m_Size;
 }
 
 int32_t tQFAnimEventTrack::GetEventIndex(float FromFrame, float ToFrame) const {
@@ -206,23 +206,23 @@ int32_t tQFAnimEventTrack::GetEventIndex(float FromFrame, float ToFrame) const {
   return -1;
 }
 
-int32_t tQFAnim::NumFrames() const { return SpecOf(this).m_NumFrames; }
-float tQFAnim::Fps() const { return SpecOf(this).m_Fps; }
-uint32_t tQFAnim::Flags() const { return SpecOf(this).m_Flags; }
-int32_t tQFAnim::ID() const { return SpecOf(this).m_ID; }
-float tQFAnim::Event1Frame() const { return SpecOf(this).m_Event1; }
-float tQFAnim::Event2Frame() const { return SpecOf(this).m_Event2; }
+int32_t tQFAnim::NumFrames() const { return DescOf(this).m_NumFrames; }
+float tQFAnim::Fps() const { return DescOf(this).m_Fps; }
+uint32_t tQFAnim::Flags() const { return DescOf(this).m_Flags; }
+int32_t tQFAnim::ID() const { return DescOf(this).m_ID; }
+float tQFAnim::Event1Frame() const { return DescOf(this).m_Event1; }
+float tQFAnim::Event2Frame() const { return DescOf(this).m_Event2; }
 const tQFAnimSkel* tQFAnim::Skeleton() const {
   const tAnimRecord* pRecord = RecordOf(this);
-  return (pRecord && pRecord->m_Spec.m_bSkeleton) ? &pRecord->m_Skel : nullptr;
+  return (pRecord && pRecord->m_Desc.m_bSkeleton) ? &pRecord->m_Skel : nullptr;
 }
-int32_t tQFAnim::NumNodes() const { return Skeleton() ? NodeCount(SpecOf(this)) : 0; }
-int32_t tQFAnim::NumRoots() const { return Skeleton() ? static_cast<int32_t>(SpecOf(this).m_Roots.size()) : 0; }
+int32_t tQFAnim::NumNodes() const { return Skeleton() ? NodeCount(DescOf(this)) : 0; }
+int32_t tQFAnim::NumRoots() const { return Skeleton() ? static_cast<int32_t>(DescOf(this).m_Roots.size()) : 0; }
 const msnodedata* tQFAnim::GetCLocAnim() const {
   const tAnimRecord* pRecord = RecordOf(this);
-  return (pRecord && !pRecord->m_Spec.m_Locator.empty()) ? &pRecord->m_Locator : nullptr;
+  return (pRecord && !pRecord->m_Desc.m_Locator.empty()) ? &pRecord->m_Locator : nullptr;
 }
-int32_t tQFAnim::GetNumEventTracks() const { return static_cast<int32_t>(SpecOf(this).m_EventTracks.size()); }
+int32_t tQFAnim::GetNumEventTracks() const { return static_cast<int32_t>(DescOf(this).m_EventTracks.size()); }
 const tQFAnimEventTrack* tQFAnim::GetEventTrack(int32_t Index) const {
   const tAnimRecord* pRecord = RecordOf(this);
   if (!pRecord || Index < 0 || Index >= static_cast<int32_t>(pRecord->m_Tracks.size())) return nullptr;
@@ -384,16 +384,16 @@ uint8_t tQFDisplayFrame::Visibility(int32_t Node) const {
 }
 
 // --- Models -----------------------------------------------------------------
-void FakeModel_Set(const tQFModel* pModel, const FakeModelSpec& Spec) {
+void FakeModel_Set(const tQFModel* pModel, const FakeModelDesc& Desc) {
   FakeModelState& rState = Fakes().m_Models[pModel];
   rState = FakeModelState();
-  rState.m_Spec = Spec;
-  rState.m_InstanceData.assign(static_cast<size_t>(Spec.m_MaxInstances) * static_cast<size_t>(Spec.m_Stride > 0 ? Spec.m_Stride : 0), 0);
+  rState.m_Desc = Desc;
+  rState.m_InstanceData.assign(static_cast<size_t>(Desc.m_MaxInstances) * static_cast<size_t>(Desc.m_Stride > 0 ? Desc.m_Stride : 0), 0);
 }
 
 FakeModelState& FakeModel_State(const tQFModel* pModel) { return Fakes().m_Models[pModel]; }
 
-msmatrix* tQFModel::GetMatrixStack() { return FakeModel_State(this).m_Spec.m_pStack; }
+msmatrix* tQFModel::GetMatrixStack() { return FakeModel_State(this).m_Desc.m_pStack; }
 tQFModel::tBounds* tQFModel::GetBound() { return nullptr; }
 const qfvector& tQFModel::tBounds::GetCentre() const {
   static const qfvector s_Origin(0.0f, 0.0f, 0.0f);
@@ -401,24 +401,24 @@ const qfvector& tQFModel::tBounds::GetCentre() const {
 }
 void tQFModel::StartScene() {}
 void tQFModel::EndScene() {}
-int32_t tQFModel::GetMatrixStackSize() { return FakeModel_State(this).m_Spec.m_StackSize; }
-int32_t tQFModel::GetNumMorphTargets() { return FakeModel_State(this).m_Spec.m_MorphTargets; }
+int32_t tQFModel::GetMatrixStackSize() { return FakeModel_State(this).m_Desc.m_StackSize; }
+int32_t tQFModel::GetNumMorphTargets() { return FakeModel_State(this).m_Desc.m_MorphTargets; }
 void tQFModel::Morph(const float* pWeights) {
   FakeModelState& rState = FakeModel_State(this);
   ++rState.m_MorphCalls;
-  rState.m_Morph.assign(pWeights, pWeights + rState.m_Spec.m_MorphTargets);
+  rState.m_Morph.assign(pWeights, pWeights + rState.m_Desc.m_MorphTargets);
 }
 void tQFModel::SetAlpha(uint8_t Alpha) {
   FakeModelState& rState = FakeModel_State(this);
   ++rState.m_AlphaCalls;
   rState.m_Alpha = Alpha;
 }
-uint32_t tQFModel::GetModelFlags() { return FakeModel_State(this).m_Spec.m_Flags; }
-uint16_t tQFModel::GetMaxInstances() { return FakeModel_State(this).m_Spec.m_MaxInstances; }
-uint32_t tQFModel::GetPickingCol() { return FakeModel_State(this).m_Spec.m_PickingCol; }
-void tQFModel::SetPickingCol(uint32_t Colour) { FakeModel_State(this).m_Spec.m_PickingCol = Colour; }
-uint8_t tQFModel::GetInstancedStreams() { return FakeModel_State(this).m_Spec.m_Streams; }
-int32_t tQFModel::GetInstancedStride() { return FakeModel_State(this).m_Spec.m_Stride; }
+uint32_t tQFModel::GetModelFlags() { return FakeModel_State(this).m_Desc.m_Flags; }
+uint16_t tQFModel::GetMaxInstances() { return FakeModel_State(this).m_Desc.m_MaxInstances; }
+uint32_t tQFModel::GetPickingCol() { return FakeModel_State(this).m_Desc.m_PickingCol; }
+void tQFModel::SetPickingCol(uint32_t Colour) { FakeModel_State(this).m_Desc.m_PickingCol = Colour; }
+uint8_t tQFModel::GetInstancedStreams() { return FakeModel_State(this).m_Desc.m_Streams; }
+int32_t tQFModel::GetInstancedStride() { return FakeModel_State(this).m_Desc.m_Stride; }
 void* tQFModel::GetInstancedData() {
   std::vector<uint8_t>& rData = FakeModel_State(this).m_InstanceData;
   return rData.empty() ? nullptr : rData.data();

@@ -5,10 +5,10 @@
 // animation controller.
 //
 //   FakeAnim_Reset();
-//   FakeAnimSpec Spec;
-//   Spec.m_NumFrames = 40;
-//   Spec.m_Roots = {{"Frog_pelvis", 0, 3}, {"leg_bone1", 3, 1}};
-//   tQFAnim* pAnim = FakeAnim_New(Spec);          // owned by the fake until FakeAnim_Reset
+//   FakeAnimDesc Desc;
+//   Desc.m_NumFrames = 40;
+//   Desc.m_Roots = {{"Frog_pelvis", 0, 3}, {"leg_bone1", 3, 1}};
+//   tQFAnim* pAnim = FakeAnim_New(Desc);          // owned by the fake until FakeAnim_Reset
 //   FakePose_SetVisibility(3, 0);                 // every display frame poses this
 //   ... drive the controller ...
 //   EXPECT_EQ(FakeWorld_Hidden(pLeg), 1);
@@ -48,7 +48,7 @@ struct FakeAnimEvent {
   float m_Frame;
   int32_t m_Index;
 };
-struct FakeAnimSpec {
+struct FakeAnimDesc {
   int32_t m_NumFrames = 10;
   float m_Fps = 30.0f;
   uint32_t m_Flags = 0;
@@ -66,7 +66,7 @@ struct FakeAnimSpec {
   // Event tracks: their events (frame and index).
   std::vector<std::vector<FakeAnimEvent>> m_EventTracks;
 };
-tQFAnim* FakeAnim_New(const FakeAnimSpec& Spec);
+tQFAnim* FakeAnim_New(const FakeAnimDesc& Desc);
 // The first node's track of an animation made with one, else null.
 const msnodedata* FakeAnim_NodeTrack(const tQFAnim* pAnim);
 
@@ -96,7 +96,7 @@ const std::vector<FakePoseCall>& FakePose_Calls();
 void FakePose_ClearCalls();
 
 // --- Models -----------------------------------------------------------------
-struct FakeModelSpec {
+struct FakeModelDesc {
   uint32_t m_Flags = 0;
   uint16_t m_MaxInstances = 0;
   uint32_t m_PickingCol = 0;
@@ -107,7 +107,7 @@ struct FakeModelSpec {
   int32_t m_StackSize = 0;       // matrices in it
 };
 struct FakeModelState {
-  FakeModelSpec m_Spec;
+  FakeModelDesc m_Desc;
   int32_t m_AlphaCalls = 0;
   uint8_t m_Alpha = 255;
   int32_t m_InstanceUpdates = 0;
@@ -115,7 +115,7 @@ struct FakeModelState {
   std::vector<float> m_Morph;  // the weights last given
   std::vector<uint8_t> m_InstanceData;
 };
-void FakeModel_Set(const tQFModel* pModel, const FakeModelSpec& Spec);
+void FakeModel_Set(const tQFModel* pModel, const FakeModelDesc& Desc);
 FakeModelState& FakeModel_State(const tQFModel* pModel);
 
 // --- World nodes ------------------------------------------------------------
