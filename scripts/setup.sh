@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # compilers and build
   build-essential cmake ninja-build pkg-config ccache
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   # tests
   googletest libgtest-dev libgmock-dev
   # host services of the console layer: window, sound, OpenGL and EGL
