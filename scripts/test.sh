@@ -4,9 +4,9 @@
 #      the programs' runs, the layer check and the link check (built);
 #   2. every suite that starts threads, under ThreadSanitizer (the development
 #      flavour), under ctest;
-#   3. both flavours with AddressSanitizer (leak detection on) and
-#      UndefinedBehaviorSanitizer (clang): every fuzz target for a fixed time,
-#      then every suite under ctest, whose summary ends the log.
+#   3. AddressSanitizer (leak detection on) and UndefinedBehaviorSanitizer
+#      (clang): every fuzz target of both flavours for a fixed time, then the
+#      suites and programs under ctest (see there), whose summary ends the log.
 # Prints the wall time of each step as it starts and a table of them at the
 # end; exits non-zero on the first failure.
 #
@@ -106,8 +106,18 @@ step "Tests: ThreadSanitizer (${THREADED_SUITES[*]})"
    -E '\.release$|^GX(ShaderGen|Render|Copy)\.|^XQMemNormalModel\.')
 
 step "Build: AddressSanitizer + UndefinedBehaviorSanitizer, with fuzz targets"
+# The benchmarks are not built here (a benchmark under a sanitizer measures
+# the sanitizer).
+# The suites run here in the development flavour, which compiles more of the
+# code: its checks, reports and debug lists, which the release flavour leaves
+# out.  What only the release flavour compiles is small (a few constants and
+# shorter signatures), except in the heap (XQMem): its blocks are laid out
+# apart, with the small-block allocator, and the sanitizer's poisoning follows
+# that layout, so the heap's suite runs in both flavours.  Every suite's
+# release flavour still runs in step 1, and every parser's fuzz target runs in
+# both flavours below.
 configure "$ROOT/build-asan" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DORBIAN_SANITIZE=ON -DORBIAN_FUZZ=ON
+  -DORBIAN_SANITIZE=ON -DORBIAN_FUZZ=ON -DORBIAN_RELEASE_SUITES=XQMem
 cmake --build "$ROOT/build-asan" -j "$JOBS"
 step "Fuzz targets: ${FUZZ_SECONDS} s each, ${JOBS} at a time"
 fuzz_one() {
