@@ -16,6 +16,8 @@
 #include "QFFont/QFFont.h"
 #include "QFMaterial/WIIMaterial.h"
 #include "QFMaths/QFTrig.h"
+#include "QFSnd/QFSnd.h"
+#include "QFSnd/QFSndHandle.h"
 #include "QFSys/QFSys.h"
 #include "StyleTestSupport.h"
 #include "Support/FakeClock.h"
@@ -654,6 +656,131 @@ TEST_F(MLStyleShortCuts, ThePreviewListsTheStyleAndEachSet) {
   float X = 0.0f, Y = 0.0f;
   p->Preview(X, Y);
   EXPECT_GT(Y, 0.0f);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Sounds
+// ---------------------------------------------------------------------------
+namespace {
+
+std::vector<std::string>& SoundLog() {
+  static std::vector<std::string> s_Log;
+  return s_Log;
+}
+
+// A sound handle that records what is done with it.
+class tRecordingHandle : public tQFSnd_Handle {
+ public:
+  bool GetAttribute(const char*, float*) override { return false; }
+  tQFSnd::tError SetAttribute(const char*, float) override { return tQFSnd::ERR_OK; }
+  void Pause(bool) override {}
+  void Stop(int32_t FadeTime) override { SoundLog().push_back("Stop " + std::to_string(FadeTime)); }
+  void Start() override { SoundLog().push_back("Start"); }
+  void Release() override { SoundLog().push_back("Release"); }
+  tQFSnd::tState GetState() override { return tQFSnd::PLAYING; }
+  void SetStatusCallBack(tQFSnd_StatusCallBack) override {}
+  void SetPosition(qfvector*) override {}
+  void SetVelocity(qfvector*) override {}
+  void QueueSound(tQFSnd_Handle*) override {}
+  const char* GetStateString() override { return "PLAYING"; }
+  bool IsValid() override { return true; }
+  void AddAutomationPoint(const char*, float, float, tQFSnd::tAutomationType) override {}
+  void ClearAutomation() override {}
+};
+
+// The sound interface, recording plays and claims with their volume and
+// flags.
+class tRecordingSnd : public tQFSndNull {
+ public:
+  tQFSnd_Handle* Claim(const char* pEffectID, float Volume, uint32_t Flags) override {
+    SoundLog().push_back("Claim " + std::string(pEffectID) + " " + std::to_string(Volume) + " " + std::to_string(Flags));
+    return &m_Handle;
+  }
+  tQFSnd_Handle* Play(const char* pEffectID, float Volume, uint32_t Flags) override {
+    SoundLog().push_back("Play " + std::string(pEffectID) + " " + std::to_string(Volume) + " " + std::to_string(Flags));
+    return nullptr;
+  }
+  tRecordingHandle m_Handle;
+};
+
+class MLStyleSounds : public StyleFixture {
+ protected:
+  void SetUp() override {
+    StyleFixture::SetUp();
+    SoundLog().clear();
+    m_pSaved = tQFSnd::m_pQFSnd;
+    tQFSnd::m_pQFSnd = &m_Snd;
+    tMLStyle::MuteReleaseSound();
+  }
+  void TearDown() override {
+    tMLStyle::StopDragSound();
+    tMLStyle::MuteReleaseSound();
+    tMLScreen::m_sSound = true;
+    tQFSnd::m_pQFSnd = m_pSaved;
+    StyleFixture::TearDown();
+  }
+  tRecordingSnd m_Snd;
+  tQFSnd* m_pSaved = nullptr;
+};
+
+TEST_F(MLStyleSounds, APressPlaysOncePerReleaseAndADragLoopsUntilStopped) {
+  tMLStyle* p = MakeStyle("snd");
+  p->PlayOver();
+  p->PlayPress(false);
+  p->PlayPress(false);
+  EXPECT_EQ(SoundLog(), (std::vector<std::string>{"Play UI_GENERIC_OVER_1 1.000000 2",
+                                                  "Play UI_GENERIC_PRESSED_1 1.000000 2"}));
+  SoundLog().clear();
+  p->PlayRelease(true);
+  p->PlayPress(true);
+  tMLStyle::StopDragSound();
+  tMLStyle::StopDragSound();
+  EXPECT_EQ(SoundLog(), (std::vector<std::string>{"Play UI_GENERIC_DROP_1 1.000000 2",
+                                                  "Play UI_GENERIC_PRESSED_1 1.000000 2",
+                                                  "Claim UI_GENERIC_DRAG_1 1.000000 1", "Start", "Stop 10",
+                                                  "Release"}));
+  // A release without a drop sound, or without a drag, plays the release
+  // sound; a release clears the press mark.
+  SoundLog().clear();
+  p->SetSound(tMLStyle::SOUND_DROP, "");
+  p->PlayRelease(true);
+  p->PlayPress(true);  // the drag loop starts
+  p->PlayRelease(false);  // and stops
+  EXPECT_EQ(SoundLog(), (std::vector<std::string>{"Play UI_GENERIC_RELEASED_1 1.000000 2",
+                                                  "Play UI_GENERIC_PRESSED_1 1.000000 2",
+                                                  "Claim UI_GENERIC_DRAG_1 1.000000 1", "Start", "Stop 10",
+                                                  "Release", "Play UI_GENERIC_RELEASED_1 1.000000 2"}));
+  EXPECT_EQ(tMLStyle::m_pDragHandle, nullptr);
+}
+
+TEST_F(MLStyleSounds, WithTheSoundOffNothingPlaysButThePressIsStillMarked) {
+  tMLStyle* p = MakeStyle("quiet");
+  tMLScreen::m_sSound = false;
+  p->PlayOver();
+  p->PlayPress(true);
+  p->PlayRelease(false);
+  p->PlayPress(false);
+  EXPECT_TRUE(SoundLog().empty());
+  EXPECT_TRUE(tMLStyle::m_PlayedStartClick);
+  tMLScreen::m_sSound = true;
+  p->PlayPress(false);
+  EXPECT_TRUE(SoundLog().empty()) << "the press was marked while silent";
+  tMLStyle::MuteReleaseSound();
+  EXPECT_FALSE(tMLStyle::m_PlayedStartClick);
+  p->PlayPress(false);
+  EXPECT_EQ(SoundLog(), (std::vector<std::string>{"Play UI_GENERIC_PRESSED_1 1.000000 2"}));
+  // Empty names are silent.
+  SoundLog().clear();
+  p->SetSound(tMLStyle::SOUND_OVER, "");
+  p->SetSound(tMLStyle::SOUND_RELEASE, nullptr);
+  p->PlayOver();
+  p->PlayRelease(false);
+  EXPECT_TRUE(SoundLog().empty());
+  const std::string Long(100, 'n');
+  p->SetSound(tMLStyle::SOUND_OVER, Long.c_str());
+  EXPECT_EQ(std::string(p->GetSound(tMLStyle::SOUND_OVER)), Long.substr(0, 63));
 }
 
 }  // namespace
