@@ -5,9 +5,28 @@
 //   if (tMLAnimInstance* pList = pLib->GetAnimList()) pList->Advance(pLib->GetTimeStepMS());
 #pragma once
 
+#include <cstdint>
+
+#include "QFAsset/QFAsset.h"
+#include "QFAsset/QFFourCC.h"
 #include "QFList/QFPrevNext.h"
 
 class tMLBaseControl;
+class tMLAnimTransition;
+
+// A key-frame animation of a control's boxes and colours, an asset of type
+// 'MLAN' that styles refer to (holding one reference each).
+class tMLAnim : public tQFAsset {
+ public:
+  static constexpr uint32_t TypeID = QFAsset_FourCC("MLAN");
+  // An animation without keys; Register inserts it into the current group.
+  tMLAnim(const char* pName, bool Register);
+  ~tMLAnim() override;
+  tQFAsset::tType* GetType() const override;
+  // Applies the animation at Time (0-255) to rTransition, which holds the
+  // control's base transition on entry.
+  void DoAnim(tMLBaseControl* pCtrl, tMLAnimTransition& rTransition, int32_t Time, uint32_t Parts);
+};
 
 class tMLAnimInstance : public tQFTypedPrevNext<tMLAnimInstance> {
  public:

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+enum tMLState : uint8_t;
+class tQFBitmap;
+
 class tMLBitmap {
  public:
   // The record of that name (made when there is none); the caller holds one
@@ -19,6 +22,12 @@ class tMLBitmap {
   // Frame 0's NORMAL picture's size in menu units; 0 without a picture.
   float GetWidth() const;
   float GetHeight() const;
+  // The picture to show now for that state; null when the record has none.
+  tQFBitmap* GetQFBitmap(tMLState State) const;
+  // Draws the state's picture unscaled at (X, Y), or scaled into the box
+  // (L, T)-(R, B), in Colour (red in the top byte, alpha lowest).
+  void Draw(float X, float Y, tMLState State, uint32_t Colour) const;
+  void DrawScaled(float L, float T, float R, float B, tMLState State, uint32_t Colour) const;
 
   int16_t m_UsageCount = 1;
 };

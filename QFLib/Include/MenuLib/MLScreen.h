@@ -25,6 +25,7 @@
 #include "MenuLib/MenuLib.h"
 #include "QF2D/QF2DTypes.h"
 #include "QFAsset/QFAsset.h"
+#include "QFAsset/QFAssetName.h"
 #include "QFAsset/QFFourCC.h"
 #include "QFList/QFPrevNext.h"
 #include "QFMaths/QFMatrix.h"
@@ -38,6 +39,16 @@ class tQFWorldNode_List;
 
 class tMLScreen : public tQFAsset {
  public:
+  // One entry of the shared history table.
+  struct tHistory {
+    tMLScreen* m_pScreen = nullptr;
+    void* m_pData = nullptr;
+    int32_t m_Data1 = 0;
+    tMLOldHighlight m_OldHighlight;
+  };
+  static constexpr int32_t MAXHISTORY = 40;
+  static constexpr int32_t MAXMENUPARENTS = 10;
+
   static constexpr uint32_t TypeID = QFAsset_FourCC("MLSC");
   // Rows of the event table (modal levels); the level stays 0.
   static constexpr int32_t MAXMODAL = 5;
@@ -107,6 +118,11 @@ class tMLScreen : public tQFAsset {
   static tMLScreenEventFunc* GetGlobalEvent(tMenuLib::tEvents Event);
   void SetScreenEvent(tMenuLib::tEvents Event, tMLScreenEventFunc* pFunc);
   tMLScreenEventFunc* GetScreenEvent(tMenuLib::tEvents Event) const;
+  // Binds Fn (the data form) to the event: the function asset "Event<name>"
+  // in the group named like the screen inside the screen's group, found or
+  // made, becomes the screen's handler.  Answers the asset; null (nothing
+  // bound) for an event outside the fifteen or when no asset can be made.
+  tMLScreenEventFunc* CreateAndRegisterEvent(tMenuLib::tEvents Event, tMLScreenEventFunc::tFnWithData Fn);
 
   // --- Frame work ---
   static void Initialise();
@@ -255,6 +271,10 @@ class tMLScreen : public tQFAsset {
   static tQF2DCoord m_sDefaultOrigin;
   static tQFText* m_spMainTxt;
   static tQFText* m_spTRCTxt;
+  // The history table and the names of the menu parents, built before the
+  // program's entry by constructors that use nothing else.
+  static tHistory m_sHistory[MAXHISTORY];
+  static tQFAssetName m_sMenuParentNames[MAXMENUPARENTS];
 
  private:
   // Clears the global slots once (SetGlobalEvent and Initialise).

@@ -22,7 +22,12 @@
 
 class tMLBitmap;
 class tMLAnim;
+class tMLAnimTransition;
+class tQFAssetGroup;
 class tQFBitmap;
+class tQFSnd_Handle;
+struct msfont;
+struct qffontstyle;
 
 // A control's state: bits 0-1 the base state, bit 2 checked.
 enum tMLState : uint8_t {
@@ -77,8 +82,65 @@ class tMLStyle : public tQFAsset {
     FirstCharColour = 8,
     ShadowColour = 9,
   };
-  // The button bindings "none" ... "analogueup3" (value order).
-  enum tShortCut : int32_t { SHORTCUT_NONE = 0, SHORTCUT_MAX = 55 };
+  // The button bindings; s_pShortCutNames holds their names in value order.
+  enum tShortCut : int32_t {
+    SHORTCUT_NONE = 0,
+    SHORTCUT_LR,
+    SHORTCUT_LEFT,
+    SHORTCUT_RIGHT,
+    SHORTCUT_UD,
+    SHORTCUT_DOWN,
+    SHORTCUT_UP,
+    SHORTCUT_BUTTON1,
+    SHORTCUT_BUTTON2,
+    SHORTCUT_BUTTON3,
+    SHORTCUT_BUTTON4,
+    SHORTCUT_BUTTON5,
+    SHORTCUT_BUTTON6,
+    SHORTCUT_BUTTON7,
+    SHORTCUT_BUTTON8,
+    SHORTCUT_WING,
+    SHORTCUT_WINGLEFT,
+    SHORTCUT_WINGRIGHT,
+    SHORTCUT_WINGL,
+    SHORTCUT_WINGLLEFT,
+    SHORTCUT_WINGLRIGHT,
+    SHORTCUT_START,
+    SHORTCUT_STOP,
+    SHORTCUT_LR2,
+    SHORTCUT_LEFT2,
+    SHORTCUT_RIGHT2,
+    SHORTCUT_UD2,
+    SHORTCUT_DOWN2,
+    SHORTCUT_UP2,
+    SHORTCUT_SELECT,
+    SHORTCUT_BACK,
+    SHORTCUT_STICK,
+    SHORTCUT_STICK2,
+    SHORTCUT_LEFTWINGS,
+    SHORTCUT_RIGHTWINGS,
+    SHORTCUT_ANSWER1,
+    SHORTCUT_ANSWER2,
+    SHORTCUT_ANSWER3,
+    SHORTCUT_ANSWER4,
+    SHORTCUT_ANALOGUELR,
+    SHORTCUT_ANALOGUELEFT,
+    SHORTCUT_ANALOGUERIGHT,
+    SHORTCUT_ANALOGUEUD,
+    SHORTCUT_ANALOGUEDOWN,
+    SHORTCUT_ANALOGUEUP,
+    SHORTCUT_ANALOGUELR2,
+    SHORTCUT_ANALOGUELEFT2,
+    SHORTCUT_ANALOGUERIGHT2,
+    SHORTCUT_ANALOGUEUD2,
+    SHORTCUT_ANALOGUEDOWN2,
+    SHORTCUT_ANALOGUEUP2,
+    SHORTCUT_ANALOGUELEFT3,
+    SHORTCUT_ANALOGUERIGHT3,
+    SHORTCUT_ANALOGUEDOWN3,
+    SHORTCUT_ANALOGUEUP3,
+    SHORTCUT_MAX,  // also: any shortcut
+  };
   enum tShortCutAction : int32_t {
     SHORTCUTACTION_NONE = 0,
     SHORTCUTACTION_AREA = 1,
@@ -98,6 +160,9 @@ class tMLStyle : public tQFAsset {
     FLAG_MENU_ARROW_SHIFT = 2,
     FLAG_MENU_ARROW_MASK = 0x1C,
     FLAG_AUTO_REPEAT = 0x20,
+    FLAG_LEFT_PULSE_ALLOWED = 0x40,
+    FLAG_RIGHT_PULSE_ALLOWED = 0x80,
+    FLAG_CENTRE_PULSE_ALLOWED = 0x100,
     FLAG_FADE_WAIT_FOR_CONTENTS = 0x200,
     FLAG_RESET_NON_VISIBLE_TRANSITIONS = 0x400,
     FLAG_CENTRE_ON_CHECKED = 0x800,
@@ -108,6 +173,8 @@ class tMLStyle : public tQFAsset {
     FLAG_DEFAULT_CURSOR_SHIFT = 16,
     FLAG_DEFAULT_CURSOR_MASK = 0x70000,
     FLAG_JUMP_IN_WITHOUT_SCROLL = 0x80000,
+    FLAG_LEFT_PULSE = 0x100000,
+    FLAG_RIGHT_PULSE = 0x200000,
     FLAG_MULTI_LINE = 0x400000,
     FLAG_ALLOW_CR = 0x800000,
     FLAG_USE_MIN_HEIGHT = 0x1000000,
@@ -124,6 +191,30 @@ class tMLStyle : public tQFAsset {
   // A style set index of -1 and a state of MAXSTATES address all.
   static constexpr int32_t ALL_SETS = -1;
   static constexpr int32_t SOUND_NAME_SIZE = 64;
+  // The font table holds at most this many sizes and this many styles.
+  static constexpr int32_t MAX_FONT_ROWS = 64;
+  // Paths of fonts (LoadFont and "//fn/FChangeFont") fit this buffer.
+  static constexpr int32_t FONT_PATH_SIZE = 256;
+  // The parameter a control's select function gets with ACTION_ANIMCOMPLETE
+  // when its fade reaches fully shown or fully hidden.
+  static constexpr int32_t ANIMCOMPLETE_SHOWN = -2;
+  static constexpr int32_t ANIMCOMPLETE_HIDDEN = -1;
+
+  // The names of the shortcuts, the shortcut actions (value order) and the
+  // description attributes of the five sounds (tSound order).
+  static const char* const s_pShortCutNames[SHORTCUT_MAX];
+  static const char* const s_pShortCutActionNames[SHORTCUTACTION_MAX];
+  static const char* const m_SoundParams[SOUND_NUMTYPES];
+
+  // One slot of the font table.  Slots loaded from one path (compared
+  // without regard to case) share the font and the path text.
+  struct tFont {
+    char* m_pPath;
+    msfont* m_pFont;
+    float m_XTextScale;
+    float m_YTextScale;
+    float m_Italic;
+  };
 
   // One state's values of a style set (all 32-bit).
   struct tState {
@@ -176,23 +267,49 @@ class tMLStyle : public tQFAsset {
   static void ChangeFont(tMLBaseControl* pCtrl, tMLBaseControl* pParent, tAction Action, int32_t User, void* pData);
 
   // --- Sets ---
-  // Sets new sets with the defaults; the first min(old, new) keep their values.
+  // Sets new sets with the defaults; the first min(old, new) keep their
+  // values.  A count below 1 makes one set.
   void SetNumSets(int32_t Sets);
   int32_t GetNumSets() const { return m_NumStateSets; }
-  // Per-state values; State MAXSTATES writes all eight, StateSet -1 every set.
+  // Per-state values; State MAXSTATES writes all eight, StateSet -1 every
+  // set.  A state above MAXSTATES or a set outside -1 ... count-1 writes
+  // nothing.
   void SetColour(uint32_t Colour, int32_t State, int32_t StateSet);
   void SetFontColour(uint32_t Colour, int32_t State, int32_t StateSet);
-  uint32_t GetColour(tMLState State, int32_t StateSet) const { return m_pSets[StateSet].m_States[State].m_BGColour; }
-  uint32_t GetFontColour(tMLState State, int32_t StateSet) const {
-    return m_pSets[StateSet].m_States[State].m_FGColour;
-  }
+  void SetImageColour(uint32_t Colour, int32_t State, int32_t StateSet);
+  void SetImageLeftColour(uint32_t Colour, int32_t State, int32_t StateSet);
+  void SetImageRightColour(uint32_t Colour, int32_t State, int32_t StateSet);
+  void SetFirstCharColour(uint32_t Colour, int32_t State, int32_t StateSet);
+  void SetShadowColour(uint32_t Colour, int32_t State, int32_t StateSet);
+  void SetSpecular(uint32_t Scale, int32_t State, int32_t StateSet);
+  void SetFont(int32_t Size, int32_t Style, int32_t State, int32_t StateSet);
+  // The bitmap drawn instead of the main image for one set (-1: all); not
+  // referenced.
+  void SetOverrideBitmap(tMLBitmap* pBitmap, int32_t StateSet);
+
+  // Queries by state and set.  A set beyond the last reads the last, a
+  // negative one set 0, a state outside NORMAL ... DISABLEDC state NORMAL
+  // (sets and states come from description files and bound variables).
+  uint32_t GetColour(tMLState State, int32_t StateSet) const { return GetState(State, StateSet).m_BGColour; }
+  uint32_t GetFontColour(tMLState State, int32_t StateSet) const { return GetState(State, StateSet).m_FGColour; }
   uint32_t GetFirstCharBGCol(tMLState State, int32_t StateSet) const {
-    return m_pSets[StateSet].m_States[State].m_FirstCharColour;
+    return GetState(State, StateSet).m_FirstCharColour;
   }
-  uint32_t GetShadowCol(tMLState State, int32_t StateSet) const {
-    return m_pSets[StateSet].m_States[State].m_ShadowColour;
+  uint32_t GetShadowCol(tMLState State, int32_t StateSet) const { return GetState(State, StateSet).m_ShadowColour; }
+  const tState& GetState(int32_t State, int32_t StateSet) const {
+    return m_pSets[ClampSet(StateSet)].m_States[(State >= 0 && State < MAXSTATES) ? State : NORMAL];
   }
-  const tState& GetState(tMLState State, int32_t StateSet) const { return m_pSets[StateSet].m_States[State]; }
+  // The address of the field Type names; any other type gives a dummy
+  // colour 0x00FFFFFF.
+  uint32_t* GetStateValue(tStateValueType Type, int32_t State, int32_t StateSet);
+  // The font table's slot for the state's font size plus SizeChange (rows
+  // and columns limited to the table); null when the slot is empty or the
+  // table has no sizes or no styles.
+  tFont* GetFont(tMLState State, int32_t StateSet, int32_t SizeChange) const;
+  // The set index a query reads: limited to 0 ... count-1.
+  int32_t ClampSet(int32_t StateSet) const {
+    return StateSet >= m_NumStateSets ? m_NumStateSets - 1 : (StateSet < 0 ? 0 : StateSet);
+  }
 
   // --- Layout ---
   void SetPadding(int16_t Left, int16_t Top, int16_t Right, int16_t Bottom);
@@ -225,6 +342,12 @@ class tMLStyle : public tQFAsset {
   void SetMiddle() { m_Justification.SetVert(tMLJustification::Middle); }
   void SetBottom() { m_Justification.SetVert(tMLJustification::Bottom); }
   void SetMenuArrow(int32_t Direction) { SetBits(FLAG_MENU_ARROW_MASK, FLAG_MENU_ARROW_SHIFT, Direction); }
+  // The image of a position.  For the left, right and centre images a comma
+  // in the path starts the image's left and right margins ("name,4,6"); a
+  // leading '#' stops that side's pulse, a leading '^' makes it pulse while
+  // highlighted.  The caller's text is never changed.  The padding and the
+  // totals follow the side images.
+  void SetGraphic(const char* pPath, int32_t Position, int32_t Frames, int32_t FPS);
 
   // --- Sizes (16-bit) ---
   int16_t GetInternalWidth(int16_t Width) const { return static_cast<int16_t>(Width - m_TotalHorizSpace); }
@@ -283,6 +406,24 @@ class tMLStyle : public tQFAsset {
   void SetUserFlag1(bool On) { SetFlag(FLAG_USER1, On); }
   bool GetUserFlag2() const { return (m_Flags & FLAG_USER2) != 0; }
   void SetUserFlag2(bool On) { SetFlag(FLAG_USER2, On); }
+  bool GetLeftPulseAllowed() const { return (m_Flags & FLAG_LEFT_PULSE_ALLOWED) != 0; }
+  void SetLeftPulseAllowed(bool On) { SetFlag(FLAG_LEFT_PULSE_ALLOWED, On); }
+  bool GetRightPulseAllowed() const { return (m_Flags & FLAG_RIGHT_PULSE_ALLOWED) != 0; }
+  void SetRightPulseAllowed(bool On) { SetFlag(FLAG_RIGHT_PULSE_ALLOWED, On); }
+  bool GetCentrePulseAllowed() const { return (m_Flags & FLAG_CENTRE_PULSE_ALLOWED) != 0; }
+  void SetCentrePulseAllowed(bool On) { SetFlag(FLAG_CENTRE_PULSE_ALLOWED, On); }
+  bool GetLeftPulse() const { return (m_Flags & FLAG_LEFT_PULSE) != 0; }
+  void SetLeftPulse(bool On) { SetFlag(FLAG_LEFT_PULSE, On); }
+  bool GetRightPulse() const { return (m_Flags & FLAG_RIGHT_PULSE) != 0; }
+  void SetRightPulse(bool On) { SetFlag(FLAG_RIGHT_PULSE, On); }
+  // The flag word has no bit left for the centre image's pulse (multi-line
+  // and the flags above it sit where the controls read them), so it is a
+  // field of its own.
+  bool GetCentrePulse() const { return m_CentrePulse; }
+  void SetCentrePulse(bool On) { m_CentrePulse = On; }
+  // Whether an image of that position pulses in that state: both its pulse
+  // flags set and the state highlighted (OVER or OVERC).
+  bool GetPulsing(tGraphic Position, tMLState State) const;
   uint32_t GetFlags() const { return m_Flags; }
 
   // --- Single fields ---
@@ -303,13 +444,42 @@ class tMLStyle : public tQFAsset {
   tMLAnim* GetAnim() const { return m_pAnim; }
   int32_t GetShortCut() const { return m_ShortCut; }
   void SetShortCut(int32_t ShortCut) { m_ShortCut = static_cast<uint8_t>(ShortCut); }
+  // The shortcut of that name (any case); false, and nothing changes, for a
+  // name not in the table.
+  bool SetShortCut(const char* pName);
   int32_t GetShortCutAction() const { return m_ShortCutAction; }
   void SetShortCutAction(int32_t Action) { m_ShortCutAction = static_cast<uint8_t>(Action); }
+  // As SetShortCut; "area" also switches quick-navigation default on.
+  bool SetShortCutAction(const char* pName);
+  // The corner sprite of the style's shortcut (null for none).
+  tMLBitmap* GetQuickNavCornerSprite() const {
+    return m_ShortCut < SHORTCUT_MAX ? m_pQuickNavCornerSprites[m_ShortCut] : nullptr;
+  }
   int8_t GetShortCutDistance() const { return m_ShortCutDistance; }
   void SetShortCutDistance(int8_t Distance) { m_ShortCutDistance = Distance; }
   uint8_t GetFirstCharWidth() const { return m_FirstCharWidth; }
   void SetFirstCharWidth(uint8_t Width) { m_FirstCharWidth = Width; }
   void SetFirstGapWidth(uint8_t Width) { m_FirstGapWidth = Width; }
+  uint8_t GetFirstGapWidth() const { return m_FirstGapWidth; }
+  void SetShadowXOffset(int16_t Offset) { m_ShadowXOffset = Offset; }
+  void SetShadowYOffset(int16_t Offset) { m_ShadowYOffset = Offset; }
+  void SetTextBlur(int8_t Blur) { m_TextBlur = Blur; }
+  void SetShadowBlur(int8_t Blur) { m_ShadowBlur = Blur; }
+  void SetMaterial(tQFBitmap* pMaterial) { m_pMaterial = pMaterial; }
+  tQFBitmap* GetMaterial() const { return m_pMaterial; }
+  tQFBitmap* GetSpecular() const { return m_pSpecular; }
+  // The animations: the style drops its reference on the old one and takes
+  // one on the new one.
+  void SetAnim(tMLAnim* pAnim) { SwapAnim(m_pAnim, pAnim); }
+  void SetHighlightAnim(tMLAnim* pAnim) { SwapAnim(m_pHighlightAnim, pAnim); }
+  void SetCheckedAnim(tMLAnim* pAnim) { SwapAnim(m_pCheckedAnim, pAnim); }
+  // The transition and transition-timing functions: the function assets of
+  // that path (made empty when missing, so that code may fill them later);
+  // null or an empty name sets none.
+  void SetTransitionFn(const char* pName);
+  void SetTransitionDelayFn(const char* pName);
+  tMLTransitionFunc* GetTransitionFn() const { return m_pTransitionFn; }
+  tMLTransitionTimingFunc* GetTransitionDelayFn() const { return m_pTransitionDelayFn; }
   tMLBreak GetBreak() const { return m_BreakBefore; }
   int16_t GetLineHeight() const { return m_LineHeight; }
   int16_t GetInitialWidth() const { return m_InitialWidth; }
@@ -340,6 +510,66 @@ class tMLStyle : public tQFAsset {
   const char* GetSound(tSound Sound) const { return m_Sounds[Sound]; }
   // Each channel of the two colours multiplied (byte1 x byte2 / 255, truncated).
   static uint32_t Modulate(uint32_t Col1, uint32_t Col2);
+
+  // Re-applies the values that the controls of pGroup (and its sub-groups)
+  // using this style still take from it (their from-style bits).
+  void UpdateControlsUsingStyle(tQFAssetGroup* pGroup);
+
+  // --- Drawing ---
+  // A control's background: the main image (or the set's override) scaled
+  // into the box in the background colour; a HighTrans strictly between 0
+  // and 1 cross-fades the normal and the highlight state.  RenderLCR also
+  // draws the side images around the padded inner box.
+  void Draw(int16_t X, int16_t Y, int16_t Width, int16_t Height, tMLState State, int32_t StateSet, float HighTrans,
+            uint32_t ModulateColour, bool RenderLCR);
+  // The left, right and centre images around the box, centred vertically.
+  void DrawLCRImages(float X, float Y, float Width, float Height, tMLState State, int32_t StateSet,
+                     uint32_t ModulateColour);
+  // The background colour to draw with.
+  uint32_t GetBGColour(tMLState State, int32_t StateSet, float HighTrans, uint32_t ModulateColour,
+                       bool Interpolate) const;
+  // The text style of a state: one shared record, valid until the next call
+  // (used under the menu lock or on the main thread).
+  qffontstyle* GetQFFontStyle(tMLState RenderState, int32_t StateSet, uint32_t ModulateColour) const;
+  // One fade step of a control: its level moves by Step times the transition
+  // speed, limited to 0-255; reaching either end tells its select function.
+  void Fade(uint8_t ParentTransition, int32_t Step, tMLBaseControl* pCtrl);
+  // The transition function, then the transition animation, on rTransition.
+  void DoTransition(tMLBaseControl* pCtrl, tMLAnimTransition& rTransition);
+  // The styles' specular sweep, once a frame (it draws nothing).
+  static void PlaySpecular() {}
+
+  // --- Sounds (only while tMLScreen::m_sSound is on) ---
+  void PlayOver();
+  // The press sound once per press (until a release); with Drag the drag
+  // sound as a loop.
+  void PlayPress(bool Drag);
+  // The drop sound after a drag when set, else the release sound.
+  void PlayRelease(bool DropDrag);
+  static void StopDragSound();
+  // The next press sound plays again.
+  static void MuteReleaseSound() { m_PlayedStartClick = false; }
+
+  // --- The font table: Sizes x Styles slots ---
+  // Sizes and Styles each 0-64 (else refused with a report); slots inside
+  // the new bounds keep their place, the others are released.
+  static void SetNumFonts(int32_t Sizes, int32_t Styles);
+  // Loads the slot's font (sharing one already loaded from the same path,
+  // any case); true when the slot holds a font record.
+  static bool LoadFont(int32_t Size, int32_t Style, const char* pFile, float XScale, float YScale, float Italic);
+  static int32_t GetNumFontSizes() { return m_NumFontSizes; }
+  static int32_t GetNumFontStyles() { return m_NumFontStyles; }
+  // The slot's values (null, 1.0, 1.0 and 0.0 for an empty slot or one
+  // outside the table).
+  static const char* GetFontPath(int32_t Size, int32_t Style);
+  static float GetFontXScale(int32_t Size, int32_t Style);
+  static float GetFontYScale(int32_t Size, int32_t Style);
+  static float GetFontItalic(int32_t Size, int32_t Style);
+  static tFont* GetFontSlot(int32_t Size, int32_t Style);
+
+  // The asset browser's text lines, one call of pLine each.
+  void PreviewLines(void (*pLine)(const char* pText, void* pUser), void* pUser) const;
+  void Preview(float& rX, float& rY) override;
 
   // --- The record ---
   uint32_t m_Flags;
@@ -394,6 +624,7 @@ class tMLStyle : public tQFAsset {
   tMLAnim* m_pAnim;
   tMLAnim* m_pHighlightAnim;
   tMLAnim* m_pCheckedAnim;
+  bool m_CentrePulse;
 
   // --- Class-wide state ---
   // True until the first style is constructed.
@@ -402,14 +633,29 @@ class tMLStyle : public tQFAsset {
   static bool m_sEnableCentre;
   // One corner sprite per shortcut.
   static tMLBitmap* m_pQuickNavCornerSprites[SHORTCUT_MAX];
+  // The drag sound playing, and whether a press sound played since the last
+  // release.
+  static tQFSnd_Handle* m_pDragHandle;
+  static bool m_PlayedStartClick;
+  // The font table.
+  static tFont** s_ppFonts;
+  static int32_t m_NumFontSizes;
+  static int32_t m_NumFontStyles;
 
  private:
   void SetFlag(uint32_t Mask, bool On) { m_Flags = On ? (m_Flags | Mask) : (m_Flags & ~Mask); }
   void SetBits(uint32_t Mask, uint32_t Shift, int32_t Value) {
     m_Flags = (m_Flags & ~Mask) | ((static_cast<uint32_t>(Value) << Shift) & Mask);
   }
-  // Per-state field writer shared by the colour setters.
-  void SetStateValue(uint32_t tState::*pField, uint32_t Value, int32_t State, int32_t StateSet);
+  // Per-state field writer shared by the per-state setters.
+  template <class T>
+  void SetStateValue(T tState::*pField, T Value, int32_t State, int32_t StateSet);
+  static void SwapAnim(tMLAnim*& rpSlot, tMLAnim* pAnim);
+  // One pass of Draw.
+  void DrawPass(int16_t X, int16_t Y, int16_t Width, int16_t Height, tMLState State, int32_t StateSet,
+                float HighTrans, uint32_t ModulateColour, bool Interpolate);
+  // Releases one slot of the font table.
+  static void ReleaseFontSlot(int32_t Index);
   // Total left, top and spaces from the margins and the padding.
   void UpdateTotals();
 };

@@ -3,6 +3,8 @@
 // tables and the shared state that these read.
 #include "MenuLib/MLScreen.h"
 
+#include <cstdio>
+
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MenuLib.h"
 #include "QF2D/QF2D.h"
@@ -46,6 +48,8 @@ constinit tQFText* tMLScreen::m_spMainTxt = nullptr;
 constinit tQFText* tMLScreen::m_spTRCTxt = nullptr;
 
 tMLScreen::tType tMLScreen::m_sType;
+tMLScreen::tHistory tMLScreen::m_sHistory[MAXHISTORY];
+tQFAssetName tMLScreen::m_sMenuParentNames[MAXMENUPARENTS];
 
 tMLScreen::tType::tType() : tQFAsset::tType(TypeID, "MLScreen") { tQFAssetPool::RegisterAssetType(*this); }
 
@@ -199,6 +203,43 @@ tMLScreenEventFunc* tMLScreen::GetScreenEvent(tMenuLib::tEvents Event) const {
 void tMLScreen::SetScreenEvent(tMenuLib::tEvents Event, tMLScreenEventFunc* pFunc) {
   tMenuLib::tLock Lock;
   if (IsEvent(Event)) ReplaceSlot(m_pEvents[ModalRow()][Event], pFunc);
+}
+
+tMLScreenEventFunc* tMLScreen::CreateAndRegisterEvent(tMenuLib::tEvents Event, tMLScreenEventFunc::tFnWithData Fn) {
+  // The event indexes the table: one outside it binds nothing.
+  if (!IsEvent(Event)) {
+    QFFAILF("4;CreateAndRegisterEvent: event %d is not a screen event", static_cast<int32_t>(Event));
+    return nullptr;
+  }
+  // The description reader may be filling the screen's group on the loading
+  // thread meanwhile.
+  tMenuLib::tLock Lock;
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  if (GetGroup()) tQFAssetPool::SetGroup(GetGroup());
+  tQFAssetPool::CreateGroup(GetName(), true);
+  char Name[tQFAssetName::MAX_LENGTH + 1];
+  std::snprintf(Name, sizeof(Name), "Event%s", tMenuLib::s_pEventNames[Event]);
+  tMLScreenEventFunc* pFunc = tMLScreenEventFunc::Find(Name);
+  if (pFunc) {
+    QFASSERTL(!pFunc->HasFunction(), ASSERT_DEFAULT,
+              "Warning creating Event Fn when one already exists with a function pointer assigned!");
+  } else {
+    pFunc = tMLScreenEventFunc::FindOrCreate(Name);
+  }
+  if (pPrevious) tQFAssetPool::SetGroup(pPrevious);
+  if (!pFunc) {
+    QFFAIL("Failed to create event function");
+    return nullptr;
+  }
+  const tMLScreenEventFunc* pBound = m_pEvents[0][Event];
+  QFASSERTL(!(pBound && pBound->HasFunction()), ASSERT_DEFAULT,
+            "Warning using CreateAndRegisterEvent to override an event that is already set up! Check which is right, "
+            "remember the XML can also set this up.");
+  pFunc->SetFn(Fn);
+  ReplaceSlot(m_pEvents[0][Event], pFunc);
+  // The slot took its own reference; the lookup's goes back.
+  pFunc->DecRef();
+  return pFunc;
 }
 
 void tMLScreen::InitialiseGlobalEvents() {
