@@ -119,7 +119,11 @@ void tQFWorldNode_Base::ProcessWorld(qfcamera* pCamera, bool ShadowPass) {
 // The container
 // ---------------------------------------------------------------------------
 namespace {
-[[maybe_unused]] const bool s_bListRegistered = (tQFWorldNode_List::GetAssetType(), true);
+// Every world type registers whenever the containers are linked (programs
+// that name the volumes only by their type ids still find them).
+[[maybe_unused]] const bool s_bListRegistered =
+    (tQFWorldNode_List::GetAssetType(), tQFWorldAPI_BoundingBox::GetAssetType(),
+     tQFWorldAPI_BoundingSphere::GetAssetType(), tQFWorldAPI_BBXPortal::GetAssetType(), true);
 }
 
 tQFWorldNode_List::tType::tType() : tQFAsset::tType(TypeID, "Container") { tQFAssetPool::RegisterAssetType(*this); }
