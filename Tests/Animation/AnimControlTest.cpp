@@ -117,9 +117,12 @@ TEST_F(AnimControl, UnboundNodeIsPassedByWhenShownAndPosed) {
   QueueAnim(m_pControl, SkeletonAnim({{"leg", 0, 1}, {"x", 1, 1}}), &Scene.m_Root, false);
   ExpectReport(Asserts, "Failed to find QFWorld node to match anim node \"x\"");
   m_pControl->SetVisible(false);
+  // Both start hidden: the posed node is shown again, the stranger is left.
+  pLeg->SetHidden(true);
+  pStranger->SetHidden(true);
   m_pControl->Animate(nullptr, 16.0f);
-  EXPECT_EQ(FakeWorld_Hidden(pLeg), 0) << "posed after SetVisible(false)";
-  EXPECT_EQ(FakeWorld_Hidden(pStranger), -1);
+  EXPECT_FALSE(pLeg->GetHidden()) << "posed after SetVisible(false)";
+  EXPECT_TRUE(pStranger->GetHidden());
   EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pStranger)).m_AlphaCalls, 0);
 }
 
@@ -154,8 +157,9 @@ TEST_F(AnimControl, RootsOutsideTheNodesAndAnimationsWithoutSkeletonBindNothing)
   QueueAnim(m_pControl, FakeAnim_New(Desc), &Scene.m_Root, false);
   EXPECT_EQ(Control().GetBoundNode(0), pLeg);
   EXPECT_EQ(Control().GetBoundNode(1), nullptr);
+  pLeg->SetHidden(true);
   m_pControl->Animate(nullptr, 16.0f);
-  EXPECT_EQ(FakeWorld_Hidden(pLeg), 0);
+  EXPECT_FALSE(pLeg->GetHidden());
 
   FakeAnimDesc Bare;
   Bare.m_bSkeleton = false;
@@ -270,15 +274,15 @@ TEST_F(AnimControl, VisibilityHidesAtZeroAndOtherwiseShowsWithThatAlpha) {
   FakePose_SetMatrix(1, MoveTo(1.0f, 2.0f, 3.0f));
   QueueAnim(m_pControl, SkeletonAnim({{"a", 0, 1}, {"b", 1, 1}}), &Scene.m_Root, false);
   m_pControl->Animate(nullptr, 16.0f);
-  EXPECT_EQ(FakeWorld_Hidden(pA), 1);
+  EXPECT_TRUE(pA->GetHidden());
   EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pA)).m_Alpha, 0);
-  EXPECT_EQ(FakeWorld_Hidden(pB), 0);
+  EXPECT_FALSE(pB->GetHidden());
   EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pB)).m_Alpha, 128);
   EXPECT_TRUE(SameMatrix(*pB->GetLocator().GetMatrix(), MoveTo(1.0f, 2.0f, 3.0f)));
   m_pControl->SetVisible(false);
-  EXPECT_EQ(FakeWorld_Hidden(pB), 1);
+  EXPECT_TRUE(pB->GetHidden());
   m_pControl->SetVisible(true);
-  EXPECT_EQ(FakeWorld_Hidden(pA), 0);
+  EXPECT_FALSE(pA->GetHidden());
 }
 
 TEST_F(AnimControl, InstancedModelWritesItsSlotByStreamType) {

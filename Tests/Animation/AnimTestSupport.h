@@ -20,7 +20,11 @@
 // A model that a world node draws.
 class TestModel : public tWIIModel, public tQFWorldProcessAPI {
  public:
+  int32_t GetStackSize() override { return GetMatrixStackSize(); }
   msmatrix* GetStack() override { return GetMatrixStack(); }
+  bool GetPreBuiltStack() override { return false; }
+  tQFCullResult IsVisible(tQFCullResult, qfcamera*) override { return QFCULL_ONSCREEN; }
+  uint32_t Process(qfcamera*, tQFCullResult) override { return 1; }
 };
 
 // A root node with named children, each drawing a model or nothing.

@@ -22,6 +22,7 @@
 #include "QFAsset/QFAssetPool.h"
 #include "QFBinSort/QFBinSort.h"
 #include "QFCursor/QFCursor.h"
+#include "QFLight/QFLight.h"
 #include "QFMaths/QFVector.h"
 #include "QFScreen/MSScreen.h"
 #include "QFSys/QFSys.h"
@@ -329,6 +330,21 @@ class MenuLibFrameRender : public MenuLibFrame {
     void ProcessSortBin(void*, int32_t) override { FakeMenu_Record("SortCall"); }
     void GetHighOrderSort(void*, int16_t& rHighOrderSort) override { rHighOrderSort = 0; }
   };
+  // An object in the menu world that records the pass reaching it and enters
+  // a light in the frame's light table.
+  class tRecordingObject : public tQFWorldProcessAPI {
+   public:
+    int32_t GetStackSize() override { return 1; }
+    msmatrix* GetStack() override { return &m_Matrix; }
+    bool GetPreBuiltStack() override { return false; }
+    tQFCullResult IsVisible(tQFCullResult, qfcamera*) override { return QFCULL_ONSCREEN; }
+    uint32_t Process(qfcamera* pCamera, tQFCullResult Result) override {
+      FakeMenu_Record("WorldObject");
+      return m_Light.Process(pCamera, Result);
+    }
+    msmatrix m_Matrix;
+    tQFLight m_Light;
+  };
 
   static void* PreRender2D(tMLScreen* pScreen, int32_t, void*, void*, void*) {
     char Text[128];
@@ -356,10 +372,13 @@ class MenuLibFrameRender : public MenuLibFrame {
     tMLHistory::m_spCurrentScreen = m_pCurrent;
     tQFBinSort::InitSort(1, 16, 8);
     tQFBinSort::AddAPISortCall(0, &m_Call, nullptr, 0, 0);
+    m_Node.SetQFWorldProcessAPI(&m_Object, true);
+    tMenuLib::GetWorldRoot()->AddChildAtEnd(&m_Node);
     FakeMenu_ClearLog();
     FakeGraphics_ClearEvents();
   }
   void TearDown() override {
+    tMenuLib::GetWorldRoot()->RemoveChild(&m_Node);
     tQFBinSort::Release();
     FakeMenu_SetPostProcessTarget(nullptr);
     MenuLibFrame::TearDown();
@@ -383,6 +402,8 @@ class MenuLibFrameRender : public MenuLibFrame {
   tMLScreen* m_pCurrent = nullptr;
   tMLScreen* m_pOther = nullptr;
   tRecordingCall m_Call;
+  tRecordingObject m_Object;
+  tQFWorldNode_List m_Node{"recorder"};
 };
 
 TEST_F(MenuLibFrameRender, WithoutAPostProcessTargetOnePass) {
@@ -390,12 +411,13 @@ TEST_F(MenuLibFrameRender, WithoutAPostProcessTargetOnePass) {
   QF2D_SetOrigin(7.0f, 9.0f);
   m_pLib->Render(false);
   EXPECT_EQ(FakeMenu_Log(),
-            (std::vector<std::string>{"PreRender other 0 0 0", "LightListProcess", "ProcessWorld world", "SortCall",
+            (std::vector<std::string>{"PreRender other 0 0 0", "WorldObject", "SortCall",
                                       "PreRender2D current 16 events=2", "Render current",
                                       "PreRender2D other 16 events=2", "Draw other_root", "PostRender other 0 0 0"}));
-  // The pass starts and ends the model scene, keeping the frame's lights
-  // while the screens draw, and clears them after the screens.
-  EXPECT_EQ(FakeGraphics_Events(), (std::vector<std::string>{"StartScene", "EndScene", "ClearLights"}));
+  // The pass starts and ends the model scene, and clears the frame's lights
+  // after the screens.
+  EXPECT_EQ(FakeGraphics_Events(), (std::vector<std::string>{"StartScene", "EndScene"}));
+  EXPECT_EQ(tQFLight::GetNumSceneLights(), 0);
   EXPECT_EQ(QF2D_GetOrigin()->X, 7.0f);
   EXPECT_EQ(QF2D_GetOrigin()->Y, 9.0f);
   EXPECT_EQ(QF2D_Get3D(), nullptr);
@@ -411,7 +433,7 @@ TEST_F(MenuLibFrameRender, WithAPostProcessTargetTwoPassesBlended) {
   QF2D_SetOrigin(3.0f, 4.0f);
   m_pLib->Render(false);
   EXPECT_EQ(FakeMenu_Log(),
-            (std::vector<std::string>{"PreRender other 0 0 0", "LightListProcess", "ProcessWorld world",
+            (std::vector<std::string>{"PreRender other 0 0 0", "WorldObject",
                                       // first half: sorts and starts the scene, draws
                                       "SortCall", "PreRender2D current 16 events=1", "Render current",
                                       "PreRender2D other 16 events=1", "Draw other_root", "PostRender other 0 0 0",
@@ -422,8 +444,9 @@ TEST_F(MenuLibFrameRender, WithAPostProcessTargetTwoPassesBlended) {
                                       "SortCall", "PreRender2D current 0 events=2", "Render current",
                                       "PreRender2D other 0 events=2", "Draw other_root", "PostRender other 0 0 0",
                                       "ViewportOrigin 0 0", "RenderBufferChanged"}));
-  // Only the second half ends the scene and clears the lights.
-  EXPECT_EQ(FakeGraphics_Events(), (std::vector<std::string>{"StartScene", "EndScene", "ClearLights"}));
+  // Only the second half ends the scene; the lights are cleared.
+  EXPECT_EQ(FakeGraphics_Events(), (std::vector<std::string>{"StartScene", "EndScene"}));
+  EXPECT_EQ(tQFLight::GetNumSceneLights(), 0);
   EXPECT_EQ(m_pLib->GetTimeStepMS(), 0.0f);
   // The clear between the capture and the shifted origin, the target plotted
   // once after the second half, before the origin returns.

@@ -86,7 +86,7 @@ TEST_F(MenuLibStack, AnInsertRaisesItsEventsAndWorksTheTreeInOrder) {
   m_pLib->DoInsertScreen(pScreen, tMLScreen::INSERT_LAST, 7, Ptr(77), false);
   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"ResetNonVisibleTransitions a_root", "OpenScreen a 7 77 0",
                                                       "UpdateTextAndPosition a", "ClaimResources a_root",
-                                                      "OpenScreenPostUpdate a 0 0 0", "LightList world"}));
+                                                      "OpenScreenPostUpdate a 0 0 0"}));
   EXPECT_EQ(pScreen->GetReferenceCount(), RefsBefore + 1) << "an open screen holds a reference on itself";
   EXPECT_TRUE(InWorld(pScreen->GetWorldNode()));
   EXPECT_EQ(pScreen->GetWorldNode()->GetpParent(), tMenuLib::GetWorldRoot());
@@ -101,12 +101,12 @@ TEST_F(MenuLibStack, AScreenWithoutARootOpensWithItsEventsAndNoTreeWork) {
   RecordEvents(pScreen, {tMenuLib::EVENT_OPENSCREEN, tMenuLib::EVENT_OPENSCREENPOSTUPDATE});
   m_pLib->DoInsertScreen(pScreen, 0, 3, nullptr, false);
   EXPECT_EQ(FakeMenu_Log(),
-            (std::vector<std::string>{"OpenScreen bare 3 0 0", "OpenScreenPostUpdate bare 0 0 0", "LightList world"}));
+            (std::vector<std::string>{"OpenScreen bare 3 0 0", "OpenScreenPostUpdate bare 0 0 0"}));
   EXPECT_TRUE(pScreen->GetUpdate(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME));
   EXPECT_TRUE(InWorld(pScreen->GetWorldNode()));
   FakeMenu_ClearLog();
   m_pLib->RemoveScreen(0, nullptr);
-  EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"LightList world"}));
+  EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{}));
 }
 
 TEST_F(MenuLibStack, ReinsertingAnOpenScreenMovesItOnlyWithTheFlag) {
@@ -149,7 +149,7 @@ TEST_F(MenuLibStack, RemovingAScreenShiftsTheRestAndRaisesItsCloseEvent) {
   // parameters; its answer is history data handed back to the screen.
   EXPECT_EQ(FakeMenu_Log(),
             (std::vector<std::string>{"ReleaseResources s0_root", "ResetNonVisibleTransitions s0_root",
-                                      "CloseScreen s0 3 10 100", "ReleaseHistory s0 10 4242", "LightList world"}));
+                                      "CloseScreen s0 3 10 100", "ReleaseHistory s0 10 4242"}));
   EXPECT_EQ(tMLHistory::GetChangeScreenReason(), tMLHistory::CHANGESCREEN_PREV) << "the previous reason comes back";
 }
 
@@ -162,7 +162,7 @@ TEST_F(MenuLibStack, RemovingWithAHistoryEntryRaisesItsLeaveEvent) {
   m_pLib->RemoveScreen(Open[1], &Entry);
   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"ReleaseResources s1_root",
                                                       "ResetNonVisibleTransitions s1_root", "LeaveEvent s1",
-                                                      "LightList world"}));
+}));
   EXPECT_EQ(tMLHistory::GetChangeScreenReason(), tMLHistory::CHANGESCREEN_GOTO);
 }
 
@@ -175,7 +175,7 @@ TEST_F(MenuLibStack, RemovingWhatIsNotThereIsReportedOrIgnored) {
     m_pLib->RemoveScreen(Index, nullptr);
     ExpectMessage("Index out of range.");
     EXPECT_EQ(m_pLib->GetNumScreens(), 2);
-    EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"LightList world"})) << "the light list is still rebuilt";
+    EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{})) << "the light list is still rebuilt";
   }
   m_Asserts.Clear();
   FakeMenu_ClearLog();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "QFBinSort/QFBinSort.h"
+#include "QFLight/QFLight.h"
 #include "Support/AssertRecorder.h"
 #include "Support/Fakes/FakeGraphicsNeighbours.h"
 #include "XQMem/XQMem.h"
@@ -128,21 +129,27 @@ TEST_F(SortBin, TheSceneFlagsCallTheModelsAndLights) {
   struct {
     uint32_t m_Flags;
     std::vector<std::string> m_Events;
+    bool m_bClearsLights;
   } Cases[] = {
-      {0x18, {}},
-      {0x19, {"StartScene"}},
-      {0x1A, {"ClearLights", "EndScene"}},
-      {0x1E, {"EndScene"}},
-      {0x07, {"StartScene", "EndScene"}},
-      {0x03, {"StartScene", "ClearLights", "EndScene"}},
+      {0x18, {}, false},
+      {0x19, {"StartScene"}, false},
+      {0x1A, {"EndScene"}, true},
+      {0x1E, {"EndScene"}, false},
+      {0x07, {"StartScene", "EndScene"}, false},
+      {0x03, {"StartScene", "EndScene"}, true},
   };
+  tQFLight Light;
   for (const auto& c : Cases) {
     FakeGraphics_ClearEvents();
+    tQFLight::ClearLights();
+    Light.Process(nullptr, QFCULL_UNSCISSORED);
     tRecorder Checking(m_Log, "X");
     Queue(0, Checking, 0, 0);
     EXPECT_EQ(Sort(c.m_Flags), (Calls{"X:0"})) << c.m_Flags;
     EXPECT_EQ(FakeGraphics_Events(), c.m_Events) << c.m_Flags;
+    EXPECT_EQ(tQFLight::GetNumSceneLights(), c.m_bClearsLights ? 0 : 1) << c.m_Flags;
   }
+  tQFLight::ClearLights();
 }
 
 TEST_F(SortBin, ASecondInitialisationOnlyCounts) {

@@ -1,6 +1,15 @@
-// The light asset: colours, placement, attenuation, spot cone and type, and
-// the global ambient colour and multiplier, which the hardware light manager
-// applies with the lights.
+// The light asset ('LGHT'): colours, placement, attenuation, spot cone and
+// type, and the global ambient colour and multiplier, which the hardware light
+// manager applies with the lights.  A light is also a world-process object:
+// each frame the lights a world pass finds visible enter the frame's light
+// table (64 rows), models ask for the strongest lights reaching their bounding
+// sphere (GetLights, at most 16) and load them into the hardware lights
+// (SetLights).  Main thread only.
+//
+//   tQFLight* pSun = tQFLight::Find("//Vantrel/Lights/Default01");
+//   tQFLight::tLightInfo* Chosen[16];
+//   int32_t n = tQFLight::GetLights(Sphere, 16, Chosen, 0xFFFFFFFF);
+//   tQFLight::SetLights(nullptr, n, Chosen);
 //
 // The placement matrix holds the direction in its third column and the
 // position in its fourth (x, y, z of rows 0 to 2).  Angles are in engine
@@ -9,18 +18,62 @@
 
 #include <cstdint>
 
+#include "QFAsset/QFAsset.h"
+#include "QFAsset/QFFourCC.h"
+#include "QFCamera/QFCamera.h"
+#include "QFCull/QFCull.h"
 #include "QFMaths/QFMatrix.h"
 #include "QFMaths/QFVector.h"
+#include "QFWorld/QFWorldProcessAPI.h"
 
 class tWIIBitmap;
+class tQFAssetBlock;
 
-class tQFLight {
+class tQFLight : public tQFAssetReferenceable, public tQFWorldProcessAPI {
  public:
-  // The type's start-up, once, in the engine's start-up order.
+  static constexpr uint32_t TypeID = QFAsset_FourCC("LGHT");
+  // Rows of the frame's light table, and the most lights a request gets.
+  static constexpr int32_t MAX_LIGHTS = 64;
+  static constexpr int32_t MAX_REQUEST = 16;
+
+  class tType : public tQFAsset::tType {
+   public:
+    tType();
+    tQFAsset* DoCreate(const char* pName) override;
+  };
+  // The portable type record (the console's is registered after it).
+  static tQFAsset::tType* GetAssetType();
+
+  // Loads the default lights ("Vantrel/Lights") into "//Vantrel/Lights".
   static void Initialise();
-  // Empties the list of lights gathered for the frame (the render sort bins
-  // call it when a scene ends without keeping its lights).
+  // Releases the default lights' block (for the end of a run).
+  static void Shutdown();
+  // The loaded light of that name, with one reference for the caller; null
+  // when there is none.
+  static tQFLight* Find(const char* pName);
+  // Empties the frame's light table (the render sort bins call it when a
+  // scene ends without keeping its lights).
   static void ClearLights();
+
+  enum tShadowType : int32_t {
+    SHADOW_TYPE_NORMAL = 0,
+    SHADOW_TYPE_EXP = 1,
+    SHADOW_TYPE_DISTATT = 2,
+  };
+  struct tShadowParams {
+    int32_t m_NumCascades;
+    int32_t m_Size;
+    tShadowType m_Type;
+    int32_t m_Filter;
+    float m_fSampleSize;
+  };
+  // One row of the frame's light table.
+  struct tLightInfo {
+    tQFLight* m_pLight;
+    float m_Range;      // distance at which the intensity falls to 1/100
+    float m_Intensity;  // at the object last asked about
+  };
+  typedef void (*tPreviewLineFn)(const char* pLine, void* pUser);
 
   enum tLightType : int32_t {
     DIRECTION = 0,
@@ -41,8 +94,53 @@ class tQFLight {
   };
 
   // Identity placement, black colours, attenuation 1, 0, 0, a cut-off of half
-  // a turn, a directional light.
-  tQFLight();
+  // a turn, a directional light of every user group that casts shadows.
+  explicit tQFLight(const char* pName = "Light");
+  ~tQFLight() override;
+
+  // --- The asset ---
+  tQFAsset::tType* GetType() const override { return GetAssetType(); }
+  tQFWorldProcessAPI* GetProcessAPI() override { return this; }
+  // Reads an 'LGHT' record of versions 1 to 4.
+  bool StartLoad(tQFAssetFile& rFile, int32_t DataSize, int32_t Version) override;
+  int32_t DoGetSize() override { return static_cast<int32_t>(sizeof(*this)); }
+  void Preview(float& rX, float& rY) override;
+  // The preview's lines, in order.
+  void PreviewLines(tPreviewLineFn pFn, void* pUser) const;
+
+  // --- The world-process object ---
+  // Shadow rendering (the console light builds it; nothing here).
+  virtual qfcamera* BeginShadowRendering() { return nullptr; }
+  virtual void EndShadowRendering() {}
+  virtual void GetShadowUVMatrix(msmatrix*) {}
+  virtual tWIIBitmap* GetRenderBuffer() { return nullptr; }
+  // A directional light is always unscissored; another is culled when the
+  // sphere of its range round its position lies outside the frustum.
+  tQFCullResult IsVisible(tQFCullResult ParentResult, qfcamera* pCamera) override;
+  // Enters the light in the frame's light table.
+  uint32_t Process(qfcamera* pCamera, tQFCullResult Result) override;
+  tQFAsset* GetAsset() override { return this; }
+  int32_t GetStackSize() override { return 1; }
+  msmatrix* GetStack() override { return &m_Matrix; }
+  bool GetPreBuiltStack() override { return false; }
+  // Processes the light when it is not culled.
+  void Plot();
+
+  // --- Range, intensity and selection ---
+  float GetRange() const;
+  // Intensity at distance Distance; a spot light's is multiplied by
+  // SpotFactor raised to the spot exponent.
+  float GetIntensity(float Distance, float SpotFactor) const;
+  // Writes pointers to the rows of the strongest lights of the table that
+  // reach the sphere and share a user group with UserGroups (at most
+  // MaxLights, which should be 16 or less); answers how many.
+  static int32_t GetLights(const tQFCullSphere& rSphere, int32_t MaxLights, tLightInfo** ppOut, uint32_t UserGroups);
+  // Loads the rows' lights into the hardware light manager, in order.
+  static void SetLights(const qfvector* pPosition, int32_t NumLights, tLightInfo** ppLights);
+  static int32_t GetNumSceneLights();
+  static tLightInfo* GetLightTable();
+  void ClearOccluderCount() { m_ShadowOccluders = 0; }
+  void IncOccluderCount() { ++m_ShadowOccluders; }
 
   void SetAmbient(float Red, float Green, float Blue);
   void SetAmbient(const tColour& rColour);
@@ -85,6 +183,19 @@ class tQFLight {
   // not know.
   void SetType(tLightType Type) { m_LightType = Type; }
   tLightType GetLightType() const { return m_LightType; }
+  uint32_t GetUserGroups() const { return m_UserGroups; }
+  void SetUserGroups(uint32_t Groups) { m_UserGroups = Groups; }
+  bool CastShadows() const { return (m_Flags & FLAG_CAST_SHADOWS) != 0; }
+  void SetCastShadows(bool Cast) { m_Flags = Cast ? (m_Flags | FLAG_CAST_SHADOWS) : (m_Flags & ~FLAG_CAST_SHADOWS); }
+  uint32_t GetLightFlags() const { return m_Flags; }
+  void SetShadowParams(int32_t NumCascades, int32_t Size, tShadowType Type) {
+    m_ShadowParams.m_NumCascades = NumCascades;
+    m_ShadowParams.m_Size = Size;
+    m_ShadowParams.m_Type = Type;
+  }
+  const tShadowParams& GetShadowParams() const { return m_ShadowParams; }
+  void SetID(int32_t ID) { m_ID = ID; }
+  int32_t GetID() const { return m_ID; }
 
   // The global ambient colour: an RGBA word, red in the top byte; 0x10101000
   // until the 3D start-up sets it.  The multiplier starts at 1.0.
@@ -95,7 +206,9 @@ class tQFLight {
   static void SetGlobalMultiplier(float Multiplier);
   static float GetGlobalMultiplier();
 
- private:
+ protected:
+  enum : uint32_t { FLAG_CAST_SHADOWS = 0x1 };
+
   msmatrix m_Matrix;
   tColour m_Ambient;
   tColour m_Diffuse;
@@ -106,5 +219,16 @@ class tQFLight {
   int32_t m_SpotCutOff;
   float m_SpotExponent;
   tLightType m_LightType;
+  uint32_t m_UserGroups;
+  uint32_t m_Flags;
+  tShadowParams m_ShadowParams;
   float m_AngleScale;
+  uint16_t m_LightNumber;  // not used by the light module
+  uint16_t m_Dynamic;      // not used by the light module
+  qfcamera m_Cam;
+  qfvector m_Target;
+  int32_t m_ID;
+  int32_t m_NearestShadowZ;
+  int32_t m_ShadowRange;
+  int32_t m_ShadowOccluders;
 };

@@ -41,7 +41,6 @@ struct tFakes {
   std::map<const tQFDisplayFrame*, tFrameRecord> m_Frames;
   std::vector<FakePoseCall> m_Calls;
   std::map<const tQFModel*, FakeModelState> m_Models;
-  std::map<const tQFWorldNode_Base*, int32_t> m_Hidden;
 };
 
 tFakes& Fakes() {
@@ -137,7 +136,6 @@ void FakeAnim_Reset() {
   f.m_Frames.clear();
   f.m_Calls.clear();
   f.m_Models.clear();
-  f.m_Hidden.clear();
   tQFDisplayFrame::m_WorkingFrame.m_pMorph = nullptr;
 }
 
@@ -424,13 +422,3 @@ void* tQFModel::GetInstancedData() {
   return rData.empty() ? nullptr : rData.data();
 }
 void tQFModel::SetUpdatedInstanceData() { ++FakeModel_State(this).m_InstanceUpdates; }
-
-// --- World nodes ------------------------------------------------------------
-int32_t FakeWorld_Hidden(const tQFWorldNode_Base* pNode) {
-  auto It = Fakes().m_Hidden.find(pNode);
-  return It == Fakes().m_Hidden.end() ? -1 : It->second;
-}
-
-void tQFWorldNode_Base::SetHidden(bool Hidden) { Fakes().m_Hidden[this] = Hidden ? 1 : 0; }
-
-msmatrix* tQFWorldNode_List::GetWorldMatrix() { return m_Locator.GetMatrix(); }

@@ -1,8 +1,7 @@
-// Fakes of the animation data, display frames, animation trees, the model's
-// model's members, and the world nodes' drawing state (links in place of the
-// placeholders QFAnimDataPlaceholder, QFModelPlaceholder,
-// QFModelPosePlaceholder and QFWorldNodeStatePlaceholder), for the game's
-// animation controller.
+// Fakes of the animation data, display frames, animation trees and the model's
+// model's members (links in place of the placeholders QFAnimDataPlaceholder,
+// QFModelPlaceholder and QFModelPosePlaceholder), for the game's animation
+// controller, which drives real world nodes.
 //
 //   FakeAnim_Reset();
 //   FakeAnimDesc Desc;
@@ -11,7 +10,7 @@
 //   tQFAnim* pAnim = FakeAnim_New(Desc);          // owned by the fake until FakeAnim_Reset
 //   FakePose_SetVisibility(3, 0);                 // every display frame poses this
 //   ... drive the controller ...
-//   EXPECT_EQ(FakeWorld_Hidden(pLeg), 1);
+//   EXPECT_TRUE(pLeg->GetHidden());
 //   EXPECT_EQ(FakePose_Calls()[0].m_What, "Build");
 //
 // An animation steps its frames as tQFAnim::NextFrame says.  A display frame
@@ -117,7 +116,3 @@ struct FakeModelState {
 };
 void FakeModel_Set(const tQFModel* pModel, const FakeModelDesc& Desc);
 FakeModelState& FakeModel_State(const tQFModel* pModel);
-
-// --- World nodes ------------------------------------------------------------
-// 1 hidden, 0 shown, -1 never set.
-int32_t FakeWorld_Hidden(const tQFWorldNode_Base* pNode);

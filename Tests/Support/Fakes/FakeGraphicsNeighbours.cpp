@@ -131,7 +131,6 @@ void tQFModel::StartScene() { Fakes().m_Events.push_back("StartScene"); }
 
 void tQFModel::EndScene() { Fakes().m_Events.push_back("EndScene"); }
 
-void tQFLight::ClearLights() { Fakes().m_Events.push_back("ClearLights"); }
 
 tWIIBitmap* tQFLight::GetLightBuffer() const {
   auto It = Fakes().m_Lights.find(this);

@@ -1,8 +1,7 @@
 // Recording fakes of the portable model, the console model's chosen lights,
-// the model scene, the frame's light list, the lights' shadow buffers and the
-// movie streams that play into bitmaps (links in place of the placeholders
-// QFModelPlaceholder.cpp, WIIModelLightsPlaceholder.cpp,
-// QFLightClearLightsPlaceholder.cpp, QFLightBufferPlaceholder.cpp and
+// the model scene, the lights' shadow buffers and the movie streams that play
+// into bitmaps (links in place of the placeholders QFModelPlaceholder.cpp,
+// WIIModelLightsPlaceholder.cpp, QFLightBufferPlaceholder.cpp and
 // QFFMVAddStreamPlaceholder.cpp), with the test bitmaps (real ones,
 // Support/TestBitmaps.h) under the names the suites know.
 //
@@ -62,6 +61,6 @@ void FakeGraphics_SetMovie(const char* pName, tQFBitmap* pBitmap);
 const std::vector<std::string>& FakeGraphics_MoviesAsked();
 
 // What the neighbours were asked, in order: "StartScene" and "EndScene"
-// (tQFModel) and "ClearLights" (tQFLight).
+// (tQFModel).
 const std::vector<std::string>& FakeGraphics_Events();
 void FakeGraphics_ClearEvents();

@@ -133,20 +133,6 @@ int32_t tMLHistory::Prev(bool AllowNext, int32_t NumScreens) {
 
 void tMLHistory::CallLeaveEvent() { FakeMenu_Record(std::string("LeaveEvent ") + NameOf(m_pScreen)); }
 
-// --- The world pass ---
-void tQFWorldNode_Base::ProcessWorld(qfcamera*, bool ShadowPass) {
-  FakeMenu_Record(std::string("ProcessWorld ") + GetName() + (ShadowPass ? " shadows" : ""));
-}
-
-void tQFWorldNode_Base::Process(qfcamera*) {}
-
-tQFWorldNode_LightList::tQFWorldNode_LightList(tQFWorldNode_List* pRoot) : m_pRoot(pRoot) {
-  FakeMenu_Record(std::string("LightList ") + NameOf(pRoot));
-}
-
-tQFWorldNode_LightList::~tQFWorldNode_LightList() {}
-
-void tQFWorldNode_LightList::Process(qfcamera*) { FakeMenu_Record("LightListProcess"); }
 
 // --- The screen's post-processing ---
 tQFBitmap* QFScreen_GetPostProcessRT() { return State().m_pTarget; }

@@ -1,11 +1,10 @@
 // Recording fakes of what the menu library calls of modules and parts of the
 // menu framework that are not built yet: the control animations, the movie
 // controls, a screen's frame work, a control tree's fades and drawing, a
-// control's text ids, the history's changes of screen, the world pass and light list,
-// and the screen's post-processing.  Links in place of MLAnimPlaceholder,
-// MLVideoPlaceholder, MLScreenFramePlaceholder, MLControlFramePlaceholder,
-// MLControlTextPlaceholder, MLHistoryPlaceholder, QFWorldProcessPlaceholder
-// and MSScreenPostProcessPlaceholder.
+// control's text ids, the history's changes of screen, and the screen's
+// post-processing.  Links in place of MLAnimPlaceholder, MLVideoPlaceholder,
+// MLScreenFramePlaceholder, MLControlFramePlaceholder, MLControlTextPlaceholder,
+// MLHistoryPlaceholder and MSScreenPostProcessPlaceholder.
 //
 //   FakeMenu_Reset();
 //   FakeMenu_SetPostProcessTarget(pBitmap);        // Render draws two passes

@@ -1,15 +1,72 @@
-// The light asset's colours, placement, attenuation, cone and type, and the
-// global ambient colour and multiplier.
+// The light asset's record, colours, placement, attenuation, cone and type,
+// the default lights, and the global ambient colour and multiplier.
 #include "QFLight/QFLight.h"
 
+#include <cmath>
+#include <cstdint>
+
+#include "QFAsset/QFAssetBlock.h"
+#include "QFAsset/QFAssetFile.h"
+#include "QFAsset/QFAssetGroup.h"
+#include "QFAsset/QFAssetPool.h"
+#include "QFDebug/QFDebug.h"
+#include "QFLight/WIILight.h"
+#include "XQMem/XQMem.h"
+
 namespace {
+const char* const kFile = "QFLight";
 // Main thread only, as is the hardware light manager that reads them.
 uint32_t s_GlobalAmbient = 0x10101000u;
 float s_GlobalMultiplier = 1.0f;
+// The block holding the default lights.
+tQFAssetBlock* s_pLightsAB = nullptr;
+// Engine angle units per radian (4096 / 2 pi).
+constexpr float UNITS_PER_RADIAN = 651.8986f;
+
+// Registers both records whenever this file is linked; the console one last.
+[[maybe_unused]] const bool s_bRegistered = (tWIILight::GetAssetType(), true);
+
+// The integer part of Radians in engine units; NaN gives 0 and the result is
+// held to the 32-bit range.
+int32_t RadiansToUnits(float Radians) {
+  const double Units = static_cast<double>(Radians) * static_cast<double>(UNITS_PER_RADIAN);
+  if (std::isnan(Units)) return 0;
+  if (Units >= 2147483647.0) return INT32_MAX;
+  if (Units <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(Units);
+}
 }  // namespace
 
-tQFLight::tQFLight()
-    : m_Ambient{0.0f, 0.0f, 0.0f, 0.0f},
+tQFLight::tType::tType() : tQFAsset::tType(TypeID, "Light") { tQFAssetPool::RegisterAssetType(*this); }
+
+tQFAsset* tQFLight::tType::DoCreate(const char* pName) {
+  return new (XQMEM_NORMAL | XQMem_Align(16), __LINE__, kFile) tQFLight(pName);
+}
+
+tQFAsset::tType* tQFLight::GetAssetType() {
+  static tType s_Type;
+  return &s_Type;
+}
+
+void tQFLight::Initialise() {
+  tQFAssetPool::CreateGroup("//Vantrel/Lights", true);
+  if (!s_pLightsAB) s_pLightsAB = new (XQMEM_NORMAL, __LINE__, kFile) tQFAssetBlock();
+  if (s_pLightsAB) tQFAssetPool::Load("Vantrel/Lights", s_pLightsAB, true);
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+}
+
+void tQFLight::Shutdown() {
+  if (!s_pLightsAB) return;
+  s_pLightsAB->Release();
+  QFDelete(s_pLightsAB);
+  s_pLightsAB = nullptr;
+}
+
+tQFLight* tQFLight::Find(const char* pName) { return tQFAssetPool::Find<tQFLight>(pName); }
+
+tQFLight::tQFLight(const char* pName)
+    : tQFAssetReferenceable(pName),
+      m_Ambient{0.0f, 0.0f, 0.0f, 0.0f},
       m_Diffuse{0.0f, 0.0f, 0.0f, 0.0f},
       m_Specular{0.0f, 0.0f, 0.0f, 0.0f},
       m_ConstantAttenuation(1.0f),
@@ -18,9 +75,67 @@ tQFLight::tQFLight()
       m_SpotCutOff(0),
       m_SpotExponent(0.0f),
       m_LightType(DIRECTION),
-      m_AngleScale(0.0f) {
+      m_UserGroups(0xFFFFFFFFu),
+      m_Flags(FLAG_CAST_SHADOWS),
+      m_ShadowParams{0, 0, SHADOW_TYPE_NORMAL, 0, 0.0f},
+      m_AngleScale(0.0f),
+      m_LightNumber(0),
+      m_Dynamic(0),
+      m_Target(0.0f, 0.0f, 0.0f, 0.0f),
+      m_ID(-1),
+      m_NearestShadowZ(0),
+      m_ShadowRange(0),
+      m_ShadowOccluders(0) {
   m_Matrix = *QFMatrix_GetUnity();
   SetSpotCutOff(2048);
+}
+
+tQFLight::~tQFLight() {}
+
+bool tQFLight::StartLoad(tQFAssetFile& rFile, int32_t, int32_t Version) {
+  if (Version < 1 || Version > 4) {
+    QFASSERTF(false, "Light asset version number %d unrecognised", Version);
+    return false;
+  }
+  if (Version == 4) {
+    // Column by column in the file; the second and third columns' first
+    // three rows are stored negated.
+    float File[16];
+    if (!rFile.Get32s(File, 16)) return false;
+    for (int32_t c = 0; c < 4; ++c)
+      for (int32_t r = 0; r < 4; ++r) m_Matrix.m44[r][c] = File[4 * c + r];
+    for (int32_t r = 0; r < 3; ++r) {
+      m_Matrix.m44[r][1] = -m_Matrix.m44[r][1];
+      m_Matrix.m44[r][2] = -m_Matrix.m44[r][2];
+    }
+  } else {
+    float Place[6];
+    if (!rFile.Get32s(Place, 6)) return false;
+    SetPosition(Place[0], Place[1], Place[2]);
+    SetDirection(Place[3], Place[4], Place[5]);
+  }
+  float Values[12];
+  float CutOff = 0.0f;
+  float Exponent = 0.0f;
+  int32_t Type = 0;
+  if (!rFile.Get32s(Values, 12) || !rFile.Get32(&CutOff) || !rFile.Get32(&Exponent) || !rFile.Get32(&Type))
+    return false;
+  uint32_t Groups = m_UserGroups;
+  uint32_t Flags = m_Flags;
+  if (Version >= 2 && !rFile.Get32(&Groups)) return false;
+  if (Version >= 3 && !rFile.Get32(&Flags)) return false;
+  SetAmbient(Values[0], Values[1], Values[2]);
+  SetDiffuse(Values[3], Values[4], Values[5]);
+  SetSpecular(Values[6], Values[7], Values[8]);
+  m_ConstantAttenuation = Values[9];
+  m_LinearAttenuation = Values[10];
+  m_QuadraticAttenuation = Values[11];
+  SetSpotCutOff(RadiansToUnits(CutOff));
+  m_SpotExponent = Exponent;
+  m_LightType = static_cast<tLightType>(Type);
+  m_UserGroups = Groups;
+  m_Flags = Flags;
+  return true;
 }
 
 void tQFLight::SetAmbient(float Red, float Green, float Blue) {
