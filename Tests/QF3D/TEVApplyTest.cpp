@@ -224,6 +224,30 @@ TEST_F(TEVApply, AnotherSetUpSendsOnlyWhatDiffers) {
   EXPECT_EQ(Args("GXSetTevSwapModeTable"), std::vector<std::string>{"1, 2, 2, 2, 2"});
 }
 
+// Channel colours go out once while they stay the same; a different colour,
+// SetDirty, a half channel or a Send form puts the next one out again.
+TEST_F(TEVApply, ChannelColoursAreSentWhenTheyDiffer) {
+  const GXColor Red{255, 0, 0, 255}, Blue{0, 0, 255, 128};
+  tTEV::SetChanMatColor(GX_COLOR0A0, Red);
+  tTEV::SetChanMatColor(GX_COLOR0A0, Red);
+  tTEV::SetChanAmbColor(GX_COLOR0A0, Red);  // the ambient colour is its own
+  tTEV::SetChanMatColor(GX_COLOR1A1, Red);  // and so is the other channel
+  tTEV::SetChanMatColor(GX_COLOR0A0, Blue);
+  tTEV::SetChanMatColor(GX_COLOR0A0, Blue);
+  EXPECT_EQ(Args("GXSetChanMatColor"), (std::vector<std::string>{"4, FF0000FF", "5, FF0000FF", "4, 0000FF80"}));
+  EXPECT_EQ(Args("GXSetChanAmbColor"), std::vector<std::string>{"4, FF0000FF"});
+
+  Rec().Clear();
+  tTEV::SetDirty();
+  tTEV::SetChanMatColor(GX_COLOR0A0, Blue);
+  tTEV::SetChanMatColor(GX_COLOR0, Red);   // only half of the pair is known now
+  tTEV::SetChanMatColor(GX_COLOR0A0, Blue);
+  tTEV::SendChanAmbColor(GX_COLOR0A0, Red);  // sent although it is known
+  tTEV::SetChanAmbColor(GX_COLOR0A0, Red);
+  EXPECT_EQ(Args("GXSetChanMatColor"), (std::vector<std::string>{"4, 0000FF80", "0, FF0000FF", "4, 0000FF80"}));
+  EXPECT_EQ(Args("GXSetChanAmbColor"), std::vector<std::string>{"4, FF0000FF"});
+}
+
 TEST_F(TEVApply, BlendModesAreResentByWhatTheirTypeUses) {
   struct tBlend {
     GXBlendMode m_Type;

@@ -1,4 +1,5 @@
 // Measuring marked-up text, and the backup font.
+#include <algorithm>
 #include <string>
 
 #include "FontFixture.h"
@@ -64,6 +65,59 @@ TEST_F(FontMeasure, LinksAndImages) {
   p = "abcdef";
   EXPECT_FLOAT_EQ(QFFont_GetWidthAndAdvance(&m_Style, p, 2, MinHeight, MaxHeight, nullptr), 16.0f);
   EXPECT_STREQ(p, "cdef");
+}
+
+// Each pair of a kerned font advances by its own table entry, wherever a run
+// of plain characters ends (a space, a newline, a tab, a character the font
+// lacks, the text's end or the count) and whatever the style does to the
+// entry: the sum is the same, to the bit, as one advance per character in
+// order.
+TEST_F(FontMeasure, KernedPairsAddTheirOwnEntries) {
+  TestFontDesc Desc = TestFont_Kerned(7, 14, 0);
+  for (size_t i = 0; i < Desc.m_Kerning.size(); ++i) Desc.m_Kerning[i] = static_cast<uint8_t>(4 + (i * 7) % 11);
+  qffontstyle Style;
+  Style.pFont = Load("fonts/k", Desc);
+  ASSERT_NE(Style.pFont, nullptr);
+
+  // The first Count characters, each with its successor in the whole text.
+  const auto Reference = [&](const std::string& Text, size_t Count) {
+    float Line = 0.0f, Widest = 0.0f;
+    for (size_t i = 0; i < Count; ++i) {
+      const int32_t c = static_cast<uint8_t>(Text[i]);
+      const int32_t n = i + 1 < Text.size() ? static_cast<uint8_t>(Text[i + 1]) : 0;
+      const float k = static_cast<float>(QFFont_GetKernedWidth(Style.pFont, c, n));
+      Line += c < 32 ? 0.0f : (k + Style.GetItalicKerning()) * Style.GetTotalXScale();
+      if (c == '\n') {
+        Widest = std::max(Widest, Line);
+        Line = 0.0f;
+      }
+    }
+    return std::max(Widest, Line) + Style.m_Italic;
+  };
+  const std::string Texts[] = {
+      "The quick brown fox",  "ab\ncdefghijk\nxy", "tab\there~|}`", "del\x7f" "after", "AZaz09!?",
+      std::string(300, 'Q') + "q" + std::string(77, '~'),
+  };
+  const struct {
+    float m_Italic, m_XTextScale;
+  } Styles[] = {{0.0f, 1.0f}, {3.0f, 1.0f}, {0.0f, 1.5f}, {1.25f, 0.7f}};
+  for (const auto& Each : Styles) {
+    Style.m_Italic = Each.m_Italic;
+    Style.m_XTextScale = Each.m_XTextScale;
+    for (const std::string& Text : Texts) {
+      EXPECT_EQ(QFFont_GetWidth(&Style, Text.c_str(), nullptr), Reference(Text, Text.size()))
+          << Text << " italic " << Each.m_Italic << " scale " << Each.m_XTextScale;
+      // The count ends a run anywhere and leaves the pointer after it.
+      for (size_t Count = 0; Count <= Text.size(); Count += 3) {
+        const char* p = Text.c_str();
+        float MinHeight, MaxHeight;
+        EXPECT_EQ(QFFont_GetWidthAndAdvance(&Style, p, static_cast<int32_t>(Count), MinHeight, MaxHeight, nullptr),
+                  Reference(Text, Count))
+            << Text << " count " << Count;
+        EXPECT_EQ(p, Text.c_str() + Count);
+      }
+    }
+  }
 }
 
 TEST_F(FontMeasure, OneCharWidthUsesTheStylesFont) {

@@ -201,8 +201,23 @@ class tTEV {
   static void Shutdown();
   // The block of default textures that Initialise loaded (null before).
   static const tQFAssetBlock* GetDefaultBitmaps();
-  // Forgets what the pipeline holds: the next Apply sends everything.
+  // Forgets what the pipeline holds: the next Apply sends everything, and the
+  // next channel colours below are sent whatever they are.
   static void SetDirty();
+  // The colour channels' material and ambient colours.  The engine sends
+  // every channel colour through these, which remember what they sent
+  // (GX_COLOR0A0 and GX_COLOR1A1; another channel makes its pair unknown),
+  // so code that sets one on the graphics processor itself calls SetDirty.
+  // The Set forms send only a colour that differs from the one remembered;
+  // the Send forms always send.
+  static void SetChanMatColor(GXChannelID Chan, GXColor Colour) {
+    if (!IsChanColourKnown(Chan, 0, Colour)) SendChanColour(Chan, 0, Colour);
+  }
+  static void SetChanAmbColor(GXChannelID Chan, GXColor Colour) {
+    if (!IsChanColourKnown(Chan, 1, Colour)) SendChanColour(Chan, 1, Colour);
+  }
+  static void SendChanMatColor(GXChannelID Chan, GXColor Colour) { SendChanColour(Chan, 0, Colour); }
+  static void SendChanAmbColor(GXChannelID Chan, GXColor Colour) { SendChanColour(Chan, 1, Colour); }
   // Loads a 3×4 or 2×4 texture matrix at once (any thread; the layer queues
   // loads from other threads for the main thread).
   static void SetTextureMtx(uint32_t ID, GXTexMtxType Type, const msmatrix* pMtx);
@@ -318,6 +333,26 @@ class tTEV {
   uint8_t GetAlphaRef1() const { return m_AlphaTest_Ref1; }
 
  private:
+  // The channel colours last sent through SetChanMatColor and
+  // SetChanAmbColor: [GX_COLOR0A0 or GX_COLOR1A1][material, ambient] as
+  // 0xRRGGBBAA, each valid while its bit (1 << (Pair * 2 + Kind)) is set in
+  // m_Known.  Materials send theirs for every pass they apply, so the check
+  // is inline.
+  struct tChanMirror {
+    uint32_t m_Colour[2][2];
+    uint32_t m_Known;
+  };
+  static tChanMirror s_ChanMirror;
+  static uint32_t PackColour(GXColor c) {
+    return static_cast<uint32_t>(c.r) << 24 | static_cast<uint32_t>(c.g) << 16 | static_cast<uint32_t>(c.b) << 8 | c.a;
+  }
+  static bool IsChanColourKnown(GXChannelID Chan, int32_t Kind, GXColor Colour) {
+    const int32_t Pair = static_cast<int32_t>(Chan) - static_cast<int32_t>(GX_COLOR0A0);
+    return (Pair == 0 || Pair == 1) && (s_ChanMirror.m_Known >> (Pair * 2 + Kind) & 1u) &&
+           s_ChanMirror.m_Colour[Pair][Kind] == PackColour(Colour);
+  }
+  static void SendChanColour(GXChannelID Chan, int32_t Kind, GXColor Colour);
+
   void LoadShaderMatrices(tWIIModel* pModel, tWIIMaterial* pMaterial, const msmatrix* pModelView) const;
 
   bool m_bModified;

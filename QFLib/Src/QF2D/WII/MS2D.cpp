@@ -409,7 +409,7 @@ void QF2D_ClearRegion(const tQF2DBox* pBox, uint32_t Colour, uint32_t Flags) {
   s_TEV_Clear.Apply();
   // The colour comes from the material register, whatever the vertices say.
   tWIILightManager::Get()->DisableLights(GX_SRC_REG);
-  GXSetChanMatColor(GX_COLOR0A0, ToGXColor(Colour));
+  tTEV::SetChanMatColor(GX_COLOR0A0, ToGXColor(Colour));
   DescribeVertices(true, false);
   const tPlacement At;
   const float Left = pBox->TopLeft.X + At.m_X, Top = pBox->TopLeft.Y + At.m_Y;

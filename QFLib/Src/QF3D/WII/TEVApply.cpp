@@ -56,6 +56,26 @@ void tTEV::SetDirty() {
   tModuleState& m = Module();
   m.s_pLastTEV = nullptr;
   m.s_bDirty = true;
+  s_ChanMirror.m_Known = 0;
+}
+
+// Constant-initialised (zero: nothing known), so usable before main.
+tTEV::tChanMirror tTEV::s_ChanMirror = {};
+
+void tTEV::SendChanColour(GXChannelID Chan, int32_t Kind, GXColor Colour) {
+  const int32_t Pair = Chan == GX_COLOR0A0 ? 0 : Chan == GX_COLOR1A1 ? 1 : -1;
+  if (Pair >= 0) {
+    s_ChanMirror.m_Colour[Pair][Kind] = PackColour(Colour);
+    s_ChanMirror.m_Known |= 1u << (Pair * 2 + Kind);
+  } else if (Chan == GX_COLOR0 || Chan == GX_ALPHA0 || Chan == GX_COLOR1 || Chan == GX_ALPHA1) {
+    // Half of a pair changes: the pair's colour is no longer the one known.
+    const int32_t Half = Chan == GX_COLOR0 || Chan == GX_ALPHA0 ? 0 : 1;
+    s_ChanMirror.m_Known &= ~(1u << (Half * 2 + Kind));
+  }
+  if (Kind == 0)
+    GXSetChanMatColor(Chan, Colour);
+  else
+    GXSetChanAmbColor(Chan, Colour);
 }
 
 void tTEV::LoadShaderMatrices(tWIIModel* pModel, tWIIMaterial* pMaterial, const msmatrix* pModelView) const {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "QF3D/TEV.h"
 #include "QF3DInternal.h"
 #include "QFCamera/QFCamera.h"
 #include "QFDebug/QFDebug.h"
@@ -217,8 +218,8 @@ void tWIILightManager::Apply(GXColorSrc MaterialSourceDiffuse, GXColorSrc Materi
   GXSetChanCtrl(GX_COLOR1, GX_ENABLE, GX_SRC_REG, MaterialSourceSpecular, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
   GXSetChanCtrl(GX_ALPHA0, GX_DISABLE, GX_SRC_REG, MaterialSourceDiffuse, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
   GXSetChanCtrl(GX_ALPHA1, GX_DISABLE, GX_SRC_REG, MaterialSourceSpecular, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
-  GXSetChanAmbColor(GX_COLOR0A0, Ambient);
-  GXSetChanAmbColor(GX_COLOR1A1, GXColor{0, 0, 0, 0});
+  tTEV::SendChanAmbColor(GX_COLOR0A0, Ambient);
+  tTEV::SendChanAmbColor(GX_COLOR1A1, GXColor{0, 0, 0, 0});
 
   m_bDirty = false;
   m_bEnabled = true;
@@ -230,7 +231,7 @@ void tWIILightManager::DisableLights(GXColorSrc MaterialSourceDiffuse) {
   if (!m_bDirty && !m_bEnabled && MaterialSourceDiffuse == m_MaterialSourceDiffuse) return;
   GXSetNumChans(1);
   GXSetChanCtrl(GX_COLOR0A0, GX_DISABLE, GX_SRC_REG, MaterialSourceDiffuse, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
-  GXSetChanAmbColor(GX_COLOR0A0, GXColor{0, 0, 0, 0});
+  tTEV::SendChanAmbColor(GX_COLOR0A0, GXColor{0, 0, 0, 0});
   m_bDirty = false;
   m_bEnabled = false;
   m_MaterialSourceDiffuse = MaterialSourceDiffuse;

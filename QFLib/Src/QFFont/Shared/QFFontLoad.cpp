@@ -20,10 +20,6 @@ static_assert(FONT_CLAIM_FLAGS == static_cast<int32_t>(0x80000500u));
 
 // The dummy glyphs sit on no page: their TopLeftV is far below any.
 constexpr float DUMMY_CHAR_V = 65280.0f;
-// Rows of the kerning table hold the glyphs below this.
-constexpr int32_t KERNING_ROWS = 128;
-// The replacement copies kerning only for glyph indices below this.
-constexpr int32_t KERNING_REPLACE_LIMIT = 127;
 
 msfontchar s_DummyChar[QFFONT_NUM_DUMMY_CHARS];
 std::once_flag s_DummyOnce;
@@ -126,7 +122,7 @@ msfont* QFFont_ParseFont(const uint8_t* pBytes, int32_t Size, const char* pName)
   const int64_t PagesPos = r.m_Pos;
   r.m_Pos += static_cast<int64_t>(NumPages) * 512;
 
-  const int64_t Rows = NumChars < KERNING_ROWS ? NumChars : KERNING_ROWS;
+  const int64_t Rows = NumChars < QFFONT_KERNING_ROWS ? NumChars : QFFONT_KERNING_ROWS;
   const int32_t Shift = Head.ShiftChars & 63;
   int64_t RowLength = 0;
   if (KerningWord != 0) {
@@ -311,8 +307,8 @@ void QFFont_SetUnmappedCharReplacement(msfont* pFont, uint16_t Code) {
 
 void QFFont_ReplaceKernedWidth(msfont* pFont, int32_t Index, int32_t Replacement) {
   if (!pFont || !pFont->pKerning) return;
-  if (Index < 0 || Replacement < 0 || Index >= KERNING_REPLACE_LIMIT || Replacement >= KERNING_REPLACE_LIMIT) return;
-  int32_t n = pFont->NoOfChars < KERNING_REPLACE_LIMIT ? pFont->NoOfChars : KERNING_REPLACE_LIMIT;
+  if (Index < 0 || Replacement < 0 || Index >= QFFONT_KERNING_LIMIT || Replacement >= QFFONT_KERNING_LIMIT) return;
+  int32_t n = pFont->NoOfChars < QFFONT_KERNING_LIMIT ? pFont->NoOfChars : QFFONT_KERNING_LIMIT;
   const int32_t Shift = pFont->ShiftChars & 63;
   const int64_t RowLength = int64_t(1) << Shift;
   QFASSERTL(n <= RowLength, ASSERT_DEFAULT, "Issue with number of kerning chars");
@@ -324,19 +320,13 @@ void QFFont_ReplaceKernedWidth(msfont* pFont, int32_t Index, int32_t Replacement
   for (int32_t Row = 0; Row < n; ++Row) pK[Row * RowLength + Index] = pK[Row * RowLength + Replacement];
 }
 
-int32_t QFFont_GetKernedWidth(const msfont* pFont, int32_t C1, int32_t C2) {
-  if (!pFont) return 0;
-  if (C1 == 128) C1 = 32;
-  if (C2 == 128) C2 = 32;
-  if (C1 < 32) return 0;
-  const int32_t g1 = QFFont_GlyphIndex(pFont, C1);
-  if (pFont->pKerning && C2 >= 32) {
-    const int32_t g2 = QFFont_GlyphIndex(pFont, C2);
-    if (g1 < KERNING_REPLACE_LIMIT && g2 < KERNING_REPLACE_LIMIT)
-      return pFont->pKerning[(static_cast<int64_t>(g1) << (pFont->ShiftChars & 63)) + g2];
-  }
-  return QFFont_ToInt(static_cast<float>(pFont->GlyphSpacing) + pFont->Characters[g1].Width, INT32_MIN / 2,
+int32_t tQFFontKerner::UnkernedWidth(int32_t Glyph) const {
+  return QFFont_ToInt(static_cast<float>(m_pFont->GlyphSpacing) + m_pFont->Characters[Glyph].Width, INT32_MIN / 2,
                       INT32_MAX / 2);
+}
+
+int32_t QFFont_GetKernedWidth(const msfont* pFont, int32_t C1, int32_t C2) {
+  return pFont ? tQFFontKerner(pFont).Width(C1, C2) : 0;
 }
 
 float QFFont_GetHeight(const qffontstyle* pStyle, bool bScale) {

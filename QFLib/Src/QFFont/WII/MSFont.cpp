@@ -321,7 +321,7 @@ void MSFont_PlotQuads(msfont* pFont, tQFBitmap* pPage, int32_t NumVertices, floa
   GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
   if (pColour) {
     const uint32_t c = *pColour;
-    GXSetChanMatColor(GX_COLOR0A0, GXColor{static_cast<uint8_t>(c >> 24), static_cast<uint8_t>(c >> 16),
+    tTEV::SetChanMatColor(GX_COLOR0A0, GXColor{static_cast<uint8_t>(c >> 24), static_cast<uint8_t>(c >> 16),
                                            static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)});
   }
   if (s_pQuadHidden) std::memset(s_pQuadHidden, 0, static_cast<size_t>(Quads));

@@ -555,11 +555,9 @@ uint32_t tWIIMaterial::GetDiffuseColour(const tTEV*, tWIIModel* pModel, bool bAl
 }
 
 void tWIIMaterial::ApplyCullMode() {
-  switch (m_CullMode) {
-    case CULL_CW: MSScreen_SetCullMode(GX_CULL_FRONT); break;
-    case CULL_CCW: MSScreen_SetCullMode(GX_CULL_BACK); break;
-    default: MSScreen_SetCullMode(GX_CULL_NONE); break;
-  }
+  MSScreen_SetCullMode(m_CullMode == CULL_CW    ? GX_CULL_FRONT
+                       : m_CullMode == CULL_CCW ? GX_CULL_BACK
+                                                : GX_CULL_NONE);
 }
 
 void tWIIMaterial::ApplyPass(int32_t Pass, uint32_t BiasZ, tWIIModel* pModel, const msmatrix* pMatrix, bool bShadows) {
@@ -607,9 +605,9 @@ void tWIIMaterial::ApplyPass(int32_t Pass, uint32_t BiasZ, tWIIModel* pModel, co
     if (Added > 0) tTEV::SetDirty();
   }
 
-  GXSetChanMatColor(GX_COLOR0A0, ToGX(GetDiffuseColour(&Tev, pModel, true)));
-  GXSetChanMatColor(GX_COLOR1A1, ToGX(0xFFFFFFFFu));
-  GXSetChanAmbColor(GX_COLOR1A1, ToGX(m_Specular));
+  tTEV::SetChanMatColor(GX_COLOR0A0, ToGX(GetDiffuseColour(&Tev, pModel, true)));
+  tTEV::SetChanMatColor(GX_COLOR1A1, ToGX(0xFFFFFFFFu));
+  tTEV::SetChanAmbColor(GX_COLOR1A1, ToGX(m_Specular));
   ApplyCullMode();
   if ((m_Flags & FLAG_TRANSFORMUV) && m_pTransformUV) ApplyTextureMatrix();
 }
@@ -769,7 +767,7 @@ void tWIIMaterial::Render(float X, float Y, float Width, float Height) {
   if ((m_Flags & FLAG_TRANSFORMUV) && m_pTransformUV) ApplyTextureMatrix();
   for (int32_t p = 0; p < m_WII.nTEVs; ++p) {
     tTEV& Tev = m_WII.pTEVs[p];
-    GXSetChanMatColor(GX_COLOR0A0, ToGX(GetDiffuseColour(&Tev, nullptr, true)));
+    tTEV::SetChanMatColor(GX_COLOR0A0, ToGX(GetDiffuseColour(&Tev, nullptr, true)));
     Tev.Apply(0, nullptr, this, nullptr);
     GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT0, 4);
     GXPosition2f32(X, Y);
