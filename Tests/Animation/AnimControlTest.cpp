@@ -1,7 +1,9 @@
 // The game's animation controller: binding skeleton nodes to a control's
 // children, queueing, posing, the still pose, events and its memory.
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <strings.h>
 
 #include "AnimTestSupport.h"
@@ -579,4 +581,35 @@ TEST_F(AnimControl, PlaybackPercentOfTheNewestLeaf) {
   EXPECT_FLOAT_EQ(m_pControl->GetPlaybackPercentForLastChild(), 50.0f);
 }
 #endif
+}  // namespace
+
+namespace {
+// The sample disc's spin animation, bound and played without a stand-in: at
+// frame 15 the child bound to its root holds the matrix the display frame
+// gives the root.
+TEST_F(AnimControl, SampleSpinPosesTheBoundChildAsTheMatrixStackSays) {
+  std::ifstream In(ORBIAN_TEST_SOURCE_DIR "/Data/Disc/menu/items.anim");
+  std::stringstream Source;
+  Source << In.rdbuf();
+  tQFAnimList* pList = nullptr;
+  tQFAnimTree* pTree = TestAnim_LoadSource(Source.str(), &pList);
+  ASSERT_NE(pTree, nullptr);
+  tQFAnimGroup* pSpin = pTree->Get("world_node spin", false);
+  ASSERT_NE(pSpin, nullptr);
+  tQFAnim* pAnim = pSpin->GetAnim(0);
+  TestScene Scene;
+  const FakeModelDesc Plain = PlainModel();
+  tQFWorldNode_List* pRoot = Scene.AddChild("world_node", &Plain);
+  QueueAnim(m_pControl, pAnim, &Scene.m_Root, false);
+  for (int32_t i = 0; i < 20 && QueuedLeaf(0)->Frame() < 15.0f; ++i) m_pControl->Animate(nullptr, 100.0f);
+  ASSERT_FLOAT_EQ(QueuedLeaf(0)->Frame(), 15.0f);
+  tQFDisplayFrame Frame;
+  Frame.Initialise(2, -1);
+  Frame.Build(pAnim, 15.0f);
+  msmatrix Expected[2];
+  Frame.BuildMatrixStack(Expected);
+  EXPECT_EQ(Control().GetBoundNode(0), pRoot);
+  EXPECT_TRUE(SameMatrix(*pRoot->GetLocator().GetMatrix(), Expected[0]));
+  EXPECT_NEAR(Expected[0].m[2][0], -1.0f, 1e-3f) << "turned a quarter about y";
+}
 }  // namespace
