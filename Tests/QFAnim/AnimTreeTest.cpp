@@ -126,4 +126,39 @@ TEST_F(AnimTree, PreviewScrollsToKeepTheSelectedGroupInView) {
   EXPECT_TRUE(bSelected);
   EXPECT_TRUE(bEmpty);
 }
+TEST_F(AnimTree, DamagedTreeChunksAreRefused) {
+  std::string Description, Error;
+  ASSERT_TRUE(AnimPack_Describe(kWalk, "walk.anim", Description, Error));
+  struct Row {
+    const char* pFind;
+    const char* pReplace;
+  };
+  const Row Rows[] = {
+      {"s32 5  # groups", "s32 60  # groups"},
+      {"s32 5  # groups", "s32 -1  # groups"},
+      {"s32 5  # animation ids", "s32 600  # animation ids"},
+      {"s32 476  # id table offset", "s32 -4  # id table offset"},
+      {"s16 -1  # parent of Idle", "s16 5  # parent of Idle"},
+      {"s16 3  # ids of Fast", "s16 7  # ids of Fast"},
+      {"s16 0  # first id of Fast", "s16 -1  # first id of Fast"},
+  };
+  for (const Row& r : Rows) {
+    SCOPED_TRACE(r.pReplace);
+    std::string Broken = Description;
+    const size_t At = Broken.find(r.pFind);
+    ASSERT_NE(At, std::string::npos) << r.pFind;
+    Broken.replace(At, std::string(r.pFind).size(), r.pReplace);
+    AssertRecorder Asserts;
+    tQFAssetBlock Block;
+    tQFAssetPool::Load(MemoryPath(TestPackage(Broken)).c_str(), &Block, true);
+    ExpectAnimReport(Asserts, "Animation tree 'moves' is damaged");
+    for (int32_t i = 0; i < Block.GetNumIndicesInBlock(); ++i) {
+      tQFAsset* p = Block.GetAsset(i);
+      if (p && p->GetTypeID() == tQFAnimTree::TypeID) {
+        EXPECT_EQ(static_cast<tQFAnimTree*>(p)->GetNumGroups(), 0);
+      }
+    }
+    Block.Release();
+  }
+}
 }  // namespace
