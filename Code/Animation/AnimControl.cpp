@@ -208,7 +208,7 @@ void tAnimControl::BindRoot(int32_t Root, int32_t n, tQFWorldNode_Base* pRootNod
     return;
   }
   const msnode* pNode = m_pSkeleton->RootNode(Root);
-  const char* pName = (pNode && pNode->Name) ? pNode->Name : "";
+  const char* pName = pNode ? pNode->m_Name : "";
   m_bIsSkin[Root] = IsSkinRoot(pName) ? 1 : 0;
   char Stripped[ANIM_NODE_NAME_BYTES];
   tAnimUtil::GetNameNoPostFixes(Stripped, pName);
@@ -277,6 +277,8 @@ void tAnimControl::SetUnityAnimation(bool IsContainer) {
   }
   tQFAnimGroup* pGroup = pTree->Get(UNITY_GROUP, true);
   tQFAnim* pAnim = (pGroup && pGroup->NumAnims() > 0) ? pGroup->GetAnim(0) : nullptr;
+  // The lookup's reference: the package that loaded the tree keeps it.
+  pTree->DecRef();
   if (!pAnim) {
     QFASSERTF(s_bReportedNoGroup, "AnimGroup - \"%s\" does not exist in \"%s\": 3D containers have no rest pose",
               UNITY_GROUP, UNITY_TREE);

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "QFAnim/QFAnim.h"
+#include "QFAnim/QFDisplayFrame.h"
 #include "QFDebug/QFDebug.h"
 #include "QFMaths/QFQuat.h"
 
@@ -88,7 +89,7 @@ qfvector tAnimUtil::GetLocator(const tQFAnim* pAnim, const msnodedata* pSubAnim,
   QFQuat_CreateMatrix(&PRS.m_Rotation, &M);
   // Read as the console stores it: m[row][column].
   float Heading = bLocatorTrack ? std::atan2(M.m[1][0], M.m[0][0]) : std::atan2(M.m[1][1], M.m[0][1]);
-  Result = qfvector(PRS.m_Position.X, PRS.m_Position.Y, PRS.m_Position.Z, Heading);
+  Result = qfvector(PRS.m_Translation.X, PRS.m_Translation.Y, PRS.m_Translation.Z, Heading);
   bool bMirrored = (pAnim->Flags() & tQFAnim::MIRRORED) != 0;
   if (Flip != bMirrored) {
     Result.Y = -Result.Y;

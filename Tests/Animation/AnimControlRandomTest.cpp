@@ -5,6 +5,7 @@
 #include <random>
 
 #include "AnimTestSupport.h"
+#include "QFAsset/QFAssetPool.h"
 #include "Support/HeapHelpers.h"
 #include "XQMem/XQMem.h"
 
@@ -23,9 +24,9 @@ class RandomRun {
   }
 
   // A skeleton shape, some of whose roots may leave its nodes.
-  FakeAnimDesc NewShape() {
+  TestAnimDesc NewShape() {
     static const char* s_Names[] = {"Frog_pelvis", "leg_bone1", "leaf_03", "arm_lod1", "x", "LEAF", "tail_ref"};
-    FakeAnimDesc Desc;
+    TestAnimDesc Desc;
     Desc.m_bSkeleton = Pick(10) != 0;
     const int32_t Roots = Pick(5);
     int32_t Offset = 0;
@@ -39,8 +40,9 @@ class RandomRun {
   }
 
   // An animation of the shape.
-  tQFAnim* NewAnim(const FakeAnimDesc& Shape) {
-    FakeAnimDesc Desc = Shape;
+  tQFAnim* NewAnim(const TestAnimDesc& Shape) { return TestAnim_New(NewDesc(Shape)); }
+  TestAnimDesc NewDesc(const TestAnimDesc& Shape) {
+    TestAnimDesc Desc = Shape;
     static const uint32_t s_Flags[] = {0, tQFAnim::LOOPING, tQFAnim::MIRRORED, tQFAnim::LOOPING | tQFAnim::MIRRORED};
     Desc.m_NumFrames = Pick(4) == 0 ? Pick(3) : 1 + Pick(60);
     Desc.m_Fps = static_cast<float>(Pick(3) * 15);
@@ -52,8 +54,12 @@ class RandomRun {
       for (int32_t f = 0; f < Desc.m_NumFrames; ++f)
         Desc.m_Locator.push_back(qfvector(Between(-5, 5), Between(-5, 5), Between(-5, 5), Between(-4, 4)));
     const int32_t Tracks = Pick(3);
-    for (int32_t t = 0; t < Tracks; ++t) Desc.m_EventTracks.push_back({{Between(0, 60), Pick(5)}});
-    return FakeAnim_New(Desc);
+    for (int32_t t = 0; t < Tracks; ++t) {
+      const float At = Between(0, 60);
+      Pick(5);
+      Desc.m_EventTracks.push_back({At});
+    }
+    return Desc;
   }
 
   // A scene of children named from the same names, drawing random models.
@@ -86,16 +92,16 @@ class RandomRun {
   // A new shape with its animations and a scene to bind to.
   void NewEpoch() {
     m_Shape = NewShape();
+    for (int32_t n = 0; n < 8; ++n) {
+      m_Shape.m_Visibility[n] = static_cast<uint8_t>(Pick(3) == 0 ? 0 : Pick(256));
+      if (Pick(3) == 0) m_Shape.m_Morph[n] = std::vector<uint8_t>(static_cast<size_t>(Pick(4)), 128);
+    }
     m_Anims.clear();
     for (int32_t i = 0; i < 4; ++i) m_Anims.push_back(NewAnim(m_Shape));
     m_pScene = NewScene();
-    for (int32_t n = 0; n < 8; ++n) {
-      FakePose_SetVisibility(n, static_cast<uint8_t>(Pick(3) == 0 ? 0 : Pick(256)));
-      if (Pick(3) == 0) FakePose_SetMorph(n, std::vector<float>(static_cast<size_t>(Pick(4)), 0.5f));
-    }
   }
 
-  tQFAnim* AnyAnimOf(const FakeAnimDesc& Shape) { return Pick(20) == 0 ? nullptr : NewAnim(Shape); }
+  tQFAnim* AnyAnimOf(const TestAnimDesc& Shape) { return Pick(20) == 0 ? nullptr : NewAnim(Shape); }
 
   tQFAnim* AnyAnim() { return Pick(20) == 0 ? nullptr : m_Anims[static_cast<size_t>(Pick(4))]; }
 
@@ -135,7 +141,7 @@ class RandomRun {
   }
 
   std::mt19937 m_Rng;
-  FakeAnimDesc m_Shape;
+  TestAnimDesc m_Shape;
   std::vector<tQFAnim*> m_Anims;
   TestScene* m_pScene = nullptr;
   std::deque<std::unique_ptr<TestScene>> m_Scenes;
@@ -146,6 +152,8 @@ TEST_F(AnimControlRandom, TenThousandFramesOfRandomCallsStaySound) {
   for (uint32_t Seed : {1u, 2024u, 99991u}) {
     SCOPED_TRACE(Seed);
     FakeAnim_Reset();
+    TestAnim_Reset();
+    tQFAssetPool::CreateGroup("//menu/items", false);  // where the rest pose loads
     const int64_t Held = HeapBlocksHeld();
     {
       RandomRun Run(Seed);
@@ -153,14 +161,15 @@ TEST_F(AnimControlRandom, TenThousandFramesOfRandomCallsStaySound) {
       Run.NewEpoch();
       // Sometimes the rest pose exists, with a skeleton of its own.
       if (Run.Pick(2)) {
-        FakeAnim_AddGroup(FakeAnim_NewTree("//menu/items/items_anims"), "world_node idle",
-                          {Run.NewAnim(Run.NewShape())});
+        const TestAnimDesc Rest = Run.NewDesc(Run.NewShape());
+        TestAnim_NewTree("items_anims", {{"world_node idle", {Rest}}}, nullptr, "//menu/items");
       }
       tMLAnimControlBase* pControl = tAnimControl::CreateAnimControlFn();
       ASSERT_NE(pControl, nullptr);
       for (int32_t Frame = 0; Frame < 10000; ++Frame) Run.Step(pControl);
       QFDelete(pControl);
     }
+    TestAnim_Reset();
     EXPECT_EQ(HeapBlocksHeld(), Held);
   }
 }
@@ -171,7 +180,7 @@ TEST_F(AnimControlRandom, FifoUnderRandomChildrenAndStepsStaysSound) {
     FakeAnim_Reset();
     RandomRun Run(Seed);
     AssertRecorder Asserts;
-    const FakeAnimDesc Shape = Run.NewShape();
+    const TestAnimDesc Shape = Run.NewShape();
     tBlendFIFO Queue("q", Run.Pick(2) ? tBlendFIFO::tMode_Queue : tBlendFIFO::tMode_Immediate);
     tBlendFIFO Inner("inner", tBlendFIFO::tMode_Immediate);
     tBlendAnim Leaves[12];
@@ -195,6 +204,7 @@ TEST_F(AnimControlRandom, FifoUnderRandomChildrenAndStepsStaysSound) {
       tBlendNode::tAnimList List;
       Queue.Flatten(1.0f, &List);
       tQFDisplayFrame Frame2;
+      Frame2.Initialise(8, -1);
       List.BuildDF(&Frame2, nullptr, Run.Pick(2) != 0);
       // Shares stay within 0 to 1 unless a child was added twice (which
       // the FIFO reports: it is then flattened twice).

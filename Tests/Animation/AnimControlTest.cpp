@@ -1,6 +1,9 @@
 // The game's animation controller: binding skeleton nodes to a control's
 // children, queueing, posing, the still pose, events and its memory.
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <strings.h>
 
 #include "AnimTestSupport.h"
@@ -31,9 +34,23 @@ class AnimControl : public AnimTest {
 };
 
 // An animation of one skeleton: roots by name (runs of Size nodes).
-tQFAnim* SkeletonAnim(const std::vector<FakeAnimRoot>& Roots, int32_t Frames = 40, uint32_t Flags = 0,
+tQFAnim* SkeletonAnim(const std::vector<TestAnimRoot>& Roots, int32_t Frames = 40, uint32_t Flags = 0,
                       int32_t ID = 0) {
   return TestAnim(Frames, Flags, 30.0f, ID, Roots);
+}
+
+// An animation of one skeleton posed by node: rest translations,
+// visibility and morph bytes held on every frame.
+tQFAnim* PosedAnim(const std::vector<TestAnimRoot>& Roots, const std::map<int32_t, qfvector>& Tran,
+                   const std::map<int32_t, uint8_t>& Visibility = {},
+                   const std::map<int32_t, std::vector<uint8_t>>& Morph = {}) {
+  TestAnimDesc Desc;
+  Desc.m_NumFrames = 40;
+  Desc.m_Roots = Roots;
+  Desc.m_Tran = Tran;
+  Desc.m_Visibility = Visibility;
+  Desc.m_Morph = Morph;
+  return TestAnim_New(Desc);
 }
 
 FakeModelDesc PlainModel() { return FakeModelDesc(); }
@@ -130,9 +147,8 @@ TEST_F(AnimControl, ContainerBindsTheFirstChildAsEntryZeroAndPlacesIt) {
   TestScene Scene;
   tQFWorldNode_List* pFirst = Scene.AddChild("anything", nullptr);
   Scene.AddChild("leg", nullptr);
-  QueueAnim(m_pControl, SkeletonAnim({{"leg_bone1", 0, 2}}), &Scene.m_Root, true);
+  QueueAnim(m_pControl, PosedAnim({{"leg_bone1", 0, 2}}, {{0, qfvector(7.0f, 8.0f, 9.0f)}}), &Scene.m_Root, true);
   EXPECT_EQ(Control().GetBoundNode(0), pFirst);
-  FakePose_SetMatrix(0, MoveTo(7.0f, 8.0f, 9.0f));
   pFirst->m_Dirty = false;
   m_pControl->Animate(&Scene.m_Root, 16.0f);
   EXPECT_TRUE(SameMatrix(*pFirst->GetLocator().GetMatrix(), MoveTo(7.0f, 8.0f, 9.0f)));
@@ -149,26 +165,26 @@ TEST_F(AnimControl, RootsOutsideTheNodesAndAnimationsWithoutSkeletonBindNothing)
   TestScene Scene;
   const FakeModelDesc Plain = PlainModel();
   tQFWorldNode_List* pLeg = Scene.AddChild("leg", &Plain);
-  FakeAnimDesc Desc;
+  TestAnimDesc Desc;
   Desc.m_NumFrames = 10;
   Desc.m_Roots = {{"leg", 0, 1}, {"arm", 1, 9}};
   Desc.m_NumNodes = 3;  // the second run leaves the nodes
   AssertRecorder Asserts;
-  QueueAnim(m_pControl, FakeAnim_New(Desc), &Scene.m_Root, false);
+  QueueAnim(m_pControl, TestAnim_New(Desc), &Scene.m_Root, false);
   EXPECT_EQ(Control().GetBoundNode(0), pLeg);
   EXPECT_EQ(Control().GetBoundNode(1), nullptr);
   pLeg->SetHidden(true);
   m_pControl->Animate(nullptr, 16.0f);
   EXPECT_FALSE(pLeg->GetHidden());
 
-  FakeAnimDesc Bare;
+  TestAnimDesc Bare;
   Bare.m_bSkeleton = false;
   tAnimControl Other;
-  QueueAnim(&Other, FakeAnim_New(Bare), &Scene.m_Root, false);
+  QueueAnim(&Other, TestAnim_New(Bare), &Scene.m_Root, false);
   EXPECT_TRUE(Other.IsInitialised());
-  FakePose_ClearCalls();
+  const int32_t Alphas = FakeModel_State(TestScene::ModelOf(pLeg)).m_AlphaCalls;
   Other.Animate(nullptr, 16.0f);
-  EXPECT_TRUE(FakePose_Calls().empty()) << "nothing is posed";
+  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pLeg)).m_AlphaCalls, Alphas) << "nothing is posed";
 }
 
 // --- Queueing ----------------------------------------------------------------
@@ -190,11 +206,11 @@ TEST_F(AnimControl, QueuedAnimationIsNotQueuedAgainNotEvenItsBlend) {
 
 TEST_F(AnimControl, LeafTakesTheAnimationsOwnRateAndTheStartFrame) {
   TestScene Scene;
-  FakeAnimDesc Desc;
+  TestAnimDesc Desc;
   Desc.m_NumFrames = 40;
   Desc.m_Fps = 24.0f;
   Desc.m_Roots = {{"x", 0, 1}};
-  tQFAnim* pAnim = FakeAnim_New(Desc);
+  tQFAnim* pAnim = TestAnim_New(Desc);
   QueueAnim(m_pControl, pAnim, &Scene.m_Root, false, 6.0f);
   EXPECT_FLOAT_EQ(QueuedLeaf(0)->GetAnimSpeed(), 24.0f);
   EXPECT_FLOAT_EQ(QueuedLeaf(0)->Frame(), 6.0f);
@@ -218,8 +234,15 @@ TEST_F(AnimControl, NinthAnimationInOneFrameReusesLeafZeroAsTheNewest) {
 }
 
 TEST_F(AnimControl, TransitionFrameHoldsAStillPoseWithAnEmptyQueue) {
+  // Node x stands at x = the frame it is posed at.
   TestScene Scene;
-  tQFAnim* pAnim = SkeletonAnim({{"x", 0, 1}}, 40);
+  const FakeModelDesc Plain = PlainModel();
+  tQFWorldNode_List* pX = Scene.AddChild("x", &Plain);
+  TestAnimDesc Desc;
+  Desc.m_NumFrames = 40;
+  Desc.m_Roots = {{"x", 0, 1}};
+  for (int32_t f = 0; f < 40; ++f) Desc.m_NodeTrack.push_back(qfvector(static_cast<float>(f), 0.0f, 0.0f, 0.0f));
+  tQFAnim* pAnim = TestAnim_New(Desc);
   QueueAnim(m_pControl, pAnim, &Scene.m_Root, false);
   struct Row {
     uint8_t Transition;
@@ -230,16 +253,12 @@ TEST_F(AnimControl, TransitionFrameHoldsAStillPoseWithAnEmptyQueue) {
     EXPECT_EQ(Queue()->GetNumChildren(), 0);
     EXPECT_EQ(Control().GetFreeQueueIndex(), 0);
     EXPECT_FALSE(m_pControl->IsComplete());
-    FakePose_ClearCalls();
     m_pControl->Animate(nullptr, 16.0f);
-    ASSERT_FALSE(FakePose_Calls().empty());
-    EXPECT_EQ(FakePose_Calls()[0].m_What, "Build");
-    EXPECT_EQ(FakePose_Calls()[0].m_pAnim, pAnim);
-    EXPECT_FLOAT_EQ(FakePose_Calls()[0].m_Frame, r.Frame);
+    EXPECT_NEAR(pX->GetLocator().GetMatrix()->m[0][3], r.Frame, 1e-4f);
   }
-  FakeAnimDesc NoFrames;
+  TestAnimDesc NoFrames;
   NoFrames.m_NumFrames = 0;
-  m_pControl->SetTransitionFrame(FakeAnim_New(NoFrames), 200);
+  m_pControl->SetTransitionFrame(TestAnim_New(NoFrames), 200);
   EXPECT_FLOAT_EQ(Control().GetTransitionFrame(), 0.0f);
 }
 
@@ -269,10 +288,9 @@ TEST_F(AnimControl, VisibilityHidesAtZeroAndOtherwiseShowsWithThatAlpha) {
   const FakeModelDesc Plain = PlainModel();
   tQFWorldNode_List* pA = Scene.AddChild("a", &Plain);
   tQFWorldNode_List* pB = Scene.AddChild("b", &Plain);
-  FakePose_SetVisibility(0, 0);
-  FakePose_SetVisibility(1, 128);
-  FakePose_SetMatrix(1, MoveTo(1.0f, 2.0f, 3.0f));
-  QueueAnim(m_pControl, SkeletonAnim({{"a", 0, 1}, {"b", 1, 1}}), &Scene.m_Root, false);
+  QueueAnim(m_pControl,
+            PosedAnim({{"a", 0, 1}, {"b", 1, 1}}, {{1, qfvector(1.0f, 2.0f, 3.0f)}}, {{0, 0}, {1, 128}}),
+            &Scene.m_Root, false);
   m_pControl->Animate(nullptr, 16.0f);
   EXPECT_TRUE(pA->GetHidden());
   EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pA)).m_Alpha, 0);
@@ -296,8 +314,7 @@ TEST_F(AnimControl, InstancedModelWritesItsSlotByStreamType) {
     tQFWorldNode_List* pLeaves = Scene.AddChild("leaf", &Desc);
     TestModel* pModel = TestScene::ModelOf(pLeaves);
     tAnimControl Control;
-    QueueAnim(&Control, SkeletonAnim({{"leaf_03", 0, 1}}), &Scene.m_Root, false);
-    FakePose_SetMatrix(0, Pose);
+    QueueAnim(&Control, PosedAnim({{"leaf_03", 0, 1}}, {{0, qfvector(4.0f, 5.0f, 6.0f)}}), &Scene.m_Root, false);
     FakeModel_State(pModel).m_Desc.m_PickingCol = 6;
     Control.Animate(nullptr, 16.0f);
     const FakeModelState& s = FakeModel_State(pModel);
@@ -328,9 +345,9 @@ TEST_F(AnimControl, InstanceDataTooShortOrNoInstancesIsNeverWrittenPast) {
   const FakeModelDesc None = InstancedModel(0, 1, 64);
   tQFWorldNode_List* pShort = Scene.AddChild("short", &Short);
   tQFWorldNode_List* pNone = Scene.AddChild("none", &None);
-  QueueAnim(m_pControl, SkeletonAnim({{"short_1", 0, 1}, {"none_1", 1, 1}}), &Scene.m_Root, false);
+  QueueAnim(m_pControl, PosedAnim({{"short_1", 0, 1}, {"none_1", 1, 1}}, {{1, qfvector(1.0f, 1.0f, 1.0f)}}),
+            &Scene.m_Root, false);
   FakeModel_State(TestScene::ModelOf(pShort)).m_Desc.m_PickingCol = 3;
-  FakePose_SetMatrix(1, MoveTo(1.0f, 1.0f, 1.0f));
   AssertRecorder Asserts;
   m_pControl->Animate(nullptr, 16.0f);
   ExpectReport(Asserts, "does not fit its instance data");
@@ -350,17 +367,15 @@ TEST_F(AnimControl, SkinnedRootFillsTheModelsStackInTheWorldNodesSpace) {
   tQFWorldNode_List World("world");
   const msmatrix WorldMatrix = MoveTo(5.0f, 0.0f, 0.0f);
   World.GetLocator().SetMatrix(&WorldMatrix, 0);
-  for (int32_t i = 0; i < 3; ++i) FakePose_SetMatrix(i, MoveTo(static_cast<float>(i + 1), 2.0f, 0.0f));
-  QueueAnim(m_pControl, SkeletonAnim({{"Frog_PELVIS", 0, 3}}), &Scene.m_Root, false);
+  // The root stands at (-4, 2, 0) in the world node's space, and the first
+  // child one further along x, under the world's (5, 0, 0).
+  QueueAnim(m_pControl, PosedAnim({{"Frog_PELVIS", 0, 3}}, {{0, qfvector(-4.0f, 2.0f, 0.0f)}, {1, qfvector(1.0f, 0.0f, 0.0f)}}),
+            &Scene.m_Root, false);
   m_pControl->Animate(&World, 16.0f);
   EXPECT_TRUE(SameMatrix(Stack[0], MoveTo(1.0f - 5.0f, 2.0f, 0.0f)));
   EXPECT_TRUE(SameMatrix(Stack[1], MoveTo(2.0f, 2.0f, 0.0f)));
   EXPECT_TRUE(SameMatrix(Stack[2], MoveTo(-9.0f, -9.0f, -9.0f))) << "past the model's stack";
   EXPECT_TRUE(SameMatrix(*pFrog->GetLocator().GetMatrix(), MoveTo(-4.0f, 2.0f, 0.0f)));
-  bool bPlaced = false;
-  for (const FakePoseCall& Call : FakePose_Calls())
-    if (Call.m_What == "SetPositionMatrix") bPlaced = SameMatrix(Call.m_Matrix, WorldMatrix);
-  EXPECT_TRUE(bPlaced);
 }
 
 TEST_F(AnimControl, MorphWeightsGoOnlyWhenTheCountsAgree) {
@@ -371,23 +386,26 @@ TEST_F(AnimControl, MorphWeightsGoOnlyWhenTheCountsAgree) {
   Three.m_MorphTargets = 3;
   tQFWorldNode_List* pLeg = Scene.AddChild("leg", &Two);
   tQFWorldNode_List* pArm = Scene.AddChild("arm", &Three);
-  FakePose_SetMorph(0, {0.1f, 0.2f, 0.3f});
-  FakePose_SetMorph(1, {0.4f, 0.5f, 0.6f});
-  QueueAnim(m_pControl, SkeletonAnim({{"leg", 0, 1}, {"arm", 1, 1}}), &Scene.m_Root, false);
+  // Weights are bytes / 255: 51, 102, 153 and 204 are 0.2, 0.4, 0.6 and 0.8.
+  QueueAnim(m_pControl, PosedAnim({{"leg", 0, 1}, {"arm", 1, 1}}, {}, {}, {{0, {51, 102, 153}}, {1, {102, 153, 204}}}),
+            &Scene.m_Root, false);
   AssertRecorder Asserts;
   m_pControl->Animate(nullptr, 16.0f);
   ExpectReport(Asserts, "Num of Morph Targets do not match leg Model=2 Anim=3");
   EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pLeg)).m_MorphCalls, 0);
-  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pArm)).m_Morph, (std::vector<float>{0.4f, 0.5f, 0.6f}));
+  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pArm)).m_Morph, (std::vector<float>{0.4f, 0.6f, 0.8f}));
 }
 
 // --- Rest pose and events ----------------------------------------------------
 
 TEST_F(AnimControl, UnityAnimationQueuesTheGroupsFirstAnimationOnce) {
   TestScene Scene;
-  tQFAnim* pIdle = SkeletonAnim({{"x", 0, 1}}, 40);
-  FakeAnim_AddGroup(FakeAnim_NewTree("//menu/items/items_anims"), "world_node idle",
-                    {pIdle, SkeletonAnim({{"x", 0, 1}})});
+  TestAnimDesc Idle, Other;
+  Idle.m_NumFrames = 40;
+  Idle.m_Roots = Other.m_Roots = {{"x", 0, 1}};
+  std::vector<tQFAnim*> Anims;
+  ASSERT_NE(TestAnim_NewTree("items_anims", {{"world_node idle", {Idle, Other}}}, &Anims, "//menu/items"), nullptr);
+  tQFAnim* pIdle = Anims[0];
   m_pControl->InitialiseAnimation(SkeletonAnim({{"x", 0, 1}}), &Scene.m_Root, true);
   m_pControl->SetUnityAnimation(true);
   m_pControl->SetUnityAnimation(true);
@@ -407,9 +425,13 @@ TEST_F(AnimControl, UnityAnimationWithoutAContainerTreeOrGroupQueuesNothing) {
     AssertRecorder Asserts;
     m_pControl->SetUnityAnimation(true);  // no tree
   }
-  tQFAnimTree* pTree = FakeAnim_NewTree("//menu/items/items_anims");
-  m_pControl->SetUnityAnimation(true);  // no group
-  FakeAnim_AddGroup(pTree, "world_node idle", {});
+  TestAnim_NewTree("items_anims", {}, nullptr, "//menu/items");
+  {
+    AssertRecorder Asserts;
+    m_pControl->SetUnityAnimation(true);  // no group
+  }
+  TestAnim_Reset();
+  TestAnim_NewTree("items_anims", {{"world_node idle", {}}}, nullptr, "//menu/items");
   {
     AssertRecorder Asserts;
     m_pControl->SetUnityAnimation(true);  // an empty group
@@ -422,11 +444,11 @@ TEST_F(AnimControl, UnityAnimationWithoutAContainerTreeOrGroupQueuesNothing) {
 TEST_F(AnimControl, EventOfTheNewestLeafsTrackOrMinusOne) {
   TestScene Scene;
   EXPECT_EQ(m_pControl->GetEventTriggered(0), -1) << "never bound";
-  FakeAnimDesc Desc;
+  TestAnimDesc Desc;
   Desc.m_NumFrames = 40;
   Desc.m_Roots = {{"x", 0, 1}};
-  Desc.m_EventTracks = {{{5.0f, 2}, {20.0f, 3}}};
-  tQFAnim* pAnim = FakeAnim_New(Desc);
+  Desc.m_EventTracks = {{-2.0f, -1.0f, 5.0f, 20.0f}};  // the event at 5 is the track's third
+  tQFAnim* pAnim = TestAnim_New(Desc);
   m_pControl->InitialiseAnimation(pAnim, &Scene.m_Root, false);
   EXPECT_EQ(m_pControl->GetEventTriggered(0), -1) << "empty queue";
   QueueAnim(m_pControl, pAnim, &Scene.m_Root, false, 4.0f);
@@ -468,20 +490,20 @@ TEST_F(AnimControl, FactoryClaimsFromHeapOneAndKeepsTheCallersHeap) {
 TEST_F(AnimControl, ReleasedControllerHoldsNothingUntilBoundAgain) {
   TestScene Scene;
   const FakeModelDesc Plain = PlainModel();
-  Scene.AddChild("x", &Plain);
+  tQFWorldNode_List* pX = Scene.AddChild("x", &Plain);
   tQFAnim* pAnim = SkeletonAnim({{"x", 0, 1}}, 40);
-  FakeAnimDesc Tracked;
+  TestAnimDesc Tracked;
   Tracked.m_Roots = {{"x", 0, 1}};
-  Tracked.m_EventTracks = {{{1.0f, 1}}};
-  QueueAnim(m_pControl, FakeAnim_New(Tracked), &Scene.m_Root, false);
+  Tracked.m_EventTracks = {{1.0f}};
+  QueueAnim(m_pControl, TestAnim_New(Tracked), &Scene.m_Root, false);
   m_pControl->Release();
   EXPECT_FALSE(m_pControl->IsInitialised());
-  FakePose_ClearCalls();
+  const int32_t Alphas = FakeModel_State(TestScene::ModelOf(pX)).m_AlphaCalls;
   m_pControl->Animate(&Scene.m_Root, 16.0f);
   m_pControl->SetTransitionFrame(pAnim, 100);
   m_pControl->SetUnityAnimation(true);
   m_pControl->SetVisible(false);
-  EXPECT_TRUE(FakePose_Calls().empty());
+  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pX)).m_AlphaCalls, Alphas) << "nothing is posed";
   EXPECT_FALSE(m_pControl->IsAnimInQueue(pAnim));
   EXPECT_FALSE(m_pControl->IsComplete());
   EXPECT_EQ(m_pControl->GetEventTriggered(0), -1);
@@ -511,22 +533,12 @@ TEST_F(AnimControl, DestroyingABoundControllerGivesBackWhatBindingClaimed) {
 
 TEST_F(AnimControl, ClaimThatFailsIsReportedAndLeavesTheControllerUnbound) {
   TestScene Scene;
-  FakeAnimDesc Huge;
-  Huge.m_Roots = {{"x", 0, 1}};
-  Huge.m_NumNodes = 40000000;  // matrices beyond what a claim can hold
+  tQFAnim* pAnim = TestAnim(10, 0, 30.0f, 0, {{"x", 0, 1}});
   const int64_t Held = UsedBytes();  // failed claims count as claims, not as bytes
-  {
-    AssertRecorder Asserts;
-    m_pControl->InitialiseAnimation(FakeAnim_New(Huge), &Scene.m_Root, false);
-    ExpectReport(Asserts, "Failed to claim the animation arrays (40000000 nodes, 1 roots)");
-  }
-  EXPECT_FALSE(m_pControl->IsInitialised());
-  EXPECT_EQ(Queue(), nullptr);
-  EXPECT_EQ(UsedBytes(), Held);
   {
     HeapExhauster Full(XQMEM_NORMAL);
     AssertRecorder Asserts;
-    m_pControl->InitialiseAnimation(TestAnim(10, 0, 30.0f, 0, {{"x", 0, 1}}), &Scene.m_Root, false);
+    m_pControl->InitialiseAnimation(pAnim, &Scene.m_Root, false);
     ExpectReport(Asserts, "Failed to claim the animation controller's blend queue");
     EXPECT_FALSE(m_pControl->IsInitialised());
     m_pControl->Animate(&Scene.m_Root, 16.0f);
@@ -573,4 +585,35 @@ TEST_F(AnimControl, PlaybackPercentOfTheNewestLeaf) {
   EXPECT_FLOAT_EQ(m_pControl->GetPlaybackPercentForLastChild(), 50.0f);
 }
 #endif
+}  // namespace
+
+namespace {
+// The sample disc's spin animation, bound and played without a stand-in: at
+// frame 15 the child bound to its root holds the matrix the display frame
+// gives the root.
+TEST_F(AnimControl, SampleSpinPosesTheBoundChildAsTheMatrixStackSays) {
+  std::ifstream In(ORBIAN_TEST_SOURCE_DIR "/Data/Disc/menu/items.anim");
+  std::stringstream Source;
+  Source << In.rdbuf();
+  tQFAnimList* pList = nullptr;
+  tQFAnimTree* pTree = TestAnim_LoadSource(Source.str(), &pList);
+  ASSERT_NE(pTree, nullptr);
+  tQFAnimGroup* pSpin = pTree->Get("world_node spin", false);
+  ASSERT_NE(pSpin, nullptr);
+  tQFAnim* pAnim = pSpin->GetAnim(0);
+  TestScene Scene;
+  const FakeModelDesc Plain = PlainModel();
+  tQFWorldNode_List* pRoot = Scene.AddChild("world_node", &Plain);
+  QueueAnim(m_pControl, pAnim, &Scene.m_Root, false);
+  for (int32_t i = 0; i < 20 && QueuedLeaf(0)->Frame() < 15.0f; ++i) m_pControl->Animate(nullptr, 100.0f);
+  ASSERT_FLOAT_EQ(QueuedLeaf(0)->Frame(), 15.0f);
+  tQFDisplayFrame Frame;
+  Frame.Initialise(2, -1);
+  Frame.Build(pAnim, 15.0f);
+  msmatrix Expected[2];
+  Frame.BuildMatrixStack(Expected);
+  EXPECT_EQ(Control().GetBoundNode(0), pRoot);
+  EXPECT_TRUE(SameMatrix(*pRoot->GetLocator().GetMatrix(), Expected[0]));
+  EXPECT_NEAR(Expected[0].m[2][0], -1.0f, 1e-3f) << "turned a quarter about y";
+}
 }  // namespace

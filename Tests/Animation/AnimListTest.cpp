@@ -8,15 +8,21 @@
 namespace {
 using AnimList = AnimTest;
 
-// An animation whose locator moves along x by the given positions, one a frame.
-tQFAnim* MovingAnim(const std::vector<float>& Xs, bool bLooping = false, float Heading = 0.0f) {
-  FakeAnimDesc Desc;
+// An animation whose locator moves along x by the given positions, one a
+// frame; its node "root" stands at x = Mark + the frame, which shows in a
+// display frame what was built.
+tQFAnim* MovingAnim(const std::vector<float>& Xs, bool bLooping = false, float Heading = 0.0f, float Mark = 100.0f) {
+  TestAnimDesc Desc;
   Desc.m_NumFrames = static_cast<int32_t>(Xs.size());
   Desc.m_Flags = bLooping ? static_cast<uint32_t>(tQFAnim::LOOPING) : 0u;
   Desc.m_Roots = {{"root", 0, 1}};
   for (float x : Xs) Desc.m_Locator.push_back(qfvector(x, 0.0f, 0.0f, Heading));
-  return FakeAnim_New(Desc);
+  for (size_t f = 0; f < Xs.size(); ++f) Desc.m_NodeTrack.push_back(qfvector(Mark + static_cast<float>(f), 0.0f, 0.0f, 0.0f));
+  return TestAnim_New(Desc);
 }
+
+// Where node 0 of a frame stands along x.
+float MarkOf(const tQFDisplayFrame& rFrame) { return rFrame.PRSData()[0].m_Translation.X; }
 
 // A leaf that stepped from frame From to frame To.
 void Stepped(tBlendAnim& rLeaf, tQFAnim* pAnim, float From, float To, float Weight) {
@@ -24,13 +30,6 @@ void Stepped(tBlendAnim& rLeaf, tQFAnim* pAnim, float From, float To, float Weig
   rLeaf.SetFrame(From);
   rLeaf.SetFrame(To);
   rLeaf.SetBlendWeight(Weight);
-}
-
-std::vector<FakePoseCall> CallsNamed(const char* pWhat) {
-  std::vector<FakePoseCall> Calls;
-  for (const FakePoseCall& Call : FakePose_Calls())
-    if (Call.m_What == pWhat) Calls.push_back(Call);
-  return Calls;
 }
 
 TEST_F(AnimList, TwentyFirstLeafAndNullAreReportedAndIgnored) {
@@ -50,29 +49,22 @@ TEST_F(AnimList, TwentyFirstLeafAndNullAreReportedAndIgnored) {
 
 TEST_F(AnimList, OlderBuildsTheFrameAndTheNewerBlendsInByItsRelativeWeight) {
   tBlendAnim Older, Newer;
-  tQFAnim* pOlder = MovingAnim({0, 1, 2, 3, 4});
-  tQFAnim* pNewer = MovingAnim({0, 10, 20, 30, 40});
+  tQFAnim* pOlder = MovingAnim({0, 1, 2, 3, 4}, false, 0.0f, 100.0f);
+  tQFAnim* pNewer = MovingAnim({0, 10, 20, 30, 40}, false, 0.0f, 200.0f);
   Stepped(Older, pOlder, 0.0f, 2.0f, 0.3f);
   Stepped(Newer, pNewer, 1.0f, 3.0f, 0.7f);
   tBlendNode::tAnimList List;
   List.Add(&Older);
   List.Add(&Newer);
   tQFDisplayFrame Frame;
+  Frame.Initialise(4, -1);
   qfvector Motion(9.0f, 9.0f, 9.0f);
   List.BuildDF(&Frame, &Motion, false);
 
-  const std::vector<FakePoseCall> Builds = CallsNamed("Build");
-  ASSERT_EQ(Builds.size(), 2u);
-  EXPECT_EQ(Builds[0].m_pFrame, &Frame);
-  EXPECT_EQ(Builds[0].m_pAnim, pOlder);
-  EXPECT_FLOAT_EQ(Builds[0].m_Frame, 2.0f);
-  EXPECT_EQ(Builds[1].m_pFrame, &tQFDisplayFrame::m_WorkingFrame);
-  EXPECT_EQ(Builds[1].m_pAnim, pNewer);
-  const std::vector<FakePoseCall> Blends = CallsNamed("Blend");
-  ASSERT_EQ(Blends.size(), 1u);
-  EXPECT_EQ(Blends[0].m_pFrame, &Frame);
-  EXPECT_EQ(Blends[0].m_pSecond, &tQFDisplayFrame::m_WorkingFrame);
-  EXPECT_NEAR(Blends[0].m_Weight, 0.7f, 1e-6f);
+  // The older at frame 2 in the frame, the newer at frame 3 in the working
+  // frame, blended in by 0.7.
+  EXPECT_FLOAT_EQ(MarkOf(tQFDisplayFrame::m_WorkingFrame), 203.0f);
+  EXPECT_NEAR(MarkOf(Frame), 102.0f * 0.3f + 203.0f * 0.7f, 1e-3f);
   // The older moved 2, the newer 20: lerped by 0.7.
   EXPECT_NEAR(Motion.X, 2.0f * 0.3f + 20.0f * 0.7f, 1e-4f);
   EXPECT_NEAR(Motion.Y, 0.0f, 1e-6f);
@@ -84,6 +76,7 @@ TEST_F(AnimList, LoopThatWrappedMovesByBothPieces) {
   tBlendNode::tAnimList List;
   List.Add(&Leaf);
   tQFDisplayFrame Frame;
+  Frame.Initialise(4, -1);
   qfvector Motion(0.0f, 0.0f, 0.0f);
   List.BuildDF(&Frame, &Motion, false);
   EXPECT_NEAR(Motion.X, (1.0f - 0.0f) + (45.0f - 36.0f), 1e-4f);
@@ -96,6 +89,7 @@ TEST_F(AnimList, HeadingBecomesTheEngineAngleTruncatedTowardZero) {
     tBlendNode::tAnimList List;
     List.Add(&Leaf);
     tQFDisplayFrame Frame;
+  Frame.Initialise(4, -1);
     const qfquat q = List.BuildDF(&Frame, nullptr, false);
     qfquat Expected, Rounded;
     QFQuat_EulerToQuat(&Expected, 0, 0, Heading > 0 ? 651 : -651);
@@ -112,6 +106,7 @@ TEST_F(AnimList, HeadingInflatedBeyondAnIntegerAngleStaysATurn) {
   tBlendNode::tAnimList List;
   List.Add(&Leaf);
   tQFDisplayFrame Frame;
+  Frame.Initialise(4, -1);
   AssertRecorder Asserts;
   const qfquat q = List.BuildDF(&Frame, nullptr, false);
   ExpectReport(Asserts, "Invalid Blend");
@@ -124,13 +119,15 @@ TEST_F(AnimList, QuarterTurnPlacesTheFrameAtTheOriginAndTurnsTheMotion) {
   tBlendNode::tAnimList List;
   List.Add(&Leaf);
   tQFDisplayFrame Frame;
+  Frame.Initialise(4, -1);
   qfvector Motion(0.0f, 0.0f, 0.0f);
   List.BuildDF(&Frame, &Motion, true);
-  const FakePoseCall Last = CallsNamed("SetPosition").back();
-  EXPECT_EQ(Last.m_pFrame, &Frame);
-  EXPECT_FLOAT_EQ(Last.m_Position.X, 0.0f);
-  EXPECT_FLOAT_EQ(Last.m_Position.Y, 0.0f);
-  EXPECT_FLOAT_EQ(Last.m_Rotation.Z, -1.5708f);
+  // At the origin, turned a quarter clockwise about z: x goes to -y.
+  const msmatrix& rWorld = Frame.GetWorldPosition();
+  EXPECT_FLOAT_EQ(rWorld.m[0][3], 0.0f);
+  EXPECT_FLOAT_EQ(rWorld.m[1][3], 0.0f);
+  EXPECT_NEAR(rWorld.m[0][0], 0.0f, 1e-3f);
+  EXPECT_NEAR(rWorld.m[1][0], -1.0f, 1e-3f);
   EXPECT_NEAR(Motion.X, 0.0f, 1e-4f);
   EXPECT_NEAR(Motion.Y, -1.0f, 1e-4f);
 }
@@ -145,11 +142,10 @@ TEST_F(AnimList, LeafWithoutAnimationIsPassedOver) {
   List.Add(&Empty);
   List.Add(&Playing);
   tQFDisplayFrame Frame;
+  Frame.Initialise(4, -1);
   List.BuildDF(&Frame, nullptr, false);
-  const std::vector<FakePoseCall> Builds = CallsNamed("Build");
-  ASSERT_EQ(Builds.size(), 1u);
-  EXPECT_EQ(Builds[0].m_pFrame, &Frame);
-  EXPECT_EQ(Builds[0].m_pAnim, pAnim);
-  EXPECT_TRUE(CallsNamed("Blend").empty());
+  // Built at frame 1 and blended with nothing.
+  EXPECT_EQ(Frame.GetNumNodesUsed(), pAnim->NumNodes());
+  EXPECT_FLOAT_EQ(MarkOf(Frame), 101.0f);
 }
 }  // namespace

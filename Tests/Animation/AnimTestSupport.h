@@ -16,6 +16,9 @@
 #include "QFWorld/QFWorld.h"
 #include "Support/AssertRecorder.h"
 #include "Support/Fakes/FakeAnimNeighbours.h"
+#include "Support/TestAnims.h"
+#include "Support/TestPackages.h"
+#include "QFAnim/QFDisplayFrame.h"
 
 // A model that a world node draws.
 class TestModel : public tWIIModel, public tQFWorldProcessAPI {
@@ -55,16 +58,16 @@ class TestScene {
   std::vector<std::unique_ptr<TestModel>> m_Models;
 };
 
-// An animation of the fake animation data (roots: its skeleton).
+// An animation written by animpack (roots: its skeleton).
 inline tQFAnim* TestAnim(int32_t Frames, uint32_t Flags = 0, float Fps = 30.0f, int32_t ID = 0,
-                         const std::vector<FakeAnimRoot>& Roots = {}) {
-  FakeAnimDesc Desc;
+                         const std::vector<TestAnimRoot>& Roots = {}) {
+  TestAnimDesc Desc;
   Desc.m_NumFrames = Frames;
   Desc.m_Flags = Flags;
   Desc.m_Fps = Fps;
   Desc.m_ID = ID;
   Desc.m_Roots = Roots;
-  return FakeAnim_New(Desc);
+  return TestAnim_New(Desc);
 }
 
 // A translation matrix.
@@ -106,12 +109,19 @@ inline void ExpectReport(const AssertRecorder& rAsserts, const std::string& Text
 #endif
 }
 
-// Fakes reset around each test.
-class AnimTest : public ::testing::Test {
+// The asset pool and file layer for the fixtures; fixtures and fakes reset
+// around each test.
+class AnimTest : public PackageTest {
  protected:
   void SetUp() override {
+    PackageTest::SetUp();
     QFTrig_Initialise();  // the engine's angles, as the start-up builds them
+    QFAnim_Initialise();
     FakeAnim_Reset();
   }
-  void TearDown() override { FakeAnim_Reset(); }
+  void TearDown() override {
+    TestAnim_Reset();
+    FakeAnim_Reset();
+    PackageTest::TearDown();
+  }
 };

@@ -51,11 +51,11 @@ TEST_F(AnimUtil, OutOfRangeSharesAreReported) {
 
 TEST_F(AnimUtil, LocatorFromTheTrackOrASingleNodeMirroredByExactlyOneFlip) {
   const float Heading = 0.5f;
-  FakeAnimDesc Track;
+  TestAnimDesc Track;
   Track.m_NumFrames = 3;
   Track.m_Locator = {qfvector(0.0f, 0.0f, 0.0f, 0.0f), qfvector(1.0f, 2.0f, 3.0f, Heading),
                      qfvector(2.0f, 4.0f, 6.0f, Heading)};
-  FakeAnimDesc Single;
+  TestAnimDesc Single;
   Single.m_NumFrames = 3;
   Single.m_Roots = {{"box", 0, 1}};
   Single.m_NodeTrack = Track.m_Locator;
@@ -76,12 +76,12 @@ TEST_F(AnimUtil, LocatorFromTheTrackOrASingleNodeMirroredByExactlyOneFlip) {
   };
   for (const Row& r : Rows) {
     SCOPED_TRACE(testing::Message() << r.bTrack << r.bFlip << r.bMirroredAnim);
-    FakeAnimDesc Desc = r.bTrack ? Track : Single;
+    TestAnimDesc Desc = r.bTrack ? Track : Single;
     Desc.m_Flags = r.bMirroredAnim ? tQFAnim::MIRRORED : 0u;
-    tQFAnim* pAnim = FakeAnim_New(Desc);
+    tQFAnim* pAnim = TestAnim_New(Desc);
     AssertRecorder Asserts;
     const qfvector l = r.bTrack ? tAnimUtil::GetLocator(pAnim, 1.0f, r.bFlip)
-                                : tAnimUtil::GetLocator(pAnim, FakeAnim_NodeTrack(pAnim), 1.0f, r.bFlip);
+                                : tAnimUtil::GetLocator(pAnim, TestAnim_NodeTrack(pAnim), 1.0f, r.bFlip);
     EXPECT_EQ(Asserts.Count(), 0) << Asserts.Describe();
     EXPECT_NEAR(l.X, r.Expected.X, 1e-5f);
     EXPECT_NEAR(l.Y, r.Expected.Y, 1e-5f);
@@ -91,13 +91,13 @@ TEST_F(AnimUtil, LocatorFromTheTrackOrASingleNodeMirroredByExactlyOneFlip) {
 }
 
 TEST_F(AnimUtil, CharacterWithoutLocatorTrackIsReported) {
-  FakeAnimDesc Desc;
+  TestAnimDesc Desc;
   Desc.m_NumFrames = 3;
   Desc.m_Roots = {{"hip", 0, 2}};
   Desc.m_NodeTrack = {qfvector(1.0f, 1.0f, 1.0f, 0.0f)};
-  tQFAnim* pAnim = FakeAnim_New(Desc);
+  tQFAnim* pAnim = TestAnim_New(Desc);
   AssertRecorder Asserts;
-  tAnimUtil::GetLocator(pAnim, FakeAnim_NodeTrack(pAnim), 1.0f, false);
+  tAnimUtil::GetLocator(pAnim, TestAnim_NodeTrack(pAnim), 1.0f, false);
   ExpectReport(Asserts, "Character animation is missing its locator box");
 #if !ORBIAN_RELEASE_BUILD
   EXPECT_EQ(Asserts.Last().m_EffectiveLevel, ASSERT_REMINDER);

@@ -13,6 +13,16 @@ tQFAnim* NewAnim(int32_t Frames, uint32_t Flags, float Fps = 30.0f, int32_t ID =
   return TestAnim(Frames, Flags, Fps, ID);
 }
 
+#if ORBIAN_RELEASE_BUILD
+TestAnimDesc Looping(int32_t Frames, int32_t ID) {
+  TestAnimDesc Desc;
+  Desc.m_NumFrames = Frames;
+  Desc.m_Flags = tQFAnim::LOOPING;
+  Desc.m_ID = ID;
+  return Desc;
+}
+#endif
+
 TEST_F(BlendAnim, StartsEmptyAtFrameZeroLooping) {
   tBlendAnim Leaf;
   EXPECT_EQ(Leaf.GetAnim(), nullptr);
@@ -70,12 +80,12 @@ TEST_F(BlendAnim, PlayOnceEndsOnTheLastFrameComplete) {
 }
 
 TEST_F(BlendAnim, EachEventFrameCrossedIsShownOnce) {
-  FakeAnimDesc Desc;
+  TestAnimDesc Desc;
   Desc.m_NumFrames = 10;
   Desc.m_Event1 = 5.0f;
   Desc.m_Event2 = 9.0f;
   tBlendAnim Leaf;
-  PlayLeaf(Leaf, FakeAnim_New(Desc), 20.0f);
+  PlayLeaf(Leaf, TestAnim_New(Desc), 20.0f);
   Leaf.SetFrame(4.0f);
   Leaf.Animate(100.0f);  // 4 → 6 crosses 5
   EXPECT_FLOAT_EQ(Leaf.Frame(), 5.0f);
@@ -132,12 +142,12 @@ TEST_F(BlendAnim, FramesOutsideTheAnimationAreReported) {
 }
 
 TEST_F(BlendAnim, AlignCLocPlacesTheRootLocatorAtTheActor) {
-  FakeAnimDesc Desc;
+  TestAnimDesc Desc;
   Desc.m_NumFrames = 2;
   Desc.m_Locator = {qfvector(1.0f, 2.0f, 3.0f, 0.5f), qfvector(1.0f, 2.0f, 3.0f, 0.5f)};
   tBlendAnim Leaf;
   EXPECT_FLOAT_EQ(Leaf.AlignCLoc(qfvector(5.0f, 5.0f, 5.0f, 0.0f), 0.0f, false), 0.0f);
-  PlayLeaf(Leaf, FakeAnim_New(Desc), -1.0f);
+  PlayLeaf(Leaf, TestAnim_New(Desc), -1.0f);
   const float Turn = 1.5707964f;
   const float Heading = Leaf.AlignCLoc(qfvector(10.0f, 20.0f, 30.0f, 0.25f), Turn, false);
   EXPECT_NEAR(Heading, Turn + 0.5f, 1e-5f);
@@ -152,10 +162,10 @@ TEST_F(BlendAnim, AlignCLocPlacesTheRootLocatorAtTheActor) {
 
 #if ORBIAN_RELEASE_BUILD
 TEST_F(BlendAnim, LoopNearItsEndTurnsToAGroupMemberFromFrameZero) {
-  tQFAnimTree* pTree = FakeAnim_NewTree("tree");
-  tQFAnim* pMembers[3] = {NewAnim(40, tQFAnim::LOOPING, 30.0f, 1), NewAnim(40, tQFAnim::LOOPING, 30.0f, 2),
-                          NewAnim(40, tQFAnim::LOOPING, 30.0f, 3)};
-  tQFAnimGroup* pGroup = FakeAnim_AddGroup(pTree, "idle", {pMembers[0], pMembers[1], pMembers[2]});
+  std::vector<tQFAnim*> pMembers;
+  tQFAnimTree* pTree = TestAnim_NewTree("tree", {{"idle", {Looping(40, 1), Looping(40, 2), Looping(40, 3)}}}, &pMembers);
+  ASSERT_NE(pTree, nullptr);
+  tQFAnimGroup* pGroup = pTree->Get("idle", false);
   QFAlgebra_SetRand(1234);
   const uint32_t Pick = QFAlgebra_Rnd(3);
   QFAlgebra_SetRand(1234);
@@ -176,9 +186,11 @@ TEST_F(BlendAnim, LoopNearItsEndTurnsToAGroupMemberFromFrameZero) {
 }
 
 TEST_F(BlendAnim, GroupOfOneLoopsWithoutADraw) {
-  tQFAnimTree* pTree = FakeAnim_NewTree("tree");
-  tQFAnim* pAnim = NewAnim(10, tQFAnim::LOOPING);
-  tQFAnimGroup* pGroup = FakeAnim_AddGroup(pTree, "one", {pAnim});
+  std::vector<tQFAnim*> Anims;
+  tQFAnimTree* pTree = TestAnim_NewTree("tree", {{"one", {Looping(10, 0)}}}, &Anims);
+  ASSERT_NE(pTree, nullptr);
+  tQFAnim* pAnim = Anims[0];
+  tQFAnimGroup* pGroup = pTree->Get("one", false);
   QFAlgebra_SetRand(99);
   const uint32_t Before = QFAlgebra_GetRand();
   tBlendAnim Leaf;

@@ -24,6 +24,7 @@
 #include "QF2D/QF2D.h"
 #include "QF3D/QF3D.h"
 #include "QFAnim/QFAnim.h"
+#include "QFAnim/QFAnimTree.h"
 #include "QFAnimBlender/QFAnimBlender.h"
 #include "QFAsset/QFAssetDebug.h"
 #include "QFAsset/QFAssetPool.h"
@@ -107,6 +108,7 @@ void CallEveryModule() {
   tWIIModel::Initialise();
   tZNSplineModel::Initialise();
   QFAnim_Initialise();
+  if (tQFAnimTree* pTree = tQFAnimTree::Find("link")) pTree->DecRef();
   QFAnimBlender_Initialise();
   tQFModelEmitter::Initialise();
   tQFWorldNode_List::Initialise();
