@@ -4,8 +4,10 @@
 // control's text ids, the history's changes of screen, the world pass and light list,
 // and the screen's post-processing.  Links in place of MLAnimPlaceholder,
 // MLVideoPlaceholder, MLScreenFramePlaceholder, MLControlFramePlaceholder,
-// MLControlTextPlaceholder, MLHistoryPlaceholder, QFWorldProcessPlaceholder
-// and MSScreenPostProcessPlaceholder.
+// MLControlTextPlaceholder, MLHistoryPlaceholder and QFWorldProcessPlaceholder.
+// The screen's five post-processing calls are real (QFScreen/WII/
+// MSScreenTarget.cpp, which defines nothing else): the fake's object is
+// linked before the engine's libraries, so the linker takes these instead.
 //
 //   FakeMenu_Reset();
 //   FakeMenu_SetPostProcessTarget(pBitmap);        // Render draws two passes
