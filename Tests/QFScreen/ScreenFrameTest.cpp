@@ -26,6 +26,7 @@
 #include "QFScreen/WIIScreen.h"
 #include "QFSys/MSSys.h"
 #include "Support/AssertRecorder.h"
+#include "Support/GXTestSupport.h"
 #include "Support/ScreenModule.h"
 #include "Support/StoredImage.h"
 #include "Support/TempFolder.h"
@@ -343,4 +344,23 @@ TEST(ScreenFrameDeathTest, CommandLineScreenshotShowsTheFrameOfTheLimit) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempFolder Out("orbian-screenshot");
   EXPECT_EXIT(RunToTheFrameLimit(Out / "shot.png"), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ScreenFramePixels, ReadPixelClampsToTheDrawingTarget) {
+  AssertRecorder Asserts;
+  ScopedScreenModule Screen(HostGXBackendKind::OpenGLHeadless);
+  if (!Screen.Started()) GTEST_SKIP() << "no OpenGL here";
+  SetUpFlatColourDrawing(640, 480);
+  DrawFlatRect(0, 479, 1, 480, 0x336699FF);
+  DrawFlatRect(639, 0, 640, 1, 0xCC8844FF);
+  GXDrawDone();
+  Asserts.Clear();
+  EXPECT_EQ(QFScreen_ReadPixel(-5, 10000, nullptr), 0x336699FFu);
+#if !ORBIAN_RELEASE_BUILD
+  EXPECT_TRUE(Asserts.Contains("X out of range"));
+  EXPECT_TRUE(Asserts.Contains("Y out of range"));
+#endif
+  Asserts.Clear();
+  EXPECT_EQ(QFScreen_ReadPixel(639, 0, nullptr), 0xCC8844FFu);
+  EXPECT_EQ(Asserts.Count(), 0);
 }
