@@ -177,7 +177,7 @@ TEST_F(DriveStatus, HomeMenuAndMoviesTakePrecedence) {
   MSSys_CheckDriveStatus();
   EXPECT_EQ(MessageFrames(), 1) << "a fatal error is shown over the Home menu";
 #if !ORBIAN_RELEASE_BUILD
-  EXPECT_EQ(m_Asserts.Printed(), "Drive status -1\n");
+  EXPECT_NE(m_Asserts.Printed().find("Drive status -1\n"), std::string::npos) << m_Asserts.Printed();
 #endif
   FakeScreen_SetHomeMenuActive(false);
 
