@@ -6,6 +6,8 @@
 // manual clock that tests move.  A test offset is added to every reading.
 #include "Platform/OS.h"
 
+#include "OSInternal.h"
+
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -94,6 +96,13 @@ void HostOSFramePresented(OSTime period) {
   s.framesSinceStart.fetch_add(1);
   const int32_t limit = s.frameLimit.load();
   if (limit > 0 && s.framesPresented.fetch_add(1) + 1 == limit) HostOSRequestPower();
+  if (HostOSPresentHook hook = s.presentHook.load()) hook();
+}
+
+void HostOSRetraceWithoutPicture(OSTime period) {
+  TimeState& s = State();
+  s.virtualTicks.fetch_add(period);
+  s.lastPresentNs.store(RealNanoseconds());
   if (HostOSPresentHook hook = s.presentHook.load()) hook();
 }
 

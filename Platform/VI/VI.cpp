@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../GX/GXCore.h"
+#include "../OS/OSInternal.h"
 #include "Platform/GXHost.h"
 #include "Platform/HostReport.h"
 #include "Platform/OS.h"
@@ -27,6 +28,10 @@ struct VIState {
   void* current = nullptr;  // shown now
   bool black = true;
   bool blackPending = true;
+  // A picture has been shown since VIInit (true before it: a program that
+  // never starts the video interface counts every retrace).  Until then a
+  // retrace moves the clock but counts no presented frame.
+  bool shownSinceInit = true;
   std::atomic<uint32_t> retraceCount{0};
   std::atomic<uint32_t> gamma{10};
   std::atomic<VIRetraceCallback> pre{nullptr};
@@ -57,6 +62,7 @@ void Retrace(VIState& v) {
       v.hasFlushed = false;
     }
     v.black = v.blackPending;
+    if (!v.black) v.shownSinceInit = true;
     v.lastRetrace = std::chrono::steady_clock::now();
     count = v.retraceCount.fetch_add(1) + 1;
   }
@@ -77,6 +83,19 @@ void ClockThread() {
     Retrace(v);
     lk.lock();
   }
+}
+
+// A retrace counts as a presented frame once a picture has been shown.
+void CountRetrace(VIState& v) {
+  bool shown;
+  {
+    std::lock_guard<std::mutex> lk(v.lock);
+    shown = v.shownSinceInit;
+  }
+  if (shown)
+    HostOSFramePresented(HostVIGetRetracePeriod());
+  else
+    HostOSRetraceWithoutPicture(HostVIGetRetracePeriod());
 }
 
 bool Windowed() { return HostGXGetBackend() == HostGXBackendKind::OpenGLWindow; }
@@ -101,6 +120,7 @@ void VIInit() {
   v.next = v.flushed = v.current = nullptr;
   v.hasFlushed = false;
   v.black = v.blackPending = true;
+  v.shownSinceInit = false;
   v.gamma = 10;
 }
 
@@ -168,7 +188,7 @@ void VIWaitForRetrace() {
     // Headless: the next retrace happens now and the virtual clock moves on
     // by one field period, so runs are the same every time.
     Retrace(v);
-    HostOSFramePresented(HostVIGetRetracePeriod());
+    CountRetrace(v);
     Present(v);
     return;
   }
@@ -185,7 +205,7 @@ void VIWaitForRetrace() {
   Present(v);
   // A window's frames count as headless ones do, so --frames ends a window
   // run too; a real-time run's clock ignores the virtual ticks.
-  HostOSFramePresented(HostVIGetRetracePeriod());
+  CountRetrace(v);
 }
 
 void HostVIPumpEvents() {
@@ -277,6 +297,7 @@ void HostVIShutdown() {
   v.next = v.flushed = v.current = nullptr;
   v.hasFlushed = false;
   v.black = v.blackPending = true;
+  v.shownSinceInit = true;
   v.gamma = 10;
   v.pre = nullptr;
   v.post = nullptr;

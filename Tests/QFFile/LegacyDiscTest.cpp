@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/DVD.h"
+#include "Platform/VI.h"
 #include "QFFile/FileSystem.h"
 #include "QFFile/LegacyFileSystem.h"
 #include "QFFile/MSFile.h"
@@ -235,14 +236,15 @@ TEST_F(LegacyDisc, ARequestThatReportsErrorsStillDeliversItsBytes) {
   m_Disc.Write("data.bin", "delivered");
   RefreshDisc();
   FakeNeighbours_Reset();
+  const uint32_t Retraces = VIGetRetraceCount();
   uint32_t File = QFFile_Open("data.bin");
   HostDVDInjectRequestStates({DVD_STATE_RETRY, DVD_STATE_RETRY, DVD_STATE_RETRY});
   char Buf[16] = {};
   EXPECT_EQ(QFFile_ReadBytes(File, Buf, 9), 9);
   EXPECT_STREQ(Buf, "delivered");
   // The wait passed the three error states; the drive itself stayed idle, so
-  // no disc-error message was shown.
-  EXPECT_TRUE(FakeNeighbours_Log().m_DriveMessages.empty());
+  // no disc-error message was shown (a message frame waits a retrace).
+  EXPECT_EQ(VIGetRetraceCount(), Retraces);
   QFFile_Close(File);
 }
 

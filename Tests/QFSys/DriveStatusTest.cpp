@@ -10,7 +10,9 @@
 #include "Platform/DVD.h"
 #include "Platform/OS.h"
 #include "Platform/Settings.h"
+#include "Platform/VI.h"
 #include "Platform/WPAD.h"
+#include "QFScreen/QFScreen.h"
 #include "QFSys/MSSys.h"
 #include "Support/AssertRecorder.h"
 #include "QFSnd/QFSnd.h"
@@ -24,10 +26,19 @@ namespace {
 std::vector<bool> s_CallbackCalls;
 void DiskErrorCallback(bool bError) { s_CallbackCalls.push_back(bError); }
 
+// The screen is not started here: each disc-error message frame
+// (MSScreen_Ready) waits one retrace, and the message itself is the drive
+// state on the debug channel when it changes.
+uint32_t s_Retraces = 0;
+void CountFramesFromNow() { s_Retraces = VIGetRetraceCount(); }
+int32_t MessageFrames() { return static_cast<int32_t>(VIGetRetraceCount() - s_Retraces); }
+
 class DriveStatus : public ::testing::Test {
  protected:
   void SetUp() override {
     FakeNeighbours_Reset();
+    QFScreen_ResetForTests();
+    CountFramesFromNow();
     MSSys_ResetState();
     MSSys_EnableConsoleButtons();
     s_CallbackCalls.clear();
@@ -37,6 +48,7 @@ class DriveStatus : public ::testing::Test {
     HostDVDClearInjectedStates();
     MSSys_ResetState();
     FakeNeighbours_Reset();
+    QFScreen_ResetForTests();
   }
   AssertRecorder m_Asserts;
 };
@@ -47,6 +59,7 @@ class DriveStatusSound : public SoundTest {
   void SetUp() override {
     SoundTest::SetUp();
     FakeNeighbours_Reset();
+    QFScreen_ResetForTests();
     MSSys_ResetState();
     MSSys_EnableConsoleButtons();
   }
@@ -99,10 +112,14 @@ TEST_F(DriveStatus, ErrorHoldsTheMainThreadUntilTheDriveRecovers) {
   HostDVDInjectDriveStates(States);
   MSSys_CheckDriveStatus();
 
-  const tFakeNeighboursLog& Log = FakeNeighbours_Log();
   EXPECT_EQ(s_CallbackCalls, (std::vector<bool>{true, false}));
-  EXPECT_EQ(Log.m_MSReady, 10) << "a message frame per poll";
-  EXPECT_EQ(Log.m_DriveMessages, std::vector<int32_t>(10, DVD_STATE_NO_DISK));
+  EXPECT_EQ(MessageFrames(), 10) << "a message frame per poll";
+#if !ORBIAN_RELEASE_BUILD
+  const std::string Printed = m_Asserts.Printed();
+  const size_t First = Printed.find("Drive status 4\n");
+  EXPECT_NE(First, std::string::npos) << Printed;
+  EXPECT_EQ(Printed.find("Drive status", First + 1), std::string::npos) << "the state once, as it changed";
+#endif
   for (int32_t Channel = 0; Channel < 4; ++Channel) {
     EXPECT_FALSE(HostWPADGetMotor(Channel)) << "the message frames stop the rumble, channel " << Channel;
     EXPECT_EQ(HostWPADGetMotorCalls(Channel), 2u) << "on, then off once";
@@ -127,10 +144,11 @@ TEST_F(DriveStatus, StatesThatEndOrRepeatThePoll) {
   };
   for (const auto& Case : Cases) {
     FakeNeighbours_Reset();
+    CountFramesFromNow();
     HostDVDClearInjectedStates();
     HostDVDInjectDriveStates(Case.m_States);
     MSSys_CheckDriveStatus();
-    EXPECT_EQ(static_cast<int32_t>(FakeNeighbours_Log().m_DriveMessages.size()), Case.m_Messages)
+    EXPECT_EQ(MessageFrames(), Case.m_Messages)
         << "first state " << Case.m_States[0];
     EXPECT_EQ(DVDGetDriveStatus(), Case.m_Next) << "first state " << Case.m_States[0];
     EXPECT_FALSE(MSSys_GetState().m_bDiskErrorDetected);
@@ -141,7 +159,7 @@ TEST_F(DriveStatus, OffTheMainThreadTheStateIsOnlyPrinted) {
   HostDVDInjectDriveStates({DVD_STATE_WRONG_DISK});
   std::thread Loader([] { MSSys_CheckDriveStatus(); });
   Loader.join();
-  EXPECT_TRUE(FakeNeighbours_Log().m_DriveMessages.empty());
+  EXPECT_EQ(MessageFrames(), 0);
   EXPECT_FALSE(MSSys_GetState().m_bDiskErrorDetected);
   EXPECT_TRUE(s_CallbackCalls.empty());
 #if !ORBIAN_RELEASE_BUILD
@@ -153,28 +171,32 @@ TEST_F(DriveStatus, HomeMenuAndMoviesTakePrecedence) {
   FakeScreen_SetHomeMenuActive(true);
   HostDVDInjectDriveStates({DVD_STATE_NO_DISK});
   MSSys_CheckDriveStatus();
-  EXPECT_TRUE(FakeNeighbours_Log().m_DriveMessages.empty()) << "no disc with the Home menu open returns";
+  EXPECT_EQ(MessageFrames(), 0) << "no disc with the Home menu open returns";
 
   HostDVDInjectDriveStates({DVD_STATE_FATAL_ERROR, DVD_STATE_END});
   MSSys_CheckDriveStatus();
-  EXPECT_EQ(FakeNeighbours_Log().m_DriveMessages, std::vector<int32_t>{DVD_STATE_FATAL_ERROR})
-      << "a fatal error is shown over the Home menu";
+  EXPECT_EQ(MessageFrames(), 1) << "a fatal error is shown over the Home menu";
+#if !ORBIAN_RELEASE_BUILD
+  EXPECT_NE(m_Asserts.Printed().find("Drive status -1\n"), std::string::npos) << m_Asserts.Printed();
+#endif
   FakeScreen_SetHomeMenuActive(false);
 
   for (int32_t Movie : {3, 4}) {
     FakeNeighbours_Reset();
+    CountFramesFromNow();
     FakeFMV_SetState(Movie);
     HostDVDInjectDriveStates({DVD_STATE_NO_DISK});
     MSSys_CheckDriveStatus();
     EXPECT_EQ(FakeNeighbours_Log().m_MovieResets, 1) << Movie;
-    EXPECT_TRUE(FakeNeighbours_Log().m_DriveMessages.empty()) << Movie;
+    EXPECT_EQ(MessageFrames(), 0) << Movie;
   }
   FakeNeighbours_Reset();
+  CountFramesFromNow();
   FakeFMV_SetState(2);
   HostDVDInjectDriveStates({DVD_STATE_NO_DISK, DVD_STATE_END});
   MSSys_CheckDriveStatus();
   EXPECT_EQ(FakeNeighbours_Log().m_MovieResets, 0);
-  EXPECT_EQ(FakeNeighbours_Log().m_DriveMessages.size(), 1u);
+  EXPECT_EQ(MessageFrames(), 1);
 }
 
 TEST_F(DriveStatus, ReadWaitOnTheLoadingThreadDeliversItsBytes) {
@@ -192,7 +214,7 @@ TEST_F(DriveStatus, ReadWaitOnTheLoadingThreadDeliversItsBytes) {
   Loader.join();
   EXPECT_EQ(DVDGetCommandBlockStatus(&File.cb), DVD_STATE_END) << "the wait used up the three retries";
   EXPECT_EQ(std::string(Buffer), "disc bytes here");
-  EXPECT_TRUE(FakeNeighbours_Log().m_DriveMessages.empty());
+  EXPECT_EQ(MessageFrames(), 0);
 
   FakeFMV_SetState(4);
   HostDVDInjectRequestStates({DVD_STATE_NO_DISK, DVD_STATE_NO_DISK});

@@ -1,5 +1,7 @@
 // The reset check: the reset button, the fade, the shutdown callbacks that
-// postpone the exit, and the one console call that ends the program.
+// postpone the exit, and the one console call that ends the program.  The
+// screen is not started here, so its fade is complete at its first step:
+// each fade step shows as a pass of the shutdown callbacks with 0.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +14,7 @@
 #include "Platform/WPAD.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFInput/QFInput.h"
+#include "QFScreen/QFScreen.h"
 #include "QFSys/MSSys.h"
 #include "Support/AssertRecorder.h"
 #include "Support/Fakes/FakeEntryNeighbours.h"
@@ -48,9 +51,11 @@ class ResetCheck : public ::testing::Test {
  protected:
   void SetUp() override {
     FakeNeighbours_Reset();
+    QFScreen_ResetForTests();
     MSSys_ResetState();
     MSSys_EnableConsoleButtons();
     MSSys_SetConsoleCalls(&s_Recorder);
+    g_QFCB_Shutdown.AddFn(ShutdownCallback, nullptr);
     s_Calls.clear();
     s_ShutdownData.clear();
     s_BusyAnswers = 0;
@@ -65,6 +70,7 @@ class ResetCheck : public ::testing::Test {
     HostDVDClearInjectedStates();
     tXQMem::Lock(false, false);
     FakeNeighbours_Reset();
+    QFScreen_ResetForTests();
   }
 
   // Presses the reset button and lets it go once the check, which waits for
@@ -92,7 +98,7 @@ class ResetCheck : public ::testing::Test {
 TEST_F(ResetCheck, ButtonLatchesOnReleaseOnly) {
   PressAndReleaseReset();
   EXPECT_TRUE(MSSys_GetState().m_bRequireReset);
-  EXPECT_EQ(FakeNeighbours_Log().m_FadeSteps, 0) << "a disc wait only latches the button";
+  EXPECT_TRUE(s_ShutdownData.empty()) << "a disc wait only latches the button";
   EXPECT_TRUE(s_Calls.empty());
 
   MSSys_DoResetCheck(true);
@@ -113,16 +119,14 @@ TEST_F(ResetCheck, ButtonIgnoredWhileDisabledOrAlreadyRequested) {
 }
 
 TEST_F(ResetCheck, ShutdownCallbacksPostponeTheExit) {
-  g_QFCB_Shutdown.AddFn(ShutdownCallback, nullptr);
+  QFScreen_SetGamma(2.0f, false);
   s_BusyAnswers = 3;
   MSSys_PowerCallBack();
   for (int32_t Frame = 0; Frame < 6; ++Frame) MSSys_DoResetCheck(true);
   EXPECT_EQ(s_ShutdownData, (std::vector<intptr_t>{0, 0, 0, 0, 1})) << "4 passes with 0, then one with 1";
   ASSERT_EQ(s_Calls.size(), 1u);
   EXPECT_EQ(s_Calls[0].m_Name, "Shutdown");
-  EXPECT_EQ(FakeNeighbours_Log().m_FadeFinishes, 1);
-  EXPECT_EQ(FakeNeighbours_Log().m_GammaSets, 1);
-  EXPECT_FLOAT_EQ(FakeNeighbours_Log().m_Gamma, 1.0f);
+  EXPECT_FLOAT_EQ(QFScreen_GetGamma(), 1.0f) << "the gamma goes back to 1 before the console call";
 #if !ORBIAN_RELEASE_BUILD
   void* pClaim = tXQMem::Claim(16, XQMEM_NORMAL, __LINE__, __FILE__);
   EXPECT_TRUE(m_Asserts.Contains("The heap is locked and you have tried to claim memory from it."));
@@ -136,7 +140,7 @@ TEST_F(ResetCheck, ShutdownCallbacksPostponeTheExit) {
 TEST_F(ResetCheck, EveryFadeFrameStopsTheVibration) {
   InputFixture Input;
   Input.ConnectAll();
-  FakeScreen_SetFadeFrames(3);
+  s_BusyAnswers = 2;  // the exit comes with the third frame
   MSSys_PowerCallBack();
   for (int32_t Frame = 0; Frame < 3; ++Frame) {
     Input.RumbleAll(1.0f, 60000);
@@ -163,7 +167,7 @@ TEST_F(ResetCheck, NothingHappensWithoutARequest) {
     QFInputI_Poll(nullptr, nullptr);
   }
   EXPECT_TRUE(s_Calls.empty());
-  EXPECT_EQ(FakeNeighbours_Log().m_FadeSteps, 0);
+  EXPECT_TRUE(s_ShutdownData.empty()) << "no fade step";
   EXPECT_TRUE(HostWPADGetMotor(0)) << "the rumble runs on";
   EXPECT_EQ(HostWPADGetMotorCalls(0), 1u);
 }
@@ -220,7 +224,7 @@ TEST_F(ResetCheck, OffTheMainThreadItAssertsAndDrawsNothing) {
   std::thread Other([] { MSSys_DoResetCheck(true); });
   Other.join();
   EXPECT_TRUE(s_Calls.empty());
-  EXPECT_EQ(FakeNeighbours_Log().m_FadeSteps, 0);
+  EXPECT_TRUE(s_ShutdownData.empty()) << "no fade step";
 #if !ORBIAN_RELEASE_BUILD
   EXPECT_TRUE(m_Asserts.Contains("Don't render the reset fade from a thread tht does not own the graphics!"));
 #endif

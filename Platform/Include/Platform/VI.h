@@ -6,7 +6,10 @@
 // VIWaitForRetrace shows the picture in the window on the calling (graphics)
 // thread and pumps the window's events.  Headless, VIWaitForRetrace makes the
 // next retrace happen at once, runs the callbacks on the calling thread and
-// advances the virtual clock by one field period.
+// advances the virtual clock by one field period.  Each retrace wait counts
+// as a presented frame (HostOSFramePresented: --frames, input scripts) once
+// the output has been unblanked since VIInit; before that it only moves the
+// clock.
 #pragma once
 
 #include <cstdint>

@@ -2,31 +2,30 @@
 
 #include <mutex>
 
-#include "QFCallBack/QFCallBack.h"
 #include "QFFMV/QFFMV.h"
 #include "QFInput/QFInput.h"
 #include "QFScreen/MSPostProcess.h"
-#include "QFScreen/MSScreen.h"
 #include "QFScreen/MSScreenHomeMenu.h"
-#include "QFScreen/QFScreen.h"
-#include "QFSys/MSSys.h"
-#include "QFThread/QFThread.h"
+#include "QFScreen/MSScreenRecord.h"
 
 namespace {
 
 std::recursive_mutex s_Lock;
 tFakeNeighboursLog s_Log;
-int32_t s_FadeFrames = 1;
 bool s_bHomeMenuActive = false;
 int32_t s_MovieState = 0;
 bool s_bInputMade = false;
+bool s_bScreenStarted = false;
 
-uint32_t s_FrameCount = 0;
-
-// The input manager is the real module: its start shows in the log as it is
-// first seen to exist, before the next neighbour starts.
+// The screen and the input manager are the real modules: each start shows in
+// the log as it is first seen to have happened (the screen record has a size,
+// the input manager exists), before the next neighbour starts.
 void Started(const char* pName) {
   std::lock_guard<std::recursive_mutex> Lock(s_Lock);
+  if (!s_bScreenStarted && __QFScreen.Width != 0) {
+    s_bScreenStarted = true;
+    s_Log.m_Started.push_back("QFScreen_Initialise");
+  }
   if (!s_bInputMade && QFInput_IsCreated()) {
     s_bInputMade = true;
     s_Log.m_Started.push_back("tQFInput::Get");
@@ -39,71 +38,20 @@ void Started(const char* pName) {
 void FakeNeighbours_Reset() {
   std::lock_guard<std::recursive_mutex> Lock(s_Lock);
   s_Log = tFakeNeighboursLog();
-  s_FadeFrames = 1;
   s_bHomeMenuActive = false;
   s_MovieState = 0;
   s_bInputMade = QFInput_IsCreated();
+  s_bScreenStarted = __QFScreen.Width != 0;
 }
 
 const tFakeNeighboursLog& FakeNeighbours_Log() { return s_Log; }
 
-void FakeScreen_SetFadeFrames(int32_t Frames) { s_FadeFrames = Frames; }
 void FakeScreen_SetHomeMenuActive(bool bActive) { s_bHomeMenuActive = bActive; }
 void FakeFMV_SetState(int32_t State) { s_MovieState = State; }
 
-// Screen: the frame's checks in the engine's order, without waiting.
-void QFScreen_Initialise(bool) { Started("QFScreen_Initialise"); }
-
-void QFScreen_Ready() {
-  if (tQFThread::IsGraphicsThread()) {
-    MSSys_DoResetCheck(true);
-    MSSys_CheckDriveStatus();
-  }
-  {
-    std::lock_guard<std::recursive_mutex> Lock(s_Lock);
-    ++s_Log.m_QFReady;
-    ++s_FrameCount;
-  }
-  g_QFCB_FrameSwap.CallFns(nullptr);
-}
-
-void MSScreen_Ready() {
-  MSSys_DoResetCheck(true);
-  {
-    std::lock_guard<std::recursive_mutex> Lock(s_Lock);
-    ++s_Log.m_MSReady;
-    ++s_FrameCount;
-  }
-  g_QFCB_FrameSwap.CallFns(nullptr);
-}
-
-void QFScreen_SetGamma(float Gamma, bool) {
-  std::lock_guard<std::recursive_mutex> Lock(s_Lock);
-  s_Log.m_Gamma = Gamma;
-  ++s_Log.m_GammaSets;
-}
-
-bool MSScreen_ResetFade(bool bFinish) {
-  std::lock_guard<std::recursive_mutex> Lock(s_Lock);
-  if (bFinish) {
-    ++s_Log.m_FadeFinishes;
-    return true;
-  }
-  return ++s_Log.m_FadeSteps >= s_FadeFrames;
-}
-
-void MSScreen_SetDiskErrorMessages(const char**) {}
-
-float FPS = 60.0f;
-uint32_t QFScreen_GetFrameCount() { return s_FrameCount; }
-
-void MSScreen_DisplayDriveStatusErrorMessage(int32_t DriveState) {
-  std::lock_guard<std::recursive_mutex> Lock(s_Lock);
-  s_Log.m_DriveMessages.push_back(DriveState);
-}
-
 void MSScreenHomeMenu_Initialise() { Started("MSScreenHomeMenu_Initialise"); }
 bool MSScreenHomeMenu_IsActive() { return s_bHomeMenuActive; }
+void MSScreenHomeMenu_Poll() {}
 void MSPostProcess_Initialise() { Started("MSPostProcess_Initialise"); }
 
 // Movies.

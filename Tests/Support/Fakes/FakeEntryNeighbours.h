@@ -1,17 +1,15 @@
 // Recording fakes of the neighbours that the engine's start-up, reset and
-// disc-error handling call: the screen and the movie player.  Links in place
-// of the placeholders of QFScreen/WII (MSScreenPlaceholder.cpp) and QFFMV.
-// The input manager and the sound interface are the real ones: the input
-// manager's start joins the log when it is first seen to exist, and each
-// QFScreen_Ready and MSScreen_Ready counts as a presented frame
-// (QFScreen_GetFrameCount) and fires g_QFCB_FrameSwap, which polls it.  The
-// aspect is the screen module's own (MSScreen_IsWideScreen), which tests
-// choose through the console settings (Support/TestSettings.h).
+// disc-error handling call and that are not built yet: the Home-button menu,
+// the post-processing start-up and the movie player.  Links in place of their
+// placeholders (QFScreen/WII/MSScreenHomeMenuPlaceholder.cpp,
+// MSPostProcessPlaceholder.cpp and QFFMV).  The screen and the input manager
+// are the real modules: their starts join the log when they are first seen
+// to have happened.
 //
 //   FakeNeighbours_Reset();
-//   FakeScreen_SetFadeFrames(3);      // the reset fade completes on its third step
+//   FakeScreen_SetHomeMenuActive(true);   // the Home menu is open
 //   ...
-//   EXPECT_EQ(FakeNeighbours_Log().m_MSReady, 10);
+//   EXPECT_EQ(FakeNeighbours_Log().m_MovieResets, 1);
 #pragma once
 
 #include <cstdint>
@@ -19,22 +17,13 @@
 #include <vector>
 
 struct tFakeNeighboursLog {
-  int32_t m_QFReady = 0;        // QFScreen_Ready calls
-  int32_t m_MSReady = 0;        // MSScreen_Ready calls
-  int32_t m_FadeSteps = 0;      // MSScreen_ResetFade (false) calls
-  int32_t m_FadeFinishes = 0;   // MSScreen_ResetFade (true) calls
-  float m_Gamma = 0.0f;         // the last QFScreen_SetGamma
-  int32_t m_GammaSets = 0;
-  std::vector<int32_t> m_DriveMessages;  // MSScreen_DisplayDriveStatusErrorMessage states
   int32_t m_MovieResets = 0;
   std::vector<std::string> m_Started;    // start-ups of the neighbours, in order
 };
 
-// Everything back to its start: empty log, fade complete on its first step,
-// no Home menu, no movie.
+// Everything back to its start: empty log, no Home menu, no movie.
 void FakeNeighbours_Reset();
 const tFakeNeighboursLog& FakeNeighbours_Log();
 
-void FakeScreen_SetFadeFrames(int32_t Frames);
 void FakeScreen_SetHomeMenuActive(bool bActive);
 void FakeFMV_SetState(int32_t State);

@@ -3,8 +3,11 @@
 // controls, a screen's frame work, a control tree's fades and drawing, a
 // control's text ids, the history's changes of screen, and the screen's
 // post-processing.  Links in place of MLAnimPlaceholder, MLVideoPlaceholder,
-// MLScreenFramePlaceholder, MLControlFramePlaceholder, MLControlTextPlaceholder,
-// MLHistoryPlaceholder and MSScreenPostProcessPlaceholder.
+// MLScreenFramePlaceholder, MLControlFramePlaceholder, MLControlTextPlaceholder
+// and MLHistoryPlaceholder.  The screen's five post-processing calls are real
+// (QFScreen/WII/MSScreenTarget.cpp, which defines nothing else): the fake's
+// object is linked before the engine's libraries, so the linker takes these
+// instead.
 //
 //   FakeMenu_Reset();
 //   FakeMenu_SetPostProcessTarget(pBitmap);        // Render draws two passes

@@ -1,4 +1,11 @@
-// Placeholder of the asset browser's start-up until it exists.
+// Placeholder of the asset browser until it exists: no asset types, and a
+// browser whose display loop returns at once.
 #include "QFAsset/QFAssetDebug.h"
 
 void tQFAssetDebug::Initialise() {}
+
+tQFAssetDebug::tQFAssetDebug() {}
+
+tQFAssetDebug::~tQFAssetDebug() {}
+
+void tQFAssetDebug::DisplayLoop() {}

@@ -22,6 +22,11 @@ class tMSFontPresenter : public tQFDebugPresenter {
   bool IsScreenSetUp() override { return __atomic_load_n(&__QFScreen.Width, __ATOMIC_RELAXED) != 0; }
 
   void Begin() override {
+    // Reports are drawn on the screen, unfaded; a render target comes back
+    // at the end.
+    m_pTarget = QFScreen_GetRenderBuffer();
+    QFScreen_SetRenderBuffer(nullptr, false, nullptr, 0);
+    QFScreen_SetFade(0.0f);
     m_Origin = *QF2D_GetOrigin();
     QF2D_SetOrigin(0.0f, 0.0f);
     QF2D_Clear(0x000000FF, CLEAR_ALL);
@@ -58,10 +63,13 @@ class tMSFontPresenter : public tQFDebugPresenter {
     QFScreen_Ready();
     QFScreen_Ready();
     QF2D_SetOrigin(m_Origin.X, m_Origin.Y);
+    if (m_pTarget) QFScreen_SetRenderBuffer(m_pTarget, false, nullptr, 0);
+    m_pTarget = nullptr;
   }
 
  private:
   tQF2DCoord m_Origin{0.0f, 0.0f};
+  tQFBitmap* m_pTarget = nullptr;
 };
 
 tMSFontPresenter s_Presenter;
