@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -98,5 +100,12 @@ TEST(StartUpDeathTest, HooksRunInsideTheirSteps) {
   Disc.Write("QF.reg",
              "Orbian registry 1\n\n[Orbian\\Settings]\n"
              "\"StartUpKey\"=dword:0000002a\nendoffile\n");
+  // The start-up loads the default lights, and a disc without them stops at
+  // an assertion (which waits for a press in the development build): this
+  // disc has the sample disc's.
+  std::ifstream In(ORBIAN_TEST_BINARY_DIR "/disc/Vantrel/Lights.ast", std::ios::binary);
+  const std::string Lights((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(Lights.empty()) << "the sample disc has no default lights";
+  Disc.WriteBytes("Vantrel/Lights.ast", Lights.data(), Lights.size());
   EXPECT_EXIT(RunStartUp(Disc.Path()), ::testing::ExitedWithCode(0), "qfmain reached");
 }
