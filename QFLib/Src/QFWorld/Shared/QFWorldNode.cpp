@@ -206,6 +206,13 @@ bool tQFWorldNode_List::StartLoad(tQFAssetFile& rFile, int32_t DataSize, int32_t
     QFASSERTF(false, "9;Cannot get a Process API from %s, as that asset has not been loaded yet!", ObjectName);
     return true;
   }
+  // The same rule for what was found, whatever type the file named: a
+  // container as its own object would destroy itself when it lets go of it.
+  if (pAsset == this || pAsset->GetTypeID() == tQFWorldNode_List::TypeID) {
+    QFASSERTF(false, "World node <%s>: container <%s> cannot be its object", GetName(), ObjectName);
+    pAsset->DecRef();
+    return true;
+  }
   tQFWorldProcessAPI* pObject = pAsset->GetProcessAPI();
   if (!pObject) {
     QFASSERTF(false, "World node <%s>: asset <%s> has no world-process interface", GetName(), ObjectName);
