@@ -175,8 +175,8 @@ namespace {
 // The font a glyph function draws with and its page bitmap, or null when the
 // page is not in the font's block or has no size.
 tWIIBitmap* PageOf(const msfont* pFont, int32_t Page, int32_t& rPW, int32_t& rPH) {
-  // A page the block does not hold is skipped without a report (it was
-  // reported once when the font loaded): a text may hit it for every glyph.
+  // A page the block does not hold is skipped without a report: a text may
+  // reach it once for every glyph.
   if (!pFont || !pFont->pAssetBlock || Page < 0 || Page >= pFont->pAssetBlock->GetNumIndicesInBlock()) return nullptr;
   tQFAsset* pAsset = pFont->pAssetBlock->GetAsset(Page);
   if (!pAsset || pAsset->GetTypeID() != tQFBitmap::TypeID) return nullptr;
