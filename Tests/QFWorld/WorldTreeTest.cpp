@@ -3,6 +3,7 @@
 #include "QFWorld/QFWorld.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Support/HeapHelpers.h"
@@ -205,6 +206,36 @@ TEST_F(WorldTree, EnumerationVisitsIndependentThenInheritingChildrenAndNeverHidd
       },
       pRoot, &Visited);
   EXPECT_EQ(Visited, (Log{"root", "ind", "under_ind", "inh"}));
+}
+
+// The development build reports a node attached from another thread under
+// the tree the main thread processes; under another tree, or on the main
+// thread, nothing is reported, and the attach is made in every case.
+TEST_F(WorldTree, AnAttachOffTheMainThreadUnderTheWatchedTreeIsReported) {
+  tQFWorldNode_List* pWatched = Node("menu_world", 0, QFCULL_ONSCREEN);
+  tQFWorldNode_List* pUnder = Node("under", 0, QFCULL_ONSCREEN);
+  tQFWorldNode_List* pOther = Node("other", 0, QFCULL_ONSCREEN);
+  tQFWorldNode_List* pA = Node("a", 0, QFCULL_ONSCREEN);
+  tQFWorldNode_List* pB = Node("b", 0, QFCULL_ONSCREEN);
+  tQFWorldNode_List* pC = Node("c", 0, QFCULL_ONSCREEN);
+  pWatched->AddChild(pUnder);
+  tQFWorldNode_Base::SetMainThreadRoot(pWatched);
+  m_Asserts.Clear();
+  std::thread([&] {
+    pUnder->AddChild(pA);
+    pOther->AddChild(pB);
+  }).join();
+  pUnder->AddChild(pC);
+  tQFWorldNode_Base::SetMainThreadRoot(nullptr);
+#if ORBIAN_RELEASE_BUILD
+  EXPECT_EQ(m_Asserts.Count(), 0);
+#else
+  EXPECT_EQ(m_Asserts.Count(), 1);
+  EXPECT_TRUE(Asserted("Node <a> attached to <under> off the main thread, under <menu_world>, which the main thread processes"));
+#endif
+  EXPECT_EQ(pA->GetpParent(), pUnder);
+  EXPECT_EQ(pB->GetpParent(), pOther);
+  EXPECT_EQ(pC->GetpParent(), pUnder);
 }
 
 TEST_F(WorldTree, ASecondParentALoopAndTooDeepATreeAreRefused) {

@@ -70,6 +70,13 @@ class tQFWorldNode_Base : public tQFAsset {
   explicit tQFWorldNode_Base(const char* pName);
   ~tQFWorldNode_Base() override;
 
+  // The root of a tree that the main thread processes every frame (the menu
+  // framework's world): the development build reports a node attached
+  // anywhere under it from another thread, since a pass may be walking the
+  // lists it changes.  Null (the start): no tree is watched.  A watched
+  // root that is destroyed stops being watched.
+  static void SetMainThreadRoot(const tQFWorldNode_Base* pRoot);
+
   // --- Operations of every node ---
   virtual void Process(qfcamera* pCamera) = 0;
   virtual void AddChild(tQFWorldNode_Base* pChild) = 0;

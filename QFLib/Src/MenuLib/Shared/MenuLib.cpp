@@ -113,6 +113,8 @@ void tMenuLib::Initialise(tQFCursor* pCursor, bool bDefaultCursor) {
   m_pWorldRoot = tQFAssetPool::FindOrCreate<tQFWorldNode_List>("//Menulib/World");
   tQFWorldAPI_BoundingBox* pBBox = tQFAssetPool::FindOrCreate<tQFWorldAPI_BoundingBox>("//MenuLib/WorldBBox");
   if (m_pWorldRoot && pBBox) m_pWorldRoot->SetQFWorldProcessAPI(pBBox, true);
+  // The frame processes this tree on the main thread; loads attach to it.
+  tQFWorldNode_Base::SetMainThreadRoot(m_pWorldRoot);
 
   QFCamera_Initialise(&m_Camera);
   m_Camera.Location = qfvector(0.0f, 0.0f, -1150.0f);

@@ -1,5 +1,6 @@
 // World nodes: the container's lists, loading, world matrices, the pass and
 // the light list.
+#include <atomic>
 #include <cstdio>
 
 #include "QFAsset/QFAssetFile.h"
@@ -7,6 +8,7 @@
 #include "QFDebug/QFDebug.h"
 #include "QFFont/QFFont.h"
 #include "QFLight/QFLight.h"
+#include "QFThread/QFThread.h"
 #include "QFWorld/QFWorld.h"
 #include "XQMem/XQMem.h"
 
@@ -61,7 +63,18 @@ tQFWorldNode_Base::tQFWorldNode_Base(const char* pName)
       m_Flags(0),
       m_Visibility(QFCULL_UNDEFINED) {}
 
-tQFWorldNode_Base::~tQFWorldNode_Base() {}
+namespace {
+// The tree whose attachments must come from the main thread (see
+// SetMainThreadRoot).
+std::atomic<const tQFWorldNode_Base*> s_pMainThreadRoot{nullptr};
+}  // namespace
+
+tQFWorldNode_Base::~tQFWorldNode_Base() {
+  const tQFWorldNode_Base* pSelf = this;
+  s_pMainThreadRoot.compare_exchange_strong(pSelf, nullptr);
+}
+
+void tQFWorldNode_Base::SetMainThreadRoot(const tQFWorldNode_Base* pRoot) { s_pMainThreadRoot = pRoot; }
 
 void tQFWorldNode_Base::SetFlags(uint32_t Flags) {
   m_Flags = ((m_Flags | Flags) & ~FLAG_LOW_BITS) | (Flags & FLAG_LOW_BITS);
@@ -261,6 +274,14 @@ void tQFWorldNode_List::DoAddChild(tQFWorldNode_Base* pChild, bool AtEnd) {
               GetName());
     return;
   }
+#if !ORBIAN_RELEASE_BUILD
+  if (const tQFWorldNode_Base* pWatched = s_pMainThreadRoot.load(); pWatched && !tQFThread::IsGraphicsThread()) {
+    const tQFWorldNode_Base* pTop = this;
+    while (pTop->m_pParent) pTop = pTop->m_pParent;
+    QFASSERTF(pTop != pWatched, "4;Node <%s> attached to <%s> off the main thread, under <%s>, which the main thread processes",
+              pChild->GetName(), GetName(), pWatched->GetName());
+  }
+#endif
   tLink* pLink = new (XQMEM_NORMAL, __LINE__, kFile) tLink();
   if (!pLink) return;
   pLink->m_Data = pChild;
