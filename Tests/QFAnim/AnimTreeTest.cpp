@@ -161,4 +161,28 @@ TEST_F(AnimTree, DamagedTreeChunksAreRefused) {
     Block.Release();
   }
 }
+
+// The menu items' animations as the build writes them onto the sample disc.
+TEST_F(AnimTree, SampleDiscMenuItemsLoadWithoutAReport) {
+  ASSERT_TRUE(CopySampleDiscFile("menu/items.ast"));
+  // The menu loads the package into the group named like it.
+  tQFAssetPool::CreateGroup("//menu/items", true);
+  tQFAssetBlock Block;
+  ASSERT_TRUE(tQFAssetPool::Load("menu/items", &Block, true)) << m_Asserts.Describe();
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  tQFAnimTree* pTree = tQFAnimTree::Find("//menu/items/items_anims");
+  ASSERT_NE(pTree, nullptr);
+  tQFAnimGroup* pIdle = pTree->Get("world_node idle", true);
+  tQFAnimGroup* pSpin = pTree->Get("world_node spin", true);
+  ASSERT_TRUE(pIdle && pSpin);
+  ASSERT_EQ(pIdle->NumAnims(), 1);
+  EXPECT_EQ(pIdle->GetAnim(0)->NumFrames(), 1);
+  ASSERT_EQ(pSpin->NumAnims(), 1);
+  EXPECT_EQ(pSpin->GetAnim(0)->NumFrames(), 60);
+  EXPECT_NE(pSpin->GetAnim(0)->Flags() & tQFAnim::LOOPING, 0u) << "the spin loops";
+  EXPECT_NE(pSpin->GetAnim(0)->GetEventTrack("spin"), nullptr);
+  pTree->DecRef();
+  Block.Release();
+}
 }  // namespace

@@ -132,11 +132,9 @@ TEST_F(AssetEx, InheritedValuesMustFitTheirParent) {
 
 // The sample disc's package, written by the build from its description.
 TEST_F(AssetEx, TheSampleDiscsPackageLoads) {
-  std::ifstream In(ORBIAN_TEST_BINARY_DIR "/disc/Samples/markers.ast", std::ios::binary);
-  ASSERT_TRUE(In.good());
-  WriteBytes("markers.ast", std::vector<uint8_t>(std::istreambuf_iterator<char>(In), {}));
+  ASSERT_TRUE(CopySampleDiscFile("Samples/markers.ast"));
   tQFAssetBlock Block;
-  ASSERT_TRUE(tQFAssetPool::Load("markers", &Block, true)) << m_Asserts.Describe();
+  ASSERT_TRUE(tQFAssetPool::Load("Samples/markers", &Block, true)) << m_Asserts.Describe();
   EXPECT_EQ(Block.GetNumAssetsInBlock(), 3);
   EXPECT_EQ(Matrix(*Get<tQFAssetMatrix>("samples/camera")).mat.Z, -10.0f);
   tQFAssetEx* pSettings = Get<tQFAssetEx>("samples/settings");

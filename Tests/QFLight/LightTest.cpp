@@ -328,3 +328,14 @@ TEST_F(LightSelect, SetLightsLoadsAtMostFourHardwareLights) {
   tQFLight::SetLights(nullptr, 2, Rows.data());
   EXPECT_EQ(tWIILightManager::Get()->GetNumLights(), 2);
 }
+
+// The default lights the start-up loads, as the build writes them onto the
+// sample disc.
+TEST_F(LightAsset, SampleDiscDefaultLightsLoadWithoutAReport) {
+  ASSERT_TRUE(CopySampleDiscFile("Vantrel/Lights.ast"));
+  tQFLight::Initialise();
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  EXPECT_NE(Get("//Vantrel/Lights/Default01"), nullptr);
+  EXPECT_NE(Get("//Vantrel/Lights/Default02"), nullptr);
+  tQFLight::Shutdown();
+}
