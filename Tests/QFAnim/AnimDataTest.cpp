@@ -47,6 +47,39 @@ TEST_F(AnimData, PackedKeysUnpackAsTheirGridsSay) {
   ExpectQuat(q, -0.70711f, -0.70711f, -0.70711f, -0.5f);
 }
 
+// A pose between two frames reads every channel at both frames at once; it
+// must read what two separate reads give, whatever the channels' layouts.
+TEST_F(AnimData, PairedReadsMatchTwoSingleReads) {
+  const std::string Channels =
+      "channel n translation packed\n1 2 3\n4 5 6\n7 8 9\n"
+      "channel n rotation packed lut\n0 0 0 1\n0 0.6 0 0.8\n0 0 0 1\n"
+      "channel n scale\n1 1 1\n2 2 2\n3 3 3\n"
+      "channel n scaleorient\n0 0 0 1\n0.6 0 0 0.8\n0 0.6 0 0.8\n"
+      "channel n camera\n45 0\n50 0.5\n55 1\n";
+  for (const uint32_t Flags : {0x40000u, 0u}) {
+    tQFAnimTree* pTree = nullptr;
+    tQFAnimList* pList = LoadList(OneNode(3, Channels, Flags), &pTree);
+    ASSERT_NE(pList, nullptr);
+    const tQFAnim* pAnim = pList->GetAnim(0);
+    for (const int32_t f : {0, 1}) {
+      tQFRotTransScale a, b, c, d;
+      pAnim->GetNodeRotationTranslationScale(0, f, &a);
+      pAnim->GetNodeRotationTranslationScale(0, f + 1, &b);
+      pAnim->GetNodeRotationTranslationScale(0, f, f + 1, &c, &d);
+      for (const auto& [pOne, pPair] : {std::pair{&a, &c}, std::pair{&b, &d}}) {
+        EXPECT_EQ(std::memcmp(&pOne->m_Translation, &pPair->m_Translation, sizeof(qfvector)), 0) << f;
+        EXPECT_EQ(std::memcmp(&pOne->m_Scale, &pPair->m_Scale, sizeof(qfvector)), 0) << f;
+        EXPECT_EQ(std::memcmp(&pOne->m_Rotation, &pPair->m_Rotation, sizeof(qfquat)), 0) << f;
+        EXPECT_EQ(std::memcmp(&pOne->m_ScaleOrient, &pPair->m_ScaleOrient, sizeof(qfquat)), 0) << f;
+        EXPECT_EQ(pOne->m_bOrientatedScale, pPair->m_bOrientatedScale);
+        EXPECT_EQ(pOne->m_bCamera, pPair->m_bCamera);
+        EXPECT_EQ(pOne->m_fFov, pPair->m_fFov);
+        EXPECT_EQ(pOne->m_fRoll, pPair->m_fRoll);
+      }
+    }
+  }
+}
+
 TEST_F(AnimData, OneKeyReadsAlikeThroughEveryLayout) {
   // A quarter turn about y and a translation, in four layouts.
   const std::string Rows = "0 0.70710678 0 0.70710678\n0 0.70710678 0 0.70710678\n0 0 0 1\n0 0.70710678 0 0.70710678\n";

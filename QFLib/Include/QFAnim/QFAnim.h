@@ -132,6 +132,8 @@ class msnodedata {
   int32_t GetVisibility(float Frame) const;
   void GetPRS(int32_t Frame, tQFRotTransScale* pOut) const;
   void GetPRS(float Frame, tQFRotTransScale* pOut) const;
+  // GetPRS at two frames, finding each channel once.
+  void GetPRS(int32_t Frame0, int32_t Frame1, tQFRotTransScale* pA, tQFRotTransScale* pB) const;
   void GetPRS(float Frame, tQFRotTransScale& rOut) const { GetPRS(Frame, &rOut); }
   void GetTranslation(float Frame, qfvector* pOut) const;
   // The morph channel (count byte, then the rows), or null.
@@ -265,6 +267,9 @@ class tQFAnim {
   const msnodedata* GetCLocAnim() const;
   float GetFrameNos(float Frame, int32_t* pLower, int32_t* pUpper) const;
   void GetNodeRotationTranslationScale(int32_t Node, int32_t Frame, tQFRotTransScale* pOut) const;
+  // The same at two frames at once (what a pose between two frames reads).
+  void GetNodeRotationTranslationScale(int32_t Node, int32_t Frame0, int32_t Frame1, tQFRotTransScale* pA,
+                                       tQFRotTransScale* pB) const;
   void GetNodeTranslation(int32_t Node, int32_t Frame, qfvector* pOut) const;
   int32_t GetNodeVisibility(int32_t Node, float Frame) const;
   const uint8_t* MorphTargetData(int32_t Node) const;

@@ -1,7 +1,6 @@
 // Animation data: loading skeletons, raw animations, event tracks and
 // animation records, and sampling node poses, visibility, morph rows, camera
 // values and the locator velocity; the play-frame rule.
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -38,7 +37,15 @@ bool SameName(const char* pA, const char* pB) {
   }
 }
 
-int32_t Bits(uint32_t Mask) { return std::popcount(Mask); }
+// Set bits of a word.  Counted in registers: without the processor's own
+// instruction (not assumed of every x86-64) std::popcount is a library call,
+// and channel look-ups make one per key.
+int32_t Bits(uint32_t Mask) {
+  Mask = Mask - ((Mask >> 1) & 0x55555555u);
+  Mask = (Mask & 0x33333333u) + ((Mask >> 2) & 0x33333333u);
+  Mask = (Mask + (Mask >> 4)) & 0x0f0f0f0fu;
+  return static_cast<int32_t>((Mask * 0x01010101u) >> 24);
+}
 
 // Frame f and the fraction towards f + 1 (0 for a frame that is not finite).
 int32_t SplitFrame(float Frame, float* pT) {
@@ -240,49 +247,66 @@ int32_t msnodedata::ClampFrame(int32_t Frame) const {
 }
 
 namespace {
-// Where key Frame of a vector or quaternion channel lies, and whether packed.
-const uint8_t* KeyOf(const msnodedata& rNode, int32_t Channel, int32_t Frame, bool bQuat, bool* pPacked) {
-  const uint8_t* pChannel = rNode.ChannelData(Channel, false);
-  if (!pChannel) return nullptr;
-  const uint8_t* pKeys;
-  int32_t Key = Frame;
-  if (rNode.GetFlag(msnodedata::CHANNEL_HEADERS)) {
-    const int16_t Flags = static_cast<int16_t>(ByteOrder_LoadBE16(pChannel + 2));
-    if (Flags & tChannelData::LUT) Key = pChannel[8 + Frame];
-    *pPacked = (Flags & tChannelData::PACKED) != 0;
-    pKeys = tChannelData::GetData(pChannel, false);
-  } else {
-    *pPacked = rNode.GetFlag(bQuat ? msnodedata::PACKED_QUATS : msnodedata::PACKED_VECTORS);
-    pKeys = tChannelData::GetData(pChannel, true);
+// The keys of one vector or quaternion channel of a node: found once, then
+// read at any frame (a pose reads each channel at two frames).
+struct tKeys {
+  const uint8_t* m_pKeys = nullptr;  // null: the node has no such channel
+  const uint8_t* m_pLut = nullptr;   // a key index a frame, or null
+  int32_t m_Bytes = 0;
+  bool m_bPacked = false;
+
+  tKeys(const msnodedata& rNode, int32_t Channel, bool bQuat) {
+    const uint8_t* pChannel = rNode.ChannelData(Channel, false);
+    if (!pChannel) return;
+    if (rNode.GetFlag(msnodedata::CHANNEL_HEADERS)) {
+      const int16_t Flags = static_cast<int16_t>(ByteOrder_LoadBE16(pChannel + 2));
+      if (Flags & tChannelData::LUT) m_pLut = pChannel + 8;
+      m_bPacked = (Flags & tChannelData::PACKED) != 0;
+      m_pKeys = tChannelData::GetData(pChannel, false);
+    } else {
+      m_bPacked = rNode.GetFlag(bQuat ? msnodedata::PACKED_QUATS : msnodedata::PACKED_VECTORS);
+      m_pKeys = tChannelData::GetData(pChannel, true);
+    }
+    m_Bytes = bQuat ? (m_bPacked ? 6 : 16) : (m_bPacked ? 8 : 12);
   }
-  const int32_t Bytes = bQuat ? (*pPacked ? 6 : 16) : (*pPacked ? 8 : 12);
-  return pKeys + static_cast<int64_t>(Key) * Bytes;
-}
+  // Key Frame (a frame the node's checks cover).
+  const uint8_t* At(int32_t Frame) const {
+    const int32_t Key = m_pLut ? m_pLut[Frame] : Frame;
+    return m_pKeys + static_cast<int64_t>(Key) * m_Bytes;
+  }
+  void Vector(int32_t Frame, qfvector* pOut) const {
+    const uint8_t* pKey = At(Frame);
+    if (m_bPacked)
+      MSPNTRAN_UnPack(pKey, pOut);
+    else
+      *pOut = qfvector(ByteOrder_LoadBEFloat(pKey), ByteOrder_LoadBEFloat(pKey + 4), ByteOrder_LoadBEFloat(pKey + 8),
+                       0.0f);
+  }
+  void Quat(int32_t Frame, qfquat* pOut) const {
+    const uint8_t* pKey = At(Frame);
+    if (m_bPacked)
+      MSPNROT_UnPack2(pKey, pOut);
+    else
+      *pOut = qfquat{ByteOrder_LoadBEFloat(pKey), ByteOrder_LoadBEFloat(pKey + 4), ByteOrder_LoadBEFloat(pKey + 8),
+                     ByteOrder_LoadBEFloat(pKey + 12)};
+  }
+};
 }  // namespace
 
 bool msnodedata::GetVector(int32_t Frame, int32_t Channel, qfvector* pOut) const {
-  bool Packed = false;
-  const uint8_t* pKey = KeyOf(*this, Channel, ClampFrame(Frame), false, &Packed);
-  if (!pKey) return false;
-  if (Packed)
-    MSPNTRAN_UnPack(pKey, pOut);
-  else
-    *pOut = qfvector(ByteOrder_LoadBEFloat(pKey), ByteOrder_LoadBEFloat(pKey + 4), ByteOrder_LoadBEFloat(pKey + 8), 0.0f);
+  const tKeys Keys(*this, Channel, false);
+  if (!Keys.m_pKeys) return false;
+  Keys.Vector(ClampFrame(Frame), pOut);
   return true;
 }
 
 bool msnodedata::GetQuat(int32_t Frame, int32_t Channel, qfquat* pOut) const {
-  bool Packed = false;
-  const uint8_t* pKey = KeyOf(*this, Channel, ClampFrame(Frame), true, &Packed);
-  if (!pKey) {
+  const tKeys Keys(*this, Channel, true);
+  if (!Keys.m_pKeys) {
     *pOut = qfquat{0.0f, 0.0f, 0.0f, 1.0f};
     return false;
   }
-  if (Packed)
-    MSPNROT_UnPack2(pKey, pOut);
-  else
-    *pOut = qfquat{ByteOrder_LoadBEFloat(pKey), ByteOrder_LoadBEFloat(pKey + 4), ByteOrder_LoadBEFloat(pKey + 8),
-                   ByteOrder_LoadBEFloat(pKey + 12)};
+  Keys.Quat(ClampFrame(Frame), pOut);
   return true;
 }
 
@@ -321,6 +345,39 @@ void msnodedata::GetPRS(int32_t Frame, tQFRotTransScale* pOut) const {
   if (!GetScale(Frame, &pOut->m_Scale)) pOut->m_Scale = qfvector(1.0f, 1.0f, 1.0f, 0.0f);
   pOut->m_bOrientatedScale = GetScaleOrientation(Frame, &pOut->m_ScaleOrient);
   pOut->m_bCamera = GetCameraData(static_cast<float>(Frame), &pOut->m_fFov, &pOut->m_fRoll);
+}
+
+void msnodedata::GetPRS(int32_t Frame0, int32_t Frame1, tQFRotTransScale* pA, tQFRotTransScale* pB) const {
+  const int32_t f0 = ClampFrame(Frame0), f1 = ClampFrame(Frame1);
+  const tKeys Translation(*this, CH_TRANSLATION, false);
+  if (Translation.m_pKeys) {
+    Translation.Vector(f0, &pA->m_Translation);
+    Translation.Vector(f1, &pB->m_Translation);
+  }
+  const tKeys Rotation(*this, CH_ROTATION, true);
+  if (Rotation.m_pKeys) {
+    Rotation.Quat(f0, &pA->m_Rotation);
+    Rotation.Quat(f1, &pB->m_Rotation);
+  } else {
+    pA->m_Rotation = pB->m_Rotation = qfquat{0.0f, 0.0f, 0.0f, 1.0f};
+  }
+  const tKeys Scale(*this, CH_SCALE, false);
+  if (Scale.m_pKeys) {
+    Scale.Vector(f0, &pA->m_Scale);
+    Scale.Vector(f1, &pB->m_Scale);
+  } else {
+    pA->m_Scale = pB->m_Scale = qfvector(1.0f, 1.0f, 1.0f, 0.0f);
+  }
+  const tKeys Orient(*this, CH_SCALE_ORIENT, true);
+  pA->m_bOrientatedScale = pB->m_bOrientatedScale = Orient.m_pKeys != nullptr;
+  if (Orient.m_pKeys) {
+    Orient.Quat(f0, &pA->m_ScaleOrient);
+    Orient.Quat(f1, &pB->m_ScaleOrient);
+  } else {
+    pA->m_ScaleOrient = pB->m_ScaleOrient = qfquat{0.0f, 0.0f, 0.0f, 1.0f};
+  }
+  pA->m_bCamera = GetCameraData(static_cast<float>(Frame0), &pA->m_fFov, &pA->m_fRoll);
+  pB->m_bCamera = GetCameraData(static_cast<float>(Frame1), &pB->m_fFov, &pB->m_fRoll);
 }
 
 void msnodedata::GetPRS(float Frame, tQFRotTransScale* pOut) const {
@@ -724,6 +781,30 @@ void tQFAnim::GetNodeRotationTranslationScale(int32_t Node, int32_t Frame, tQFRo
   if (!(m_Flags & RIGHT_HANDED)) {
     NegateXYZ(&pOut->m_Rotation);
     NegateXYZ(&pOut->m_ScaleOrient);
+  }
+}
+
+void tQFAnim::GetNodeRotationTranslationScale(int32_t Node, int32_t Frame0, int32_t Frame1, tQFRotTransScale* pA,
+                                              tQFRotTransScale* pB) const {
+  QFASSERTL(Frame0 >= 0 && Frame0 < NumFrames() && Frame1 >= 0 && Frame1 < NumFrames(), ASSERT_DEFAULT,
+            "frameno is out of range");
+  const msnodedata* pData = NodeData(Node);
+  if (!pData) {
+    GetNodeRotationTranslationScale(Node, Frame0, pA);
+    GetNodeRotationTranslationScale(Node, Frame1, pB);
+    return;
+  }
+  if (const tQFAnimSkel* pSkel = Skeleton())
+    if (const msnode* pNode = pSkel->Node(Node)) {
+      pA->m_Translation = pB->m_Translation = pNode->Tran();
+      pA->m_Scale = pB->m_Scale = pNode->Scale();
+    }
+  pData->GetPRS(Frame0, Frame1, pA, pB);
+  if (!(m_Flags & RIGHT_HANDED)) {
+    NegateXYZ(&pA->m_Rotation);
+    NegateXYZ(&pA->m_ScaleOrient);
+    NegateXYZ(&pB->m_Rotation);
+    NegateXYZ(&pB->m_ScaleOrient);
   }
 }
 

@@ -286,12 +286,12 @@ void tQFDisplayFrame::Build(const tQFAnim* pAnim, float Frame, const uint8_t* pA
     const int32_t s = bMirrored ? pNode->m_FlipNode : i;
     if (!pActive || pActive[i]) {
       tQFRotTransScale a;
-      pAnim->GetNodeRotationTranslationScale(s, f0, &a);
       if (bStep) {
+        pAnim->GetNodeRotationTranslationScale(s, f0, &a);
         m_pPRS[i] = a;
       } else {
         tQFRotTransScale b;
-        pAnim->GetNodeRotationTranslationScale(s, f1, &b);
+        pAnim->GetNodeRotationTranslationScale(s, f0, f1, &a, &b);
         m_pPRS[i].Interpolate(a, b, t);
       }
       m_pVisibility[i] = static_cast<uint8_t>(pAnim->GetNodeVisibility(s, Frame));
