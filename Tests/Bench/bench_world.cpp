@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "QFCamera/QFCamera.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int32_t ROUNDS = 7;
 constexpr int32_t FAN = 10;
 
 double Seconds(std::chrono::steady_clock::time_point Since) {
@@ -60,7 +60,10 @@ struct tScene {
 
 }  // namespace
 
-int main() {
+// bench_world [ROUNDS]: the best of ROUNDS (7) passes of each kind; more rounds
+// give a profiler samples of the passes rather than of the set-up.
+int main(int argc, char** argv) {
+  const int32_t ROUNDS = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   QFTrig_Initialise();
   ScopedTestScreen Screen(GXEurgb60Hz480IntDf);
   qfcamera Camera;
@@ -79,28 +82,36 @@ int main() {
     Boxes[i] = *Scene.m_Boxes[i]->GetBoundBox();
   }
 
-  double Best[4] = {1e9, 1e9, 1e9, 1e9};
   int32_t Sink = 0;
-  for (int32_t r = 0; r < ROUNDS; ++r) {
-    auto Start = std::chrono::steady_clock::now();
-    Scene.m_pRoot->SetDirty();
-    Scene.m_pRoot->ProcessWorld(&Camera, false);
-    Best[0] = std::min(Best[0], Seconds(Start));
-
-    Start = std::chrono::steady_clock::now();
+  auto DirtyLoop = [&] {
     for (size_t i = 0; i < Count; ++i) {
       Locators[i].CalculateWorld(&Worlds[i], i ? &Worlds[i / FAN] : QFMatrix_GetUnity());
       Sink += QFCull_BoxInFrustum(&Worlds[i], &Boxes[i], 1);
     }
-    Best[1] = std::min(Best[1], Seconds(Start));
-
-    Start = std::chrono::steady_clock::now();
-    Scene.m_pRoot->ProcessWorld(&Camera, false);
-    Best[2] = std::min(Best[2], Seconds(Start));
-
-    Start = std::chrono::steady_clock::now();
+  };
+  auto CleanLoop = [&] {
     for (size_t i = 0; i < Count; ++i) Sink += QFCull_BoxInFrustum(&Worlds[i], &Boxes[i], 1);
-    Best[3] = std::min(Best[3], Seconds(Start));
+  };
+  // Each is timed on its second run, after one that brings its data into the
+  // caches (the other three each evict much of it); the dirty pass's marking
+  // is its set-up, timed apart from it.
+  auto Time = [](auto&& Setup, auto&& Work) {
+    Setup();
+    Work();
+    Setup();
+    const auto Start = std::chrono::steady_clock::now();
+    Work();
+    return Seconds(Start);
+  };
+  auto Nothing = [] {};
+  auto MarkDirty = [&] { Scene.m_pRoot->SetDirty(); };
+  auto Pass = [&] { Scene.m_pRoot->ProcessWorld(&Camera, false); };
+  double Best[4] = {1e9, 1e9, 1e9, 1e9};
+  for (int32_t r = 0; r < ROUNDS; ++r) {
+    Best[0] = std::min(Best[0], Time(MarkDirty, Pass));
+    Best[1] = std::min(Best[1], Time(Nothing, DirtyLoop));
+    Best[2] = std::min(Best[2], Time(Nothing, Pass));
+    Best[3] = std::min(Best[3], Time(Nothing, CleanLoop));
   }
   std::printf("world pass over %zu containers with boxes, five levels deep (best of %d)\n", Count, ROUNDS);
   std::printf("  every node dirty: %.3f ms, flat loop %.3f ms, ratio %.2f (target <= 1.5)\n", Best[0] * 1e3,
