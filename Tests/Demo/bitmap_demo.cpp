@@ -17,7 +17,6 @@
 // the sprite with four corner colours, texels of a 24-bit PC chunk, and a
 // run-time RGBA8 bitmap whose texels the CPU writes each frame; in the
 // development build, the picture compressed by the run-time compressor.
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -26,19 +25,14 @@
 #include <string>
 #include <vector>
 
-#include "Platform/DVD.h"
 #include "Platform/GX.h"
-#include "Platform/GXHost.h"
 #include "Platform/OS.h"
 #include "Platform/Processor.h"
 #include "Platform/Settings.h"
-#include "Platform/VI.h"
 #include "QF2D/QF2D.h"
 #include "QFAsset/QFAssetBlock.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/WIIBitmap.h"
-#include "QFCamera/QFCamera.h"
-#include "QFFile/QFFile.h"
 #include "QFScreen/QFScreen.h"
 #include "Support/DemoRun.h"
 #include "XQMem/XQMem.h"

@@ -23,10 +23,8 @@
 #include <vector>
 
 #include "Platform/GX.h"
-#include "Platform/GXHost.h"
 #include "Platform/OS.h"
 #include "Platform/Settings.h"
-#include "Platform/VI.h"
 #include "QF2D/QF2D.h"
 #include "QFCamera/QFCamera.h"
 #include "QFCull/QFCull.h"

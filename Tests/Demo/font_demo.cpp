@@ -16,20 +16,14 @@
 // clipped box with the horizontal and one with the vertical ellipsis; a
 // first-character badge and a bordered background; the built-in block font
 // with no font at all.
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "Platform/DVD.h"
-#include "Platform/GXHost.h"
-#include "Platform/VI.h"
 #include "QF2D/QF2D.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/WIIBitmap.h"
-#include "QFCamera/QFCamera.h"
-#include "QFFile/QFFile.h"
 #include "QFFont/QFFont.h"
 #include "QFScreen/QFScreen.h"
 #include "Support/DemoRun.h"

@@ -16,14 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "Platform/GXHost.h"
 #include "Platform/HostInputScript.h"
 #include "Platform/OS.h"
 #include "Platform/Settings.h"
-#include "Platform/VI.h"
 #include "Platform/WPAD.h"
 #include "QF2D/QF2D.h"
-#include "QFCamera/QFCamera.h"
 #include "QFInput/QFInput.h"
 #include "QFScreen/QFScreen.h"
 #include "Support/DemoRun.h"

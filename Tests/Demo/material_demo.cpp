@@ -16,23 +16,17 @@
 // row: DEPTHSHADER, a scripted two-pass shader, and the menus'
 // "2DTexturedAlpha" with a round mask as its second texture.  TRIPASS
 // lights its average of stripes and dots with a ramp (BLEND_LIGHTMAP).
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "Platform/DVD.h"
 #include "Platform/GX.h"
-#include "Platform/GXHost.h"
-#include "Platform/VI.h"
 #include "QF2D/QF2D.h"
 #include "QF3D/TEV.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/WIIBitmap.h"
-#include "QFCamera/QFCamera.h"
-#include "QFFile/QFFile.h"
 #include "QFMaterial/WIIMaterial.h"
 #include "QFScreen/QFScreen.h"
 #include "Support/DemoRun.h"
