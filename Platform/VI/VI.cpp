@@ -37,7 +37,9 @@ struct VIState {
   std::atomic<VIRetraceCallback> pre{nullptr};
   std::atomic<VIRetraceCallback> post{nullptr};
   std::chrono::steady_clock::time_point lastRetrace = std::chrono::steady_clock::now();
-  // The real-time retrace clock of windowed runs.
+  // The real-time retrace clock of windowed runs (and of headless ones with
+  // HostVISetRealTimeRetrace).
+  std::atomic<bool> realTime{false};
   std::thread clock;
   bool clockRunning = false;
   bool stopClock = false;
@@ -184,7 +186,7 @@ void VIFlush() {
 
 void VIWaitForRetrace() {
   VIState& v = V();
-  if (!Windowed()) {
+  if (!HostVIRetraceIsRealTime()) {
     // Headless: the next retrace happens now and the virtual clock moves on
     // by one field period, so runs are the same every time.
     Retrace(v);
@@ -203,8 +205,9 @@ void VIWaitForRetrace() {
     v.retraced.wait(lk, [&] { return v.retraceCount.load() != start; });
   }
   Present(v);
-  // A window's frames count as headless ones do, so --frames ends a window
-  // run too; a real-time run's clock ignores the virtual ticks.
+  // A window's frames (and a real-time headless run's) count as headless
+  // ones do, so --frames ends such a run too; a real-time run's clock
+  // ignores the virtual ticks.
   CountRetrace(v);
 }
 
@@ -271,6 +274,10 @@ void HostVIFitPicture(int32_t windowWidth, int32_t windowHeight, int32_t& x, int
   y = (windowHeight - height) / 2;
 }
 
+void HostVISetRealTimeRetrace(bool realTime) { V().realTime = realTime; }
+
+bool HostVIRetraceIsRealTime() { return Windowed() || V().realTime.load(); }
+
 HostVIEventHook HostVISetEventHook(HostVIEventHook hook) { return s_EventHook.exchange(hook); }
 
 namespace gx {
@@ -301,4 +308,5 @@ void HostVIShutdown() {
   v.gamma = 10;
   v.pre = nullptr;
   v.post = nullptr;
+  v.realTime = false;
 }

@@ -17,7 +17,6 @@
 // the sprite with four corner colours, texels of a 24-bit PC chunk, and a
 // run-time RGBA8 bitmap whose texels the CPU writes each frame; in the
 // development build, the picture compressed by the run-time compressor.
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -26,19 +25,14 @@
 #include <string>
 #include <vector>
 
-#include "Platform/DVD.h"
 #include "Platform/GX.h"
-#include "Platform/GXHost.h"
 #include "Platform/OS.h"
 #include "Platform/Processor.h"
 #include "Platform/Settings.h"
-#include "Platform/VI.h"
 #include "QF2D/QF2D.h"
 #include "QFAsset/QFAssetBlock.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/WIIBitmap.h"
-#include "QFCamera/QFCamera.h"
-#include "QFFile/QFFile.h"
 #include "QFScreen/QFScreen.h"
 #include "Support/DemoRun.h"
 #include "XQMem/XQMem.h"
@@ -199,56 +193,21 @@ void DrawFrame(tSheet& s, int32_t Frame) {
     s.m_pCompressed->PlotScaled(tQF2DBox{{528, 320}, {624, 416}}, tQFBitmap::PLOTMODULATEALPHA, WHITE, 1.0f);
 }
 
-std::string BesideProgram(const char* pFile) {
-  char Self[4096];
-  const ssize_t Length = readlink("/proc/self/exe", Self, sizeof(Self) - 1);
-  if (Length <= 0) return pFile;
-  std::string Path(Self, static_cast<size_t>(Length));
-  return Path.substr(0, Path.rfind('/') + 1) + pFile;
-}
-
-int Usage(const char* pProblem) {
-  if (pProblem) std::fprintf(stderr, "bitmap_demo: %s\n", pProblem);
-  std::fprintf(pProblem ? stderr : stdout,
-               "usage: bitmap_demo [--headless] [--frames N] [--screenshot FILE.png] [--expect STORED.png]\n"
-               "                   [--aspect 4:3|16:9] [--package FILE.ast]\n");
-  return pProblem ? 2 : 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  tDemoRun Run("bitmap_demo");
-  std::string Package = BesideProgram("bitmap_demo.ast");
-  for (int i = 1; i < argc; ++i) {
-    const std::string Arg = argv[i];
-    if (Run.Take(i, argc, argv)) continue;
-    if (Arg == "--package" && i + 1 < argc) {
-      Package = argv[++i];
-    } else if (Arg == "--help") {
-      return Usage(nullptr);
-    } else {
-      return Usage(("unknown option " + Arg).c_str());
-    }
-  }
-  if (!Run.Problem().empty()) return Usage(Run.Problem().c_str());
-  Run.Start();
-
+  tDemoRun Run("bitmap_demo", "[--package FILE.ast]");
+  std::string Package = tDemoRun::BesideProgram("bitmap_demo.ast");
+  const int Exit = Run.ReadOptions(argc, argv, [&](int& i, int Count, char** ppArgs) {
+    if (std::string(ppArgs[i]) != "--package" || i + 1 >= Count) return false;
+    Package = ppArgs[++i];
+    return true;
+  });
+  if (Exit >= 0) return Exit;
   // The package is read through the file layer, from its own folder.
   const size_t Slash = Package.rfind('/');
-  const std::string Folder = Slash == std::string::npos ? "." : Package.substr(0, Slash);
-  HostDVDSetFolders(Folder, Folder);
-  QFFile_Initialise();
-
-  QFScreen_Initialise(false);
-  if (!HostGXIsInitialised()) {
-    std::fprintf(stderr, "bitmap_demo: no video output\n");
-    return 1;
-  }
-  QF2D_Initialise();
-  qfcamera Camera;
-  QFCamera_Initialise(&Camera);
-  QFCamera_SetCurrent(nullptr, &Camera);
+  Run.m_Disc = Slash == std::string::npos ? "." : Package.substr(0, Slash);
+  if (!Run.StartScreen()) return 1;
   tQFAssetPool::CreateGroup("demo", true);
   tSheet Sheet;
   Load(Sheet, Package.substr(Slash == std::string::npos ? 0 : Slash + 1));
@@ -261,7 +220,6 @@ int main(int argc, char** argv) {
   const int Status = Run.Finish();
   for (tWIIBitmap* p : Sheet.m_Made) p->Release();
   Sheet.m_Block.Release();
-  HostGXShutdown();
-  HostVIShutdown();
+  tDemoRun::StopScreen();
   return Status;
 }

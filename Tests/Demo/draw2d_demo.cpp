@@ -23,10 +23,8 @@
 #include <vector>
 
 #include "Platform/GX.h"
-#include "Platform/GXHost.h"
 #include "Platform/OS.h"
 #include "Platform/Settings.h"
-#include "Platform/VI.h"
 #include "QF2D/QF2D.h"
 #include "QFCamera/QFCamera.h"
 #include "QFCull/QFCull.h"
@@ -106,7 +104,6 @@ struct tScene {
   tWIIBitmap* m_pBall;
   tWIIBitmap* m_pArrow;
   tWIIBitmap* m_pStripes;
-  qfcamera m_Camera;
 };
 
 void DrawPlotTypes(const tScene& s) {
@@ -219,43 +216,18 @@ tWIIBitmap* MakeBitmap(const char* pName, const std::vector<uint8_t>& Rgba, int3
   return pBitmap;
 }
 
-int Usage(const char* pProblem) {
-  if (pProblem) std::fprintf(stderr, "draw2d_demo: %s\n", pProblem);
-  std::fprintf(pProblem ? stderr : stdout,
-               "usage: draw2d_demo [--headless] [--frames N] [--screenshot FILE.png] [--aspect 4:3|16:9]\n"
-               "                   [--expect STORED.png]\n");
-  return pProblem ? 2 : 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   tDemoRun Run("draw2d_demo");
-  for (int i = 1; i < argc; ++i) {
-    const std::string Arg = argv[i];
-    if (Run.Take(i, argc, argv)) continue;
-    if (Arg == "--help") {
-      return Usage(nullptr);
-    } else {
-      return Usage(("unknown option " + Arg).c_str());
-    }
-  }
-  if (!Run.Problem().empty()) return Usage(Run.Problem().c_str());
-  Run.Start();
-
-  QFScreen_Initialise(false);
-  if (!HostGXIsInitialised()) {
-    std::fprintf(stderr, "draw2d_demo: no video output\n");
-    return 1;
-  }
-  QF2D_Initialise();
+  if (const int Exit = Run.ReadOptions(argc, argv); Exit >= 0) return Exit;
+  if (!Run.StartScreen()) return 1;
   tScene Scene;
   Scene.m_pBall = MakeBitmap("ball", BallTexels(), 32, 32);
   Scene.m_pArrow = MakeBitmap("arrow", ArrowTexels(), 32, 32, 32, 16);
   Scene.m_pStripes = MakeBitmap("checker", CheckerTexels(), 32, 32);
-  QFCamera_Initialise(&Scene.m_Camera);
-  Scene.m_Camera.FarPlane = 2000.0f;
-  QFCamera_SetCurrent(nullptr, &Scene.m_Camera);
+  Run.m_Camera.FarPlane = 2000.0f;
+  QFCamera_SetCurrent(nullptr, &Run.m_Camera);
 
   for (int32_t Frame = 0; Run.Continues(Frame); ++Frame) {
     DrawFrame(Scene);
@@ -264,7 +236,6 @@ int main(int argc, char** argv) {
 
   const int Status = Run.Finish();
   FakeGraphics_Reset();
-  HostGXShutdown();
-  HostVIShutdown();
+  tDemoRun::StopScreen();
   return Status;
 }

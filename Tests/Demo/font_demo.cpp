@@ -16,20 +16,14 @@
 // clipped box with the horizontal and one with the vertical ellipsis; a
 // first-character badge and a bordered background; the built-in block font
 // with no font at all.
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "Platform/DVD.h"
-#include "Platform/GXHost.h"
-#include "Platform/VI.h"
 #include "QF2D/QF2D.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/WIIBitmap.h"
-#include "QFCamera/QFCamera.h"
-#include "QFFile/QFFile.h"
 #include "QFFont/QFFont.h"
 #include "QFScreen/QFScreen.h"
 #include "Support/DemoRun.h"
@@ -40,22 +34,6 @@ constexpr uint32_t BACKGROUND = 0x203048FF;
 constexpr uint32_t WHITE = 0xFFFFFFFF;
 constexpr uint32_t YELLOW = 0xF0D060FF;
 const char* const PARAGRAPH = "The quick brown fox jumps over the lazy dog, then naps in the sun.";
-
-std::string BesideProgram(const char* pFile) {
-  char Self[4096];
-  const ssize_t Length = readlink("/proc/self/exe", Self, sizeof(Self) - 1);
-  if (Length <= 0) return pFile;
-  std::string Path(Self, static_cast<size_t>(Length));
-  return Path.substr(0, Path.rfind('/') + 1) + pFile;
-}
-
-int Usage(const char* pProblem) {
-  if (pProblem) std::fprintf(stderr, "font_demo: %s\n", pProblem);
-  std::fprintf(pProblem ? stderr : stdout,
-               "usage: font_demo [--headless] [--frames N] [--screenshot FILE.png] [--expect STORED.png]\n"
-               "                 [--aspect 4:3|16:9] [--disc DIR]\n");
-  return pProblem ? 2 : 0;
-}
 
 // A run-time RGBA8 image: a ring, or a solid square.
 tWIIBitmap* MakeImage(const char* pName, bool bRing) {
@@ -164,37 +142,15 @@ void Frame(const char* pLinkText) {
 
 int main(int argc, char** argv) {
   tDemoRun Run("font_demo");
-  std::string Disc = BesideProgram("../disc");
-  for (int i = 1; i < argc; ++i) {
-    const std::string Arg = argv[i];
-    if (Run.Take(i, argc, argv)) continue;
-    if (Arg == "--disc" && i + 1 < argc) {
-      Disc = argv[++i];
-    } else if (Arg == "--help") {
-      return Usage(nullptr);
-    } else {
-      return Usage(("unknown option " + Arg).c_str());
-    }
-  }
-  if (!Run.Problem().empty()) return Usage(Run.Problem().c_str());
-  Run.Start();
-  HostDVDSetFolders(Disc, Disc);
-  QFFile_Initialise();
-  QFScreen_Initialise(false);
-  if (!HostGXIsInitialised()) {
-    std::fprintf(stderr, "font_demo: no video output\n");
-    return 1;
-  }
-  QF2D_Initialise();
-  qfcamera Camera;
-  QFCamera_Initialise(&Camera);
-  QFCamera_SetCurrent(nullptr, &Camera);
+  Run.m_Disc = tDemoRun::BesideProgram("../disc");
+  if (const int Exit = Run.ReadOptions(argc, argv); Exit >= 0) return Exit;
+  if (!Run.StartScreen()) return 1;
 #if ORBIAN_RELEASE_BUILD
   QFFont_SetDefault("fonts/header_480", 0.5f);
 #endif
   QFFont_Initialise(2048);
   if (!gMSFont.pDefaultFont) {
-    std::fprintf(stderr, "font_demo: no font on the disc %s\n", Disc.c_str());
+    std::fprintf(stderr, "font_demo: no font on the disc %s\n", Run.m_Disc.c_str());
     return 1;
   }
   tQFAssetPool::CreateGroup("demo", true);
@@ -209,7 +165,6 @@ int main(int argc, char** argv) {
   const int Status = Run.Finish();
   if (pRing) pRing->Release();
   if (pSquare) pSquare->Release();
-  HostGXShutdown();
-  HostVIShutdown();
+  tDemoRun::StopScreen();
   return Status;
 }

@@ -16,14 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "Platform/GXHost.h"
 #include "Platform/HostInputScript.h"
 #include "Platform/OS.h"
 #include "Platform/Settings.h"
-#include "Platform/VI.h"
 #include "Platform/WPAD.h"
 #include "QF2D/QF2D.h"
-#include "QFCamera/QFCamera.h"
 #include "QFInput/QFInput.h"
 #include "QFScreen/QFScreen.h"
 #include "Support/DemoRun.h"
@@ -81,33 +78,19 @@ void DrawUser(int32_t Channel, const tQFInput::tReadData& Read) {
     Line(x, y, x + Read.m_XOffset * 24.0f, y - Read.m_YOffset * 24.0f, MARKER_COLOURS[Channel]);
 }
 
-int Usage(const char* pProblem) {
-  if (pProblem) std::fprintf(stderr, "inputdemo: %s\n", pProblem);
-  std::fprintf(pProblem ? stderr : stdout,
-               "usage: inputdemo [--headless] [--frames N] [--aspect 4:3|16:9] [--input-script FILE]\n"
-               "                 [--screenshot FILE.png] [--expect STORED.png]\n"
-               "The mouse over the picture is remote 0's pointer; keys and game controllers are\n"
-               "the remotes' buttons (see orbian_debug --help).  Closing the window ends it.\n");
-  return pProblem ? 2 : 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  tDemoRun Run("inputdemo");
+  tDemoRun Run("inputdemo", "[--input-script FILE]",
+               "The mouse over the picture is remote 0's pointer; keys and game controllers are\n"
+               "the remotes' buttons (see orbian_debug --help).  Closing the window ends it.\n");
   std::string Script;
-  for (int i = 1; i < argc; ++i) {
-    const std::string Arg = argv[i];
-    if (Run.Take(i, argc, argv)) continue;
-    if (Arg == "--input-script" && i + 1 < argc) {
-      Script = argv[++i];
-    } else if (Arg == "--help") {
-      return Usage(nullptr);
-    } else {
-      return Usage(("unknown option " + Arg).c_str());
-    }
-  }
-  if (!Run.Problem().empty()) return Usage(Run.Problem().c_str());
+  const int Exit = Run.ReadOptions(argc, argv, [&](int& i, int Count, char** ppArgs) {
+    if (std::string(ppArgs[i]) != "--input-script" || i + 1 >= Count) return false;
+    Script = ppArgs[++i];
+    return true;
+  });
+  if (Exit >= 0) return Exit;
   if (Script.empty() && std::getenv("ORBIAN_INPUT_SCRIPT")) Script = std::getenv("ORBIAN_INPUT_SCRIPT");
   if (!Script.empty()) {
     std::vector<HostInputStep> Steps;
@@ -120,17 +103,7 @@ int main(int argc, char** argv) {
   }
   // A headless run shows 120 frames unless told otherwise; a window stays
   // until it is closed.
-  Run.Start(120);
-
-  QFScreen_Initialise(false);
-  if (!HostGXIsInitialised()) {
-    std::fprintf(stderr, "inputdemo: no video output\n");
-    return 1;
-  }
-  QF2D_Initialise();
-  qfcamera Camera;
-  QFCamera_Initialise(&Camera);
-  QFCamera_SetCurrent(nullptr, &Camera);
+  if (!Run.StartScreen(120)) return 1;
   tQFInput* pInput = tQFInput::Get();
 
   uint32_t Held[CHANNELS] = {};
@@ -165,7 +138,6 @@ int main(int argc, char** argv) {
   const int Status = Run.Finish();
   QFInput_DestroyForTests();
   FakeGraphics_Reset();
-  HostGXShutdown();
-  HostVIShutdown();
+  tDemoRun::StopScreen();
   return Status;
 }

@@ -16,23 +16,17 @@
 // row: DEPTHSHADER, a scripted two-pass shader, and the menus'
 // "2DTexturedAlpha" with a round mask as its second texture.  TRIPASS
 // lights its average of stripes and dots with a ramp (BLEND_LIGHTMAP).
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "Platform/DVD.h"
 #include "Platform/GX.h"
-#include "Platform/GXHost.h"
-#include "Platform/VI.h"
 #include "QF2D/QF2D.h"
 #include "QF3D/TEV.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/WIIBitmap.h"
-#include "QFCamera/QFCamera.h"
-#include "QFFile/QFFile.h"
 #include "QFMaterial/WIIMaterial.h"
 #include "QFScreen/QFScreen.h"
 #include "Support/DemoRun.h"
@@ -177,53 +171,14 @@ void DrawFrame(tSheet& s) {
   tTEV::SetDirty();
 }
 
-std::string BesideProgram(const char* pFile) {
-  char Self[4096];
-  const ssize_t Length = readlink("/proc/self/exe", Self, sizeof(Self) - 1);
-  if (Length <= 0) return pFile;
-  std::string Path(Self, static_cast<size_t>(Length));
-  return Path.substr(0, Path.rfind('/') + 1) + pFile;
-}
-
-int Usage(const char* pProblem) {
-  if (pProblem) std::fprintf(stderr, "material_demo: %s\n", pProblem);
-  std::fprintf(pProblem ? stderr : stdout,
-               "usage: material_demo [--headless] [--frames N] [--screenshot FILE.png] [--expect STORED.png]\n"
-               "                     [--aspect 4:3|16:9] [--disc DIR]\n");
-  return pProblem ? 2 : 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   tDemoRun Run("material_demo");
-  std::string Disc = BesideProgram("material_disc");
-  for (int i = 1; i < argc; ++i) {
-    const std::string Arg = argv[i];
-    if (Run.Take(i, argc, argv)) continue;
-    if (Arg == "--disc" && i + 1 < argc) {
-      Disc = argv[++i];
-    } else if (Arg == "--help") {
-      return Usage(nullptr);
-    } else {
-      return Usage(("unknown option " + Arg).c_str());
-    }
-  }
-  if (!Run.Problem().empty()) return Usage(Run.Problem().c_str());
-  Run.Start();
-  HostDVDSetFolders(Disc, Disc);
-  QFFile_Initialise();
-
-  QFScreen_Initialise(false);
-  if (!HostGXIsInitialised()) {
-    std::fprintf(stderr, "material_demo: no video output\n");
-    return 1;
-  }
-  QF2D_Initialise();
+  Run.m_Disc = tDemoRun::BesideProgram("material_disc");
+  if (const int Exit = Run.ReadOptions(argc, argv); Exit >= 0) return Exit;
+  if (!Run.StartScreen()) return 1;
   tTEV::Initialise();
-  qfcamera Camera;
-  QFCamera_Initialise(&Camera);
-  QFCamera_SetCurrent(nullptr, &Camera);
   tQFAssetPool::CreateGroup("demo", true);
   tSheet Sheet;
   Load(Sheet);
@@ -237,7 +192,6 @@ int main(int argc, char** argv) {
   for (tWIIMaterial* p : Sheet.m_Materials) p->Release();
   for (tWIIBitmap* p : Sheet.m_Bitmaps) p->Release();
   tTEV::Shutdown();
-  HostGXShutdown();
-  HostVIShutdown();
+  tDemoRun::StopScreen();
   return Status;
 }

@@ -2,6 +2,9 @@
 // gamma, TV format and cable from the settings.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "Platform/OS.h"
 #include "Platform/Settings.h"
 #include "Support/GXTestSupport.h"
@@ -36,6 +39,37 @@ TEST(VIRetrace, HeadlessRetracesShowTheFlushedBufferAndAdvanceTheVirtualClock) {
   EXPECT_FALSE(HostVIIsBlack());
   VISetPostRetraceCallback(nullptr);
   HostOSSetClockMode(HostOSClockMode::Real);
+}
+
+// The real-time switch: a headless retrace wait meets a retrace of the
+// clock thread (its callbacks run there) and still counts a presented frame;
+// the layer's shutdown turns the switch off again.
+std::atomic<std::thread::id> s_RetraceThread;
+void OnRetraceThread(uint32_t) { s_RetraceThread = std::this_thread::get_id(); }
+
+TEST(VIRetrace, RealTimeSwitchGivesAHeadlessRunTheRetraceClock) {
+  {
+    ScopedGX gx(HostGXBackendKind::Null);
+    EXPECT_FALSE(HostVIRetraceIsRealTime());
+    HostVISetRealTimeRetrace(true);
+    EXPECT_TRUE(HostVIRetraceIsRealTime());
+    VISetPostRetraceCallback(OnRetraceThread);
+    VISetBlack(false);
+    const uint32_t Retraces = VIGetRetraceCount();
+    const uint32_t Presented = HostOSFramesPresented();
+    VIWaitForRetrace();
+    VIWaitForRetrace();
+    EXPECT_GE(VIGetRetraceCount(), Retraces + 2);
+    EXPECT_NE(s_RetraceThread.load(), std::this_thread::get_id()) << "the clock thread's retrace";
+    EXPECT_GE(HostOSFramesPresented(), Presented + 1) << "the retrace waits count as presented frames";
+    VISetPostRetraceCallback(nullptr);
+  }
+  EXPECT_FALSE(HostVIRetraceIsRealTime()) << "off after the layer's shutdown";
+  ScopedGX gx(HostGXBackendKind::Null);
+  VISetPostRetraceCallback(OnRetraceThread);
+  VIWaitForRetrace();
+  EXPECT_EQ(s_RetraceThread.load(), std::this_thread::get_id()) << "made at once by the wait";
+  VISetPostRetraceCallback(nullptr);
 }
 
 TEST(VIRetrace, FiftyHertzModesRetraceAtFiftyHertz) {

@@ -21,15 +21,19 @@
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/WIIBitmap.h"
 #include "QFCallBack/QFCallBack.h"
+#include "QFInput/QFInput.h"
 #include "QFScreen/MSScreen.h"
 #include "QFScreen/QFScreen.h"
 #include "QFScreen/WIIScreen.h"
 #include "QFSys/MSSys.h"
 #include "Support/AssertRecorder.h"
+#include "Support/Fakes/FakeAssetBrowser.h"
 #include "Support/GXTestSupport.h"
+#include "Support/InputFixture.h"
 #include "Support/ScreenModule.h"
 #include "Support/StoredImage.h"
 #include "Support/TempFolder.h"
+#include "Support/TestAssets.h"
 
 namespace {
 
@@ -137,6 +141,87 @@ TEST_F(ScreenFrame, DiscErrorFramesArePresentedThroughTheShortPresent) {
             (std::vector<std::string>{"GXDrawDone", "GXCopyDisp", "GXCopyDisp", "GXDrawDone", "GXCopyDisp",
                                       "GXDrawDone", "GXCopyDisp", "GXDrawDone"}));
   MSScreen_SetDiskErrorMessages(nullptr);
+}
+
+// The development build's browser trigger at the end of the frame end: user
+// 0 holding up and start opens the asset browser; the browser ends frames
+// itself, and those frame ends, with the buttons still held, do not open
+// another.
+namespace {
+constexpr uint32_t UP_AND_START = KPAD_BUTTON_UP | KPAD_BUTTON_HOME;
+InputFixture* s_pInput = nullptr;
+std::vector<int32_t> s_AliveInBrowserFrames;
+void BrowserFrames() {
+  for (int32_t Frame = 0; Frame < 3; ++Frame) {
+    s_pInput->Press(0, UP_AND_START);
+    QFScreen_Ready();
+    s_AliveInBrowserFrames.push_back(FakeAssetBrowser_Alive());
+  }
+}
+}  // namespace
+
+TEST_F(ScreenFrame, UpAndStartOpenTheAssetBrowserOnce) {
+  InputFixture Input;
+  s_pInput = &Input;
+  Input.Connect(0);
+  Input.Poll();
+  FakeAssetBrowser_Reset();
+  FakeAssetBrowser_SetLoop(BrowserFrames);
+  s_AliveInBrowserFrames.clear();
+
+  // Up alone, or start alone, opens nothing.
+  for (uint32_t Buttons : {static_cast<uint32_t>(KPAD_BUTTON_UP), static_cast<uint32_t>(KPAD_BUTTON_HOME)}) {
+    Input.Press(0, Buttons);
+    QFScreen_Ready();
+    EXPECT_EQ(FakeAssetBrowser_Opened(), 0) << Buttons;
+  }
+
+  const uint32_t Frames = QFScreen_GetFrameCount();
+  Input.Press(0, UP_AND_START);
+  QFScreen_Ready();
+  const uint32_t Wanted = tQFInput::ACTION_UP | tQFInput::ACTION_START;
+  EXPECT_EQ(Input.Read(0).m_Pressed & Wanted, Wanted) << "the frame end read the buttons held";
+#if !ORBIAN_RELEASE_BUILD
+  EXPECT_EQ(FakeAssetBrowser_Opened(), 1);
+  EXPECT_EQ(s_AliveInBrowserFrames, (std::vector<int32_t>{1, 1, 1})) << "the frames inside the one browser";
+  EXPECT_EQ(QFScreen_GetFrameCount(), Frames + 4);
+  EXPECT_EQ(FakeAssetBrowser_Alive(), 0) << "the browser is gone once its loop returns";
+  // Leaving it, the next frame end with the buttons held opens it again.
+  FakeAssetBrowser_SetLoop(nullptr);
+  Input.Press(0, UP_AND_START);
+  QFScreen_Ready();
+  EXPECT_EQ(FakeAssetBrowser_Opened(), 2);
+#else
+  EXPECT_EQ(FakeAssetBrowser_Opened(), 0) << "the release build has no browser";
+  EXPECT_EQ(QFScreen_GetFrameCount(), Frames + 1);
+#endif
+  FakeAssetBrowser_Reset();
+  s_pInput = nullptr;
+}
+
+// A load that finished off the graphics thread is finalised early in the
+// frame end: before the reset check (which may leave the program).
+namespace {
+class ScreenFrameFinalise : public AssetTest {
+ protected:
+  ScopedScreenModule m_Screen;
+};
+int32_t s_LastStep = 0;
+void RecordLastStep(int32_t Step) { s_LastStep = Step; }
+}  // namespace
+
+TEST_F(ScreenFrameFinalise, QueuedAssetsAreFinalisedBeforeTheResetCheck) {
+  TestAsset* pAsset = MakeTestAsset("loaded");
+  int32_t StepAtFinalise = 0;
+  pAsset->m_Hooks.m_OnFinalise = [&StepAtFinalise](tQFAsset&) { StepAtFinalise = s_LastStep; };
+  tQFAsset::AddToFinaliseList(pAsset);
+  s_LastStep = 0;
+  QFScreen_SetStepHook(RecordLastStep);
+  QFScreen_Ready();
+  QFScreen_SetStepHook(nullptr);
+  EXPECT_TRUE(pAsset->IsValid());
+  EXPECT_EQ(StepAtFinalise, 2) << "after step 2 began, before step 3 (the reset check is step 6)";
+  EXPECT_EQ(s_LastStep, 23);
 }
 
 TEST_F(ScreenFrame, ClearTakesTheSelectedBits) {

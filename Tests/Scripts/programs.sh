@@ -85,6 +85,15 @@ case $2 in
       grep -q -- "-- Start Main Loop --" "$out" || { echo "no main loop line"; cat "$out"; exit 1; }
     fi
     rm -f "$out" ;;
+  screenshot)
+    # The command line's screenshot of a headless run: status 0 and the
+    # picture of frame 120, 640 x 480.
+    dir=$(mktemp -d)
+    "$prog" --headless --frames 120 --screenshot "$dir/out.png" >"$dir/log" 2>&1; rc=$?
+    [ $rc -eq 0 ] || { echo "headless run with a screenshot ended with status $rc"; cat "$dir/log"; exit 1; }
+    [ "$(png_size "$dir/out.png")" = "640 480" ] ||
+      { echo "the screenshot is $(png_size "$dir/out.png"), not 640 480"; cat "$dir/log"; exit 1; }
+    rm -rf "$dir" ;;
   power)
     # The program prints "-- Start Main Loop --" (the debug build on the debug
     # channel, the release build on standard output) once its main loop runs;

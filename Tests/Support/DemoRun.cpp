@@ -1,14 +1,49 @@
 #include "Support/DemoRun.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "Platform/DVD.h"
 #include "Platform/GXHost.h"
 #include "Platform/OS.h"
+#include "Platform/VI.h"
+#include "QF2D/QF2D.h"
+#include "QFFile/QFFile.h"
+#include "QFScreen/QFScreen.h"
 #include "Support/StoredImage.h"
 
-tDemoRun::tDemoRun(const char* pProgram) : m_Config(HostGetConfig()), m_pProgram(pProgram) {}
+tDemoRun::tDemoRun(const char* pProgram, const char* pOwnOptions, const char* pNotes)
+    : m_Config(HostGetConfig()), m_Camera(), m_pProgram(pProgram), m_pOwnOptions(pOwnOptions), m_pNotes(pNotes) {}
+
+int tDemoRun::ReadOptions(int argc, char** argv, const tOwnOptions& Own) {
+  m_bDiscOption = !m_Disc.empty();
+  for (int i = 1; i < argc; ++i) {
+    const std::string Arg = argv[i];
+    if (Take(i, argc, argv) || (Own && Own(i, argc, argv))) continue;
+    if (Arg == "--disc" && m_bDiscOption && i + 1 < argc) {
+      m_Disc = argv[++i];
+    } else if (Arg == "--help") {
+      return Usage(nullptr);
+    } else {
+      return Usage(("unknown option " + Arg).c_str());
+    }
+  }
+  if (!m_Problem.empty()) return Usage(m_Problem.c_str());
+  return -1;
+}
+
+int tDemoRun::Usage(const char* pProblem) const {
+  if (pProblem) std::fprintf(stderr, "%s: %s\n", m_pProgram, pProblem);
+  std::fprintf(pProblem ? stderr : stdout,
+               "usage: %s [--headless] [--frames N] [--screenshot FILE.png] [--expect STORED.png]\n"
+               "       %*s [--aspect 4:3|16:9]%s%s%s\n%s",
+               m_pProgram, static_cast<int>(std::string(m_pProgram).size()), "", m_bDiscOption ? " [--disc DIR]" : "",
+               *m_pOwnOptions ? " " : "", m_pOwnOptions, m_pNotes);
+  return pProblem ? 2 : 0;
+}
 
 bool tDemoRun::Take(int& i, int argc, char** argv) {
   const std::string Arg = argv[i];
@@ -38,6 +73,36 @@ void tDemoRun::Start(int32_t HeadlessFrames) {
   HostSetConfig(m_Config);
   HostOSInstallSignalHandlers();
   if (m_Config.headless) HostOSSetClockMode(HostOSClockMode::Virtual);
+}
+
+bool tDemoRun::StartScreen(int32_t HeadlessFrames) {
+  Start(HeadlessFrames);
+  if (!m_Disc.empty()) {
+    HostDVDSetFolders(m_Disc, m_Disc);
+    QFFile_Initialise();
+  }
+  QFScreen_Initialise(false);
+  if (!HostGXIsInitialised()) {
+    std::fprintf(stderr, "%s: no video output\n", m_pProgram);
+    return false;
+  }
+  QF2D_Initialise();
+  QFCamera_Initialise(&m_Camera);
+  QFCamera_SetCurrent(nullptr, &m_Camera);
+  return true;
+}
+
+void tDemoRun::StopScreen() {
+  HostGXShutdown();
+  HostVIShutdown();
+}
+
+std::string tDemoRun::BesideProgram(const char* pFile) {
+  char Self[4096];
+  const ssize_t Length = readlink("/proc/self/exe", Self, sizeof(Self) - 1);
+  if (Length <= 0) return pFile;
+  std::string Path(Self, static_cast<size_t>(Length));
+  return Path.substr(0, Path.rfind('/') + 1) + pFile;
 }
 
 bool tDemoRun::Continues(int32_t Frame) const { return (m_Frames == 0 || Frame < m_Frames) && !HostOSPowerRequested(); }

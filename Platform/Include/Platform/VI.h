@@ -6,7 +6,8 @@
 // VIWaitForRetrace shows the picture in the window on the calling (graphics)
 // thread and pumps the window's events.  Headless, VIWaitForRetrace makes the
 // next retrace happen at once, runs the callbacks on the calling thread and
-// advances the virtual clock by one field period.  Each retrace wait counts
+// advances the virtual clock by one field period (HostVISetRealTimeRetrace
+// gives a headless run the real-time clock instead).  Each retrace wait counts
 // as a presented frame (HostOSFramePresented: --frames, input scripts) once
 // the output has been unblanked since VIInit; before that it only moves the
 // clock.
@@ -80,6 +81,16 @@ const GXRenderModeObj* HostVIGetRenderMode();
 // the layer does not handle itself (the input layer installs one).
 typedef void (*HostVIEventHook)(const void* sdlEvent);
 HostVIEventHook HostVISetEventHook(HostVIEventHook hook);
+// The switch for real-time pacing without a window (off at start and after
+// HostVIShutdown): on, a headless run's retraces come from the clock thread
+// at the mode's rate, as a window's do, and VIWaitForRetrace waits for the
+// next one; off, a retrace wait makes the next retrace at once.  For
+// benchmarks of the achieved frame rate and checks that need real-time
+// pacing; a window run always ticks in real time.
+void HostVISetRealTimeRetrace(bool realTime);
+// Whether retraces come from the real-time clock: in a window, or with the
+// switch on.
+bool HostVIRetraceIsRealTime();
 // Where the picture lies in a window of width × height (in any one unit):
 // as large as fits at the console's aspect setting, centred, black bars
 // around it.  The presentation and the mouse pointer both place it so.

@@ -84,11 +84,12 @@ tWIIBitmap* MakeTexture(const char* pName, uint8_t Nibbles) {
   return tWIIBitmap::CreateBitmap(pName, 8, 8, GX_TF_I4, false, Texels, nullptr);
 }
 
-// Without a window on the real clock nothing holds the frame to the
-// retrace's pace: it sleeps until the frame's time has come.  (A headless
-// run's virtual clock has moved on by a frame already.)
+// Without the layer's real-time retrace (a window, or its switch) on the
+// real clock nothing holds the frame to the retrace's pace: it sleeps until
+// the frame's time has come.  (A headless run's virtual clock has moved on
+// by a frame already.)
 void PaceWithoutWindow() {
-  if (HostGXGetBackend() == HostGXBackendKind::OpenGLWindow || HostOSGetClockMode() != HostOSClockMode::Real) return;
+  if (HostVIRetraceIsRealTime() || HostOSGetClockMode() != HostOSClockMode::Real) return;
   const OSTime Period = HostVIGetRetracePeriod();
   const OSTime Now = OSGetTime();
   OSTime& rNext = s_BackEnd.m_NextFrame;
