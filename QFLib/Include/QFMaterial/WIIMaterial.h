@@ -120,6 +120,8 @@ class tWIIMaterial : public tQFMaterial {
   tPasses m_WII;
 
  private:
+  // GetDiffuseColour's work, inline for ApplyPass.
+  uint32_t DiffuseColour(tWIIModel* pModel, bool bAlpha) const;
   bool BuildScriptedPasses(const char* pScript);
   void BuildPasses();
   void ReleasePasses();

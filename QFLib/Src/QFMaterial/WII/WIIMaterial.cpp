@@ -543,7 +543,57 @@ void tWIIMaterial::AddSpecularTexLookup(tTEV* pTEV, uint32_t ColourArg, uint32_t
 // ---------------------------------------------------------------------------
 // Applying a pass
 // ---------------------------------------------------------------------------
-uint32_t tWIIMaterial::GetDiffuseColour(const tTEV*, tWIIModel* pModel, bool bAlpha) const {
+namespace {
+
+GXCullMode ToGXCull(tQFMaterial::tCullMode Mode) {
+  return Mode == tQFMaterial::CULL_CW    ? GX_CULL_FRONT
+         : Mode == tQFMaterial::CULL_CCW ? GX_CULL_BACK
+                                         : GX_CULL_NONE;
+}
+
+// The light-buffer lookups of a shadowed draw, after the set-up's own
+// stages.  Apart from ApplyPass so that a draw without them pays nothing.
+[[gnu::noinline]] void AddLightBuffers(const tTEV& Tev, tWIIModel* pModel, const tWIIMaterial& rMaterial) {
+  int32_t Added = 0;
+  bool bLeftOut = false;
+  const int32_t NumLights = pModel->GetNumLights();
+  for (int32_t i = 0; i < NumLights && Added < kMaxLightBuffers; ++i) {
+    const tQFLight* pLight = pModel->GetLight(i);
+    tWIIBitmap* pBuffer = pLight ? pLight->GetLightBuffer() : nullptr;
+    if (!pBuffer) continue;
+    if (pLight->GetOccluderCount() <= 0 && tWIIModel::GetShadowQuality() != tWIIModel::SHADOW_QUALITY_HIGHEST)
+      continue;
+    const int32_t Map = Tev.GetNumTextures() + Added;
+    const int32_t Coord = Tev.GetNumTexGens() + Added;
+    const int32_t Stage = Tev.GetNumStages() + Added;
+    if (Map >= kHardwareMaps || Coord >= kHardwareTexGens || Stage >= kHardwareStages) {
+      bLeftOut = true;
+      break;
+    }
+    pBuffer->UseTexture(static_cast<GXTexMapID>(Map), GX_TLUT0);
+    GXSetNumTexGens(static_cast<uint8_t>(Coord + 1));
+    GXSetTexCoordGen2(static_cast<GXTexCoordID>(Coord), GX_TG_MTX3x4, GX_TG_POS, pLight->GetLightBufferTexMtx(),
+                      GX_FALSE, GX_PTIDENTITY);
+    const GXTevStageID StageID = static_cast<GXTevStageID>(Stage);
+    GXSetNumTevStages(static_cast<uint8_t>(Stage + 1));
+    GXSetTevDirect(StageID);
+    GXSetTevSwapMode(StageID, GX_TEV_SWAP0, GX_TEV_SWAP0);
+    GXSetTevOrder(StageID, static_cast<GXTexCoordID>(Coord), static_cast<GXTexMapID>(Map), GX_COLOR_NULL);
+    GXSetTevColorIn(StageID, GX_CC_CPREV, GX_CC_RASC, GX_CC_TEXC, GX_CC_ZERO);
+    GXSetTevAlphaIn(StageID, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+    GXSetTevColorOp(StageID, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetTevAlphaOp(StageID, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    ++Added;
+  }
+  QFASSERTF(!bLeftOut, "Light buffers of material %s left out: the pass has no room for them", rMaterial.GetName());
+  // The pipeline now holds more than the set-up's mirror knows.
+  if (Added > 0) tTEV::SetDirty();
+}
+
+}  // namespace
+
+// Inline here: ApplyPass computes it for every pass it applies.
+inline uint32_t tWIIMaterial::DiffuseColour(tWIIModel* pModel, bool bAlpha) const {
   const tWIIShader* pShader = m_NumEffects > 0 ? ShaderOf(m_pEffect[0]) : nullptr;
   const bool bUntextured = pShader && pShader->IsUntextured();
   uint32_t Colour = bUntextured || (pModel && (pModel->GetModelFlags() & kModelFlagMaterialDiffuse)) ? m_Diffuse : 0xFFFFFFFFu;
@@ -554,61 +604,23 @@ uint32_t tWIIMaterial::GetDiffuseColour(const tTEV*, tWIIModel* pModel, bool bAl
   return Colour;
 }
 
-void tWIIMaterial::ApplyCullMode() {
-  MSScreen_SetCullMode(m_CullMode == CULL_CW    ? GX_CULL_FRONT
-                       : m_CullMode == CULL_CCW ? GX_CULL_BACK
-                                                : GX_CULL_NONE);
+uint32_t tWIIMaterial::GetDiffuseColour(const tTEV*, tWIIModel* pModel, bool bAlpha) const {
+  return DiffuseColour(pModel, bAlpha);
 }
 
+void tWIIMaterial::ApplyCullMode() { MSScreen_SetCullMode(ToGXCull(m_CullMode)); }
+
 void tWIIMaterial::ApplyPass(int32_t Pass, uint32_t BiasZ, tWIIModel* pModel, const msmatrix* pMatrix, bool bShadows) {
-  if (Pass < 0 || Pass >= m_WII.nTEVs) {
+  if (static_cast<uint32_t>(Pass) >= static_cast<uint32_t>(m_WII.nTEVs)) {
     QFFAIL("iPass >= 0 && iPass < m_WII.nTEVs");
     return;
   }
   tTEV& Tev = m_WII.pTEVs[Pass];
   Tev.Apply(BiasZ, pModel, this, pMatrix);
+  if (bShadows && BiasZ == 0 && pModel) AddLightBuffers(Tev, pModel, *this);
 
-  if (bShadows && BiasZ == 0 && pModel) {
-    int32_t Added = 0;
-    bool bLeftOut = false;
-    const int32_t NumLights = pModel->GetNumLights();
-    for (int32_t i = 0; i < NumLights && Added < kMaxLightBuffers; ++i) {
-      const tQFLight* pLight = pModel->GetLight(i);
-      tWIIBitmap* pBuffer = pLight ? pLight->GetLightBuffer() : nullptr;
-      if (!pBuffer) continue;
-      if (pLight->GetOccluderCount() <= 0 && tWIIModel::GetShadowQuality() != tWIIModel::SHADOW_QUALITY_HIGHEST)
-        continue;
-      const int32_t Map = Tev.GetNumTextures() + Added;
-      const int32_t Coord = Tev.GetNumTexGens() + Added;
-      const int32_t Stage = Tev.GetNumStages() + Added;
-      if (Map >= kHardwareMaps || Coord >= kHardwareTexGens || Stage >= kHardwareStages) {
-        bLeftOut = true;
-        break;
-      }
-      pBuffer->UseTexture(static_cast<GXTexMapID>(Map), GX_TLUT0);
-      GXSetNumTexGens(static_cast<uint8_t>(Coord + 1));
-      GXSetTexCoordGen2(static_cast<GXTexCoordID>(Coord), GX_TG_MTX3x4, GX_TG_POS, pLight->GetLightBufferTexMtx(),
-                        GX_FALSE, GX_PTIDENTITY);
-      const GXTevStageID StageID = static_cast<GXTevStageID>(Stage);
-      GXSetNumTevStages(static_cast<uint8_t>(Stage + 1));
-      GXSetTevDirect(StageID);
-      GXSetTevSwapMode(StageID, GX_TEV_SWAP0, GX_TEV_SWAP0);
-      GXSetTevOrder(StageID, static_cast<GXTexCoordID>(Coord), static_cast<GXTexMapID>(Map), GX_COLOR_NULL);
-      GXSetTevColorIn(StageID, GX_CC_CPREV, GX_CC_RASC, GX_CC_TEXC, GX_CC_ZERO);
-      GXSetTevAlphaIn(StageID, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
-      GXSetTevColorOp(StageID, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
-      GXSetTevAlphaOp(StageID, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
-      ++Added;
-    }
-    QFASSERTF(!bLeftOut, "Light buffers of material %s left out: the pass has no room for them", GetName());
-    // The pipeline now holds more than the set-up's mirror knows.
-    if (Added > 0) tTEV::SetDirty();
-  }
-
-  tTEV::SetChanMatColor(GX_COLOR0A0, ToGX(GetDiffuseColour(&Tev, pModel, true)));
-  tTEV::SetChanMatColor(GX_COLOR1A1, ToGX(0xFFFFFFFFu));
-  tTEV::SetChanAmbColor(GX_COLOR1A1, ToGX(m_Specular));
-  ApplyCullMode();
+  tTEV::SetPassChanColours(DiffuseColour(pModel, true), 0xFFFFFFFFu, m_Specular);
+  MSScreen_SetCullMode(ToGXCull(m_CullMode));
   if ((m_Flags & FLAG_TRANSFORMUV) && m_pTransformUV) ApplyTextureMatrix();
 }
 
@@ -767,7 +779,7 @@ void tWIIMaterial::Render(float X, float Y, float Width, float Height) {
   if ((m_Flags & FLAG_TRANSFORMUV) && m_pTransformUV) ApplyTextureMatrix();
   for (int32_t p = 0; p < m_WII.nTEVs; ++p) {
     tTEV& Tev = m_WII.pTEVs[p];
-    tTEV::SetChanMatColor(GX_COLOR0A0, ToGX(GetDiffuseColour(&Tev, nullptr, true)));
+    tTEV::SetChanMatColor(GX_COLOR0A0, ToGX(DiffuseColour(nullptr, true)));
     Tev.Apply(0, nullptr, this, nullptr);
     GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT0, 4);
     GXPosition2f32(X, Y);
