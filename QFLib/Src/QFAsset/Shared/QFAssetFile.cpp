@@ -160,6 +160,22 @@ bool tQFAssetFile::GetStringRounded(char* pBuffer, int32_t BufferLen) {
   int32_t Count = 0;  // bytes read, the zero included
   int32_t Stored = 0;
   for (;;) {
+    // The bytes already buffered and inside the window are scanned in one
+    // go; Read tops the buffer up (or fails) when none are left.
+    const int32_t End = m_BufEnd < Limit() ? m_BufEnd : Limit();
+    if (End - m_Pos > 0) {
+      const uint8_t* pFrom = m_Buffer + (m_Pos - m_BufStart);
+      const void* pZero = std::memchr(pFrom, 0, static_cast<size_t>(End - m_Pos));
+      const int32_t Chars = pZero ? static_cast<int32_t>(static_cast<const uint8_t*>(pZero) - pFrom) : End - m_Pos;
+      const int32_t Keep = Chars < BufferLen - 1 - Stored ? Chars : BufferLen - 1 - Stored;
+      std::memcpy(pBuffer + Stored, pFrom, static_cast<size_t>(Keep));
+      Stored += Keep;
+      const int32_t Taken = pZero ? Chars + 1 : Chars;
+      m_Pos += Taken;
+      Count += Taken;
+      if (pZero) break;
+      continue;
+    }
     char c;
     if (!Read(&c, 1)) {
       pBuffer[Stored] = 0;
