@@ -31,7 +31,7 @@ namespace {
 const char* const kFile = "WIIMaterial";
 const char* const kDefaultBitmap = "//Vantrel/Default";
 const char* const kSpecularBitmap = "//Vantrel/specular";
-const char* const kShaderGroup = "//Vantrel";
+constexpr char kShaderGroup[] = "//Vantrel";
 
 // The model flag that asks for the material's diffuse colour on textured
 // passes.
@@ -91,13 +91,46 @@ tWIIBitmap* SpecularBitmap() {
   return p;
 }
 
+// A set-up as constructed: copying it is much cheaper than constructing one
+// (which resets every stage).
+const tTEV& FreshTEV() {
+  static const tTEV s_Fresh;
+  return s_Fresh;
+}
+
+// The passes of the material being built, on this thread: at most one per
+// effect and one for the specular lookup.  The material claims its passes
+// once their number is known.
+struct tPassScratch {
+  tTEV m_Pass[tQFMaterial::MAX_EFFECTS + 1];
+  int32_t m_Fresh = 0;  // passes made fresh for the current build
+  void Begin() { m_Fresh = 0; }
+  // Pass Index, fresh when the build first reaches it.
+  tTEV* Get(int32_t Index) {
+    for (; m_Fresh <= Index; ++m_Fresh) m_Pass[m_Fresh] = FreshTEV();
+    return &m_Pass[Index];
+  }
+};
+
+tPassScratch& PassScratch() {
+  thread_local tPassScratch s_Scratch;
+  return s_Scratch;
+}
+
 // Finds a shader named in a file: from the current group, then among the
 // engine's shaders.
 tQFShader* FindEffectShader(const char* pName) {
   if (tQFShader* p = tQFShader::Find(pName, false)) return p;
   if (pName[0] == '/') return nullptr;
+  // "//Vantrel/<name>", joined by hand: this runs for every effect loaded.
   char Path[tQFMaterial::MAX_NAME + 16];
-  std::snprintf(Path, sizeof(Path), "%s/%s", kShaderGroup, pName);
+  constexpr size_t Group = sizeof(kShaderGroup) - 1;
+  static_assert(Group + 1 < sizeof(Path));
+  std::memcpy(Path, kShaderGroup, Group);
+  Path[Group] = '/';
+  const size_t Length = strnlen(pName, sizeof(Path) - Group - 2);
+  std::memcpy(Path + Group + 1, pName, Length);
+  Path[Group + 1 + Length] = 0;
   return tQFShader::Find(Path, false);
 }
 
@@ -176,21 +209,25 @@ bool tWIIMaterial::tEffect::Load(tQFAssetFile& rFile, int32_t, int32_t Version) 
     if (!pBitmap) pBitmap = tQFBitmap::Find(kDefaultBitmap);
     m_pBitmap[i] = pBitmap;
   }
-  for (tMaterialBlend& r : m_Blend) {
-    int32_t Type = 0;
-    if (!rFile.Get32(&Type) || !rFile.Get32(&r.m_BlendValue)) {
-      ChunkFailed("Effect chunk ends in its blends");
-      return false;
-    }
-    r.m_BlendType = static_cast<tBlend>(Type);
+  // The fixed tail is read in three reads rather than word by word: the
+  // blends (type, value) × 8, the streams (type, id) × 16, eight reserved
+  // words.
+  uint32_t Words[2 * MAX_STREAMS];
+  if (!rFile.Get32s(Words, 2 * MAX_MAPS)) {
+    ChunkFailed("Effect chunk ends in its blends");
+    return false;
   }
-  for (tMaterialStream& r : m_Stream)
-    if (!rFile.Get32(&r.m_StreamType) || !rFile.Get32(&r.m_StreamID)) {
-      ChunkFailed("Effect chunk ends in its streams");
-      return false;
-    }
-  float Reserved[8];
-  if (!rFile.Get32s(Reserved, 8)) {
+  for (int32_t i = 0; i < MAX_MAPS; ++i) {
+    m_Blend[i].m_BlendType = static_cast<tBlend>(static_cast<int32_t>(Words[2 * i]));
+    std::memcpy(&m_Blend[i].m_BlendValue, &Words[2 * i + 1], 4);
+  }
+  if (!rFile.Get32s(Words, 2 * MAX_STREAMS)) {
+    ChunkFailed("Effect chunk ends in its streams");
+    return false;
+  }
+  for (int32_t i = 0; i < MAX_STREAMS; ++i)
+    m_Stream[i] = tMaterialStream{static_cast<int32_t>(Words[2 * i]), static_cast<int32_t>(Words[2 * i + 1])};
+  if (!rFile.Get32s(Words, 8)) {
     ChunkFailed("Effect chunk ends in its reserved words");
     return false;
   }
@@ -289,16 +326,16 @@ void tWIIMaterial::ReleasePasses() {
   m_WII = tPasses{0, nullptr};
 }
 
-bool tWIIMaterial::ClaimPasses(int32_t Count) {
+bool tWIIMaterial::ClaimPasses(int32_t Count, const tTEV* pFrom) {
   ReleasePasses();
   if (Count <= 0) return true;
-  void* p = tXQMem::Claim(static_cast<int32_t>(sizeof(tTEV)) * Count, XQMEM_NORMAL | XQMEM_ZERO_FILL, __LINE__, kFile);
+  void* p = tXQMem::Claim(static_cast<int32_t>(sizeof(tTEV)) * Count, XQMEM_NORMAL, __LINE__, kFile);
   if (!p) {
     QFFAIL("Unable to allocate memory for material TEVs");
     return false;
   }
   m_WII.pTEVs = static_cast<tTEV*>(p);
-  for (int32_t i = 0; i < Count; ++i) new (&m_WII.pTEVs[i]) tTEV();
+  for (int32_t i = 0; i < Count; ++i) new (&m_WII.pTEVs[i]) tTEV(pFrom ? pFrom[i] : FreshTEV());
   return true;
 }
 
@@ -434,15 +471,17 @@ bool tWIIMaterial::BuildScriptedPasses(const char* pScript) {
 }
 
 void tWIIMaterial::BuildPasses() {
+  ReleasePasses();
   const int32_t Claimed = m_NumEffects + 1;
-  if (!ClaimPasses(Claimed)) return;
-  m_WII.nTEVs = 0;
+  tPassScratch& rScratch = PassScratch();
+  rScratch.Begin();
+  int32_t NumPasses = 0;
   int32_t BaseTexCoord = 0;
   bool bSpecular = false;
   for (int32_t e = 0; e < m_NumEffects; ++e) {
     tEffect* pEffect = m_pEffect[e];
     tWIIShader* pShader = ShaderOf(pEffect);
-    if (m_WII.nTEVs < 1) m_WII.nTEVs = 1;
+    if (NumPasses < 1) NumPasses = 1;
     if (!pShader) {
       QFFAILF("Effect %d of material %s has no shader: it is left out", e, GetName());
       continue;
@@ -451,17 +490,17 @@ void tWIIMaterial::BuildPasses() {
       QFASSERTF(!bSpecular, "Found multiple specular effects (%s)", GetName());
       bSpecular = true;
     }
-    const int32_t Pass = m_WII.nTEVs - 1;
-    tTEV* pTEV = &m_WII.pTEVs[Pass];
+    const int32_t Pass = NumPasses - 1;
+    tTEV* pTEV = rScratch.Get(Pass);
     const bool bFirst = pTEV->GetNumStages() == 0;
     if (!pEffect->AddToTEV(pTEV, BaseTexCoord)) {
       if (Pass + 1 < Claimed) {
-        ++m_WII.nTEVs;
-        tTEV* pNext = &m_WII.pTEVs[Pass + 1];
+        ++NumPasses;
+        tTEV* pNext = rScratch.Get(Pass + 1);
         if (!pEffect->AddToTEV(pNext, BaseTexCoord)) {
           QFFAIL("Couldn't add effect to TEV-block!");
           pNext->Reset();
-          --m_WII.nTEVs;
+          --NumPasses;
         }
       }
     }
@@ -476,19 +515,14 @@ void tWIIMaterial::BuildPasses() {
         pTEV->SetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
     }
   }
-  if (!bSpecular && (m_Specular & 0xFFFFFF00u) && m_WII.nTEVs > 0) {
-    tTEV* pLast = &m_WII.pTEVs[m_WII.nTEVs - 1];
-    if (pLast->GetNumStages() >= tTEV::MAX_STAGES && m_WII.nTEVs < Claimed) pLast = &m_WII.pTEVs[m_WII.nTEVs++];
+  if (!bSpecular && (m_Specular & 0xFFFFFF00u) && NumPasses > 0) {
+    tTEV* pLast = rScratch.Get(NumPasses - 1);
+    if (pLast->GetNumStages() >= tTEV::MAX_STAGES && NumPasses < Claimed) pLast = rScratch.Get(NumPasses++);
     AddSpecularTexLookup(pLast, GX_CC_CPREV, GX_TEVPREV);
   }
-  if (m_WII.nTEVs == 0) {
-    ReleasePasses();
-  } else if (m_WII.nTEVs < Claimed) {
-    for (int32_t i = m_WII.nTEVs; i < Claimed; ++i) m_WII.pTEVs[i].~tTEV();
-    void* p = tXQMem::Realloc(m_WII.pTEVs, m_WII.nTEVs * static_cast<int32_t>(sizeof(tTEV)), XQMEM_NORMAL, __LINE__,
-                              kFile);
-    if (p) m_WII.pTEVs = static_cast<tTEV*>(p);
-  }
+  // Passes the build never reached are fresh ones.
+  if (NumPasses > 0) rScratch.Get(NumPasses - 1);
+  if (ClaimPasses(NumPasses, rScratch.m_Pass)) m_WII.nTEVs = NumPasses;
 }
 
 void tWIIMaterial::SetBlendMode(tTEV* pTEV, int32_t BlendType) {
