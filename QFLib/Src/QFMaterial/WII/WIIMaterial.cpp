@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "Platform/GX.h"
@@ -117,20 +118,26 @@ tPassScratch& PassScratch() {
   return s_Scratch;
 }
 
+// Joins three strings as snprintf's "%s%s%s" would, cut to the buffer; by
+// hand, since loading does it for every material and effect.
+template <size_t N>
+void JoinName(char (&rOut)[N], const char* pA, const char* pB, const char* pC) {
+  size_t Used = 0;
+  for (const char* p : {pA, pB, pC}) {
+    const size_t Length = strnlen(p, N - 1 - Used);
+    std::memcpy(rOut + Used, p, Length);
+    Used += Length;
+  }
+  rOut[Used] = 0;
+}
+
 // Finds a shader named in a file: from the current group, then among the
 // engine's shaders.
 tQFShader* FindEffectShader(const char* pName) {
   if (tQFShader* p = tQFShader::Find(pName, false)) return p;
   if (pName[0] == '/') return nullptr;
-  // "//Vantrel/<name>", joined by hand: this runs for every effect loaded.
   char Path[tQFMaterial::MAX_NAME + 16];
-  constexpr size_t Group = sizeof(kShaderGroup) - 1;
-  static_assert(Group + 1 < sizeof(Path));
-  std::memcpy(Path, kShaderGroup, Group);
-  Path[Group] = '/';
-  const size_t Length = strnlen(pName, sizeof(Path) - Group - 2);
-  std::memcpy(Path + Group + 1, pName, Length);
-  Path[Group + 1 + Length] = 0;
+  JoinName(Path, kShaderGroup, "/", pName);
   return tQFShader::Find(Path, false);
 }
 
@@ -407,7 +414,7 @@ bool tWIIMaterial::EndLoad(bool) {
     bScripted = BuildScriptedPasses(pDollar + 1);
   } else {
     char Path[MAX_NAME + 32];
-    std::snprintf(Path, sizeof(Path), "MShader/MS%s.tev", pName);
+    JoinName(Path, "MShader/MS", pName, ".tev");
     if (QFFile_Exists(Path)) bScripted = BuildScriptedPasses(pName);
   }
   if (!bScripted) BuildPasses();
