@@ -126,7 +126,8 @@ bool tQFAssetFile::Get8s(void* pData, int32_t Num) { return Num == 0 || Read(pDa
 bool tQFAssetFile::Get16s(uint16_t* pData, int32_t Num) {
   if (Num == 0) return true;
   if (Num < 0 || Num > INT32_MAX / 2 || !Read(pData, Num * 2)) return false;
-  for (int32_t i = 0; i < Num; ++i) pData[i] = ByteOrder_From16(pData[i], m_SwapRequired);
+  if (ByteOrder_NeedsSwap(m_SwapRequired))
+    for (int32_t i = 0; i < Num; ++i) pData[i] = ByteOrder_Swap16(pData[i]);
   return true;
 }
 
@@ -135,7 +136,9 @@ bool tQFAssetFile::Get16s(int16_t* pData, int32_t Num) { return Get16s(reinterpr
 bool tQFAssetFile::Get32s(uint32_t* pData, int32_t Num) {
   if (Num == 0) return true;
   if (Num < 0 || Num > INT32_MAX / 4 || !Read(pData, Num * 4)) return false;
-  for (int32_t i = 0; i < Num; ++i) pData[i] = ByteOrder_From32(pData[i], m_SwapRequired);
+  // The order is settled once for the run, so the loop is a plain swap.
+  if (ByteOrder_NeedsSwap(m_SwapRequired))
+    for (int32_t i = 0; i < Num; ++i) pData[i] = ByteOrder_Swap32(pData[i]);
   return true;
 }
 
