@@ -248,6 +248,27 @@ TEST_F(TEVApply, ChannelColoursAreSentWhenTheyDiffer) {
   EXPECT_EQ(Args("GXSetChanAmbColor"), std::vector<std::string>{"4, FF0000FF"});
 }
 
+// A pass's three channel colours at once: all three known puts nothing out;
+// otherwise only those that differ go, in the order of the single forms.
+TEST_F(TEVApply, PassChannelColoursSendOnlyWhatDiffers) {
+  tTEV::SetDirty();
+  tTEV::SetPassChanColours(0x10203040u, 0xFFFFFFFFu, 0xE0E0E0FFu);
+  EXPECT_EQ(Args("GXSetChanMatColor"), (std::vector<std::string>{"4, 10203040", "5, FFFFFFFF"}));
+  EXPECT_EQ(Args("GXSetChanAmbColor"), std::vector<std::string>{"5, E0E0E0FF"});
+
+  Rec().Clear();
+  tTEV::SetPassChanColours(0x10203040u, 0xFFFFFFFFu, 0xE0E0E0FFu);
+  tTEV::SetChanMatColor(GX_COLOR0A0, GXColor{0x10, 0x20, 0x30, 0x40});
+  EXPECT_TRUE(Args("GXSetChanMatColor").empty());
+  EXPECT_TRUE(Args("GXSetChanAmbColor").empty());
+
+  tTEV::SetPassChanColours(0x10203041u, 0xFFFFFFFFu, 0xE0E0E0FFu);  // the diffuse colour alone changed
+  tTEV::SetChanAmbColor(GX_COLOR1, GXColor{1, 2, 3, 4});             // half of the second pair is unknown now
+  tTEV::SetPassChanColours(0x10203041u, 0xFFFFFFFFu, 0xE0E0E0FFu);
+  EXPECT_EQ(Args("GXSetChanMatColor"), std::vector<std::string>{"4, 10203041"});
+  EXPECT_EQ(Args("GXSetChanAmbColor"), (std::vector<std::string>{"1, 01020304", "5, E0E0E0FF"}));
+}
+
 TEST_F(TEVApply, BlendModesAreResentByWhatTheirTypeUses) {
   struct tBlend {
     GXBlendMode m_Type;

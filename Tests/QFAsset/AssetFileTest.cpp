@@ -122,6 +122,28 @@ TEST_F(AssetPackageFile, RoundedStrings) {
   EXPECT_TRUE(Asserted("2nd parameter must be > 0"));
 }
 
+// A string that starts near the end of the reader's buffer continues in the
+// next fill; one that the read window cuts off fails at the window's end.
+TEST_F(AssetPackageFile, RoundedStringsAcrossTheBufferAndTheWindow) {
+  std::vector<uint8_t> Bytes(4092, 7);
+  for (const char c : std::string("abcdefghij")) Bytes.push_back(static_cast<uint8_t>(c));
+  Bytes.insert(Bytes.end(), {0, 0, 'k', 'l', 'm', 'n', 'o', 'p', 0, 0, 0, 0});
+  WriteBytes("cross.bin", Bytes);
+  tQFAssetFile File;
+  ASSERT_TRUE(File.Open("cross.bin"));
+  std::vector<uint8_t> Skipped(4092);
+  ASSERT_TRUE(File.Get8s(Skipped.data(), 4092));
+  char Buffer[16];
+  ASSERT_TRUE(File.GetStringRounded(Buffer, sizeof(Buffer)));
+  EXPECT_STREQ(Buffer, "abcdefghij");
+  EXPECT_EQ(File.GetCurrentPtr(), 4104);
+  // Window: "klmnop" needs 8 bytes with its zero and padding; 5 are inside.
+  File.SetReadLimit(4109);
+  EXPECT_FALSE(File.GetStringRounded(Buffer, sizeof(Buffer)));
+  EXPECT_STREQ(Buffer, "klmno");
+  EXPECT_TRUE(File.ReadPastLimit());
+}
+
 TEST_F(AssetPackageFile, MixedLayoutsAreSwappedByTheirDescription) {
   // Per repeat: a 16-bit value, two bytes, a 32-bit value.
   const uint8_t Desc[] = {1, 16, 2, 8, 1, 32, 0};

@@ -216,6 +216,16 @@ class tTEV {
   static void SetChanAmbColor(GXChannelID Chan, GXColor Colour) {
     if (!IsChanColourKnown(Chan, 1, Colour)) SendChanColour(Chan, 1, Colour);
   }
+  // The three channel colours a material's pass sets (0xRRGGBBAA words):
+  // GX_COLOR0A0's material colour, then GX_COLOR1A1's material and ambient
+  // colours, each as SetChanMatColor/SetChanAmbColor would.  When all three
+  // are the ones remembered, one inline check does.
+  static void SetPassChanColours(uint32_t Mat0, uint32_t Mat1, uint32_t Amb1) {
+    if ((s_ChanMirror.m_Known & 0xDu) == 0xDu && s_ChanMirror.m_Colour[0][0] == Mat0 &&
+        s_ChanMirror.m_Colour[1][0] == Mat1 && s_ChanMirror.m_Colour[1][1] == Amb1)
+      return;
+    SendPassChanColours(Mat0, Mat1, Amb1);
+  }
   static void SendChanMatColor(GXChannelID Chan, GXColor Colour) { SendChanColour(Chan, 0, Colour); }
   static void SendChanAmbColor(GXChannelID Chan, GXColor Colour) { SendChanColour(Chan, 1, Colour); }
   // Loads a 3×4 or 2×4 texture matrix at once (any thread; the layer queues
@@ -352,6 +362,7 @@ class tTEV {
            s_ChanMirror.m_Colour[Pair][Kind] == PackColour(Colour);
   }
   static void SendChanColour(GXChannelID Chan, int32_t Kind, GXColor Colour);
+  static void SendPassChanColours(uint32_t Mat0, uint32_t Mat1, uint32_t Amb1);
 
   void LoadShaderMatrices(tWIIModel* pModel, tWIIMaterial* pMaterial, const msmatrix* pModelView) const;
 

@@ -120,12 +120,14 @@ class tWIIMaterial : public tQFMaterial {
   tPasses m_WII;
 
  private:
+  // GetDiffuseColour's work, inline for ApplyPass.
+  uint32_t DiffuseColour(tWIIModel* pModel, bool bAlpha) const;
   bool BuildScriptedPasses(const char* pScript);
   void BuildPasses();
   void ReleasePasses();
-  // Claims Count default passes (zero-filled, constructed); false when the
-  // claim fails.
-  bool ClaimPasses(int32_t Count);
+  // Claims Count passes, copies of pFrom[0 … Count - 1] or default ones;
+  // false when the claim fails.
+  bool ClaimPasses(int32_t Count, const tTEV* pFrom = nullptr);
 
   tEffect* m_pEffect[MAX_EFFECTS];
   int32_t m_LoadedBlendType;

@@ -78,6 +78,16 @@ void tTEV::SendChanColour(GXChannelID Chan, int32_t Kind, GXColor Colour) {
     GXSetChanAmbColor(Chan, Colour);
 }
 
+void tTEV::SendPassChanColours(uint32_t Mat0, uint32_t Mat1, uint32_t Amb1) {
+  const auto ToColour = [](uint32_t c) {
+    return GXColor{static_cast<uint8_t>(c >> 24), static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                   static_cast<uint8_t>(c)};
+  };
+  SetChanMatColor(GX_COLOR0A0, ToColour(Mat0));
+  SetChanMatColor(GX_COLOR1A1, ToColour(Mat1));
+  SetChanAmbColor(GX_COLOR1A1, ToColour(Amb1));
+}
+
 void tTEV::LoadShaderMatrices(tWIIModel* pModel, tWIIMaterial* pMaterial, const msmatrix* pModelView) const {
   if (m_SpecularMatrixID != GX_IDENTITY) SetupSpecularShader(pModel, pMaterial);
   if (m_ReflectionMatrixID != GX_IDENTITY) SetupReflectionShader(pModelView);

@@ -126,7 +126,8 @@ bool tQFAssetFile::Get8s(void* pData, int32_t Num) { return Num == 0 || Read(pDa
 bool tQFAssetFile::Get16s(uint16_t* pData, int32_t Num) {
   if (Num == 0) return true;
   if (Num < 0 || Num > INT32_MAX / 2 || !Read(pData, Num * 2)) return false;
-  for (int32_t i = 0; i < Num; ++i) pData[i] = ByteOrder_From16(pData[i], m_SwapRequired);
+  if (ByteOrder_NeedsSwap(m_SwapRequired))
+    for (int32_t i = 0; i < Num; ++i) pData[i] = ByteOrder_Swap16(pData[i]);
   return true;
 }
 
@@ -135,7 +136,9 @@ bool tQFAssetFile::Get16s(int16_t* pData, int32_t Num) { return Get16s(reinterpr
 bool tQFAssetFile::Get32s(uint32_t* pData, int32_t Num) {
   if (Num == 0) return true;
   if (Num < 0 || Num > INT32_MAX / 4 || !Read(pData, Num * 4)) return false;
-  for (int32_t i = 0; i < Num; ++i) pData[i] = ByteOrder_From32(pData[i], m_SwapRequired);
+  // The order is settled once for the run, so the loop is a plain swap.
+  if (ByteOrder_NeedsSwap(m_SwapRequired))
+    for (int32_t i = 0; i < Num; ++i) pData[i] = ByteOrder_Swap32(pData[i]);
   return true;
 }
 
@@ -160,6 +163,22 @@ bool tQFAssetFile::GetStringRounded(char* pBuffer, int32_t BufferLen) {
   int32_t Count = 0;  // bytes read, the zero included
   int32_t Stored = 0;
   for (;;) {
+    // The bytes already buffered and inside the window are scanned in one
+    // go; Read tops the buffer up (or fails) when none are left.
+    const int32_t End = m_BufEnd < Limit() ? m_BufEnd : Limit();
+    if (End - m_Pos > 0) {
+      const uint8_t* pFrom = m_Buffer + (m_Pos - m_BufStart);
+      const void* pZero = std::memchr(pFrom, 0, static_cast<size_t>(End - m_Pos));
+      const int32_t Chars = pZero ? static_cast<int32_t>(static_cast<const uint8_t*>(pZero) - pFrom) : End - m_Pos;
+      const int32_t Keep = Chars < BufferLen - 1 - Stored ? Chars : BufferLen - 1 - Stored;
+      std::memcpy(pBuffer + Stored, pFrom, static_cast<size_t>(Keep));
+      Stored += Keep;
+      const int32_t Taken = pZero ? Chars + 1 : Chars;
+      m_Pos += Taken;
+      Count += Taken;
+      if (pZero) break;
+      continue;
+    }
     char c;
     if (!Read(&c, 1)) {
       pBuffer[Stored] = 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "Platform/GX.h"
@@ -31,7 +32,7 @@ namespace {
 const char* const kFile = "WIIMaterial";
 const char* const kDefaultBitmap = "//Vantrel/Default";
 const char* const kSpecularBitmap = "//Vantrel/specular";
-const char* const kShaderGroup = "//Vantrel";
+constexpr char kShaderGroup[] = "//Vantrel";
 
 // The model flag that asks for the material's diffuse colour on textured
 // passes.
@@ -91,13 +92,52 @@ tWIIBitmap* SpecularBitmap() {
   return p;
 }
 
+// A set-up as constructed: copying it is much cheaper than constructing one
+// (which resets every stage).
+const tTEV& FreshTEV() {
+  static const tTEV s_Fresh;
+  return s_Fresh;
+}
+
+// The passes of the material being built, on this thread: at most one per
+// effect and one for the specular lookup.  The material claims its passes
+// once their number is known.
+struct tPassScratch {
+  tTEV m_Pass[tQFMaterial::MAX_EFFECTS + 1];
+  int32_t m_Fresh = 0;  // passes made fresh for the current build
+  void Begin() { m_Fresh = 0; }
+  // Pass Index, fresh when the build first reaches it.
+  tTEV* Get(int32_t Index) {
+    for (; m_Fresh <= Index; ++m_Fresh) m_Pass[m_Fresh] = FreshTEV();
+    return &m_Pass[Index];
+  }
+};
+
+tPassScratch& PassScratch() {
+  thread_local tPassScratch s_Scratch;
+  return s_Scratch;
+}
+
+// Joins three strings as snprintf's "%s%s%s" would, cut to the buffer; by
+// hand, since loading does it for every material and effect.
+template <size_t N>
+void JoinName(char (&rOut)[N], const char* pA, const char* pB, const char* pC) {
+  size_t Used = 0;
+  for (const char* p : {pA, pB, pC}) {
+    const size_t Length = strnlen(p, N - 1 - Used);
+    std::memcpy(rOut + Used, p, Length);
+    Used += Length;
+  }
+  rOut[Used] = 0;
+}
+
 // Finds a shader named in a file: from the current group, then among the
 // engine's shaders.
 tQFShader* FindEffectShader(const char* pName) {
   if (tQFShader* p = tQFShader::Find(pName, false)) return p;
   if (pName[0] == '/') return nullptr;
   char Path[tQFMaterial::MAX_NAME + 16];
-  std::snprintf(Path, sizeof(Path), "%s/%s", kShaderGroup, pName);
+  JoinName(Path, kShaderGroup, "/", pName);
   return tQFShader::Find(Path, false);
 }
 
@@ -176,21 +216,25 @@ bool tWIIMaterial::tEffect::Load(tQFAssetFile& rFile, int32_t, int32_t Version) 
     if (!pBitmap) pBitmap = tQFBitmap::Find(kDefaultBitmap);
     m_pBitmap[i] = pBitmap;
   }
-  for (tMaterialBlend& r : m_Blend) {
-    int32_t Type = 0;
-    if (!rFile.Get32(&Type) || !rFile.Get32(&r.m_BlendValue)) {
-      ChunkFailed("Effect chunk ends in its blends");
-      return false;
-    }
-    r.m_BlendType = static_cast<tBlend>(Type);
+  // The fixed tail is read in three reads rather than word by word: the
+  // blends (type, value) × 8, the streams (type, id) × 16, eight reserved
+  // words.
+  uint32_t Words[2 * MAX_STREAMS];
+  if (!rFile.Get32s(Words, 2 * MAX_MAPS)) {
+    ChunkFailed("Effect chunk ends in its blends");
+    return false;
   }
-  for (tMaterialStream& r : m_Stream)
-    if (!rFile.Get32(&r.m_StreamType) || !rFile.Get32(&r.m_StreamID)) {
-      ChunkFailed("Effect chunk ends in its streams");
-      return false;
-    }
-  float Reserved[8];
-  if (!rFile.Get32s(Reserved, 8)) {
+  for (int32_t i = 0; i < MAX_MAPS; ++i) {
+    m_Blend[i].m_BlendType = static_cast<tBlend>(static_cast<int32_t>(Words[2 * i]));
+    std::memcpy(&m_Blend[i].m_BlendValue, &Words[2 * i + 1], 4);
+  }
+  if (!rFile.Get32s(Words, 2 * MAX_STREAMS)) {
+    ChunkFailed("Effect chunk ends in its streams");
+    return false;
+  }
+  for (int32_t i = 0; i < MAX_STREAMS; ++i)
+    m_Stream[i] = tMaterialStream{static_cast<int32_t>(Words[2 * i]), static_cast<int32_t>(Words[2 * i + 1])};
+  if (!rFile.Get32s(Words, 8)) {
     ChunkFailed("Effect chunk ends in its reserved words");
     return false;
   }
@@ -289,16 +333,16 @@ void tWIIMaterial::ReleasePasses() {
   m_WII = tPasses{0, nullptr};
 }
 
-bool tWIIMaterial::ClaimPasses(int32_t Count) {
+bool tWIIMaterial::ClaimPasses(int32_t Count, const tTEV* pFrom) {
   ReleasePasses();
   if (Count <= 0) return true;
-  void* p = tXQMem::Claim(static_cast<int32_t>(sizeof(tTEV)) * Count, XQMEM_NORMAL | XQMEM_ZERO_FILL, __LINE__, kFile);
+  void* p = tXQMem::Claim(static_cast<int32_t>(sizeof(tTEV)) * Count, XQMEM_NORMAL, __LINE__, kFile);
   if (!p) {
     QFFAIL("Unable to allocate memory for material TEVs");
     return false;
   }
   m_WII.pTEVs = static_cast<tTEV*>(p);
-  for (int32_t i = 0; i < Count; ++i) new (&m_WII.pTEVs[i]) tTEV();
+  for (int32_t i = 0; i < Count; ++i) new (&m_WII.pTEVs[i]) tTEV(pFrom ? pFrom[i] : FreshTEV());
   return true;
 }
 
@@ -370,7 +414,7 @@ bool tWIIMaterial::EndLoad(bool) {
     bScripted = BuildScriptedPasses(pDollar + 1);
   } else {
     char Path[MAX_NAME + 32];
-    std::snprintf(Path, sizeof(Path), "MShader/MS%s.tev", pName);
+    JoinName(Path, "MShader/MS", pName, ".tev");
     if (QFFile_Exists(Path)) bScripted = BuildScriptedPasses(pName);
   }
   if (!bScripted) BuildPasses();
@@ -434,15 +478,17 @@ bool tWIIMaterial::BuildScriptedPasses(const char* pScript) {
 }
 
 void tWIIMaterial::BuildPasses() {
+  ReleasePasses();
   const int32_t Claimed = m_NumEffects + 1;
-  if (!ClaimPasses(Claimed)) return;
-  m_WII.nTEVs = 0;
+  tPassScratch& rScratch = PassScratch();
+  rScratch.Begin();
+  int32_t NumPasses = 0;
   int32_t BaseTexCoord = 0;
   bool bSpecular = false;
   for (int32_t e = 0; e < m_NumEffects; ++e) {
     tEffect* pEffect = m_pEffect[e];
     tWIIShader* pShader = ShaderOf(pEffect);
-    if (m_WII.nTEVs < 1) m_WII.nTEVs = 1;
+    if (NumPasses < 1) NumPasses = 1;
     if (!pShader) {
       QFFAILF("Effect %d of material %s has no shader: it is left out", e, GetName());
       continue;
@@ -451,17 +497,17 @@ void tWIIMaterial::BuildPasses() {
       QFASSERTF(!bSpecular, "Found multiple specular effects (%s)", GetName());
       bSpecular = true;
     }
-    const int32_t Pass = m_WII.nTEVs - 1;
-    tTEV* pTEV = &m_WII.pTEVs[Pass];
+    const int32_t Pass = NumPasses - 1;
+    tTEV* pTEV = rScratch.Get(Pass);
     const bool bFirst = pTEV->GetNumStages() == 0;
     if (!pEffect->AddToTEV(pTEV, BaseTexCoord)) {
       if (Pass + 1 < Claimed) {
-        ++m_WII.nTEVs;
-        tTEV* pNext = &m_WII.pTEVs[Pass + 1];
+        ++NumPasses;
+        tTEV* pNext = rScratch.Get(Pass + 1);
         if (!pEffect->AddToTEV(pNext, BaseTexCoord)) {
           QFFAIL("Couldn't add effect to TEV-block!");
           pNext->Reset();
-          --m_WII.nTEVs;
+          --NumPasses;
         }
       }
     }
@@ -476,19 +522,14 @@ void tWIIMaterial::BuildPasses() {
         pTEV->SetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
     }
   }
-  if (!bSpecular && (m_Specular & 0xFFFFFF00u) && m_WII.nTEVs > 0) {
-    tTEV* pLast = &m_WII.pTEVs[m_WII.nTEVs - 1];
-    if (pLast->GetNumStages() >= tTEV::MAX_STAGES && m_WII.nTEVs < Claimed) pLast = &m_WII.pTEVs[m_WII.nTEVs++];
+  if (!bSpecular && (m_Specular & 0xFFFFFF00u) && NumPasses > 0) {
+    tTEV* pLast = rScratch.Get(NumPasses - 1);
+    if (pLast->GetNumStages() >= tTEV::MAX_STAGES && NumPasses < Claimed) pLast = rScratch.Get(NumPasses++);
     AddSpecularTexLookup(pLast, GX_CC_CPREV, GX_TEVPREV);
   }
-  if (m_WII.nTEVs == 0) {
-    ReleasePasses();
-  } else if (m_WII.nTEVs < Claimed) {
-    for (int32_t i = m_WII.nTEVs; i < Claimed; ++i) m_WII.pTEVs[i].~tTEV();
-    void* p = tXQMem::Realloc(m_WII.pTEVs, m_WII.nTEVs * static_cast<int32_t>(sizeof(tTEV)), XQMEM_NORMAL, __LINE__,
-                              kFile);
-    if (p) m_WII.pTEVs = static_cast<tTEV*>(p);
-  }
+  // Passes the build never reached are fresh ones.
+  if (NumPasses > 0) rScratch.Get(NumPasses - 1);
+  if (ClaimPasses(NumPasses, rScratch.m_Pass)) m_WII.nTEVs = NumPasses;
 }
 
 void tWIIMaterial::SetBlendMode(tTEV* pTEV, int32_t BlendType) {
@@ -543,7 +584,57 @@ void tWIIMaterial::AddSpecularTexLookup(tTEV* pTEV, uint32_t ColourArg, uint32_t
 // ---------------------------------------------------------------------------
 // Applying a pass
 // ---------------------------------------------------------------------------
-uint32_t tWIIMaterial::GetDiffuseColour(const tTEV*, tWIIModel* pModel, bool bAlpha) const {
+namespace {
+
+GXCullMode ToGXCull(tQFMaterial::tCullMode Mode) {
+  return Mode == tQFMaterial::CULL_CW    ? GX_CULL_FRONT
+         : Mode == tQFMaterial::CULL_CCW ? GX_CULL_BACK
+                                         : GX_CULL_NONE;
+}
+
+// The light-buffer lookups of a shadowed draw, after the set-up's own
+// stages.  Apart from ApplyPass so that a draw without them pays nothing.
+[[gnu::noinline]] void AddLightBuffers(const tTEV& Tev, tWIIModel* pModel, const tWIIMaterial& rMaterial) {
+  int32_t Added = 0;
+  bool bLeftOut = false;
+  const int32_t NumLights = pModel->GetNumLights();
+  for (int32_t i = 0; i < NumLights && Added < kMaxLightBuffers; ++i) {
+    const tQFLight* pLight = pModel->GetLight(i);
+    tWIIBitmap* pBuffer = pLight ? pLight->GetLightBuffer() : nullptr;
+    if (!pBuffer) continue;
+    if (pLight->GetOccluderCount() <= 0 && tWIIModel::GetShadowQuality() != tWIIModel::SHADOW_QUALITY_HIGHEST)
+      continue;
+    const int32_t Map = Tev.GetNumTextures() + Added;
+    const int32_t Coord = Tev.GetNumTexGens() + Added;
+    const int32_t Stage = Tev.GetNumStages() + Added;
+    if (Map >= kHardwareMaps || Coord >= kHardwareTexGens || Stage >= kHardwareStages) {
+      bLeftOut = true;
+      break;
+    }
+    pBuffer->UseTexture(static_cast<GXTexMapID>(Map), GX_TLUT0);
+    GXSetNumTexGens(static_cast<uint8_t>(Coord + 1));
+    GXSetTexCoordGen2(static_cast<GXTexCoordID>(Coord), GX_TG_MTX3x4, GX_TG_POS, pLight->GetLightBufferTexMtx(),
+                      GX_FALSE, GX_PTIDENTITY);
+    const GXTevStageID StageID = static_cast<GXTevStageID>(Stage);
+    GXSetNumTevStages(static_cast<uint8_t>(Stage + 1));
+    GXSetTevDirect(StageID);
+    GXSetTevSwapMode(StageID, GX_TEV_SWAP0, GX_TEV_SWAP0);
+    GXSetTevOrder(StageID, static_cast<GXTexCoordID>(Coord), static_cast<GXTexMapID>(Map), GX_COLOR_NULL);
+    GXSetTevColorIn(StageID, GX_CC_CPREV, GX_CC_RASC, GX_CC_TEXC, GX_CC_ZERO);
+    GXSetTevAlphaIn(StageID, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+    GXSetTevColorOp(StageID, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetTevAlphaOp(StageID, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    ++Added;
+  }
+  QFASSERTF(!bLeftOut, "Light buffers of material %s left out: the pass has no room for them", rMaterial.GetName());
+  // The pipeline now holds more than the set-up's mirror knows.
+  if (Added > 0) tTEV::SetDirty();
+}
+
+}  // namespace
+
+// Inline here: ApplyPass computes it for every pass it applies.
+inline uint32_t tWIIMaterial::DiffuseColour(tWIIModel* pModel, bool bAlpha) const {
   const tWIIShader* pShader = m_NumEffects > 0 ? ShaderOf(m_pEffect[0]) : nullptr;
   const bool bUntextured = pShader && pShader->IsUntextured();
   uint32_t Colour = bUntextured || (pModel && (pModel->GetModelFlags() & kModelFlagMaterialDiffuse)) ? m_Diffuse : 0xFFFFFFFFu;
@@ -554,61 +645,23 @@ uint32_t tWIIMaterial::GetDiffuseColour(const tTEV*, tWIIModel* pModel, bool bAl
   return Colour;
 }
 
-void tWIIMaterial::ApplyCullMode() {
-  MSScreen_SetCullMode(m_CullMode == CULL_CW    ? GX_CULL_FRONT
-                       : m_CullMode == CULL_CCW ? GX_CULL_BACK
-                                                : GX_CULL_NONE);
+uint32_t tWIIMaterial::GetDiffuseColour(const tTEV*, tWIIModel* pModel, bool bAlpha) const {
+  return DiffuseColour(pModel, bAlpha);
 }
 
+void tWIIMaterial::ApplyCullMode() { MSScreen_SetCullMode(ToGXCull(m_CullMode)); }
+
 void tWIIMaterial::ApplyPass(int32_t Pass, uint32_t BiasZ, tWIIModel* pModel, const msmatrix* pMatrix, bool bShadows) {
-  if (Pass < 0 || Pass >= m_WII.nTEVs) {
+  if (static_cast<uint32_t>(Pass) >= static_cast<uint32_t>(m_WII.nTEVs)) {
     QFFAIL("iPass >= 0 && iPass < m_WII.nTEVs");
     return;
   }
   tTEV& Tev = m_WII.pTEVs[Pass];
   Tev.Apply(BiasZ, pModel, this, pMatrix);
+  if (bShadows && BiasZ == 0 && pModel) AddLightBuffers(Tev, pModel, *this);
 
-  if (bShadows && BiasZ == 0 && pModel) {
-    int32_t Added = 0;
-    bool bLeftOut = false;
-    const int32_t NumLights = pModel->GetNumLights();
-    for (int32_t i = 0; i < NumLights && Added < kMaxLightBuffers; ++i) {
-      const tQFLight* pLight = pModel->GetLight(i);
-      tWIIBitmap* pBuffer = pLight ? pLight->GetLightBuffer() : nullptr;
-      if (!pBuffer) continue;
-      if (pLight->GetOccluderCount() <= 0 && tWIIModel::GetShadowQuality() != tWIIModel::SHADOW_QUALITY_HIGHEST)
-        continue;
-      const int32_t Map = Tev.GetNumTextures() + Added;
-      const int32_t Coord = Tev.GetNumTexGens() + Added;
-      const int32_t Stage = Tev.GetNumStages() + Added;
-      if (Map >= kHardwareMaps || Coord >= kHardwareTexGens || Stage >= kHardwareStages) {
-        bLeftOut = true;
-        break;
-      }
-      pBuffer->UseTexture(static_cast<GXTexMapID>(Map), GX_TLUT0);
-      GXSetNumTexGens(static_cast<uint8_t>(Coord + 1));
-      GXSetTexCoordGen2(static_cast<GXTexCoordID>(Coord), GX_TG_MTX3x4, GX_TG_POS, pLight->GetLightBufferTexMtx(),
-                        GX_FALSE, GX_PTIDENTITY);
-      const GXTevStageID StageID = static_cast<GXTevStageID>(Stage);
-      GXSetNumTevStages(static_cast<uint8_t>(Stage + 1));
-      GXSetTevDirect(StageID);
-      GXSetTevSwapMode(StageID, GX_TEV_SWAP0, GX_TEV_SWAP0);
-      GXSetTevOrder(StageID, static_cast<GXTexCoordID>(Coord), static_cast<GXTexMapID>(Map), GX_COLOR_NULL);
-      GXSetTevColorIn(StageID, GX_CC_CPREV, GX_CC_RASC, GX_CC_TEXC, GX_CC_ZERO);
-      GXSetTevAlphaIn(StageID, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
-      GXSetTevColorOp(StageID, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
-      GXSetTevAlphaOp(StageID, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
-      ++Added;
-    }
-    QFASSERTF(!bLeftOut, "Light buffers of material %s left out: the pass has no room for them", GetName());
-    // The pipeline now holds more than the set-up's mirror knows.
-    if (Added > 0) tTEV::SetDirty();
-  }
-
-  tTEV::SetChanMatColor(GX_COLOR0A0, ToGX(GetDiffuseColour(&Tev, pModel, true)));
-  tTEV::SetChanMatColor(GX_COLOR1A1, ToGX(0xFFFFFFFFu));
-  tTEV::SetChanAmbColor(GX_COLOR1A1, ToGX(m_Specular));
-  ApplyCullMode();
+  tTEV::SetPassChanColours(DiffuseColour(pModel, true), 0xFFFFFFFFu, m_Specular);
+  MSScreen_SetCullMode(ToGXCull(m_CullMode));
   if ((m_Flags & FLAG_TRANSFORMUV) && m_pTransformUV) ApplyTextureMatrix();
 }
 
@@ -767,7 +820,7 @@ void tWIIMaterial::Render(float X, float Y, float Width, float Height) {
   if ((m_Flags & FLAG_TRANSFORMUV) && m_pTransformUV) ApplyTextureMatrix();
   for (int32_t p = 0; p < m_WII.nTEVs; ++p) {
     tTEV& Tev = m_WII.pTEVs[p];
-    tTEV::SetChanMatColor(GX_COLOR0A0, ToGX(GetDiffuseColour(&Tev, nullptr, true)));
+    tTEV::SetChanMatColor(GX_COLOR0A0, ToGX(DiffuseColour(nullptr, true)));
     Tev.Apply(0, nullptr, this, nullptr);
     GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT0, 4);
     GXPosition2f32(X, Y);
