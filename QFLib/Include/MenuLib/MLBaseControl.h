@@ -448,6 +448,11 @@ class tMLBaseControl : public tQFAsset {
   uint8_t GetCheckedTransition() const { return m_CheckedTransition; }
   uint8_t GetDataType() const { return m_DataType; }
   int8_t GetHighlightedLink() const { return m_HighlightedLink; }
+  void SetHighlightedLink(int8_t Link) { m_HighlightedLink = Link; }
+  // Whether the user's highlight may rest on the control.
+  bool GetAcceptHighlight(bool bMouse, int32_t Direction, bool bIgnoreVisible, bool bIgnoreDisabled, int32_t User);
+  // The first control at or under this one that can take the user's highlight.
+  tMLBaseControl* FindHighlightableControl(int32_t User, bool PrefferVisible, int32_t DefCursor);
   int8_t GetNumLinks() const { return m_NumLinks; }
   uint8_t GetFromStyle() const { return m_FromStyle; }
   void SetFromStyle(uint8_t Bits) { m_FromStyle = Bits; }

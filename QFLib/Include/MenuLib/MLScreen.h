@@ -191,6 +191,18 @@ class tMLScreen : public tQFAsset {
     return tMenuLib::IsUser(User) ? m_pHighlightBeforeMouseOver[User] : nullptr;
   }
   tMLOldHighlight& GetOldHighlight() { return m_OldHighlight; }
+  void StoreOldHighlight(int32_t User, tMLBaseControl* pParent, tMLBaseControl* pHighlighted) {
+    m_OldHighlight.Store(User, pParent, pHighlighted);
+  }
+  void CopyOldHighlightFrom(const tMLOldHighlight* pFrom) { m_OldHighlight.CopyFrom(pFrom); }
+  void ClearHighlightHistory(int32_t User) { m_OldHighlight.ClearHighlightHistory(User); }
+  // Highlights pCtrl (link Link) for the user (-1: every user) and tells the
+  // highlight-change handlers.
+  void SetHighlight(int32_t User, tHighlightChangeReason Reason, tMLBaseControl* pCtrl, int32_t Link, bool bForce);
+  // Puts each user's highlight (-1: every user) back on a control that can take it.
+  void ResetHighlight(int32_t User);
+  // The pending release sound does not play.
+  static void MuteReleaseSound();
   // Moves any highlight that lies inside pCtrl (pCtrl or a descendant) away,
   // to pMoveTo when given, starting with menu user StartUser (-1: all).
   void CheckHighlight(int32_t StartUser, tMLBaseControl* pCtrl, tMLBaseControl* pMoveTo);
@@ -254,6 +266,9 @@ class tMLScreen : public tQFAsset {
   static tMenuCloseFn m_spMenuCloseFn[MAXMENUS];
   static uint32_t m_sAutoCloseMenu;
   static bool m_sSound;
+  // The release sound waiting for the next frame.
+  static tMLStyle* m_sReleaseSoundStyle;
+  static bool m_sReleaseDragged;
   // The menu area in 2D coordinates, the whole screen, and the menu area in
   // whole pixels (48, 36, 544, 408 until a screen is made).
   static tQF2DBox m_sTRCScreen;

@@ -251,6 +251,8 @@ class tMenuLib {
   // The time (QFSys_GetTime) of a menu user's last highlight change; a user
   // outside 0-3 is reported and nothing is stored (it reads 0).
   void SetLastHighlightChangeTimeToNow(int32_t User);
+  // The user's last input time (-1: every user's) becomes now.
+  void SetLastInputTimeToNow(int32_t User);
   uint32_t GetLastHighlightChangeTime(int32_t User) const { return IsUser(User) ? m_LastHighlightChange[User] : 0; }
   // The pending change of screen: its target (null: none), its parameter and
   // whether it keeps the current screen open.

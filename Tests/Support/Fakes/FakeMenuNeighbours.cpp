@@ -5,7 +5,6 @@
 
 #include "MenuLib/MLAnim.h"
 #include "MenuLib/MLBaseControl.h"
-#include "MenuLib/MLHistory.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MLVideo.h"
 #include "Platform/GXHost.h"
@@ -119,20 +118,6 @@ void tMLBaseControl::SetSubTextID(uint16_t StringID, bool CopyText) {
   FakeMenu_Record(Line("SetSubTextID", GetName(), StringID) + (CopyText ? " copy" : ""));
   m_SubTextID = StringID;
 }
-
-// --- The history's changes of screen ---
-void tMLHistory::GoTo(tMLScreen* pScreen, int32_t Data1, void*, bool) {
-  FakeMenu_Record(Line("GoTo", NameOf(pScreen), Data1));
-  m_spCurrentScreen = pScreen;
-}
-
-int32_t tMLHistory::Prev(bool AllowNext, int32_t NumScreens) {
-  FakeMenu_Record(Line("Prev", AllowNext ? "true" : "false", NumScreens));
-  return 0;
-}
-
-void tMLHistory::CallLeaveEvent() { FakeMenu_Record(std::string("LeaveEvent ") + NameOf(m_pScreen)); }
-
 
 // --- The screen's post-processing ---
 tQFBitmap* QFScreen_GetPostProcessRT() { return State().m_pTarget; }

@@ -1,10 +1,9 @@
 // Recording fakes of what the menu library calls of modules and parts of the
 // menu framework that are not built yet: the control animations, the movie
 // controls, a screen's frame work, a control tree's fades and drawing, a
-// control's text ids, the history's changes of screen, and the screen's
-// post-processing.  Links in place of MLAnimPlaceholder, MLVideoPlaceholder,
-// MLScreenFramePlaceholder, MLControlFramePlaceholder, MLControlTextPlaceholder
-// and MLHistoryPlaceholder.  The screen's five post-processing calls are real
+// control's text ids, and the screen's post-processing.  Links in place of
+// MLAnimPlaceholder, MLVideoPlaceholder, MLScreenFramePlaceholder,
+// MLControlFramePlaceholder and MLControlTextPlaceholder.  The screen's five post-processing calls are real
 // (QFScreen/WII/MSScreenTarget.cpp, which defines nothing else): the fake's
 // object is linked before the engine's libraries, so the linker takes these
 // instead.

@@ -163,3 +163,9 @@ void tMenuLib::SetLastHighlightChangeTimeToNow(int32_t User) {
   if (!IsUser(User)) return;
   m_LastHighlightChange[User] = QFSys_GetTime();
 }
+
+void tMenuLib::SetLastInputTimeToNow(int32_t User) {
+  const uint32_t Now = QFSys_GetTime();
+  for (int32_t u = 0; u < MAXUSERS; ++u)
+    if (User == u || User == -1) m_sLastInputTime[u] = Now;
+}
