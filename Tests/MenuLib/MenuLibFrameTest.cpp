@@ -108,7 +108,7 @@ TEST_F(MenuLibFrame, OneUpdateCallsItsStepsInOrder) {
   m_pLib->Update(16.0f);
   EXPECT_EQ(FakeMenu_Log(),
             (std::vector<std::string>{"Advance 16", "Videos", "PreFrame a 0 0 0", "PreFrame c 0 0 0",
-                                      "Global PreFrame null 0 0 0", "GoTo c 5", "Process c",
+                                      "Global PreFrame null 0 0 0", "Process c",
                                       "UpdateTextAndPosition a", "UpdateTextAndPosition d", "StartFrame 16",
                                       "LoadingManager"}));
 
@@ -132,8 +132,9 @@ TEST_F(MenuLibFrame, OnlyTheLastGoToOfAFrameIsEnteredAtTheNextUpdate) {
   EXPECT_EQ(tMLHistory::GetCurrentScreen(), nullptr) << "nothing happens before the update";
   EXPECT_TRUE(FakeMenu_Log().empty());
   m_pLib->Update(16.0f);
-  EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Videos", "Global PreFrame null 0 0 0", "GoTo second 2",
-                                                      "Process second", "StartFrame 16"}));
+  EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Videos", "Global PreFrame null 0 0 0",
+                                                      "ResetNonVisibleTransitions second_root", "UpdateTextAndPosition second",
+                                                      "ClaimResources second_root", "Process second", "StartFrame 16"}));
   EXPECT_EQ(tMLHistory::GetCurrentScreen(), pSecond);
   EXPECT_TRUE(tMLHistory::GetOpenAsSubScreen()) << "the keep-open flag reaches the history";
   EXPECT_EQ(tMenuLib::GetGoToScreen(), nullptr);
@@ -172,8 +173,9 @@ TEST_F(MenuLibFrame, AGoToMadeWhileProcessingIsEnteredAtTheNextUpdate) {
   EXPECT_EQ(tMLHistory::GetCurrentScreen(), pHere);
   FakeMenu_ClearLog();
   m_pLib->Update(16.0f);
-  EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Videos", "Global PreFrame null 0 0 0", "GoTo there 9",
-                                                      "Process there", "StartFrame 16"}));
+  EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Videos", "Global PreFrame null 0 0 0",
+                                                      "ResetNonVisibleTransitions there_root", "UpdateTextAndPosition there",
+                                                      "ClaimResources there_root", "Process there", "StartFrame 16"}));
   EXPECT_FALSE(tMLHistory::GetOpenAsSubScreen());
 }
 

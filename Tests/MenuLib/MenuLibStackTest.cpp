@@ -161,8 +161,7 @@ TEST_F(MenuLibStack, RemovingWithAHistoryEntryRaisesItsLeaveEvent) {
   tMLHistory::m_sChangeScreenReason = tMLHistory::CHANGESCREEN_GOTO;
   m_pLib->RemoveScreen(Open[1], &Entry);
   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"ReleaseResources s1_root",
-                                                      "ResetNonVisibleTransitions s1_root", "LeaveEvent s1",
-}));
+                                                      "ResetNonVisibleTransitions s1_root", "CloseScreen s1 0 0 0"}));
   EXPECT_EQ(tMLHistory::GetChangeScreenReason(), tMLHistory::CHANGESCREEN_GOTO);
 }
 
