@@ -43,6 +43,32 @@ TEST_F(MLHistoryTest, GoToAndBackRestoresTheFirstScreen) {
   EXPECT_EQ(tMLHistory::GetCurrentScreen(), pA);
 }
 
+TEST_F(MLHistoryTest, ASubScreenKeepsItsParentOpenAndGoesBackToIt) {
+  tMLScreen* pA = MakeScreen("a", true);
+  tMLScreen* pSub = MakeScreen("sub", true);
+  tMLHistory::GoTo(pA, 0, nullptr, true);
+  tMLHistory::SetOpenAsSubScreen(true);
+  tMLHistory::GoTo(pSub, 0, nullptr, true);
+  tMLHistory::SetOpenAsSubScreen(false);
+  EXPECT_GE(m_pLib->GetScreenIndex(pA), 0) << "the parent stays open";
+  EXPECT_EQ(tMLHistory::GetPrevScreen(), pA);
+  const int32_t IndexOfA = m_pLib->GetScreenIndex(pA);
+  EXPECT_EQ(tMLHistory::Prev(true, 1), 1);
+  EXPECT_EQ(tMLHistory::GetCurrentScreen(), pA);
+  EXPECT_EQ(m_pLib->GetScreenIndex(pA), IndexOfA) << "not inserted again";
+  EXPECT_LT(m_pLib->GetScreenIndex(pSub), 0);
+}
+
+TEST_F(MLHistoryTest, ChangingToTheCurrentScreenDoesNothing) {
+  tMLScreen* pA = MakeScreen("a", true);
+  tMLHistory::GoTo(pA, 4, nullptr, true);
+  tMLHistory* pEntry = tMLHistory::GetRootHistory();
+  tMLHistory::ChangeScreen(tMLHistory::CHANGESCREEN_USER, pA, 9, nullptr, nullptr);
+  EXPECT_EQ(tMLHistory::GetRootHistory(), pEntry);
+  EXPECT_EQ(pEntry->m_Data1, 4);
+  EXPECT_EQ(tMLHistory::GetChangeScreenReason(), tMLHistory::CHANGESCREEN_GOTO);
+}
+
 TEST_F(MLHistoryTest, AGoToOfAScreenWithoutARootChangesNothing) {
   tMLScreen* pA = MakeScreen("a", true);
   tMLScreen* pBare = MakeScreen("bare", false);
