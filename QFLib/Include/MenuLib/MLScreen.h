@@ -150,6 +150,14 @@ class tMLScreen : public tQFAsset {
   tMLBaseControl* CheckCtrlInOpenMenuOrScreen(tMLBaseControl* pCtrl);
   static tMLBaseControl* MoveToNextQuickNavArea(int32_t User, int32_t ShortCut, int32_t SelectParam);
   bool MouseOver(int32_t User, tMLBaseControl* pOver);
+  // Closes the open tooltip (its text is cleared in any case).
+  static void CloseToolTip();
+  // The shortcut buttons the screens collected for the user since the last
+  // input poll; they are cleared.
+  static uint32_t GetAndZeroShortCutButtons(int32_t User);
+  // A direction was pressed: a highlight the pointer moved returns to the
+  // control it left.
+  void ReceivedDigitalInput(int32_t User);
 
   // --- Root, world and settings ---
   bool IsLoaded() const { return m_pRoot != nullptr && IsValid(); }

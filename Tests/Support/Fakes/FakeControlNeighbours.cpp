@@ -18,6 +18,7 @@ struct tState {
   bool m_bDataType = false;
   bool m_bChanged = false;
   void (*m_pFormattingHook)(tMLBaseControl*) = nullptr;
+  uint32_t m_ShortCutButtons[tMenuLib::MAXUSERS] = {};
 };
 
 tState& State() {
@@ -52,6 +53,7 @@ void FakeControls_Reset() {
   r.m_bDataType = false;
   r.m_bChanged = false;
   r.m_pFormattingHook = nullptr;
+  for (uint32_t& rButtons : r.m_ShortCutButtons) rButtons = 0;
 }
 
 std::vector<std::string> FakeControls_Log() {
@@ -77,6 +79,10 @@ void FakeControls_SetDataType(bool bExists, bool bChanged) {
 
 void FakeControls_SetFormattingHook(void (*pHook)(tMLBaseControl*)) { State().m_pFormattingHook = pHook; }
 
+void FakeControls_SetShortCutButtons(int32_t User, uint32_t Buttons) {
+  if (tMenuLib::IsUser(User)) State().m_ShortCutButtons[User] = Buttons;
+}
+
 // --- The screen ---
 void tMLScreen::CheckHighlight(int32_t StartUser, tMLBaseControl* pCtrl, tMLBaseControl* pMoveTo) {
   Record("CheckHighlight " + std::to_string(StartUser) + " " + NameOf(pCtrl) + " " + NameOf(pMoveTo));
@@ -85,6 +91,45 @@ void tMLScreen::CheckHighlight(int32_t StartUser, tMLBaseControl* pCtrl, tMLBase
 int32_t tMLScreen::GetNumberOfMenusOpenAbove() { return State().m_MenusOpenAbove; }
 
 tMLScreen* tMLScreen::GetUpdateTextAndPositionScreen() { return State().m_pRefreshScreen; }
+
+// --- The pop-up menus and tooltips ---
+void tMLScreen::OpenMenu(int32_t, tMLBaseControl*, tMLBaseControl*, int32_t, tMLBaseControl*, int32_t) {}
+
+void tMLScreen::CloseMenu(bool All, bool UpdateDS, int32_t Value, bool NoSound) {
+  Record("CloseMenu " + std::to_string(All) + " " + std::to_string(UpdateDS) + " " + std::to_string(Value) + " " +
+         std::to_string(NoSound));
+}
+
+void tMLScreen::SetAutoCloseMenu(bool) {}
+
+int32_t tMLScreen::GetNumMenusOpen() { return 0; }
+
+bool tMLScreen::IsMenuOpen(const tMLBaseControl*) { return false; }
+
+tMLBaseControl* tMLScreen::CheckCtrlInOpenMenuOrScreen(tMLBaseControl*) { return nullptr; }
+
+tMLBaseControl* tMLScreen::MoveToNextQuickNavArea(int32_t, int32_t, int32_t) { return nullptr; }
+
+bool tMLScreen::MouseOver(int32_t User, tMLBaseControl* pOver) {
+  Record(std::string("MouseOver ") + GetName() + " " + std::to_string(User) + " " + NameOf(pOver));
+  return false;
+}
+
+void tMLScreen::CloseToolTip() { Record("CloseToolTip"); }
+
+// --- Shortcuts and the pointer highlight ---
+uint32_t tMLScreen::GetAndZeroShortCutButtons(int32_t User) {
+  if (!tMenuLib::IsUser(User)) return 0;
+  tState& r = State();
+  std::lock_guard<std::mutex> Lock(r.m_Mutex);
+  const uint32_t Buttons = r.m_ShortCutButtons[User];
+  r.m_ShortCutButtons[User] = 0;
+  return Buttons;
+}
+
+void tMLScreen::ReceivedDigitalInput(int32_t User) {
+  Record(std::string("ReceivedDigitalInput ") + GetName() + " " + std::to_string(User));
+}
 
 // --- The control's neighbours ---
 tMLBaseControl::tDataType* tMLBaseControl::tDataType::GetDataType(int32_t Index) {

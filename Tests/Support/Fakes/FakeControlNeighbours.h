@@ -1,8 +1,11 @@
-// Recording fakes of what a control calls of parts of the menu framework
-// that are not built yet: a screen's highlight handling and refresh
-// bookkeeping, the control's data types, text layout, boundary drawing and
-// hit tests, the copying of its animations, and a table cell's sorting.
-// Links in place of MLScreenHighlightPlaceholder, MLScreenRefreshPlaceholder,
+// Recording fakes of what a control, a screen and the menu users call of
+// parts of the menu framework that are not built yet: a screen's highlight
+// handling and refresh bookkeeping, the pop-up menus and tooltips, the
+// shortcut buttons and the return from the pointer highlight, the control's
+// data types, text layout, boundary drawing and hit tests, the copying of its
+// animations, and a table cell's sorting.  Links in place of
+// MLScreenHighlightPlaceholder, MLScreenRefreshPlaceholder,
+// MLScreenMenusPlaceholder, MLScreenInteractionPlaceholder,
 // MLControlNeighboursPlaceholder, MLAnimCopyPlaceholder and
 // MLTablePlaceholder.
 //
@@ -14,7 +17,10 @@
 // Lines: "CheckHighlight <user> <control> <move to or null>",
 // "UpdateText <control>", "CalculateFormatting <control>",
 // "DrawBoundary <control> <colour in hex>", "CopyList <control>",
-// "SetSortColumn <cell> <column> <direction>".
+// "SetSortColumn <cell> <column> <direction>", "CloseToolTip",
+// "ReceivedDigitalInput <screen> <user>", "CloseMenu <all> <update ds>
+// <value> <no sound>", "MouseOver <screen> <user> <control or null>".  The
+// other menu operations answer as the placeholders do (no menu open).
 #pragma once
 
 #include <cstdint>
@@ -25,7 +31,7 @@ class tMLBaseControl;
 class tMLScreen;
 
 // Empty log; no menus open above, no screen being refreshed, no data type,
-// no formatting hook.
+// no formatting hook, no shortcut buttons.
 void FakeControls_Reset();
 std::vector<std::string> FakeControls_Log();
 void FakeControls_ClearLog();
@@ -40,3 +46,5 @@ void FakeControls_SetDataType(bool bExists, bool bChanged);
 // A function CalculateFormatting calls after recording (null: none), standing
 // for the layout that finds a text's links.
 void FakeControls_SetFormattingHook(void (*pHook)(tMLBaseControl* pCtrl));
+// What the next tMLScreen::GetAndZeroShortCutButtons(User) answers (once).
+void FakeControls_SetShortCutButtons(int32_t User, uint32_t Buttons);
