@@ -61,6 +61,11 @@ void tRecordingRoot::ReleaseResources() {
   tMLBaseControl::ReleaseResources();
 }
 
+void tRecordingRoot::SetTextFromData(bool UpdateThisControl) {
+  FakeMenu_Record(std::string("SetTextFromData ") + GetName() + (UpdateThisControl ? " 1" : " 0"));
+  tMLBaseControl::SetTextFromData(UpdateThisControl);
+}
+
 void tRecordingRoot::ClaimResources() {
   FakeMenu_Record(std::string("ClaimResources ") + GetName());
   tMLBaseControl::ClaimResources();
@@ -128,6 +133,7 @@ void MenuLibFixture::TearDown() {
   for (int32_t Event = 0; Event < tMenuLib::EVENT_NUMEVENTS; ++Event)
     tMLScreen::SetGlobalEvent(static_cast<tMenuLib::tEvents>(Event), nullptr);
   tMLHistory::m_spCurrentScreen = nullptr;
+  tMLScreen::m_spUpdateTextAndPositionScreen = nullptr;
   tMLHistory::m_sOpenAsSubScreen = false;
   tMLHistory::m_sChangeScreenReason = tMLHistory::CHANGESCREEN_GOTO;
   tMenuLib::m_pGoToScreen = nullptr;

@@ -34,13 +34,14 @@ class tTestScreen : public tMLScreen {
   void ReleaseHistory(int32_t Data1, void* pHistory) override;
 };
 
-// A root control that records "ReleaseResources <name>" and "ClaimResources
-// <name>" before passing the calls on.
+// A root control that records "ReleaseResources <name>", "ClaimResources
+// <name>" and "SetTextFromData <name> <0 or 1>" before passing the calls on.
 class tRecordingRoot : public tMLBaseControl {
  public:
   explicit tRecordingRoot(const char* pName) : tMLBaseControl(pName, nullptr, BASE, false) {}
   void ReleaseResources() override;
   void ClaimResources() override;
+  void SetTextFromData(bool UpdateThisControl) override;
 };
 
 // A cursor that keeps the input user it is given.

@@ -1,6 +1,6 @@
 // Placeholder of the highlight rules until they are built: every control
-// accepts the highlight, none is found by a search, and setting or resetting
-// a screen's highlight stores it without telling anyone.
+// accepts the highlight, none is found by a search or scrolled into view, and
+// setting or resetting a screen's highlight stores it without telling anyone.
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLScreen.h"
 
@@ -14,3 +14,5 @@ void tMLScreen::SetHighlight(int32_t User, tHighlightChangeReason, tMLBaseContro
 }
 
 void tMLScreen::ResetHighlight(int32_t) {}
+
+void tMLBaseControl::EnsureVisible(tMLBaseControl*, bool) {}

@@ -11,7 +11,6 @@
 #include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFDebug/QFDebug.h"
-#include "QFSnd/QFSnd.h"
 #include "XQMem/XQMem.h"
 
 constinit tMLScreen* tMLHistory::m_spCurrentScreen = nullptr;
@@ -30,13 +29,6 @@ namespace {
 
 // No default cursor for a highlight search.
 constexpr int32_t DEFCURSOR_NONE = 0;
-// Sounds of the menus play at full volume with these flags.
-constexpr float SOUND_VOLUME = 1.0f;
-constexpr uint32_t SOUND_FLAGS = 2;
-
-void PlayNamedSound(const char* pName) {
-  if (tQFSnd* pSnd = tQFSnd::Get()) pSnd->Play(pName, SOUND_VOLUME, SOUND_FLAGS);
-}
 
 tMLHistory* DeepestChild(tMLHistory* pEntry) {
   while (pEntry && pEntry->m_pChild) pEntry = pEntry->m_pChild;
@@ -174,7 +166,7 @@ void tMLHistory::ChangeScreen(tChangeScreenReason Reason, tMLScreen* pScreen, in
 }
 
 int32_t tMLHistory::Prev(bool AllowNext, int32_t NumScreens) {
-  PlayNamedSound("UI_GENERIC_RELEASED_BACK_1");
+  tMLScreen::PlayMenuSound("UI_GENERIC_RELEASED_BACK_1");
   tMenuLib* pLib = tMenuLib::Get();
   int32_t Steps = 0;
   for (int32_t i = 0; i < NumScreens; ++i) {
@@ -229,7 +221,7 @@ void tMLHistory::CallLeaveEvent() {
 
 void tMLHistory::PlaySound() {
   if (!m_spPlaySound) return;
-  PlayNamedSound(m_spPlaySound);
+  tMLScreen::PlayMenuSound(m_spPlaySound);
   m_spPlaySound = nullptr;
 }
 

@@ -117,6 +117,7 @@ tMLScreen::tMLScreen(const char* pName, bool, bool RegAsset)
 tMLScreen::~tMLScreen() {
   if (m_spRootScreen == this) m_spRootScreen = nullptr;
   m_pRoot = nullptr;
+  RemoveAllShadows();
   if (m_pWorldNode) {
     if (tQFWorldNode_Base* pParent = m_pWorldNode->GetpParent())
       static_cast<tQFWorldNode_List*>(pParent)->RemoveChild(m_pWorldNode);
