@@ -13,20 +13,7 @@
 
 namespace {
 
-class MLHistoryTest : public MenuLibFixture {
- protected:
-  void TearDown() override {
-    // Close what the history opened, then drop its entries.
-    while (tMLHistory* pRoot = tMLHistory::GetRootHistory()) {
-      for (tMLHistory* p = pRoot; p; p = p->m_pChild)
-        if (p->m_pScreen) m_pLib->RemoveScreen(p->m_pScreen, nullptr);
-      delete pRoot;
-    }
-    while (tMLHistory::m_spFirstEntry) delete tMLHistory::m_spFirstEntry;
-    tMLHistory::m_spCurrentScreen = nullptr;
-    MenuLibFixture::TearDown();
-  }
-};
+class MLHistoryTest : public MenuLibFixture {};
 
 TEST_F(MLHistoryTest, GoToAndBackRestoresTheFirstScreen) {
   tMLScreen* pA = MakeScreen("a", true);

@@ -14,7 +14,7 @@
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MLStyle.h"
 #include "MenuLib/MenuLib.h"
-#include "MenuLibTestSupport.h"
+#include "MenuUsersFixture.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFInput/MSInput.h"
 #include "QFSys/QFSys.h"
@@ -58,89 +58,20 @@ class tCountingCursor : public tQFCursorI {
   bool m_bMoved = false;
 };
 
-class MenuUsersFixture : public MenuLibFixture {
+class MLUsers : public MenuUsersFixture {
  protected:
   void SetUp() override {
-    MenuLibFixture::SetUp();
-    // The input fixture deletes the current cursor; the library's is a static.
-    tQFCursor::SetCursor(nullptr, false);
-    m_pInput = std::make_unique<InputFixture>();
-    m_pLib->ResetUsers();
-    m_SavedCursor = m_pLib->GetCursor(0);
-    m_pLib->SetCursor(0, nullptr);
-    m_pLib->SetInsertionUserMask(1);
-    m_pLib->SetIgnoreInput(false);
-    m_pLib->SetDigitalLockTimeOut(0);
-    FakeControls_Reset();
+    MenuUsersFixture::SetUp();
     PadReports().clear();
     g_QFCB_UsersPadRemoved.AddFn(OnRemoved, nullptr);
     g_QFCB_UsersPadInserted.AddFn(OnInserted, nullptr);
-    m_Clock.AdvanceMilliseconds(10000);
   }
   void TearDown() override {
     g_QFCB_UsersPadRemoved.RemoveFn(OnRemoved, nullptr);
     g_QFCB_UsersPadInserted.RemoveFn(OnInserted, nullptr);
-    for (tMLBaseControl* pCtrl : m_Controls) QFDelete(pCtrl);
-    for (tMLStyle* pStyle : m_Styles) pStyle->Release();
-    m_pLib->ResetUsers();
-    m_pLib->SetIgnoreInput(false);
-    m_pLib->SetInsertionUserMask(1);
-    m_pLib->SetDigitalLockTimeOut(0);
-    m_pLib->SetCursor(0, m_SavedCursor);
-    m_pInput.reset();
-    tQFCursor::SetCursor(&MenuLibTest_Cursor(), false);
-    MenuLibFixture::TearDown();
+    MenuUsersFixture::TearDown();
   }
-
-  // One frame: the channels' samples (a channel's held buttons, or resting),
-  // the input layer's poll at the frame's end, the menus' poll, one frame of
-  // time.
-  void Frame(std::initializer_list<std::pair<int32_t, uint32_t>> Held = {}) {
-    // A connected channel repeats its last sample: the others rest.
-    for (int32_t Channel = 0; Channel < 4; ++Channel) {
-      if ((m_Connected & (1u << Channel)) == 0) continue;
-      uint32_t Buttons = 0;
-      for (const auto& rHeld : Held)
-        if (rHeld.first == Channel) Buttons = rHeld.second;
-      m_pInput->Press(Channel, Buttons);
-    }
-    m_pInput->Poll();
-    m_pLib->PollInput();
-    m_Clock.AdvanceTicks(OSMicrosecondsToTicks(16667));
-  }
-  // A screen that is the history's current screen, with a highlighted
-  // control for user 0 (its style auto-repeats when asked).
-  tMLBaseControl* CurrentScreenWithHighlight(bool bAutoRepeat) {
-    tMLScreen* pScreen = MakeScreen("cur", true);
-    tMLHistory::m_spCurrentScreen = pScreen;
-    tMLBaseControl* pCtrl = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLBaseControl("item", nullptr, tMLBaseControl::BASE, false);
-    m_Controls.push_back(pCtrl);
-    tMLStyle* pStyle = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLStyle("itemstyle", "", true, 1, 60);
-    m_Styles.push_back(pStyle);
-    pStyle->SetAutoRepeat(bAutoRepeat);
-    pCtrl->SetStyle(pStyle, false);
-    pScreen->m_pHighlighted[0] = pCtrl;
-    return pCtrl;
-  }
-
-  void Connect(int32_t Channel) {
-    m_pInput->Connect(Channel);
-    m_Connected |= 1u << Channel;
-  }
-  void Disconnect(int32_t Channel) {
-    HostKPADSetConnected(Channel, false);
-    m_Connected &= ~(1u << Channel);
-  }
-
-  std::unique_ptr<InputFixture> m_pInput;
-  uint32_t m_Connected = 0;
-  FakeClock m_Clock;
-  tQFCursor* m_SavedCursor = nullptr;
-  std::vector<tMLBaseControl*> m_Controls;
-  std::vector<tMLStyle*> m_Styles;
 };
-
-class MLUsers : public MenuUsersFixture {};
 class MLDebounce : public MenuUsersFixture {
  protected:
   // The polls (0-based) on which the buttons were reported, over Count

@@ -86,6 +86,11 @@ MenuLibDrawing::~MenuLibDrawing() {
   tTEV::Shutdown();
 }
 
+std::vector<std::string>& SoundLog() {
+  static std::vector<std::string> s_Log;
+  return s_Log;
+}
+
 tRecordingCursor& MenuLibTest_Cursor() {
   static tRecordingCursor s_Cursor;
   return s_Cursor;
@@ -129,6 +134,13 @@ void MenuLibFixture::SetUp() {
 }
 
 void MenuLibFixture::TearDown() {
+  // Close what the history opened, then drop its entries.
+  while (tMLHistory* pRoot = tMLHistory::GetRootHistory()) {
+    for (tMLHistory* p = pRoot; p; p = p->m_pChild)
+      if (p->m_pScreen) m_pLib->RemoveScreen(p->m_pScreen, nullptr);
+    delete pRoot;
+  }
+  while (tMLHistory::m_spFirstEntry) delete tMLHistory::m_spFirstEntry;
   while (m_pLib->GetNumScreens() > 0) m_pLib->RemoveScreen(0, nullptr);
   for (int32_t Event = 0; Event < tMenuLib::EVENT_NUMEVENTS; ++Event)
     tMLScreen::SetGlobalEvent(static_cast<tMenuLib::tEvents>(Event), nullptr);
