@@ -133,7 +133,7 @@ void MenuLibFixture::SetUp() {
   tQFAssetPool::CreateGroup(m_GroupPath.c_str(), true);
 }
 
-void MenuLibFixture::TearDown() {
+void MenuLibFixture::CloseScreens() {
   // Close what the history opened, then drop its entries.
   while (tMLHistory* pRoot = tMLHistory::GetRootHistory()) {
     for (tMLHistory* p = pRoot; p; p = p->m_pChild)
@@ -142,6 +142,10 @@ void MenuLibFixture::TearDown() {
   }
   while (tMLHistory::m_spFirstEntry) delete tMLHistory::m_spFirstEntry;
   while (m_pLib->GetNumScreens() > 0) m_pLib->RemoveScreen(0, nullptr);
+}
+
+void MenuLibFixture::TearDown() {
+  CloseScreens();
   for (int32_t Event = 0; Event < tMenuLib::EVENT_NUMEVENTS; ++Event)
     tMLScreen::SetGlobalEvent(static_cast<tMenuLib::tEvents>(Event), nullptr);
   tMLHistory::m_spCurrentScreen = nullptr;

@@ -139,6 +139,9 @@ class MenuLibFixture : public ::testing::Test {
   void RecordEvents(tMLScreen* pScreen, std::initializer_list<tMenuLib::tEvents> Events);
   // Installs recording global handlers for those events.
   void RecordGlobalEvents(std::initializer_list<tMenuLib::tEvents> Events);
+  // Closes every open screen and drops the history (TearDown does it; a
+  // fixture that frees controls first calls it before).
+  void CloseScreens();
   // The open screens' names, bottom first.
   std::vector<std::string> StackNames() const;
   // The development build reported Text; the release build reports nothing.

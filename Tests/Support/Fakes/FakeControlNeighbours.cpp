@@ -15,6 +15,7 @@ struct tState {
   std::vector<std::string> m_Log;
   const tMLBaseControl* m_pRefusesHighlight = nullptr;
   int32_t m_InitFadeAnswer = 0;
+  tMLBaseControl* m_pFirstHighlightable = nullptr;
   bool m_bDataType = false;
   bool m_bChanged = false;
   void (*m_pFormattingHook)(tMLBaseControl*) = nullptr;
@@ -50,6 +51,7 @@ void FakeControls_Reset() {
   r.m_Log.clear();
   r.m_pRefusesHighlight = nullptr;
   r.m_InitFadeAnswer = 0;
+  r.m_pFirstHighlightable = nullptr;
   r.m_bDataType = false;
   r.m_bChanged = false;
   r.m_pFormattingHook = nullptr;
@@ -72,6 +74,8 @@ void FakeControls_SetRefusesHighlight(const tMLBaseControl* pCtrl) { State().m_p
 
 void FakeControls_SetInitFadeAnswer(int32_t Answer) { State().m_InitFadeAnswer = Answer; }
 
+void FakeControls_SetFirstHighlightable(tMLBaseControl* pCtrl) { State().m_pFirstHighlightable = pCtrl; }
+
 void FakeControls_SetDataType(bool bExists, bool bChanged) {
   State().m_bDataType = bExists;
   State().m_bChanged = bChanged;
@@ -93,7 +97,9 @@ bool tMLBaseControl::GetAcceptHighlight(bool, int32_t, bool, bool, int32_t) {
   return this != State().m_pRefusesHighlight;
 }
 
-tMLBaseControl* tMLBaseControl::FindHighlightableControl(int32_t, bool, int32_t) { return nullptr; }
+tMLBaseControl* tMLBaseControl::FindHighlightableControl(int32_t, bool, int32_t) {
+  return State().m_pFirstHighlightable;
+}
 
 void tMLBaseControl::EnsureVisible(tMLBaseControl* pSecondary, bool ReCentre) {
   Record("EnsureVisible " + std::string(GetName()) + " " + NameOf(pSecondary) + " " + std::to_string(ReCentre));

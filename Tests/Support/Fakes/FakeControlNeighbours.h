@@ -26,8 +26,8 @@
 // <fade>", "SetCheckedTransition <control> <transition>", "SetCursor <user>
 // <x> <y>", "Movement <user>", "ShortCutsPreMove <user>", "ShortCutsPostMove
 // <user>", "NormalSelection <user>", "MenuSelection <user> <open menu>",
-// "Scan <control or null> <level>".  SetHighlight stores the highlight; no
-// control is found by a search, no menu is open and Movement answers false.
+// "Scan <control or null> <level>".  SetHighlight stores the highlight; a
+// search finds what the test sets, no menu is open and Movement answers false.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +48,8 @@ void FakeControls_ClearLog();
 void FakeControls_SetRefusesHighlight(const tMLBaseControl* pCtrl);
 // What InitFade answers (the fade start left pending; 0 at first).
 void FakeControls_SetInitFadeAnswer(int32_t Answer);
+// What every control's FindHighlightableControl answers (null at first).
+void FakeControls_SetFirstHighlightable(tMLBaseControl* pCtrl);
 // With bExists every data-type index other than 255 names a data type whose
 // UpdateText records and answers bChanged.
 void FakeControls_SetDataType(bool bExists, bool bChanged);
