@@ -276,6 +276,17 @@ TEST_F(MLScreenProcess, AHighlightThatCannotStayIsMovedUnlessTheWholeScreenIsOff
     FakeControls_SetRefusesHighlight(nullptr);
   }
 
+  // A disabled highlight that stays (the screen is off) stays disabled; an
+  // enabled one goes back to NORMAL and then OVER.
+  m_pItem->SetState(DISABLED);
+  pRoot->SetVisible(false);
+  pScreen->Process();
+  EXPECT_EQ(m_pItem->GetState(), DISABLED);
+  pRoot->SetVisible(true);
+  m_pItem->SetState(CLICKED);
+  pScreen->Process();
+  EXPECT_EQ(m_pItem->GetState(), OVER);
+
   // A highlighted root keeps its highlight whatever happens to it.
   pScreen->m_pHighlighted[0] = pRoot;
   pRoot->SetVisible(false);
