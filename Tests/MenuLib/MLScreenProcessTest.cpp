@@ -489,8 +489,13 @@ TEST_F(MLScreenProcess, AccessorsOfTheSharedState) {
   for (int32_t User : {-1, 4}) {
     tMLScreen::EnsureHighlightVisible(User);
     tMLScreen::DelayedSetHighlight(User, pScreen->GetRoot(), 0);
+    pScreen->StoreOldHighlight(User, pScreen->GetRoot(), pScreen->GetRoot());
     EXPECT_EQ(tMLScreen::GetDragging(User), nullptr);
+    EXPECT_EQ(pScreen->GetHighlighted(User), nullptr);
+    EXPECT_EQ(pScreen->GetHighlightedBeforeMouseOver(User), nullptr);
   }
+  EXPECT_EQ(pScreen->GetOldHighlight().m_pParent, nullptr) << "nothing stored";
+  ExpectMessage("User>=0");
   EXPECT_EQ(tMLScreen::m_sEnsureHighlightVisible, 0u) << "users outside 0-3 change nothing";
   EXPECT_EQ(tMLScreen::m_sDelayedHighlights, 0u);
   tMLScreen::EnsureHighlightVisible(2);

@@ -262,8 +262,9 @@ class tMLScreen : public tQFAsset {
     return tMenuLib::IsUser(User) ? m_pHighlightBeforeMouseOver[User] : nullptr;
   }
   tMLOldHighlight& GetOldHighlight() { return m_OldHighlight; }
+  // A user outside 0-3 stores nothing.
   void StoreOldHighlight(int32_t User, tMLBaseControl* pParent, tMLBaseControl* pHighlighted) {
-    m_OldHighlight.Store(User, pParent, pHighlighted);
+    if (tMenuLib::IsUser(User)) m_OldHighlight.Store(User, pParent, pHighlighted);
   }
   void CopyOldHighlightFrom(const tMLOldHighlight* pFrom) { m_OldHighlight.CopyFrom(pFrom); }
   void ClearHighlightHistory(int32_t User) { m_OldHighlight.ClearHighlightHistory(User); }
