@@ -228,7 +228,6 @@ void tMLScreen::KeepHighlight(int32_t User) {
 }
 
 void tMLScreen::UserInput(int32_t User) {
-  tMenuLib* pLib = tMenuLib::Get();
   const bool bWasDragging = m_spSelectDown[User] != nullptr;
   bool bResizing = false;
 #if !ORBIAN_RELEASE_BUILD
@@ -247,10 +246,9 @@ void tMLScreen::UserInput(int32_t User) {
       NormalSelection(User);
     }
 #if !ORBIAN_RELEASE_BUILD
-    if ((pLib->GetNoDebounceButtons(User) & SNAPSHOT_BUTTONS) == SNAPSHOT_BUTTONS) QFScreen_SnapShot();
+    if ((tMenuLib::Get()->GetNoDebounceButtons(User) & SNAPSHOT_BUTTONS) == SNAPSHOT_BUTTONS) QFScreen_SnapShot();
 #endif
   }
-  (void)pLib;
   if (tMLBaseControl* pHigh = m_pHighlighted[User]; pHigh && pHigh->GetState() == NORMAL) {
     const int32_t Top = GetNumMenusOpen();
     const bool bDraggingBar = Top >= 0 && Top < MAXLEVELS && m_pScrollingBar[Top][User];
