@@ -26,7 +26,7 @@ class AwardRules : public ProgressionTest {
   void SetUp() override {
     ProgressionTest::SetUp();
     LoadQuest();
-    FakeMenuLib_SetCurrentUser(0, 0);  // input user 0 has the profile
+    tMenuLib::Get()->SetCurrentUser(0, 0);  // input user 0 has the profile
   }
   tRules& Rules() { return tRules::Get(); }
   // Writes the awards as "awards.xml" and loads them.
@@ -60,7 +60,7 @@ TEST_F(AwardRules, GrantedOnTheSaveAfterEveryRuleHolds) {
 
   // Only menu user 0's player has the profile: with nobody bound, nothing.
   Record().m_AchievementsCompleted[12] = false;
-  FakeMenuLib_ClearUsers();
+  tMenuLib::Get()->ResetUsers();
   EXPECT_EQ(Rules().Process(P()), 0);
   // The program's own progression is the database's.
   EXPECT_EQ(Rules().Process(), 0);

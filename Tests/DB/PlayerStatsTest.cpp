@@ -103,7 +103,7 @@ TEST_F(PlayerStats, GuestQueriesAnswerNothingWithoutAGamer) {
   pSession->SetGameMode(tGameSession::Quiz);
   pSession->GetTeam(0)->AddMember(pSession->GetParticipant(pSession->AddParticipant(0)));
   pSession->GetTeam(1)->AddMember(pSession->GetParticipant(pSession->AddParticipant(2)));
-  FakeMenuLib_SetCurrentUser(0, 0);
+  tMenuLib::Get()->SetCurrentUser(0, 0);
   const tProgression::tQuery Guests[] = {
       &tProgression::GetNumMultiplayerQuizModeGamesWon, &tProgression::GetNumMultiplayerQuizModeGamesPlayed,
       &tProgression::GetNumFastAnswers,                 &tProgression::GetPlayedMediumQuiz,
@@ -178,8 +178,8 @@ TEST_F(PlayerStats, ProfileQueries) {
       {"clues", &tProgression::GetDecryptedCount, 0, 1},
   };
   // Menu user 0 plays with input user 2: only player 2 has the profile.
-  FakeMenuLib_SetCurrentUser(0, 2);
-  FakeMenuLib_SetCurrentUser(1, 1);
+  tMenuLib::Get()->SetCurrentUser(0, 2);
+  tMenuLib::Get()->SetCurrentUser(1, 1);
   for (const auto& c : Cases) {
     EXPECT_EQ((P().*c.m_pQuery)(2, c.m_Parameter), c.m_Expected) << c.m_pName;
     const int32_t Nobody = c.m_pQuery == &tProgression::GetRemainingMissingPiecesForSeries ? -1 : 0;
@@ -205,7 +205,7 @@ series { series_id 2 }
 series { series_id 7 }
 series { series_id 3 }
 )"));
-  FakeMenuLib_SetCurrentUser(0, 1);
+  tMenuLib::Get()->SetCurrentUser(0, 1);
   FakeJigsaw_SetPiecesLeft(9);
   const tAchievementRules::tAwardVariable* pVariable =
       tAchievementRules::Get().FindVariable("[NUM_REMAINING_MISSING_JIGSAW_PIECES(7)]");

@@ -10,7 +10,7 @@
 #include "Achievements/AchievementRules.h"
 #include "ContentFixture.h"
 #include "Session/GameSession.h"
-#include "Support/Fakes/FakeMenuLibUsers.h"
+#include "MenuLib/MenuLib.h"
 #include "Support/Fakes/FakeProgressionNeighbours.h"
 
 // One series of five episodes in two unlock levels (1 and 5 are the roots;
@@ -47,7 +47,7 @@ class ProgressionTest : public ContentTest {
   void SetUp() override {
     ContentTest::SetUp();
     FakeProgressionNeighbours_Reset();
-    FakeMenuLib_ClearUsers();
+    tMenuLib::Get()->ResetUsers();
     tAchievementRules::Get().Clear();
     tGameSession::Get()->CloseGameSession();
     tDBPackage::tProgression::SetDebugPercentComplete(0);
@@ -59,7 +59,7 @@ class ProgressionTest : public ContentTest {
     tDBPackage::tProgression::SetDebugPercentComplete(0);
     tAchievementRules::Get().Clear();
     tGameSession::Get()->CloseGameSession();
-    FakeMenuLib_ClearUsers();
+    tMenuLib::Get()->ResetUsers();
     FakeProgressionNeighbours_Reset();
     Profile()->Initialise(0);
     ContentTest::TearDown();

@@ -10,7 +10,7 @@
 #include "DB/DBPackage.h"
 #include "DBPackFormat.h"
 #include "SaveGame/OrbianSaveSystem.h"
-#include "Support/Fakes/FakeMenuLibUsers.h"
+#include "MenuLib/MenuLib.h"
 #include "Support/FuzzFileLayer.h"
 
 inline std::vector<uint8_t> FuzzProgressionPackage() {
@@ -45,5 +45,5 @@ inline void FuzzProgression_Start(const TempFolder& Root, tDBPackage& rDB) {
   const std::vector<uint8_t> Bytes = FuzzProgressionPackage();
   if (!rDB.LoadFromBuffer(1, Bytes.data(), static_cast<int32_t>(Bytes.size()))) __builtin_trap();
   tOrbianSaveSystem::Get()->SetActiveProfile(0);
-  FakeMenuLib_SetCurrentUser(0, 1);
+  tMenuLib::Get()->SetCurrentUser(0, 1);
 }

@@ -463,16 +463,17 @@ TEST_F(MLBindings, ScreenNeighboursAreAsked) {
   pStyle->SetShortCutAction(tMLStyle::SHORTCUTACTION_GOTO);
   pStyle->SetShortCutDistance(1);
   p->SetStyle(pStyle, false);
-  FakeControls_SetMenusOpenAbove(2);
+  tMLScreen::m_sNumMenusOpenAbove = 2;
   p->SetTextFromData(true);
   EXPECT_TRUE(p->GetDisabled());
-  FakeControls_SetMenusOpenAbove(1);
+  tMLScreen::m_sNumMenusOpenAbove = 1;
   p->SetTextFromData(true);
   EXPECT_FALSE(p->GetDisabled());
   pStyle->SetShortCutAction(tMLStyle::SHORTCUTACTION_AREA);
-  FakeControls_SetMenusOpenAbove(5);
+  tMLScreen::m_sNumMenusOpenAbove = 5;
   p->SetTextFromData(true);
   EXPECT_FALSE(p->GetDisabled());
+  tMLScreen::m_sNumMenusOpenAbove = 0;
   p->SetStyle(nullptr, false);
   pStyle->Release();
 }
@@ -488,7 +489,7 @@ TEST_F(MLBindings, TheRefreshPassRegeneratesVisibleTextsAndMarksHiddenOnes) {
   pEditing->SetEditing(true);
   pHidden->SetVisible(false);
   FakeControls_SetDataType(true, false);
-  FakeControls_SetRefreshScreen(pScreen);
+  tMLScreen::m_spUpdateTextAndPositionScreen = pScreen;
   pScreen->RemoveUpdate(0xFFFFFFFF);
   FakeControls_ClearLog();
   pRoot->SetTextFromData(true);

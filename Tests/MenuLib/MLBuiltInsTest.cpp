@@ -9,6 +9,7 @@
 
 #include "ControlTestSupport.h"
 #include "MenuLib/MLFunc.h"
+#include "MenuLib/MLHistory.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MLTable.h"
 #include "Platform/GX.h"
@@ -68,12 +69,30 @@ TEST_F(MLBuiltIns, GoToAndSOpenRequestTheirTargetWithTheSelectParameter) {
 }
 
 TEST_F(MLBuiltIns, PrevGoesBackWithNextAllowedOnlyForParameterZero) {
+  tMLScreen* pA = nullptr;
+  tMLScreen* pB = nullptr;
+  tMLScreen* pC = nullptr;
+  MakeScreenTree("ha", &pA);
+  MakeScreenTree("hb", &pB);
+  MakeScreenTree("hc", &pC);
+  for (tMLScreen* pScreen : {pA, pB, pC}) tMLHistory::GoTo(pScreen, 0, nullptr, true);
   tMLBaseControl* pBack = MakeCtrl("back");
+  // Parameter 0: back one screen, the entry left stays ahead.
   Call("//MenuLib/FPrev", pBack, ACTION_MAINACTION);
+  EXPECT_EQ(tMLHistory::GetCurrentScreen(), pB);
+  ASSERT_NE(tMLHistory::GetRootHistory(), nullptr);
+  EXPECT_NE(tMLHistory::GetRootHistory()->GetNext(), nullptr);
+  // Another parameter: back one screen, the entries ahead are dropped.
   pBack->SetSelectFnParam(3);
   Call("//MenuLib/FPrev", pBack, ACTION_MAINACTION);
+  EXPECT_EQ(tMLHistory::GetCurrentScreen(), pA);
+  EXPECT_EQ(tMLHistory::GetRootHistory()->GetNext(), nullptr);
+  // Only the main action goes back.
   Call("//MenuLib/FPrev", pBack, ACTION_CHECKED);
-  EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Prev true 1", "Prev false 1"}));
+  EXPECT_EQ(tMLHistory::GetCurrentScreen(), pA);
+  tMenuLib::Get()->RemoveScreen(pA, tMLHistory::GetRootHistory());
+  delete tMLHistory::GetRootHistory();
+  tMLHistory::m_spCurrentScreen = nullptr;
 }
 
 TEST_F(MLBuiltIns, IncAndDecStayBetweenZeroAndTheParameterAndRefreshTheScreen) {

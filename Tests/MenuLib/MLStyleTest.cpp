@@ -665,46 +665,6 @@ TEST_F(MLStyleShortCuts, ThePreviewListsTheStyleAndEachSet) {
 // ---------------------------------------------------------------------------
 namespace {
 
-std::vector<std::string>& SoundLog() {
-  static std::vector<std::string> s_Log;
-  return s_Log;
-}
-
-// A sound handle that records what is done with it.
-class tRecordingHandle : public tQFSnd_Handle {
- public:
-  bool GetAttribute(const char*, float*) override { return false; }
-  tQFSnd::tError SetAttribute(const char*, float) override { return tQFSnd::ERR_OK; }
-  void Pause(bool) override {}
-  void Stop(int32_t FadeTime) override { SoundLog().push_back("Stop " + std::to_string(FadeTime)); }
-  void Start() override { SoundLog().push_back("Start"); }
-  void Release() override { SoundLog().push_back("Release"); }
-  tQFSnd::tState GetState() override { return tQFSnd::PLAYING; }
-  void SetStatusCallBack(tQFSnd_StatusCallBack) override {}
-  void SetPosition(qfvector*) override {}
-  void SetVelocity(qfvector*) override {}
-  void QueueSound(tQFSnd_Handle*) override {}
-  const char* GetStateString() override { return "PLAYING"; }
-  bool IsValid() override { return true; }
-  void AddAutomationPoint(const char*, float, float, tQFSnd::tAutomationType) override {}
-  void ClearAutomation() override {}
-};
-
-// The sound interface, recording plays and claims with their volume and
-// flags.
-class tRecordingSnd : public tQFSndNull {
- public:
-  tQFSnd_Handle* Claim(const char* pEffectID, float Volume, uint32_t Flags) override {
-    SoundLog().push_back("Claim " + std::string(pEffectID) + " " + std::to_string(Volume) + " " + std::to_string(Flags));
-    return &m_Handle;
-  }
-  tQFSnd_Handle* Play(const char* pEffectID, float Volume, uint32_t Flags) override {
-    SoundLog().push_back("Play " + std::string(pEffectID) + " " + std::to_string(Volume) + " " + std::to_string(Flags));
-    return nullptr;
-  }
-  tRecordingHandle m_Handle;
-};
-
 class MLStyleSounds : public StyleFixture {
  protected:
   void SetUp() override {

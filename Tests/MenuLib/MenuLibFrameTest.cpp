@@ -93,7 +93,7 @@ TEST_F(MenuLibFrame, OneUpdateCallsItsStepsInOrder) {
   tMLScreen* pD = MakeScreen("d", true);
   RecordEvents(pA, {tMenuLib::EVENT_PREFRAME});
   RecordEvents(pC, {tMenuLib::EVENT_PREFRAME});
-  RecordGlobalEvents({tMenuLib::EVENT_PREFRAME});
+  RecordGlobalEvents({tMenuLib::EVENT_PREFRAME, tMenuLib::EVENT_POSTREADINPUT});
   for (tMLScreen* pScreen : {pA, pB, pC, pD}) m_pLib->InsertScreen(pScreen, tMLScreen::INSERT_LAST, false);
   tMLHistory::m_spCurrentScreen = pA;
   tMenuLib::GoTo(pC, 5, false);
@@ -108,8 +108,11 @@ TEST_F(MenuLibFrame, OneUpdateCallsItsStepsInOrder) {
   m_pLib->Update(16.0f);
   EXPECT_EQ(FakeMenu_Log(),
             (std::vector<std::string>{"Advance 16", "Videos", "PreFrame a 0 0 0", "PreFrame c 0 0 0",
-                                      "Global PreFrame null 0 0 0", "GoTo c 5", "Process c",
-                                      "UpdateTextAndPosition a", "UpdateTextAndPosition d", "StartFrame 16",
+                                      "Global PreFrame null 0 0 0",
+                                      // c's Process: its input, then its refresh
+                                      "Global PostReadInput c 0 0 0", "SetTextFromData c_root 1",
+                                      // the other open screens with a root are refreshed
+                                      "SetTextFromData a_root 1", "SetTextFromData d_root 0", "StartFrame 16",
                                       "LoadingManager"}));
 
   // Without animations the list is not advanced.
@@ -131,16 +134,22 @@ TEST_F(MenuLibFrame, OnlyTheLastGoToOfAFrameIsEnteredAtTheNextUpdate) {
   tMenuLib::GoTo((GroupPath() + "/SECOND").c_str(), 2, true);
   EXPECT_EQ(tMLHistory::GetCurrentScreen(), nullptr) << "nothing happens before the update";
   EXPECT_TRUE(FakeMenu_Log().empty());
+  RecordGlobalEvents({tMenuLib::EVENT_POSTREADINPUT});
   m_pLib->Update(16.0f);
-  EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Videos", "Global PreFrame null 0 0 0", "GoTo second 2",
-                                                      "Process second", "StartFrame 16"}));
+  EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Videos", "Global PreFrame null 0 0 0",
+                                                      "ResetNonVisibleTransitions second_root",
+                                                      "SetTextFromData second_root 1", "ClaimResources second_root",
+                                                      // second's Process
+                                                      "Global PostReadInput second 0 0 0",
+                                                      "SetTextFromData second_root 1", "StartFrame 16"}));
   EXPECT_EQ(tMLHistory::GetCurrentScreen(), pSecond);
   EXPECT_TRUE(tMLHistory::GetOpenAsSubScreen()) << "the keep-open flag reaches the history";
   EXPECT_EQ(tMenuLib::GetGoToScreen(), nullptr);
   FakeMenu_ClearLog();
   m_pLib->Update(16.0f);
-  EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Videos", "Global PreFrame null 0 0 0", "Process second",
-                                                      "StartFrame 16"}));
+  EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Videos", "Global PreFrame null 0 0 0",
+                                                      "Global PostReadInput second 0 0 0",
+                                                      "SetTextFromData second_root 0", "StartFrame 16"}));
   (void)pFirst;
 }
 
@@ -155,10 +164,12 @@ TEST_F(MenuLibFrame, AnUnknownNameChangesNothing) {
 }
 
 tMLScreen* s_pGoToDuringProcess = nullptr;
-void GoToWhileProcessing(tMLScreen*) {
-  if (!s_pGoToDuringProcess) return;
+// A handler of the event the current screen raises while it is processed.
+void* GoToWhileProcessing(tMLScreen*, int32_t, void*, void*, void*) {
+  if (!s_pGoToDuringProcess) return nullptr;
   tMenuLib::GoTo(s_pGoToDuringProcess, 9, false);
   s_pGoToDuringProcess = nullptr;
+  return nullptr;
 }
 
 TEST_F(MenuLibFrame, AGoToMadeWhileProcessingIsEnteredAtTheNextUpdate) {
@@ -167,13 +178,16 @@ TEST_F(MenuLibFrame, AGoToMadeWhileProcessingIsEnteredAtTheNextUpdate) {
   RecordGlobalEvents({tMenuLib::EVENT_PREFRAME});
   tMLHistory::m_spCurrentScreen = pHere;
   s_pGoToDuringProcess = pThere;
-  FakeMenu_SetProcessHook(GoToWhileProcessing);
+  tMLScreen::SetGlobalEvent(tMenuLib::EVENT_POSTREADINPUT,
+                            tMLScreenEventFunc::Create((GroupPath() + "/GoToWhileProcessing").c_str(), GoToWhileProcessing));
   m_pLib->Update(16.0f);
   EXPECT_EQ(tMLHistory::GetCurrentScreen(), pHere);
   FakeMenu_ClearLog();
   m_pLib->Update(16.0f);
-  EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Videos", "Global PreFrame null 0 0 0", "GoTo there 9",
-                                                      "Process there", "StartFrame 16"}));
+  EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Videos", "Global PreFrame null 0 0 0",
+                                                      "ResetNonVisibleTransitions there_root",
+                                                      "SetTextFromData there_root 1", "ClaimResources there_root",
+                                                      "SetTextFromData there_root 1", "StartFrame 16"}));
   EXPECT_FALSE(tMLHistory::GetOpenAsSubScreen());
 }
 

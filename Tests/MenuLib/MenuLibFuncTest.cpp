@@ -243,13 +243,22 @@ TEST_F(MenuLibFunc, NextIsNotAvailableAndPrevGoesBackOne) {
   pNext->Call(&Ctrl, nullptr, ACTION_MAINACTION, 0);
   pNext->DecRef();
   ExpectMessage("Next screen not re-implimented yet.");
+  tMLScreen* pA = MakeScreen("ha", true);
+  tMLScreen* pB = MakeScreen("hb", true);
+  tMLScreen* pC = MakeScreen("hc", true);
+  for (tMLScreen* pScreen : {pA, pB, pC}) tMLHistory::GoTo(pScreen, 0, nullptr, true);
   tMLSelectFunc* pPrev = tMLSelectFunc::Find("//MenuLib/FPrev");
   pPrev->Call(&Ctrl, nullptr, ACTION_MAINACTION, 0);
+  EXPECT_EQ(tMLHistory::GetCurrentScreen(), pB);
   Ctrl.SetSelectFnParam(1);
   pPrev->Call(&Ctrl, nullptr, ACTION_MAINACTION, 0);
+  EXPECT_EQ(tMLHistory::GetCurrentScreen(), pA);
   pPrev->Call(&Ctrl, nullptr, ACTION_LOSTFOCUS, 0);
+  EXPECT_EQ(tMLHistory::GetCurrentScreen(), pA);
   pPrev->DecRef();
-  EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Prev true 1", "Prev false 1"}));
+  m_pLib->RemoveScreen(pA, tMLHistory::GetRootHistory());
+  delete tMLHistory::GetRootHistory();
+  tMLHistory::m_spCurrentScreen = nullptr;
 }
 
 // A data source with one variable of each kind DeltaDS meets.

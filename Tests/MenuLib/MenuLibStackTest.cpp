@@ -85,7 +85,7 @@ TEST_F(MenuLibStack, AnInsertRaisesItsEventsAndWorksTheTreeInOrder) {
   const int32_t RefsBefore = pScreen->GetReferenceCount();
   m_pLib->DoInsertScreen(pScreen, tMLScreen::INSERT_LAST, 7, Ptr(77), false);
   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"ResetNonVisibleTransitions a_root", "OpenScreen a 7 77 0",
-                                                      "UpdateTextAndPosition a", "ClaimResources a_root",
+                                                      "SetTextFromData a_root 1", "ClaimResources a_root",
                                                       "OpenScreenPostUpdate a 0 0 0"}));
   EXPECT_EQ(pScreen->GetReferenceCount(), RefsBefore + 1) << "an open screen holds a reference on itself";
   EXPECT_TRUE(InWorld(pScreen->GetWorldNode()));
@@ -161,8 +161,7 @@ TEST_F(MenuLibStack, RemovingWithAHistoryEntryRaisesItsLeaveEvent) {
   tMLHistory::m_sChangeScreenReason = tMLHistory::CHANGESCREEN_GOTO;
   m_pLib->RemoveScreen(Open[1], &Entry);
   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"ReleaseResources s1_root",
-                                                      "ResetNonVisibleTransitions s1_root", "LeaveEvent s1",
-}));
+                                                      "ResetNonVisibleTransitions s1_root", "CloseScreen s1 0 0 0"}));
   EXPECT_EQ(tMLHistory::GetChangeScreenReason(), tMLHistory::CHANGESCREEN_GOTO);
 }
 

@@ -61,6 +61,11 @@ void tRecordingRoot::ReleaseResources() {
   tMLBaseControl::ReleaseResources();
 }
 
+void tRecordingRoot::SetTextFromData(bool UpdateThisControl) {
+  FakeMenu_Record(std::string("SetTextFromData ") + GetName() + (UpdateThisControl ? " 1" : " 0"));
+  tMLBaseControl::SetTextFromData(UpdateThisControl);
+}
+
 void tRecordingRoot::ClaimResources() {
   FakeMenu_Record(std::string("ClaimResources ") + GetName());
   tMLBaseControl::ClaimResources();
@@ -79,6 +84,11 @@ MenuLibDrawing::MenuLibDrawing()
 MenuLibDrawing::~MenuLibDrawing() {
   QF2D_Set3D(nullptr);
   tTEV::Shutdown();
+}
+
+std::vector<std::string>& SoundLog() {
+  static std::vector<std::string> s_Log;
+  return s_Log;
 }
 
 tRecordingCursor& MenuLibTest_Cursor() {
@@ -123,11 +133,23 @@ void MenuLibFixture::SetUp() {
   tQFAssetPool::CreateGroup(m_GroupPath.c_str(), true);
 }
 
-void MenuLibFixture::TearDown() {
+void MenuLibFixture::CloseScreens() {
+  // Close what the history opened, then drop its entries.
+  while (tMLHistory* pRoot = tMLHistory::GetRootHistory()) {
+    for (tMLHistory* p = pRoot; p; p = p->m_pChild)
+      if (p->m_pScreen) m_pLib->RemoveScreen(p->m_pScreen, nullptr);
+    delete pRoot;
+  }
+  while (tMLHistory::m_spFirstEntry) delete tMLHistory::m_spFirstEntry;
   while (m_pLib->GetNumScreens() > 0) m_pLib->RemoveScreen(0, nullptr);
+}
+
+void MenuLibFixture::TearDown() {
+  CloseScreens();
   for (int32_t Event = 0; Event < tMenuLib::EVENT_NUMEVENTS; ++Event)
     tMLScreen::SetGlobalEvent(static_cast<tMenuLib::tEvents>(Event), nullptr);
   tMLHistory::m_spCurrentScreen = nullptr;
+  tMLScreen::m_spUpdateTextAndPositionScreen = nullptr;
   tMLHistory::m_sOpenAsSubScreen = false;
   tMLHistory::m_sChangeScreenReason = tMLHistory::CHANGESCREEN_GOTO;
   tMenuLib::m_pGoToScreen = nullptr;

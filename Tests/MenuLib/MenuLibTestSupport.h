@@ -22,6 +22,8 @@
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MenuLib.h"
 #include "QFCursor/QFCursor.h"
+#include "QFSnd/QFSnd.h"
+#include "QFSnd/QFSndHandle.h"
 #include "Support/AssertRecorder.h"
 #include "Support/GXTestSupport.h"
 #include "Support/TestScreen.h"
@@ -34,13 +36,14 @@ class tTestScreen : public tMLScreen {
   void ReleaseHistory(int32_t Data1, void* pHistory) override;
 };
 
-// A root control that records "ReleaseResources <name>" and "ClaimResources
-// <name>" before passing the calls on.
+// A root control that records "ReleaseResources <name>", "ClaimResources
+// <name>" and "SetTextFromData <name> <0 or 1>" before passing the calls on.
 class tRecordingRoot : public tMLBaseControl {
  public:
   explicit tRecordingRoot(const char* pName) : tMLBaseControl(pName, nullptr, BASE, false) {}
   void ReleaseResources() override;
   void ClaimResources() override;
+  void SetTextFromData(bool UpdateThisControl) override;
 };
 
 // A cursor that keeps the input user it is given.
@@ -69,6 +72,46 @@ void MenuLibTest_SetAnswer(const tMLScreen* pScreen, tMenuLib::tEvents Event, vo
 // A recording event function asset at the path, for that event.
 tMLScreenEventFunc* MenuLibTest_RecordingFunc(const std::string& Path, tMenuLib::tEvents Event);
 
+// The lines of the recording sound interface: "Play <effect> <volume>
+// <flags>", "Claim ...", and a claimed handle's "Stop <fade>", "Start",
+// "Release".
+std::vector<std::string>& SoundLog();
+
+// A sound handle that records what is done with it.
+class tRecordingHandle : public tQFSnd_Handle {
+ public:
+  bool GetAttribute(const char*, float*) override { return false; }
+  tQFSnd::tError SetAttribute(const char*, float) override { return tQFSnd::ERR_OK; }
+  void Pause(bool) override {}
+  void Stop(int32_t FadeTime) override { SoundLog().push_back("Stop " + std::to_string(FadeTime)); }
+  void Start() override { SoundLog().push_back("Start"); }
+  void Release() override { SoundLog().push_back("Release"); }
+  tQFSnd::tState GetState() override { return tQFSnd::PLAYING; }
+  void SetStatusCallBack(tQFSnd_StatusCallBack) override {}
+  void SetPosition(qfvector*) override {}
+  void SetVelocity(qfvector*) override {}
+  void QueueSound(tQFSnd_Handle*) override {}
+  const char* GetStateString() override { return "PLAYING"; }
+  bool IsValid() override { return true; }
+  void AddAutomationPoint(const char*, float, float, tQFSnd::tAutomationType) override {}
+  void ClearAutomation() override {}
+};
+
+// The sound interface, recording plays and claims with their volume and
+// flags (install it in tQFSnd::m_pQFSnd).
+class tRecordingSnd : public tQFSndNull {
+ public:
+  tQFSnd_Handle* Claim(const char* pEffectID, float Volume, uint32_t Flags) override {
+    SoundLog().push_back("Claim " + std::string(pEffectID) + " " + std::to_string(Volume) + " " + std::to_string(Flags));
+    return &m_Handle;
+  }
+  tQFSnd_Handle* Play(const char* pEffectID, float Volume, uint32_t Flags) override {
+    SoundLog().push_back("Play " + std::string(pEffectID) + " " + std::to_string(Volume) + " " + std::to_string(Flags));
+    return nullptr;
+  }
+  tRecordingHandle m_Handle;
+};
+
 // 2D drawing for a test: the graphics layer's recording back end on a
 // 640 x 480 frame buffer, 4:3 output and the 2D module started afresh.
 class MenuLibDrawing {
@@ -96,6 +139,9 @@ class MenuLibFixture : public ::testing::Test {
   void RecordEvents(tMLScreen* pScreen, std::initializer_list<tMenuLib::tEvents> Events);
   // Installs recording global handlers for those events.
   void RecordGlobalEvents(std::initializer_list<tMenuLib::tEvents> Events);
+  // Closes every open screen and drops the history (TearDown does it; a
+  // fixture that frees controls first calls it before).
+  void CloseScreens();
   // The open screens' names, bottom first.
   std::vector<std::string> StackNames() const;
   // The development build reported Text; the release build reports nothing.

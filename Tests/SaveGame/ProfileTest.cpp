@@ -7,7 +7,7 @@
 
 #include "SaveGameTestSupport.h"
 #include "Support/FakeEngineEntry.h"
-#include "Support/Fakes/FakeMenuLibUsers.h"
+#include "MenuLib/MenuLib.h"
 
 namespace {
 
@@ -117,9 +117,9 @@ class ProfileShared : public ::testing::Test {
   }
   void SetUp() override {
     Progression().NewGame();
-    FakeMenuLib_SetCurrentUser(0, 0);  // the profile's player, whom the award query answers
+    tMenuLib::Get()->SetCurrentUser(0, 0);  // the profile's player, whom the award query answers
   }
-  void TearDown() override { FakeMenuLib_ClearUsers(); }
+  void TearDown() override { tMenuLib::Get()->ResetUsers(); }
   // The progression's fastest-puzzle award, which the first time of a table
   // earns.
   static tDBPackage::tProgression& Progression() { return tDBPackage::Get().GetProgression(); }

@@ -7,7 +7,7 @@
 #include "Session/GameSession.h"
 #include "Support/AssertRecorder.h"
 #include "Support/FakeClock.h"
-#include "Support/Fakes/FakeMenuLibUsers.h"
+#include "MenuLib/MenuLib.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ constexpr bool kReports = !ORBIAN_RELEASE_BUILD;
 
 class GameSession : public ::testing::Test {
  protected:
-  void SetUp() override { FakeMenuLib_ClearUsers(); }
-  void TearDown() override { FakeMenuLib_ClearUsers(); }
+  void SetUp() override { tMenuLib::Get()->ResetUsers(); }
+  void TearDown() override { tMenuLib::Get()->ResetUsers(); }
 
   // Input user User joins team Team, as the team-selection screen does it.
   void Join(int32_t User, int32_t Team) {
@@ -100,13 +100,13 @@ TEST_F(GameSession, LookupsByInputAndMenuUser) {
   EXPECT_EQ(m_Session.GetParticipatingGamerByQFInputIndex(2), nullptr);
   EXPECT_EQ(m_Session.GetSession(), nullptr);
 
-  FakeMenuLib_SetCurrentUser(0, 1);
-  FakeMenuLib_SetCurrentUser(3, 2);
+  tMenuLib::Get()->SetCurrentUser(0, 1);
+  tMenuLib::Get()->SetCurrentUser(3, 2);
   EXPECT_EQ(m_Session.GetParticipant(0)->ToMenuLibIndex(), 3);
   EXPECT_EQ(m_Session.GetParticipant(1)->ToMenuLibIndex(), 0);
   // Empty slots match nobody, not even the unbound menu users (-1).
   EXPECT_EQ(m_Session.GetParticipant(2)->ToMenuLibIndex(), -1);
-  FakeMenuLib_SetCurrentUser(3, -1);
+  tMenuLib::Get()->SetCurrentUser(3, -1);
   EXPECT_EQ(m_Session.GetParticipant(0)->ToMenuLibIndex(), -1);
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }

@@ -448,6 +448,23 @@ class tMLBaseControl : public tQFAsset {
   uint8_t GetCheckedTransition() const { return m_CheckedTransition; }
   uint8_t GetDataType() const { return m_DataType; }
   int8_t GetHighlightedLink() const { return m_HighlightedLink; }
+  void SetHighlightedLink(int8_t Link) { m_HighlightedLink = Link; }
+  // Whether the user's highlight may rest on the control.
+  bool GetAcceptHighlight(bool bMouse, int32_t Direction, bool bIgnoreVisible, bool bIgnoreDisabled, int32_t User);
+  // The first control at or under this one that can take the user's highlight.
+  tMLBaseControl* FindHighlightableControl(int32_t User, bool PrefferVisible, int32_t DefCursor);
+  // Scrolls the control (with pSecondary when given) into view in its
+  // scroll containers; ReCentre centres it.
+  void EnsureVisible(tMLBaseControl* pSecondary, bool ReCentre);
+  // Highlights the link of the text that the virtual cursor is on.
+  void CheckIfLinkNeedsToBeHighlighted();
+  // Lays the subtree out.
+  void CalcPositions();
+  // Starts the subtree's fades from a pending fade start; answers the start
+  // still pending.
+  int32_t InitFade(int32_t Fade);
+  // Sets the checked-state fade of the subtree (-1: snapped to its end).
+  void SetCheckedTransition(int32_t Transition);
   int8_t GetNumLinks() const { return m_NumLinks; }
   uint8_t GetFromStyle() const { return m_FromStyle; }
   void SetFromStyle(uint8_t Bits) { m_FromStyle = Bits; }

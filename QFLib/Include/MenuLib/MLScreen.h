@@ -32,6 +32,7 @@
 
 class tMLBaseControl;
 class tMLStyle;
+class tQFAssetGroup;
 class tQFBitmap;
 class tQFText;
 class tQFWorldNode_Base;
@@ -55,6 +56,8 @@ class tMLScreen : public tQFAsset {
   // Menu levels: 0 is the screen, 1-10 the open pop-up menus.
   static constexpr int32_t MAXMENUS = 10;
   static constexpr int32_t MAXLEVELS = MAXMENUS + 1;
+  // Called with the menu user and the menu after that menu has closed.
+  typedef void (*tMenuCloseFn)(int32_t User, tMLBaseControl* pMenu);
 
   // Where a screen enters the open-screen stack; any other value 0-16 is a
   // stack index.
@@ -97,6 +100,9 @@ class tMLScreen : public tQFAsset {
 
   tQFAsset::tType* GetType() const override { return &m_sType; }
   int32_t DoGetSize() override { return static_cast<int32_t>(sizeof(*this)); }
+  // The asset browser's line: "Next\t" with the root's group path and name.
+  void Preview(float& rX, float& rY) override;
+  void PreviewLine(char* pBuffer, int32_t Size) const;
   // Raises EVENT_POSTRENDER.
   virtual void PostRender();
   // Hands back history data that the screen's handlers gave (nothing here).
@@ -125,11 +131,21 @@ class tMLScreen : public tQFAsset {
   tMLScreenEventFunc* CreateAndRegisterEvent(tMenuLib::tEvents Event, tMLScreenEventFunc::tFnWithData Fn);
 
   // --- Frame work ---
+  // Once, when the menu library starts: the shared per-user state cleared,
+  // every input allowed for menu user 0, the menu area set to the safe zone,
+  // the buttons held now ignored until let go, the global events cleared.
   static void Initialise();
-  // The per-frame input, navigation and selection of the current screen.
+  // The per-frame input, navigation and selection of the current screen (a
+  // call from inside another, from a select function or an event handler, is
+  // refused and reported; a screen that is not the history's current one or
+  // has no root does nothing).
   void Process();
-  // Refreshes texts and layout as the update bits ask.
+  // Refreshes texts and layout as the update bits ask (a screen without a
+  // root only loses its one-frame bits).
   void UpdateTextAndPosition();
+  // Modals true: every open menu is refreshed in full; false: the current
+  // history screen refreshes its texts once.
+  static void Update(bool Modals);
   // Draws the screen (the third argument is not used).
   void Render(bool bQFScreenReady, bool bRenderThisFrame, bool);
   // The world matrix of the screen.
@@ -137,6 +153,53 @@ class tMLScreen : public tQFAsset {
   void AddUpdate(uint32_t Update) { m_UpdateFlags |= Update; }
   void RemoveUpdate(uint32_t Update) { m_UpdateFlags &= ~Update; }
   bool GetUpdate(uint32_t Update) const { return (m_UpdateFlags & Update) != 0; }
+  // The select function that opens this screen ("<screen's path>/FGoTo<name>"
+  // or, keeping the current screen open, ".../FSOpen<name>"), made once from
+  // the built-in of that name with this screen as its user value.  The pool
+  // keeps it; the caller takes no reference.  Null when the path does not fit
+  // 256 bytes or the asset cannot be made.
+  tMLSelectFunc* GetGoToFunc(bool KeepCurScreenOpen);
+  // Shadow casters shown with the screen: a node is referenced while listed.
+  void AddShadow(tQFWorldNode_Base* pNode);
+  // A node that is not listed is ignored.
+  void RemoveShadow(tQFWorldNode_Base* pNode);
+  // The first listed node, or null.
+  tQFWorldNode_Base* GetShadows() const;
+  // Plays a named menu sound at full volume (flags 2), when sound is there.
+  static void PlayMenuSound(const char* pName);
+  // The development build's resize keys: true when user 0's undebounced
+  // buttons moved or sized the menu area this frame.
+  static bool DebugResize(uint32_t PositionButtons, uint32_t SizeButtons);
+  // The menu area becomes the safe zone (true) or the whole screen.
+  static void SetSafeZone(bool PlotInsideSafeZoneOnly);
+  // The user's highlight is scrolled into view at the next render.
+  static void EnsureHighlightVisible(int32_t User) {
+    if (tMenuLib::IsUser(User)) m_sEnsureHighlightVisible |= 1u << User;
+  }
+  static void SetIgnoreSelectButton(bool bIgnore) { m_sIgnoreSelectButton = bIgnore; }
+  static bool GetDisableInput() { return m_sDisableInput; }
+  static bool InSection() { return m_sInSection; }
+  // The control the user holds down with the select button (null: none).
+  static tMLBaseControl* GetDragging(int32_t User) { return tMenuLib::IsUser(User) ? m_spSelectDown[User] : nullptr; }
+
+  // --- Highlight, selection and movement (shared with the menus) ---
+  // The highlight changes at the next Process.
+  static void DelayedSetHighlight(int32_t User, tMLBaseControl* pNewHigh, int32_t LinkNo);
+  // Moves each user's virtual cursor (from StartUser; -1: all) to the highlight.
+  void SetCursor(int32_t StartUser, bool X, bool Y);
+  // Directional movement; answers whether a menu is to open.
+  bool Movement(int32_t User);
+  void ShortCutsPreMove(int32_t User);
+  void ShortCutsPostMove(int32_t User);
+  // Selection while no pop-up menu is open, and while menus are open.
+  void NormalSelection(int32_t User);
+  void MenuSelection(int32_t User, bool OpenMenu);
+  // The shortcut tables: Scan registers the shortcuts of a tree at a menu
+  // level (a null tree clears the level).
+  class tShortCut {
+   public:
+    void Scan(tMLBaseControl* pCtrl, int32_t Level);
+  };
 
   // --- Pop-up menus, highlight and quick navigation (shared) ---
   static void OpenMenu(int32_t User, tMLBaseControl* pMenu, tMLBaseControl* pParent, int32_t Direction,
@@ -150,6 +213,14 @@ class tMLScreen : public tQFAsset {
   tMLBaseControl* CheckCtrlInOpenMenuOrScreen(tMLBaseControl* pCtrl);
   static tMLBaseControl* MoveToNextQuickNavArea(int32_t User, int32_t ShortCut, int32_t SelectParam);
   bool MouseOver(int32_t User, tMLBaseControl* pOver);
+  // Closes the open tooltip (its text is cleared in any case).
+  static void CloseToolTip();
+  // The shortcut buttons the screens collected for the user since the last
+  // input poll; they are cleared.
+  static uint32_t GetAndZeroShortCutButtons(int32_t User);
+  // A direction was pressed: a highlight the pointer moved returns to the
+  // control it left.
+  void ReceivedDigitalInput(int32_t User);
 
   // --- Root, world and settings ---
   bool IsLoaded() const { return m_pRoot != nullptr && IsValid(); }
@@ -191,13 +262,26 @@ class tMLScreen : public tQFAsset {
     return tMenuLib::IsUser(User) ? m_pHighlightBeforeMouseOver[User] : nullptr;
   }
   tMLOldHighlight& GetOldHighlight() { return m_OldHighlight; }
+  // A user outside 0-3 stores nothing.
+  void StoreOldHighlight(int32_t User, tMLBaseControl* pParent, tMLBaseControl* pHighlighted) {
+    if (tMenuLib::IsUser(User)) m_OldHighlight.Store(User, pParent, pHighlighted);
+  }
+  void CopyOldHighlightFrom(const tMLOldHighlight* pFrom) { m_OldHighlight.CopyFrom(pFrom); }
+  void ClearHighlightHistory(int32_t User) { m_OldHighlight.ClearHighlightHistory(User); }
+  // Highlights pCtrl (link Link) for the user (-1: every user) and tells the
+  // highlight-change handlers.
+  void SetHighlight(int32_t User, tHighlightChangeReason Reason, tMLBaseControl* pCtrl, int32_t Link, bool bForce);
+  // Puts each user's highlight (-1: every user) back on a control that can take it.
+  void ResetHighlight(int32_t User);
+  // The pending release sound does not play.
+  static void MuteReleaseSound();
   // Moves any highlight that lies inside pCtrl (pCtrl or a descendant) away,
   // to pMoveTo when given, starting with menu user StartUser (-1: all).
   void CheckHighlight(int32_t StartUser, tMLBaseControl* pCtrl, tMLBaseControl* pMoveTo);
   // While a layer is drawn or refreshed: the pop-up menus open above it.
-  static int32_t GetNumberOfMenusOpenAbove();
-  // The screen whose texts are being refreshed (null outside a refresh).
-  static tMLScreen* GetUpdateTextAndPositionScreen();
+  static int32_t GetNumberOfMenusOpenAbove() { return m_sNumMenusOpenAbove; }
+  // The screen whose texts are being refreshed (the last one refreshed).
+  static tMLScreen* GetUpdateTextAndPositionScreen() { return m_spUpdateTextAndPositionScreen; }
   // Description pixels scaled to the menu screen, as whole units: a value
   // up to 1.0 truncated, one above 1.0 never below 1.
   static int32_t ScaleX(float Value);
@@ -233,7 +317,8 @@ class tMLScreen : public tQFAsset {
   tMLBaseControl* m_pLastAutoClick;
   tQFBitmap* m_pBackground;
   tQFWorldNode_List* m_pWorldNode;
-  tQFTypedDLList<tQFWorldNode_Base*> m_Shadows;
+  typedef tQFTypedDLList<tQFWorldNode_Base*> tShadowEntry;
+  tShadowEntry m_Shadows;  // the head; its entries follow
   int16_t m_VCursorX[tMenuLib::MAXUSERS];
   int16_t m_VCursorY[tMenuLib::MAXUSERS];
   int16_t m_RCursorX[tMenuLib::MAXUSERS];
@@ -242,6 +327,53 @@ class tMLScreen : public tQFAsset {
 
   // --- Shared state ---
   static tMLScreen* m_spRootScreen;
+  static tMLBaseControl* m_spSelectDown[tMenuLib::MAXUSERS];
+  static tMLBaseControl* m_spNewHighlight[tMenuLib::MAXUSERS];
+  static int32_t m_sNewLinkNo[tMenuLib::MAXUSERS];
+  static uint32_t m_sDelayedHighlights;
+  static uint32_t m_sEnsureHighlightVisible;
+  static bool m_sResetCursor;
+  static int32_t m_sInitFade;
+  static int32_t m_sAutoMove[tMenuLib::MAXUSERS];
+  static int32_t m_sAutoMove2[tMenuLib::MAXUSERS];
+  static int16_t m_PressCursorX[tMenuLib::MAXUSERS];
+  static int16_t m_PressCursorY[tMenuLib::MAXUSERS];
+  static int16_t m_AnalogueScroll[tMenuLib::MAXUSERS];
+  static bool m_sPlayCloseMenu;
+  static bool m_sIgnoreSelectButton;
+  static bool m_sQuickNaved;
+  static bool m_sPlayedNoMove;
+  static tShortCut m_sShortCuts;
+  static int8_t m_sShortCutOpenMenuNo;
+  static tMLBaseControl* m_spCurrentShortCutOpenArea;
+  static int32_t m_sUpdateMenu[MAXMENUS];
+  static bool m_sUseLRAsSelBack[MAXMENUS];
+  static bool m_sMuteOpenMenu;
+  static uint32_t m_sMenuFadeTime;
+  static int32_t m_sMenuFadeType;
+  static int8_t m_sNumMenusOpenAbove;
+  static bool m_sUpdateModals;
+  static int32_t m_sShadeScreen;
+  static tQFAssetGroup* m_spMenuParentGroups[MAXMENUPARENTS];
+  static int32_t m_spMenuParentTypes[MAXMENUPARENTS];
+  static tMLBaseControl* m_spTempMenuParent;
+  // The tooltip: open, opening, the seconds before one opens and that it
+  // stays open (1 and 10), when it opened, its control, text and close call.
+  static bool m_sToolTipOpen;
+  static bool m_sToolTipOpening;
+  static int8_t m_sToolTipDelay;
+  static int8_t m_sToolTipVisible;
+  static uint32_t m_sToolTipOpenedTime;
+  static tMLBaseControl* m_spLastToolTip;
+  static const char* m_spToolTipText;
+  static tMenuCloseFn m_sToolTipCloseFn;
+  static bool m_sPlotInsideSafeZoneOnly;
+  static bool m_OverrideXMLScreenSize;
+  static int32_t m_sChangeSizeMode;
+  static tQFBitmap* m_spDefaultBackground;
+  static uint8_t m_sFillColour[4];
+  static tQFBitmap* m_pMouseCursor;
+  static tMLScreen* m_spUpdateTextAndPositionScreen;
   static int32_t m_sModal;
   static tMLScreenEventFunc* m_spGlobalEvents[tMenuLib::EVENT_NUMEVENTS];
   static bool m_sGlobalEventsInitialised;
@@ -249,11 +381,12 @@ class tMLScreen : public tQFAsset {
   static bool m_sDisableInput;
   static int32_t m_sNumOpenMenus;
   static tMLBaseControl* m_spOpenMenus[MAXMENUS];
-  // Called with the menu user and the menu after that menu has closed.
-  typedef void (*tMenuCloseFn)(int32_t User, tMLBaseControl* pMenu);
   static tMenuCloseFn m_spMenuCloseFn[MAXMENUS];
   static uint32_t m_sAutoCloseMenu;
   static bool m_sSound;
+  // The release sound waiting for the next frame.
+  static tMLStyle* m_sReleaseSoundStyle;
+  static bool m_sReleaseDragged;
   // The menu area in 2D coordinates, the whole screen, and the menu area in
   // whole pixels (48, 36, 544, 408 until a screen is made).
   static tQF2DBox m_sTRCScreen;
@@ -279,4 +412,13 @@ class tMLScreen : public tQFAsset {
  private:
   // Clears the global slots once (SetGlobalEvent and Initialise).
   static void InitialiseGlobalEvents();
+  // Drops every shadow entry and its node's reference.
+  void RemoveAllShadows();
+  // Process's steps after the guard.
+  void ProcessSteps();
+  // Step 8 of Process for one user: the highlight kept on a control that can
+  // take it.
+  void KeepHighlight(int32_t User);
+  // Step 9 of Process for one user: movement and selection.
+  void UserInput(int32_t User);
 };

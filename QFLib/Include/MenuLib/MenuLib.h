@@ -36,6 +36,7 @@ class tMLScreen;
 class tMLHistory;
 class tMLGlobalDS;
 class tMLAnimInstance;
+class tMLBaseControl;
 class tQFCursor;
 class tQFMaterial;
 class tQFMutex;
@@ -54,6 +55,21 @@ class tMenuLib {
   static constexpr float MEASURE_TIMESTEP = 3.4028235e38f;
   // m_Debounce of a user whose every held button is ignored until let go.
   static constexpr uint32_t ALL_BUTTONS_HELD = 0xFFFFFFFFu;
+  // The debounce's start values: ticks before the first repeat and between
+  // repeats; a tick needs more than DEBOUNCE_TICK_MS since the last one.
+  static constexpr uint32_t DEBOUNCE_DELAY = 18;
+  static constexpr uint32_t DEBOUNCE_RATE = 18;
+  static constexpr uint32_t DEBOUNCE_TICK_MS = 25;
+  // A bound controller idle this long may give way to another allowed one.
+  static constexpr uint32_t IDLE_REBIND_MS = 100;
+  // Repeat interval of a controller that is not analogue.
+  static constexpr uint32_t DIGITAL_REPEAT_INTERVAL = 2;
+  // The four directions, and the buttons that select (ACTION_SELECT,
+  // ACTION_BUTTON1, ACTION_BUTTON3).
+  static constexpr uint32_t DIRECTION_BUTTONS = 0xF;
+  static constexpr uint32_t SELECT_BUTTONS = 0x400050;
+  // The input users a menu user may be bound to.
+  static constexpr int32_t MAXPORTS = 8;
 
   // The screen events; their names are s_pEventNames.
   enum tEvents : int32_t {
@@ -194,11 +210,20 @@ class tMenuLib {
   // The stack index of the history's current screen, or -1.
   int32_t GetCurrentScreenIndex() const;
 
-  // --- Menu users (the rest of the per-user input is built with the input poll) ---
+  // --- Menu users ---
+  // A menu user (0 to 3) is bound to one input user (0 to 7) among those its
+  // allowed mask permits.  Once a frame the current screen's Process calls
+  // PollInput, which keeps or changes the bindings, reports controllers that
+  // went away or came back (g_QFCB_UsersPadRemoved, g_QFCB_UsersPadInserted,
+  // with a mask of menu users for the system data), polls the cursors,
+  // debounces the buttons with auto-repeat and leaves each user's held and
+  // released buttons.  Every per-user operation ignores a user outside 0-3,
+  // whose getters answer 0 or null; -1 means every user where said.
+  //
   // The input user (0 to 7) bound to a menu user (0 to 3); -1 when none is.
   static int32_t GetCurrentUser(int32_t User);
-  // Binds a menu user to an input user (-1 unbinds); a user at or above the
-  // active count raises it to User + 1.
+  // Binds a menu user to an input user (-1 unbinds; a port outside -1 ... 7
+  // is stored as -1); a user at or above the active count raises it to User + 1.
   void SetCurrentUser(int32_t User, int32_t Port);
   // The input users (bit n: input user n) that may drive a menu user.  A user
   // whose bound port leaves the mask is unbound and loses its buttons; the
@@ -221,10 +246,29 @@ class tMenuLib {
     if (IsUser(User)) m_ReleasedButtons[User] = Buttons;
   }
   uint32_t GetReleasedButtons(int32_t User) const { return IsUser(User) ? m_ReleasedButtons[User] : 0; }
+  // The held buttons before the auto-repeat filter.
+  uint32_t GetNoDebounceButtons(int32_t User) const { return IsUser(User) ? m_NoDebounceButtons[User] : 0; }
+  void SetMouseMoved(int32_t User, bool bMoved) {
+    if (IsUser(User)) m_MouseMoved[User] = bMoved;
+  }
+  bool GetMouseMoved(int32_t User) const { return IsUser(User) && m_MouseMoved[User]; }
+  uint32_t GetLastInputTime(int32_t User) const { return IsUser(User) ? m_sLastInputTime[User] : 0; }
+  // True while fewer than the digital lock time-out's milliseconds have passed
+  // since the user's last direction press (never with a time-out of 0).
+  bool GetDigitalLocked(int32_t User) const;
   // Every button of the four users counts as held until it is let go.
   void DebounceButtons() {
     for (uint32_t& rDebounce : m_Debounce) rDebounce = ALL_BUTTONS_HELD;
   }
+  // The frame's input (the current screen's Process calls it).
+  void PollInput();
+  // Step of PollInput: m_Buttons from the bound input users' held buttons,
+  // with the auto-repeat of directions (and of the select-type buttons on a
+  // control whose style auto-repeats).
+  void Debounce();
+  // Every menu user back to its start: unbound, no allowed input, no buttons,
+  // cursors kept; the poll's and the debounce's state at their start values.
+  void ResetUsers();
 
   // --- Accessors ---
   qfcamera* GetCamera() { return &m_Camera; }
@@ -251,6 +295,8 @@ class tMenuLib {
   // The time (QFSys_GetTime) of a menu user's last highlight change; a user
   // outside 0-3 is reported and nothing is stored (it reads 0).
   void SetLastHighlightChangeTimeToNow(int32_t User);
+  // The user's last input time (-1: every user's) becomes now.
+  void SetLastInputTimeToNow(int32_t User);
   uint32_t GetLastHighlightChangeTime(int32_t User) const { return IsUser(User) ? m_LastHighlightChange[User] : 0; }
   // The pending change of screen: its target (null: none), its parameter and
   // whether it keeps the current screen open.
@@ -280,6 +326,21 @@ class tMenuLib {
   uint32_t m_NoDebounceButtons[MAXUSERS];
   uint32_t m_LastDigitalInputTime[MAXUSERS];
   uint32_t m_DigitalInputTimeOut;
+  // The poll's memory: bit per menu user whose bound controller is missing,
+  // and whether a poll has seen every bound controller present.
+  uint32_t m_NoPadConnected;
+  bool m_PadHasBeenConnected;
+  // The debounce's state per menu user, and whether it has its start values.
+  struct tDebounceState {
+    uint32_t m_Debounce;       // repeat countdown in ticks; 0: not counting
+    uint32_t m_DebounceTimer;  // what the countdown is loaded with at the next report
+    uint32_t m_CurrentRate;    // repeat interval chosen at the last report
+    uint32_t m_FrameTimer;     // QFSys_GetTime of the last tick
+    tMLBaseControl* m_pButtonPressedOn;            // highlight when a select-type button went down
+    tMLBaseControl* m_pPreviousAutoRepeatButton;  // control the select-type buttons last repeated on
+  };
+  tDebounceState m_DebounceState[MAXUSERS];
+  bool m_DebounceStarted;
   tMLAnimInstance* m_pAnimateList;
   tMLScreen* m_pScreens[MAXSCREENS];
   int32_t m_ScreenData1[MAXSCREENS];

@@ -13,11 +13,13 @@ namespace {
 struct tState {
   std::mutex m_Mutex;
   std::vector<std::string> m_Log;
-  int32_t m_MenusOpenAbove = 0;
-  tMLScreen* m_pRefreshScreen = nullptr;
+  const tMLBaseControl* m_pRefusesHighlight = nullptr;
+  int32_t m_InitFadeAnswer = 0;
+  tMLBaseControl* m_pFirstHighlightable = nullptr;
   bool m_bDataType = false;
   bool m_bChanged = false;
   void (*m_pFormattingHook)(tMLBaseControl*) = nullptr;
+  uint32_t m_ShortCutButtons[tMenuLib::MAXUSERS] = {};
 };
 
 tState& State() {
@@ -47,11 +49,13 @@ void FakeControls_Reset() {
   tState& r = State();
   std::lock_guard<std::mutex> Lock(r.m_Mutex);
   r.m_Log.clear();
-  r.m_MenusOpenAbove = 0;
-  r.m_pRefreshScreen = nullptr;
+  r.m_pRefusesHighlight = nullptr;
+  r.m_InitFadeAnswer = 0;
+  r.m_pFirstHighlightable = nullptr;
   r.m_bDataType = false;
   r.m_bChanged = false;
   r.m_pFormattingHook = nullptr;
+  for (uint32_t& rButtons : r.m_ShortCutButtons) rButtons = 0;
 }
 
 std::vector<std::string> FakeControls_Log() {
@@ -66,9 +70,11 @@ void FakeControls_ClearLog() {
   r.m_Log.clear();
 }
 
-void FakeControls_SetMenusOpenAbove(int32_t Count) { State().m_MenusOpenAbove = Count; }
+void FakeControls_SetRefusesHighlight(const tMLBaseControl* pCtrl) { State().m_pRefusesHighlight = pCtrl; }
 
-void FakeControls_SetRefreshScreen(tMLScreen* pScreen) { State().m_pRefreshScreen = pScreen; }
+void FakeControls_SetInitFadeAnswer(int32_t Answer) { State().m_InitFadeAnswer = Answer; }
+
+void FakeControls_SetFirstHighlightable(tMLBaseControl* pCtrl) { State().m_pFirstHighlightable = pCtrl; }
 
 void FakeControls_SetDataType(bool bExists, bool bChanged) {
   State().m_bDataType = bExists;
@@ -77,14 +83,113 @@ void FakeControls_SetDataType(bool bExists, bool bChanged) {
 
 void FakeControls_SetFormattingHook(void (*pHook)(tMLBaseControl*)) { State().m_pFormattingHook = pHook; }
 
+void FakeControls_SetShortCutButtons(int32_t User, uint32_t Buttons) {
+  if (tMenuLib::IsUser(User)) State().m_ShortCutButtons[User] = Buttons;
+}
+
 // --- The screen ---
 void tMLScreen::CheckHighlight(int32_t StartUser, tMLBaseControl* pCtrl, tMLBaseControl* pMoveTo) {
   Record("CheckHighlight " + std::to_string(StartUser) + " " + NameOf(pCtrl) + " " + NameOf(pMoveTo));
 }
 
-int32_t tMLScreen::GetNumberOfMenusOpenAbove() { return State().m_MenusOpenAbove; }
+// --- Highlight rules ---
+bool tMLBaseControl::GetAcceptHighlight(bool, int32_t, bool, bool, int32_t) {
+  return this != State().m_pRefusesHighlight;
+}
 
-tMLScreen* tMLScreen::GetUpdateTextAndPositionScreen() { return State().m_pRefreshScreen; }
+tMLBaseControl* tMLBaseControl::FindHighlightableControl(int32_t, bool, int32_t) {
+  return State().m_pFirstHighlightable;
+}
+
+void tMLBaseControl::EnsureVisible(tMLBaseControl* pSecondary, bool ReCentre) {
+  Record("EnsureVisible " + std::string(GetName()) + " " + NameOf(pSecondary) + " " + std::to_string(ReCentre));
+}
+
+void tMLScreen::SetHighlight(int32_t User, tHighlightChangeReason Reason, tMLBaseControl* pCtrl, int32_t Link, bool) {
+  Record("SetHighlight " + std::to_string(User) + " " + std::to_string(Reason) + " " + NameOf(pCtrl) + " " +
+         std::to_string(Link));
+  for (int32_t u = 0; u < tMenuLib::MAXUSERS; ++u)
+    if (User == u || User == -1) m_pHighlighted[u] = pCtrl;
+}
+
+void tMLScreen::ResetHighlight(int32_t User) { Record("ResetHighlight " + std::to_string(User)); }
+
+// --- Layout, links and fades ---
+void tMLBaseControl::CheckIfLinkNeedsToBeHighlighted() { Record(std::string("CheckLink ") + GetName()); }
+
+void tMLBaseControl::CalcPositions() { Record(std::string("CalcPositions ") + GetName()); }
+
+int32_t tMLBaseControl::InitFade(int32_t Fade) {
+  Record(std::string("InitFade ") + GetName() + " " + std::to_string(Fade));
+  return State().m_InitFadeAnswer;
+}
+
+void tMLBaseControl::SetCheckedTransition(int32_t Transition) {
+  Record(std::string("SetCheckedTransition ") + GetName() + " " + std::to_string(Transition));
+}
+
+// --- The pop-up menus and tooltips ---
+void tMLScreen::OpenMenu(int32_t, tMLBaseControl*, tMLBaseControl*, int32_t, tMLBaseControl*, int32_t) {}
+
+void tMLScreen::CloseMenu(bool All, bool UpdateDS, int32_t Value, bool NoSound) {
+  Record("CloseMenu " + std::to_string(All) + " " + std::to_string(UpdateDS) + " " + std::to_string(Value) + " " +
+         std::to_string(NoSound));
+}
+
+void tMLScreen::SetAutoCloseMenu(bool) {}
+
+int32_t tMLScreen::GetNumMenusOpen() { return 0; }
+
+bool tMLScreen::IsMenuOpen(const tMLBaseControl*) { return false; }
+
+tMLBaseControl* tMLScreen::CheckCtrlInOpenMenuOrScreen(tMLBaseControl*) { return nullptr; }
+
+tMLBaseControl* tMLScreen::MoveToNextQuickNavArea(int32_t, int32_t, int32_t) { return nullptr; }
+
+bool tMLScreen::MouseOver(int32_t User, tMLBaseControl* pOver) {
+  Record(std::string("MouseOver ") + GetName() + " " + std::to_string(User) + " " + NameOf(pOver));
+  return false;
+}
+
+void tMLScreen::CloseToolTip() { Record("CloseToolTip"); }
+
+// --- Shortcuts and the pointer highlight ---
+uint32_t tMLScreen::GetAndZeroShortCutButtons(int32_t User) {
+  if (!tMenuLib::IsUser(User)) return 0;
+  tState& r = State();
+  std::lock_guard<std::mutex> Lock(r.m_Mutex);
+  const uint32_t Buttons = r.m_ShortCutButtons[User];
+  r.m_ShortCutButtons[User] = 0;
+  return Buttons;
+}
+
+void tMLScreen::ReceivedDigitalInput(int32_t User) {
+  Record(std::string("ReceivedDigitalInput ") + GetName() + " " + std::to_string(User));
+}
+
+// --- Movement, selection and the virtual cursors ---
+void tMLScreen::SetCursor(int32_t User, bool X, bool Y) {
+  Record("SetCursor " + std::to_string(User) + " " + std::to_string(X) + " " + std::to_string(Y));
+}
+
+bool tMLScreen::Movement(int32_t User) {
+  Record("Movement " + std::to_string(User));
+  return false;
+}
+
+void tMLScreen::ShortCutsPreMove(int32_t User) { Record("ShortCutsPreMove " + std::to_string(User)); }
+
+void tMLScreen::ShortCutsPostMove(int32_t User) { Record("ShortCutsPostMove " + std::to_string(User)); }
+
+void tMLScreen::NormalSelection(int32_t User) { Record("NormalSelection " + std::to_string(User)); }
+
+void tMLScreen::MenuSelection(int32_t User, bool OpenMenu) {
+  Record("MenuSelection " + std::to_string(User) + " " + std::to_string(OpenMenu));
+}
+
+void tMLScreen::tShortCut::Scan(tMLBaseControl* pCtrl, int32_t Level) {
+  Record(std::string("Scan ") + NameOf(pCtrl) + " " + std::to_string(Level));
+}
 
 // --- The control's neighbours ---
 tMLBaseControl::tDataType* tMLBaseControl::tDataType::GetDataType(int32_t Index) {

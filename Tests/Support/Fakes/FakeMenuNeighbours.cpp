@@ -5,7 +5,6 @@
 
 #include "MenuLib/MLAnim.h"
 #include "MenuLib/MLBaseControl.h"
-#include "MenuLib/MLHistory.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MLVideo.h"
 #include "Platform/GXHost.h"
@@ -20,7 +19,6 @@ struct tState {
   std::vector<tFakeMenuEntry> m_Entries;
   tQFBitmap* m_pTarget = nullptr;
   uint32_t m_Colour = 0x102030FF;
-  void (*m_pProcessHook)(tMLScreen*) = nullptr;
 };
 
 tState& State() {
@@ -45,7 +43,6 @@ void FakeMenu_Reset() {
   r.m_Entries.clear();
   r.m_pTarget = nullptr;
   r.m_Colour = 0x102030FF;
-  r.m_pProcessHook = nullptr;
 }
 
 void FakeMenu_Record(const std::string& Text) {
@@ -71,8 +68,6 @@ void FakeMenu_ClearLog() {
   r.m_Entries.clear();
 }
 
-void FakeMenu_SetProcessHook(void (*pHook)(tMLScreen*)) { State().m_pProcessHook = pHook; }
-
 void FakeMenu_SetPostProcessTarget(tQFBitmap* pTarget) { State().m_pTarget = pTarget; }
 
 void FakeMenu_SetScreenColour(uint32_t Colour) { State().m_Colour = Colour; }
@@ -86,17 +81,15 @@ void tMLAnimInstance::Advance(float Time) {
 
 void tMLVideo::ProcessPlayingVideos() { FakeMenu_Record("Videos"); }
 
-// --- A screen's frame work ---
-void tMLScreen::Initialise() { FakeMenu_Record("ScreenInitialise"); }
+// --- A screen's drawing and geometry ---
+void tMLScreen::Render(bool, bool, bool) { FakeMenu_Record(std::string("Render ") + GetName()); }
 
-void tMLScreen::Process() {
-  FakeMenu_Record(std::string("Process ") + GetName());
-  if (void (*pHook)(tMLScreen*) = State().m_pProcessHook) pHook(this);
+void tMLScreen::SetSafeZone(bool PlotInsideSafeZoneOnly) {
+  m_sPlotInsideSafeZoneOnly = PlotInsideSafeZoneOnly;
+  FakeMenu_Record(std::string("SetSafeZone ") + (PlotInsideSafeZoneOnly ? "1" : "0"));
 }
 
-void tMLScreen::UpdateTextAndPosition() { FakeMenu_Record(std::string("UpdateTextAndPosition ") + GetName()); }
-
-void tMLScreen::Render(bool, bool, bool) { FakeMenu_Record(std::string("Render ") + GetName()); }
+bool tMLScreen::DebugResize(uint32_t, uint32_t) { return false; }
 
 const msmatrix* tMLScreen::GetMatrix() { return QFMatrix_GetUnity(); }
 
@@ -119,20 +112,6 @@ void tMLBaseControl::SetSubTextID(uint16_t StringID, bool CopyText) {
   FakeMenu_Record(Line("SetSubTextID", GetName(), StringID) + (CopyText ? " copy" : ""));
   m_SubTextID = StringID;
 }
-
-// --- The history's changes of screen ---
-void tMLHistory::GoTo(tMLScreen* pScreen, int32_t Data1, void*, bool) {
-  FakeMenu_Record(Line("GoTo", NameOf(pScreen), Data1));
-  m_spCurrentScreen = pScreen;
-}
-
-int32_t tMLHistory::Prev(bool AllowNext, int32_t NumScreens) {
-  FakeMenu_Record(Line("Prev", AllowNext ? "true" : "false", NumScreens));
-  return 0;
-}
-
-void tMLHistory::CallLeaveEvent() { FakeMenu_Record(std::string("LeaveEvent ") + NameOf(m_pScreen)); }
-
 
 // --- The screen's post-processing ---
 tQFBitmap* QFScreen_GetPostProcessRT() { return State().m_pTarget; }

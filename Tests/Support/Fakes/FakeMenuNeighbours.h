@@ -1,10 +1,9 @@
 // Recording fakes of what the menu library calls of modules and parts of the
 // menu framework that are not built yet: the control animations, the movie
-// controls, a screen's frame work, a control tree's fades and drawing, a
-// control's text ids, the history's changes of screen, and the screen's
-// post-processing.  Links in place of MLAnimPlaceholder, MLVideoPlaceholder,
-// MLScreenFramePlaceholder, MLControlFramePlaceholder, MLControlTextPlaceholder
-// and MLHistoryPlaceholder.  The screen's five post-processing calls are real
+// controls, a screen's drawing and geometry, a control tree's fades and
+// drawing, a control's text ids, and the screen's post-processing.  Links in
+// place of MLAnimPlaceholder, MLVideoPlaceholder, MLScreenRenderPlaceholder,
+// MLControlFramePlaceholder and MLControlTextPlaceholder.  The screen's five post-processing calls are real
 // (QFScreen/WII/MSScreenTarget.cpp, which defines nothing else): the fake's
 // object is linked before the engine's libraries, so the linker takes these
 // instead.
@@ -38,11 +37,6 @@ void FakeMenu_Record(const std::string& Text);
 std::vector<std::string> FakeMenu_Log();
 const std::vector<tFakeMenuEntry>& FakeMenu_Entries();
 void FakeMenu_ClearLog();
-
-// A function the fake tMLScreen::Process calls after recording (null: none),
-// standing for what a screen's handlers do while it is processed.
-class tMLScreen;
-void FakeMenu_SetProcessHook(void (*pHook)(tMLScreen* pScreen));
 
 // What QFScreen_GetPostProcessRT answers (null: none).
 void FakeMenu_SetPostProcessTarget(tQFBitmap* pTarget);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "MenuLib/MLBaseControl.h"
+#include "MenuLib/MLStyle.h"
 #include "MenuLib/MenuLib.h"
 #include "QF2D/QF2D.h"
 #include "QFAsset/QFAssetGroup.h"
@@ -30,6 +31,8 @@ constinit tMLBaseControl* tMLScreen::m_spOpenMenus[MAXMENUS] = {};
 constinit tMLScreen::tMenuCloseFn tMLScreen::m_spMenuCloseFn[MAXMENUS] = {};
 constinit uint32_t tMLScreen::m_sAutoCloseMenu = 1;
 constinit bool tMLScreen::m_sSound = true;
+constinit tMLStyle* tMLScreen::m_sReleaseSoundStyle = nullptr;
+constinit bool tMLScreen::m_sReleaseDragged = false;
 // The menu area's pixels start as 48, 36, 544 and 408; the 2D box is the
 // same rectangle, so a screen made before the game sets its menu area keeps
 // them.
@@ -114,6 +117,7 @@ tMLScreen::tMLScreen(const char* pName, bool, bool RegAsset)
 tMLScreen::~tMLScreen() {
   if (m_spRootScreen == this) m_spRootScreen = nullptr;
   m_pRoot = nullptr;
+  RemoveAllShadows();
   if (m_pWorldNode) {
     if (tQFWorldNode_Base* pParent = m_pWorldNode->GetpParent())
       static_cast<tQFWorldNode_List*>(pParent)->RemoveChild(m_pWorldNode);
@@ -288,3 +292,8 @@ int32_t Scale(float Value, float Scale, float InvScale) {
 int32_t tMLScreen::ScaleX(float Value) { return Scale(Value, m_ScaleX, m_InvScaleX); }
 
 int32_t tMLScreen::ScaleY(float Value) { return Scale(Value, m_ScaleY, m_InvScaleY); }
+
+void tMLScreen::MuteReleaseSound() {
+  m_sReleaseSoundStyle = nullptr;
+  tMLStyle::MuteReleaseSound();
+}

@@ -1,6 +1,6 @@
-// The menu library object: its construction, start-up, the menu users'
-// bindings, the lock and the plain accessors.  The frame is in
-// MenuLibFrame.cpp, the open-screen stack in MenuLibStack.cpp.
+// The menu library object: its construction, start-up, the lock and the
+// plain accessors.  The frame is in MenuLibFrame.cpp, the open-screen stack
+// in MenuLibStack.cpp, the menu users in MenuLibUsers.cpp.
 #include "MenuLib/MenuLib.h"
 
 #include "MenuLib/MLBuiltIns.h"
@@ -67,6 +67,10 @@ tMenuLib::tMenuLib()
       m_NoDebounceButtons{},
       m_LastDigitalInputTime{},
       m_DigitalInputTimeOut(0),
+      m_NoPadConnected(0),
+      m_PadHasBeenConnected(false),
+      m_DebounceState{},
+      m_DebounceStarted(false),
       m_pAnimateList(nullptr),
       m_pScreens{},
       m_ScreenData1{},
@@ -81,13 +85,7 @@ tMenuLib::tMenuLib()
   tMLRenderFunc::RegisterType();
   tMLScreenEventFunc::RegisterType();
   tMLSelectFunc::RegisterType();
-  for (int32_t User = 0; User < MAXUSERS; ++User) {
-    SetCurrentUser(User, -1);
-    SetAllowedUserMask(User, 0);
-    m_LastDigitalInputTime[User] = 0;
-    m_sLastInputTime[User] = 0;
-    m_pCursors[User] = nullptr;
-  }
+  ResetUsers();
 }
 
 void tMenuLib::Initialise(tQFCursor* pCursor, bool bDefaultCursor) {
@@ -131,37 +129,4 @@ void tMenuLib::CreateMaterials() {
   // The 2D textured alpha material "//MenuLib/2DMaterials/2DTexturedAlpha" is
   // built through the run-time material calls; until materials can be built
   // at run time there is none, and GetAlphaMaterial answers null.
-}
-
-void tMenuLib::SetCurrentUser(int32_t User, int32_t Port) {
-  // A user outside 0-3 would write past the four-entry tables.
-  QFASSERT(IsUser(User), "(User>=0) && (User<tMenuLib::MAXUSERS)");
-  if (!IsUser(User)) return;
-  m_sCurrentUser[User] = Port;
-  if (User >= m_NumActiveUsers) m_NumActiveUsers = User + 1;
-}
-
-void tMenuLib::SetAllowedUserMask(int32_t User, uint32_t Mask) {
-  QFASSERT(IsUser(User), "(User>=0) && (User<tMenuLib::MAXUSERS)");
-  if (!IsUser(User)) return;
-  const int32_t Port = m_sCurrentUser[User];
-  // An unbound user counts as not in the mask; so does a port outside 0-31.
-  const bool bPortAllowed = Port >= 0 && Port < 32 && (Mask & (1u << Port)) != 0;
-  if (!bPortAllowed) {
-    m_Buttons[User] = 0;
-    m_ReleasedButtons[User] = 0;
-  }
-  m_AllowedUsers[User] = Mask;
-  if (!bPortAllowed) SetCurrentUser(User, -1);
-  int32_t Active = 0;
-  for (int32_t i = 0; i < MAXUSERS; ++i)
-    if (m_AllowedUsers[i] != 0) Active = i + 1;
-  if (Active < m_NumActiveUsers) m_NumActiveUsers = Active;
-}
-
-void tMenuLib::SetLastHighlightChangeTimeToNow(int32_t User) {
-  QFASSERT(IsUser(User), "(User>=0) && (User<tMenuLib::MAXUSERS)");
-  // The release build has no message; a user outside 0-3 is still refused.
-  if (!IsUser(User)) return;
-  m_LastHighlightChange[User] = QFSys_GetTime();
 }
