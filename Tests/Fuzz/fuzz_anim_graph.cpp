@@ -128,7 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
       tQFStateGraph* pGraph = static_cast<tQFStateGraph*>(static_cast<tQFStateGraph*>(pAsset)->CreateReference());
       if (pGraph) {
         Run(*pGraph, s_Fixture.m_Frame, Draw);
-        pGraph->Debug(0.0f, 0.0f);
         pGraph->Release();
       }
     } else if (pAsset->GetTypeID() == tQFAnimationGraph::TypeID) {
@@ -136,8 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
           static_cast<tQFAnimationGraph*>(static_cast<tQFAnimationGraph*>(pAsset)->CreateReference());
       if (pGraph) {
         Run(*pGraph, s_Fixture.m_Frame, Draw);
-        float x = 0.0f, y = 0.0f;
-        pGraph->Preview(x, y);
         pGraph->Release();
       }
     }

@@ -1,9 +1,12 @@
 // State graphs (asset names are kept in lower case): entering and blending states, commands, transitions taken by
 // themselves, the character's movement and instances.
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "GraphFixture.h"
 #include "QFMaths/QFQuat.h"
+#include "Support/HeapHelpers.h"
 
 namespace {
 
@@ -193,6 +196,49 @@ TEST_F(StateGraph, EmptyListAnswersQuietly) {
   pEmpty->Evaluate(m_Frame.get(), 16.0f);
   EXPECT_EQ(pEmpty->GetLastState(), nullptr);
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+// A loader may set a graph up on its own thread and hand it over through a
+// release/acquire flag; it then runs on the main thread as one made there.
+TEST_F(StateGraph, InstanceMadeOnAnotherThreadRunsAsOneMadeHere) {
+  tQFStateGraph* pSource = Get<tQFStateGraph>("S");
+  tQFAssetGroup* pGroup = tQFAssetPool::GetCurrentGroup();
+  std::atomic<bool> bReady{false};
+  tQFStateGraph* pTheirs = nullptr;
+  std::thread Loader([&] {
+    tQFAssetPool::SetGroup(pGroup);
+    pTheirs = static_cast<tQFStateGraph*>(pSource->CreateReference());
+    if (pTheirs) {
+      pTheirs->GetVariable("speed")->SetValue(0.8f);
+      pTheirs->ChangeState("b", 0.0f);
+    }
+    bReady.store(true, std::memory_order_release);
+  });
+  Loader.join();
+  ASSERT_TRUE(bReady.load(std::memory_order_acquire));
+  ASSERT_NE(pTheirs, nullptr);
+  m_Others.push_back(pTheirs);
+  m_pGraph->GetVariable("speed")->SetValue(0.8f);
+  m_pGraph->ChangeState("b", 0.0f);
+  Frame100 Theirs;
+  for (int k = 0; k < 30; ++k) {
+    m_pGraph->Evaluate(m_Frame.get(), 16.667f);
+    pTheirs->Evaluate(Theirs.get(), 16.667f);
+    ASSERT_EQ(m_pGraph->GetNumStatesInList(), pTheirs->GetNumStatesInList());
+    EXPECT_EQ(NodeX(m_Frame.m_Frame, 0), NodeX(Theirs.m_Frame, 0)) << k;
+  }
+}
+
+// Updates with commands claim nothing from the memory manager.
+TEST_F(StateGraph, UpdatesClaimNothing) {
+  m_pGraph->Evaluate(m_Frame.get(), 16.667f);
+  const int64_t Before = HeapClaimsSoFar();
+  const char* const Commands[] = {"Go", "Go", "Hop", "Fly"};
+  for (int k = 0; k < 1000; ++k) {
+    if (k % 50 == 0) m_pGraph->Command(Commands[(k / 50) % 4]);
+    m_pGraph->Evaluate(m_Frame.get(), 16.667f);
+  }
+  EXPECT_EQ(HeapClaimsSoFar(), Before);
 }
 
 }  // namespace
