@@ -247,6 +247,8 @@ bool tQFStateGraph::Enter(tQFStateNode* pNode, float BlendTimeMS, tQFStateNode* 
   pState->m_bStart = true;
   pState->m_fBlendDuration = BlendTimeMS;
   pState->m_fBlendTime = 0.0f;
+  // Not evaluated yet: no weight (a freed entry still holds its last one).
+  pState->m_fBlendWeight = 0.0f;
   pState->m_Args.m_nVariables = m_nVariables;
   pState->m_Args.m_pVariables = m_pVariables;
   m_pStateList[m_nStatesInList++] = pState;
