@@ -112,6 +112,10 @@ class GraphFixture : public PackageTest {
       ADD_FAILURE() << Error;
       return false;
     }
+    return LoadBytes(Bytes);
+  }
+  // Loads a package's bytes into the current group; the load's answer.
+  bool LoadBytes(const std::vector<uint8_t>& Bytes) {
     void* p = tXQMem::Claim(static_cast<int32_t>(Bytes.size()), XQMEM_NORMAL, __LINE__, "GraphFixture");
     std::memcpy(p, Bytes.data(), Bytes.size());
     m_Bytes.push_back(p);

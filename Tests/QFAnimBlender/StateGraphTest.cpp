@@ -2,6 +2,8 @@
 // themselves, the character's movement and instances.
 #include <atomic>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "GraphFixture.h"
@@ -237,6 +239,29 @@ TEST_F(StateGraph, UpdatesClaimNothing) {
   for (int k = 0; k < 1000; ++k) {
     if (k % 50 == 0) m_pGraph->Command(Commands[(k / 50) % 4]);
     m_pGraph->Evaluate(m_Frame.get(), 16.667f);
+  }
+  EXPECT_EQ(HeapClaimsSoFar(), Before);
+}
+
+// The sample disc's graph: 1,000 updates with a command every 50 frames
+// claim nothing.
+TEST_F(StateGraph, SampleGraphUpdatesClaimNothing) {
+  std::ifstream In(ORBIAN_TEST_BINARY_DIR "/disc/Samples/graph_sample.ast", std::ios::binary);
+  ASSERT_TRUE(In) << "the sample disc is built with the tests";
+  tQFAssetPool::CreateGroup("//graph_sample", true);
+  ASSERT_TRUE(LoadBytes(std::vector<uint8_t>(std::istreambuf_iterator<char>(In), {})));
+  tQFStateGraph* pSample = Get<tQFStateGraph>("//graph_sample/Root");
+  ASSERT_NE(pSample, nullptr);
+  tQFStateGraph* pMine = static_cast<tQFStateGraph*>(pSample->CreateReference());
+  ASSERT_NE(pMine, nullptr);
+  m_Others.push_back(pMine);
+  ASSERT_TRUE(pMine->IsLastState("idle", true));
+  pMine->Evaluate(m_Frame.get(), 16.667f);
+  const int64_t Before = HeapClaimsSoFar();
+  const char* const Commands[] = {"Go", "Stop", "Jump", "CancelJump", "TurnLeft45", "Go", "Jump", "Stop"};
+  for (int k = 0; k < 1000; ++k) {
+    if (k % 50 == 0) pMine->Command(Commands[(k / 50) % 8]);
+    pMine->Evaluate(m_Frame.get(), 16.667f);
   }
   EXPECT_EQ(HeapClaimsSoFar(), Before);
 }
