@@ -26,6 +26,7 @@
 #include "QFAnim/QFAnim.h"
 #include "QFAnim/QFAnimTree.h"
 #include "QFAnimBlender/QFAnimBlender.h"
+#include "QFAnimBlender/QFStateGraph.h"
 #include "QFAsset/QFAssetDebug.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBinSort/QFBinSort.h"
@@ -110,6 +111,7 @@ void CallEveryModule() {
   QFAnim_Initialise();
   if (tQFAnimTree* pTree = tQFAnimTree::Find("link")) pTree->DecRef();
   QFAnimBlender_Initialise();
+  if (tQFStateGraph* pGraph = tQFStateGraph::Find("link")) pGraph->DecRef();
   tQFModelEmitter::Initialise();
   tQFWorldNode_List::Initialise();
   tQFInput::Get();

@@ -37,6 +37,35 @@
 //   group NAME... [enum=N] [groupids=N] [anims=I,J,...]
 //       A group by its path of names; missing parents are made.  anims are
 //       indices into the list of the tree's name.
+//
+// Graph statements (blend graphs and state graphs).  Every node statement
+// takes [rect=X,Y,W,H] [plugs=X:Y,...] (plugs relative to the rectangle's
+// centre) and [version=N] (its kind's version; the newest by default).  An
+// input or node entry names an asset of the source, NAME@CODE one outside it
+// (CODE its four-character type), and - none.
+//
+//   animnode NAME anim=ID                                   version 0-1
+//   blendnode|multiblendnode NAME inputs=A,B,... var=N [ranges=S:E,...]
+//       [ease=0|1] [mode=normal|add|subtract|N] [morphmode=...]  version 5-7
+//   feathernode NAME inputs=A,B var=N channels=W,... [morphs=W,...] [mode=...]
+//       [morphmode=...]                                     version 5-6
+//   controlvarsnode NAME                                    version 2
+//   directionnode NAME input=A var=N [mode=persecond|perloop]   version 5-6
+//   operationnode NAME a=A [b=B] [mode=subtract|add]        version 0-2
+//   outputnode NAME input=A                                 version 0-1
+//   randomnode NAME inputs=A:W0:W1,... var=N [start=N] [fade=MS] [norepeat]
+//   statenode NAME graph=ANIMGRAPH [loop] [default=TRANSITION]   version 1-3
+//     transition NAME TIME_MS DESTINATION [from=N] [to=N]
+//   graph NAME list=LIST nodes=A,B,...
+//   animgraph NAME list=LIST nodes=A,B,... [events=TRACK:COUNT]  version 1-3
+//   statgraph NAME list=LIST nodes=STATE,...                version 2
+//     variable NAME MIN MAX VALUE
+//
+// They are written after the lists and trees, every asset after the assets
+// it needs (inputs, listed nodes, played graphs) and a graph's node entries
+// each after the entries it takes as inputs; a loop is refused, as is a
+// graph that lists a node without the nodes it takes from the source.
+// Names hold at most 31 characters.
 #pragma once
 
 #include <cstdint>

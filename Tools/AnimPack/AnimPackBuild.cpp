@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "AnimPack.h"
+#include "AnimPackGraph.h"
 #include "AstPack.h"
 
 namespace {
@@ -436,6 +437,7 @@ bool AnimPack_Describe(const std::string& Source, const std::string& FileName, s
   std::vector<tList> Lists;
   std::vector<tTree> Trees;
   std::vector<tAsset> Order;
+  tAnimPackGraphs Graphs;
   int Line = 0;
   tSkeleton* pSkel = nullptr;
   tRaw* pRaw = nullptr;
@@ -471,6 +473,15 @@ bool AnimPack_Describe(const std::string& Source, const std::string& FileName, s
                        std::to_string(pRaw->m_Frames)};
         pChannel = nullptr;
       };
+      {
+        std::string GraphFault;
+        if (Graphs.Statement(w, GraphFault)) {
+          if (!GraphFault.empty()) throw tFault{GraphFault};
+          NeedRowsDone();
+          continue;
+        }
+        Graphs.EndContext();
+      }
       if (s == "list") {
         NeedRowsDone();
         if (w.size() < 2) throw tFault{"list needs a name"};
@@ -625,7 +636,7 @@ bool AnimPack_Describe(const std::string& Source, const std::string& FileName, s
     if (pChannel && pChannel->m_Rows.size() != pRaw->m_Frames)
       throw tFault{"the last channel has " + std::to_string(pChannel->m_Rows.size()) + " rows, not " +
                    std::to_string(pRaw->m_Frames)};
-    if (Order.empty()) throw tFault{"no list or tree"};
+    if (Order.empty() && Graphs.Empty()) throw tFault{"no list, tree or graph"};
     std::ostringstream o;
     o << "# written by animpack from " << FileName << "\n";
     o << "set QFAS\n";
@@ -635,6 +646,9 @@ bool AnimPack_Describe(const std::string& Source, const std::string& FileName, s
       else
         DescribeList(o, Lists[a.m_Index]);
     }
+    std::string GraphRecords, GraphFault;
+    if (!Graphs.Describe(GraphRecords, GraphFault)) throw tFault{GraphFault};
+    o << GraphRecords;
     Description = o.str();
     return true;
   } catch (const tFault& Fault) {

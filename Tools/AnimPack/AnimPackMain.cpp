@@ -1,4 +1,4 @@
-// animpack: writes animation lists and trees from a readable source (see
+// animpack: writes animation lists, trees and graphs from a readable source (see
 // AnimPack.h), shows the astpack description it makes, and lists or poses a
 // package through the engine's readers.
 //
@@ -17,6 +17,9 @@
 #include "QFAnim/QFAnimList.h"
 #include "QFAnim/QFAnimTree.h"
 #include "QFAnim/QFDisplayFrame.h"
+#include "QFAnimBlender/QFAnimBlender.h"
+#include "QFAnimBlender/QFGraphNodes.h"
+#include "QFAnimBlender/QFStateGraph.h"
 #include "QFAsset/QFAssetBlock.h"
 #include "QFAsset/QFAssetPool.h"
 #include "ToolEngine.h"
@@ -108,6 +111,42 @@ void PrintTree(tQFAnimTree& rTree) {
   }
 }
 
+// One line for a graph or node asset: its kind, name and what it refers to.
+void PrintGraphAsset(tQFAsset& rAsset) {
+  const uint32_t Type = rAsset.GetTypeID();
+  if (Type == tQFAnimationGraph::TypeID || Type == tQFStateGraph::TypeID || Type == tQFGraph::TypeID) {
+    tQFGraph& g = static_cast<tQFGraph&>(rAsset);
+    std::printf("%s %s list \"%s\" nodes", rAsset.GetType()->GetName(), rAsset.GetName(), g.m_AnimationListAssetName);
+    for (int32_t i = 0; i < g.GetNumNodes(); ++i) std::printf(" %s", g.GetNode(i) ? g.GetNode(i)->GetName() : "(none)");
+    if (Type == tQFAnimationGraph::TypeID) {
+      const tQFAnimationGraph& a = static_cast<const tQFAnimationGraph&>(g);
+      std::printf(" loop %d events \"%s\":%d", a.GetLoop() ? 1 : 0, a.GetEventTrackName(), a.GetNumEvents());
+    }
+    std::printf("\n");
+    if (Type == tQFStateGraph::TypeID) {
+      tQFStateGraph& sg = static_cast<tQFStateGraph&>(g);
+      for (int32_t v = 0; v < sg.GetNumVariables(); ++v) {
+        const tQFGraphValue* p = sg.GetVariable(v);
+        std::printf("  variable %s %g %g %g\n", p->Name(), static_cast<double>(p->MinValue()),
+                    static_cast<double>(p->MaxValue()), static_cast<double>(p->Value()));
+      }
+    }
+    return;
+  }
+  if (!tQFGraphNode::IsNodeType(Type)) return;
+  tQFGraphNode& n = static_cast<tQFGraphNode&>(rAsset);
+  std::printf("%s %s rect %g %g %g %g plugs %d\n", n.GetNodeDescription(), rAsset.GetName(), static_cast<double>(n.m_fX),
+              static_cast<double>(n.m_fY), static_cast<double>(n.m_fWidth), static_cast<double>(n.m_fHeight), n.m_nPlugs);
+  if (Type == tQFStateNode::TypeID) {
+    const tQFStateNode& st = static_cast<const tQFStateNode&>(n);
+    for (int32_t t = 0; t < st.GetNumTransitions(); ++t) {
+      const tQFStateNode::tTransition* p = st.GetTransition(t);
+      std::printf("  transition %s %g %s%s\n", p->Name(), static_cast<double>(p->TransitionTime()), p->DestinationName(),
+                  p == st.GetDefaultTransition() ? " (default)" : "");
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,6 +166,7 @@ int main(int argc, char** argv) {
     ToolEngine_Start("animpack");
     ToolEngine_StartFiles(argv[2]);
     QFAnim_Initialise();
+    QFAnimBlender_Initialise();
     tToolEngineFile File(Bytes, argv[2]);
     tQFAssetBlock Block;
     if (!File.IsOpen() || !tQFAssetPool::Load(File.GetPath(), &Block, true)) return 1;
@@ -163,6 +203,8 @@ int main(int argc, char** argv) {
         }
       } else if (pAsset->GetTypeID() == tQFAnimTree::TypeID && First == "--list") {
         PrintTree(*static_cast<tQFAnimTree*>(pAsset));
+      } else if (First == "--list") {
+        PrintGraphAsset(*pAsset);
       }
     }
     Block.Release();
