@@ -107,11 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   static tFixture s_Fixture;
   if (Size > 1 << 20) return 0;
   tQFAssetPool::SetGroup(s_Fixture.m_pGroup);
-  char Path[QFFILE_MEMPATH_LENGTH];
-  void* pCopy = FuzzFileLayer_Copy(pData, Size, Path);
   tQFAssetBlock Block;
-  tQFAssetPool::Load(Path, &Block, true);
-  tQFAsset::FlushFinaliseList();
+  void* pCopy = FuzzFileLayer_LoadPackage(pData, Size, &Block);
   for (int32_t i = 0; i < Block.GetNumIndicesInBlock(); ++i) {
     tQFAsset* pAsset = Block.GetAsset(i);
     if (!pAsset) continue;

@@ -91,13 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   if (Size > 1 << 20) return 0;
   tQFAssetPool::SetGroup(s_Fixture.m_pGroup);
 
-  char Path[QFFILE_MEMPATH_LENGTH];
-  void* pCopy = FuzzFileLayer_Copy(pData, Size, Path);
-
   tQFAssetBlock Block;
-  tQFAssetPool::Load(Path, &Block, true);
-  tQFAsset::FlushFinaliseList();
-  tXQMem::Release(pCopy);
+  tXQMem::Release(FuzzFileLayer_LoadPackage(pData, Size, &Block));
   for (tWIIBitmap* p : Bitmaps()) Exercise(*p);
   HostGXRecording* pRecording = HostGXGetRecording();
   if (pRecording) pRecording->Clear();

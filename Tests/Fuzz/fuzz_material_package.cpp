@@ -93,11 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   if (Size > 1 << 20) return 0;
   tQFAssetPool::SetGroup(s_Fixture.m_pGroup);
 
-  char Path[QFFILE_MEMPATH_LENGTH];
-  void* pCopy = FuzzFileLayer_Copy(pData, Size, Path);
-  tQFAssetPool::Load(Path, nullptr, true);
-  tQFAsset::FlushFinaliseList();
-  tXQMem::Release(pCopy);
+  tXQMem::Release(FuzzFileLayer_LoadPackage(pData, Size, nullptr));
   // References first (they hold their parents), then the rest.
   std::vector<tWIIMaterial*> Loaded = Materials();
   for (tWIIMaterial* p : Loaded)

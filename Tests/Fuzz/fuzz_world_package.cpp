@@ -66,12 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   tQFAssetPool::SetGroup(s_Fixture.m_pGroup);
   tQFLight::ClearLights();
 
-  char Path[QFFILE_MEMPATH_LENGTH];
-  void* pCopy = FuzzFileLayer_Copy(pData, Size, Path);
   tQFAssetBlock Block;
-  tQFAssetPool::Load(Path, &Block, true);
-  tQFAsset::FlushFinaliseList();
-  tXQMem::Release(pCopy);
+  tXQMem::Release(FuzzFileLayer_LoadPackage(pData, Size, &Block));
 
   std::vector<tQFWorldNode_LightList*> LightLists;
   auto Line = [](const char*, void*) {};

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "Platform/DVD.h"
+#include "QFAsset/QFAsset.h"
+#include "QFAsset/QFAssetBlock.h"
+#include "QFAsset/QFAssetPool.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFile/QFFile.h"
 #include "XQMem/XQMem.h"
@@ -31,5 +34,13 @@ void* FuzzFileLayer_Copy(const uint8_t* pData, size_t Size, char (&Path)[QFFILE_
   }
   if (Size) std::memcpy(pCopy, pData, Size);
   QFFile_CreateMemPath(pCopy, static_cast<int32_t>(Size), Path);
+  return pCopy;
+}
+
+void* FuzzFileLayer_LoadPackage(const uint8_t* pData, size_t Size, tQFAssetBlock* pBlock) {
+  char Path[QFFILE_MEMPATH_LENGTH];
+  void* pCopy = FuzzFileLayer_Copy(pData, Size, Path);
+  tQFAssetPool::Load(Path, pBlock, true);
+  tQFAsset::FlushFinaliseList();
   return pCopy;
 }

@@ -20,3 +20,9 @@ void FuzzFileLayer_Start(const TempFolder& Root);
 // that a read past its end is seen, and the memory path that names it.
 // Release the copy with tXQMem::Release.
 void* FuzzFileLayer_Copy(const uint8_t* pData, size_t Size, char (&Path)[QFFILE_MEMPATH_LENGTH]);
+
+class tQFAssetBlock;
+// Loads the input as an asset package into the current group (into pBlock
+// when given) and finalises what it made; answers the input's copy, which the
+// caller releases with tXQMem::Release once done with the assets.
+void* FuzzFileLayer_LoadPackage(const uint8_t* pData, size_t Size, tQFAssetBlock* pBlock);
