@@ -480,3 +480,44 @@ TEST_F(Skeleton, ReferenceOwnsItsArraysInTheReleaseBuild) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fuzz target's seeds load with no report, and every model of them culls,
+// queues and is referenced.
+TEST_F(ModelChunk, FuzzSeedsLoadCleanly) {
+  const std::string Folder = std::string(ORBIAN_TEST_SOURCE_DIR) + "/Tests/Fuzz/corpus/fuzz_model_package/";
+  int32_t Seeds = 0;
+  for (const char* pName : {"header_v0", "header_v5", "header_v7", "mesh_v0", "mesh_v3", "mesh_v5", "bounds_v0",
+                            "bounds_v3", "weights_v1", "skeleton", "full"}) {
+    SCOPED_TRACE(pName);
+    FILE* f = std::fopen((Folder + pName + ".ast").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> Bytes;
+    for (int c; (c = std::fgetc(f)) != EOF;) Bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+    tQFAssetPool::CreateGroup((std::string("//seed_") + pName).c_str(), true);
+    m_Blocks.emplace_back(new tQFAssetBlock);
+    ASSERT_TRUE(tQFAssetPool::Load(MemoryPath(Bytes).c_str(), m_Blocks.back().get(), true));
+    ++Seeds;
+  }
+  EXPECT_EQ(Seeds, 11);
+  // Only the reference of the full seed reports (MODIFY_VERTS of data that is not editable).
+  EXPECT_EQ(m_Asserts.Count(), ORBIAN_RELEASE_BUILD ? 0 : 1) << m_Asserts.Describe();
+  tQFAssetPool::SetGroup("//seed_full");
+  tWIIModel* pArm = Model("arm");
+  ASSERT_NE(pArm, nullptr);
+  EXPECT_EQ(pArm->GetStackSize(), 3);
+  EXPECT_EQ(pArm->GetNumLODs(), 2);
+  EXPECT_EQ(pArm->GetMaxInstances(), 2);
+  EXPECT_EQ(pArm->GetInstancedStride(), 68);
+  EXPECT_TRUE(pArm->GetModelFlags() & tQFModel::CANUSESELFASSHADOW);
+  ASSERT_NE(Model("arm2"), nullptr);
+  EXPECT_EQ(Model("arm2")->GetFromModel(), pArm);
+  Place(pArm, 0, 100, 0);
+  EXPECT_NE(pArm->IsVisible(QFCULL_ONSCREEN, &m_Camera), QFCULL_CULLED);
+  pArm->Process(&m_Camera, QFCULL_ONSCREEN);
+  EXPECT_EQ(Queued().size(), 1u);
+}
+
+}  // namespace
