@@ -198,7 +198,8 @@ TEST_F(ModelChunk, LODChunkFields) {
   EXPECT_TRUE(Asserted("Index (1) out of range (1)"));
   // Counts past the chunk fail it.
   for (const char* pBody : {"  f32 1\n  str \"\"\n  s32 5\n  u32 1\n", "  f32 1\n  str \"\"\n  s32 0\n  s32 2 100\n",
-                            "  f32 1\n  str \"\"\n  s32 -1\n"}) {
+                            "  f32 1\n  str \"\"\n  s32 -1\n",
+                            "  f32 1\n  str \"\"\n  s32 0\n  s32 2147483647 2147483647\n"}) {
     Load(Asset("c", 5, Header(5)) + Chunk("0x4c4f4400", 1, 2, pBody));
     EXPECT_TRUE(Refused()) << pBody;
   }

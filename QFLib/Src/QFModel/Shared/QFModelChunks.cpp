@@ -577,8 +577,10 @@ bool tQFModel::tLOD::Load(tQFAssetFile& rFile, int32_t, int32_t Version) {
   int32_t GD[2];
   if (!rFile.Get32s(GD, 2)) return Fail("is short");
   const int32_t G = GD[0], D = GD[1];
+  if (G < 0 || D < 0) return Fail("group counts out of range");
+  // At most 2^31 × 2^31 words: the product fits, and is compared in words.
   const int64_t Words = static_cast<int64_t>(D) * (1 + static_cast<int64_t>(G));
-  if (G < 0 || D < 0 || Words * 4 > BytesLeft(rFile)) return Fail("group records pass its data");
+  if (Words > BytesLeft(rFile) / 4) return Fail("group records pass its data");
   m_pGroupInfo = static_cast<int32_t*>(Claim(Words * 4));
   m_ppGroupData = static_cast<tData**>(Claim(static_cast<int64_t>(D) * sizeof(tData*), kZeroClaim));
   if (!m_pGroupInfo || !m_ppGroupData) return Fail("group claim failed");
