@@ -21,7 +21,7 @@
 #include "QFAnim/QFDisplayFrame.h"
 
 // A model that a world node draws.
-class TestModel : public tWIIModel, public tQFWorldProcessAPI {
+class TestModel : public tWIIModel {
  public:
   int32_t GetStackSize() override { return GetMatrixStackSize(); }
   msmatrix* GetStack() override { return GetMatrixStack(); }

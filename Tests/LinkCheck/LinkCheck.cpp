@@ -49,6 +49,7 @@
 #include "QFMaterial/QFShader.h"
 #include "QFMaterial/WIIMaterial.h"
 #include "QFMaths/QFMatrix.h"
+#include "QFModel/QFSkeleton.h"
 #include "QFModel/WIIModel.h"
 #include "QFModel/ZNSplineModel.h"
 #include "QFParticle/QFParticle.h"
@@ -107,6 +108,8 @@ void CallEveryModule() {
   if (pMaterial) QFDebug_Printf("%u %d\n", pMaterial->GetFlags(), static_cast<tWIIMaterial*>(pMaterial)->GetNumPasses());
   if (tQFShader* pShader = tQFShader::Find("link", false)) pShader->DecRef();
   tWIIModel::Initialise();
+  if (tQFModel* pModel = tQFModel::Find("link")) pModel->DecRef();
+  if (tQFSkeleton* pSkeleton = tQFSkeleton::Find("link")) pSkeleton->DecRef();
   tZNSplineModel::Initialise();
   QFAnim_Initialise();
   if (tQFAnimTree* pTree = tQFAnimTree::Find("link")) pTree->DecRef();

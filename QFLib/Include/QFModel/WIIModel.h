@@ -9,10 +9,25 @@ class tQFLight;
 
 class tWIIModel : public tQFModel {
  public:
-  tWIIModel() : m_Flags(0) {}
+  explicit tWIIModel(const char* pName = "Model") : tQFModel(pName), m_Flags(0) {}
+
+  // The type record ("Model", 'MDL\0'), with the model's chunk kinds; it
+  // registers itself when the program starts.
+  class tType : public tQFAsset::tType {
+   public:
+    tType();
+    tQFAsset* DoCreate(const char* pName) override;
+  };
+  static tQFAsset::tType* GetAssetType();
+  tQFAsset::tType* GetType() const override;
 
   // The type's start-up, once, in the engine's start-up order.
   static void Initialise();
+
+  // Drawing (the console model's): morph targets and the queued meshes.
+  void* GetMorph() override;
+  void KeyFrameMorph(int32_t TargetA, int32_t TargetB, float Interpolation) override;
+  void ProcessSortBin(void* pParam, int32_t HighOrderSort) override;
 
   // Console flags.
   enum : uint32_t {

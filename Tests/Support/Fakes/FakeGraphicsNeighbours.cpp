@@ -1,6 +1,7 @@
 #include "Support/Fakes/FakeGraphicsNeighbours.h"
 
 #include <map>
+#include <memory>
 
 #include "QFAsset/QFAssetPool.h"
 #include "QFFMV/QFFMV.h"
@@ -13,7 +14,7 @@ struct tModelRecord {
   bool m_bHasStack = false;
   msmatrix m_Stack;
   bool m_bHasBound = false;
-  tQFModel::tBounds m_Bounds;
+  std::shared_ptr<tQFModel::tBounds> m_pBounds;  // a bounds chunk of the model's, made on first use
   qfvector m_Centre{0.0f, 0.0f, 0.0f};
 };
 
@@ -72,6 +73,7 @@ void FakeGraphics_SetModel(const tWIIModel* pModel, uint32_t Flags, const msmatr
   r.m_bHasStack = pStack != nullptr;
   if (pStack) r.m_Stack = *pStack;
   r.m_bHasBound = pCentre != nullptr;
+  if (!r.m_pBounds) r.m_pBounds = std::make_shared<tQFModel::tBounds>(1, *const_cast<tWIIModel*>(pModel));
   if (pCentre) r.m_Centre = *pCentre;
 }
 
@@ -117,12 +119,12 @@ msmatrix* tQFModel::GetMatrixStack() {
 
 tQFModel::tBounds* tQFModel::GetBound() {
   auto It = Fakes().m_Models.find(this);
-  return It != Fakes().m_Models.end() && It->second.m_bHasBound ? &It->second.m_Bounds : nullptr;
+  return It != Fakes().m_Models.end() && It->second.m_bHasBound ? It->second.m_pBounds.get() : nullptr;
 }
 
 const qfvector& tQFModel::tBounds::GetCentre() const {
   for (const auto& Entry : Fakes().m_Models)
-    if (&Entry.second.m_Bounds == this) return Entry.second.m_Centre;
+    if (Entry.second.m_pBounds.get() == this) return Entry.second.m_Centre;
   static const qfvector s_Origin(0.0f, 0.0f, 0.0f);
   return s_Origin;
 }

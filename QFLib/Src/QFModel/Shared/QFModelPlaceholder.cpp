@@ -1,18 +1,14 @@
-// Placeholder of the portable model asset's accessors until the model module
-// exists: a model has no matrix stack and no bounds, and a scene's start and
-// end do nothing.
+// The model's matrix-stack and bounds accessors and the scene hooks, kept in
+// a file of their own: the graphics and animation suites still link fakes of
+// exactly these members in place of this file.
 #include "QFModel/QFModel.h"
 
-msmatrix* tQFModel::GetMatrixStack() { return nullptr; }
+msmatrix* tQFModel::GetMatrixStack() { return m_pMatrixStack; }
 
-tQFModel::tBounds* tQFModel::GetBound() { return nullptr; }
+tQFModel::tBounds* tQFModel::GetBound() { return m_pBounds; }
 
-const qfvector& tQFModel::tBounds::GetCentre() const {
-  static const qfvector s_Origin(0.0f, 0.0f, 0.0f);
-  return s_Origin;
-}
+const qfvector& tQFModel::tBounds::GetCentre() const { return m_Centre; }
 
 void tQFModel::StartScene() {}
 
 void tQFModel::EndScene() {}
-

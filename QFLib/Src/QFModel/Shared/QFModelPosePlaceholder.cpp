@@ -1,17 +1,20 @@
-// Placeholder of the model's posing members until the model module exists: a
-// model has no flags, instances, morph targets or matrix stack, and ignores
-// alpha and morph weights.
+// The model's posing, alpha and instancing accessors, kept in a file of their
+// own: the animation suites still link fakes of exactly these members in place
+// of this file.
 #include "QFModel/QFModel.h"
 
-int32_t tQFModel::GetMatrixStackSize() { return 0; }
+int32_t tQFModel::GetMatrixStackSize() { return m_pMatrixStack ? m_StackSize : 0; }
 int32_t tQFModel::GetNumMorphTargets() { return 0; }
 void tQFModel::Morph(const float*) {}
-void tQFModel::SetAlpha(uint8_t) {}
-uint32_t tQFModel::GetModelFlags() { return 0; }
-uint16_t tQFModel::GetMaxInstances() { return 0; }
-uint32_t tQFModel::GetPickingCol() { return 0; }
-void tQFModel::SetPickingCol(uint32_t) {}
-uint8_t tQFModel::GetInstancedStreams() { return 0; }
-int32_t tQFModel::GetInstancedStride() { return 0; }
-void* tQFModel::GetInstancedData() { return nullptr; }
-void tQFModel::SetUpdatedInstanceData() {}
+void tQFModel::SetAlpha(uint8_t Alpha) { m_Alpha = Alpha; }
+uint32_t tQFModel::GetModelFlags() { return m_ModelFlags; }
+uint16_t tQFModel::GetMaxInstances() { return static_cast<uint16_t>(m_MaxInstances); }
+uint32_t tQFModel::GetPickingCol() { return m_PickingCol; }
+void tQFModel::SetPickingCol(uint32_t Colour) { m_PickingCol = Colour; }
+uint8_t tQFModel::GetInstancedStreams() {
+  return m_pInstancedStreams && m_pInstancedStreams[0] != INSTANCED_END ? static_cast<uint8_t>(m_pInstancedStreams[0])
+                                                                        : 0;
+}
+int32_t tQFModel::GetInstancedStride() { return m_InstancedStride; }
+void* tQFModel::GetInstancedData() { return m_pInstancedData; }
+void tQFModel::SetUpdatedInstanceData() { m_bUpdatedInstanceData = true; }

@@ -1,0 +1,124 @@
+// Model frame speed: IsVisible and Process for 10,000 one-mesh models (one
+// model and 9,999 references of it, each with its own matrix stack), as a
+// ratio to a flat loop in the same run that does the same work per model
+// (two point transforms for the LOD distance, QFCull_SphereInFrustum and one
+// AddAPISortCall).  Target: at most 1.5.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "QFAsset/QFAssetPool.h"
+#include "QFBinSort/QFBinSort.h"
+#include "QFCamera/QFCamera.h"
+#include "QFCull/QFCull.h"
+#include "QFMaterial/WIIMaterial.h"
+#include "QFMaths/QFTrig.h"
+#include "QFModel/WIIModel.h"
+#include "Support/TestScreen.h"
+#include "XQMem/XQMem.h"
+
+namespace {
+
+constexpr int32_t MODELS = 10000;
+constexpr int32_t ROUNDS = 7;
+
+double Seconds(std::chrono::steady_clock::time_point Since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Since).count();
+}
+
+// The flat loop's sort-bin caller.
+class tNoDraw : public tQFSortBinAPI {
+ public:
+  void ProcessSortBin(void*, int32_t) override {}
+  void GetHighOrderSort(void*, int16_t&) override {}
+};
+
+// One model of one LOD and one mesh with bounds, made from code.
+tWIIModel* MakeModel(tQFMaterial* pMaterial) {
+  tWIIModel* pModel = static_cast<tWIIModel*>(tWIIModel::GetAssetType()->Create("bench", nullptr));
+  auto* pLOD = static_cast<tQFModel::tLOD*>(pModel->CreateChunk(tQFModel::tLOD::TypeID, 1));
+  auto* pMesh = static_cast<tQFModel::tMesh*>(pModel->CreateChunk(tQFModel::tMesh::TypeID, 1));
+  auto* pBounds = static_cast<tQFModel::tBounds*>(pModel->CreateChunk(tQFModel::tBounds::TypeID, 1));
+  pLOD->m_ppMeshes = static_cast<tQFModel::tMesh**>(
+      tXQMem::Claim(static_cast<int32_t>(sizeof(tQFModel::tMesh*)), XQMEM_NORMAL, __LINE__, "bench_model"));
+  pLOD->m_ppMeshes[0] = pMesh;
+  pLOD->m_NumMeshes = 1;
+  pLOD->m_Distance = 1000.0f;
+  pMesh->SetMaterial(pMaterial);
+  pMesh->SetSortBin(2);  // distance keys
+  pBounds->m_Min = qfvector(-1, -1, -1, 0);
+  pBounds->m_Max = qfvector(1, 1, 1, 0);
+  pBounds->m_Centre = qfvector(0, 0, 0, 0);
+  pBounds->m_Radius = 1.7320508f;
+  pModel->EndLoad(false);
+  return pModel;
+}
+
+}  // namespace
+
+int main() {
+  QFTrig_Initialise();
+  ScopedTestScreen Screen(GXEurgb60Hz480IntDf);
+  qfcamera Camera;
+  QFCamera_Initialise(&Camera);
+  QFCamera_SetCurrent(nullptr, &Camera);
+  tQFAssetPool::RegisterAssetType(*tWIIMaterial::GetAssetType());
+  tQFAssetPool::RegisterAssetType(*tWIIModel::GetAssetType());
+  tQFBinSort::InitSort(8, 256, MODELS + 16);
+
+  tQFMaterial* pMaterial = tQFMaterial::Create("bench_material");
+  tWIIModel* pSource = MakeModel(pMaterial);
+  std::vector<tQFModel*> Models{pSource};
+  for (int32_t i = 1; i < MODELS; ++i) Models.push_back(tQFAssetPool::Reference<tQFModel>(nullptr, *pSource, 0));
+  std::vector<msmatrix> Worlds(MODELS);
+  std::vector<tQFCullSphere> Spheres(MODELS);
+  for (int32_t i = 0; i < MODELS; ++i) {
+    msmatrix M = *QFMatrix_GetUnity();
+    M.m[0][3] = static_cast<float>(i % 40) - 20.0f;
+    M.m[1][3] = 100.0f + static_cast<float>(i % 97);
+    M.m[2][3] = static_cast<float>(i % 13) - 6.0f;
+    Models[i]->GetMatrixStack()[0] = M;
+    Worlds[i] = M;
+    Spheres[i] = pSource->GetBound()->GetCullSphere();
+  }
+  const qfvector Centre = pSource->GetCentre();
+  tNoDraw NoDraw;
+
+  double Best[2] = {1e9, 1e9};
+  int32_t Sink = 0;
+  for (int32_t r = 0; r < ROUNDS; ++r) {
+    auto Start = std::chrono::steady_clock::now();
+    for (tQFModel* p : Models) {
+      const tQFCullResult Result = p->IsVisible(QFCULL_ONSCREEN, &Camera);
+      if (Result != QFCULL_CULLED) Sink += static_cast<int32_t>(p->Process(&Camera, Result));
+    }
+    Best[0] = std::min(Best[0], Seconds(Start));
+    tQFBinSort::SortMeshList(tQFBinSort::CLEAR);
+
+    Start = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < MODELS; ++i) {
+      const tQFCullResult Result = QFCull_SphereInFrustum(&Worlds[i], &Spheres[i], 1);
+      if (Result == QFCULL_CULLED) continue;
+      qfvector World, View;
+      QFVector_TransformCoord(&World, &Centre, &Worlds[i]);
+      QFVector_TransformCoord(&View, &World, &Camera.MSCamera.ViewMatrix);
+      const int32_t e = static_cast<int32_t>(View.Z > 0.0f ? 0.0f : -View.Z);
+      tQFBinSort::AddAPISortCall(2, &NoDraw, &Spheres[i], 255 - e % 256, 255 - (e / 256) % 256);
+      ++Sink;
+    }
+    Best[1] = std::min(Best[1], Seconds(Start));
+    tQFBinSort::SortMeshList(tQFBinSort::CLEAR);
+  }
+  std::printf("IsVisible and Process for %d one-mesh models (best of %d)\n", MODELS, ROUNDS);
+  std::printf("  models: %.3f ms, flat loop %.3f ms, ratio %.2f (target <= 1.5)\n", Best[0] * 1e3, Best[1] * 1e3,
+              Best[0] / Best[1]);
+  std::printf("  (checksum %d)\n", Sink);
+
+  for (size_t i = 1; i < Models.size(); ++i) Models[i]->Release();
+  pSource->Release();
+  pMaterial->Release();
+  tQFBinSort::Release();
+  return 0;
+}

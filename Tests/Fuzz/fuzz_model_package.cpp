@@ -1,0 +1,138 @@
+// Fuzz target: arbitrary bytes read as a package through a memory path with
+// the model (least console model), skeleton and material types registered;
+// every model the load made then answers its LOD, mesh, material, bounds and
+// weight look-ups, chooses its LOD both ways, is culled and queued into a bin
+// sort that is sorted (drawing nothing), has its instancing read back, is
+// referenced with each reference flag, builds its collision remap and is
+// reset; every skeleton answers its accessors.  Nothing may read outside its
+// buffers, and nothing may be left behind.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "QFAsset/QFAssetGroup.h"
+#include "QFAsset/QFAssetIterator.h"
+#include "QFAsset/QFAssetPool.h"
+#include "QFBinSort/QFBinSort.h"
+#include "QFCamera/QFCamera.h"
+#include "QFFile/QFFile.h"
+#include "QFMaterial/WIIMaterial.h"
+#include "QFModel/QFSkeleton.h"
+#include "QFModel/WIIModel.h"
+#include "Support/FuzzFileLayer.h"
+#include "Support/TempFolder.h"
+#include "XQMem/XQMem.h"
+
+namespace {
+
+struct tFixture {
+  TempFolder m_Root{"orbian-fuzz-model"};
+  tQFAssetGroup* m_pGroup;
+  qfcamera m_Camera;
+
+  tFixture() {
+    FuzzFileLayer_Start(m_Root);
+    tWIIMaterial::GetAssetType();
+    tWIIModel::GetAssetType();
+    tQFSkeleton::GetAssetType();
+    QFCamera_Initialise(&m_Camera);
+    QFCamera_SetCurrent(nullptr, &m_Camera);
+    m_pGroup = tQFAssetPool::CreateGroup("//fuzz", true);
+  }
+};
+
+template <class T>
+std::vector<T*> All(uint32_t Type) {
+  std::vector<T*> Found;
+  tQFAssetIteratorBase Assets(tQFAssetPool::GetRoot(), true);
+  while (tQFAsset* p = Assets.GetNext())
+    if (p->GetTypeID() == Type) Found.push_back(static_cast<T*>(p));
+  return Found;
+}
+
+void Exercise(tWIIModel& rModel, qfcamera* pCamera) {
+  for (int32_t l = -1; l <= rModel.GetNumLODs(); ++l) {
+    tQFModel::tLOD* pLOD = rModel.GetLOD(l);
+    for (int32_t m = -1; m <= rModel.GetNumMeshes(l); ++m) {
+      rModel.GetMaterial(l, m);
+      if (pLOD) pLOD->GetMesh(m);
+    }
+    if (pLOD) {
+      for (int32_t d = 0; d < pLOD->GetNumDataChunks(); ++d) pLOD->GetGroupRanges(pLOD->GetGroupData(d));
+      if (pLOD->GetSkel()) pLOD->GetSkel()->GetNumBones();
+    }
+  }
+  if (tQFModel::tBounds* pBounds = rModel.GetBound()) pBounds->GetCullSphere();
+  for (tQFAsset::tChunk* p = rModel.GetChunks(); p; p = p->Next()) {
+    if (p->GetTypeID() == tQFModel::tWeight::TypeID) {
+      tQFModel::tWeight* w = static_cast<tQFModel::tWeight*>(p);
+      for (int32_t v = -1; v <= w->GetNumVerts() && v < 64; ++v) w->GetVertWeight(v);
+    }
+    if (p->GetTypeID() == tQFModel::tData::TypeID) static_cast<tQFModel::tData*>(p)->GetMix();
+  }
+  rModel.GetRequiredLOD(123.0f);
+  float Distance;
+  rModel.GetRequiredLOD(pCamera, &Distance);
+  if (rModel.GetMatrixStack()) {
+    msmatrix* pStack = rModel.GetMatrixStack();
+    pStack[0] = *QFMatrix_GetUnity();
+    pStack[0].m[1][3] = 20.0f;
+  }
+  const tQFCullResult Result = rModel.IsVisible(QFCULL_ONSCREEN, pCamera);
+  if (Result != QFCULL_CULLED) rModel.Process(pCamera, Result);
+  tQFBinSort::SortMeshList(tQFBinSort::SORT | tQFBinSort::CLEAR);
+  if (const int8_t* pList = rModel.GetInstancedStreamList()) {
+    const int32_t Bytes = rModel.GetMaxInstances() * rModel.GetInstancedStride();
+    volatile uint8_t Sum = 0;
+    for (int32_t i = 0; i < Bytes; ++i) Sum = Sum + static_cast<const uint8_t*>(rModel.GetInstancedData())[i];
+    for (int32_t i = 0; pList[i] != tQFModel::INSTANCED_END; ++i) Sum = Sum + static_cast<uint8_t>(pList[i]);
+  }
+  for (uint32_t Flags : {0x01u, 0x02u, 0x04u, 0x08u, 0x10u, 0x80u}) {
+    tQFModel* pRef = tQFAssetPool::Reference<tQFModel>(nullptr, rModel, Flags);
+    if (!pRef) continue;
+    const tQFCullResult r = pRef->IsVisible(QFCULL_ONSCREEN, pCamera);
+    if (r != QFCULL_CULLED) pRef->Process(pCamera, r);
+    tQFBinSort::SortMeshList(tQFBinSort::SORT | tQFBinSort::CLEAR);
+    pRef->Release();
+  }
+  rModel.CollisionInit();
+}
+
+void Exercise(tQFSkeleton& rSkeleton) {
+  for (int32_t b = -1; b <= rSkeleton.GetNumBones() && b < 64; ++b) {
+    rSkeleton.GetBone(b);
+    rSkeleton.GetInvBone(b);
+    rSkeleton.GetBoneParent(b);
+    rSkeleton.GetBoneLength(b);
+    if (const char* pName = rSkeleton.GetBoneName(b)) (void)pName[0];
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
+  static tFixture s_Fixture;
+  if (Size > 1 << 20) return 0;
+  tQFAssetPool::SetGroup(s_Fixture.m_pGroup);
+  tQFBinSort::InitSort(8, 256, 2048);
+
+  char Path[QFFILE_MEMPATH_LENGTH];
+  void* pCopy = FuzzFileLayer_Copy(pData, Size, Path);
+  tQFAssetPool::Load(Path, nullptr, true);
+  tQFAsset::FlushFinaliseList();
+  tXQMem::Release(pCopy);
+  for (tWIIModel* p : All<tWIIModel>(tQFModel::TypeID))
+    if (!p->ReferenceOf()) Exercise(*p, &s_Fixture.m_Camera);
+  for (tQFSkeleton* p : All<tQFSkeleton>(tQFSkeleton::TypeID)) Exercise(*p);
+  for (tWIIModel* p : All<tWIIModel>(tQFModel::TypeID)) p->Reset();
+  // References first (they hold their parents), then models, skeletons and materials.
+  for (uint32_t Type : {tQFModel::TypeID, tQFSkeleton::TypeID, tQFMaterial::TypeID})
+    for (std::vector<tQFAsset*> Left = All<tQFAsset>(Type); !Left.empty(); Left = All<tQFAsset>(Type)) {
+      tQFAsset* pVictim = Left[0];
+      for (tQFAsset* p : Left)
+        if (p->GetAssetReferenceable() && p->GetAssetReferenceable()->ReferenceOf()) pVictim = p;
+      QFDelete(pVictim);
+    }
+  tQFBinSort::Release();
+  return 0;
+}

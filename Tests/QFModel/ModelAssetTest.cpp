@@ -1,0 +1,589 @@
+// The model asset: header versions, shadow names, instancing, the LOD table
+// and choice, culling and the keys meshes are queued with, and references.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ModelFixture.h"
+#include "QFMaterial/QFMaterial.h"
+#include "QFModel/QFModel.h"
+#include "XQMem/XQMem.h"
+
+using namespace ModelDesc;
+
+namespace {
+
+class ModelAsset : public ModelTest {};
+class ModelBounds : public ModelTest {};
+
+TEST_F(ModelAsset, HeaderVersionsLoadInBothByteOrders) {
+  for (bool bLittle : {false, true})
+    for (int32_t v = 0; v <= 7; ++v) {
+      SCOPED_TRACE("version " + std::to_string(v) + (bLittle ? " SAFQ" : " QFAS"));
+      const std::string Name = "m" + std::to_string(v) + (bLittle ? "l" : "b");
+      ASSERT_TRUE(Load(Simple(Name, 0x100, Mesh(), v), bLittle));
+      tWIIModel* p = Model(Name.c_str());
+      ASSERT_NE(p, nullptr);
+      EXPECT_TRUE(p->IsUsable());
+      EXPECT_TRUE(p->IsValid());
+      EXPECT_EQ(p->GetNumLODs(), 1);
+      EXPECT_EQ(p->GetNumMeshes(0), 1);
+      EXPECT_EQ(p->GetStackSize(), 1);
+      EXPECT_EQ(p->GetModelFlags(), v >= 3 ? 0x100u : 0u);
+      ASSERT_NE(p->GetMaterial(0, 0), nullptr);
+      EXPECT_STREQ(p->GetMaterial(0, 0)->GetName(), "mat");
+    }
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+TEST_F(ModelAsset, VersionEightIsRefused) {
+  Load(Simple("m8", 0, Mesh(), 8));
+  EXPECT_TRUE(Asserted("Model asset version number 8 unrecognised"));
+  tWIIModel* p = Model("m8");
+  EXPECT_TRUE(!p || !p->IsValid());
+}
+
+TEST_F(ModelAsset, SelfShadowAndShadowReference) {
+  ASSERT_TRUE(Load(Simple("caster", 0, Mesh(), 5, "CASTER")));
+  tWIIModel* p = Model("caster");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->GetModelFlags() & (tQFModel::CANUSESELFASSHADOW | tQFModel::CASTS_SHADOW),
+            tQFModel::CANUSESELFASSHADOW | tQFModel::CASTS_SHADOW);
+  EXPECT_EQ(p->GetShadowObject(), p);
+  p->CreateShadowReference(p);
+  tQFModel* s = p->GetShadowModel();
+  ASSERT_NE(s, nullptr);
+  EXPECT_STREQ(s->GetName(), "caster_shadow_");
+  EXPECT_EQ(s->GetFromModel(), p);
+  EXPECT_EQ(s->GetRefFlags(), 0x81);
+  EXPECT_TRUE(s->GetModelFlags() & tQFModel::NOTRENDERABLE);
+  EXPECT_EQ(s->GetMatrixStack(), p->GetMatrixStack());
+  // A shadow model queues nothing.
+  Place(p, 0, 10, 0);
+  s->Process(&m_Camera, QFCULL_ONSCREEN);
+  EXPECT_TRUE(Queued().empty());
+}
+
+TEST_F(ModelAsset, MissingShadowModelIsReportedAndKeepsTheFlag) {
+  ASSERT_TRUE(Load(Simple("lonely", 0, Mesh(), 5, "nothere")));
+  EXPECT_TRUE(Asserted("Shadow 'nothere' must be loaded before model 'lonely'\n"));
+  tWIIModel* p = Model("lonely");
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->GetModelFlags() & tQFModel::CASTS_SHADOW);
+  EXPECT_FALSE(p->WillCastShadow());
+}
+
+TEST_F(ModelAsset, ShadowOfAnotherModelDrawsWithTheCastersStacks) {
+  // The shadow object has a stack of 3 (a skeleton); the caster one matrix.
+  ASSERT_TRUE(Load(Skeleton("sk", 3) +
+                   Asset("blob", 5, Header(5)) + LODChunk(1, 10.0f, "sk", {1}) + MeshChunk(1, Mesh()) + BoundsChunk() +
+                   Simple("caster", 0, Mesh(), 5, "blob")));
+  tWIIModel* pBlob = Model("blob");
+  tWIIModel* pCaster = Model("caster");
+  ASSERT_NE(pCaster, nullptr);
+  ASSERT_EQ(pBlob->GetStackSize(), 3);
+  EXPECT_EQ(pCaster->GetShadowObject(), pBlob);
+  pCaster->CreateShadowReference(pCaster);
+  tQFModel* s = pCaster->GetShadowModel();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->GetMatrixStack(), pCaster->GetMatrixStack());
+  EXPECT_EQ(s->GetStackSize(), 1);
+  const msmatrix Before = pBlob->GetMatrixStack()[0];
+  Place(pCaster, 5, 6, 7);
+  EXPECT_EQ(pBlob->GetMatrixStack()[0].m[0][3], Before.m[0][3]);
+}
+
+// The header of version 7 with an instancing block.
+std::string Instanced(const std::string& Name, int32_t Count, const std::vector<int32_t>& List,
+                      const std::string& Streams) {
+  std::string s = "  s32 " + std::to_string(Count) + "\n";
+  if (Count > 0) {
+    s += "  s32 " + std::to_string(List.size()) + "\n  s8";
+    for (int32_t k : List) s += " " + std::to_string(k);
+    s += "\n" + Streams;
+  }
+  s += "  u32 0 0\n  str \"\"\n  s32 1\n  u32 0xFFFFFF\n  s32 0\n";
+  return Asset(Name, 7, s) + LODChunk(1, 10.0f, "", {1}) + MeshChunk(1, Mesh()) + BoundsChunk();
+}
+
+TEST_F(ModelAsset, InstancingBlock) {
+  // Count 0 is one word.
+  ASSERT_TRUE(Load(Instanced("none", 0, {}, "")));
+  EXPECT_EQ(Model("none")->GetMaxInstances(), 0);
+  // Matrix, UV offset, UV scale: stride 80; colour adds COLORMODIFIER.
+  std::string Streams = "  u8 1\n";
+  for (int i = 0; i < 2; ++i) Streams += Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1});
+  Streams += "  u8 0\n  u8 0\n";
+  ASSERT_TRUE(Load(Instanced("inst", 2, {1, 2, 3, -128}, Streams)));
+  tWIIModel* p = Model("inst");
+  EXPECT_EQ(p->GetMaxInstances(), 2);
+  EXPECT_EQ(p->GetInstancedStride(), 80);
+  EXPECT_EQ(p->GetInstancedStreams(), tQFModel::INSTANCE_STREAM_MATRIX);
+  EXPECT_TRUE(p->GetModelFlags() & tQFModel::MULTIPLEINSTANCE);
+  EXPECT_FALSE(p->GetModelFlags() & tQFModel::COLORMODIFIER);
+  const msmatrix* m = static_cast<const msmatrix*>(p->GetInstancedData());
+  EXPECT_EQ(m->m[0][3], 7.0f);  // stored column by column: the fourth column is the translation
+  EXPECT_EQ(m->m[2][3], 9.0f);
+  const msmatrix* m1 = reinterpret_cast<const msmatrix*>(static_cast<const uint8_t*>(p->GetInstancedData()) + 80);
+  EXPECT_EQ(m1->m[1][3], 8.0f);
+  ASSERT_TRUE(Load(Instanced("col", 5, {1, 4, -128}, "  u8 0\n  u8 0\n")));
+  EXPECT_EQ(Model("col")->GetInstancedStride(), 68);
+  EXPECT_TRUE(Model("col")->GetModelFlags() & tQFModel::COLORMODIFIER);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+TEST_F(ModelAsset, InstancingBlockRefusals) {
+  struct {
+    const char* m_pName;
+    int32_t m_Count;
+    std::vector<int32_t> m_List;
+  } Cases[] = {
+      {"noend", 2, {1, 2}},          // no terminator at the last byte
+      {"badkind", 2, {9, -128}},     // kind out of range
+      {"toomany", 40000, {4, -128}}, // past the 16-bit count
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.m_pName);
+    Load(Instanced(c.m_pName, c.m_Count, c.m_List, "  u8 0\n"));
+    tWIIModel* p = Model(c.m_pName);
+    EXPECT_TRUE(!p || !p->IsValid());
+  }
+  // A present stream whose records pass the record fails too.
+  Load(Instanced("short", 1000, {0, -128}, "  u8 1\n  f32 1 2 3\n"));
+  EXPECT_TRUE(!Model("short") || !Model("short")->IsValid());
+}
+
+TEST_F(ModelAsset, InitialiseInstancingFromCode) {
+  ASSERT_TRUE(Load(Simple("i")));
+  tWIIModel* p = Model("i");
+  // An unterminated list: reported, the first 64 entries used, and the copy ends.
+  std::vector<int8_t> Long(70, tQFModel::INSTANCED_COLOUR);
+  p->InitialiseInstancing(3, Long.data());
+  EXPECT_TRUE(Asserted("Instanced stream data must be terminated with INSTANCED_END"));
+  EXPECT_EQ(p->GetInstancedStride(), 64 * 4);
+  EXPECT_EQ(p->GetInstancedStreamList()[64], tQFModel::INSTANCED_END);
+  // A kind outside 0 to 6 does nothing.
+  const int8_t Bad[] = {7, tQFModel::INSTANCED_END};
+  p->InitialiseInstancing(2, Bad);
+  EXPECT_EQ(p->GetMaxInstances(), 3);
+  // A second call frees the first list and block (no leak under the sanitizers).
+  const int8_t Pick[] = {tQFModel::INSTANCED_POSITION, tQFModel::INSTANCED_PICKINGCOL, tQFModel::INSTANCED_END};
+  p->InitialiseInstancing(4, Pick);
+  EXPECT_EQ(p->GetInstancedStride(), 16);
+  EXPECT_TRUE(p->GetInstancedPicking());
+  // The count is held to the block's capacity.
+  p->SetMaxInstances(9);
+  EXPECT_EQ(p->GetMaxInstances(), 4);
+  p->SetMaxInstances(2);
+  EXPECT_EQ(p->GetMaxInstances(), 2);
+}
+
+TEST_F(ModelAsset, RestPoseFillsTheStack) {
+  // Version 6 with 2 pose matrices; the stack holds 3 (skeleton): the third is identity.
+  std::string H = "  u32 0 0\n  str \"\"\n  s32 1\n  u32 0xFFFFFF\n  s32 2\n";
+  H += Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1});
+  H += Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1});
+  ASSERT_TRUE(Load(Skeleton("sk3", 3) + Asset("posed", 6, H) + LODChunk(1, 1.0f, "sk3", {1}) + MeshChunk(1, Mesh()) +
+                   BoundsChunk()));
+  tWIIModel* p = Model("posed");
+  ASSERT_EQ(p->GetStackSize(), 3);
+  EXPECT_EQ(p->GetLoadedStackSize(), 2);
+  EXPECT_EQ(p->GetMatrixStack()[0].m[0][3], 4.0f);
+  EXPECT_EQ(p->GetMatrixStack()[1].m[2][3], 3.0f);
+  EXPECT_EQ(p->GetMatrixStack()[2].m[0][3], 0.0f);
+  EXPECT_EQ(p->GetMatrixStack()[2].m[1][1], 1.0f);
+  // A pose that claims more matrices than the record holds fails.
+  Load(Asset("toolong", 6, "  u32 0 0\n  str \"\"\n  s32 1\n  u32 0xFFFFFF\n  s32 1000\n") + LODChunk(1, 1, "", {}));
+  EXPECT_TRUE(!Model("toolong") || !Model("toolong")->IsValid());
+}
+
+TEST_F(ModelAsset, EndLoadCentreMorphKindAndDepthBias) {
+  ASSERT_TRUE(Load(Asset("mk", 5, Header(5)) + LODChunk(1, 1, "", {1}) + MeshChunk(1, Mesh()) +
+                   DataChunk(1, 0, 3, {1}) + DataChunk(2, 2, 3, {1}) + DataChunk(3, 4, 3, {1}) +
+                   BoundsChunk({0, 2, 4, 2, 6, 8})));
+  tWIIModel* p = Model("mk");
+  EXPECT_EQ(p->GetMorphType(), tQFModel::MORPH_DELTA);
+  EXPECT_FLOAT_EQ(p->GetCentre().X, 1.0f);
+  EXPECT_FLOAT_EQ(p->GetCentre().Y, 4.0f);
+  EXPECT_FLOAT_EQ(p->GetCentre().Z, 6.0f);
+  ASSERT_TRUE(Load(Asset("kf", 5, Header(5)) + LODChunk(1, 1, "", {1}) + MeshChunk(1, Mesh()) +
+                   DataChunk(1, 2, 3, {1}) + BoundsChunk()));
+  EXPECT_EQ(Model("kf")->GetMorphType(), tQFModel::MORPH_KEYFRAME);
+  EXPECT_EQ(Model("kf")->GetLOD(0)->GetMesh(0)->GetBiasZ(), 0);
+  Model("kf")->SetZBias(std::nanf(""));
+  EXPECT_EQ(Model("kf")->GetLOD(0)->GetMesh(0)->GetBiasZ(), 0);
+  Model("kf")->SetZBias(-3.7f);
+  EXPECT_EQ(Model("kf")->GetLOD(0)->GetMesh(0)->GetBiasZ(), -3);
+}
+
+TEST_F(ModelAsset, ExportInfoStaysOnlyInTheDevelopmentBuild) {
+  const std::string Info = Chunk("INFO", 1, 1,
+                                 "  str \"2026-12-14\"\n  str \"13:00\"\n  str \"me\"\n  str \"exp\"\n  str \"1.0\"\n"
+                                 "  str \"a rock\"\n");
+  ASSERT_TRUE(Load(Simple("rock") + Info));
+  tQFAsset::tChunk* p = Model("rock")->FindChunk(1, tQFModel::tInfo::TypeID, false);
+  if (ORBIAN_RELEASE_BUILD) {
+    EXPECT_EQ(p, nullptr);
+  } else {
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(static_cast<tQFModel::tInfo*>(p)->m_pComment, "a rock");
+    EXPECT_STREQ(static_cast<tQFModel::tInfo*>(p)->m_pDate, "2026-12-14");
+  }
+}
+
+// --- LODs and keys -------------------------------------------------------------
+
+TEST_F(ModelBounds, LODNumberingAndChoice) {
+  // Ids 1 and 2 in that order: the first becomes LOD 1.
+  ASSERT_TRUE(Load(Asset("two", 5, Header(5)) + LODChunk(1, 50.0f, "", {2}) + LODChunk(2, 5.0f, "", {1}) +
+                   MeshChunk(1, Mesh()) + MeshChunk(2, Mesh()) + BoundsChunk()));
+  tWIIModel* p = Model("two");
+  ASSERT_EQ(p->GetNumLODs(), 2);
+  EXPECT_EQ(p->GetLOD(1)->GetUniqueID(), 1);
+  EXPECT_EQ(p->GetLOD(0)->GetUniqueID(), 2);
+  // Scale 20: switch distance 5 holds below 100.
+  EXPECT_EQ(p->GetRequiredLOD(99.9f), 0);
+  EXPECT_EQ(p->GetRequiredLOD(100.0f), 1);
+  tQFModel::SetLODDistance(10000.0f);
+  EXPECT_FLOAT_EQ(tQFModel::GetLODScale(), 100.0f);
+  EXPECT_EQ(p->GetRequiredLOD(499.0f), 0);
+  // A fixed LOD.
+  p->FixLOD(true);
+  p->SetLODNumber(1);
+  EXPECT_EQ(p->GetRequiredLOD(0.0f), 1);
+  p->FixLOD(false);
+  // Camera distance: the centre ahead along +y, and behind the camera gives 0.
+  float d = -1;
+  Place(p, 0, 300, 0);
+  p->GetRequiredLOD(&m_Camera, &d);
+  EXPECT_NEAR(d, 300.0f, 1e-3);
+  Place(p, 0, -300, 0);
+  EXPECT_EQ(p->GetRequiredLOD(&m_Camera, &d), 0);
+  EXPECT_EQ(d, 0.0f);
+  // One LOD always gives LOD 0.
+  ASSERT_TRUE(Load(Simple("one")));
+  EXPECT_EQ(Model("one")->GetRequiredLOD(1e9f), 0);
+}
+
+TEST_F(ModelBounds, LODTableFaults) {
+  // A missing LOD entry is reported; the choice skips it and loading succeeds.
+  ASSERT_TRUE(Load(Asset("gap", 5, Header(5)) + LODChunk(3, 1.0f, "", {1}) + LODChunk(1, 1.0f, "", {1}) +
+                   MeshChunk(1, Mesh()) + BoundsChunk()));
+  EXPECT_TRUE(Asserted("LOD number 0 is never referenced in any LOD chunks (gap)"));
+  tWIIModel* p = Model("gap");
+  ASSERT_TRUE(p->IsUsable());
+  EXPECT_EQ(p->GetRequiredLOD(0.0f), 1);
+  EXPECT_EQ(p->GetNumMeshes(0), 0);
+  EXPECT_EQ(p->GetMaterial(0, 0), nullptr);
+  // Three LOD chunks with id 1: refused, the model stays unusable.
+  Load(Asset("three", 5, Header(5)) + LODChunk(1, 1, "", {1}) + LODChunk(1, 1, "", {1}) + MeshChunk(1, Mesh()));
+  // (a package holds one chunk per id: the second replaces the first, so
+  // build the case from code below)
+  // No LOD chunk: unusable, culled, queues nothing.
+  m_Asserts.Clear();
+  Load(Asset("nolod", 5, Header(5)) + MeshChunk(1, Mesh()) + BoundsChunk());
+  tWIIModel* q = Model("nolod");
+  ASSERT_NE(q, nullptr);
+  EXPECT_FALSE(q->IsUsable());
+  EXPECT_FALSE(q->IsValid());
+  EXPECT_TRUE(q->GetModelFlags() & tQFModel::NOTRENDERABLE);
+  EXPECT_EQ(q->IsVisible(QFCULL_ONSCREEN, &m_Camera), QFCULL_CULLED);
+  EXPECT_EQ(q->Process(&m_Camera, QFCULL_ONSCREEN), 1u);
+  EXPECT_EQ(q->GetNumLODs(), 0);
+  EXPECT_EQ(q->GetLOD(0), nullptr);
+  EXPECT_TRUE(Asserted("Index out of range"));
+  EXPECT_TRUE(Queued().empty());
+}
+
+TEST_F(ModelBounds, MoreLODChunksThanTheLargestIdAreRefused) {
+  ASSERT_TRUE(Load(Asset("many", 5, Header(5)) + LODChunk(1, 1, "", {1}) + MeshChunk(1, Mesh()) + BoundsChunk()));
+  tWIIModel* p = Model("many");
+  // Two more LOD chunks of id 1 made by hand: three chunks for a count of 1.
+  p->CreateChunk(tQFModel::tLOD::TypeID, 1);
+  p->CreateChunk(tQFModel::tLOD::TypeID, 1);
+  p->Reset();
+  m_Asserts.Clear();
+  EXPECT_TRUE(p->EndLoad(false));
+  EXPECT_FALSE(p->IsUsable());
+  EXPECT_TRUE(Asserted("has 3 LOD chunks for a largest LOD id of 1", true));
+}
+
+TEST_F(ModelBounds, CullingUsesBoxOrSphere) {
+  ASSERT_TRUE(Load(Simple("s") + Asset("b", 5, Header(5)) + LODChunk(1, 1, "", {1}) + MeshChunk(1, Mesh()) +
+                   BoundsChunk({-1, -1, -1, 1, 1, 1}, {0, 0, 0, 1.7320508f}, 1)));
+  for (const char* pName : {"s", "b"}) {
+    tWIIModel* p = Model(pName);
+    Place(p, 0, 200, 0);
+    EXPECT_EQ(p->IsVisible(QFCULL_ONSCREEN, &m_Camera), QFCULL_ONSCREEN) << pName;
+    Place(p, 0, -200, 0);
+    EXPECT_EQ(p->IsVisible(QFCULL_ONSCREEN, &m_Camera), QFCULL_CULLED) << pName;
+  }
+}
+
+TEST_F(ModelBounds, SortKeys) {
+  Mesh Far;
+  ASSERT_TRUE(Load(Simple("d", 0, Far)));
+  tWIIModel* p = Model("d");
+  tQFModel::tMesh* pMesh = p->GetLOD(0)->GetMesh(0);
+  Place(p, 0, 300.7f, 0);
+  struct {
+    int32_t m_Bin;
+    float m_Bias;
+    int32_t m_Low, m_High;
+  } Cases[] = {
+      {2, 0.0f, 211, 254},    // SORT_DISTANCE at 300.7
+      {2, 400.0f, 255, 255},  // below its bias
+      {3, 0.0f, 1, -1},       // SORT_DISTMAT: (300 div 256) mod 256
+      {0, 0.0f, 0, 0},        // SORT_NONE
+      {9, 0.0f, 0, 0},        // a bin outside 0 to 7 reads SORT_NONE
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.m_Bin);
+    pMesh->SetSortBin(c.m_Bin);
+    pMesh->m_BiasSort = c.m_Bias;
+    p->Process(&m_Camera, QFCULL_ONSCREEN);
+    std::vector<QueuedCall> q = Queued();
+    if (c.m_Bin >= 8) {
+      EXPECT_TRUE(q.empty());  // the bin sort refuses it
+    } else {
+      ASSERT_EQ(q.size(), 1u);
+      EXPECT_EQ(q[0].m_Bin, c.m_Bin);
+      EXPECT_EQ(q[0].m_Low, c.m_Low);
+      EXPECT_EQ(q[0].m_High, c.m_High);
+      EXPECT_EQ(q[0].m_pMesh, pMesh);
+    }
+    ClearQueue();
+  }
+  // SORT_LIGHT: 1 and the nearest light (0 here).
+  tQFModel::tMesh::SetSortType(4, tQFModel::tMesh::SORT_LIGHT);
+  pMesh->SetSortBin(4);
+  p->Process(&m_Camera, QFCULL_ONSCREEN);
+  ASSERT_EQ(Queued().size(), 1u);
+  EXPECT_EQ(Queued()[0].m_Low, 1);
+  EXPECT_EQ(Queued()[0].m_High, 0);
+  ClearQueue();
+  tQFModel::tMesh::SetSortType(8, 1);
+  EXPECT_TRUE(Asserted("Sort bin 8 out of range"));
+}
+
+TEST_F(ModelBounds, MaterialKeysTakeTheBinsCounters) {
+  ASSERT_TRUE(Load(Simple("m")));
+  tWIIModel* p = Model("m");
+  tQFModel::tMesh* pMesh = p->GetLOD(0)->GetMesh(0);
+  tQFMaterial* pMat = pMesh->GetMaterial();
+  Place(p, 0, 10, 0);
+  pMesh->SetSortBin(1);
+  pMat->SetSortIndex(-1);
+  tQFBinSort::GetNextLowSortEntry(1) = 5;
+  p->Process(&m_Camera, QFCULL_ONSCREEN);
+  EXPECT_EQ(pMat->GetSortIndex(), 5);
+  EXPECT_EQ(tQFBinSort::GetNextLowSortEntry(1), 6);
+  ASSERT_EQ(Queued().size(), 1u);
+  EXPECT_EQ(Queued()[0].m_Low, 5);
+  ClearQueue();
+  // GetHighOrderSort under SORT_DISTMAT takes the high counter.
+  pMesh->SetSortBin(3);
+  pMat->SetSortIndex(-1);
+  tQFBinSort::GetNextHighSortEntry(3) = 9;
+  int16_t High = 77;
+  p->GetHighOrderSort(pMesh, High);
+  EXPECT_EQ(High, 9);
+  EXPECT_EQ(tQFBinSort::GetNextHighSortEntry(3), 10);
+  // Other kinds leave it.
+  pMesh->SetSortBin(2);
+  High = 77;
+  p->GetHighOrderSort(pMesh, High);
+  EXPECT_EQ(High, 77);
+}
+
+TEST_F(ModelBounds, HiddenOrMaterialLessMeshesAreNotQueued) {
+  Mesh NoMat;
+  NoMat.m_Material = "";
+  ASSERT_TRUE(Load(Simple("nomat", 0, NoMat) + Simple("hid")));
+  EXPECT_TRUE(Asserted("Mesh Loaded with no Material Assigned (nomat)"));
+  Place(Model("nomat"), 0, 10, 0);
+  Model("nomat")->Process(&m_Camera, QFCULL_ONSCREEN);
+  EXPECT_TRUE(Queued().empty());
+  tWIIModel* p = Model("hid");
+  Place(p, 0, 10, 0);
+  p->GetLOD(0)->GetMesh(0)->SetVisibility(false);
+  p->Process(&m_Camera, QFCULL_ONSCREEN);
+  EXPECT_TRUE(Queued().empty());
+  p->GetLOD(0)->GetMesh(0)->SetVisibility(true);
+  p->GetMaterial(0, 0)->SetHidden(true);
+  p->Process(&m_Camera, QFCULL_ONSCREEN);
+  EXPECT_TRUE(Queued().empty());
+  p->GetMaterial(0, 0)->SetHidden(false);
+  p->Process(&m_Camera, QFCULL_ONSCREEN);
+  EXPECT_EQ(Queued().size(), 1u);
+}
+
+// Records the morph calls Process makes.
+class MorphRecorder : public tWIIModel {
+ public:
+  explicit MorphRecorder(const char* pName) : tWIIModel(pName) {}
+  void ApplyMorph(int32_t Lod) override { m_Calls.push_back("delta " + std::to_string(Lod)); }
+  void ApplyKeyFrameMorph(int32_t Lod) override { m_Calls.push_back("key " + std::to_string(Lod)); }
+  std::vector<std::string> m_Calls;
+};
+
+TEST_F(ModelBounds, MorphedModelsApplyTheirMorphAfterQueueing) {
+  ASSERT_TRUE(Load(Simple("base")));
+  MorphRecorder Recorder("rec");
+  tWIIModel* pBase = Model("base");
+  ASSERT_TRUE(Recorder.Reference(*pBase, 0));
+  Place(&Recorder, 0, 10, 0);
+  Recorder.m_MorphType = tQFModel::MORPH_DELTA;
+  Recorder.Process(&m_Camera, QFCULL_ONSCREEN);
+  Recorder.m_MorphType = tQFModel::MORPH_KEYFRAME;
+  Recorder.Process(&m_Camera, QFCULL_ONSCREEN);
+  EXPECT_EQ(Recorder.m_Calls, (std::vector<std::string>{"delta 0", "key 0"}));
+  ClearQueue();
+  Recorder.StartReset();
+}
+
+TEST_F(ModelBounds, PlotModelFixesAndUnfixes) {
+  ASSERT_TRUE(Load(Simple("plot")));
+  tWIIModel* p = Model("plot");
+  msmatrix M = *QFMatrix_GetUnity();
+  M.m[1][3] = 100.0f;
+  p->PlotModel(&M, 0, nullptr);
+  EXPECT_EQ(Queued().size(), 1u);
+  EXPECT_EQ(p->GetMatrixStack()[0].m[1][3], 100.0f);
+  EXPECT_EQ(p->GetFixedMesh(), nullptr);
+  ClearQueue();
+  p->SetModelFlags(p->GetModelFlags() | tQFModel::NOTRENDERABLE);
+  p->PlotModel(&M, 0, nullptr);
+  EXPECT_TRUE(Queued().empty());
+}
+
+TEST_F(ModelBounds, ProjectionDistance) {
+  const qfvector Plane(0, 0, 1, 2);
+  EXPECT_EQ(tQFModel::GetProjectionDistance(qfvector(0, 0, 10), qfvector(0, 0, 1), Plane, 0.0f), 3.4028235e38f);
+  EXPECT_FLOAT_EQ(tQFModel::GetProjectionDistance(qfvector(0, 0, 10), qfvector(0, 0, -2), Plane, 1.0f), -3.5f);
+}
+
+// --- References --------------------------------------------------------------
+
+TEST_F(ModelAsset, ReferenceWithoutFlagsBorrowsTheLODTable) {
+  ASSERT_TRUE(Load(Simple("src")));
+  tWIIModel* pSrc = Model("src");
+  tQFModel* r = tQFAssetPool::Reference<tQFModel>("ref", *pSrc, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->GetLOD(0), pSrc->GetLOD(0));
+  EXPECT_NE(r->GetMatrixStack(), pSrc->GetMatrixStack());
+  EXPECT_EQ(r->GetBound(), pSrc->GetBound());
+  r->Release();
+  // The source's table survives the reference's release.
+  EXPECT_EQ(pSrc->GetLOD(0)->GetNumMeshes(), 1);
+}
+
+TEST_F(ModelAsset, ReferenceChunkRules) {
+  ASSERT_TRUE(Load(Asset("src", 5, Header(5)) + LODChunk(1, 1, "", {1}, 1, {{1, 4}}) + MeshChunk(1, Mesh()) +
+                   DataChunk(1, 1, 3, {1}) + DataChunk(2, 4, 3, {1}) + Chunk("WGHT", 1, 1, "  s32 0\n") +
+                   BoundsChunk() + Chunk("RTRE", 1, 1, "  u32 0 0 0\n")));
+  tWIIModel* pSrc = Model("src");
+  struct {
+    uint32_t m_Flags;
+    bool m_OwnLOD, m_OwnMesh, m_OwnWeights, m_OwnBounds;
+  } Cases[] = {
+      {0x00, false, false, false, false}, {0x01, true, true, true, false}, {0x02, true, true, true, true},
+      {0x08, true, true, false, false},   {0x10, false, false, false, false}, {0x80, false, false, false, false},
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.m_Flags);
+    m_Asserts.Clear();
+    tQFModel* r = tQFAssetPool::Reference<tQFModel>("r", *pSrc, c.m_Flags);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->FindChunk(1, tQFModel::tLOD::TypeID, false) != nullptr, c.m_OwnLOD);
+    EXPECT_EQ(r->FindChunk(1, tQFModel::tMesh::TypeID, false) != nullptr, c.m_OwnMesh);
+    EXPECT_EQ(r->FindChunk(1, tQFModel::tWeight::TypeID, false) != nullptr, c.m_OwnWeights);
+    EXPECT_EQ(r->FindChunk(1, tQFModel::tBounds::TypeID, false) != nullptr, c.m_OwnBounds);
+    EXPECT_EQ(r->FindChunk(1, tQFModel::tInfo::TypeID, false), nullptr);
+    EXPECT_NE(r->FindChunk(1, tQFModel::tRTree::TypeID, false), nullptr);
+    if (c.m_OwnLOD) {
+      tQFModel::tLOD* pLOD = r->GetLOD(0);
+      EXPECT_NE(pLOD, pSrc->GetLOD(0));
+      EXPECT_EQ(pLOD->GetMesh(0), r->FindChunk(1, tQFModel::tMesh::TypeID, false));
+    }
+    if (c.m_Flags == 0x02) {
+      // Own data copies marked editable; the non-editable one is reported with the note.
+      tQFAsset::tChunk* d2 = r->FindChunk(2, tQFModel::tData::TypeID, false);
+      ASSERT_NE(d2, nullptr);
+      EXPECT_TRUE(static_cast<tQFModel::tData*>(d2)->IsEditable());
+      EXPECT_TRUE(Asserted("MODIFY_VERTS Specified but the data chunk we are referencing is not editable.", true));
+      EXPECT_TRUE(Asserted("Note: You only need to specify MODIFY_VERTS", true));
+      // Own group records point at own data chunks.
+      EXPECT_EQ(r->GetLOD(0)->GetGroupData(0), r->FindChunk(1, tQFModel::tData::TypeID, false));
+    }
+    if (c.m_Flags == 0x80) {
+      EXPECT_EQ(r->GetMatrixStack(), pSrc->GetMatrixStack());
+    }
+    if (c.m_Flags == 0x10) {
+      EXPECT_EQ(r->GetInstancedData(), nullptr);
+    }
+    r->Release();
+  }
+  EXPECT_NE(pSrc->GetLOD(0)->GetMesh(0)->GetMaterial(), nullptr);
+}
+
+TEST_F(ModelAsset, ReferenceOwnInstancesAndPermission) {
+  ASSERT_TRUE(Load(Simple("src")));
+  tWIIModel* pSrc = Model("src");
+  const int8_t Streams[] = {tQFModel::INSTANCED_POSITION, tQFModel::INSTANCED_END};
+  pSrc->InitialiseInstancing(4, Streams);
+  tQFModel* r = tQFAssetPool::Reference<tQFModel>("own", *pSrc, tQFModel::REF_OWN_INSTANCES);
+  ASSERT_NE(r, nullptr);
+  EXPECT_NE(r->GetInstancedData(), pSrc->GetInstancedData());
+  EXPECT_EQ(r->GetMaxInstances(), 4);
+  EXPECT_EQ(r->GetInstancedStreamList(), pSrc->GetInstancedStreamList());
+  r->Release();
+  ASSERT_TRUE(Load(Asset("private", 5, Header(5, 0, "", 0)) + LODChunk(1, 1, "", {1}) + MeshChunk(1, Mesh())));
+  EXPECT_EQ(tQFAssetPool::Reference<tQFModel>("no", *Model("private"), 0), nullptr);
+  EXPECT_TRUE(Asserted("Reference of 'private' is not permitted"));
+}
+
+TEST_F(ModelAsset, StoredReferencePoses) {
+  const std::string Src = Skeleton("sk2", 2) + Asset("src", 5, Header(5)) + LODChunk(1, 1, "sk2", {1}) +
+                          MeshChunk(1, Mesh()) + BoundsChunk();
+  const std::string M1 = Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1});
+  const std::string M2 = Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1});
+  ASSERT_TRUE(Load(Src + "ref 0x4d444c00 \"eq\" parent=\"src\"\n  s32 2\n" + M1 + M2));
+  EXPECT_EQ(Model("eq")->GetMatrixStack()[1].m[0][3], 4.0f);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  ASSERT_TRUE(Load("ref 0x4d444c00 \"small\" parent=\"src\"\n  s32 1\n" + M2));
+  EXPECT_TRUE(Asserted("Expected referenced StackSize to match owner stack size!"));
+  EXPECT_EQ(Model("small")->GetMatrixStack()[0].m[0][3], 4.0f);
+  m_Asserts.Clear();
+  ASSERT_TRUE(Load("ref 0x4d444c00 \"large\" parent=\"src\"\n  s32 3\n" + M2 + M1 + M1 + Simple("after")));
+  EXPECT_TRUE(Asserted("Expected referenced StackSize to match owner stack size!"));
+  EXPECT_EQ(Model("large")->GetMatrixStack()[1].m[0][3], 1.0f);
+  EXPECT_NE(Model("after"), nullptr);  // the extra matrix was skipped
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelBounds, AFrameOfAThousandModelsClaimsNothing) {
+  ASSERT_TRUE(Load(Simple("many")));
+  std::vector<tQFModel*> Models{Model("many")};
+  for (int i = 1; i < 1000; ++i) {
+    Models.push_back(tQFAssetPool::Reference<tQFModel>(nullptr, *Model("many"), 0));
+    ASSERT_NE(Models.back(), nullptr);
+  }
+  for (size_t i = 0; i < Models.size(); ++i) Place(Models[i], static_cast<float>(i % 10), 100.0f + static_cast<float>(i), 0);
+  const int32_t Before = tXQMem::UsedMem(XQMEM_NORMAL, true);
+  int32_t Queued = 0;
+  for (tQFModel* p : Models) {
+    const tQFCullResult r = p->IsVisible(QFCULL_ONSCREEN, &m_Camera);
+    if (r != QFCULL_CULLED) Queued += static_cast<int32_t>(p->Process(&m_Camera, r));
+  }
+  EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL, true), Before);
+  EXPECT_EQ(Queued, 1000);
+  EXPECT_EQ(tQFBinSort::GetSortBin()->GetCurrentMeshEntry(), 1000);
+  ClearQueue();
+  for (size_t i = 1; i < Models.size(); ++i) Models[i]->Release();
+}
+
+}  // namespace

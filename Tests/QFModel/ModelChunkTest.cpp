@@ -1,0 +1,524 @@
+// The model's chunks (mesh, vertex data, weights, bounds, LOD, spatial
+// index), collision from mesh points, and the skeleton asset.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ModelFixture.h"
+#include "QFModel/QFModel.h"
+
+using namespace ModelDesc;
+
+namespace {
+
+class ModelChunk : public ModelTest {
+ protected:
+  // A model "c" of one LOD over mesh 1, with the given extra chunks.
+  bool LoadWith(const std::string& Chunks, const Mesh& rMesh = Mesh()) {
+    return Load(Asset("c", 5, Header(5)) + LODChunk(1, 1, "", {1}) + MeshChunk(1, rMesh) + BoundsChunk() + Chunks);
+  }
+  tQFModel::tMesh* MeshOf() { return Model("c")->GetLOD(0)->GetMesh(0); }
+  template <class T>
+  T* ChunkOf(int32_t ID) {
+    return static_cast<T*>(Model("c")->FindChunk(ID, T::TypeID, false));
+  }
+  bool Refused() {
+    tWIIModel* p = Model("c");
+    return !p || !p->IsUsable();
+  }
+};
+class ModelCollision : public ModelTest {};
+class Skeleton : public ModelTest {};
+
+TEST_F(ModelChunk, MeshVersions) {
+  Mesh v1;
+  v1.m_Version = 1;
+  ASSERT_TRUE(LoadWith("", v1));
+  EXPECT_EQ(MeshOf()->GetBounds().m_Max.X, 0.0f);
+  EXPECT_EQ(MeshOf()->GetDataID(0).m_Platform, 7);
+  Mesh v3;
+  v3.m_Version = 3;
+  v3.m_BiasZ = 5;
+  v3.m_BiasSort = 2.5f;
+  v3.m_Box = {1, 2, 3, 4, 5, 6};
+  v3.m_Data = {{1, 0, 0, 0}};
+  ASSERT_TRUE(LoadWith(DataChunk(1, 0, 4, {1}), v3));
+  EXPECT_EQ(MeshOf()->GetBounds().m_Max.Z, 6.0f);
+  EXPECT_EQ(MeshOf()->GetBiasSort(), 2.5f);
+  EXPECT_EQ(MeshOf()->m_BiasZ, 0);  // the model's default bias replaces it
+  EXPECT_EQ(MeshOf()->GetDataID(0).m_Platform, 7);
+  Mesh v4 = v3;
+  v4.m_Version = 4;
+  ASSERT_TRUE(LoadWith(DataChunk(1, 0, 4, {1}), v4));
+  EXPECT_EQ(MeshOf()->m_MeshPolys, 2);
+  EXPECT_EQ(MeshOf()->GetTotalNumPoints(), 8);
+  EXPECT_EQ(MeshOf()->GetDataID(0).m_Platform, 7);
+  Mesh v5 = v3;
+  v5.m_Version = 5;
+  v5.m_Data = {{1, 0, 0, 8}};
+  ASSERT_TRUE(LoadWith(DataChunk(1, 0, 4, {1}), v5));
+  EXPECT_EQ(MeshOf()->GetDataID(0).m_Platform, 8);
+  Mesh v6;
+  v6.m_Version = 6;
+  Load(Asset("c6", 5, Header(5)) + LODChunk(1, 1, "", {1}) + Chunk("MESH", 1, 6, "  str \"m\"\n"));
+  EXPECT_TRUE(Asserted("tQFModel::tMesh version 6 unknown (try doing a code get)"));
+  EXPECT_FALSE(Model("c6")->IsUsable());
+}
+
+TEST_F(ModelChunk, DataReferencesAndStrides) {
+  // Data chunk 3 named before it is read is the chunk later read.
+  Mesh m;
+  m.m_Data = {{3, 0, 2, 8}, {4, 0, 1, 8}};
+  ASSERT_TRUE(LoadWith(DataChunk(3, 0, 10, {1, 2}) + DataChunk(4, 0, 10, {4}), m));
+  EXPECT_EQ(MeshOf()->GetDataID(0).m_pData, ChunkOf<tQFModel::tData>(3));
+  EXPECT_EQ(ChunkOf<tQFModel::tData>(3)->GetNumPoints(), 10);
+  EXPECT_EQ(MeshOf()->GetNormIndexStride(), 3);
+  EXPECT_EQ(MeshOf()->GetNumNormIndices(), 2);
+  // Implied references into chunks of 300 and 70,000 vertices: 2 + 4.
+  Mesh i;
+  i.m_Data = {{1, 0, 0, 8}, {2, 0, 0, 8}};
+  ASSERT_TRUE(Load(Asset("c", 5, Header(5)) + DataChunk(1, 0, 300, {1}) + DataChunk(2, 0, 70000, {1}) +
+                   LODChunk(1, 1, "", {1}) + MeshChunk(1, i) + BoundsChunk()));
+  EXPECT_EQ(MeshOf()->GetImpliedIndexStride(), 6);
+  EXPECT_EQ(MeshOf()->GetNumImpliedIndices(), 2);
+  // A negative index size refuses the mesh.
+  Mesh neg;
+  neg.m_Data = {{1, 0, 255, 8}};
+  LoadWith(DataChunk(1, 0, 1, {1}), neg);
+  EXPECT_TRUE(Refused());
+}
+
+TEST_F(ModelChunk, VertexDataAndItsSwapDescription) {
+  ASSERT_TRUE(LoadWith(DataChunk(1, 1, 5, {1, 2, 4}) + DataChunk(2, 0, 5, {3, 0, 5, 6})));
+  tQFModel::tData* d = ChunkOf<tQFModel::tData>(1);
+  EXPECT_TRUE(d->IsEditable());
+  EXPECT_EQ(d->m_NumStreams, 3);
+  const uint8_t* pMix = d->GetMix();
+  ASSERT_NE(pMix, nullptr);
+  EXPECT_EQ(pMix[0], 8);
+  EXPECT_EQ(pMix[1], 32);
+  EXPECT_EQ(pMix[2], 0);
+  uint8_t Own[tQFModel::tData::MIX_SIZE];
+  EXPECT_EQ(ChunkOf<tQFModel::tData>(2)->GetMix(Own)[0], 1 + 9 + 4);
+  // The stream index of an editable model.
+  EXPECT_EQ(Model("c")->GetStreamData(tQFModel::tData::DATA_NORMXYZ, 0), d);
+  EXPECT_EQ(Model("c")->GetStreamSlot(tQFModel::tData::DATA_UV, 0), 2);
+  EXPECT_EQ(Model("c")->GetStreamSlot(tQFModel::tData::DATA_RGBA, 0), 0);
+  EXPECT_EQ(Model("c")->GetMaxStreamOffset(), 1);
+  // Versions and kinds out of range fail the chunk.
+  LoadWith(DataChunk(1, 0, 5, {1}, 2));
+  EXPECT_TRUE(Asserted("tQFModel::tData version 2 unknown (code is probably out of date)"));
+  EXPECT_TRUE(Refused());
+  LoadWith(DataChunk(1, 0, 5, {1, 7}));
+  EXPECT_TRUE(Asserted("Stream ID (7) out of range (7)"));
+  EXPECT_TRUE(Refused());
+}
+
+std::string Weights(int32_t Version, const std::string& Body) { return Chunk("WGHT", 1, Version, Body); }
+
+TEST_F(ModelChunk, WeightsCorrectionAndRootOffset) {
+  ASSERT_TRUE(LoadWith(Weights(2, "  s32 2 10\n  s32 2 12 15\n" + Floats({0.5f, 0.495f}) + "  s32 2 10 11\n" +
+                                      Floats({0.6f, 0.3f}))));
+  EXPECT_TRUE(Asserted("Vert not weighted to 1.0f"));
+  tQFModel::tWeight* w = ChunkOf<tQFModel::tWeight>(1);
+  ASSERT_NE(w, nullptr);
+  const tQFModel::tQFVertexWeight* v0 = w->GetVertWeight(0);
+  EXPECT_EQ(v0->m_BoneIndex[0], 2);
+  EXPECT_EQ(v0->m_BoneIndex[1], 5);
+  EXPECT_FLOAT_EQ(v0->m_Weight[1], 0.5f);
+  EXPECT_FLOAT_EQ(w->GetVertWeight(1)->m_Weight[1], 0.4f);
+  EXPECT_EQ(w->GetMaxWeightsPerBone(), 2);
+  EXPECT_EQ(w->GetVertWeight(2), nullptr);
+  EXPECT_TRUE(Asserted("Invalid Index (2)"));
+  // A vertex of no bones loads without correction or report.
+  m_Asserts.Clear();
+  ASSERT_TRUE(LoadWith(Weights(1, "  s32 1\n  s32 0\n")));
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+TEST_F(ModelChunk, WeightRefusals) {
+  struct {
+    const char* m_pWhat;
+    int32_t m_Version;
+    std::string m_Body;
+    const char* m_pText;
+  } Cases[] = {
+      {"version", 3, "  s32 0\n", "Unknown weight chunk version number (3)"},
+      {"no count", 1, "", "Error reading number of verts in weight chunk"},
+      {"no root", 2, "  s32 0\n", "Error reading root bone offset in weight chunk"},
+      {"count past data", 1, "  s32 1000\n", nullptr},
+      {"bones past 32", 1, "  s32 1\n  s32 33\n", "6;Invalid bone count"},
+      {"lists past data", 1, "  s32 2\n  s32 3 0 1\n", nullptr},
+      {"negative count", 1, "  s32 -1\n", nullptr},
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.m_pWhat);
+    m_Asserts.Clear();
+    LoadWith(Weights(c.m_Version, c.m_Body));
+    EXPECT_TRUE(Refused());
+    if (c.m_pText) {
+      EXPECT_TRUE(Asserted(c.m_pText));
+    }
+  }
+}
+
+TEST_F(ModelChunk, BoundsVersionsAndGroupBox) {
+  ASSERT_TRUE(LoadWith(""));
+  tQFModel::tBounds* b = Model("c")->GetBound();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->GetGroupCullBox().m_Max.X, 1.0f);
+  EXPECT_FLOAT_EQ(b->GetGroupCullSphere().m_Radius, 1.7320508f);
+  EXPECT_FLOAT_EQ(b->GetMaxRadius(), 1.5f * 1.7320508f);
+  b->SetGroupCullBox(qfvector(-1, -1, -1), qfvector(1, 1, 1));
+  EXPECT_NEAR(b->GetGroupCullSphere().m_Radius, std::sqrt(3.0f), 1e-6);
+  EXPECT_EQ(b->GetGroupCullSphere().m_Centre.X, 0.0f);
+  ASSERT_TRUE(Load(Asset("r4", 5, Header(5)) + LODChunk(1, 1, "", {1}) + MeshChunk(1, Mesh()) +
+                   BoundsChunk({-2, -2, -2, 2, 2, 2}, {0, 0, 0, 4}, 0, 1)));
+  EXPECT_FLOAT_EQ(Model("r4")->GetBound()->GetMaxRadius(), 6.0f);
+  EXPECT_EQ(Model("r4")->GetBound()->GetFlags(), 0);
+  Load(Asset("r5", 5, Header(5)) + LODChunk(1, 1, "", {1}) + BoundsChunk({0, 0, 0, 1, 1, 1}, {0, 0, 0, 1}, 0, 4));
+  EXPECT_TRUE(Asserted("Unknown bound chunk version number 4"));
+}
+
+TEST_F(ModelChunk, LODChunkFields) {
+  Load(Asset("old", 5, Header(5)) + Chunk("0x4c4f4400", 1, 1, "  f32 1\n"));
+  EXPECT_TRUE(Asserted("Invalid LOD chunk version - please re-export data"));
+  EXPECT_FALSE(Model("old")->IsUsable());
+  // An unloaded skeleton name: no skeleton, stack 1.
+  ASSERT_TRUE(Load(Asset("c", 5, Header(5)) + LODChunk(1, 1, "ghost", {1}, 2, {{1, 4, 6}, {2, 7, 9}}) +
+                   MeshChunk(1, Mesh()) + DataChunk(1, 0, 3, {1}) + DataChunk(2, 0, 3, {1})));
+  tQFModel::tLOD* l = Model("c")->GetLOD(0);
+  EXPECT_EQ(l->GetSkel(), nullptr);
+  EXPECT_EQ(Model("c")->GetStackSize(), 1);
+  const int32_t* r = l->GetGroupRanges(ChunkOf<tQFModel::tData>(2));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r[0], 7);
+  EXPECT_EQ(r[1], 9);
+  EXPECT_EQ(l->GetMesh(1), nullptr);
+  EXPECT_TRUE(Asserted("Index (1) out of range (1)"));
+  // Counts past the chunk fail it.
+  for (const char* pBody : {"  f32 1\n  str \"\"\n  s32 5\n  u32 1\n", "  f32 1\n  str \"\"\n  s32 0\n  s32 2 100\n",
+                            "  f32 1\n  str \"\"\n  s32 -1\n",
+                            "  f32 1\n  str \"\"\n  s32 0\n  s32 2147483647 2147483647\n"}) {
+    Load(Asset("c", 5, Header(5)) + Chunk("0x4c4f4400", 1, 2, pBody));
+    EXPECT_TRUE(Refused()) << pBody;
+  }
+}
+
+TEST_F(ModelChunk, UpdateDataChunkInfoPadsAndCollects) {
+  ASSERT_TRUE(Load(Asset("c", 5, Header(5)) + LODChunk(1, 1, "", {1}, 2, {{1, 4, 6}}) + MeshChunk(1, Mesh()) +
+                   DataChunk(1, 0, 3, {1}) + DataChunk(2, 0, 3, {1})));
+  ASSERT_TRUE(Load(Asset("d", 5, Header(5)) + LODChunk(1, 1, "", {1}, 0, {{1}}) + MeshChunk(1, Mesh()) +
+                   DataChunk(1, 0, 3, {1})));
+  tQFModel::tData* Chunks[2] = {ChunkOf<tQFModel::tData>(1),
+                                static_cast<tQFModel::tData*>(Model("d")->FindChunk(1, tQFModel::tData::TypeID, false))};
+  tQFModel::tLOD* l = Model("c")->GetLOD(0);
+  l->UpdateDataChunkInfo(Chunks, 2, 0);
+  EXPECT_EQ(l->GetMaxGroups(), 2);
+  EXPECT_EQ(l->GetNumDataChunks(), 2);
+  EXPECT_EQ(l->GetGroupRanges(Chunks[0])[1], 6);
+  EXPECT_EQ(l->GetGroupRanges(Chunks[1])[0], 0);  // no ranges: padded with 0
+  // Data chunk 2 of "c" has no group record: one record for two chunks.
+  tQFModel::tData* Unmatched[2] = {Chunks[0], ChunkOf<tQFModel::tData>(2)};
+  l->UpdateDataChunkInfo(Unmatched, 2, 0);
+  EXPECT_TRUE(Asserted("NumGroupInfo == NumDataChunks"));
+  EXPECT_EQ(l->GetNumDataChunks(), 1);
+}
+
+std::string Leaf(uint32_t Index, int32_t Sibling = 0xFFFF, int32_t Child = 0xFFFF) {
+  return Floats({0, 0, 0}) + "  u32 " + std::to_string(Index) + "\n" + Floats({1, 1, 1}) + "  u16 " +
+         std::to_string(Sibling) + " " + std::to_string(Child) + "\n";
+}
+
+TEST_F(ModelChunk, SpatialIndexAndRemap) {
+  const uint32_t M1 = 1u << 24;
+  ASSERT_TRUE(LoadWith(Chunk("RTRE", 1, 1,
+                             "  u32 0 0 5\n" + Leaf(0, 1, 2) + Leaf(M1 + 1) + Leaf(M1 + 2) + Leaf(M1 + 0) +
+                                 Leaf(1))));
+  tQFModel::tRTree* t = ChunkOf<tQFModel::tRTree>(1);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->m_pRecords[0].m_SiblingIndex, 1);
+  const int32_t Table[] = {0, -1, 1};
+  t->Remap(1, Table, 3);
+  EXPECT_EQ(t->m_pRecords[1].m_Index, 0xFFFFFFFFu);
+  EXPECT_EQ(t->m_pRecords[2].m_Index, M1 + 1);
+  EXPECT_EQ(t->m_pRecords[3].m_Index, M1 + 0);
+  EXPECT_EQ(t->m_pRecords[4].m_Index, 1u);
+  EXPECT_EQ(t->m_pRecords[0].m_Index, 0u);
+  t->m_pRecords[3].m_Index = M1 + 7;
+  t->Remap(1, Table, 3);
+  EXPECT_TRUE(Asserted("tQFModel::tRTree::Remap() Error Index out of range!"));
+  struct {
+    const char* m_pWhat;
+    std::string m_Body;
+    int32_t m_Version;
+  } Bad[] = {
+      {"version", "  u32 0 0 0\n", 2},
+      {"records past data", "  u32 0 0 9\n" + Leaf(0), 1},
+      {"root past records", "  u32 0 3 1\n" + Leaf(0), 1},
+      {"child past records", "  u32 0 0 1\n" + Leaf(0, 0xFFFF, 4), 1},
+  };
+  for (const auto& b : Bad) {
+    SCOPED_TRACE(b.m_pWhat);
+    LoadWith(Chunk("RTRE", 1, b.m_Version, b.m_Body));
+    EXPECT_TRUE(Refused());
+  }
+  EXPECT_TRUE(Asserted("Unknown RTree chunk version number 2"));
+}
+
+TEST_F(ModelChunk, InfoRefusal) {
+  LoadWith(Chunk("INFO", 1, 2, "  str \"a\"\n"));
+  EXPECT_TRUE(Asserted("Unknown info chunk version number 2"));
+  EXPECT_TRUE(Refused());
+}
+
+// --- Collision ----------------------------------------------------------------
+
+struct Tri {
+  qfvector a, b, c;
+};
+
+std::vector<Tri> Triangles(const tQFModel::tMesh* pMesh) {
+  std::vector<Tri> Out;
+  const tQFModel::tCollision* c = pMesh->GetCollisionData();
+  for (int32_t i = 0; c && i < c->GetNumPolys(); ++i)
+    Out.push_back({c->GetPoly(i)->GetVertex(0), c->GetPoly(i)->GetVertex(1), c->GetPoly(i)->GetVertex(2)});
+  return Out;
+}
+
+// Corner n at (n, n², 0): distinct and never collinear in threes.
+qfvector P(int n) { return qfvector(static_cast<float>(n), static_cast<float>(n * n), 0.0f); }
+
+std::vector<std::vector<int>> Indices(const std::vector<Tri>& Tris) {
+  std::vector<std::vector<int>> Out;
+  for (const Tri& t : Tris) Out.push_back({static_cast<int>(t.a.X), static_cast<int>(t.b.X), static_cast<int>(t.c.X)});
+  return Out;
+}
+
+TEST_F(ModelCollision, PrimitiveStepping) {
+  ASSERT_TRUE(Load(Simple("c")));
+  tQFModel::tMesh* m = Model("c")->GetLOD(0)->GetMesh(0);
+  struct {
+    int32_t m_Kind;
+    int m_Points;
+    std::vector<std::vector<int>> m_Want;
+  } Cases[] = {
+      {tQFModel::tMesh::PRIM_STRIP, 5, {{0, 1, 2}, {2, 1, 3}, {2, 3, 4}}},
+      {tQFModel::tMesh::PRIM_TRIFAN, 4, {{0, 1, 2}, {0, 2, 3}}},
+      {tQFModel::tMesh::PRIM_TRIS, 6, {{0, 1, 2}, {3, 4, 5}}},
+      {tQFModel::tMesh::PRIM_STRIP, 2, {}},
+  };
+  for (const auto& c : Cases) {
+    m->CollisionInit();
+    m->CollisionPrimInit(c.m_Kind, c.m_Points);
+    for (int i = 0; i < c.m_Points; ++i) m->CollisionAddPoint(P(i), false);
+    m->CollisionEnd();
+    EXPECT_EQ(Indices(Triangles(m)), c.m_Want) << c.m_Kind;
+  }
+  m->CollisionDestroy();
+  EXPECT_EQ(m->GetCollisionData(), nullptr);
+}
+
+TEST_F(ModelCollision, DegenerateJoinIsDroppedAndRemapped) {
+  ASSERT_TRUE(Load(Simple("c")));
+  tQFModel::tMesh* m = Model("c")->GetLOD(0)->GetMesh(0);
+  m->CollisionInit();
+  m->CollisionPrimInit(tQFModel::tMesh::PRIM_STRIP, 6);
+  for (int n : {0, 1, 2, 2, 3, 4}) m->CollisionAddPoint(P(n), false);
+  m->CollisionEnd();
+  // (0,1,2) kept; (2,1,2) and (2,2,3) dropped; the strip's fourth triangle
+  // keeps its odd winding: (3,2,4).
+  EXPECT_EQ(Indices(Triangles(m)), (std::vector<std::vector<int>>{{0, 1, 2}, {3, 2, 4}}));
+  const tQFModel::tCollision* c = m->GetCollisionData();
+  ASSERT_EQ(c->GetRemapCount(), 4u);
+  EXPECT_EQ(c->GetRemap()[0], 0);
+  EXPECT_EQ(c->GetRemap()[1], -1);
+  EXPECT_EQ(c->GetRemap()[2], -1);
+  EXPECT_EQ(c->GetRemap()[3], 1);
+  // Plane: normal (c − a) × (b − a) normalised, D = normal · a.
+  const tQFModel::tCollision::tPoly* p = c->GetPoly(0);
+  EXPECT_NEAR(p->GetNormal().Z, -1.0f, 1e-6);
+  EXPECT_NEAR(p->GetD(), 0.0f, 1e-6);
+}
+
+TEST_F(ModelCollision, CollinearCornersKeepAZeroNormal) {
+  tQFModel::tCollision::tPoly Poly;
+  Poly.Init(qfvector(0, 0, 0), qfvector(1, 1, 1), qfvector(2, 2, 2));
+  EXPECT_EQ(Poly.GetNormal().X, 0.0f);
+  EXPECT_EQ(Poly.GetNormal().Y, 0.0f);
+  EXPECT_EQ(Poly.GetNormal().Z, 0.0f);
+  EXPECT_EQ(Poly.GetD(), 0.0f);
+}
+
+TEST_F(ModelCollision, FullArraysDropFurtherTriangles) {
+  ASSERT_TRUE(Load(Simple("c")));
+  tQFModel::tMesh* m = Model("c")->GetLOD(0)->GetMesh(0);
+  m->CollisionInit();
+  m->CollisionPrimInit(tQFModel::tMesh::PRIM_TRIS, 0);
+  for (int t = 0; t < 40000; ++t) {
+    m->CollisionAddPoint(qfvector(static_cast<float>(t), 0, 0), false);
+    m->CollisionAddPoint(qfvector(static_cast<float>(t), 1, 0), false);
+    m->CollisionAddPoint(qfvector(static_cast<float>(t), 0, 1), false);
+  }
+  m->CollisionEnd();
+  EXPECT_EQ(m->GetCollisionData()->GetNumPolys(), 32768);
+  EXPECT_EQ(m->GetCollisionData()->GetRemapCount(), 32768u);
+  EXPECT_TRUE(Asserted("Exceeded collision poly array size"));
+}
+
+TEST_F(ModelCollision, ModelCollisionInitRenumbersOnlyMeshesThatDropped) {
+  const uint32_t M1 = 1u << 24;
+  ASSERT_TRUE(Load(Asset("c", 5, Header(5, 0x100)) + LODChunk(1, 1, "", {1, 2}) + MeshChunk(1, Mesh()) +
+                   MeshChunk(2, Mesh()) + BoundsChunk() +
+                   Chunk("RTRE", 1, 1, "  u32 0 0 2\n" + Leaf(1) + Leaf(M1 + 1))));
+  tWIIModel* p = Model("c");
+  tQFModel::tMesh* m0 = p->GetLOD(0)->GetMesh(0);
+  tQFModel::tMesh* m1 = p->GetLOD(0)->GetMesh(1);
+  // Mesh 0 drops nothing; mesh 1 drops its first triangle.
+  m0->CollisionInit();
+  m0->CollisionPrimInit(tQFModel::tMesh::PRIM_STRIP, 4);
+  for (int n : {0, 1, 2, 3}) m0->CollisionAddPoint(P(n), false);
+  m0->CollisionEnd();
+  m1->CollisionInit();
+  m1->CollisionPrimInit(tQFModel::tMesh::PRIM_STRIP, 5);
+  for (int n : {0, 0, 1, 2, 3}) m1->CollisionAddPoint(P(n), false);
+  m1->CollisionEnd();
+  p->CollisionInit();
+  tQFModel::tRTree* t = static_cast<tQFModel::tRTree*>(p->FindChunk(1, tQFModel::tRTree::TypeID, false));
+  EXPECT_EQ(t->m_pRecords[0].m_Index, 1u);
+  EXPECT_EQ(t->m_pRecords[1].m_Index, M1 + 0);
+  EXPECT_EQ(m0->GetCollisionData()->GetRemap(), nullptr);
+  EXPECT_EQ(m1->GetCollisionData()->GetRemap(), nullptr);
+}
+
+// --- Skeleton -----------------------------------------------------------------
+
+TEST_F(Skeleton, LoadsNamesParentsMatricesAndInverses) {
+  for (bool bLittle : {false, true}) {
+    ASSERT_TRUE(Load(ModelDesc::Skeleton(bLittle ? "l" : "b", 3, 1), bLittle));
+    tQFSkeleton* s = Skel(bLittle ? "l" : "b");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->GetNumBones(), 3);
+    EXPECT_STREQ(s->GetBoneName(2), "b2");
+    EXPECT_EQ(s->GetBoneParent(0), -1);
+    EXPECT_EQ(s->GetBoneParent(2), 1);
+    EXPECT_EQ(s->GetBoneLength(2), 3.0f);
+    EXPECT_EQ(s->GetBone(2)->m[0][3], 2.0f);
+    for (int32_t b = 0; b < 3; ++b) {
+      msmatrix Product;
+      QFMatrix_Multiply(&Product, s->GetBone(b), s->GetInvBone(b));
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(Product.m[r][c], r == c ? 1.0f : 0.0f, 1e-5);
+    }
+  }
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+TEST_F(Skeleton, NamePaddingEmptyVersionsAndAccessors) {
+  // "abc" takes 4 bytes, "abcd" 8.
+  ASSERT_TRUE(Load("asset SKEL \"pad\"\n  s32 2 12\n  str \"abc\"\n  str \"abcd\"\n  s32 -1 0\n" +
+                   Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}) +
+                   Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}) + Floats({1, 2})));
+  tQFSkeleton* s = Skel("pad");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->GetBoneName(1) - s->GetBoneName(0), 4);
+  EXPECT_STREQ(s->GetBoneName(1), "abcd");
+  EXPECT_EQ(s->GetBoneLength(1), 2.0f);
+  EXPECT_EQ(s->GetBone(2), nullptr);
+  EXPECT_EQ(s->GetBoneParent(-1), 0);
+  EXPECT_TRUE(Asserted("Bone >= 0 && Bone < m_NumBones"));
+  ASSERT_TRUE(Load(ModelDesc::Skeleton("none", 0)));
+  EXPECT_EQ(Skel("none")->GetNumBones(), 0);
+  Load(ModelDesc::Skeleton("v2", 1, 2));
+  EXPECT_TRUE(Asserted("tQFSkeleton version 2 unknown (code is probably out of date)"));
+  EXPECT_TRUE(!Skel("v2") || !Skel("v2")->IsValid());
+}
+
+TEST_F(Skeleton, SingularBindMatrixGetsTheIdentity) {
+  ASSERT_TRUE(Load("asset SKEL \"flat\"\n  s32 1 4\n  str \"a\"\n  s32 -1\n" +
+                   Floats({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1}) + Floats({1})));
+  EXPECT_TRUE(Asserted("bind matrix cannot be inverted", true));
+  const msmatrix* pInv = Skel("flat")->GetInvBone(0);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(pInv->m44[r][c], r == c ? 1.0f : 0.0f);
+}
+
+TEST_F(Skeleton, Refusals) {
+  const char* Cases[] = {
+      "  s32 -1 0\n",                                        // negative count
+      "  s32 1 4\n  str \"abcdefgh\"\n",                      // name past its block
+      "  s32 1 1000\n",                                      // block past the record
+      "  s32 2 8\n  str \"a\"\n  str \"b\"\n  s32 -1 5\n",     // parent past the bones
+  };
+  for (const char* pBody : Cases) {
+    SCOPED_TRACE(pBody);
+    Load(std::string("asset SKEL \"bad\"\n") + pBody + "  bytes 00 00 00 00\n");
+    tQFSkeleton* s = Skel("bad");
+    EXPECT_TRUE(!s || !s->IsValid() || s->GetNumBones() == 0);
+  }
+}
+
+TEST_F(Skeleton, LODTakesItsBonesForTheStack) {
+  ASSERT_TRUE(Load(ModelDesc::Skeleton("arm_skel", 3) + Asset("arm", 5, Header(5)) +
+                   LODChunk(1, 1, "arm_skel", {1}) + MeshChunk(1, Mesh()) + BoundsChunk()));
+  EXPECT_EQ(Model("arm")->GetStackSize(), 3);
+  EXPECT_EQ(Model("arm")->GetLOD(0)->GetSkel(), Skel("arm_skel"));
+}
+
+TEST_F(Skeleton, ReferenceOwnsItsArraysInTheReleaseBuild) {
+  ASSERT_TRUE(Load(ModelDesc::Skeleton("src", 2)));
+  tQFSkeleton* r = tQFAssetPool::Reference<tQFSkeleton>("ref", *Skel("src"), 0);
+  if (!ORBIAN_RELEASE_BUILD) {
+    EXPECT_EQ(r, nullptr);
+    return;
+  }
+  ASSERT_NE(r, nullptr);
+  EXPECT_NE(r->GetBone(0), Skel("src")->GetBone(0));
+  EXPECT_EQ(r->GetBoneName(1), Skel("src")->GetBoneName(1));
+  EXPECT_EQ(r->GetBoneLength(1), 2.0f);
+  r->Release();
+  EXPECT_STREQ(Skel("src")->GetBoneName(1), "b1");
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzz target's seeds load with no report, and every model of them culls,
+// queues and is referenced.
+TEST_F(ModelChunk, FuzzSeedsLoadCleanly) {
+  const std::string Folder = std::string(ORBIAN_TEST_SOURCE_DIR) + "/Tests/Fuzz/corpus/fuzz_model_package/";
+  int32_t Seeds = 0;
+  for (const char* pName : {"header_v0", "header_v5", "header_v7", "mesh_v0", "mesh_v3", "mesh_v5", "bounds_v0",
+                            "bounds_v3", "weights_v1", "skeleton", "full"}) {
+    SCOPED_TRACE(pName);
+    FILE* f = std::fopen((Folder + pName + ".ast").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> Bytes;
+    for (int c; (c = std::fgetc(f)) != EOF;) Bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+    tQFAssetPool::CreateGroup((std::string("//seed_") + pName).c_str(), true);
+    m_Blocks.emplace_back(new tQFAssetBlock);
+    ASSERT_TRUE(tQFAssetPool::Load(MemoryPath(Bytes).c_str(), m_Blocks.back().get(), true));
+    ++Seeds;
+  }
+  EXPECT_EQ(Seeds, 11);
+  // Only the reference of the full seed reports (MODIFY_VERTS of data that is not editable).
+  EXPECT_EQ(m_Asserts.Count(), ORBIAN_RELEASE_BUILD ? 0 : 1) << m_Asserts.Describe();
+  tQFAssetPool::SetGroup("//seed_full");
+  tWIIModel* pArm = Model("arm");
+  ASSERT_NE(pArm, nullptr);
+  EXPECT_EQ(pArm->GetStackSize(), 3);
+  EXPECT_EQ(pArm->GetNumLODs(), 2);
+  EXPECT_EQ(pArm->GetMaxInstances(), 2);
+  EXPECT_EQ(pArm->GetInstancedStride(), 68);
+  EXPECT_TRUE(pArm->GetModelFlags() & tQFModel::CANUSESELFASSHADOW);
+  ASSERT_NE(Model("arm2"), nullptr);
+  EXPECT_EQ(Model("arm2")->GetFromModel(), pArm);
+  Place(pArm, 0, 100, 0);
+  EXPECT_NE(pArm->IsVisible(QFCULL_ONSCREEN, &m_Camera), QFCULL_CULLED);
+  pArm->Process(&m_Camera, QFCULL_ONSCREEN);
+  EXPECT_EQ(Queued().size(), 1u);
+}
+
+}  // namespace

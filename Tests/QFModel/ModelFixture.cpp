@@ -1,0 +1,179 @@
+#include "ModelFixture.h"
+
+#include <cstdio>
+
+#include "QFMaterial/WIIMaterial.h"
+#include "QFMaths/QFTrig.h"
+#include "Support/TestSettings.h"
+#include "QFModel/QFModel.h"
+
+namespace ModelDesc {
+
+std::string Floats(const std::vector<float>& Values) {
+  std::string s = "  f32";
+  char Buffer[32];
+  for (float f : Values) {
+    std::snprintf(Buffer, sizeof(Buffer), " %.9g", static_cast<double>(f));
+    s += Buffer;
+  }
+  return s + "\n";
+}
+
+std::string Asset(const std::string& Name, int32_t Version, const std::string& HeaderLines) {
+  return "asset 0x4d444c00 \"" + Name + "\" version=" + std::to_string(Version) + "\n" + HeaderLines;
+}
+
+std::string Header(int32_t Version, uint32_t Flags, const std::string& Shadow, int32_t Permit) {
+  std::string s;
+  if (Version >= 7) s += "  s32 0\n";
+  if (Version >= 2 && Version <= 4) s += "  u32 0\n";
+  if (Version >= 3) s += "  u32 " + std::to_string(Flags) + " 0\n";
+  if (Version >= 2) s += "  str \"" + Shadow + "\"\n";
+  if (Version >= 4) s += "  s32 " + std::to_string(Permit) + "\n  u32 0xFFFFFF\n";
+  if (Version >= 6) s += "  s32 0\n";
+  return s;
+}
+
+std::string Chunk(const char* pType, int32_t ID, int32_t Version, const std::string& Lines) {
+  return std::string("chunk ") + pType + " id=" + std::to_string(ID) + " version=" + std::to_string(Version) + "\n" +
+         Lines;
+}
+
+std::string MeshChunk(int32_t ID, const Mesh& rMesh) {
+  std::string s = "  str \"" + rMesh.m_Material + "\"\n";
+  const int32_t v = rMesh.m_Version;
+  if (v <= 3) s += "  u32 0 8 1\n";
+  if (v == 2 || v == 3) s += Floats(rMesh.m_Box);
+  if (v == 3) s += "  s32 " + std::to_string(rMesh.m_BiasZ) + "\n" + Floats({rMesh.m_BiasSort});
+  if (v >= 4) {
+    s += Floats(rMesh.m_Box);
+    s += "  u32 0 8 1\n  s32 " + std::to_string(rMesh.m_BiasZ) + "\n" + Floats({rMesh.m_BiasSort}) + "  s32 2 0\n";
+  }
+  for (size_t i = 0; i < 16; ++i) {
+    std::vector<int32_t> d = i < rMesh.m_Data.size() ? rMesh.m_Data[i] : std::vector<int32_t>{0, 0, 0, 0};
+    s += "  u32 " + std::to_string(d[0]) + "\n  u16 " + std::to_string(d[1]) + "\n  u8 " + std::to_string(d[2]) + " " +
+         std::to_string(d[3]) + "\n";
+  }
+  return Chunk("MESH", ID, v, s);
+}
+
+std::string DataChunk(int32_t ID, int32_t Flags, int32_t Points, const std::vector<int32_t>& Streams, int32_t Version) {
+  std::string s = "  s32 " + std::to_string(Flags) + " 0 12 " + std::to_string(Points) + "\n  s8";
+  for (size_t i = 0; i < 16; ++i) s += " " + std::to_string(i < Streams.size() ? Streams[i] : -128);
+  return Chunk("DATA", ID, Version, s + "\n");
+}
+
+std::string LODChunk(int32_t ID, float Distance, const std::string& Skeleton, const std::vector<int32_t>& Meshes,
+                     int32_t Groups, const std::vector<std::vector<int32_t>>& Records) {
+  std::string s = Floats({Distance}) + "  str \"" + Skeleton + "\"\n  s32 " + std::to_string(Meshes.size()) + "\n";
+  for (int32_t m : Meshes) s += "  u32 " + std::to_string(m) + "\n";
+  s += "  s32 " + std::to_string(Groups) + " " + std::to_string(Records.size()) + "\n";
+  for (const auto& r : Records) {
+    s += "  s32";
+    for (int32_t w : r) s += " " + std::to_string(w);
+    s += "\n";
+  }
+  return Chunk("0x4c4f4400", ID, 2, s);
+}
+
+std::string BoundsChunk(const std::vector<float>& Box, const std::vector<float>& Sphere, uint8_t Flags,
+                        int32_t Version) {
+  std::vector<float> Main = Box;
+  Main.insert(Main.end(), Sphere.begin(), Sphere.end());
+  std::string s = Floats(Main);
+  if (Version == 3) s += Floats(Main);
+  if (Version >= 2) s += "  u8 " + std::to_string(Flags) + "\n";
+  return Chunk("0x424e4400", 1, Version, s);
+}
+
+std::string Simple(const std::string& Name, uint32_t Flags, const Mesh& rMesh, int32_t HeaderVersion,
+                   const std::string& Shadow) {
+  return Asset(Name, HeaderVersion, Header(HeaderVersion, Flags, Shadow)) + LODChunk(1, 10.0f, "", {1}) +
+         MeshChunk(1, rMesh) + BoundsChunk();
+}
+
+std::string Skeleton(const std::string& Name, int32_t Bones, int32_t Version) {
+  std::string Names;
+  int32_t Size = 0;
+  for (int32_t b = 0; b < Bones; ++b) {
+    const std::string n = "b" + std::to_string(b);
+    Names += "  str \"" + n + "\"\n";
+    Size += static_cast<int32_t>((n.size() + 1 + 3) / 4 * 4);
+  }
+  std::string s = "asset SKEL \"" + Name + "\" version=" + std::to_string(Version) + "\n  s32 " +
+                  std::to_string(Bones) + " " + std::to_string(Size) + "\n" + Names;
+  if (Bones) {
+    s += "  s32";
+    for (int32_t b = 0; b < Bones; ++b) s += " " + std::to_string(b - 1);
+    s += "\n";
+  }
+  for (int32_t b = 0; b < Bones; ++b)
+    s += Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, static_cast<float>(b), 0, 0, 1});
+  for (int32_t b = 0; b < Bones; ++b) s += Floats({static_cast<float>(b + 1)});
+  return s;
+}
+
+}  // namespace ModelDesc
+
+void ModelTest::SetUp() {
+  PackageTest::SetUp();
+  tQFAssetPool::RegisterAssetType(*tWIIMaterial::GetAssetType());
+  tQFAssetPool::RegisterAssetType(*tWIIModel::GetAssetType());
+  tQFAssetPool::RegisterAssetType(*tQFSkeleton::GetAssetType());
+  tQFModel::ResetSettings();
+  QFTrig_Initialise();
+  TestSettings_SetWideScreen(false);
+  QFCamera_Initialise(&m_Camera);
+  QFCamera_SetCurrent(nullptr, &m_Camera);
+  tQFBinSort::InitSort(8, 256, 2048);
+}
+
+void ModelTest::TearDown() {
+  ClearQueue();
+  tQFBinSort::Release();
+  for (auto It = m_Blocks.rbegin(); It != m_Blocks.rend(); ++It) (*It)->Release();
+  m_Blocks.clear();
+  tQFModel::ResetSettings();
+  PackageTest::TearDown();
+}
+
+bool ModelTest::Load(const std::string& Records, bool bLittleEndian) {
+  const std::string Description = std::string("set ") + (bLittleEndian ? "SAFQ" : "QFAS") + "\n" + Records;
+  m_Blocks.emplace_back(new tQFAssetBlock);
+  return tQFAssetPool::Load(MemoryPath(TestPackage(Description)).c_str(), m_Blocks.back().get(), true);
+}
+
+tWIIModel* ModelTest::Model(const char* pName) {
+  tQFModel* p = tQFModel::Find(pName);
+  if (p) p->DecRef();
+  return static_cast<tWIIModel*>(p);
+}
+
+tQFSkeleton* ModelTest::Skel(const char* pName) {
+  tQFSkeleton* p = tQFSkeleton::Find(pName);
+  if (p) p->DecRef();
+  return p;
+}
+
+std::vector<QueuedCall> ModelTest::Queued() const {
+  std::vector<QueuedCall> Calls;
+  const tQFBinSort* pSort = tQFBinSort::GetSortBin();
+  for (int32_t b = 0; b < pSort->GetNumBins(); ++b) {
+    const tQFBinSort::tMeshBin* pBin = pSort->GetBin(b);
+    if (!pBin || !pBin->m_Used) continue;
+    for (int32_t k = pBin->m_FirstChain; k <= pBin->m_LastChain && k >= 0; ++k)
+      for (const tQFBinSort::tSortEntry* e = pBin->m_pChain[k].m_pEntry; e; e = e->m_pNext)
+        Calls.push_back({b, k, e->m_HighOrderSort, e->m_Param});
+  }
+  return Calls;
+}
+
+void ModelTest::ClearQueue() { tQFBinSort::SortMeshList(tQFBinSort::SORT | tQFBinSort::CLEAR); }
+
+void ModelTest::Place(tQFModel* pModel, float X, float Y, float Z) {
+  msmatrix M = *QFMatrix_GetUnity();
+  M.m[0][3] = X;
+  M.m[1][3] = Y;
+  M.m[2][3] = Z;
+  pModel->GetMatrixStack()[0] = M;
+}

@@ -1,0 +1,94 @@
+// Models and skeletons loaded from packages that astpack writes, with a
+// camera at the origin looking along +y and a bin sort of 8 bins whose queued
+// calls the tests read back.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "QFAsset/QFAssetBlock.h"
+#include "QFAsset/QFAssetPool.h"
+#include "QFBinSort/QFBinSort.h"
+#include "QFCamera/QFCamera.h"
+#include "QFModel/QFSkeleton.h"
+#include "QFModel/WIIModel.h"
+#include "Support/TestPackages.h"
+#include "Support/TestScreen.h"
+
+// Description lines of a model record and its chunks (each returns astpack
+// lines; a chunk's version and id come first).
+namespace ModelDesc {
+// "f32 ..." of the values.
+std::string Floats(const std::vector<float>& Values);
+// A model record of header version Version with the given header lines.
+std::string Asset(const std::string& Name, int32_t Version, const std::string& HeaderLines);
+// The header of versions 3 to 7 without rest pose and instancing: flags,
+// shadow flags, shadow name, (4+) permit flags and groups, (6+) no pose, (7) no
+// instances.
+std::string Header(int32_t Version, uint32_t Flags = 0, const std::string& Shadow = "", int32_t Permit = 1);
+std::string Chunk(const char* pType, int32_t ID, int32_t Version, const std::string& Lines);
+// A mesh of version 5 (bounds, counts, biases, 16 data references).
+struct Mesh {
+  std::string m_Material = "mat";
+  std::vector<float> m_Box = {-1, -1, -1, 1, 1, 1};
+  int32_t m_BiasZ = 0;
+  float m_BiasSort = 0.0f;
+  std::vector<std::vector<int32_t>> m_Data;  // (id, offset, index size, platform)
+  int32_t m_Version = 5;
+};
+std::string MeshChunk(int32_t ID, const Mesh& rMesh);
+// A data chunk (flags, weights id, stride, points, streams up to 16).
+std::string DataChunk(int32_t ID, int32_t Flags, int32_t Points, const std::vector<int32_t>& Streams,
+                      int32_t Version = 1);
+// A LOD chunk of version 2: distance, skeleton, meshes, groups.
+std::string LODChunk(int32_t ID, float Distance, const std::string& Skeleton, const std::vector<int32_t>& Meshes,
+                     int32_t Groups = 0, const std::vector<std::vector<int32_t>>& Records = {});
+// A bounds chunk of version 2: box, sphere, flags.
+std::string BoundsChunk(const std::vector<float>& Box = {-1, -1, -1, 1, 1, 1},
+                        const std::vector<float>& Sphere = {0, 0, 0, 1.7320508f}, uint8_t Flags = 0,
+                        int32_t Version = 2);
+// A one-LOD, one-mesh model with bounds.
+std::string Simple(const std::string& Name, uint32_t Flags = 0, const Mesh& rMesh = Mesh(), int32_t HeaderVersion = 5,
+                   const std::string& Shadow = "");
+// A skeleton record of Bones bones named b0, b1 ... (parent i − 1, bone i
+// translated by i along x, length i + 1).
+std::string Skeleton(const std::string& Name, int32_t Bones, int32_t Version = 0);
+}  // namespace ModelDesc
+
+// One call a bin holds: bin, keys and mesh.
+struct QueuedCall {
+  int32_t m_Bin;
+  int32_t m_Low;
+  int32_t m_High;
+  void* m_pMesh;
+};
+
+class ModelTest : public PackageTest {
+ protected:
+  ModelTest() : m_Screen(GXEurgb60Hz480IntDf) {}
+  void SetUp() override;
+  void TearDown() override;
+
+  // Loads a package description ("set QFAS" added first) through a memory
+  // path; true when the package read to its end.
+  bool Load(const std::string& Records, bool bLittleEndian = false);
+  // The loaded model or skeleton of that name (no reference kept), or null.
+  static tWIIModel* Model(const char* pName);
+  static tQFSkeleton* Skel(const char* pName);
+  // The calls queued in the bin sort since the last clear, bin by bin and
+  // key by key.
+  std::vector<QueuedCall> Queued() const;
+  // Empties the bin sort's queue.
+  void ClearQueue();
+  // Places the model's matrix 0 at (X, Y, Z).
+  static void Place(tQFModel* pModel, float X, float Y, float Z);
+
+  ScopedTestScreen m_Screen;
+  qfcamera m_Camera;
+  // One block per load (a block loaded again releases what it held).
+  std::vector<std::unique_ptr<tQFAssetBlock>> m_Blocks;
+};
