@@ -11,6 +11,7 @@
 #include "QFDebug/QFDebug.h"
 #include "QFSnd/NTSndMCS.h"
 #include "QFSnd/NTSndVorbis.h"
+#include "NTSndStream.h"
 #include "QFSys/MSSys.h"
 #include "XQMem/XQMem.h"
 
@@ -90,6 +91,12 @@ tNTSnd_Wii::tNTSnd_Wii(tQFSndI* pQFSnd) {
   }
   QFDebug_Printf("AUDIO: Initialising Audio System...\n");
   Initialise();
+  // The callback Initialise registered may already wake both threads, which
+  // read what follows while holding their events' mutexes: it is written
+  // under them (the stream mutex first, as the stream thread takes the frame
+  // mutex inside its own).
+  NTSnd::tHold HoldStream(StreamEvent().GetMutex());
+  NTSnd::tHold HoldFrame(FrameEvent().GetMutex());
   m_bInitialised = false;
   m_iDecibelsLookupTable[0] = DECIBELS_SILENT;
   for (int32_t i = 1; i < 128; ++i)
