@@ -78,12 +78,14 @@ constexpr float SOUND_VOLUME = 1.0f;
 constexpr uint32_t SOUND_FLAGS = 2;
 // No default cursor for a highlight search.
 constexpr int32_t DEFCURSOR_NONE = 0;
+#if !ORBIAN_RELEASE_BUILD
 // The development build's resize keys: buttons that move and that size the
 // menu area together with a direction.
 constexpr uint32_t RESIZE_POSITION_BUTTONS = 0x4200;
 constexpr uint32_t RESIZE_SIZE_BUTTONS = 0x8100;
 // The snapshot keys of the development build.
 constexpr uint32_t SNAPSHOT_BUTTONS = tQFInput::ACTION_STOP | tQFInput::ACTION_LEFT;
+#endif
 // Room for a select function's path.
 constexpr int32_t FUNC_PATH_SIZE = 256;
 
