@@ -647,6 +647,11 @@ void QFFont_DoPlot(int32_t Link, uint32_t HighlightColour) {
   const float d = (static_cast<float>(QFFont_GetKernedWidth(s_pFont, '.', '.')) + s_FS.GetItalicKerning()) *
                   s_FS.GetTotalXScale();
   const uintptr_t Dot = reinterpret_cast<uintptr_t>(QFFont_Glyph(s_pFont, '.'));
+  // Each line is drawn once for every texture page: those the font names
+  // that its texture file holds (a damaged count in a font file would
+  // otherwise walk up to two thousand million empty pages a line).
+  int32_t Pages = s_pFont->NoOfTextures;
+  if (s_pFont->pAssetBlock) Pages = std::min(Pages, s_pFont->pAssetBlock->GetNumIndicesInBlock());
   int32_t Dummy = 0;
   for (int32_t i = 0; i < s_NumLines; ++i) {
     const msfont_line& L = s_pLine[i];
@@ -694,7 +699,7 @@ void QFFont_DoPlot(int32_t Link, uint32_t HighlightColour) {
       while (!Before(pLast, pFirst) && pLast->Position > s_ClipBox.BotRight.X - L.m_LineOffset) --pLast;
       if (Before(pLast, pFirst)) continue;
     }
-    for (int32_t Page = 0; Page < s_pFont->NoOfTextures; ++Page) {
+    for (int32_t Page = 0; Page < Pages; ++Page) {
       DrawRange(Fn, L.m_LineOffset, t, pFirst, pLast + 1, Page, Link, HighlightColour);
       QFFont_CallRenderFn(Fn, &s_FS, L.m_LineOffset, t, Dots, Dots + NumDots, Page);
     }
