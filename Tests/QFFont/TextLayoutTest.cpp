@@ -317,6 +317,20 @@ TEST_F(TextLayout, HighlightedLinkDrawsInItsColour) {
   EXPECT_EQ(Colours, Expected);
 }
 
+// A font file may name more texture pages than its texture file holds: the
+// text is drawn from the pages there are, once, however large the count.
+TEST_F(TextLayout, APageCountBeyondTheTextureFileDrawsThePagesThereAre) {
+  Plot("ab cd", 400.0f, true);
+  const size_t Drawn = Quads();
+  ASSERT_GT(Drawn, 0u);
+  Rec().Clear();
+  const int32_t Named = m_pFont->NoOfTextures;
+  m_pFont->NoOfTextures = 0x7FFFFFFF;
+  Plot("ab cd", 400.0f, true);
+  EXPECT_EQ(Quads(), Drawn);
+  m_pFont->NoOfTextures = Named;
+}
+
 }  // namespace
 
 namespace {
