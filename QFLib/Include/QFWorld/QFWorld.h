@@ -244,8 +244,24 @@ class tQFWorldNode_LightList {
   tLink m_pPreProcess;  // fixed head of a ring
 };
 
+// What the cull volumes share: an asset that is its own world-process
+// object, whose stack is one matrix of its own (the region's placement) and
+// whose pass does nothing; each volume answers IsVisible its own way.
+class tQFWorldCullVolume : public tQFAsset, public tQFWorldProcessAPI {
+ public:
+  explicit tQFWorldCullVolume(const char* pName) : tQFAsset(pName), m_Matrix(*QFMatrix_GetUnity()) {}
+  tQFWorldProcessAPI* GetProcessAPI() override { return this; }
+  int32_t GetStackSize() override { return 1; }
+  msmatrix* GetStack() override { return &m_Matrix; }
+  bool GetPreBuiltStack() override { return false; }
+  uint32_t Process(qfcamera*, tQFCullResult) override { return 1; }
+  tQFAsset* GetAsset() override { return this; }
+
+  msmatrix m_Matrix;
+};
+
 // A cull volume: a box.
-class tQFWorldAPI_BoundingBox : public tQFAsset, public tQFWorldProcessAPI {
+class tQFWorldAPI_BoundingBox : public tQFWorldCullVolume {
  public:
   static constexpr uint32_t TypeID = QFAsset_FourCC("WBOX");
   class tType : public tQFAsset::tType {
@@ -258,27 +274,20 @@ class tQFWorldAPI_BoundingBox : public tQFAsset, public tQFWorldProcessAPI {
   explicit tQFWorldAPI_BoundingBox(const char* pName);
   ~tQFWorldAPI_BoundingBox() override {}
   tQFAsset::tType* GetType() const override { return GetAssetType(); }
-  tQFWorldProcessAPI* GetProcessAPI() override { return this; }
   bool StartLoad(tQFAssetFile& rFile, int32_t DataSize, int32_t Version) override;
   int32_t DoGetSize() override { return static_cast<int32_t>(sizeof(*this)); }
 
-  int32_t GetStackSize() override { return 1; }
-  msmatrix* GetStack() override { return &m_Matrix; }
-  bool GetPreBuiltStack() override { return false; }
   tQFCullResult IsVisible(tQFCullResult ParentResult, qfcamera* pCamera) override;
-  uint32_t Process(qfcamera*, tQFCullResult) override { return 1; }
-  tQFAsset* GetAsset() override { return this; }
 
   tQFCullBox* GetBoundBox() { return &m_Box; }
   static void Initialise();
 
-  msmatrix m_Matrix;
   tQFCullBox m_Box;
   tQFCullResult m_Result;
 };
 
 // A cull volume: a sphere.
-class tQFWorldAPI_BoundingSphere : public tQFAsset, public tQFWorldProcessAPI {
+class tQFWorldAPI_BoundingSphere : public tQFWorldCullVolume {
  public:
   static constexpr uint32_t TypeID = QFAsset_FourCC("WSPH");
   class tType : public tQFAsset::tType {
@@ -291,26 +300,19 @@ class tQFWorldAPI_BoundingSphere : public tQFAsset, public tQFWorldProcessAPI {
   explicit tQFWorldAPI_BoundingSphere(const char* pName);
   ~tQFWorldAPI_BoundingSphere() override {}
   tQFAsset::tType* GetType() const override { return GetAssetType(); }
-  tQFWorldProcessAPI* GetProcessAPI() override { return this; }
   bool StartLoad(tQFAssetFile& rFile, int32_t DataSize, int32_t Version) override;
   int32_t DoGetSize() override { return static_cast<int32_t>(sizeof(*this)); }
 
-  int32_t GetStackSize() override { return 1; }
-  msmatrix* GetStack() override { return &m_Matrix; }
-  bool GetPreBuiltStack() override { return false; }
   tQFCullResult IsVisible(tQFCullResult ParentResult, qfcamera* pCamera) override;
-  uint32_t Process(qfcamera*, tQFCullResult) override { return 1; }
-  tQFAsset* GetAsset() override { return this; }
 
   static void Initialise();
 
-  msmatrix m_Matrix;
   tQFCullSphere m_Sphere;
 };
 
 // A box-shaped region seen from outside only through the portal polygons
 // that face the camera and cross the view.
-class tQFWorldAPI_BBXPortal : public tQFAsset, public tQFWorldProcessAPI {
+class tQFWorldAPI_BBXPortal : public tQFWorldCullVolume {
  public:
   static constexpr uint32_t TypeID = QFAsset_FourCC("WPTL");
   class tType : public tQFAsset::tType {
@@ -336,15 +338,9 @@ class tQFWorldAPI_BBXPortal : public tQFAsset, public tQFWorldProcessAPI {
   // Releases the portal records and their corners.
   ~tQFWorldAPI_BBXPortal() override;
   tQFAsset::tType* GetType() const override { return GetAssetType(); }
-  tQFWorldProcessAPI* GetProcessAPI() override { return this; }
   bool StartLoad(tQFAssetFile& rFile, int32_t DataSize, int32_t Version) override;
 
-  int32_t GetStackSize() override { return 1; }
-  msmatrix* GetStack() override { return &m_Matrix; }
-  bool GetPreBuiltStack() override { return false; }
   tQFCullResult IsVisible(tQFCullResult ParentResult, qfcamera* pCamera) override;
-  uint32_t Process(qfcamera*, tQFCullResult) override { return 1; }
-  tQFAsset* GetAsset() override { return this; }
 
   // Whether the world position lies in the box (bounds included); the
   // position in the region's own space is written to rLocal.
@@ -359,7 +355,6 @@ class tQFWorldAPI_BBXPortal : public tQFAsset, public tQFWorldProcessAPI {
   // Releases the shared buffers (for the end of a run).
   static void ReleaseSharedBuffers();
 
-  msmatrix m_Matrix;
   tQFCullBox m_Box;
   int32_t m_NumPortals;
   tPortal* m_pPortals;

@@ -53,7 +53,7 @@ tQFAsset::tType* tQFWorldAPI_BoundingBox::GetAssetType() {
 void tQFWorldAPI_BoundingBox::Initialise() {}
 
 tQFWorldAPI_BoundingBox::tQFWorldAPI_BoundingBox(const char* pName)
-    : tQFAsset(pName), m_Matrix(*QFMatrix_GetUnity()), m_Result(QFCULL_UNDEFINED) {
+    : tQFWorldCullVolume(pName), m_Result(QFCULL_UNDEFINED) {
   m_Box.m_Min = qfvector(0.0f, 0.0f, 0.0f, 0.0f);
   m_Box.m_Max = qfvector(0.0f, 0.0f, 0.0f, 0.0f);
 }
@@ -87,7 +87,7 @@ tQFAsset::tType* tQFWorldAPI_BoundingSphere::GetAssetType() {
 void tQFWorldAPI_BoundingSphere::Initialise() {}
 
 tQFWorldAPI_BoundingSphere::tQFWorldAPI_BoundingSphere(const char* pName)
-    : tQFAsset(pName), m_Matrix(*QFMatrix_GetUnity()) {
+    : tQFWorldCullVolume(pName) {
   m_Sphere.m_Centre = qfvector(0.0f, 0.0f, 0.0f, 0.0f);
   m_Sphere.m_Radius = 0.0f;
 }
@@ -123,7 +123,7 @@ tQFAsset::tType* tQFWorldAPI_BBXPortal::GetAssetType() {
 void tQFWorldAPI_BBXPortal::Initialise() {}
 
 tQFWorldAPI_BBXPortal::tQFWorldAPI_BBXPortal(const char* pName)
-    : tQFAsset(pName), m_Matrix(*QFMatrix_GetUnity()), m_NumPortals(0), m_pPortals(nullptr) {
+    : tQFWorldCullVolume(pName), m_NumPortals(0), m_pPortals(nullptr) {
   m_Box.m_Min = qfvector(0.0f, 0.0f, 0.0f, 0.0f);
   m_Box.m_Max = qfvector(0.0f, 0.0f, 0.0f, 0.0f);
 }
