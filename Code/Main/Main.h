@@ -1,8 +1,10 @@
-// The game's main object: the game shell.  Only what the content database and
-// the saved game use is declared so far.
+// The game's main object: the game shell.  Only what the content database,
+// the saved game and the sound manager use is declared so far.
 #pragma once
 
 #include <cstdint>
+
+#include "QFSys/QFSys.h"
 
 class tQFText;
 
@@ -17,6 +19,10 @@ class tMain {
   // game's "savegame_heading", "savegame_description" and "savegame_title");
   // null while it is not loaded.
   static tQFText* GetTRCText();
+  // The game's language and locality (the narration's language folder and
+  // the English commentary's variant).
+  static tQFSysLanguage GetLanguage();
+  static tQFSysLocality GetLocality();
 };
 
 // The game's hooks into the engine's start-up, handed to QFSys_Main by the

@@ -1,6 +1,7 @@
 // Placeholder of the game shell's language and text tables until the shell
-// exists: content files carry the current language's abbreviation, and no
-// text table is loaded (every lookup shows its id).
+// exists: content files carry the current language's abbreviation, no text
+// table is loaded (every lookup shows its id), and the language and locality
+// are the system's.
 #include "Main/Main.h"
 #include "QFText/QFText.h"
 
@@ -9,3 +10,7 @@ const char* tMain::GetLanguagePrefix() { return tQFText::GetLanguageAbbreviation
 tQFText* tMain::GetMainText() { return nullptr; }
 
 tQFText* tMain::GetTRCText() { return nullptr; }
+
+tQFSysLanguage tMain::GetLanguage() { return QFSys_GetLanguage(); }
+
+tQFSysLocality tMain::GetLocality() { return QFSys_GetLocality(); }

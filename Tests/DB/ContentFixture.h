@@ -12,7 +12,6 @@
 #include "DBPackFormat.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "Support/Fakes/FakeMain.h"
-#include "Support/Fakes/FakeSoundEntity.h"
 #include "Support/FileLayerFixture.h"
 
 // The unit options: without a profile, or with profile 0 active and its

@@ -148,17 +148,16 @@ TEST_F(ContentTest, ContentLookupPictureCoordsAndVideoPaths) {
 TEST_F(ContentTest, ContentLookupNarrationAndJigsawSizes) {
   ASSERT_TRUE(Load(kLookups));
   tDBEpisode* e = m_DB.GetEpisodeByIndex(0);
-  alignas(8) unsigned char Storage[8];
-  tSoundEntity* pEntity = reinterpret_cast<tSoundEntity*>(Storage);
-  FakeSound_ClearFlags();
-  e->SetNarration(pEntity);
-  EXPECT_EQ(e->GetNarration(), pEntity);
-  ASSERT_EQ(FakeSound_Flags().size(), 1u);
-  EXPECT_EQ(FakeSound_Flags()[0].m_pEntity, pEntity);
-  EXPECT_EQ(FakeSound_Flags()[0].m_Flag, 2u);
+  tSoundEntity Entity;
+  Entity.Use(nullptr);
+  e->SetNarration(&Entity);
+  EXPECT_EQ(e->GetNarration(), &Entity);
+  EXPECT_EQ(Entity.GetFlags(), static_cast<uint32_t>(tSoundEntity::SE_NO_AUTO_RESET))
+      << "the episode owns its narration: the sound manager's poll must not take it back";
   e->SetNarration(nullptr);
   EXPECT_EQ(e->GetNarration(), nullptr);
-  EXPECT_EQ(FakeSound_Flags().size(), 1u);
+  EXPECT_EQ(Entity.GetFlags(), static_cast<uint32_t>(tSoundEntity::SE_NO_AUTO_RESET));
+  Entity.Reset();
 
   const int32_t Missing[] = {0, 14, 25, 32, 20};
   for (int32_t i = 0; i < 5; ++i) {

@@ -10,7 +10,9 @@
 
 #include "Achievements/AchievementRules.h"
 #include "Animation/AnimControl.h"
+#include "Audio/MascotSound.h"
 #include "Audio/SoundEntity.h"
+#include "Audio/SoundManager.h"
 #include "DB/DBPackage.h"
 #include "Jigsaw/JigsawLogic.h"
 #include "Jigsaw/JigsawManager.h"
@@ -133,6 +135,14 @@ void CallEveryModule() {
 
   tSoundEntity* pEntity = nullptr;
   if (pEntity) pEntity->SetFlag(tSoundEntity::SE_NO_AUTO_RESET);
+  if (tSoundManager* pSM = tSoundManager::Create()) {
+    pSM->Poll();
+    pSM->PlayAmbientHighlight(nullptr);
+  }
+  tSoundManager::SetProfileLevels(nullptr);
+  tMusicManager::TriggerCommentary(false, 0, 0);
+  tMascotSound Croak;
+  Croak.Update();
   tDBPackage::Get().Load(1);
   tDBPackage::Get().GetProgression().UpdatePlayTime();
   tAchievementRules::Get().Process();

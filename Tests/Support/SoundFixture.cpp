@@ -72,6 +72,7 @@ FakeModHandle* FakeModule::Claim() {
   // A new record for every claim, so that a released one keeps its log.
   FakeModHandle* pHandle = &m_Handles.emplace_back(this);
   pHandle->m_bInUse = true;
+  pHandle->m_State = m_NewVoiceState;
   m_pLast = pHandle;
   return pHandle;
 }

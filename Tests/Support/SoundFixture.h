@@ -87,6 +87,8 @@ class FakeModule : public tQFSnd_Module {
   int32_t EffectsLoaded() const { return static_cast<int32_t>(m_Effects.size()); }
 
   bool m_bVoices = true;
+  // The state of every new voice.
+  tQFSnd::tState m_NewVoiceState = tQFSnd::READY;
   int32_t m_FailAt = -1;  // the effect index whose Load fails
   int32_t m_Estimate = 1;
   int32_t m_Loads = 0, m_EndEstimates = 0, m_Garbage = 0, m_Polls = 0;

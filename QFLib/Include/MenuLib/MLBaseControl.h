@@ -313,6 +313,11 @@ class tMLBaseControl : public tQFAsset {
   }
   // The nearest ancestor table row (TABLER) that has a data source, or null.
   tMLBaseControl* FindParentDataStoreRow();
+  // The first template row among the descendants, children in order: a row
+  // with a data source and no variable is the answer, a row without one is
+  // not searched further, a nested table is skipped, any other child is
+  // searched in turn.  Null when there is none.
+  tMLBaseControl* FindDataStoreRow();
   // The select parameter of the nearest row with a data source when the
   // array index comes from the row, else the control's own.
   int32_t GetArrayIndex();

@@ -103,6 +103,13 @@ class tQFSnd {
   virtual void ReleaseTempHandles() = 0;
   virtual const char* GetEffectIDFromHandle(tQFSnd_Handle* pHandle) = 0;
   virtual void ReleaseExtendedData(void* pData) = 0;
+#if ORBIAN_RELEASE_BUILD
+  // Starts the handle's effect again on the same handle, with the claim
+  // flags Flags and the handle's current "VOL"; null (and the handle left
+  // released) when the effect is no longer loaded or no voice is free; null
+  // and nothing changed for a null handle or one without effect.
+  virtual tQFSnd_Handle* ReuseHandle(tQFSnd_Handle* pHandle, uint32_t Flags) = 0;
+#endif
   virtual void SetGlobalVariable(char* pName, float fValue);
   virtual int32_t Debug(void* pUserData) = 0;
   virtual int32_t GetSoundBlockSize() = 0;
@@ -145,6 +152,9 @@ class tQFSndI : public tQFSnd {
   void ReleaseTempHandles() override;
   const char* GetEffectIDFromHandle(tQFSnd_Handle* pHandle) override;
   void ReleaseExtendedData(void* pData) override;
+#if ORBIAN_RELEASE_BUILD
+  tQFSnd_Handle* ReuseHandle(tQFSnd_Handle* pHandle, uint32_t Flags) override;
+#endif
   void SetGlobalVariable(char* pName, float fValue) override;
   int32_t Debug(void* pUserData) override;
   int32_t GetSoundBlockSize() override;
@@ -211,6 +221,9 @@ class tQFSndNull : public tQFSnd {
   void ReleaseTempHandles() override {}
   const char* GetEffectIDFromHandle(tQFSnd_Handle*) override { return nullptr; }
   void ReleaseExtendedData(void*) override {}
+#if ORBIAN_RELEASE_BUILD
+  tQFSnd_Handle* ReuseHandle(tQFSnd_Handle*, uint32_t) override { return nullptr; }
+#endif
   int32_t Debug(void*) override;
   int32_t GetSoundBlockSize() override { return 0; }
   tQFSnd_Effect* GetEffect(uint32_t) override { return nullptr; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -78,6 +79,17 @@ tFakeTable& TRCTable() {
 }  // namespace
 
 void FakeMain_SetLanguagePrefix(const char* pPrefix) { Prefix() = pPrefix; }
+
+namespace {
+std::atomic<int32_t> s_Language{QFSYS_ENGLISH};
+std::atomic<int32_t> s_Locality{QFSYS_GB};
+}  // namespace
+void FakeMain_SetLanguage(tQFSysLanguage Language, tQFSysLocality Locality) {
+  s_Language = Language;
+  s_Locality = Locality;
+}
+tQFSysLanguage tMain::GetLanguage() { return static_cast<tQFSysLanguage>(s_Language.load()); }
+tQFSysLocality tMain::GetLocality() { return static_cast<tQFSysLocality>(s_Locality.load()); }
 const char* tMain::GetLanguagePrefix() { return Prefix().c_str(); }
 
 void FakeUnits_SetName(const char* pKey, const char* pName) { MainTable().Set(pKey, pName); }

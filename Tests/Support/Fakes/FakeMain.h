@@ -1,6 +1,7 @@
 // Fake of the game shell's language and text tables (links in place of
 // Code/Main/MainPlaceholder.cpp): the language prefix of content files, the
-// main text table (unit names) and the console-message text table.
+// main text table (unit names), the console-message text table, and the
+// game's language and locality.
 //
 //   FakeMain_SetLanguagePrefix("enGB");
 //   FakeUnits_SetName("Metric1", "km");
@@ -9,7 +10,12 @@
 
 #include <string>
 
+#include "QFSys/QFSys.h"
+
 void FakeMain_SetLanguagePrefix(const char* pPrefix);
+// The game's language and locality (tMain::GetLanguage, GetLocality);
+// English in Great Britain until set.
+void FakeMain_SetLanguage(tQFSysLanguage Language, tQFSysLocality Locality);
 // The unit names of the main text table (tMain::GetMainText), a text table
 // written from the names set: as in any table, an unknown key reads as
 // itself.

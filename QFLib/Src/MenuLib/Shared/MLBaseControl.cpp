@@ -225,6 +225,19 @@ tMLBaseControl* tMLBaseControl::FindParentDataStoreRow() {
   return nullptr;
 }
 
+tMLBaseControl* tMLBaseControl::FindDataStoreRow() {
+  for (tMLBaseControl* p = m_pChild; p; p = p->m_pNext) {
+    const tCtrlType Type = p->GetCtrlType();
+    if (Type == TABLER) {
+      if (p->GetDataStore() && !p->GetVariable()) return p;
+      continue;
+    }
+    if (Type == TABLE) continue;
+    if (tMLBaseControl* pFound = p->FindDataStoreRow()) return pFound;
+  }
+  return nullptr;
+}
+
 int32_t tMLBaseControl::GetArrayIndex() {
   if (GetArrayIndexComesFromRow())
     if (tMLBaseControl* pRow = FindParentDataStoreRow()) return pRow->GetSelectFnParam();

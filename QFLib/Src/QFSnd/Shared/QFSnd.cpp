@@ -2,6 +2,7 @@
 #include "QFSnd/QFSnd.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "QFAsset/QFAssetDebugList.h"
 #include "QFDebug/QFDebug.h"
@@ -254,6 +255,26 @@ const char* tQFSndI::GetEffectIDFromHandle(tQFSnd_Handle* pHandle) {
 void tQFSndI::ReleaseExtendedData(void* pData) {
   if (m_pPlatform) m_pPlatform->ReleaseExtendedData(pData);
 }
+
+#if ORBIAN_RELEASE_BUILD
+tQFSnd_Handle* tQFSndI::ReuseHandle(tQFSnd_Handle* pHandle, uint32_t Flags) {
+  if (!pHandle) return nullptr;
+  tQFSnd_IHandle* pIHandle = static_cast<tQFSnd_IHandle*>(pHandle);
+  tQFSnd_Effect* pEffect = pIHandle->GetEffect();
+  if (!pEffect || !pEffect->GetName()) return nullptr;
+  // The name is looked up again after the release: the effect's module may
+  // have gone with its block meanwhile.
+  char Name[64];
+  std::snprintf(Name, sizeof(Name), "%s", pEffect->GetName());
+  float Volume = 1.0f;
+  if (!pIHandle->GetAttribute("VOL", &Volume)) Volume = 1.0f;
+  if (pIHandle->IsUsed()) pIHandle->Release();
+  tQFSnd_Effect* pAgain = FindEffect(Name);
+  if (!pAgain) return nullptr;
+  pIHandle->Initialise(pAgain, Volume, Flags);
+  return pIHandle->IsUsed() ? pIHandle : nullptr;
+}
+#endif
 
 void tQFSndI::SetGlobalVariable(char* pName, float fValue) {
   if (m_pPlatform) m_pPlatform->SetGlobalVariable(pName, fValue);

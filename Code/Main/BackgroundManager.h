@@ -1,0 +1,15 @@
+// The menu backgrounds: one background screen per series of the content,
+// the home screens and the globe.  Only what the music director reads is
+// declared so far.
+#pragma once
+
+#include <cstdint>
+
+class tBackgroundManager {
+ public:
+  // The manager, or null before the start menu first shows.
+  static tBackgroundManager* GetBackgroundManager();
+  // The series index of the background shown: 0 to 4 the five series, 5 the
+  // home background, 6 the globe.
+  int32_t GetBackgroundSeriesID();
+};

@@ -1,0 +1,73 @@
+#include "Support/Fakes/FakeSoundNeighbours.h"
+
+#include <map>
+#include <mutex>
+
+#include "Main/BackgroundManager.h"
+#include "Screen/ScreenGameOptions.h"
+
+namespace {
+struct tFakeState {
+  std::mutex m_Lock;
+  bool m_bBackground = false;
+  int32_t m_Series = 5;
+  std::map<std::string, std::vector<float>> m_Curves;
+  std::vector<std::string> m_Lookups;
+};
+tFakeState& State() {
+  static tFakeState* s_pState = new tFakeState;  // used until the very end
+  return *s_pState;
+}
+// The object the fake manager answers with; it holds nothing.
+tBackgroundManager* FakeManager() {
+  static char s_Object;
+  return reinterpret_cast<tBackgroundManager*>(&s_Object);
+}
+}  // namespace
+
+void FakeBackground_Show(int32_t Series) {
+  std::lock_guard<std::mutex> Lock(State().m_Lock);
+  State().m_bBackground = true;
+  State().m_Series = Series;
+}
+
+void FakeBackground_Remove() {
+  std::lock_guard<std::mutex> Lock(State().m_Lock);
+  State().m_bBackground = false;
+}
+
+tBackgroundManager* tBackgroundManager::GetBackgroundManager() {
+  std::lock_guard<std::mutex> Lock(State().m_Lock);
+  return State().m_bBackground ? FakeManager() : nullptr;
+}
+
+int32_t tBackgroundManager::GetBackgroundSeriesID() {
+  std::lock_guard<std::mutex> Lock(State().m_Lock);
+  return State().m_Series;
+}
+
+void FakeCurves_Set(const std::string& Curve, const std::vector<float>& Values) {
+  std::lock_guard<std::mutex> Lock(State().m_Lock);
+  State().m_Curves[Curve] = Values;
+}
+
+void FakeCurves_Clear() {
+  std::lock_guard<std::mutex> Lock(State().m_Lock);
+  State().m_Curves.clear();
+  State().m_Lookups.clear();
+}
+
+std::vector<std::string> FakeCurves_Lookups() {
+  std::lock_guard<std::mutex> Lock(State().m_Lock);
+  return State().m_Lookups;
+}
+
+float tScreenGameOptions::RemapOptionValue(const char* pSection, const char* pCurve, int32_t Step) {
+  std::lock_guard<std::mutex> Lock(State().m_Lock);
+  State().m_Lookups.push_back(std::string(pSection ? pSection : "") + "/" + (pCurve ? pCurve : "") + "/" +
+                              std::to_string(Step));
+  auto it = State().m_Curves.find(pCurve ? pCurve : "");
+  if (it == State().m_Curves.end()) return static_cast<float>(Step) / 9.0f;
+  if (Step < 0 || Step >= static_cast<int32_t>(it->second.size())) return 0.0f;
+  return it->second[static_cast<size_t>(Step)];
+}
