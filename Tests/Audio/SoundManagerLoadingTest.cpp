@@ -94,6 +94,23 @@ TEST_F(SoundManagerLoading, AMissingBlockEndsInAnErrorAndItsSoundsNeverClaim) {
   EXPECT_FALSE(pEntity->GetIsValid());
 }
 
+TEST_F(SoundManagerLoading, BlockRecordsAreNotCached) {
+  StartRunning();
+  for (int32_t Round = 0; Round < 2; ++Round) {
+    tLMFile* pFile = m_pSM->PerformLoadBlock("SOUND/UI_GENERIC");
+    ASSERT_NE(pFile, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return pFile->GetLoadResult() != LM_RESULT_NONE; }));
+    EXPECT_EQ(pFile->GetLoadResult(), LM_RESULT_LOADED);
+    Deliver();
+    pFile->DecRef();
+  }
+  if (ORBIAN_RELEASE_BUILD) return;
+  std::vector<std::string> Loads;
+  for (const std::string& Block : Completed())
+    if (Block == "SOUND/UI_GENERIC") Loads.push_back(Block);
+  EXPECT_EQ(Loads.size(), 2u) << "a dropped record is gone: the next request loads again";
+}
+
 TEST_F(SoundManagerLoading, NothingRunsBeforeBothMusicBlocksAreReady) {
   g_pLoadingManager->SuspendLoading(true);
   tSoundManager* pSM = tSoundManager::Create();
