@@ -453,6 +453,14 @@ TEST_F(SoundManager, ProfileLevelsGoThroughTheOptionCurves) {
   EXPECT_EQ(m_pSnd->m_fGVLAutomation[2], 1.0f);
 }
 
+TEST_F(SoundManager, IdlePollsClaimNothing) {
+  FakeBackground_Show(5);
+  Frames(30);  // the title music has faded in
+  const int32_t Used = tXQMem::UsedMem(0, true);
+  Frames(100);
+  EXPECT_EQ(tXQMem::UsedMem(0, true), Used);
+}
+
 TEST_F(SoundManager, CreateAndGetReportMisuse) {
   EXPECT_EQ(tSoundManager::Create(), m_pSM);
   EXPECT_TRUE(AUDIO_REPORTED("SOUND ERROR: Sound Manager Already Initialised! You cannot create another instance!"));
