@@ -167,6 +167,15 @@ int main() {
     }
     Best[1] = std::min(Best[1], Seconds(Start));
   }
+  // A hash of every bit of the engine's matrices over all the poses, outside
+  // the timed runs: a change that speeds the engine up must leave it as it is.
+  uint64_t Hash = 1469598103934665603ull;
+  for (int32_t p = 0; p < POSES; ++p) {
+    Frame.Build(pAnim, FrameOf(p));
+    Frame.BuildMatrixStack(Engine.data());
+    const uint8_t* pBytes = reinterpret_cast<const uint8_t*>(Engine.data());
+    for (size_t b = 0; b < Engine.size() * sizeof(msmatrix); ++b) Hash = (Hash ^ pBytes[b]) * 1099511628211ull;
+  }
   float Largest = 0.0f;
   for (int32_t i = 0; i < NODES; ++i)
     for (int32_t a = 0; a < 3; ++a)
@@ -176,7 +185,8 @@ int main() {
               POSES, NODES, ROUNDS);
   std::printf("  Build + BuildMatrixStack %.2f ms, plain loop %.2f ms, ratio %.2f (target <= 1.5)\n", Best[0] * 1e3,
               Best[1] * 1e3, Best[0] / Best[1]);
-  std::printf("  (largest difference of the last poses %.5f; checksum %.1f)\n", Largest, Sink);
+  std::printf("  (largest difference of the last poses %.5f; checksum %.1f; engine matrices hash %016llx)\n", Largest,
+              Sink, static_cast<unsigned long long>(Hash));
   Block.Release();
   tXQMem::Release(pBytes);
   return 0;

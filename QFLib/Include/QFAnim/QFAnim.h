@@ -65,7 +65,9 @@ class tQFAnimSkel {
   int32_t Load(const uint8_t* pData, int64_t Size, const char** ppWhy);
   void Reset();
   int32_t NumNodes() const { return m_NumNodes; }
-  const msnode* Node(int32_t Index) const;
+  const msnode* Node(int32_t Index) const {
+    return (Index >= 0 && Index < m_NumNodes) ? &m_pNodes[Index] : nullptr;
+  }
   int32_t NumRoots() const { return static_cast<int32_t>(m_NumRoots); }
   // Root r's node index, node record (null outside), and nodes in its run.
   uint16_t RootOffset(int32_t Root) const;
@@ -144,7 +146,11 @@ class msnodedata {
   const char* Check(uint32_t Frames) const;
 
  private:
-  int32_t ClampFrame(int32_t Frame) const;
+  int32_t ClampFrame(int32_t Frame) const {
+    if (Frame < 0) return 0;
+    if (static_cast<uint32_t>(Frame) >= m_nFrames) return static_cast<int32_t>(m_nFrames) - 1;
+    return Frame;
+  }
 };
 
 // The two key unpackers: an 8-byte packed vector and a 6-byte packed
@@ -214,7 +220,10 @@ class tQFAnimRaw {
   const tQFAnimEventTrack* GetEventTrack(const char* pName) const;
   int32_t DoGetSize() const;
   // The node's channels, or null (no skeleton, or a node outside it).
-  const msnodedata* NodeData(int32_t Node) const;
+  const msnodedata* NodeData(int32_t Node) const {
+    if (!m_pNodes || !m_pSkeleton || Node < 0 || Node >= m_pSkeleton->NumNodes()) return nullptr;
+    return &m_pNodes[Node];
+  }
 
   int32_t m_ID = 0;
   int32_t m_SkeletonIndex = -1;
