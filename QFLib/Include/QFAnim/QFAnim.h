@@ -280,8 +280,16 @@ class tQFAnim {
   void GetNodeRotationTranslationScale(int32_t Node, int32_t Frame0, int32_t Frame1, tQFRotTransScale* pA,
                                        tQFRotTransScale* pB) const;
   void GetNodeTranslation(int32_t Node, int32_t Frame, qfvector* pOut) const;
-  int32_t GetNodeVisibility(int32_t Node, float Frame) const;
-  const uint8_t* MorphTargetData(int32_t Node) const;
+  // Inline, with the channel flag first: a pose asks both of every node, and
+  // most nodes have neither channel.
+  int32_t GetNodeVisibility(int32_t Node, float Frame) const {
+    const msnodedata* pData = NodeData(Node);
+    return pData && pData->GetFlag(msnodedata::CH_VISIBILITY) ? pData->GetVisibility(Frame) : 255;
+  }
+  const uint8_t* MorphTargetData(int32_t Node) const {
+    const msnodedata* pData = NodeData(Node);
+    return pData && pData->GetFlag(msnodedata::CH_MORPH) ? pData->MorphTargetData() : nullptr;
+  }
   float NextFrame(float Frame, float Speed, uint32_t* pState) const;
   float NextFrame(float Frame, float Speed, uint32_t& rState) const { return NextFrame(Frame, Speed, &rState); }
   bool GetCamera(const char* pName, qfvector* pLocation, float* pFov, float* pRoll, float Frame,

@@ -262,7 +262,12 @@ struct tKeys {
   int32_t m_Bytes = 0;
   bool m_bPacked = false;
 
+  // The flag test is inline: most nodes lack some of the channels a pose asks
+  // for.
   tKeys(const msnodedata& rNode, int32_t Channel, bool bQuat) {
+    if (rNode.GetFlag(Channel)) Find(rNode, Channel, bQuat);
+  }
+  void Find(const msnodedata& rNode, int32_t Channel, bool bQuat) {
     const uint8_t* pChannel = FindChannel(rNode, Channel, false);
     if (!pChannel) return;
     if (rNode.GetFlag(msnodedata::CHANNEL_HEADERS)) {
@@ -824,16 +829,6 @@ void tQFAnim::GetNodeTranslation(int32_t Node, int32_t Frame, qfvector* pOut) co
   if (const tQFAnimSkel* pSkel = Skeleton())
     if (const msnode* pNode = pSkel->Node(Node)) *pOut = pNode->Tran();
   if (const msnodedata* pData = NodeData(Node)) pData->GetTranslation(Frame, pOut);
-}
-
-int32_t tQFAnim::GetNodeVisibility(int32_t Node, float Frame) const {
-  const msnodedata* pData = NodeData(Node);
-  return pData ? pData->GetVisibility(Frame) : 255;
-}
-
-const uint8_t* tQFAnim::MorphTargetData(int32_t Node) const {
-  const msnodedata* pData = NodeData(Node);
-  return pData ? pData->MorphTargetData() : nullptr;
 }
 
 float tQFAnim::NextFrame(float Frame, float Speed, uint32_t* pState) const {
