@@ -742,31 +742,25 @@ class tQFModel : public tQFAssetReferenceable, public tQFWorldProcessAPI, public
 
   tQFModel* m_pShadowObject;
   tQFModel* m_pShadow;
-  // The fields IsVisible and Process read for every model of a frame lie
-  // together, from m_Centre to m_FixedLOD: with the vtable pointer of those
-  // two calls, a frame of many models brings in two cache lines of each
-  // model rather than four.
   qfvector m_Centre;
-  tLOD** m_ppLODs;
-  tBounds* m_pBounds;
-  msmatrix* m_pMatrixStack;
-  tMesh* m_pFixedMesh;
-  uint32_t m_ModelFlags;
-  int32_t m_MorphType;
-  int16_t m_NumLODs;
-  int16_t m_LODNumber;
-  bool m_FixedLOD;
   int32_t m_PermitFlags;
+  tLOD** m_ppLODs;
   tData** m_ppDataChunk;
   int8_t* m_pDataStream;
+  tBounds* m_pBounds;
   int32_t m_StackSize;
   int32_t m_LoadedStackSize;
   msmatrix* m_pLoadedStack;
+  msmatrix* m_pMatrixStack;
   msmatrix* m_pPlotStack;
   bool m_PlotStackOverriden;
+  int32_t m_MorphType;
+  uint32_t m_ModelFlags;
   uint32_t m_ShadowFlags;
   uint32_t m_UserGroups;
+  int16_t m_NumLODs;
   int16_t m_MaxStreamOffset;
+  int16_t m_LODNumber;
   int16_t m_MaxInstances;
   int16_t m_InstancedStride;
   int8_t* m_pInstancedStreams;
@@ -774,6 +768,8 @@ class tQFModel : public tQFAssetReferenceable, public tQFWorldProcessAPI, public
   bool m_bInstancedPicking;
   bool m_bUpdatedInstanceData;
   bool m_Visible;
+  bool m_FixedLOD;
+  tMesh* m_pFixedMesh;
   uint8_t m_Alpha;
   bool m_bPreBuiltStack;
   int32_t m_DefaultZBias;
