@@ -590,6 +590,8 @@ class tXQMem_FastPtrs {
   uint64_t RegionStart(int32_t r) const { return m_RegionBase + (static_cast<uint64_t>(r) << m_RegionShift); }
   // The arena offset of the lowest free block of region r, 0 when it has none.
   uint32_t GetRegionFirst(int32_t r) const { return m_RegionFirst[r]; }
+  // One more than the largest finer class region r's free blocks may reach.
+  int32_t GetRegionBound(int32_t r) const { return m_RegionBound[r]; }
   // The first region from r on whose free blocks may reach finer class Fine
   // (GetNumRegions() when there is none).
   int32_t FindRegion(int32_t r, int32_t Fine) const;

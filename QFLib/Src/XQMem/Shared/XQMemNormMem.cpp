@@ -171,6 +171,18 @@ tXQMem_Block* tXQMem_NormMem::FindFree(tXQMem_Block* p, int32_t Fine, bool bTopD
   // leaves a region by the offset where the region ends.
   const int32_t StartFine = Fine;
   int32_t Region = m_FastPtrs.RegionOf(Off);
+  if (Off != EndOff && m_FastPtrs.GetRegionBound(Region) <= StartFine) {
+    // Nothing in the start region reaches the search's class (a pointer
+    // left on the small rest of an earlier claim): the walk starts at the
+    // next region that may hold a block with room.  The blocks passed over
+    // reach no class the walk would move a pointer for.
+    const int32_t Next = m_FastPtrs.FindRegion(Region + 1, StartFine);
+    const uint32_t JumpOff = Next < m_FastPtrs.GetNumRegions() ? m_FastPtrs.GetRegionFirst(Next) : EndOff;
+    if (JumpOff > Off && JumpOff <= EndOff && !(JumpOff & 3)) {
+      Off = JumpOff;
+      Region = Next;
+    }
+  }
   uint64_t RegionEnd = m_FastPtrs.RegionStart(Region + 1);
   bool bWholeRegion = m_FastPtrs.GetRegionFirst(Region) == Off;
   int64_t RegionLargest = 0;  // the largest free block met in the region
