@@ -4,6 +4,11 @@
 // in the same run that does the same work from host-order float arrays: two
 // keys per node read directly, the same QFQuat_Interpolate, the same local
 // matrix and the same products with the parent.  Target: at most 1.5.
+//
+// Each measured loop is a function of its own, so that an instruction count
+// tells them apart: Tests/Bench/callgrind_ratio.sh runs this program under
+// valgrind's callgrind and prints the ratio of the counts (MeasurePoses to
+// MeasurePlain), a figure that a busy machine does not move.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -91,6 +96,45 @@ void Local(const qfquat& q, const qfvector& t, msmatrix* pM) {
   pM->m[2][3] = t.Z;
 }
 
+// The engine's path: every pose built and turned into node matrices.
+__attribute__((noinline)) float MeasurePoses(tQFDisplayFrame& rFrame, const tQFAnim* pAnim,
+                                             std::vector<msmatrix>& rEngine) {
+  float Sink = 0.0f;
+  for (int32_t p = 0; p < POSES; ++p) {
+    rFrame.Build(pAnim, FrameOf(p));
+    rFrame.BuildMatrixStack(rEngine.data());
+    Sink += rEngine[NODES - 1].m[1][3];
+  }
+  return Sink;
+}
+
+// The same work from host-order float arrays.
+__attribute__((noinline)) float MeasurePlain(const std::vector<qfquat>& rRot, const std::vector<qfvector>& rPos,
+                                             const msmatrix& rWorld, std::vector<msmatrix>& rPlain) {
+  float Sink = 0.0f;
+  for (int32_t p = 0; p < POSES; ++p) {
+    const float f = FrameOf(p);
+    const int32_t f0 = static_cast<int32_t>(f);
+    const int32_t f1 = std::min(f0 + 1, FRAMES - 1);
+    const float t = f - static_cast<float>(f0);
+    for (int32_t i = 0; i < NODES; ++i) {
+      qfquat q;
+      QFQuat_Interpolate(&rRot[i * FRAMES + f0], &rRot[i * FRAMES + f1], t, &q);
+      const qfvector& a = rPos[i * FRAMES + f0];
+      const qfvector& b = rPos[i * FRAMES + f1];
+      const qfvector Tr(a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t, a.Z + (b.Z - a.Z) * t, 0.0f);
+      msmatrix L;
+      Local(q, Tr, &L);
+      msmatrix& rOut = rPlain[i];
+      QFMatrix_Multiply(&rOut, i ? &rPlain[Parent(i)] : &rWorld, &L);
+      rOut.m44[3][0] = rOut.m44[3][1] = rOut.m44[3][2] = 0.0f;
+      rOut.m44[3][3] = 1.0f;
+    }
+    Sink += rPlain[NODES - 1].m[1][3];
+  }
+  return Sink;
+}
+
 }  // namespace
 
 int main() {
@@ -137,35 +181,21 @@ int main() {
   float Sink = 0.0f;
   for (int32_t r = 0; r < ROUNDS; ++r) {
     auto Start = std::chrono::steady_clock::now();
-    for (int32_t p = 0; p < POSES; ++p) {
-      Frame.Build(pAnim, FrameOf(p));
-      Frame.BuildMatrixStack(Engine.data());
-      Sink += Engine[NODES - 1].m[1][3];
-    }
+    Sink += MeasurePoses(Frame, pAnim, Engine);
     Best[0] = std::min(Best[0], Seconds(Start));
 
     Start = std::chrono::steady_clock::now();
-    for (int32_t p = 0; p < POSES; ++p) {
-      const float f = FrameOf(p);
-      const int32_t f0 = static_cast<int32_t>(f);
-      const int32_t f1 = std::min(f0 + 1, FRAMES - 1);
-      const float t = f - static_cast<float>(f0);
-      for (int32_t i = 0; i < NODES; ++i) {
-        qfquat q;
-        QFQuat_Interpolate(&Rot[i * FRAMES + f0], &Rot[i * FRAMES + f1], t, &q);
-        const qfvector& a = Pos[i * FRAMES + f0];
-        const qfvector& b = Pos[i * FRAMES + f1];
-        const qfvector Tr(a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t, a.Z + (b.Z - a.Z) * t, 0.0f);
-        msmatrix L;
-        Local(q, Tr, &L);
-        msmatrix& rOut = Plain[i];
-        QFMatrix_Multiply(&rOut, i ? &Plain[Parent(i)] : &World, &L);
-        rOut.m44[3][0] = rOut.m44[3][1] = rOut.m44[3][2] = 0.0f;
-        rOut.m44[3][3] = 1.0f;
-      }
-      Sink += Plain[NODES - 1].m[1][3];
-    }
+    Sink += MeasurePlain(Rot, Pos, World, Plain);
     Best[1] = std::min(Best[1], Seconds(Start));
+  }
+  // A hash of every bit of the engine's matrices over all the poses, outside
+  // the timed runs: a change that speeds the engine up must leave it as it is.
+  uint64_t Hash = 1469598103934665603ull;
+  for (int32_t p = 0; p < POSES; ++p) {
+    Frame.Build(pAnim, FrameOf(p));
+    Frame.BuildMatrixStack(Engine.data());
+    const uint8_t* pBytes = reinterpret_cast<const uint8_t*>(Engine.data());
+    for (size_t b = 0; b < Engine.size() * sizeof(msmatrix); ++b) Hash = (Hash ^ pBytes[b]) * 1099511628211ull;
   }
   float Largest = 0.0f;
   for (int32_t i = 0; i < NODES; ++i)
@@ -176,7 +206,8 @@ int main() {
               POSES, NODES, ROUNDS);
   std::printf("  Build + BuildMatrixStack %.2f ms, plain loop %.2f ms, ratio %.2f (target <= 1.5)\n", Best[0] * 1e3,
               Best[1] * 1e3, Best[0] / Best[1]);
-  std::printf("  (largest difference of the last poses %.5f; checksum %.1f)\n", Largest, Sink);
+  std::printf("  (largest difference of the last poses %.5f; checksum %.1f; engine matrices hash %016llx)\n", Largest,
+              Sink, static_cast<unsigned long long>(Hash));
   Block.Release();
   tXQMem::Release(pBytes);
   return 0;

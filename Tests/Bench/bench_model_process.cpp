@@ -3,6 +3,11 @@
 // ratio to a flat loop in the same run that does the same work per model
 // (two point transforms for the LOD distance, QFCull_SphereInFrustum and one
 // AddAPISortCall).  Target: at most 1.5.
+//
+// Each measured loop is a function of its own, so that an instruction count
+// tells them apart: Tests/Bench/callgrind_ratio.sh runs this program under
+// valgrind's callgrind and prints the ratio of the counts (MeasureModels to
+// MeasureFlat), a figure that a busy machine does not move.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -56,6 +61,35 @@ tWIIModel* MakeModel(tQFMaterial* pMaterial) {
   return pModel;
 }
 
+// The engine's path: one model after another, as the world's process pass
+// calls them.
+__attribute__((noinline)) int32_t MeasureModels(const std::vector<tQFModel*>& rModels, qfcamera* pCamera) {
+  int32_t Sink = 0;
+  for (tQFModel* p : rModels) {
+    const tQFCullResult Result = p->IsVisible(QFCULL_ONSCREEN, pCamera);
+    if (Result != QFCULL_CULLED) Sink += static_cast<int32_t>(p->Process(pCamera, Result));
+  }
+  return Sink;
+}
+
+// The same work from flat arrays of matrices and spheres.
+__attribute__((noinline)) int32_t MeasureFlat(const std::vector<msmatrix>& rWorlds,
+                                              std::vector<tQFCullSphere>& rSpheres, const qfvector& rCentre,
+                                              const qfcamera& rCamera, tNoDraw& rNoDraw) {
+  int32_t Sink = 0;
+  for (int32_t i = 0; i < MODELS; ++i) {
+    const tQFCullResult Result = QFCull_SphereInFrustum(&rWorlds[i], &rSpheres[i], 1);
+    if (Result == QFCULL_CULLED) continue;
+    qfvector World, View;
+    QFVector_TransformCoord(&World, &rCentre, &rWorlds[i]);
+    QFVector_TransformCoord(&View, &World, &rCamera.MSCamera.ViewMatrix);
+    const int32_t e = static_cast<int32_t>(View.Z > 0.0f ? 0.0f : -View.Z);
+    tQFBinSort::AddAPISortCall(2, &rNoDraw, &rSpheres[i], 255 - e % 256, 255 - (e / 256) % 256);
+    ++Sink;
+  }
+  return Sink;
+}
+
 }  // namespace
 
 int main() {
@@ -90,24 +124,12 @@ int main() {
   int32_t Sink = 0;
   for (int32_t r = 0; r < ROUNDS; ++r) {
     auto Start = std::chrono::steady_clock::now();
-    for (tQFModel* p : Models) {
-      const tQFCullResult Result = p->IsVisible(QFCULL_ONSCREEN, &Camera);
-      if (Result != QFCULL_CULLED) Sink += static_cast<int32_t>(p->Process(&Camera, Result));
-    }
+    Sink += MeasureModels(Models, &Camera);
     Best[0] = std::min(Best[0], Seconds(Start));
     tQFBinSort::SortMeshList(tQFBinSort::CLEAR);
 
     Start = std::chrono::steady_clock::now();
-    for (int32_t i = 0; i < MODELS; ++i) {
-      const tQFCullResult Result = QFCull_SphereInFrustum(&Worlds[i], &Spheres[i], 1);
-      if (Result == QFCULL_CULLED) continue;
-      qfvector World, View;
-      QFVector_TransformCoord(&World, &Centre, &Worlds[i]);
-      QFVector_TransformCoord(&View, &World, &Camera.MSCamera.ViewMatrix);
-      const int32_t e = static_cast<int32_t>(View.Z > 0.0f ? 0.0f : -View.Z);
-      tQFBinSort::AddAPISortCall(2, &NoDraw, &Spheres[i], 255 - e % 256, 255 - (e / 256) % 256);
-      ++Sink;
-    }
+    Sink += MeasureFlat(Worlds, Spheres, Centre, Camera, NoDraw);
     Best[1] = std::min(Best[1], Seconds(Start));
     tQFBinSort::SortMeshList(tQFBinSort::CLEAR);
   }

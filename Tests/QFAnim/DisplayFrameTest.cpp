@@ -1,6 +1,7 @@
 // Display frames: building, mirroring, morphs, blending, combining, matrices
 // and placement.
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "AnimFixture.h"
@@ -113,6 +114,46 @@ TEST_F(DisplayFrame, InterpolationKeepsCameraValuesAndTakesTheLaterName) {
   EXPECT_FALSE(r.m_bCamera);
   r.Interpolate(b, a, 0.5f);
   EXPECT_TRUE(r.m_bCamera) << "on either side";
+}
+
+// A blend written into one of its own inputs (as Blend does when the result
+// frame is one of the two) gives what it gives into a third record.
+TEST_F(DisplayFrame, InterpolationIntoOneOfItsInputsMatchesASeparateResult) {
+  tQFRotTransScale a, b;
+  a.m_Translation = qfvector(1.0f, 2.0f, 3.0f, 0.0f);
+  b.m_Translation = qfvector(-4.0f, 0.5f, 8.0f, 0.0f);
+  a.m_Scale = qfvector(1.0f, 2.0f, 1.0f, 0.0f);
+  a.m_Rotation = qfquat{0.0f, 0.38268343f, 0.0f, 0.92387953f};
+  b.m_Rotation = qfquat{0.5f, 0.5f, 0.5f, 0.5f};
+  b.m_bOrientatedScale = true;
+  b.m_ScaleOrient = qfquat{0.0f, 0.0f, 0.70710677f, 0.70710677f};
+  a.m_bCamera = true;
+  a.m_fFov = 0.5f;
+  a.m_fRoll = 0.25f;
+  b.m_bCamera = true;
+  b.m_fFov = 1.0f;
+  a.SetName("a");
+  b.SetName("b");
+  auto Same = [](const tQFRotTransScale& x, const tQFRotTransScale& y) {
+    return std::memcmp(&x.m_Scale, &y.m_Scale, sizeof(qfvector)) == 0 &&
+           std::memcmp(&x.m_Translation, &y.m_Translation, sizeof(qfvector)) == 0 &&
+           std::memcmp(&x.m_Rotation, &y.m_Rotation, sizeof(qfquat)) == 0 &&
+           std::memcmp(&x.m_ScaleOrient, &y.m_ScaleOrient, sizeof(qfquat)) == 0 && x.GetName() == y.GetName() &&
+           x.m_bOrientatedScale == y.m_bOrientatedScale && x.m_bCamera == y.m_bCamera && x.m_bTarget == y.m_bTarget &&
+           // Without a camera the record keeps camera values of its own.
+           (!x.m_bCamera || (x.m_fFov == y.m_fFov && x.m_fRoll == y.m_fRoll));
+  };
+  for (const bool bSecondHasCamera : {true, false})
+    for (const float t : {0.25f, 0.5f, 0.75f}) {
+      b.m_bCamera = bSecondHasCamera;
+      tQFRotTransScale Apart;
+      Apart.Interpolate(a, b, t);
+      tQFRotTransScale First = a, Second = b;
+      First.Interpolate(First, b, t);
+      Second.Interpolate(a, Second, t);
+      EXPECT_TRUE(Same(First, Apart)) << "into the first input, t " << t << ", camera " << bSecondHasCamera;
+      EXPECT_TRUE(Same(Second, Apart)) << "into the second input, t " << t << ", camera " << bSecondHasCamera;
+    }
 }
 
 // A list of one animation of n nodes in one run: node i at x = i + Offset,

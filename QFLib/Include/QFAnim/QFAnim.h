@@ -65,7 +65,9 @@ class tQFAnimSkel {
   int32_t Load(const uint8_t* pData, int64_t Size, const char** ppWhy);
   void Reset();
   int32_t NumNodes() const { return m_NumNodes; }
-  const msnode* Node(int32_t Index) const;
+  const msnode* Node(int32_t Index) const {
+    return (Index >= 0 && Index < m_NumNodes) ? &m_pNodes[Index] : nullptr;
+  }
   int32_t NumRoots() const { return static_cast<int32_t>(m_NumRoots); }
   // Root r's node index, node record (null outside), and nodes in its run.
   uint16_t RootOffset(int32_t Root) const;
@@ -144,7 +146,11 @@ class msnodedata {
   const char* Check(uint32_t Frames) const;
 
  private:
-  int32_t ClampFrame(int32_t Frame) const;
+  int32_t ClampFrame(int32_t Frame) const {
+    if (Frame < 0) return 0;
+    if (static_cast<uint32_t>(Frame) >= m_nFrames) return static_cast<int32_t>(m_nFrames) - 1;
+    return Frame;
+  }
 };
 
 // The two key unpackers: an 8-byte packed vector and a 6-byte packed
@@ -214,7 +220,10 @@ class tQFAnimRaw {
   const tQFAnimEventTrack* GetEventTrack(const char* pName) const;
   int32_t DoGetSize() const;
   // The node's channels, or null (no skeleton, or a node outside it).
-  const msnodedata* NodeData(int32_t Node) const;
+  const msnodedata* NodeData(int32_t Node) const {
+    if (!m_pNodes || !m_pSkeleton || Node < 0 || Node >= m_pSkeleton->NumNodes()) return nullptr;
+    return &m_pNodes[Node];
+  }
 
   int32_t m_ID = 0;
   int32_t m_SkeletonIndex = -1;
@@ -271,8 +280,16 @@ class tQFAnim {
   void GetNodeRotationTranslationScale(int32_t Node, int32_t Frame0, int32_t Frame1, tQFRotTransScale* pA,
                                        tQFRotTransScale* pB) const;
   void GetNodeTranslation(int32_t Node, int32_t Frame, qfvector* pOut) const;
-  int32_t GetNodeVisibility(int32_t Node, float Frame) const;
-  const uint8_t* MorphTargetData(int32_t Node) const;
+  // Inline, with the channel flag first: a pose asks both of every node, and
+  // most nodes have neither channel.
+  int32_t GetNodeVisibility(int32_t Node, float Frame) const {
+    const msnodedata* pData = NodeData(Node);
+    return pData && pData->GetFlag(msnodedata::CH_VISIBILITY) ? pData->GetVisibility(Frame) : 255;
+  }
+  const uint8_t* MorphTargetData(int32_t Node) const {
+    const msnodedata* pData = NodeData(Node);
+    return pData && pData->GetFlag(msnodedata::CH_MORPH) ? pData->MorphTargetData() : nullptr;
+  }
   float NextFrame(float Frame, float Speed, uint32_t* pState) const;
   float NextFrame(float Frame, float Speed, uint32_t& rState) const { return NextFrame(Frame, Speed, &rState); }
   bool GetCamera(const char* pName, qfvector* pLocation, float* pFov, float* pRoll, float Frame,

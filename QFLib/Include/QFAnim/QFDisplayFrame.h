@@ -22,7 +22,19 @@
 // One node's pose.
 class tQFRotTransScale {
  public:
-  tQFRotTransScale();
+  // Unit scale, no translation, identity rotations (inline: a pose makes two
+  // of these for every node).
+  tQFRotTransScale()
+      : m_Scale(1.0f, 1.0f, 1.0f, 0.0f),
+        m_Translation(0.0f, 0.0f, 0.0f, 0.0f),
+        m_Rotation{0.0f, 0.0f, 0.0f, 1.0f},
+        m_ScaleOrient{0.0f, 0.0f, 0.0f, 1.0f},
+        m_fFov(0.0f),
+        m_fRoll(0.0f),
+        m_pName(nullptr),
+        m_bOrientatedScale(false),
+        m_bCamera(false),
+        m_bTarget(false) {}
 
   // This record becomes the blend of a and b by t.
   void Interpolate(const tQFRotTransScale& a, const tQFRotTransScale& b, float t);

@@ -19,6 +19,7 @@ constexpr const char* kFile = "QFAnimData";
 // Below this fraction a fractional frame samples one frame.
 constexpr float kFrameEpsilon = 0.00001f;
 constexpr int32_t kNodeRecordBytes = 12;
+constexpr qfquat kIdentityQuat{0.0f, 0.0f, 0.0f, 1.0f};
 
 void CopyName(char* pDest, const uint8_t* pSrc, size_t Field) {
   size_t n = 0;
@@ -164,10 +165,6 @@ void tQFAnimSkel::Reset() {
   m_NumRoots = 0;
 }
 
-const msnode* tQFAnimSkel::Node(int32_t Index) const {
-  return (Index >= 0 && Index < m_NumNodes) ? &m_pNodes[Index] : nullptr;
-}
-
 uint16_t tQFAnimSkel::RootOffset(int32_t Root) const {
   return (Root >= 0 && static_cast<uint32_t>(Root) < m_NumRoots) ? m_pRoots[Root] : 0;
 }
@@ -216,34 +213,44 @@ void MSPNROT_UnPack2(const uint8_t* pKey, qfquat* pOut) {
     *pOut = qfquat{c0, c1, c2, Left};
 }
 
-const uint8_t* tChannelData::GetData(const uint8_t* pHeader, bool OldFormat) {
+namespace {
+// tChannelData::GetData, inline for the key look-ups of a pose.
+inline const uint8_t* ChannelKeys(const uint8_t* pHeader, bool OldFormat) {
   if (OldFormat) return pHeader;
   const int16_t Flags = static_cast<int16_t>(ByteOrder_LoadBE16(pHeader + 2));
-  if (Flags & LUT) return pHeader + 8 + static_cast<int32_t>(ByteOrder_LoadBE32(pHeader + 4));
+  if (Flags & tChannelData::LUT) return pHeader + 8 + static_cast<int32_t>(ByteOrder_LoadBE32(pHeader + 4));
   return pHeader + 4;
 }
+}  // namespace
+
+const uint8_t* tChannelData::GetData(const uint8_t* pHeader, bool OldFormat) { return ChannelKeys(pHeader, OldFormat); }
 
 // ---------------------------------------------------------------------------
 // Node channels
 // ---------------------------------------------------------------------------
-int32_t msnodedata::GetNodeChannelLUT(int32_t Channel) const {
-  if (Channel < 0 || Channel > 27 || !GetFlag(Channel)) return -1;
-  return Bits(m_ActiveData & ((2u << Channel) - 1u) & 0x0fffffffu) - 1;
+namespace {
+// Position of the channel among the node's offsets (-1 when absent).  The
+// channel look-ups below are inline: a pose makes several for every node.
+inline int32_t ChannelIndex(const msnodedata& rNode, int32_t Channel) {
+  if (Channel < 0 || Channel > 27 || !rNode.GetFlag(Channel)) return -1;
+  return Bits(rNode.m_ActiveData & ((2u << Channel) - 1u) & 0x0fffffffu) - 1;
 }
 
-const uint8_t* msnodedata::ChannelData(int32_t Channel, bool SkipHeader) const {
-  const int32_t k = GetNodeChannelLUT(Channel);
-  if (k < 0 || m_nFrames == 0) return nullptr;
-  const int16_t Words = static_cast<int16_t>(ByteOrder_LoadBE16(m_pDataOffset + 2 * k));
-  const uint8_t* p = m_pData + static_cast<int64_t>(Words) * 4;
-  if (GetFlag(CHANNEL_HEADERS) && SkipHeader) p += 4;
+// The channel's data (after its header with SkipHeader), or null.
+inline const uint8_t* FindChannel(const msnodedata& rNode, int32_t Channel, bool SkipHeader) {
+  const int32_t k = ChannelIndex(rNode, Channel);
+  if (k < 0 || rNode.m_nFrames == 0) return nullptr;
+  const int16_t Words = static_cast<int16_t>(ByteOrder_LoadBE16(rNode.m_pDataOffset + 2 * k));
+  const uint8_t* p = rNode.m_pData + static_cast<int64_t>(Words) * 4;
+  if (rNode.GetFlag(msnodedata::CHANNEL_HEADERS) && SkipHeader) p += 4;
   return p;
 }
+}  // namespace
 
-int32_t msnodedata::ClampFrame(int32_t Frame) const {
-  if (Frame < 0) return 0;
-  if (static_cast<uint32_t>(Frame) >= m_nFrames) return static_cast<int32_t>(m_nFrames) - 1;
-  return Frame;
+int32_t msnodedata::GetNodeChannelLUT(int32_t Channel) const { return ChannelIndex(*this, Channel); }
+
+const uint8_t* msnodedata::ChannelData(int32_t Channel, bool SkipHeader) const {
+  return FindChannel(*this, Channel, SkipHeader);
 }
 
 namespace {
@@ -255,17 +262,22 @@ struct tKeys {
   int32_t m_Bytes = 0;
   bool m_bPacked = false;
 
+  // The flag test is inline: most nodes lack some of the channels a pose asks
+  // for.
   tKeys(const msnodedata& rNode, int32_t Channel, bool bQuat) {
-    const uint8_t* pChannel = rNode.ChannelData(Channel, false);
+    if (rNode.GetFlag(Channel)) Find(rNode, Channel, bQuat);
+  }
+  void Find(const msnodedata& rNode, int32_t Channel, bool bQuat) {
+    const uint8_t* pChannel = FindChannel(rNode, Channel, false);
     if (!pChannel) return;
     if (rNode.GetFlag(msnodedata::CHANNEL_HEADERS)) {
       const int16_t Flags = static_cast<int16_t>(ByteOrder_LoadBE16(pChannel + 2));
       if (Flags & tChannelData::LUT) m_pLut = pChannel + 8;
       m_bPacked = (Flags & tChannelData::PACKED) != 0;
-      m_pKeys = tChannelData::GetData(pChannel, false);
+      m_pKeys = ChannelKeys(pChannel, false);
     } else {
       m_bPacked = rNode.GetFlag(bQuat ? msnodedata::PACKED_QUATS : msnodedata::PACKED_VECTORS);
-      m_pKeys = tChannelData::GetData(pChannel, true);
+      m_pKeys = ChannelKeys(pChannel, true);
     }
     m_Bytes = bQuat ? (m_bPacked ? 6 : 16) : (m_bPacked ? 8 : 12);
   }
@@ -303,7 +315,7 @@ bool msnodedata::GetVector(int32_t Frame, int32_t Channel, qfvector* pOut) const
 bool msnodedata::GetQuat(int32_t Frame, int32_t Channel, qfquat* pOut) const {
   const tKeys Keys(*this, Channel, true);
   if (!Keys.m_pKeys) {
-    *pOut = qfquat{0.0f, 0.0f, 0.0f, 1.0f};
+    *pOut = kIdentityQuat;
     return false;
   }
   Keys.Quat(ClampFrame(Frame), pOut);
@@ -311,7 +323,7 @@ bool msnodedata::GetQuat(int32_t Frame, int32_t Channel, qfquat* pOut) const {
 }
 
 bool msnodedata::GetCameraData(float Frame, float* pFov, float* pRoll) const {
-  const uint8_t* p = ChannelData(CH_CAMERA, true);
+  const uint8_t* p = FindChannel(*this, CH_CAMERA, true);
   if (!p) return false;
   float t = 0.0f;
   const int32_t f = SplitFrame(Frame, &t);
@@ -327,7 +339,7 @@ bool msnodedata::GetCameraData(float Frame, float* pFov, float* pRoll) const {
 }
 
 int32_t msnodedata::GetVisibility(float Frame) const {
-  const uint8_t* p = ChannelData(CH_VISIBILITY, true);
+  const uint8_t* p = FindChannel(*this, CH_VISIBILITY, true);
   if (!p) return 255;
   float t = 0.0f;
   const int32_t f = SplitFrame(Frame, &t);
@@ -337,7 +349,7 @@ int32_t msnodedata::GetVisibility(float Frame) const {
   return QFAnim_FloatToInt(static_cast<float>(a) + t * static_cast<float>(b - a));
 }
 
-const uint8_t* msnodedata::MorphTargetData() const { return ChannelData(CH_MORPH, true); }
+const uint8_t* msnodedata::MorphTargetData() const { return FindChannel(*this, CH_MORPH, true); }
 
 void msnodedata::GetPRS(int32_t Frame, tQFRotTransScale* pOut) const {
   GetTranslation(Frame, &pOut->m_Translation);
@@ -359,25 +371,30 @@ void msnodedata::GetPRS(int32_t Frame0, int32_t Frame1, tQFRotTransScale* pA, tQ
     Rotation.Quat(f0, &pA->m_Rotation);
     Rotation.Quat(f1, &pB->m_Rotation);
   } else {
-    pA->m_Rotation = pB->m_Rotation = qfquat{0.0f, 0.0f, 0.0f, 1.0f};
+    pA->m_Rotation = kIdentityQuat;
+    pB->m_Rotation = kIdentityQuat;
   }
   const tKeys Scale(*this, CH_SCALE, false);
   if (Scale.m_pKeys) {
     Scale.Vector(f0, &pA->m_Scale);
     Scale.Vector(f1, &pB->m_Scale);
   } else {
-    pA->m_Scale = pB->m_Scale = qfvector(1.0f, 1.0f, 1.0f, 0.0f);
+    pA->m_Scale = qfvector(1.0f, 1.0f, 1.0f, 0.0f);
+    pB->m_Scale = qfvector(1.0f, 1.0f, 1.0f, 0.0f);
   }
   const tKeys Orient(*this, CH_SCALE_ORIENT, true);
-  pA->m_bOrientatedScale = pB->m_bOrientatedScale = Orient.m_pKeys != nullptr;
+  pA->m_bOrientatedScale = Orient.m_pKeys != nullptr;
+  pB->m_bOrientatedScale = Orient.m_pKeys != nullptr;
   if (Orient.m_pKeys) {
     Orient.Quat(f0, &pA->m_ScaleOrient);
     Orient.Quat(f1, &pB->m_ScaleOrient);
   } else {
-    pA->m_ScaleOrient = pB->m_ScaleOrient = qfquat{0.0f, 0.0f, 0.0f, 1.0f};
+    pA->m_ScaleOrient = kIdentityQuat;
+    pB->m_ScaleOrient = kIdentityQuat;
   }
-  pA->m_bCamera = GetCameraData(static_cast<float>(Frame0), &pA->m_fFov, &pA->m_fRoll);
-  pB->m_bCamera = GetCameraData(static_cast<float>(Frame1), &pB->m_fFov, &pB->m_fRoll);
+  // Most nodes have no camera values: the flag answers for them.
+  pA->m_bCamera = GetFlag(CH_CAMERA) && GetCameraData(static_cast<float>(Frame0), &pA->m_fFov, &pA->m_fRoll);
+  pB->m_bCamera = GetFlag(CH_CAMERA) && GetCameraData(static_cast<float>(Frame1), &pB->m_fFov, &pB->m_fRoll);
 }
 
 void msnodedata::GetPRS(float Frame, tQFRotTransScale* pOut) const {
@@ -707,11 +724,6 @@ int32_t tQFAnimRaw::DoGetSize() const {
   return static_cast<int32_t>(Size);
 }
 
-const msnodedata* tQFAnimRaw::NodeData(int32_t Node) const {
-  if (!m_pNodes || !m_pSkeleton || Node < 0 || Node >= m_pSkeleton->NumNodes()) return nullptr;
-  return &m_pNodes[Node];
-}
-
 // ---------------------------------------------------------------------------
 // Animations
 // ---------------------------------------------------------------------------
@@ -772,9 +784,9 @@ void tQFAnim::GetNodeRotationTranslationScale(int32_t Node, int32_t Frame, tQFRo
   if (const msnodedata* pData = NodeData(Node)) {
     pData->GetPRS(Frame, pOut);
   } else {
-    pOut->m_Rotation = qfquat{0.0f, 0.0f, 0.0f, 1.0f};
+    pOut->m_Rotation = kIdentityQuat;
     pOut->m_Scale = qfvector(1.0f, 1.0f, 1.0f, 0.0f);
-    pOut->m_ScaleOrient = qfquat{0.0f, 0.0f, 0.0f, 1.0f};
+    pOut->m_ScaleOrient = kIdentityQuat;
     pOut->m_bOrientatedScale = false;
     pOut->m_bCamera = false;
   }
@@ -796,8 +808,13 @@ void tQFAnim::GetNodeRotationTranslationScale(int32_t Node, int32_t Frame0, int3
   }
   if (const tQFAnimSkel* pSkel = Skeleton())
     if (const msnode* pNode = pSkel->Node(Node)) {
-      pA->m_Translation = pB->m_Translation = pNode->Tran();
-      pA->m_Scale = pB->m_Scale = pNode->Scale();
+      // Each record is written from the values, not from the other record:
+      // reading back a vector just written field by field stalls the load.
+      const qfvector Tran = pNode->Tran(), Scale = pNode->Scale();
+      pA->m_Translation = Tran;
+      pB->m_Translation = Tran;
+      pA->m_Scale = Scale;
+      pB->m_Scale = Scale;
     }
   pData->GetPRS(Frame0, Frame1, pA, pB);
   if (!(m_Flags & RIGHT_HANDED)) {
@@ -812,16 +829,6 @@ void tQFAnim::GetNodeTranslation(int32_t Node, int32_t Frame, qfvector* pOut) co
   if (const tQFAnimSkel* pSkel = Skeleton())
     if (const msnode* pNode = pSkel->Node(Node)) *pOut = pNode->Tran();
   if (const msnodedata* pData = NodeData(Node)) pData->GetTranslation(Frame, pOut);
-}
-
-int32_t tQFAnim::GetNodeVisibility(int32_t Node, float Frame) const {
-  const msnodedata* pData = NodeData(Node);
-  return pData ? pData->GetVisibility(Frame) : 255;
-}
-
-const uint8_t* tQFAnim::MorphTargetData(int32_t Node) const {
-  const msnodedata* pData = NodeData(Node);
-  return pData ? pData->MorphTargetData() : nullptr;
 }
 
 float tQFAnim::NextFrame(float Frame, float Speed, uint32_t* pState) const {

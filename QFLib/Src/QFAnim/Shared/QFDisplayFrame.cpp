@@ -21,13 +21,15 @@ void SetIdentity(msmatrix* pM) {
     for (int c = 0; c < 4; ++c) pM->m44[r][c] = r == c ? 1.0f : 0.0f;
 }
 
-// The full matrix of a quaternion with a translation.
+// The full matrix of a quaternion with a translation (the quaternion's
+// matrix writes the first three rows whole).
 void QuatMatrix(const qfquat& q, const qfvector& Position, msmatrix* pM) {
-  SetIdentity(pM);
   QFQuat_CreateMatrix(&q, pM);
   pM->m[0][3] = Position.X;
   pM->m[1][3] = Position.Y;
   pM->m[2][3] = Position.Z;
+  pM->m44[3][0] = pM->m44[3][1] = pM->m44[3][2] = 0.0f;
+  pM->m44[3][3] = 1.0f;
 }
 
 qfquat Conjugate(const qfquat& q) { return qfquat{-q.X, -q.Y, -q.Z, q.W}; }
@@ -67,18 +69,6 @@ int32_t QFAnim_RadiansToAngle(float Radians) {
 // ---------------------------------------------------------------------------
 // Poses
 // ---------------------------------------------------------------------------
-tQFRotTransScale::tQFRotTransScale()
-    : m_Scale(1.0f, 1.0f, 1.0f, 0.0f),
-      m_Translation(0.0f, 0.0f, 0.0f, 0.0f),
-      m_Rotation(kIdentity),
-      m_ScaleOrient(kIdentity),
-      m_fFov(0.0f),
-      m_fRoll(0.0f),
-      m_pName(nullptr),
-      m_bOrientatedScale(false),
-      m_bCamera(false),
-      m_bTarget(false) {}
-
 void tQFRotTransScale::Interpolate(const tQFRotTransScale& a, const tQFRotTransScale& b, float t) {
   if (t >= 1.0f) {
     if (this != &b) *this = b;
@@ -88,7 +78,11 @@ void tQFRotTransScale::Interpolate(const tQFRotTransScale& a, const tQFRotTransS
     if (this != &a) *this = a;
     return;
   }
-  tQFRotTransScale r = *this;
+  // Written in place: each field is made from the same fields of a and b
+  // (read before it is written), so this record may be a or b, and the fields
+  // the blend does not set (m_bTarget, and the camera values without a
+  // camera) keep this record's.
+  tQFRotTransScale& r = *this;
   r.m_Translation = Lerp(a.m_Translation, b.m_Translation, t);
   r.m_Scale = Lerp(a.m_Scale, b.m_Scale, t);
   r.m_Rotation = Slerp(a.m_Rotation, b.m_Rotation, t);
@@ -114,7 +108,6 @@ void tQFRotTransScale::Interpolate(const tQFRotTransScale& a, const tQFRotTransS
     r.m_bOrientatedScale = false;
   }
   r.m_pName = t >= 0.5f ? b.m_pName : a.m_pName;
-  *this = r;
 }
 
 void tQFRotTransScale::Add(const tQFRotTransScale& rOther) {
@@ -161,7 +154,7 @@ void tQFRotTransScale::Subtract(const tQFRotTransScale& a, const tQFRotTransScal
 
 void tQFRotTransScale::BuildMatrix(msmatrix* pOut) const {
   const bool bUnit = m_Scale.X == 1.0f && m_Scale.Y == 1.0f && m_Scale.Z == 1.0f;
-  msmatrix R;
+  msmatrix& R = *pOut;
   QuatMatrix(m_Rotation, qfvector(0.0f, 0.0f, 0.0f, 0.0f), &R);
   if (!m_bOrientatedScale) {
     if (!bUnit)
@@ -185,7 +178,6 @@ void tQFRotTransScale::BuildMatrix(msmatrix* pOut) const {
   R.m[0][3] = m_Translation.X;
   R.m[1][3] = m_Translation.Y;
   R.m[2][3] = m_Translation.Z;
-  *pOut = R;
 }
 
 // ---------------------------------------------------------------------------

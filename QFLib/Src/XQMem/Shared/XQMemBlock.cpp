@@ -160,7 +160,8 @@ void tXQMem_Block::SetUpClaimed(tXQMem_Block* pPrev, tXQMem_Block* pNext, int32_
                                 tXQMem_MemType* pMType, int32_t MemType, int32_t ID, const char* pName,
                                 int32_t CopiedBytes) {
   QFASSERTL(!pPrev || pPrev->GetNext() == this, ASSERT_CONDITION, "pPrev->m_pNext == this");
-  if (pNext) pNext->SetPrev(this);
+  const uint32_t SelfOff = XQMem_ToOffset(this);
+  if (pNext) pNext->m_pPrev = SelfOff;
   SetMType(pMType);
   SetPrev(pPrev);
   SetNext(pNext);
@@ -169,6 +170,26 @@ void tXQMem_Block::SetUpClaimed(tXQMem_Block* pPrev, tXQMem_Block* pNext, int32_
   // The header is written in one pass over the layout, looked up once; a
   // layout without optional fields (the release build's) writes only the
   // back pointer.
+  const uint32_t Value = m_Flags.m_Value;
+  constexpr uint32_t OPTIONAL_FIELDS = tXQMem_Flags::FRAGMENTATION | tXQMem_Flags::CONSTANT |
+                                       tXQMem_Flags::CLAIM_NUMBER | tXQMem_Flags::COOKIES | tXQMem_Flags::DESCRIPTOR;
+  if (!(Value & OPTIONAL_FIELDS)) {
+    XQMem_Store32(pData - 4, SelfOff);
+  } else {
+    SetUpOptionalFields(pMType, DataSize, pData, ID, pName);
+  }
+
+  const bool bZero = (MemType & XQMEM_ZERO_FILL) != 0;
+  if ((bZero || (Value & tXQMem_Flags::CLEAR_CLAIM)) && CopiedBytes < DataSize) {
+    const int32_t From = CopiedBytes > 0 ? CopiedBytes : 0;
+    tXQMem::Clear(pData + From, DataSize - From, bZero ? 0 : static_cast<int32_t>(m_InitMemoryValue));
+  }
+  m_Flags.m_Value =
+      Value | (static_cast<uint32_t>(MemType) & (tXQMem_Flags::CLAIMED_NEW | tXQMem_Flags::CLAIMED_NEW_ARRAY));
+}
+
+void tXQMem_Block::SetUpOptionalFields(tXQMem_MemType* pMType, int32_t DataSize, uint8_t* pData, int32_t ID,
+                                       const char* pName) {
   const uint32_t Value = m_Flags.m_Value;
   const tXQMemLayout& l = m_Flags.Layout();
   uint8_t* const pSelf = reinterpret_cast<uint8_t*>(this);
@@ -193,14 +214,6 @@ void tXQMem_Block::SetUpClaimed(tXQMem_Block* pPrev, tXQMem_Block* pNext, int32_
   else
     XQMem_Store32(pData - 4, XQMem_ToOffset(this));
   if (l.m_Descriptor) m_Flags.SetDescriptor(DataSize, ID, pName);
-
-  const bool bZero = (MemType & XQMEM_ZERO_FILL) != 0;
-  if ((bZero || (Value & tXQMem_Flags::CLEAR_CLAIM)) && CopiedBytes < DataSize) {
-    const int32_t From = CopiedBytes > 0 ? CopiedBytes : 0;
-    tXQMem::Clear(pData + From, DataSize - From, bZero ? 0 : static_cast<int32_t>(m_InitMemoryValue));
-  }
-  m_Flags.m_Value =
-      Value | (static_cast<uint32_t>(MemType) & (tXQMem_Flags::CLAIMED_NEW | tXQMem_Flags::CLAIMED_NEW_ARRAY));
 }
 
 void tXQMem_Block::SetUpEmpty(tXQMem_Block* pPrev, tXQMem_Block* pNext, tXQMem_MemType* pMType,

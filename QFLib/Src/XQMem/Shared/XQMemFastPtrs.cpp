@@ -15,13 +15,25 @@ namespace {
 constexpr int32_t K = tXQMem_FastPtrs::NUM_CLASSES;
 constexpr int32_t N = tXQMem_FastPtrs::NUM_FINE;
 
+// The first pointer from Lo on, in a half ordered by Before (less for the
+// ascending half, greater for the descending one), that p does not come
+// after: where a run of pointers at p starts, or would start.  Most runs
+// searched for start at Lo or lie past the last pointer, which two tests
+// settle before the binary search.
+template <typename Order>
+int32_t FirstNotBefore(tXQMem_Block* const* pHalf, int32_t Lo, const tXQMem_Block* p, Order Before) {
+  if (Lo >= N || !Before(pHalf[Lo], p)) return Lo;
+  if (Before(pHalf[N - 1], p)) return N;
+  return static_cast<int32_t>(std::lower_bound(pHalf + Lo + 1, pHalf + N - 1, p, Before) - pHalf);
+}
+
 // The first pointer (of an ascending half) at or above p, and the first
 // pointer (of a descending half) at or below p.
 int32_t FirstForwardsFrom(tXQMem_Block* const* pF, const tXQMem_Block* p) {
-  return static_cast<int32_t>(std::lower_bound(pF, pF + N, p, std::less<const tXQMem_Block*>()) - pF);
+  return FirstNotBefore(pF, 0, p, std::less<const tXQMem_Block*>());
 }
 int32_t FirstBackwardsFrom(tXQMem_Block* const* pT, const tXQMem_Block* p) {
-  return static_cast<int32_t>(std::lower_bound(pT, pT + N, p, std::greater<const tXQMem_Block*>()) - pT);
+  return FirstNotBefore(pT, 0, p, std::greater<const tXQMem_Block*>());
 }
 
 // The first pointer of the run at free block p in an ascending half (less)
@@ -31,10 +43,11 @@ int32_t FirstBackwardsFrom(tXQMem_Block* const* pT, const tXQMem_Block* p) {
 template <typename Order>
 int32_t RunStart(tXQMem_Block* const* pHalf, const tXQMem_Block* p, int32_t c, Order Before) {
   if (c >= 0 && pHalf[c] == p) {
-    while (c > 0 && pHalf[c - 1] == p) --c;
-    return c;
+    // The run ends at c; its start is the first pointer of 0 to c at p.
+    if (!Before(pHalf[0], p)) return 0;
+    return static_cast<int32_t>(std::lower_bound(pHalf + 1, pHalf + c, p, Before) - pHalf);
   }
-  return static_cast<int32_t>(std::lower_bound(pHalf + c + 1, pHalf + N, p, Before) - pHalf);
+  return FirstNotBefore(pHalf, c + 1, p, Before);
 }
 
 }  // namespace
@@ -59,15 +72,15 @@ void tXQMem_FastPtrs::Initialise(tXQMem_Block* pFirst, tXQMem_Block* pLast) {
   m_NumRegions = static_cast<int32_t>((Range + (uint64_t(1) << m_RegionShift) - 1) >> m_RegionShift);
   std::fill(m_RegionFirst, m_RegionFirst + MAX_REGIONS, 0u);
   std::fill(m_RegionBound, m_RegionBound + MAX_REGIONS, uint8_t(0));
-  RegionAdd(pFirst, pFirst->GetSize());
-  RegionAdd(pLast, 0);  // the end block, which has no size
+  RegionAdd(pFirst, FineOf(pFirst->GetSize()));
+  RegionAdd(pLast, -1);  // the end block, which has no size
 }
 
-void tXQMem_FastPtrs::RegionAdd(const tXQMem_Block* q, int64_t Size) {
+void tXQMem_FastPtrs::RegionAdd(const tXQMem_Block* q, int32_t Fine) {
   const uint32_t Off = XQMem_ToOffset(q);
   const int32_t r = RegionOf(Off);
   if (!m_RegionFirst[r] || Off < m_RegionFirst[r]) m_RegionFirst[r] = Off;
-  const int32_t Bound = FineOf(Size) + 1;
+  const int32_t Bound = Fine + 1;
   if (Bound > m_RegionBound[r]) m_RegionBound[r] = static_cast<uint8_t>(Bound);
 }
 
@@ -119,10 +132,9 @@ int32_t tXQMem_FastPtrs::UpdateClaim(int32_t Handle, tXQMem_Block* p) {
   return bForwards ? Next : Next + K;
 }
 
-void tXQMem_FastPtrs::BlockNowFree(tXQMem_Block* q, int64_t Size) {
+void tXQMem_FastPtrs::BlockNowFree(tXQMem_Block* q, int32_t c) {
   // The finer classes q reaches are 0 to c; of those, the bottom-up pointers
   // above q and the top-down pointers below it are the highest classes.
-  const int32_t c = FineOf(Size);
   for (int32_t i = c; i >= 0 && m_pFine[0][i] > q; --i) m_pFine[0][i] = q;
   for (int32_t i = c; i >= 0 && m_pFine[1][i] < q; --i) m_pFine[1][i] = q;
 }
@@ -159,11 +171,12 @@ void tXQMem_FastPtrs::LastUpdateClaim(tXQMem_Block* p, int64_t Size, tXQMem_Bloc
   // way into the cache.
   const int64_t TrailingSize =
       pTrailing ? reinterpret_cast<uintptr_t>(p) + Size - reinterpret_cast<uintptr_t>(pTrailing) : 0;
-  if (pTrailing) BlockNowFree(pTrailing, TrailingSize);
+  const int32_t TrailingFine = FineOf(TrailingSize);
+  if (pTrailing) BlockNowFree(pTrailing, TrailingFine);
   // A leading piece keeps p's place; otherwise p leaves the free list, where
   // the trailing piece, if any, follows it.
   if (!pLeading) RegionRemove(p, pAfter);
-  if (pTrailing) RegionAdd(pTrailing, TrailingSize);
+  if (pTrailing) RegionAdd(pTrailing, TrailingFine);
 }
 
 void tXQMem_FastPtrs::Replace(const tXQMem_Block* pOld, tXQMem_Block* pNewForwards, tXQMem_Block* pNewBackwards) {
@@ -181,8 +194,9 @@ void tXQMem_FastPtrs::UpdateRelease(tXQMem_Block* q, tXQMem_Block* pAbsorbed) {
     RegionRemove(pAbsorbed, q->GetNextFree());
   }
   const int64_t Size = q->GetSize();
-  BlockNowFree(q, Size);
-  RegionAdd(q, Size);
+  const int32_t Fine = FineOf(Size);
+  BlockNowFree(q, Fine);
+  RegionAdd(q, Fine);
 }
 
 void tXQMem_FastPtrs::UpdateResize(tXQMem_Block* pAbsorbed, tXQMem_Block* pPrevFree, tXQMem_Block* pNextFree,
@@ -190,9 +204,10 @@ void tXQMem_FastPtrs::UpdateResize(tXQMem_Block* pAbsorbed, tXQMem_Block* pPrevF
   if (pAbsorbed)
     Replace(pAbsorbed, pFreeBlock ? pFreeBlock : pNextFree,
             pFreeBlock ? pFreeBlock : (pPrevFree ? pPrevFree : pNextFree));
-  if (pFreeBlock) BlockNowFree(pFreeBlock, pFreeBlock->GetSize());
+  const int32_t FreeFine = pFreeBlock ? FineOf(pFreeBlock->GetSize()) : -1;
+  if (pFreeBlock) BlockNowFree(pFreeBlock, FreeFine);
   if (pAbsorbed) RegionRemove(pAbsorbed, pNextFree);
-  if (pFreeBlock) RegionAdd(pFreeBlock, pFreeBlock->GetSize());
+  if (pFreeBlock) RegionAdd(pFreeBlock, FreeFine);
 }
 
 tXQMem_Block* tXQMem_FastPtrs::GetClosestFreeBlock(const tXQMem_Block* pBlock) const {

@@ -62,6 +62,40 @@ int32_t AlignmentOf(int32_t Type, int32_t Rounded) {
 
 int32_t BankOf(int32_t Type) { return static_cast<uint32_t>(Type) & 0xF; }
 
+// True when block p, known to be a readable word's address inside the arenas,
+// lies in Normal memory N, names N as its memory type and passes the steps of
+// tXQMem_Block::IsValid before the cookie test: the test then comes down to
+// the cookies.  False says nothing (the whole test decides).  Every range
+// test is against N's own blocks, which lie inside an arena.
+bool IsSoundNormalBlock(const tXQMem_NormMem& N, const tXQMem_Block* p) {
+  const uint8_t* const pSelf = reinterpret_cast<const uint8_t*>(p);
+  const tXQMem_Block* const pStart = N.m_pStart;
+  const tXQMem_Block* const pEnd = N.m_pEnd;
+  // The range ends with the end block's empty header.
+  const uint8_t* const pRangeEnd = reinterpret_cast<const uint8_t*>(pEnd) + tXQMem_Block::EMPTY_HEADER_SIZE;
+  if (!pStart || p < pStart || p >= pEnd || !XQMem_CanReadBlock(p, sizeof(tXQMem_Block))) return false;
+  if (p->m_pMType != XQMem_ToOffset(&N)) return false;
+  const uint32_t Value = p->m_Flags.m_Value;
+  if (Value & (tXQMem_Flags::EMPTY | tXQMem_Flags::BLOCK_END)) return false;
+  const int32_t HeaderSize = p->m_Flags.Layout().m_Header;
+  if (pSelf + HeaderSize > pRangeEnd || !XQMem_CanReadBlock(p, static_cast<uint32_t>(HeaderSize))) return false;
+  const tXQMem_Block* const pNext = p->GetNext();
+  const tXQMem_Block* const pPrev = p->GetPrev();
+  if (pNext != pEnd) {
+    if (!XQMem_IsAligned4(pNext) || pNext <= p || pNext > pEnd || !XQMem_CanReadBlock(pNext, sizeof(tXQMem_Block)))
+      return false;
+  }
+  if (p != pStart) {
+    if (!XQMem_IsAligned4(pPrev) || pPrev >= p || pPrev < pStart || !XQMem_CanReadBlock(pPrev, sizeof(tXQMem_Block)))
+      return false;
+    if (pPrev->GetNext() != p) return false;
+  }
+  if (pNext->GetPrev() != p) return false;
+  const uint8_t* const pData = p->GetData();
+  const uint8_t* const pDataEnd = reinterpret_cast<const uint8_t*>(pNext);
+  return XQMem_IsAligned4(pData) && pData >= pSelf + HeaderSize && pData <= pDataEnd;
+}
+
 }  // namespace
 
 void tXQMem_HeapI::LockHeaps() { OSLockMutex(&HeapMutex()); }
@@ -197,10 +231,12 @@ tXQMem_Block* tXQMem_HeapI::FindBlock(void* pAddress) {
     p -= 4;
   }
   tXQMem_Block* pBlock = XQMem_FromOffset<tXQMem_Block>(Word);
-  if (!pBlock || !XQMem_IsAligned4(pBlock) || !CheckGlobalAddress(pBlock) || !pBlock->IsValid() ||
-      pBlock->IsEmpty() ||
-      pBlock->GetData() != pAddress)
-    return nullptr;
+  if (!pBlock || !XQMem_IsAligned4(pBlock) || !CheckGlobalAddress(pBlock)) return nullptr;
+  // A block of this heap's Normal memory whose header and neighbours pass the
+  // checks made here passes the validity test up to its cookies; anything
+  // else takes the whole test, which also records what failed.
+  const bool bValid = IsSoundNormalBlock(m_NormMem, pBlock) ? pBlock->m_Flags.CheckCookies() : pBlock->IsValid();
+  if (!bValid || pBlock->IsEmpty() || pBlock->GetData() != pAddress) return nullptr;
   return pBlock;
 }
 

@@ -35,7 +35,9 @@ struct tXQMemArenaView {
   uintptr_t m_Mem1Start, m_Mem1End;
   uintptr_t m_Mem2Start, m_Mem2End;
 };
-extern tXQMemArenaView g_XQMemArena;
+// Hidden: the program links the heap statically, and every offset conversion
+// then reads the base directly instead of through the global offset table.
+extern tXQMemArenaView g_XQMemArena __attribute__((visibility("hidden")));
 void XQMem_InitArenaView();
 
 inline uint32_t XQMem_ToOffset(const void* p) {
@@ -304,6 +306,10 @@ class tXQMem_Block {
                     tXQMem_MemType* pMType, int32_t MemType, int32_t ID, const char* pName, int32_t CopiedBytes);
   void SetUpEmpty(tXQMem_Block* pPrev, tXQMem_Block* pNext, tXQMem_MemType* pMType, tXQMem_Block* pPrevFree,
                   tXQMem_Block* pNextFree);
+  // The part of SetUpClaimed for a layout with optional fields: the claim-
+  // order links, claim number, constant word, cookies with the back pointer,
+  // and the descriptor.
+  void SetUpOptionalFields(tXQMem_MemType* pMType, int32_t DataSize, uint8_t* pData, int32_t ID, const char* pName);
 
   // The validity test.  pMemType is the memory type the block must belong to,
   // or null to accept any live memory type.  A failure records its message and
@@ -441,7 +447,14 @@ class tXQMem_MemType {
                            const char* pName, uint8_t* pCopy, int32_t CopyBytes);
   void StartRelease(tXQMem_Block* pBlock);
   void UpdateCheckCount() { ++m_CheckCounter; }
-  bool NeedToCheck() const;
+  bool NeedToCheck() const {
+    if (!(m_Flags.m_Value & tXQMem_Flags::AUTO_CHECK)) return false;
+    return !(m_Flags.m_Value & tXQMem_Flags::LAZY_CHECKS) || m_CheckCounter > m_CheckFrequency;
+  }
+  // RangeSize of a contiguous type (Normal memory), without the virtual call.
+  int64_t ContiguousRangeSize() const {
+    return m_pStart ? reinterpret_cast<const uint8_t*>(m_pEnd) - reinterpret_cast<const uint8_t*>(m_pStart) : 0;
+  }
   bool CheckIntegrity(bool Thorough);
   // Appends the last-valid message; returns the end of the text written.
   char* LastValidErrorMsg(char* pC, const char* pEnd);
@@ -505,17 +518,21 @@ class tXQMem_FastPtrs {
     const int32_t k = 59 - __builtin_clzll(static_cast<uint64_t>(Size));
     return k < NUM_CLASSES - 1 ? k : NUM_CLASSES - 1;
   }
-  // The largest finer class a block of Size bytes reaches, -1 below 16 bytes.
+  // The largest finer class a block of Size bytes reaches, -1 below 16 bytes:
+  // the class is the top bit's position, the step inside it the two bits
+  // below the top one; sizes beyond the last class take its last step.
   static int32_t FineOf(int64_t Size) {
-    const int32_t k = ClassOf(Size);
-    if (k < 0) return -1;
-    // The step inside the class: below FINE_PER_CLASS except above class 25.
-    const int64_t Step = ((Size >> k) - 16) / FINE_STEP;
-    return k * FINE_PER_CLASS + (Step < FINE_PER_CLASS ? static_cast<int32_t>(Step) : FINE_PER_CLASS - 1);
+    static_assert(FINE_PER_CLASS == 4, "two bits of step");
+    if (Size < 16) return -1;
+    const int32_t Top = 63 - __builtin_clzll(static_cast<uint64_t>(Size));
+    const int32_t Fine =
+        (Top - 4) * FINE_PER_CLASS + static_cast<int32_t>((static_cast<uint64_t>(Size) >> (Top - 2)) & 3);
+    return Fine < NUM_FINE ? Fine : NUM_FINE - 1;
   }
-  // The smallest size of a finer class.
+  // The smallest size of a finer class (0 to NUM_FINE - 1).
   static int64_t FineSize(int32_t Fine) {
-    return int64_t(16 + FINE_STEP * (Fine % FINE_PER_CLASS)) << (Fine / FINE_PER_CLASS);
+    const uint32_t f = static_cast<uint32_t>(Fine);
+    return int64_t(16 + FINE_STEP * (f % FINE_PER_CLASS)) << (f / FINE_PER_CLASS);
   }
   // The handle of the largest class that Size reaches (0 below 32 bytes);
   // top-down handles are offset by 26.
@@ -569,8 +586,12 @@ class tXQMem_FastPtrs {
   int32_t GetNumRegions() const { return m_NumRegions; }
   // The region of the block at arena offset Off (inside the range).
   int32_t RegionOf(uint32_t Off) const { return static_cast<int32_t>((Off - m_RegionBase) >> m_RegionShift); }
+  // The arena offset of the start of region r (which may lie past 4 GiB).
+  uint64_t RegionStart(int32_t r) const { return m_RegionBase + (static_cast<uint64_t>(r) << m_RegionShift); }
   // The arena offset of the lowest free block of region r, 0 when it has none.
   uint32_t GetRegionFirst(int32_t r) const { return m_RegionFirst[r]; }
+  // One more than the largest finer class region r's free blocks may reach.
+  int32_t GetRegionBound(int32_t r) const { return m_RegionBound[r]; }
   // The first region from r on whose free blocks may reach finer class Fine
   // (GetNumRegions() when there is none).
   int32_t FindRegion(int32_t r, int32_t Fine) const;
@@ -584,11 +605,11 @@ class tXQMem_FastPtrs {
   int32_t PassedClasses(int32_t Fine, bool bForwards, tXQMem_Block* p, int64_t Size);
   // Every pointer at pOld moves to pNew (the bottom-up ones to pNewForwards).
   void Replace(const tXQMem_Block* pOld, tXQMem_Block* pNewForwards, tXQMem_Block* pNewBackwards);
-  // q, of Size bytes, is a new or larger free block.
-  void BlockNowFree(tXQMem_Block* q, int64_t Size);
-  // Free block q (of Size bytes) is new or larger / free block p (whose next
+  // q, of finer class Fine, is a new or larger free block.
+  void BlockNowFree(tXQMem_Block* q, int32_t Fine);
+  // Free block q (of finer class Fine) is new or larger / free block p (whose next
   // free block is pNextFree) is no longer free.
-  void RegionAdd(const tXQMem_Block* q, int64_t Size);
+  void RegionAdd(const tXQMem_Block* q, int32_t Fine);
   void RegionRemove(const tXQMem_Block* p, const tXQMem_Block* pNextFree);
   bool CheckRegions(tXQMem_NormMem* pNormMem);
   tXQMem_Block* m_pEndBlock;
@@ -639,7 +660,11 @@ class tXQMem_NormMem : public tXQMem_MemType {
   int64_t RangeSize() const override;
 
   void DoRelease(tXQMem_Block* pBlock, bool ClearNow);
-  void RemoveClearArea(uint8_t* pStart, uint8_t* pEnd);
+  // Nothing is pending outside an in-place reallocation: the common case
+  // costs one test.
+  void RemoveClearArea(uint8_t* pStart, uint8_t* pEnd) {
+    if (m_pClearStart) RemovePendingClearArea(pStart, pEnd);
+  }
 
   // True when a block-aligned pointer lies between the start and end blocks.
   bool IsBlockAddress(const void* p) const {
@@ -651,6 +676,7 @@ class tXQMem_NormMem : public tXQMem_MemType {
 
  private:
   void FillPendingClearArea();
+  void RemovePendingClearArea(uint8_t* pStart, uint8_t* pEnd);
   // The search of a claim from free block p (where the search of finer
   // class Fine starts): the first block that fits, in the search's
   // direction, with the padding it takes and its size; null when none fits or

@@ -48,8 +48,12 @@ inline bool XQMem_CanReadBlock(const void* p, uint32_t Bytes) { return XQMem_Can
 inline bool XQMem_CanReadBlock(const void*, uint32_t) { return true; }
 #endif
 // Gives each block from pFrom up to (not including) pTo, or to the end block,
-// the poisoning its state calls for.
+// the poisoning its state calls for (nothing to do without the sanitizer).
+#if XQMEM_ASAN
 void XQMem_RefreshPoison(tXQMem_Block* pFrom, const void* pTo, const tXQMem_Block* pEndBlock);
+#else
+inline void XQMem_RefreshPoison(tXQMem_Block*, const void*, const tXQMem_Block*) {}
+#endif
 
 // Bounded text building for reports: never writes past the buffer, always
 // leaves it terminated.

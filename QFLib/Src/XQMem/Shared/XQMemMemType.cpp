@@ -68,11 +68,6 @@ uint32_t tXQMem_MemType::SetDebugFeatures(uint32_t Features, uint32_t Modify) {
 // ---------------------------------------------------------------------------
 // Claims and releases
 // ---------------------------------------------------------------------------
-bool tXQMem_MemType::NeedToCheck() const {
-  if (!(m_Flags.m_Value & tXQMem_Flags::AUTO_CHECK)) return false;
-  return !(m_Flags.m_Value & tXQMem_Flags::LAZY_CHECKS) || m_CheckCounter > m_CheckFrequency;
-}
-
 void tXQMem_MemType::SetLastChecked(tCheckType Type, int32_t Num, tXQMem_Block* pBlock) {
   m_CheckedType = Type;
   m_CheckedNum = Num;
@@ -83,7 +78,7 @@ tXQMem_Block* tXQMem_MemType::StartClaim(int32_t Bytes, int32_t MemType, int32_t
                                          int32_t ID, const char* pName, uint8_t* pCopy, int32_t CopyBytes) {
   // Counts come from files through every loader: a negative count, or one no
   // larger than this type could ever hold, is refused before any arithmetic.
-  if (Bytes < 0 || Bytes > RangeSize()) return nullptr;
+  if (Bytes < 0 || Bytes > (m_bContiguous ? ContiguousRangeSize() : RangeSize())) return nullptr;
 #if !ORBIAN_RELEASE_BUILD
   if (!IsPrintableName(pName)) QFDebug_Break();
 #endif
@@ -337,8 +332,8 @@ tXQMem_Block* tXQMem_HeapI::tXQMem_Iterator::GetAndProgress() {
 // ---------------------------------------------------------------------------
 // Sanitizer state of blocks
 // ---------------------------------------------------------------------------
-void XQMem_RefreshPoison(tXQMem_Block* pFrom, const void* pTo, const tXQMem_Block* pEndBlock) {
 #if XQMEM_ASAN
+void XQMem_RefreshPoison(tXQMem_Block* pFrom, const void* pTo, const tXQMem_Block* pEndBlock) {
   for (tXQMem_Block* p = pFrom; p && p != pEndBlock && static_cast<const void*>(p) < pTo; p = p->GetNext()) {
     uint8_t* pBlock = reinterpret_cast<uint8_t*>(p);
     uint8_t* pEnd = p->GetEnd();
@@ -351,9 +346,5 @@ void XQMem_RefreshPoison(tXQMem_Block* pFrom, const void* pTo, const tXQMem_Bloc
       XQMem_Poison(pDataEnd, pEnd - pDataEnd);
     }
   }
-#else
-  (void)pFrom;
-  (void)pTo;
-  (void)pEndBlock;
-#endif
 }
+#endif

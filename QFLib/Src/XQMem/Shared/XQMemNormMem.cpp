@@ -29,6 +29,23 @@ bool Fit(const uint8_t* p, int64_t Size, int64_t H, int64_t Need, uint64_t Align
   return true;
 }
 
+// The size of block p, at arena offset Off, that a search of Normal memory N
+// (at offset ThisOff, its end block at EndOff) meets; 0 when p is not a free
+// block of N or its next-block link leads outside N or backwards (reported):
+// following it would hand out live memory.
+inline int64_t WalkedBlockSize(tXQMem_NormMem& N, tXQMem_Block* p, uint32_t Off, uint32_t EndOff, uint32_t ThisOff) {
+  if (!XQMem_CanReadBlock(p, E) || !p->IsEmpty() || p->m_pMType != ThisOff) {
+    QFFAIL("Fast pointers should allways point to free memory");
+    return 0;
+  }
+  const uint32_t NextOff = p->m_pNext;
+  if (NextOff - Off - 1 >= EndOff - Off || (NextOff & 3)) {
+    N.ReportFreeListOverwrite(p, &p->m_pNext, true);
+    return 0;
+  }
+  return NextOff - Off;
+}
+
 // Data sizes are whole words, and never 0: a block must stay large enough to
 // take an empty header when it is released.
 int64_t RoundUp4(int64_t v) { return v < 4 ? 4 : (v + 3) & ~int64_t(3); }
@@ -80,9 +97,7 @@ bool tXQMem_NormMem::CheckAddress(const void* pAddress) const {
   return m_pStart && pAddress >= static_cast<const void*>(m_pStart) && pAddress <= static_cast<const void*>(m_pEnd);
 }
 
-int64_t tXQMem_NormMem::RangeSize() const {
-  return m_pStart ? reinterpret_cast<const uint8_t*>(m_pEnd) - reinterpret_cast<const uint8_t*>(m_pStart) : 0;
-}
+int64_t tXQMem_NormMem::RangeSize() const { return ContiguousRangeSize(); }
 
 void tXQMem_NormMem::SetDebugVars(tXQMem_Heap::tDebugVarsPerType& Vars) {
   tXQMem_MemType::SetDebugVars(Vars);
@@ -122,36 +137,23 @@ tXQMem_Block* tXQMem_NormMem::FindFree(tXQMem_Block* p, int32_t Fine, bool bTopD
   const uint32_t StartOff = XQMem_ToOffset(m_pStart);
   const uint32_t EndOff = XQMem_ToOffset(m_pEnd);
   const uint32_t ThisOff = XQMem_ToOffset(this);
-  // The lowest free block: a top-down walk ends there (its pointer does not
-  // move while the walk only moves top-down pointers).
-  const uint32_t LowestOff = XQMem_ToOffset(m_FastPtrs.GetBlock(0));
   const int64_t MinSize = H + Need;
-  // No block below the search's first finer class fits: a bottom-up walk
-  // passes over the regions whose free blocks are all smaller, and makes the
-  // bound of each region it walked whole exact.
-  const int32_t StartFine = Fine;
-  int32_t Region = m_FastPtrs.RegionOf(XQMem_ToOffset(p));
-  bool bWholeRegion = m_FastPtrs.GetRegionFirst(Region) == XQMem_ToOffset(p);
-  int64_t RegionLargest = 0;  // the largest free block met in the region
   int64_t FineSize = tXQMem_FastPtrs::FineSize(Fine);
-  for (uint32_t Off = XQMem_ToOffset(p); Off != EndOff;) {
-    p = reinterpret_cast<tXQMem_Block*>(Base + Off);
-    if (!XQMem_CanReadBlock(p, E) || !p->IsEmpty() || p->m_pMType != ThisOff) {
-      QFFAIL("Fast pointers should allways point to free memory");
-      return nullptr;
-    }
-    const uint32_t NextOff = p->m_pNext;
-    if (NextOff - Off - 1 >= EndOff - Off || (NextOff & 3)) {
-      ReportFreeListOverwrite(p, &p->m_pNext, true);
-      return nullptr;
-    }
-    const int64_t Size = NextOff - Off;
-    m_FastPtrs.Passed(Fine, FineSize, !bTopDown, p, Size);
-    if (Size >= MinSize && Fit(reinterpret_cast<uint8_t*>(p), Size, H, Need, Align, bTopDown, pPad)) {
-      *pSize = Size;
-      return p;
-    }
-    if (bTopDown) {
+  uint32_t Off = XQMem_ToOffset(p);
+
+  if (bTopDown) {
+    // The lowest free block: a top-down walk ends there (its pointer does not
+    // move while the walk only moves top-down pointers).
+    const uint32_t LowestOff = XQMem_ToOffset(m_FastPtrs.GetBlock(0));
+    while (Off != EndOff) {
+      p = reinterpret_cast<tXQMem_Block*>(Base + Off);
+      const int64_t Size = WalkedBlockSize(*this, p, Off, EndOff, ThisOff);
+      if (!Size) return nullptr;
+      m_FastPtrs.Passed(Fine, FineSize, false, p, Size);
+      if (Size >= MinSize && Fit(reinterpret_cast<uint8_t*>(p), Size, H, Need, Align, true, pPad)) {
+        *pSize = Size;
+        return p;
+      }
       const uint32_t BelowOff = *p->GetPrevFreeAddress();
       if (Off == LowestOff || !BelowOff) return nullptr;
       if (BelowOff >= Off || BelowOff < StartOff || (BelowOff & 3)) {
@@ -159,33 +161,66 @@ tXQMem_Block* tXQMem_NormMem::FindFree(tXQMem_Block* p, int32_t Fine, bool bTopD
         return nullptr;
       }
       Off = BelowOff;
-    } else {
-      uint32_t AboveOff = *p->GetNextFreeAddress();
-      if (AboveOff - Off - 1 >= EndOff - Off || (AboveOff & 3)) {
-        ReportFreeListOverwrite(p, p->GetNextFreeAddress(), true);
-        return nullptr;
-      }
-      RegionLargest = std::max(RegionLargest, Size);
-      const int32_t Above = m_FastPtrs.RegionOf(AboveOff);
-      if (Above != Region) {
-        if (bWholeRegion) m_FastPtrs.RegionWalked(Region, tXQMem_FastPtrs::FineOf(RegionLargest));
-        Region = m_FastPtrs.FindRegion(Above, StartFine);
-        if (Region != Above) {
-          // The next free block with room is the lowest of that region, or
-          // there is none; an index that disagrees with the list is not
-          // followed.
-          const uint32_t JumpOff = Region < m_FastPtrs.GetNumRegions() ? m_FastPtrs.GetRegionFirst(Region) : EndOff;
-          if (JumpOff > AboveOff && JumpOff <= EndOff && !(JumpOff & 3)) {
-            AboveOff = JumpOff;
-          } else {
-            Region = Above;
-          }
-        }
-        bWholeRegion = true;
-        RegionLargest = 0;
-      }
-      Off = AboveOff;
     }
+    return nullptr;
+  }
+
+  // No block below the search's first finer class fits: a bottom-up walk
+  // passes over the regions whose free blocks are all smaller, and makes the
+  // bound of each region it walked whole exact.  The walk notices that it
+  // leaves a region by the offset where the region ends.
+  const int32_t StartFine = Fine;
+  int32_t Region = m_FastPtrs.RegionOf(Off);
+  if (Off != EndOff && m_FastPtrs.GetRegionBound(Region) <= StartFine) {
+    // Nothing in the start region reaches the search's class (a pointer
+    // left on the small rest of an earlier claim): the walk starts at the
+    // next region that may hold a block with room.  The blocks passed over
+    // reach no class the walk would move a pointer for.
+    const int32_t Next = m_FastPtrs.FindRegion(Region + 1, StartFine);
+    const uint32_t JumpOff = Next < m_FastPtrs.GetNumRegions() ? m_FastPtrs.GetRegionFirst(Next) : EndOff;
+    if (JumpOff > Off && JumpOff <= EndOff && !(JumpOff & 3)) {
+      Off = JumpOff;
+      Region = Next;
+    }
+  }
+  uint64_t RegionEnd = m_FastPtrs.RegionStart(Region + 1);
+  bool bWholeRegion = m_FastPtrs.GetRegionFirst(Region) == Off;
+  int64_t RegionLargest = 0;  // the largest free block met in the region
+  while (Off != EndOff) {
+    p = reinterpret_cast<tXQMem_Block*>(Base + Off);
+    const int64_t Size = WalkedBlockSize(*this, p, Off, EndOff, ThisOff);
+    if (!Size) return nullptr;
+    m_FastPtrs.Passed(Fine, FineSize, true, p, Size);
+    if (Size >= MinSize && Fit(reinterpret_cast<uint8_t*>(p), Size, H, Need, Align, false, pPad)) {
+      *pSize = Size;
+      return p;
+    }
+    uint32_t AboveOff = *p->GetNextFreeAddress();
+    if (AboveOff - Off - 1 >= EndOff - Off || (AboveOff & 3)) {
+      ReportFreeListOverwrite(p, p->GetNextFreeAddress(), true);
+      return nullptr;
+    }
+    RegionLargest = std::max(RegionLargest, Size);
+    if (AboveOff >= RegionEnd) {
+      const int32_t Above = m_FastPtrs.RegionOf(AboveOff);
+      if (bWholeRegion) m_FastPtrs.RegionWalked(Region, tXQMem_FastPtrs::FineOf(RegionLargest));
+      Region = m_FastPtrs.FindRegion(Above, StartFine);
+      if (Region != Above) {
+        // The next free block with room is the lowest of that region, or
+        // there is none; an index that disagrees with the list is not
+        // followed.
+        const uint32_t JumpOff = Region < m_FastPtrs.GetNumRegions() ? m_FastPtrs.GetRegionFirst(Region) : EndOff;
+        if (JumpOff > AboveOff && JumpOff <= EndOff && !(JumpOff & 3)) {
+          AboveOff = JumpOff;
+        } else {
+          Region = Above;
+        }
+      }
+      RegionEnd = m_FastPtrs.RegionStart(Region + 1);
+      bWholeRegion = true;
+      RegionLargest = 0;
+    }
+    Off = AboveOff;
   }
   return nullptr;
 }
@@ -373,8 +408,7 @@ void tXQMem_NormMem::DoRelease(tXQMem_Block* pBlock, bool ClearNow) {
   }
 }
 
-void tXQMem_NormMem::RemoveClearArea(uint8_t* pStart, uint8_t* pEnd) {
-  if (!m_pClearStart) return;
+void tXQMem_NormMem::RemovePendingClearArea(uint8_t* pStart, uint8_t* pEnd) {
   if (pEnd <= m_pClearStart || pStart >= m_pClearEnd) return;
   if (pStart <= m_pClearStart) {
     m_pClearStart = pEnd;
