@@ -13,6 +13,7 @@
 #include "MenuLib/MLStyle.h"
 #include "MenuLib/MLXML.h"
 #include "QFDebug/QFDebug.h"
+#include "XQMem/XQMem.h"
 
 tMLXML::tPlaceHolder* tMLXML::tPlaceHolder::m_pList = nullptr;
 int32_t tMLXML::m_RepeatStack = 0;
@@ -183,7 +184,7 @@ tMLBaseControl* tMLXML::ParseBaseCtrlTag(char*, tMLBaseControl* pParent) {
     pCtrl->DecRef();
     pCtrl->Init(pStyle);
   } else {
-    pCtrl = new tMLBaseControl(pId, pStyle, tMLBaseControl::BASE, true);
+    pCtrl = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLBaseControl(pId, pStyle, tMLBaseControl::BASE, true);
   }
   if (pStyle) pStyle->DecRef();
   ParseDefaultAttributes(pCtrl, pParent);
