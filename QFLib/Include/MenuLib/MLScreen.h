@@ -94,9 +94,9 @@ class tMLScreen : public tQFAsset {
   };
   static tType m_sType;
 
-  // The asset named pName with its world node; with RegAsset it is inserted
-  // into the current asset group under pName.  (Loadscreen asks for its
-  // description to be read, which comes with the description reader.)
+  // The asset named pName with its world node; with Loadscreen its
+  // description is read (Load) and with RegAsset it is then inserted into the
+  // current asset group under pName.
   tMLScreen(const char* pName, bool Loadscreen, bool RegAsset);
   ~tMLScreen() override;
 

@@ -259,6 +259,15 @@ class tMLXML {
   // the calling thread valid until its next call; the text stops before the
   // first character or entity that would not fit.
   static const char* XMLSafeEncodeString(const char* pText);
+  // A text reference ("Text", "SubText") of the control pCtrl: "TRC:" (letter
+  // case free) and an id name a message of the console-requirement table
+  // (the control is then marked as using it), any other value a message of
+  // the screens' main table.  Answers the message with *pID its id, or the
+  // value itself with *pID 0xFFFF when the id is unknown or there is no
+  // table.  With bText an unknown id is reported, unless the control's name
+  // starts with "NoAssert" (letter case free), the value is a single space or
+  // bHasData (the control has "Data").
+  const char* LookUpText(const char* pValue, tMLBaseControl* pCtrl, bool bText, bool bHasData, uint16_t* pID);
 
   // --- Structural elements (called by the element reader) ---
   void ParseIncludeTag(char* pContents);
