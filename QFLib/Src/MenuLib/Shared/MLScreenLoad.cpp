@@ -14,6 +14,7 @@
 #include "QFAsset/QFAssetPool.h"
 #include "QFDebug/QFDebug.h"
 #include "QFThread/QFMutex.h"
+#include "QFWorld/QFWorld.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -62,6 +63,20 @@ void ForgetControlsOf(const tQFAssetGroup* pGroup) {
   for (tMLHistory* pEntry = tMLHistory::m_spFirstEntry; pEntry; pEntry = pEntry->GetNext())
     for (tMLHistory* pChild = pEntry; pChild; pChild = pChild->m_pChild)
       pChild->m_OldHighlight.ForgetParents(IsControlInGroup, pGroup);
+}
+
+// A screen found in a released group keeps its world node and the node's
+// process object, which were made in the same group.
+bool IsScreensWorld(const tQFAsset* pAsset, const tQFAssetGroup* pGroup) {
+  tQFAssetIterator<tMLScreen> Screens(pGroup, true);
+  while (const tMLScreen* pScreen = Screens.GetNext()) {
+    const tQFWorldNode_List* pNode = pScreen->GetWorldNode();
+    if (!pNode) continue;
+    if (pNode == pAsset) return true;
+    tQFWorldProcessAPI* pObject = pNode->GetQFWorldProcessAPI();
+    if (pObject && pObject->GetAsset() == pAsset) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -156,7 +171,8 @@ void tMLScreen::Release(tQFAssetGroup* pGroup) {
     {
       tQFAssetIteratorBase All(pGroup, true);
       while (tQFAsset* pAsset = All.GetNext()) {
-        if (pAsset->GetTypeID() != TypeID && !(pAsset->GetFlags() & FLAG_RELEASE_PENDING)) {
+        if (pAsset->GetTypeID() != TypeID && !(pAsset->GetFlags() & FLAG_RELEASE_PENDING) &&
+            !IsScreensWorld(pAsset, pGroup)) {
           pNext = pAsset;
           break;
         }
