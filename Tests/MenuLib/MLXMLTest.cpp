@@ -111,6 +111,17 @@ TEST_F(MLXMLFormat, AFileEndingInsideAnElementBuildsWhatWasRead) {
   EXPECT_FALSE(HasControl("cut", "x"));
 }
 
+TEST_F(MLXMLFormat, AControlNamedAgainInsideItselfStaysWhereItIs) {
+  Write("Screens/loop.xml",
+        "<MenuLib><basectrl Id='croot' Style='s'><basectrl Id='a' Style='s'><basectrl Id='croot' "
+        "Style='s'/></basectrl></basectrl></MenuLib>");
+  tMLScreen* pScreen = LoadScreen("loop");
+  ASSERT_TRUE(pScreen->IsLoaded());
+  EXPECT_EQ(pScreen->GetRoot()->GetParent(), nullptr);
+  EXPECT_EQ(Control("loop", "a")->GetParent(), pScreen->GetRoot());
+  ExpectReports({{"Control 'croot' cannot be placed inside its own child 'a'", 6}});
+}
+
 TEST_F(MLXMLFormat, AnUnquotedValueDropsTheRestOfItsTag) {
   Write("Screens/t.xml", "<a x='1' y=2 z='3'><b w = \"4\" v><c u='5' t>");
   MLXMLReader Reader("Screens/t.xml");

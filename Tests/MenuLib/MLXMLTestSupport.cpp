@@ -32,7 +32,7 @@ void MLXMLFixture::TearDown() {
   tMLXML::ReleaseCache();
   tMLXML::tDefine::ReleaseAll();
   tMLXML::tDefine::SetLevel(0);
-  while (tMLXML::tPlaceHolder::m_pList) QFDelete(tMLXML::tPlaceHolder::m_pList);
+  tMLXML::tPlaceHolder::ReportErrors(true);
   MenuLibFixture::TearDown();
 }
 

@@ -163,22 +163,29 @@ void tMLScreen::Release(tQFAssetGroup* pGroup) {
     while (tMLScreen* pScreen = Screens.GetNext()) pScreen->SetRoot(nullptr);
   }
   // One release at a time, the walk started again after each: a release may
-  // destroy other assets of the group (a control its style), so no pointer
-  // is kept across one.  Released assets that others still hold stay,
-  // marked, and are passed over.
-  for (;;) {
-    tQFAsset* pNext = nullptr;
-    {
-      tQFAssetIteratorBase All(pGroup, true);
-      while (tQFAsset* pAsset = All.GetNext()) {
-        if (pAsset->GetTypeID() != TypeID && !(pAsset->GetFlags() & FLAG_RELEASE_PENDING) &&
-            !IsScreensWorld(pAsset, pGroup)) {
+  // destroy other assets of the group, so no pointer is kept across one.
+  // Controls go first and drop what they hold (styles, functions, data).
+  // Any other asset is marked for release with its count as it is: it goes
+  // at once when nothing holds it, else when its last holder lets go (an
+  // event slot of a screen, a control of another group), so a release never
+  // takes away a reference that a holder still counts on.
+  for (int32_t Pass = 0; Pass < 2; ++Pass) {
+    for (;;) {
+      tQFAsset* pNext = nullptr;
+      {
+        tQFAssetIteratorBase All(pGroup, true);
+        while (tQFAsset* pAsset = All.GetNext()) {
+          const uint32_t Type = pAsset->GetTypeID();
+          if (Type == TypeID || (pAsset->GetFlags() & FLAG_RELEASE_PENDING)) continue;
+          if ((Type == tMLBaseControl::TypeID) != (Pass == 0)) continue;
+          if (Pass == 1 && IsScreensWorld(pAsset, pGroup)) continue;
           pNext = pAsset;
           break;
         }
       }
+      if (!pNext) break;
+      if (Pass == 1) pNext->IncRef();
+      pNext->Release();
     }
-    if (!pNext) break;
-    pNext->Release();
   }
 }
