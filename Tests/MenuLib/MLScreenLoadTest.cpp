@@ -155,6 +155,20 @@ TEST_F(MLScreenLoad, LoadscreenSetsThePercentagesAndLoadsInTheCurrentGroup) {
   ExpectReports({});
 }
 
+TEST_F(MLScreenLoad, ScreenLoadsNestSixteenDeep) {
+  // s0 loads s1, which loads s2, and so on: the seventeenth nested load is
+  // refused and every screen above it still loads.
+  for (int32_t i = 0; i < 20; ++i)
+    Write("Screens/s" + std::to_string(i) + ".xml", "<MenuLib><loadscreen Screen='s" + std::to_string(i + 1) +
+                                                       "'/><basectrl Id='croot' Style='s'/></MenuLib>");
+  EXPECT_TRUE(LoadScreen("s0")->IsLoaded());
+  std::string Path = "s0";
+  for (int32_t i = 1; i < tMLXML::MAXSCREENLOADS; ++i) Path += "/s" + std::to_string(i);
+  EXPECT_TRUE(HasControl(Path, "croot"));
+  EXPECT_FALSE(HasControl(Path + "/s16", "croot"));
+  ExpectReports({{"Screen loads nested deeper than 16: 's16' on line 1 of Screens/s15.xml is not loaded", 6}});
+}
+
 TEST_F(MLScreenLoad, PlatformsDecideWhetherAScreenLoads) {
   struct tZeroDS : public tMLDS {
     tZeroDS(const char* pName) : tMLDS(pName, true) {

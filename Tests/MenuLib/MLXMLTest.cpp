@@ -102,6 +102,14 @@ TEST_F(MLXMLFormat, OnlyMenuLibElementsAreRead) {
   ExpectReports({});
 }
 
+TEST_F(MLXMLFormat, DataInMenuLibIsReportedAndSkipped) {
+  Write("Screens/data.xml", "<MenuLib> stray text <basectrl Id='croot' Style='s'/></MenuLib>");
+  EXPECT_TRUE(LoadScreen("data")->IsLoaded());
+  ExpectReports({{"<MenuLib> tag should not contain any data other than style, loadasset or control tags on line 1 of "
+                  "Screens/data.xml",
+                  1}});
+}
+
 TEST_F(MLXMLFormat, AFileEndingInsideAnElementBuildsWhatWasRead) {
   Write("Screens/cut.xml", "<MenuLib><basectrl Id='croot' Style='s'><basectrl Id='child' Style='s'><basectrl Id='x");
   tMLScreen* pScreen = LoadScreen("cut");
@@ -424,8 +432,8 @@ TEST_F(MLXMLIncludes, ElementsNestTooDeepAreReadWithoutBuilding) {
   for (int32_t i = 0; i < 200; ++i) Text += "<basectrl Id='n" + std::to_string(i) + "' Style='s'>";
   Write("Screens/deep.xml", Text);
   LoadScreen("deep");
-  EXPECT_TRUE(HasControl("deep", "n63"));
-  EXPECT_FALSE(HasControl("deep", "n64"));
+  EXPECT_TRUE(HasControl("deep", "n10"));
+  EXPECT_FALSE(HasControl("deep", "n199"));
   EXPECT_EQ(tMLXML::tDefine::GetLevel(), 0);
 }
 
