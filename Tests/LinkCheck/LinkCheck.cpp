@@ -20,6 +20,7 @@
 #include "Main/Main.h"
 #include "Main/OrbianGame.h"
 #include "MenuLib/MLGlobals.h"
+#include "MenuLib/MLXML.h"
 #include "MenuLib/MenuLib.h"
 #include "Messaging/MessageDispatcher.h"
 #include "OnlineLeaderboards/OnlineLeaderboards.h"
@@ -132,6 +133,7 @@ void CallEveryModule() {
   tMenuLib::Get()->Initialise(nullptr, true);
   tMenuLib::Get()->Update(tMenuLib::MEASURE_TIMESTEP);
   tMenuLib::Get()->Render(false);
+  tMLXML::ReleaseCache();
 
   tSoundEntity* pEntity = nullptr;
   if (pEntity) pEntity->SetFlag(tSoundEntity::SE_NO_AUTO_RESET);

@@ -81,6 +81,9 @@ class tMLOldHighlight {
   // Forgets the user's names (-1: every user) and drops the records left
   // without any.
   void ClearHighlightHistory(int32_t User);
+  // Forgets the records whose parent pMatch accepts (a reload releases the
+  // controls they name) and drops the records left without any name.
+  void ForgetParents(bool (*pMatch)(const tMLBaseControl* pParent, const void* pData), const void* pData);
   // Parent, names, links and a copy of the game data; not the list link.
   void CopyFrom(const tMLOldHighlight* pFrom);
 
@@ -89,6 +92,11 @@ class tMLOldHighlight {
   int32_t m_HighlightLinkNum[MAXUSERS];
   void* m_pData;  // a memory-manager block owned by the record
   tMLOldHighlight* m_pNext;
+
+ private:
+  // Drops the records after the head that hold no name; an empty head takes
+  // its successor's content.
+  void DropEmptyRecords();
 };
 
 class tMLHistory : public tQFTypedPrevNext<tMLHistory> {

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+#include "LoadingManager/LoadingManager.h"
 #include "MenuLib/MLFunc.h"
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MenuLib.h"
@@ -31,6 +32,7 @@
 #include "QFMaths/QFMatrix.h"
 
 class tMLBaseControl;
+class tMLXML;
 class tMLStyle;
 class tQFAssetGroup;
 class tQFBitmap;
@@ -92,9 +94,9 @@ class tMLScreen : public tQFAsset {
   };
   static tType m_sType;
 
-  // The asset named pName with its world node; with RegAsset it is inserted
-  // into the current asset group under pName.  (Loadscreen asks for its
-  // description to be read, which comes with the description reader.)
+  // The asset named pName with its world node; with Loadscreen its
+  // description is read (Load) and with RegAsset it is then inserted into the
+  // current asset group under pName.
   tMLScreen(const char* pName, bool Loadscreen, bool RegAsset);
   ~tMLScreen() override;
 
@@ -107,6 +109,31 @@ class tMLScreen : public tQFAsset {
   virtual void PostRender();
   // Hands back history data that the screen's handlers gave (nothing here).
   virtual void ReleaseHistory(int32_t Data1, void* pHistory);
+
+  // --- Loading ---
+  // The loading manager's custom loader of screens: in the request's group,
+  // a screen named by the file name, loaded and registered, becomes the
+  // file's data (size 0); answers LM_RESULT_LOADED, or LM_RESULT_NO_FILE when
+  // no screen could be made.
+  static tLMFileResult LMLoadFn(tLMCustomLoadParams& rParams);
+  // (Re)reads the description "Screens/<asset name>.xml" into the group named
+  // after the screen; the root is the control "croot", else "cscreen".  Loads
+  // nest (a "loadscreen" inside a description); the reader's include cache is
+  // released when the outermost load ends.
+  void Load(bool IgnoreAssetLoad);
+  // Releases every asset of pGroup and of its child groups, except that a
+  // screen found there only loses its root.
+  static void Release(tQFAssetGroup* pGroup);
+  using tQFAsset::Release;
+  // The "Settings" element of a description: the screen's settings from its
+  // attributes, then the element read to its end.
+  void ParseXMLSettingsTag(tMLXML* pXML, char* pContents);
+  // Description positions scaled to the menu screen: the sign of Value when
+  // |Value| is at most the inverse scale (a non-zero distance never scales to
+  // 0), else Value times the scale truncated toward zero; saturated to the
+  // signed 16-bit range.
+  static int16_t ScaleAllowNegX(float Value);
+  static int16_t ScaleAllowNegY(float Value);
 
   // The screen of that path or name (one reference added); with
   // bPlaceHolder an empty screen is made when there is none.

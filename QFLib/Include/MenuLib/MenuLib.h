@@ -131,6 +131,17 @@ class tMenuLib {
     tLock& operator=(const tLock&) = delete;
   };
   static tQFMutex& GetMutex();
+  // The calling thread is inside a tLock scope.
+  static bool IsLockHeld();
+
+  // The layout grid of the screen descriptions: its size (at least 1,
+  // initially 30) and whether it is on (initially on).
+  static void SetGridSize(int32_t Size) { m_sGridSize = Size < 1 ? 1 : Size; }
+  static int32_t GetGridSize() { return m_sGridSize; }
+  static void SetGridOnOff(bool bOn) { m_sGridOnOff = bOn; }
+  static bool GetGridOnOff() { return m_sGridOnOff; }
+  static int32_t m_sGridSize;
+  static bool m_sGridOnOff;
 
   // The program uses the one instance m_Singleton (Get); tests make their own
   // to start from fresh frame timing.

@@ -39,6 +39,21 @@ void Swap(T& rA, T& rB) {
 // NORMAL unless DISABLED; the checked bit stays.
 uint8_t WithoutHighlight(uint8_t State) { return (State & 3) == DISABLED ? State : static_cast<uint8_t>(State & 4); }
 
+// pCtrl is pTree or lies inside it.  A control linked there would become its
+// own ancestor (a description that names a control again inside itself), and
+// every walk up the tree would never end.
+bool IsWithin(const tMLBaseControl* pCtrl, const tMLBaseControl* pTree) {
+  for (; pCtrl; pCtrl = pCtrl->m_pParent)
+    if (pCtrl == pTree) return true;
+  return false;
+}
+
+bool RefusedAsOwnAncestor(const tMLBaseControl* pCtrl, const tMLBaseControl* pTarget) {
+  if (!pTarget || !IsWithin(pTarget->m_pParent, pCtrl)) return false;
+  QFFAILF("6;Control '%s' cannot be placed inside its own child '%s'", pCtrl->GetName(), pTarget->GetName());
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -58,6 +73,7 @@ bool tMLBaseControl::Unlink() {
 
 bool tMLBaseControl::AddControlAfter(tMLBaseControl* pCtrl) {
   if (pCtrl == this) return true;
+  if (RefusedAsOwnAncestor(this, pCtrl)) return false;
   Unlink();
   if (pCtrl) {
     m_pPrev = pCtrl;
@@ -76,6 +92,7 @@ bool tMLBaseControl::AddControlBefore(tMLBaseControl* pCtrl) {
     return false;
   }
   if (pCtrl == this) return true;
+  if (RefusedAsOwnAncestor(this, pCtrl)) return false;
   Unlink();
   m_pNext = pCtrl;
   m_pPrev = pCtrl->m_pPrev;
@@ -95,7 +112,10 @@ bool tMLBaseControl::AddControlInside(tMLBaseControl* pParent) {
     QFFAIL("Null pointer passed to AddControlInside");
     return false;
   }
-  if (pParent == this) return false;
+  if (pParent == this || IsWithin(pParent, this)) {
+    if (pParent != this) QFFAILF("6;Control '%s' cannot be placed inside its own child '%s'", GetName(), pParent->GetName());
+    return false;
+  }
   Unlink();
   m_pParent = pParent;
   if (!pParent->m_pChild) {

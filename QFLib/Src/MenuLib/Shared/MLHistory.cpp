@@ -363,6 +363,22 @@ void tMLOldHighlight::ClearHighlightHistory(int32_t User) {
         p->m_HighlightedName[u].SetName(nullptr);
         p->m_HighlightLinkNum[u] = -1;
       }
+  DropEmptyRecords();
+}
+
+void tMLOldHighlight::ForgetParents(bool (*pMatch)(const tMLBaseControl* pParent, const void* pData),
+                                    const void* pData) {
+  for (tMLOldHighlight* p = this; p; p = p->m_pNext) {
+    if (!p->m_pParent || !pMatch(p->m_pParent, pData)) continue;
+    for (int32_t u = 0; u < MAXUSERS; ++u) {
+      p->m_HighlightedName[u].SetName(nullptr);
+      p->m_HighlightLinkNum[u] = -1;
+    }
+  }
+  DropEmptyRecords();
+}
+
+void tMLOldHighlight::DropEmptyRecords() {
   auto IsEmpty = [](const tMLOldHighlight* p) {
     for (int32_t u = 0; u < MAXUSERS; ++u)
       if (p->m_HighlightedName[u].GetName()[0] != '\0') return false;

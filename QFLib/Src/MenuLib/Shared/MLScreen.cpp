@@ -65,7 +65,7 @@ tQFAsset* tMLScreen::tType::DoCreate(const char* pName) {
 // ---------------------------------------------------------------------------
 // Construction, lookup and registration
 // ---------------------------------------------------------------------------
-tMLScreen::tMLScreen(const char* pName, bool, bool RegAsset)
+tMLScreen::tMLScreen(const char* pName, bool Loadscreen, bool RegAsset)
     : tQFAsset(pName),
       m_UpdateFlags(0),
       m_ScreenFlags(0),
@@ -92,18 +92,24 @@ tMLScreen::tMLScreen(const char* pName, bool, bool RegAsset)
       m_RCursorX{},
       m_RCursorY{},
       m_pScrollingBar{} {
-  m_sDefaultOrigin = *QF2D_GetOrigin();
-  m_sScreenX = static_cast<int16_t>(m_sTRCScreen.TopLeft.X);
-  m_sScreenY = static_cast<int16_t>(m_sTRCScreen.TopLeft.Y);
-  m_sScreenW = static_cast<int16_t>(m_sTRCScreen.BotRight.X - m_sTRCScreen.TopLeft.X);
-  m_sScreenH = static_cast<int16_t>(m_sTRCScreen.BotRight.Y - m_sTRCScreen.TopLeft.Y);
+  {
+    // The 2D origin and the menu geometry change while frames are drawn; the
+    // screen may be made on the loading thread meanwhile.
+    tMenuLib::tLock Lock;
+    m_sDefaultOrigin = *QF2D_GetOrigin();
+    m_sScreenX = static_cast<int16_t>(m_sTRCScreen.TopLeft.X);
+    m_sScreenY = static_cast<int16_t>(m_sTRCScreen.TopLeft.Y);
+    m_sScreenW = static_cast<int16_t>(m_sTRCScreen.BotRight.X - m_sTRCScreen.TopLeft.X);
+    m_sScreenH = static_cast<int16_t>(m_sTRCScreen.BotRight.Y - m_sTRCScreen.TopLeft.Y);
 
-  AddUpdate(UPDATE_TEXTANDPOSITIONONEFRAME);
-  m_sNumOpenMenus = 0;
-  for (auto& rFn : m_spMenuCloseFn) rFn = nullptr;
+    AddUpdate(UPDATE_TEXTANDPOSITIONONEFRAME);
+    m_sNumOpenMenus = 0;
+    for (auto& rFn : m_spMenuCloseFn) rFn = nullptr;
+  }
 
-  // The description is read by the description reader, which the screen's
-  // loading joins; a screen made here starts without a root.
+  // The load takes the menu lock step by step itself.
+  if (Loadscreen) Load(false);
+  tMenuLib::tLock Lock;
   if (RegAsset) RegisterAsset(pName);
 
   m_pWorldNode = tQFAssetPool::FindOrCreate<tQFWorldNode_List>(pName);
@@ -280,11 +286,20 @@ void tMLScreen::SetMainText(tQFText* pMainTxt) {
 // ---------------------------------------------------------------------------
 namespace {
 
+// Truncated toward zero, saturated at 32 bits: a description's number may
+// be of any size.
+int32_t SaturatedInt(double Value) {
+  if (!(Value == Value)) return 0;
+  if (Value >= 2147483647.0) return INT32_MAX;
+  if (Value <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(Value);
+}
+
 // A size above one pixel never scales below one unit.
 int32_t Scale(float Value, float Scale, float InvScale) {
-  if (Value <= 1.0f) return static_cast<int32_t>(Value);
+  if (Value <= 1.0f) return SaturatedInt(Value);
   if (Value <= InvScale) return 1;
-  return static_cast<int32_t>(Value * Scale);
+  return SaturatedInt(Value * Scale);
 }
 
 }  // namespace

@@ -45,9 +45,25 @@ tQFMutex& tMenuLib::GetMutex() {
   return s_Mutex;
 }
 
-tMenuLib::tLock::tLock() { GetMutex().Lock(tQFMutex::WAIT_INFINITE); }
+namespace {
+// How many tLock scopes the calling thread is inside.
+thread_local int32_t s_LockDepth = 0;
+}  // namespace
 
-tMenuLib::tLock::~tLock() { GetMutex().Unlock(); }
+tMenuLib::tLock::tLock() {
+  GetMutex().Lock(tQFMutex::WAIT_INFINITE);
+  ++s_LockDepth;
+}
+
+tMenuLib::tLock::~tLock() {
+  --s_LockDepth;
+  GetMutex().Unlock();
+}
+
+bool tMenuLib::IsLockHeld() { return s_LockDepth > 0; }
+
+int32_t tMenuLib::m_sGridSize = 30;
+bool tMenuLib::m_sGridOnOff = true;
 
 tMenuLib::tMenuLib()
     : m_TexelSize(1.0f),

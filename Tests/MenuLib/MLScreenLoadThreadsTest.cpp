@@ -1,0 +1,85 @@
+// The screen set read on a loading thread through the custom loader while
+// the main thread keeps running the menu's frames and looks up what the
+// loads make.  Threads are ordered by flags they wait on, never by sleeping.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MLXMLTestSupport.h"
+#include "MenuLib/MLBaseControl.h"
+#include "MenuLib/MLScreen.h"
+#include "MenuLib/MLStyle.h"
+#include "MenuLib/MLXML.h"
+#include "MenuLib/MenuLib.h"
+#include "QFAsset/QFAssetPool.h"
+
+namespace {
+
+class MLScreenLoadThreads : public MLXMLFixture {};
+
+constexpr int32_t NUM_SCREENS = 20;
+constexpr int32_t NUM_CONTROLS = 50;
+
+struct tHandshake {
+  std::atomic<bool> m_Started{false};
+  std::atomic<int32_t> m_Frames{0};
+};
+
+TEST_F(MLScreenLoadThreads, TheSetLoadsWhileTheMainThreadRunsFrames) {
+  for (int32_t s = 0; s < NUM_SCREENS; ++s) {
+    std::string Text = "<MenuLib><basectrl Id='croot' Style='s'>";
+    for (int32_t c = 0; c < NUM_CONTROLS; ++c) Text += "<basectrl Id='c" + std::to_string(c) + "' Style='s'/>";
+    Write("Screens/set" + std::to_string(s) + ".xml", Text + "</basectrl></MenuLib>");
+  }
+  tQFAssetGroup* pGroup = tQFAssetPool::GetGroup(GroupPath().c_str());
+  tHandshake Handshake;
+  // The first file the loading thread reads waits for one frame of the main
+  // thread, so the two certainly overlap.
+  tMLXML::SetLoadPollFn(
+      [](int32_t, void* pData) {
+        tHandshake& rHandshake = *static_cast<tHandshake*>(pData);
+        if (!rHandshake.m_Started.exchange(true))
+          while (rHandshake.m_Frames.load() == 0) std::this_thread::yield();
+        return true;
+      },
+      &Handshake);
+  std::vector<tMLScreen*> Loaded(NUM_SCREENS, nullptr);
+  std::atomic<bool> Done{false};
+  std::thread Loader([&] {
+    for (int32_t s = 0; s < NUM_SCREENS; ++s) {
+      const std::string Name = "set" + std::to_string(s);
+      tLMCustomLoadParams Params{nullptr, Name.c_str(), pGroup, nullptr, nullptr, 0, false};
+      if (tMLScreen::LMLoadFn(Params) == LM_RESULT_LOADED) Loaded[s] = static_cast<tMLScreen*>(Params.m_pData);
+    }
+    Done = true;
+  });
+
+  while (!Handshake.m_Started.load()) std::this_thread::yield();
+  for (int32_t Frame = 0; !Done.load(); ++Frame) {
+    m_pLib->Update(16.0f);
+    {
+      tMenuLib::tLock Lock;
+      const std::string Screen = GroupPath() + "/set" + std::to_string(Frame % NUM_SCREENS);
+      const std::string Control = Screen + "/c" + std::to_string(Frame % NUM_CONTROLS);
+      if (tMLBaseControl* pCtrl = tMLBaseControl::Find(Control.c_str(), false)) pCtrl->DecRef();
+      if (tMLStyle* pStyle = tMLStyle::Find((GroupPath() + "/s").c_str(), false)) pStyle->DecRef();
+    }
+    Handshake.m_Frames.fetch_add(1);
+  }
+  Loader.join();
+  EXPECT_GT(Handshake.m_Frames.load(), 0);
+  for (int32_t s = 0; s < NUM_SCREENS; ++s) {
+    SCOPED_TRACE(s);
+    ASSERT_NE(Loaded[s], nullptr);
+    EXPECT_TRUE(Loaded[s]->IsLoaded());
+    EXPECT_TRUE(HasControl("set" + std::to_string(s), "c" + std::to_string(NUM_CONTROLS - 1)));
+  }
+  ExpectReports({});
+  for (tMLScreen* pScreen : Loaded)
+    if (pScreen) pScreen->Release();
+}
+
+}  // namespace
