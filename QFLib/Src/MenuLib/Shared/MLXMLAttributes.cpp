@@ -13,7 +13,6 @@
 #include "MenuLib/MLXML.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFDebug/QFDebug.h"
-#include "QFText/QFText.h"
 
 namespace {
 
@@ -22,12 +21,6 @@ constexpr const char* EDIT_PREFIX = "[Edit]";
 constexpr int32_t EDIT_PREFIX_LENGTH = 6;
 constexpr int32_t MIN_EDIT_LENGTH = 1;
 constexpr int32_t MAX_EDIT_LENGTH = 255;
-// A text reference of the console-requirement table.
-constexpr const char* TRC_PREFIX = "TRC:";
-constexpr int32_t TRC_PREFIX_LENGTH = 4;
-// Controls whose untranslated text is not reported.
-constexpr const char* NOASSERT_PREFIX = "NoAssert";
-constexpr int32_t NOASSERT_PREFIX_LENGTH = 8;
 // The data type whose editable text keeps room for the edit.
 constexpr const char* STRING_DATA_TYPE = "string";
 
@@ -331,37 +324,6 @@ void BindData(tMLXML& rXML, tMLBaseControl* pCtrl, const char* pData) {
   pCtrl->SetVariable(pVar, pDS);
 }
 
-// A text and its id: a message of a text table, or the value itself with
-// no id.
-struct tTextReference {
-  const char* m_pText;
-  uint16_t m_ID;
-};
-
-tTextReference FindTextReference(tMLXML& rXML, tMLBaseControl* pCtrl, const char* pValue, bool bMain, bool bHasData) {
-  tTextReference Ref = {pValue, tMLBaseControl::NO_TEXT_ID};
-  const char* pID = pValue;
-  tQFText* pTable;
-  if (StartsWith(pValue, TRC_PREFIX, TRC_PREFIX_LENGTH)) {
-    pID = pValue + TRC_PREFIX_LENGTH;
-    pTable = tMLScreen::GetTRCText();
-    pCtrl->SetUsesTRCText(true);
-  } else {
-    pTable = tMLScreen::GetMainText();
-  }
-  const int32_t ID = pTable ? pTable->GetStringID(pID) : -1;
-  if (ID >= 0 && ID < tMLBaseControl::NO_TEXT_ID) {
-    Ref.m_pText = pTable->MessageLookUp(ID);
-    Ref.m_ID = static_cast<uint16_t>(ID);
-    return Ref;
-  }
-  const bool bQuiet = StartsWith(pCtrl->GetName(), NOASSERT_PREFIX, NOASSERT_PREFIX_LENGTH) ||
-                      std::strcmp(pValue, " ") == 0 || bHasData;
-  if (bMain && !bQuiet)
-    QFFAILF("5;String '%s' does not have a translation on line %d of %s", pValue, rXML.GetLineNumber(), rXML.GetPath());
-  return Ref;
-}
-
 void SetTexts(tMLXML& rXML, tMLBaseControl* pCtrl, const char* pText, const char* pSubText, bool bHasData) {
   // "[Edit]N": an empty editable text with room for N characters and the
   // caret; its id stays as it is.
@@ -376,32 +338,31 @@ void SetTexts(tMLXML& rXML, tMLBaseControl* pCtrl, const char* pText, const char
     if (char* p = pCtrl->GetText()) p[0] = 0;
     pText = nullptr;
   }
-  tTextReference Main = {nullptr, tMLBaseControl::NO_TEXT_ID};
-  tTextReference Sub = {nullptr, tMLBaseControl::NO_TEXT_ID};
-  if (pText) Main = FindTextReference(rXML, pCtrl, pText, true, bHasData);
-  if (pSubText) Sub = FindTextReference(rXML, pCtrl, pSubText, false, bHasData);
-  const size_t MainLength = Main.m_pText ? std::strlen(Main.m_pText) : 0;
-  const size_t SubLength = Sub.m_pText ? std::strlen(Sub.m_pText) : 0;
-  if (!Main.m_pText && !Sub.m_pText) return;
+  uint16_t MainID = tMLBaseControl::NO_TEXT_ID, SubID = tMLBaseControl::NO_TEXT_ID;
+  const char* pMain = pText ? rXML.LookUpText(pText, pCtrl, true, bHasData, &MainID) : nullptr;
+  const char* pSub = pSubText ? rXML.LookUpText(pSubText, pCtrl, false, bHasData, &SubID) : nullptr;
+  const size_t MainLength = pMain ? std::strlen(pMain) : 0;
+  const size_t SubLength = pSub ? std::strlen(pSub) : 0;
+  if (!pMain && !pSub) return;
   // Texts longer than a buffer's 16-bit sizes are cut.
   const size_t MaxLength = static_cast<size_t>(INT16_MAX - 1);
-  const size_t MainBytes = Main.m_pText ? (MainLength < MaxLength ? MainLength : MaxLength) : 0;
-  const size_t SubBytes = Sub.m_pText ? (SubLength < MaxLength ? SubLength : MaxLength) : 0;
-  pCtrl->EnsureDataLargeEnough(Main.m_pText ? static_cast<int32_t>(MainBytes + 1) : 0,
-                               Sub.m_pText ? static_cast<int32_t>(SubBytes + 1) : -1, !Main.m_pText, !Sub.m_pText);
-  if (Main.m_pText) {
+  const size_t MainBytes = pMain ? (MainLength < MaxLength ? MainLength : MaxLength) : 0;
+  const size_t SubBytes = pSub ? (SubLength < MaxLength ? SubLength : MaxLength) : 0;
+  pCtrl->EnsureDataLargeEnough(pMain ? static_cast<int32_t>(MainBytes + 1) : 0,
+                               pSub ? static_cast<int32_t>(SubBytes + 1) : -1, !pMain, !pSub);
+  if (pMain) {
     if (char* p = pCtrl->GetText()) {
-      std::memcpy(p, Main.m_pText, MainBytes);
+      std::memcpy(p, pMain, MainBytes);
       p[MainBytes] = 0;
     }
-    pCtrl->SetMainTextID(Main.m_ID, false);
+    pCtrl->SetMainTextID(MainID, false);
   }
-  if (Sub.m_pText) {
+  if (pSub) {
     if (char* p = pCtrl->GetSubText()) {
-      std::memcpy(p, Sub.m_pText, SubBytes);
+      std::memcpy(p, pSub, SubBytes);
       p[SubBytes] = 0;
     }
-    pCtrl->SetSubTextID(Sub.m_ID, false);
+    pCtrl->SetSubTextID(SubID, false);
   }
 }
 
