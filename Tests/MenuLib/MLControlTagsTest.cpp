@@ -186,6 +186,7 @@ TEST_F(MLControlTags, EachCommonAttributeReachesItsSetterAndClearsItsFromStyleBi
       {"MinWidthIsWidth=\"true\"", [](const C* p) { return (p->m_Flags2 & (1u << 5)) != 0; }, 0},
       {"Visible=\"false\"", [](const C* p) { return !p->GetVisibleIgnoringColumnAndTransition(); }, 0},
       {"Disabled=\"true\"", [](const C* p) { return p->GetDisabled(); }, 0},
+      {"Checked=\"true\"", [](const C* p) { return p->GetChecked(); }, 0},
       {"Editable=\"12\"", [](const C* p) { return p->GetEditLength() == 12; }, 0},
       {"Dragable=\"true\"", [](const C* p) { return (p->m_Flags & (1u << 15)) != 0; }, 0},
       {"VisibleIfCurrent=\"true\"", [](const C* p) { return (p->m_Flags & (1u << 2)) != 0; }, 0},
