@@ -257,6 +257,20 @@ TEST_F(MLControlTags, WidthFromASampleTextIsTheMinimumWidthOfThatText) {
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
+TEST_F(MLControlTags, ASampleTextReplacesACopiedTextWithAReport) {
+  FakeControls_SetMinWidth(77);
+  Load("<basectrl Id=\"src\" Style=\"s\" Text=\" \"/>"
+       "<copyctrl Id=\"copy\" From=\"src\" Width=\"'wide'\"/>"
+       "<copyctrl Id=\"copy\" From=\"src\"/>");
+  ExpectMessage("Text pointer should not be set yet");
+  tMLBaseControl* pCopy = Ctrl("copy");
+  ASSERT_NE(pCopy, nullptr);
+  EXPECT_EQ(pCopy->GetInitialWidth(), 77);
+  EXPECT_EQ(pCopy->GetText(), nullptr) << "the storage is given back after the measure";
+  ASSERT_NE(Ctrl("copy2"), nullptr) << "a second copy of that name is made unique";
+  EXPECT_STREQ(Ctrl("copy2")->GetText(), " ");
+}
+
 // ---------------------------------------------------------------------------
 // Select functions
 // ---------------------------------------------------------------------------
