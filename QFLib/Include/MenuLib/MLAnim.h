@@ -23,6 +23,9 @@ class tMLAnim : public tQFAsset {
   tMLAnim(const char* pName, bool Register);
   ~tMLAnim() override;
   tQFAsset::tType* GetType() const override;
+  // The animation of that path (one reference); with PlaceHolder an empty
+  // one is made when there is none, else null.
+  static tMLAnim* Find(const char* pName, bool PlaceHolder);
   // Applies the animation at Time (0-255) to rTransition, which holds the
   // control's base transition on entry.
   void DoAnim(tMLBaseControl* pCtrl, tMLAnimTransition& rTransition, int32_t Time, uint32_t Parts);

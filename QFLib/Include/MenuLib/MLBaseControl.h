@@ -168,13 +168,36 @@ class tMLBaseControl : public tQFAsset {
 
   // A data type turns a bound variable into the control's text (its objects
   // and registry come with the control's text).
+  //
+  // Registry: a type constructed with a name joins the class-wide table, its
+  // index being its order of registration (what a control keeps in
+  // m_DataType).  Screen descriptions name types; Find turns a name into
+  // that index.
   class tDataType {
    public:
+    // Without a name the object is not registered.
+    explicit tDataType(const char* pName = nullptr, int32_t MinSpaceRequired = 0);
     virtual ~tDataType() {}
     // Regenerates the control's text; true when the text or size changed.
     virtual bool UpdateText(tMLBaseControl* pCtrl) = 0;
+    // The type may be used without a data source.
+    virtual bool AllowNoDataStore() { return false; }
+    // A screen description may leave the data source out.
+    virtual bool AllowNoDataStoreInXMLOnly() { return false; }
+    // Regenerating the text is expensive.
+    virtual bool TextUpdateIsSlow() { return false; }
     // The type of that index; null when there is none.
     static tDataType* GetDataType(int32_t Index);
+    // The index of the registered type of that name (letter case free);
+    // NO_DATA_TYPE when there is none.
+    static int32_t Find(const char* pName);
+
+    const char* m_pName;
+    int32_t m_MinSpaceRequired;
+    // The table: m_NumDataTypes entries in a block of m_MaxDataTypes.
+    static tDataType** m_pDataTypes;
+    static int32_t m_NumDataTypes;
+    static int32_t m_MaxDataTypes;
   };
   class tDTBlank;
   class tDTInteger;
@@ -389,6 +412,17 @@ class tMLBaseControl : public tQFAsset {
   // Stores a text id; with CopyText the text is looked up again.
   void SetMainTextID(uint16_t StringID, bool CopyText);
   void SetSubTextID(uint16_t StringID, bool CopyText);
+  // The text buffer holds a main-text area for Size (negative: the wide
+  // form of 1 - Size bytes) and a sub-text area of SubSize bytes; with Copy
+  // and CopySub the old areas are kept.  Size and SubSize 0 free it.
+  void EnsureDataLargeEnough(int32_t Size, int32_t SubSize, bool Copy, bool CopySub);
+  // The data type of that index (NO_DATA_TYPE: none).
+  void SetDataType(int32_t Index);
+  // The room of an editable text, in characters (0: not editable); a length
+  // outside 1-255 is reported and its low 8 bits are kept.
+  void SetEditLength(int32_t Length);
+  // Kept for the descriptions that name it: a second action is not stored.
+  void SetSecondAction(bool) {}
 
   // --- Asset browser ---
   // The lines Preview shows.

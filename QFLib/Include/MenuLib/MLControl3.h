@@ -5,9 +5,16 @@
 #pragma once
 
 class tMLAnimControlBase;
+class tMLBaseControl;
+class tMLXML;
 
 class tMLControl3 {
  public:
+  // The readers of a description's "control3" element and of a "trigger"
+  // element inside one (attributes read): ParseXML answers the control made,
+  // or pParent when none was made.
+  static tMLBaseControl* ParseXML(tMLXML* pXML, char* pContents, tMLBaseControl* pParent);
+  static void ParseTriggerTag(tMLXML* pXML, char* pContents, tMLBaseControl* pControl3);
   // Makes an animation controller for a 3D control (null when it cannot).
   typedef tMLAnimControlBase* (*tAnimCtrlFactory)();
 

@@ -17,4 +17,7 @@ class tMLKeyboard {
   // The select function of a key: on ACTION_MAINACTION, the key's character
   // (its select parameter) is typed.
   static void Key(tMLBaseControl* pCtrl, tMLBaseControl* pParent, tAction Action, int32_t User, void* pData);
+  // The length of the caret text that an edited text holds besides its
+  // characters (the longer of the two), in characters.
+  static int32_t CaretNameLength();
 };

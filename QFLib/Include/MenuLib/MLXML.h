@@ -226,6 +226,18 @@ class tMLXML {
   // nothing; answers whether it held any data or tag.  Reads iteratively, so
   // any depth of nesting is safe.
   bool SkipBody(const char* pName);
+  // Readers of elements whose controls are not built yet: the current tag's
+  // attributes are dropped and the element pName just opened is read to its
+  // end, building nothing.  DiscardElement leaves the element closed for the
+  // element reader, which then finds its body empty.
+  void DiscardBody(const char* pName) {
+    m_NumAttributes = 0;
+    SkipBody(pName);
+  }
+  void DiscardElement(const char* pName) {
+    DiscardBody(pName);
+    m_AutoClose = true;
+  }
   // The current source's line and path (every report quotes them).
   int32_t GetLineNumber() const;
   const char* GetPath() const;

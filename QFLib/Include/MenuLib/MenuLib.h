@@ -91,6 +91,16 @@ class tMenuLib {
     EVENT_NUMEVENTS = 15,
   };
 
+  // Which control of a tree takes the highlight first (a control's or a
+  // style's default cursor).
+  enum tDefaultCursor : int32_t {
+    DEFCURSOR_NONE = 0,
+    DEFCURSOR_CLICKED = 1,
+    DEFCURSOR_ANY = 2,
+    DEFCURSOR_CHECKED = 3,
+    DEFCURSOR_LOWPRIORITY = 4,
+  };
+
   // Comparison operators of control logic expressions.
   enum tLogic : int32_t {
     LOGIC_NORMAL = 0,

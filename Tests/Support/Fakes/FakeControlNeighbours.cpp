@@ -20,6 +20,7 @@ struct tState {
   bool m_bChanged = false;
   void (*m_pFormattingHook)(tMLBaseControl*) = nullptr;
   uint32_t m_ShortCutButtons[tMenuLib::MAXUSERS] = {};
+  int16_t m_MinWidth = 0;
 };
 
 tState& State() {
@@ -56,6 +57,7 @@ void FakeControls_Reset() {
   r.m_bChanged = false;
   r.m_pFormattingHook = nullptr;
   for (uint32_t& rButtons : r.m_ShortCutButtons) rButtons = 0;
+  r.m_MinWidth = 0;
 }
 
 std::vector<std::string> FakeControls_Log() {
@@ -80,6 +82,8 @@ void FakeControls_SetDataType(bool bExists, bool bChanged) {
   State().m_bDataType = bExists;
   State().m_bChanged = bChanged;
 }
+
+void FakeControls_SetMinWidth(int16_t Width) { State().m_MinWidth = Width; }
 
 void FakeControls_SetFormattingHook(void (*pHook)(tMLBaseControl*)) { State().m_pFormattingHook = pHook; }
 
@@ -194,7 +198,8 @@ void tMLScreen::tShortCut::Scan(tMLBaseControl* pCtrl, int32_t Level) {
 // --- The control's neighbours ---
 tMLBaseControl::tDataType* tMLBaseControl::tDataType::GetDataType(int32_t Index) {
   static tFakeDataType s_Type;
-  return State().m_bDataType && Index != NO_DATA_TYPE ? &s_Type : nullptr;
+  if (State().m_bDataType && Index != NO_DATA_TYPE) return &s_Type;
+  return Index >= 0 && Index < m_NumDataTypes ? m_pDataTypes[Index] : nullptr;
 }
 
 void tMLBaseControl::Initialise() {}
@@ -205,7 +210,10 @@ bool tMLBaseControl::IsPointInside(const tMLCursorInfo&) { return false; }
 
 void tMLBaseControl::TransformCursor(tMLCursorInfo&) {}
 
-int16_t tMLBaseControl::GetMinWidth() { return 0; }
+int16_t tMLBaseControl::GetMinWidth() {
+  Record(std::string("GetMinWidth ") + GetName() + " '" + (GetText() ? GetText() : "") + "'");
+  return State().m_MinWidth;
+}
 
 int16_t tMLBaseControl::GetMinHeight(int16_t) { return 0; }
 

@@ -51,8 +51,12 @@ void FakeControls_SetInitFadeAnswer(int32_t Answer);
 // What every control's FindHighlightableControl answers (null at first).
 void FakeControls_SetFirstHighlightable(tMLBaseControl* pCtrl);
 // With bExists every data-type index other than 255 names a data type whose
-// UpdateText records and answers bChanged.
+// UpdateText records and answers bChanged; without, the registered types
+// answer.
 void FakeControls_SetDataType(bool bExists, bool bChanged);
+// What every control's GetMinWidth answers (0 at first); each call records
+// "GetMinWidth <control> '<its text>'".
+void FakeControls_SetMinWidth(int16_t Width);
 // A function CalculateFormatting calls after recording (null: none), standing
 // for the layout that finds a text's links.
 void FakeControls_SetFormattingHook(void (*pHook)(tMLBaseControl* pCtrl));

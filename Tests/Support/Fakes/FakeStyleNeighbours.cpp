@@ -46,6 +46,12 @@ class tFakeAnimType : public tQFAsset::tType {
   }
 };
 
+// The type record, built on first use.
+tQFAsset::tType& AnimTypeRecord() {
+  static tFakeAnimType s_Type;
+  return s_Type;
+}
+
 }  // namespace
 
 void FakeStyle_Reset() {
@@ -135,9 +141,12 @@ tMLAnim::tMLAnim(const char* pName, bool Register) : tQFAsset(pName) {
 
 tMLAnim::~tMLAnim() {}
 
-tQFAsset::tType* tMLAnim::GetType() const {
-  static tFakeAnimType s_Type;
-  return &s_Type;
+tQFAsset::tType* tMLAnim::GetType() const { return &AnimTypeRecord(); }
+
+tMLAnim* tMLAnim::Find(const char* pName, bool PlaceHolder) {
+  // The pool makes a placeholder only of a type it knows.
+  if (PlaceHolder) tQFAssetPool::RegisterAssetType(AnimTypeRecord());
+  return static_cast<tMLAnim*>(tQFAssetPool::Find(pName, TypeID, PlaceHolder));
 }
 
 void tMLAnim::DoAnim(tMLBaseControl* pCtrl, tMLAnimTransition&, int32_t Time, uint32_t Parts) {

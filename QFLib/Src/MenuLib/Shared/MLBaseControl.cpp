@@ -271,6 +271,12 @@ void tMLBaseControl::SetScrollH(tScrollH Mode) {
   m_HorizOffset = (Mode == SCROLLH_ALLWAYS && m_pStyle) ? static_cast<int16_t>(-m_pStyle->GetInternalWidth(0)) : 0;
 }
 
+void tMLBaseControl::SetEditLength(int32_t Length) {
+  // The length is a byte of the record.
+  QFASSERTL(Length >= 1 && Length <= 255, ASSERT_DEFAULT, "Length out of range");
+  m_EditLength = static_cast<uint8_t>(Length & 0xFF);
+}
+
 void tMLBaseControl::SetScrollV(bool Auto, bool Manual) {
   m_Flags2 &= ~(FLAG2_SCROLLV | FLAG2_SCROLLV_AUTO);
   if (Auto) {
