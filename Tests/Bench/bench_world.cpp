@@ -29,6 +29,7 @@ double Seconds(std::chrono::steady_clock::time_point Since) {
 struct tScene {
   std::vector<tQFWorldNode_List*> m_Nodes;
   std::vector<tQFWorldAPI_BoundingBox*> m_Boxes;
+  std::vector<size_t> m_Parents;  // each node's parent's index (the root's is its own)
   tQFWorldNode_List* m_pRoot = nullptr;
 
   tQFWorldNode_List* Make(int32_t i) {
@@ -45,11 +46,13 @@ struct tScene {
     m_Boxes.push_back(pBox);
     return pNode;
   }
-  void Build(tQFWorldNode_List* pParent, int32_t Level) {
+  void Build(size_t Parent, int32_t Level) {
     for (int32_t i = 0; i < FAN; ++i) {
-      tQFWorldNode_List* pNode = Make(static_cast<int32_t>(m_Nodes.size()));
-      pParent->AddChildAtEnd(pNode);
-      if (Level < 4) Build(pNode, Level + 1);
+      const size_t Index = m_Nodes.size();
+      tQFWorldNode_List* pNode = Make(static_cast<int32_t>(Index));
+      m_Parents.push_back(Parent);
+      m_Nodes[Parent]->AddChildAtEnd(pNode);
+      if (Level < 4) Build(Index, Level + 1);
     }
   }
   ~tScene() {
@@ -72,7 +75,8 @@ int main(int argc, char** argv) {
 
   tScene Scene;
   Scene.m_pRoot = Scene.Make(0);
-  Scene.Build(Scene.m_pRoot, 1);  // 10 + 100 + 1,000 + 10,000 under the root
+  Scene.m_Parents.push_back(0);
+  Scene.Build(0, 1);  // 10 + 100 + 1,000 + 10,000 under the root
   const size_t Count = Scene.m_Nodes.size();
   std::vector<tQFLocator> Locators(Count);
   std::vector<msmatrix> Worlds(Count);
@@ -85,13 +89,16 @@ int main(int argc, char** argv) {
   int32_t Sink = 0;
   auto DirtyLoop = [&] {
     for (size_t i = 0; i < Count; ++i) {
-      Locators[i].CalculateWorld(&Worlds[i], i ? &Worlds[i / FAN] : QFMatrix_GetUnity());
+      Locators[i].CalculateWorld(&Worlds[i], i ? &Worlds[Scene.m_Parents[i]] : QFMatrix_GetUnity());
       Sink += QFCull_BoxInFrustum(&Worlds[i], &Boxes[i], 1);
     }
   };
   auto CleanLoop = [&] {
     for (size_t i = 0; i < Count; ++i) Sink += QFCull_BoxInFrustum(&Worlds[i], &Boxes[i], 1);
   };
+  // The nodes are made depth first, so a parent always comes before its
+  // children and the flat loop's matrices are the pass's world matrices: both
+  // test the same boxes in the same places and get the same results.
   // Each is timed on its second run, after one that brings its data into the
   // caches (the other three each evict much of it); the dirty pass's marking
   // is its set-up, timed apart from it.
@@ -118,6 +125,14 @@ int main(int argc, char** argv) {
               Best[1] * 1e3, Best[0] / Best[1]);
   std::printf("  no node dirty:    %.3f ms, flat loop %.3f ms, ratio %.2f (target <= 1.5)\n", Best[2] * 1e3,
               Best[3] * 1e3, Best[2] / Best[3]);
-  std::printf("  (checksum %d)\n", Sink);
+  // The same results from both: the pass's last visibilities against one more
+  // run of the flat loop.
+  int32_t PassResults = 0, FlatResults = 0;
+  for (size_t i = 0; i < Count; ++i) {
+    PassResults += Scene.m_Nodes[i]->GetVisibility();
+    FlatResults += QFCull_BoxInFrustum(&Worlds[i], &Boxes[i], 1);
+  }
+  std::printf("  (checksum %d; results: pass %d, flat loop %d%s)\n", Sink, PassResults, FlatResults,
+              PassResults == FlatResults ? "" : ", DIFFERENT");
   return 0;
 }
