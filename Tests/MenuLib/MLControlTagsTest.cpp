@@ -461,6 +461,26 @@ TEST_F(MLControlTags, ControlsBuildATreeAndTheRootIsTheFirstCrootOrCscreen) {
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
+// Children are attached at the end of their parent in the order they are
+// read, whatever came between (grandchildren, a control named again, which
+// moves to the end), and a long run of siblings keeps its order.
+TEST_F(MLControlTags, ChildrenKeepTheOrderTheyAreReadIn) {
+  std::string Many;
+  std::vector<std::string> ManyNames;
+  for (int i = 0; i < 300; ++i) {
+    ManyNames.push_back("m" + std::to_string(i));
+    Many += "<basectrl Id=\"" + ManyNames.back() + "\" Style=\"s\"/>";
+  }
+  LoadFile(
+      "<MenuLib><basectrl Id=\"croot\" Style=\"s\"><basectrl Id=\"a\" Style=\"s\"/>"
+      "<basectrl Id=\"b\" Style=\"s\"><basectrl Id=\"b1\" Style=\"s\"/><basectrl Id=\"b2\" Style=\"s\"/></basectrl>"
+      "<basectrl Id=\"c\" Style=\"s\"/><basectrl Id=\"a\" Style=\"s\"/><basectrl Id=\"d\" Style=\"s\">" +
+      Many + "</basectrl></basectrl></MenuLib>");
+  EXPECT_EQ(Children(Ctrl("croot")), (std::vector<std::string>{"b", "c", "a", "d"}));
+  EXPECT_EQ(Children(Ctrl("b")), (std::vector<std::string>{"b1", "b2"}));
+  EXPECT_EQ(Children(Ctrl("d")), ManyNames);
+}
+
 TEST_F(MLControlTags, ReadingAScreenAgainSetsUpTheSameControls) {
   Load("<basectrl Id=\"c\" Style=\"s\" Width=\"40\" SelectParam=\"3\"/>");
   tMLBaseControl* pFirst = Ctrl("c");

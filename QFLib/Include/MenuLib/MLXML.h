@@ -344,6 +344,11 @@ class tMLXML {
   char* m_pValues[MAXATTRIBUTES];
   // The enclosing control of top-level controls (Load's pParent).
   tMLBaseControl* m_pParent;
+  // The last child of the control whose body is being read (null when not
+  // known): a childless control made for that body is attached after it,
+  // which puts it at the end of the children as attaching it inside does,
+  // without a walk along every sibling made before it.
+  tMLBaseControl* m_pAttachAfter;
 
   // --- Class-wide state (one outermost load at a time) ---
   static tMLScreen* m_pScreen;

@@ -450,7 +450,8 @@ tMLXML::tMLXML()
       m_AutoClose(false),
       m_pAttributes{},
       m_pValues{},
-      m_pParent(nullptr) {
+      m_pParent(nullptr),
+      m_pAttachAfter(nullptr) {
   tQFMutex& rMutex = GetMutex();
   rMutex.Lock(tQFMutex::WAIT_INFINITE);
   if (m_Level == 0) ClaimBuffer(PARAMETERBUFFERSIZE);

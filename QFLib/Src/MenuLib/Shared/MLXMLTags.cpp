@@ -303,8 +303,16 @@ bool tMLXML::ParseTagForControls(char* pTag, char* pContents, tMLBaseControl* pP
   char* pChildContents = nullptr;
   char* pToken = Parse(&pChildContents, Names[0]);
   // Attached after its own attributes and before its children.
-  if (pCtrl && Kind != TAG_REPEAT && pParent) pCtrl->AddControlInside(pParent);
+  if (pCtrl && Kind != TAG_REPEAT && pParent) {
+    tMLBaseControl* pAfter = m_pAttachAfter;
+    if (pAfter && pAfter != pCtrl && !pCtrl->GetChild() && pAfter->GetParent() == pParent && !pAfter->GetNext())
+      pCtrl->AddControlAfter(pAfter);
+    else
+      pCtrl->AddControlInside(pParent);
+  }
   tMLBaseControl* pEnclosing = pCtrl ? pCtrl : pParent;
+  // The enclosing control's last child, followed as its children are read.
+  tMLBaseControl* pLastChild = nullptr;
 
   EmptyTextBuffer();
   int32_t Level = 0;
@@ -319,6 +327,11 @@ bool tMLXML::ParseTagForControls(char* pTag, char* pContents, tMLBaseControl* pP
     } else if (!m_pParsingTemplate) {
       CopyName(Names[Level], pToken);
       ReadAttributes(&pChildContents);
+      if (pEnclosing) {
+        if (!pLastChild || pLastChild->GetParent() != pEnclosing) pLastChild = pEnclosing->GetChild();
+        while (pLastChild && pLastChild->GetNext()) pLastChild = pLastChild->GetNext();
+      }
+      m_pAttachAfter = pLastChild;
       if (!ParseTagForControls(Names[Level], pChildContents, pEnclosing)) {
         if (pCtrl) {
           QFFAILF("1;%s tag not supported inside a control (%s) at line %d of %s. The %s will have been ignored!",
