@@ -2,6 +2,7 @@
 // conversion, mesh display lists, drawing and the model's per-frame work.
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -508,6 +509,41 @@ TEST_F(MeshPlot, ASkinnedMeshWithoutASkinBlockDrawsItsBindPoseInModelSpace) {
     for (int32_t c = 0; c < 4; ++c) EXPECT_EQ(View.m[r][c], m_Camera.MSCamera.ViewMatrix.m[r][c]);
 }
 
+TEST_F(MeshPlot, InstancesDrawEachPassFromTheFirstRecordWithTheirColours) {
+  // Three instances: a translation and a colour each.
+  std::string Head = "  s32 3 3\n  s8 0 4 -128\n  u8 1\n" + Floats({0, 200, 0, 1, 200, 0, 2, 200, 0}) +
+                     "  u8 1\n  u32 0xFF8000FF 0x00FF00FF 0x0000FFFF\n";
+  const std::string Rest = Header(7);
+  Head += Rest.substr(Rest.find('\n') + 1);
+  ASSERT_TRUE(Load(Material() + Asset("i", 7, Head) + DataChunkWith(1, 0, 3, {1}, 12, Records({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}})) +
+                   LODChunk(1, 10.0f, "", {1}) + MeshChunk(1, MeshOver(1, 3, Triangles(1, 3))) + BoundsChunk()));
+  tWIIModel* p = Model("i");
+  ASSERT_TRUE(p->GetModelFlags() & tQFModel::MULTIPLEINSTANCE);
+  tWIIMaterial* pMaterial = static_cast<tWIIMaterial*>(MeshOf("i")->GetMaterial());
+  TestMaterial_SetPasses(*pMaterial, {tTEV(), tTEV()});
+  Rec().Clear();
+  MeshOf("i")->Plot(p);
+  ASSERT_EQ(Rec().draws.size(), 6u);
+  // Each pass walks the records from the first: translations 0, 1, 2 twice.
+  for (size_t d = 0; d < 6; ++d) EXPECT_FLOAT_EQ(Rec().draws[d].posMtx[0][3] - Rec().draws[0].posMtx[0][3], float(d % 3) * Rec().draws[0].posMtx[0][0]) << d;
+  std::vector<std::string> Colours;
+  for (const std::string& a : Args("GXSetChanMatColor"))
+    if (a == "4, FF8000FF" || a == "4, 00FF00FF" || a == "4, 0000FFFF") Colours.push_back(a);
+  EXPECT_EQ(Colours, (std::vector<std::string>{"4, FF8000FF", "4, 00FF00FF", "4, 0000FFFF", "4, FF8000FF", "4, 00FF00FF",
+                                               "4, 0000FFFF"}));
+}
+
+TEST_F(MeshPlot, NBTNormalsLoadTheViewScaledByAHundredth) {
+  ASSERT_TRUE(LoadModel("c", DataChunkWith(1, 0, 1, {1, 2, 5}, 60, Floats({0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1})),
+                        MeshOver(3, 3, Triangles(3, 0))));
+  msmatrix V = *QFMatrix_GetUnity();
+  V.m[0][0] = 2.0f;
+  Rec().Clear();
+  MeshOf("c")->CalculateNormalMatrix(Model("c"), &V);
+  ASSERT_NE(Rec().Last("GXLoadNrmMtxImm"), nullptr);
+  EXPECT_EQ(Rec().Last("GXLoadNrmMtxImm")->args, "[0.02 0 0 | 0 0.01 0 | 0 0 0.01], 0");
+}
+
 // --- The model ---------------------------------------------------------------------
 TEST_F(ConsoleModel, AlphaZeroOrHiddenIsCulledBeforeAnyBoundsTest) {
   ASSERT_TRUE(LoadModel("c", DataChunk(1, 0, 1, {1}), MeshOver(1, 3, "  s32 1 0\n")));
@@ -637,6 +673,44 @@ TEST_F(ConsoleModel, MorphSlidersApplyOnlyWhenTheyChange) {
   ASSERT_TRUE(LoadModel("d", DataChunk(1, 0, 1, {1}), MeshOver(1, 3, "  s32 1 0\n")));
   EXPECT_EQ(Model("d")->GetMorph(), nullptr);
   EXPECT_TRUE(Asserted("Not a valid delta morph model (d)"));
+}
+
+TEST_F(ConsoleModel, AThirtyThirdMorphChunkIsRefused) {
+  tWIIModel Model("m");
+  std::vector<std::unique_ptr<tData>> Chunks;
+  for (int32_t i = 0; i < 33; ++i) {
+    Chunks.emplace_back(new tData(i + 1, Model));
+    const bool bAdded = Model.AddMorphChunk(Chunks.back().get());
+    EXPECT_EQ(bAdded, i < 32) << i;
+  }
+  EXPECT_TRUE(Asserted("Too many Data Chunks containing morph data in this model."));
+  EXPECT_FALSE(Model.AddMorphChunk(Chunks[0].get()));
+  for (auto& p : Chunks) Model.RemoveMorphChunk(p.get());
+}
+
+TEST_F(ConsoleModel, SetAlphaPassesOverMeshesWithoutEffects) {
+  Mesh m = MeshOver(1, 3, "  s32 1 0\n");
+  m.m_Material = "bare";
+  ASSERT_TRUE(LoadModel("c", DataChunk(1, 0, 1, {1}), m));
+  tMesh* pMesh = MeshOf("c");
+  ASSERT_NE(pMesh->GetMaterial(), nullptr);
+  ASSERT_EQ(pMesh->GetMaterial()->GetNumEffects(), 0);
+  Model("c")->SetAlpha(128);
+  EXPECT_EQ(pMesh->GetSortBin(), tWIIModel::BIN_OPAQUE);
+  EXPECT_FALSE(pMesh->GetMaterial()->IsTransparent());
+}
+
+TEST_F(VertexData, EveryStreamIsReadAtItsOwnOffset) {
+  // Six streams: the sixth (a texture coordinate) lies 36 bytes in.
+  ASSERT_TRUE(LoadModel("c", DataChunkWith(1, 1, 1, {1, 3, 3, 4, 4, 4}, 44, Floats({1, 2, 3}) + "  u32 0 0\n" +
+                                                                                    Floats({0.5f, 0.5f, 0.25f, 0.25f, 0.75f, 0.125f})),
+                        MeshOver(1, 3, Triangles(1, 0))));
+  tData* d = DataOf("c");
+  ASSERT_NE(d, nullptr);
+  const float* pUV = reinterpret_cast<const float*>(d->GetStreamData(5));
+  ASSERT_NE(pUV, nullptr);
+  EXPECT_EQ(pUV[0], 0.75f);
+  EXPECT_EQ(pUV[1], 0.125f);
 }
 
 TEST_F(ConsoleModel, NearestLightIDIsObsolete) {

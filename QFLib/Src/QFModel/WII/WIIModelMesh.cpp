@@ -802,12 +802,15 @@ void tWIIModel::tMesh::PlotInstances(tWIIModel* pModel) {
         }
         pMaterial->ApplyPass(p, static_cast<uint32_t>(GetBiasZ()), pModel, &View, bShadows);
         if (Offset[tQFModel::INSTANCED_COLOUR] >= 0) {
-          const uint8_t* pColour = pRecord + Offset[tQFModel::INSTANCED_COLOUR];
+          // The instance block holds each colour as a word, red in its top byte.
+          uint32_t Word;
+          std::memcpy(&Word, pRecord + Offset[tQFModel::INSTANCED_COLOUR], sizeof(Word));
           const uint32_t Diffuse = pMaterial->GetDiffuseColour(pMaterial->GetPass(p), pModel, false);
-          const uint8_t Base[4] = {static_cast<uint8_t>(Diffuse >> 24), static_cast<uint8_t>(Diffuse >> 16),
-                                   static_cast<uint8_t>(Diffuse >> 8), static_cast<uint8_t>(Diffuse)};
           uint8_t Out[4];
-          for (int32_t c = 0; c < 4; ++c) Out[c] = static_cast<uint8_t>(Base[c] * pColour[c] / 255);
+          for (int32_t c = 0; c < 4; ++c) {
+            const int32_t Shift = 24 - 8 * c;
+            Out[c] = static_cast<uint8_t>(((Diffuse >> Shift) & 0xFFu) * ((Word >> Shift) & 0xFFu) / 255u);
+          }
           tTEV::SendChanMatColor(GX_COLOR0A0, GXColor{Out[0], Out[1], Out[2], Out[3]});
         }
       } else if (bPicking && Offset[tQFModel::INSTANCED_PICKINGCOL] >= 0) {
