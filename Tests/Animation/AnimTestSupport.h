@@ -28,6 +28,11 @@ class TestModel : public tWIIModel {
   bool GetPreBuiltStack() override { return false; }
   tQFCullResult IsVisible(tQFCullResult, qfcamera*) override { return QFCULL_ONSCREEN; }
   uint32_t Process(qfcamera*, tQFCullResult) override { return 1; }
+  // What the controller poses is recorded by the fake model (the console
+  // model's own alpha and morph store are not exercised here).
+  void SetAlpha(uint8_t Alpha) override { tQFModel::SetAlpha(Alpha); }
+  int32_t GetNumMorphTargets() override { return tQFModel::GetNumMorphTargets(); }
+  void Morph(const float* pWeights) override { tQFModel::Morph(pWeights); }
 };
 
 // A root node with named children, each drawing a model or nothing.

@@ -1,11 +1,13 @@
 // Fuzz target: arbitrary bytes read as a package through a memory path with
-// the model (least console model), skeleton and material types registered;
-// every model the load made then answers its LOD, mesh, material, bounds and
-// weight look-ups, chooses its LOD both ways, is culled and queued into a bin
-// sort that is sorted (drawing nothing), has its instancing read back, is
-// referenced with each reference flag, builds its collision remap and is
-// reset; every skeleton answers its accessors.  Nothing may read outside its
-// buffers, and nothing may be left behind.
+// the console model, skeleton and material types registered, on the graphics
+// layer's recording back end; every model the load made then answers its LOD,
+// mesh, material, bounds and weight look-ups, chooses its LOD both ways, is
+// culled, processed and drawn through the bin sort in the normal, picking and
+// light-buffer modes, has its instancing read back, every vertex stream read
+// and written, its morph sliders and alpha set, is referenced with each
+// reference flag, builds its collision remap and is reset; every skeleton
+// answers its accessors.  Nothing may read outside its buffers, and nothing
+// may be left behind.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -16,10 +18,12 @@
 #include "QFBinSort/QFBinSort.h"
 #include "QFCamera/QFCamera.h"
 #include "QFFile/QFFile.h"
+#include "QFLight/QFLight.h"
 #include "QFMaterial/WIIMaterial.h"
 #include "QFModel/QFSkeleton.h"
 #include "QFModel/WIIModel.h"
 #include "Support/FuzzFileLayer.h"
+#include "Support/GXTestSupport.h"
 #include "Support/TempFolder.h"
 #include "XQMem/XQMem.h"
 
@@ -35,6 +39,8 @@ struct tFixture {
     tWIIMaterial::GetAssetType();
     tWIIModel::GetAssetType();
     tQFSkeleton::GetAssetType();
+    StartRecordingGXOnce();
+    tWIIModel::Initialise();
     QFCamera_Initialise(&m_Camera);
     QFCamera_SetCurrent(nullptr, &m_Camera);
     m_pGroup = tQFAssetPool::CreateGroup("//fuzz", true);
@@ -78,9 +84,41 @@ void Exercise(tWIIModel& rModel, qfcamera* pCamera) {
     pStack[0] = *QFMatrix_GetUnity();
     pStack[0].m[1][3] = 20.0f;
   }
-  const tQFCullResult Result = rModel.IsVisible(QFCULL_ONSCREEN, pCamera);
-  if (Result != QFCULL_CULLED) rModel.Process(pCamera, Result);
-  tQFBinSort::SortMeshList(tQFBinSort::SORT | tQFBinSort::CLEAR);
+  for (int32_t Mode = 0; Mode < 3; ++Mode) {
+    tQFLight Light;
+    tQFModel::SetPickingMode(Mode == 1);
+    if (Mode == 2) {
+      tWIIModel::tMesh::SetLightBufferLight(&Light);
+      tWIIModel::tMesh::SetLightBufferCamera(pCamera);
+    }
+    const tQFCullResult Result = rModel.IsVisible(QFCULL_ONSCREEN, pCamera);
+    if (Result != QFCULL_CULLED) rModel.Process(pCamera, Result);
+    tQFBinSort::SortMeshList(tQFBinSort::SORT | tQFBinSort::CLEAR);
+    tWIIModel::tMesh::SetLightBufferLight(nullptr);
+    tWIIModel::tMesh::SetLightBufferCamera(nullptr);
+  }
+  tQFModel::SetPickingMode(false);
+  HostGXGetRecording()->Clear();
+  for (tQFAsset::tChunk* p = rModel.GetChunks(); p; p = p->Next()) {
+    if (p->GetTypeID() != tQFModel::tData::TypeID) continue;
+    tWIIModel::tData* d = static_cast<tWIIModel::tData*>(p);
+    const float Values[4] = {0.5f, -0.5f, 0.25f, 1.0f};
+    for (int32_t Stream = -1; Stream <= tQFModel::tData::MAX_STREAMS; ++Stream)
+      for (int32_t v : {-1, 0, d->GetNumPoints() - 1, d->GetNumPoints()}) {
+        if (const float* pElement = d->GetVertex(Stream, v)) {
+          volatile float Sink = pElement[0];
+          (void)Sink;
+        }
+        d->SetVertex(Stream, v, Values);
+      }
+  }
+  std::vector<float> Sliders(static_cast<size_t>(rModel.GetNumMorphTargets()) + 1, 0.5f);
+  rModel.Morph(Sliders.data());
+  rModel.ApplyMorph(0);
+  rModel.KeyFrameMorph(0, 1, 0.5f);
+  rModel.ApplyKeyFrameMorph(0);
+  rModel.SetAlpha(128);
+  rModel.SetAlpha(255);
   if (const int8_t* pList = rModel.GetInstancedStreamList()) {
     const int32_t Bytes = rModel.GetMaxInstances() * rModel.GetInstancedStride();
     volatile uint8_t Sum = 0;

@@ -203,7 +203,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     msmatrix Stack;
     for (int k = 0; k < 16; ++k) Stack[k] = F(in);
     const qfvector Centre(F(in), F(in), F(in));
-    FakeGraphics_SetModel(&w.m_Models[i], in.U32(), in.U8() & 1 ? &Stack : nullptr, in.U8() & 1 ? &Centre : nullptr);
+    w.m_Models[i].ModifyFlags(0xFFFFFFFFu, in.U32());
+    const bool bStack = in.U8() & 1;
+    const bool bCentre = in.U8() & 1;
+    FakeGraphics_SetModelPose(&w.m_Models[i], bStack ? &Stack : nullptr, bCentre ? &Centre : nullptr);
     w.m_Materials[i].SetFlags(in.U32());
     w.m_Materials[i].SetSpecular(in.U32());
     w.m_Materials[i].SetShininess(F(in));

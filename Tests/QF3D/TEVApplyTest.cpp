@@ -151,7 +151,7 @@ TEST_F(TEVApply, ApplyingAgainSendsOnlyThePerDrawMatrices) {
   Tev.SetReflectionShader(GX_TEXMTX2);
   tWIIModel Model;
   tWIIMaterial Material{"material"};
-  FakeGraphics_SetModel(&Model, 0, QFMatrix_GetUnity());
+  FakeGraphics_SetModelPose(&Model, QFMatrix_GetUnity());
   msmatrix ModelView = *QFMatrix_GetUnity();
 
   Tev.Apply(0, &Model, &Material, &ModelView);
@@ -389,9 +389,9 @@ TEST_F(TEVDepth, AHighBiasWithZeroLowBitsIsNoBias) {
 
 TEST_F(TEVDepth, ModelAndMaterialFlagsSwitchTheDepthTestAndWrites) {
   tWIIModel Always, NoWrite, Both, Plain;
-  FakeGraphics_SetModel(&Always, tWIIModel::PLOTALWAYS);
-  FakeGraphics_SetModel(&NoWrite, tWIIModel::NOZWRITE);
-  FakeGraphics_SetModel(&Both, tWIIModel::PLOTALWAYS | tWIIModel::NOZWRITE);
+  Always.ModifyFlags(0xFFFFFFFFu, tWIIModel::PLOTALWAYS);
+  NoWrite.ModifyFlags(0xFFFFFFFFu, tWIIModel::NOZWRITE);
+  Both.ModifyFlags(0xFFFFFFFFu, tWIIModel::PLOTALWAYS | tWIIModel::NOZWRITE);
   tWIIMaterial NoTest{"notest"}, Other{"other"};
   SetMaterial(NoTest, tQFMaterial::FLAG_NOZTEST, 0, 1.0f);
   SetMaterial(Other, tQFMaterial::FLAG_TRANSFORMUV, 0, 1.0f);
@@ -419,7 +419,7 @@ TEST_F(TEVDepth, ModelAndMaterialFlagsSwitchTheDepthTestAndWrites) {
 
 TEST_F(TEVDepth, TheSameSetUpForAModelDrawnAlwaysIsNotTakenAsUnchanged) {
   tWIIModel Plain, Always;
-  FakeGraphics_SetModel(&Always, tWIIModel::PLOTALWAYS);
+  Always.ModifyFlags(0xFFFFFFFFu, tWIIModel::PLOTALWAYS);
   m_Tev.Apply(0x1234, &Plain);
   Rec().Clear();
   m_Tev.Apply(0x1234, &Always);
@@ -446,7 +446,7 @@ class TEVMatrix : public QF3DFixture {
   tTEV m_Tev;
 
   TEVMatrix() {
-    FakeGraphics_SetModel(&m_Model, 0, QFMatrix_GetUnity());
+    FakeGraphics_SetModelPose(&m_Model, QFMatrix_GetUnity());
     SetMaterial(m_Material, 0, 0xFFFFFFFF, 1.0f);
     m_Light.SetDiffuse(1.0f, 1.0f, 1.0f);
     m_Light.SetSpecular(1.0f, 1.0f, 1.0f);
@@ -515,7 +515,7 @@ TEST_F(TEVMatrix, APositionalLightShinesFromItsPositionToTheModel) {
   const qfvector Centre(0.0f, 0.0f, 3.0f);
   msmatrix Stack = *QFMatrix_GetUnity();
   Stack.m[2][3] = -5.0f;  // the centre is at z = −2 in the world
-  FakeGraphics_SetModel(&m_Model, 0, &Stack, &Centre);
+  FakeGraphics_SetModelPose(&m_Model, &Stack, &Centre);
   UseLight();
   const std::vector<float> M = Specular();
   EXPECT_NEAR(M[0], 7.5f, 1e-5f);

@@ -10,18 +10,6 @@
 
 namespace {
 
-std::string Hex(uint32_t Value) {
-  char Text[16];
-  std::snprintf(Text, sizeof(Text), "0x%08X", Value);
-  return Text;
-}
-
-std::string Float(float Value) {
-  char Text[32];
-  std::snprintf(Text, sizeof(Text), "%.9g", static_cast<double>(Value));
-  return Text;
-}
-
 // The engine's own bitmaps, made once for the program (the material module
 // keeps the specular bitmap once it has found it).
 tWIIBitmap* EngineBitmap(const char* pName) {
@@ -34,47 +22,6 @@ tWIIBitmap* EngineBitmap(const char* pName) {
 }
 
 }  // namespace
-
-std::string TestMaterial_EffectLines(const TestEffect& e) {
-  std::string Text = "  str \"" + e.m_Shader + "\"\n";
-  const int32_t Count = e.m_MapCount != TestEffect::kNameCount ? e.m_MapCount : static_cast<int32_t>(e.m_Maps.size());
-  Text += "  s32 " + std::to_string(Count) + "\n";
-  for (const std::string& Map : e.m_Maps) Text += "  str \"" + Map + "\"\n";
-  for (size_t i = 0; i < 8; ++i) {
-    const std::pair<int32_t, float> b = i < e.m_Blends.size() ? e.m_Blends[i] : std::pair<int32_t, float>{0, 0.0f};
-    Text += "  s32 " + std::to_string(b.first) + "\n  f32 " + Float(b.second) + "\n";
-  }
-  for (size_t i = 0; i < 16; ++i) {
-    if (i < e.m_Streams.size())
-      Text += "  s32 " + std::to_string(e.m_Streams[i].first) + " " + std::to_string(e.m_Streams[i].second) + "\n";
-    else if (i == e.m_Streams.size())
-      Text += "  s32 -128 0\n";
-    else
-      Text += "  s32 0 0\n";
-  }
-  Text += "  f32 0 0 0 0 0 0 0 0\n";
-  return Text;
-}
-
-std::string TestMaterial_Description(const std::string& Name, const TestMaterialRecord& r,
-                                     const std::vector<TestEffect>& Effects) {
-  const int32_t Count = r.m_EffectCount >= 0 ? r.m_EffectCount : static_cast<int32_t>(Effects.size());
-  std::string Text = "set QFAS version=1\nasset MTRL \"" + Name + "\" version=" + std::to_string(r.m_Version) + "\n";
-  Text += "  u32 " + Hex(r.m_Ambient) + " " + Hex(r.m_Diffuse) + " " + Hex(r.m_Specular) + "\n";
-  Text += "  f32 " + Float(r.m_Shininess) + "\n";
-  if (r.m_Version == 4) {
-    Text += "  f32 " + Float(r.m_SpecularPower) + "\n  s32 " + std::to_string(r.m_Cull) + " " + std::to_string(Count) +
-            "\n";
-  } else {
-    Text += "  f32 0 0 0 0\n";
-    if (r.m_Version != 1) Text += "  s32 " + std::to_string(r.m_Cull) + "\n";
-    Text += "  s32 " + std::to_string(Count) + "\n";
-  }
-  for (size_t i = 0; i < Effects.size(); ++i)
-    Text += "chunk EFCT id=" + std::to_string(i + 1) + " version=" + std::to_string(Effects[i].m_Version) + "\n" +
-            TestMaterial_EffectLines(Effects[i]);
-  return Text;
-}
 
 void MaterialTest::SetUp() {
   PackageTest::SetUp();

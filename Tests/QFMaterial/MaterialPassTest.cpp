@@ -182,10 +182,11 @@ TEST_F(MaterialTest, TheBlendTableSetsEachPassBlend) {
   EXPECT_EQ(Tev.GetBlendLogicOp(), GX_LO_SET);
 }
 
-TEST_F(MaterialTest, ApplyPassAddsAtMostThreeLightBufferLookups) {
+TEST_F(MaterialTest, ApplyPassAddsALightBufferLookupPerChosenLight) {
   Bitmap("a");
   tWIIMaterial* p = Load("shadowed", TestMaterialRecord{}, {Effect("TEXTURED", {"a"})});
   ASSERT_NE(p, nullptr);
+  // A model chooses at most two lights.
   tWIIModel Model;
   tQFLight Lights[4];
   std::vector<const tQFLight*> Chosen;
@@ -195,9 +196,9 @@ TEST_F(MaterialTest, ApplyPassAddsAtMostThreeLightBufferLookups) {
   }
   FakeGraphics_SetModelLights(&Model, Chosen);
   p->ApplyPass(0, 0, &Model, nullptr, true);
-  EXPECT_EQ(LastArgs("GXSetNumTevStages"), "4");
-  EXPECT_EQ(LastArgs("GXSetNumTexGens"), "4");
-  EXPECT_EQ(Args("GXSetTexCoordGen2").size(), 4u);
+  EXPECT_EQ(LastArgs("GXSetNumTevStages"), "3");
+  EXPECT_EQ(LastArgs("GXSetNumTexGens"), "3");
+  EXPECT_EQ(Args("GXSetTexCoordGen2").size(), 3u);
   // Without the flag, or with a depth bias, the pass alone.
   Rec().Clear();
   tTEV::SetDirty();

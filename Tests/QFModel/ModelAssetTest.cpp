@@ -354,13 +354,15 @@ TEST_F(ModelBounds, SortKeys) {
     }
     ClearQueue();
   }
-  // SORT_LIGHT: 1 and the nearest light (0 here).
+  // SORT_LIGHT: 1 and the nearest light (none here: -1, with the report
+  // that the question is obsolete).
   tQFModel::tMesh::SetSortType(4, tQFModel::tMesh::SORT_LIGHT);
   pMesh->SetSortBin(4);
   p->Process(&m_Camera, QFCULL_ONSCREEN);
   ASSERT_EQ(Queued().size(), 1u);
   EXPECT_EQ(Queued()[0].m_Low, 1);
-  EXPECT_EQ(Queued()[0].m_High, 0);
+  EXPECT_EQ(Queued()[0].m_High, -1);
+  EXPECT_TRUE(Asserted("Obsolete - this probably doesn't return what you want it to"));
   ClearQueue();
   tQFModel::tMesh::SetSortType(8, 1);
   EXPECT_TRUE(Asserted("Sort bin 8 out of range"));
@@ -487,7 +489,7 @@ TEST_F(ModelAsset, ReferenceChunkRules) {
     uint32_t m_Flags;
     bool m_OwnLOD, m_OwnMesh, m_OwnWeights, m_OwnBounds;
   } Cases[] = {
-      {0x00, false, false, false, false}, {0x01, true, true, true, false}, {0x02, true, true, true, true},
+      {0x00, false, false, false, false}, {0x01, true, true, true, false}, {0x02, true, false, true, true},
       {0x08, true, true, false, false},   {0x10, false, false, false, false}, {0x80, false, false, false, false},
   };
   for (const auto& c : Cases) {
@@ -504,15 +506,16 @@ TEST_F(ModelAsset, ReferenceChunkRules) {
     if (c.m_OwnLOD) {
       tQFModel::tLOD* pLOD = r->GetLOD(0);
       EXPECT_NE(pLOD, pSrc->GetLOD(0));
-      EXPECT_EQ(pLOD->GetMesh(0), r->FindChunk(1, tQFModel::tMesh::TypeID, false));
+      tQFAsset::tChunk* pOwnMesh = r->FindChunk(1, tQFModel::tMesh::TypeID, false);
+      EXPECT_EQ(pLOD->GetMesh(0), pOwnMesh ? pOwnMesh : pSrc->GetLOD(0)->GetMesh(0));
     }
     if (c.m_Flags == 0x02) {
-      // Own data copies marked editable; the non-editable one is reported with the note.
-      tQFAsset::tChunk* d2 = r->FindChunk(2, tQFModel::tData::TypeID, false);
-      ASSERT_NE(d2, nullptr);
-      EXPECT_TRUE(static_cast<tQFModel::tData*>(d2)->IsEditable());
-      EXPECT_TRUE(Asserted("MODIFY_VERTS Specified but the data chunk we are referencing is not editable.", true));
-      EXPECT_TRUE(Asserted("Note: You only need to specify MODIFY_VERTS", true));
+      // The editable chunk is copied; the other is shared (the console copies
+      // only what SetVertex can write).
+      tQFAsset::tChunk* d1 = r->FindChunk(1, tQFModel::tData::TypeID, false);
+      ASSERT_NE(d1, nullptr);
+      EXPECT_TRUE(static_cast<tQFModel::tData*>(d1)->IsEditable());
+      EXPECT_EQ(r->FindChunk(2, tQFModel::tData::TypeID, false), nullptr);
       // Own group records point at own data chunks.
       EXPECT_EQ(r->GetLOD(0)->GetGroupData(0), r->FindChunk(1, tQFModel::tData::TypeID, false));
     }

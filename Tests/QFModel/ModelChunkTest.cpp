@@ -15,7 +15,8 @@ class ModelChunk : public ModelTest {
  protected:
   // A model "c" of one LOD over mesh 1, with the given extra chunks.
   bool LoadWith(const std::string& Chunks, const Mesh& rMesh = Mesh()) {
-    return Load(Asset("c", 5, Header(5)) + LODChunk(1, 1, "", {1}) + MeshChunk(1, rMesh) + BoundsChunk() + Chunks);
+    // Vertex data comes before the meshes that index it.
+    return Load(Asset("c", 5, Header(5)) + Chunks + LODChunk(1, 1, "", {1}) + MeshChunk(1, rMesh) + BoundsChunk());
   }
   tQFModel::tMesh* MeshOf() { return Model("c")->GetLOD(0)->GetMesh(0); }
   template <class T>
@@ -41,7 +42,7 @@ TEST_F(ModelChunk, MeshVersions) {
   v3.m_BiasZ = 5;
   v3.m_BiasSort = 2.5f;
   v3.m_Box = {1, 2, 3, 4, 5, 6};
-  v3.m_Data = {{1, 0, 0, 0}};
+  v3.m_Data = {{1, 0, 2, 0}};
   ASSERT_TRUE(LoadWith(DataChunk(1, 0, 4, {1}), v3));
   EXPECT_EQ(MeshOf()->GetBounds().m_Max.Z, 6.0f);
   EXPECT_EQ(MeshOf()->GetBiasSort(), 2.5f);
@@ -55,7 +56,7 @@ TEST_F(ModelChunk, MeshVersions) {
   EXPECT_EQ(MeshOf()->GetDataID(0).m_Platform, 7);
   Mesh v5 = v3;
   v5.m_Version = 5;
-  v5.m_Data = {{1, 0, 0, 8}};
+  v5.m_Data = {{1, 0, 2, 8}};
   ASSERT_TRUE(LoadWith(DataChunk(1, 0, 4, {1}), v5));
   EXPECT_EQ(MeshOf()->GetDataID(0).m_Platform, 8);
   Mesh v6;
@@ -69,18 +70,19 @@ TEST_F(ModelChunk, DataReferencesAndStrides) {
   // Data chunk 3 named before it is read is the chunk later read.
   Mesh m;
   m.m_Data = {{3, 0, 2, 8}, {4, 0, 1, 8}};
-  ASSERT_TRUE(LoadWith(DataChunk(3, 0, 10, {1, 2}) + DataChunk(4, 0, 10, {4}), m));
+  ASSERT_TRUE(LoadWith(DataChunk(3, 0, 10, {1, 2}) + DataChunk(4, 0, 10, {1, 4}), m));
   EXPECT_EQ(MeshOf()->GetDataID(0).m_pData, ChunkOf<tQFModel::tData>(3));
   EXPECT_EQ(ChunkOf<tQFModel::tData>(3)->GetNumPoints(), 10);
   EXPECT_EQ(MeshOf()->GetNormIndexStride(), 3);
   EXPECT_EQ(MeshOf()->GetNumNormIndices(), 2);
-  // Implied references into chunks of 300 and 70,000 vertices: 2 + 4.
+  // Implied references: the console's lists index every vertex, so such a
+  // mesh is refused.
   Mesh i;
   i.m_Data = {{1, 0, 0, 8}, {2, 0, 0, 8}};
-  ASSERT_TRUE(Load(Asset("c", 5, Header(5)) + DataChunk(1, 0, 300, {1}) + DataChunk(2, 0, 70000, {1}) +
-                   LODChunk(1, 1, "", {1}) + MeshChunk(1, i) + BoundsChunk()));
-  EXPECT_EQ(MeshOf()->GetImpliedIndexStride(), 6);
-  EXPECT_EQ(MeshOf()->GetNumImpliedIndices(), 2);
+  Load(Asset("c", 5, Header(5)) + DataChunk(1, 0, 3, {1}) + DataChunk(2, 0, 3, {1}) + LODChunk(1, 1, "", {1}) +
+       MeshChunk(1, i) + BoundsChunk());
+  EXPECT_TRUE(Asserted("tWIIModel::tMesh::Load - Implied indices are not supported."));
+  EXPECT_TRUE(Refused());
   // A negative index size refuses the mesh.
   Mesh neg;
   neg.m_Data = {{1, 0, 255, 8}};
@@ -89,7 +91,7 @@ TEST_F(ModelChunk, DataReferencesAndStrides) {
 }
 
 TEST_F(ModelChunk, VertexDataAndItsSwapDescription) {
-  ASSERT_TRUE(LoadWith(DataChunk(1, 1, 5, {1, 2, 4}) + DataChunk(2, 0, 5, {3, 0, 5, 6})));
+  ASSERT_TRUE(LoadWith(DataChunk(1, 1, 5, {1, 2, 4}) + DataChunk(2, 0, 5, {3, 5})));
   tQFModel::tData* d = ChunkOf<tQFModel::tData>(1);
   EXPECT_TRUE(d->IsEditable());
   EXPECT_EQ(d->m_NumStreams, 3);
@@ -99,7 +101,7 @@ TEST_F(ModelChunk, VertexDataAndItsSwapDescription) {
   EXPECT_EQ(pMix[1], 32);
   EXPECT_EQ(pMix[2], 0);
   uint8_t Own[tQFModel::tData::MIX_SIZE];
-  EXPECT_EQ(ChunkOf<tQFModel::tData>(2)->GetMix(Own)[0], 1 + 9 + 4);
+  EXPECT_EQ(ChunkOf<tQFModel::tData>(2)->GetMix(Own)[0], 1 + 9);
   // The stream index of an editable model.
   EXPECT_EQ(Model("c")->GetStreamData(tQFModel::tData::DATA_NORMXYZ, 0), d);
   EXPECT_EQ(Model("c")->GetStreamSlot(tQFModel::tData::DATA_UV, 0), 2);
@@ -107,7 +109,7 @@ TEST_F(ModelChunk, VertexDataAndItsSwapDescription) {
   EXPECT_EQ(Model("c")->GetMaxStreamOffset(), 1);
   // Versions and kinds out of range fail the chunk.
   LoadWith(DataChunk(1, 0, 5, {1}, 2));
-  EXPECT_TRUE(Asserted("tQFModel::tData version 2 unknown (code is probably out of date)"));
+  EXPECT_TRUE(Asserted("Failed to read data chunk version 2"));
   EXPECT_TRUE(Refused());
   LoadWith(DataChunk(1, 0, 5, {1, 7}));
   EXPECT_TRUE(Asserted("Stream ID (7) out of range (7)"));
@@ -503,8 +505,8 @@ TEST_F(ModelChunk, FuzzSeedsLoadCleanly) {
     ++Seeds;
   }
   EXPECT_EQ(Seeds, 11);
-  // Only the reference of the full seed reports (MODIFY_VERTS of data that is not editable).
-  EXPECT_EQ(m_Asserts.Count(), ORBIAN_RELEASE_BUILD ? 0 : 1) << m_Asserts.Describe();
+  // No seed reports (a reference with MODIFY_VERTS copies only the editable data).
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
   tQFAssetPool::SetGroup("//seed_full");
   tWIIModel* pArm = Model("arm");
   ASSERT_NE(pArm, nullptr);

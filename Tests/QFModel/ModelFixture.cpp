@@ -42,25 +42,47 @@ std::string Chunk(const char* pType, int32_t ID, int32_t Version, const std::str
 std::string MeshChunk(int32_t ID, const Mesh& rMesh) {
   std::string s = "  str \"" + rMesh.m_Material + "\"\n";
   const int32_t v = rMesh.m_Version;
-  if (v <= 3) s += "  u32 0 8 1\n";
+  if (v <= 3) s += "  u32 0 " + std::to_string(rMesh.m_TotalPoints) + " " + std::to_string(rMesh.m_NumPrims) + "\n";
   if (v == 2 || v == 3) s += Floats(rMesh.m_Box);
   if (v == 3) s += "  s32 " + std::to_string(rMesh.m_BiasZ) + "\n" + Floats({rMesh.m_BiasSort});
+  const std::string Counts =
+      "  u32 0 " + std::to_string(rMesh.m_TotalPoints) + " " + std::to_string(rMesh.m_NumPrims) + "\n";
   if (v >= 4) {
     s += Floats(rMesh.m_Box);
-    s += "  u32 0 8 1\n  s32 " + std::to_string(rMesh.m_BiasZ) + "\n" + Floats({rMesh.m_BiasSort}) + "  s32 2 0\n";
+    s += Counts + "  s32 " + std::to_string(rMesh.m_BiasZ) + "\n" + Floats({rMesh.m_BiasSort}) + "  s32 2 0\n";
   }
   for (size_t i = 0; i < 16; ++i) {
     std::vector<int32_t> d = i < rMesh.m_Data.size() ? rMesh.m_Data[i] : std::vector<int32_t>{0, 0, 0, 0};
     s += "  u32 " + std::to_string(d[0]) + "\n  u16 " + std::to_string(d[1]) + "\n  u8 " + std::to_string(d[2]) + " " +
          std::to_string(d[3]) + "\n";
   }
-  return Chunk("MESH", ID, v, s);
+  return Chunk("MESH", ID, v, s + rMesh.m_Prims);
+}
+
+int32_t RecordSize(const std::vector<int32_t>& Streams) {
+  static const int32_t s_Sizes[7] = {0, 12, 12, 4, 8, 36, 16};
+  int32_t Size = 0;
+  for (int32_t k : Streams)
+    if (k >= 0 && k < 7) Size += s_Sizes[k];
+  return Size;
+}
+
+std::string DataChunkWith(int32_t ID, int32_t Flags, int32_t Points, const std::vector<int32_t>& Streams,
+                          int32_t Stride, const std::string& Records, const std::string& Morph, int32_t WeightID) {
+  std::string s = "  s32 " + std::to_string(Flags) + " " + std::to_string(WeightID) + " " + std::to_string(Stride) + " " +
+                  std::to_string(Points) + "\n  s8";
+  for (size_t i = 0; i < 16; ++i) s += " " + std::to_string(i < Streams.size() ? Streams[i] : -128);
+  return Chunk("DATA", ID, 1, s + "\n" + Records + Morph);
 }
 
 std::string DataChunk(int32_t ID, int32_t Flags, int32_t Points, const std::vector<int32_t>& Streams, int32_t Version) {
-  std::string s = "  s32 " + std::to_string(Flags) + " 0 12 " + std::to_string(Points) + "\n  s8";
+  const int32_t Size = RecordSize(Streams);
+  const int32_t Stride = Size > 0 ? Size : 12;
+  std::string Records;
+  if (Points > 0) Records = "  bytes " + std::string(static_cast<size_t>(Stride) * Points * 2, '0') + "\n";
+  std::string s = "  s32 " + std::to_string(Flags) + " 0 " + std::to_string(Stride) + " " + std::to_string(Points) + "\n  s8";
   for (size_t i = 0; i < 16; ++i) s += " " + std::to_string(i < Streams.size() ? Streams[i] : -128);
-  return Chunk("DATA", ID, Version, s + "\n");
+  return Chunk("DATA", ID, Version, s + "\n" + Records + "  s32 0\n");
 }
 
 std::string LODChunk(int32_t ID, float Distance, const std::string& Skeleton, const std::vector<int32_t>& Meshes,

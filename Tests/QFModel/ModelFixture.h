@@ -39,11 +39,24 @@ struct Mesh {
   float m_BiasSort = 0.0f;
   std::vector<std::vector<int32_t>> m_Data;  // (id, offset, index size, platform)
   int32_t m_Version = 5;
+  // Counts and the console's primitive stream (default: one empty list of
+  // triangles).
+  int32_t m_TotalPoints = 8;
+  int32_t m_NumPrims = 1;
+  std::string m_Prims = "  s32 1 0\n";
 };
 std::string MeshChunk(int32_t ID, const Mesh& rMesh);
-// A data chunk (flags, weights id, stride, points, streams up to 16).
+// A data chunk (flags, weights id, stride, points, streams up to 16) with
+// zero records of the streams' size and no morph groups.
 std::string DataChunk(int32_t ID, int32_t Flags, int32_t Points, const std::vector<int32_t>& Streams,
                       int32_t Version = 1);
+// A data chunk with its records (Stride bytes each, one "f32" or "u32" line
+// a vertex, say) and morph block lines given; the weight id as named.
+std::string DataChunkWith(int32_t ID, int32_t Flags, int32_t Points, const std::vector<int32_t>& Streams,
+                          int32_t Stride, const std::string& Records, const std::string& Morph = "  s32 0\n",
+                          int32_t WeightID = 0);
+// The bytes of a record of those streams as the file holds them.
+int32_t RecordSize(const std::vector<int32_t>& Streams);
 // A LOD chunk of version 2: distance, skeleton, meshes, groups.
 std::string LODChunk(int32_t ID, float Distance, const std::string& Skeleton, const std::vector<int32_t>& Meshes,
                      int32_t Groups = 0, const std::vector<std::vector<int32_t>>& Records = {});

@@ -115,6 +115,8 @@ class tWIIMaterial : public tQFMaterial {
   static void AddSpecularTexLookup(tTEV* pTEV, uint32_t ColourArg, uint32_t OutputReg);
   int32_t GetLoadedBlendType() const { return m_LoadedBlendType; }
   bool GetOverrideAlpha() const { return m_bOverrideAlpha; }
+  // Set by a model's alpha override.
+  void SetOverrideAlpha(bool bOverride) { m_bOverrideAlpha = bOverride; }
 
   // The pass record: the shader kinds and the scripted shaders fill it.
   tPasses m_WII;

@@ -305,6 +305,9 @@ class tQFModel : public tQFAssetReferenceable, public tQFWorldProcessAPI, public
     virtual void ChangeMaterial(tQFMaterial* pMaterial) { m_pMaterial = pMaterial; }
     virtual int32_t GetInfo() { return 0; }
     virtual bool IsShadow() { return false; }
+    // False for a mesh the console cannot draw (no list, or data that is
+    // empty or refused): it is never queued.
+    virtual bool IsDrawable() const { return true; }
 
     tQFMaterial* GetMaterial() const { return m_pMaterial; }
     void SetMaterial(tQFMaterial* pMaterial) { m_pMaterial = pMaterial; }
@@ -363,6 +366,11 @@ class tQFModel : public tQFAssetReferenceable, public tQFWorldProcessAPI, public
     int8_t m_ImpliedIndexStride;
     bool m_Visible;
     int32_t m_SortBin;
+
+   protected:
+    // Holds a counted reference of pMaterial (taken before the old one is
+    // released) and draws with it.
+    void SetCountedMaterial(tQFMaterial* pMaterial);
 
    private:
     // Releases the counted reference on the material.

@@ -26,9 +26,8 @@ struct tLightRecord {
 
 struct tFakes {
   std::map<const void*, tModelRecord> m_Models;
-  std::map<const void*, std::vector<const tQFLight*>> m_ModelLights;
+  std::map<const void*, std::vector<tQFLight::tLightInfo>> m_ModelLights;
   std::map<const void*, tLightRecord> m_Lights;
-  int32_t m_ShadowQuality = tWIIModel::SHADOW_QUALITY_LOW;
   std::map<std::string, tQFBitmap*> m_Movies;
   std::vector<std::string> m_MoviesAsked;
   std::vector<std::string> m_Events;
@@ -39,7 +38,7 @@ struct tFakes {
     m_Models.clear();
     m_ModelLights.clear();
     m_Lights.clear();
-    m_ShadowQuality = tWIIModel::SHADOW_QUALITY_LOW;
+    tQFModel::SetShadowQuality(tQFModel::SHADOW_QUALITY_LOW);
     m_Movies.clear();
     m_MoviesAsked.clear();
     m_Events.clear();
@@ -67,9 +66,8 @@ bool FakeGraphics_SetBitmapTexture(tWIIBitmap* pBitmap, uint32_t Format, const u
   return TestBitmap_SetTexture(pBitmap, Format, pRGBA, Width, Height, SpriteWidth, SpriteHeight);
 }
 
-void FakeGraphics_SetModel(const tWIIModel* pModel, uint32_t Flags, const msmatrix* pStack, const qfvector* pCentre) {
+void FakeGraphics_SetModelPose(const tWIIModel* pModel, const msmatrix* pStack, const qfvector* pCentre) {
   tModelRecord& r = Fakes().m_Models[static_cast<const tQFModel*>(pModel)];
-  const_cast<tWIIModel*>(pModel)->ModifyFlags(0xFFFFFFFFu, Flags);
   r.m_bHasStack = pStack != nullptr;
   if (pStack) r.m_Stack = *pStack;
   r.m_bHasBound = pCentre != nullptr;
@@ -78,14 +76,19 @@ void FakeGraphics_SetModel(const tWIIModel* pModel, uint32_t Flags, const msmatr
 }
 
 void FakeGraphics_SetModelLights(const tWIIModel* pModel, const std::vector<const tQFLight*>& Lights) {
-  Fakes().m_ModelLights[static_cast<const tQFModel*>(pModel)] = Lights;
+  std::vector<tQFLight::tLightInfo>& rRows = Fakes().m_ModelLights[static_cast<const tQFModel*>(pModel)];
+  rRows.clear();
+  for (const tQFLight* pLight : Lights) rRows.push_back(tQFLight::tLightInfo{const_cast<tQFLight*>(pLight), 0.0f, 1.0f});
+  tQFLight::tLightInfo* Rows[2] = {nullptr, nullptr};
+  for (size_t i = 0; i < rRows.size() && i < 2; ++i) Rows[i] = &rRows[i];
+  const_cast<tWIIModel*>(pModel)->SetLights(static_cast<int32_t>(rRows.size() < 2 ? rRows.size() : 2), Rows);
 }
 
 void FakeGraphics_SetLightBuffer(const tQFLight* pLight, tWIIBitmap* pBuffer, uint32_t TexMtx, int32_t Occluders) {
   Fakes().m_Lights[pLight] = tLightRecord{pBuffer, TexMtx, Occluders};
 }
 
-void FakeGraphics_SetShadowQuality(int32_t Quality) { Fakes().m_ShadowQuality = Quality; }
+void FakeGraphics_SetShadowQuality(int32_t Quality) { tQFModel::SetShadowQuality(Quality); }
 
 void FakeGraphics_SetMovie(const char* pName, tQFBitmap* pBitmap) { Fakes().m_Movies[pName] = pBitmap; }
 
@@ -98,20 +101,6 @@ void FakeGraphics_ClearEvents() { Fakes().m_Events.clear(); }
 // ---------------------------------------------------------------------------
 // The neighbours' members
 // ---------------------------------------------------------------------------
-int32_t tWIIModel::GetNumLights() const {
-  auto It = Fakes().m_ModelLights.find(static_cast<const tQFModel*>(this));
-  return It == Fakes().m_ModelLights.end() ? 0 : static_cast<int32_t>(It->second.size());
-}
-
-const tQFLight* tWIIModel::GetLight(int32_t Index) const {
-  auto It = Fakes().m_ModelLights.find(static_cast<const tQFModel*>(this));
-  if (It == Fakes().m_ModelLights.end() || Index < 0 || Index >= static_cast<int32_t>(It->second.size())) return nullptr;
-  return It->second[static_cast<size_t>(Index)];
-}
-
-int32_t tWIIModel::GetShadowQuality() { return Fakes().m_ShadowQuality; }
-
-
 msmatrix* tQFModel::GetMatrixStack() {
   auto It = Fakes().m_Models.find(this);
   return It != Fakes().m_Models.end() && It->second.m_bHasStack ? &It->second.m_Stack : nullptr;

@@ -1,13 +1,14 @@
-// Recording fakes of the portable model, the console model's chosen lights,
-// the model scene, the lights' shadow buffers and the movie streams that play
-// into bitmaps (links in place of the placeholders QFModelPlaceholder.cpp,
-// WIIModelLightsPlaceholder.cpp, QFLightBufferPlaceholder.cpp and
-// QFFMVAddStreamPlaceholder.cpp), with the test bitmaps (real ones,
-// Support/TestBitmaps.h) under the names the suites know.
+// Recording fakes of the portable model's pose and bounds, the model scene,
+// the lights' shadow buffers and the movie streams that play into bitmaps
+// (links in place of the placeholders QFModelPlaceholder.cpp,
+// QFLightBufferPlaceholder.cpp and QFFMVAddStreamPlaceholder.cpp), with the
+// test bitmaps (real ones, Support/TestBitmaps.h) under the names the suites
+// know, and the lights a real console model has chosen.
 //
 //   FakeGraphics_Reset();                        // nothing registered or recorded
 //   tWIIModel Model;
-//   FakeGraphics_SetModel(&Model, tWIIModel::PLOTALWAYS);
+//   Model.ModifyFlags(0, tWIIModel::PLOTALWAYS);
+//   FakeGraphics_SetModelPose(&Model, QFMatrix_GetUnity());
 //   tWIIBitmap* pBitmap = FakeGraphics_NewBitmap("tex", nullptr);   // a small white texture
 //   FakeGraphics_SetBitmapTexture(pBitmap, GX_TF_RGB5A3, Rgba, 16, 16);  // or a texture of its own
 //   ...
@@ -41,15 +42,17 @@ bool FakeGraphics_SetBitmapTexture(tWIIBitmap* pBitmap, uint32_t Format, const u
 void FakeGraphics_SetBitmapSize(tWIIBitmap* pBitmap, int32_t Width, int32_t Height, int32_t SpriteWidth,
                                 int32_t SpriteHeight, uint8_t BitmapType);
 
-// A model's console flags (set through tWIIModel::ModifyFlags), matrix stack (null: none) and bound centre (the
-// model has bounds only when pCentre is given).  Unregistered models have
-// flags 0, no stack and no bounds.
-void FakeGraphics_SetModel(const tWIIModel* pModel, uint32_t Flags, const msmatrix* pStack = nullptr,
-                           const qfvector* pCentre = nullptr);
+// A model's matrix stack (null: none) and bound centre (the model has bounds
+// only when pCentre is given).  Unregistered models have no stack and no
+// bounds.
+void FakeGraphics_SetModelPose(const tWIIModel* pModel, const msmatrix* pStack = nullptr,
+                               const qfvector* pCentre = nullptr);
 
-// The lights chosen for a model (none when unregistered), a light's shadow
-// buffer, texture-matrix register and occluder count (none, GX_IDENTITY and
-// 0 when unregistered), and the shadow quality (LOW after a reset).
+// The lights a console model has chosen (at most two, through
+// tWIIModel::SetLights, rows kept here until the next reset), a light's
+// shadow buffer, texture-matrix register and occluder count (none,
+// GX_IDENTITY and 0 when unregistered), and the engine-wide shadow quality
+// (LOW after a reset).
 void FakeGraphics_SetModelLights(const tWIIModel* pModel, const std::vector<const tQFLight*>& Lights);
 void FakeGraphics_SetLightBuffer(const tQFLight* pLight, tWIIBitmap* pBuffer, uint32_t TexMtx, int32_t Occluders);
 void FakeGraphics_SetShadowQuality(int32_t Quality);

@@ -595,7 +595,7 @@ tQFCullResult tQFModel::IsVisible(tQFCullResult, qfcamera*) {
 
 void tQFModel::QueueMesh(tMesh* pMesh, float Distance) {
   tQFMaterial* pMaterial = pMesh->m_pMaterial;
-  if (!pMaterial || !pMesh->m_Visible || pMaterial->GetHidden()) return;
+  if (!pMaterial || !pMesh->m_Visible || pMaterial->GetHidden() || !pMesh->IsDrawable()) return;
   const int32_t Bin = pMesh->m_SortBin;
   int32_t Low = 0, High = 0;
   switch (pMesh->GetSortType()) {

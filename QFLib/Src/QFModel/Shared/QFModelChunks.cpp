@@ -215,6 +215,13 @@ void tQFModel::tMesh::DropMaterial() {
   m_pCountedMaterial = nullptr;
 }
 
+void tQFModel::tMesh::SetCountedMaterial(tQFMaterial* pMaterial) {
+  if (pMaterial) pMaterial->IncRef();
+  DropMaterial();
+  m_pCountedMaterial = pMaterial;
+  m_pMaterial = pMaterial;
+}
+
 void tQFModel::tMesh::Reset() {
   if (m_bSharedCollision)
     m_pCollision = nullptr;

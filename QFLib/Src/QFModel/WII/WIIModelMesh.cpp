@@ -1,0 +1,944 @@
+// The console mesh: its primitives as a display list of 16-bit indices into
+// the model's vertex buffers (built at load, on any thread, under
+// "DisplayListMutex"), the vertex-format list built at the first draw, and
+// drawing: matrices, lights, each material pass with one list call, picking
+// colours and light-buffer ink.
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "Platform/GD.h"
+#include "Platform/GX.h"
+#include "Platform/MTX.h"
+#include "QF3D/TEV.h"
+#include "QF3D/WIILightManager.h"
+#include "QFAsset/QFAssetFile.h"
+#include "QFCamera/QFCamera.h"
+#include "QFCull/QFCull.h"
+#include "QFDebug/QFDebug.h"
+#include "QFLight/QFLight.h"
+#include "QFMaterial/WIIMaterial.h"
+#include "QFModel/QFSkeleton.h"
+#include "QFModel/WIIModel.h"
+#include "QFModel/Shared/QFModelInternal.h"
+#include "QFScreen/MSScreen.h"
+#include "QFThread/QFMutex.h"
+#include "XQMem/XQMem.h"
+
+namespace {
+constexpr const char* kFile = "WIIModelMesh";
+constexpr int32_t kListClaim = XQMEM_NORMAL | XQMem_Align(32);
+constexpr int32_t kSkinIndexClaim = XQMEM_NORMAL | XQMEM_TOP_DOWN;
+constexpr int32_t kSkinVBClaim = XQMEM_NORMAL | XQMEM_ZERO_FILL | XQMem_Align(32);
+// Bytes a primitive's begin command takes (command, 16-bit count).
+constexpr int64_t kBeginBytes = 3;
+// A mesh's primitives have fewer than 2^16 indices each.
+constexpr int32_t kMaxPrimIndices = 65535;
+
+using tMesh = tWIIModel::tMesh;
+using tData = tWIIModel::tData;
+
+// The console's single current display list is shared by every thread that
+// builds one; made on first use.
+tQFMutex& DisplayListMutex() {
+  static tQFMutex s_Mutex("DisplayListMutex");
+  return s_Mutex;
+}
+
+bool LoadError(const char* pFormat, ...) QFDEBUG_PRINTF_FORMAT(1, 2);
+bool LoadError(const char* pFormat, ...) {
+  char Text[tQFAssetErr::MAX_LENGTH];
+  va_list Args;
+  va_start(Args, pFormat);
+  std::vsnprintf(Text, sizeof(Text), pFormat, Args);
+  va_end(Args);
+  tQFAssetErr::Set(Text);
+  return false;
+}
+
+tWIIModel* ConsoleModel(tQFAsset* pAsset) {
+  return pAsset && pAsset->GetTypeID() == tQFModel::TypeID ? static_cast<tWIIModel*>(pAsset) : nullptr;
+}
+
+tWIIMaterial* ConsoleMaterial(tQFMaterial* pMaterial) { return static_cast<tWIIMaterial*>(pMaterial); }
+
+void CallList(const GDLObj& rList) {
+  if (rList.start && rList.length) GXCallDisplayList(rList.start, rList.length);
+}
+
+// A float as a byte: NaN gives 0, the rest is truncated and clamped.
+uint8_t ToByte(float f) {
+  if (!(f > 0.0f)) return 0;
+  if (f >= 255.0f) return 255;
+  return static_cast<uint8_t>(f);
+}
+
+void LoadPosition(const msmatrix& rView) {
+  GXLoadPosMtxImm(rView.m, GX_PNMTX0);
+  GXSetCurrentMtx(GX_PNMTX0);
+}
+}  // namespace
+
+tQFLight* tWIIModel::tMesh::s_pLightBufferLight = nullptr;
+qfcamera* tWIIModel::tMesh::s_pLightBufferCamera = nullptr;
+
+tQFAsset::tChunk::tType& tWIIModel::tMesh::ChunkType() {
+  class tChunkType : public tQFAsset::tChunk::tType {
+   public:
+    tChunkType() : tQFAsset::tChunk::tType(tQFModel::tMesh::TypeID, "Mesh") {}
+    tQFAsset::tChunk* DoCreate(int32_t LocalID, tQFAsset& rParent) override {
+      return new (XQMEM_NORMAL, __LINE__, kFile) tWIIModel::tMesh(LocalID, rParent);
+    }
+  };
+  static tChunkType s_Type;
+  return s_Type;
+}
+
+tWIIModel::tMesh::tMesh(int32_t UniqueID, tQFAsset& rParent)
+    : tQFModel::tMesh(UniqueID, rParent),
+      m_pSkinIndices(nullptr),
+      m_pSkinData(nullptr),
+      m_pSkinVB(nullptr),
+      m_pMorphLOD(nullptr),
+      m_bSharedList(false),
+      m_bOwnSkinData(false),
+      m_bOwnMorphLOD(false),
+      m_pSourceMesh(nullptr) {
+  std::memset(&m_FormatDL, 0, sizeof(m_FormatDL));
+  std::memset(&m_DisplayList, 0, sizeof(m_DisplayList));
+  m_bOwnSkinVB = false;
+  tMesh::Reset();
+}
+
+tWIIModel::tMesh::~tMesh() { tMesh::Reset(); }
+
+void tWIIModel::tMesh::FreeLists() {
+  QFModel_Free(m_FormatDL.start);
+  std::memset(&m_FormatDL, 0, sizeof(m_FormatDL));
+  if (!m_bSharedList) {
+    QFModel_Free(m_DisplayList.start);
+    QFModel_Free(m_pSkinIndices);
+  }
+  std::memset(&m_DisplayList, 0, sizeof(m_DisplayList));
+  m_pSkinIndices = nullptr;
+  m_bSharedList = false;
+}
+
+void tWIIModel::tMesh::Reset() {
+  FreeLists();
+  if (m_bOwnSkinData && m_pSkinData) m_pSkinData->Release();
+  if (m_bOwnSkinVB) QFModel_Free(m_pSkinVB);
+  if (m_bOwnMorphLOD) QFModel_Free(m_pMorphLOD);
+  m_pSkinData = nullptr;
+  m_pSkinVB = nullptr;
+  m_pMorphLOD = nullptr;
+  m_bOwnSkinData = m_bOwnSkinVB = m_bOwnMorphLOD = false;
+  m_pWeightChunk = nullptr;
+  m_Skinned = m_EverSkinned = false;
+  m_MaxCoordValue = 0.0f;
+  m_VertexFlags = 0;
+  m_NumSkinPairs = 0;
+  m_pSourceMesh = nullptr;
+  std::memset(m_DLAttribSize, 0, sizeof(m_DLAttribSize));
+  std::memset(m_Precisions, 0, sizeof(m_Precisions));
+  std::memset(m_pAttribData, 0, sizeof(m_pAttribData));
+  std::memset(m_AttribStream, 0, sizeof(m_AttribStream));
+  std::memset(m_pAttrib, 0, sizeof(m_pAttrib));
+  std::memset(m_AttribStride, 0, sizeof(m_AttribStride));
+  for (GXCompType& r : m_AttribFormat) r = GX_U8;
+  std::memset(m_nVertices, 0, sizeof(m_nVertices));
+  tQFModel::tMesh::Reset();
+}
+
+int32_t tWIIModel::tMesh::DoGetSize() {
+  int32_t Size = static_cast<int32_t>(sizeof(*this)) + tXQMem::GetSize(m_FormatDL.start);
+  if (!m_bSharedList) Size += tXQMem::GetSize(m_DisplayList.start) + tXQMem::GetSize(m_pSkinIndices);
+  if (m_bOwnSkinData && m_pSkinData) Size += m_pSkinData->GetSize();
+  if (m_bOwnSkinVB) Size += tXQMem::GetSize(m_pSkinVB);
+  if (m_bOwnMorphLOD) Size += tXQMem::GetSize(m_pMorphLOD);
+  return Size;
+}
+
+bool tWIIModel::tMesh::IsDrawable() const {
+  if (!m_DisplayList.start || !m_DisplayList.length) return false;
+  for (int32_t s = SLOT_POS; s <= SLOT_TEX7; ++s)
+    if (m_VertexFlags & (1u << s))
+      if (!m_pAttrib[s] || !m_pAttribData[s] || !m_pAttribData[s]->IsUsable()) return false;
+  return true;
+}
+
+// --- Load --------------------------------------------------------------------
+bool tWIIModel::tMesh::Load(tQFAssetFile& rFile, int32_t DataSize, int32_t Version) {
+  Reset();
+  if (!tQFModel::tMesh::Load(rFile, DataSize, Version)) return false;
+  tWIIModel* pModel = ConsoleModel(GetParent());
+  if (!pModel) return false;
+  const bool bCollision = (pModel->GetModelFlags() & tQFModel::COLLISION) != 0;
+  if (bCollision) CollisionInit();
+  SetSortBin(m_pMaterial && m_pMaterial->IsTransparent() ? BIN_TRANSPARENT : BIN_OPAQUE);
+  for (int32_t i = 0; i < MAX_DATA_IDS; ++i) {
+    tQFModel::tData* pData = m_DataIDs[i].m_pData;
+    if (!pData || !(m_DataIDs[i].m_Platform & PLATFORM_WII) || pData->GetStreamType(i) != tData::DATA_POSXYZ) continue;
+    m_pWeightChunk = static_cast<tQFModel::tWeight*>(pModel->FindChunk(pData->GetWeightID(), tQFModel::tWeight::TypeID, false));
+    if (pData->GetWeightID() != 0) pModel->ModifyFlags(0, SKIN);
+  }
+  SetupAttribArrays();
+  auto Fail = [this]() {
+    Reset();
+    return false;
+  };
+  if (m_NumImpliedIndices > 0) {
+    QFFAILL(ASSERT_DEFAULT, "tWIIModel::tMesh::Load - Implied indices are not supported.");
+    LoadError("tWIIModel::tMesh::Load - Implied indices are not supported.");
+    return Fail();
+  }
+  // Each primitive holds at least its kind and count.
+  if (static_cast<int64_t>(m_NumPrims) * 8 > QFModel_BytesLeft(rFile)) {
+    LoadError("Mesh of %d primitives passes its chunk", m_NumPrims);
+    return Fail();
+  }
+  if (pModel->FlagIsSet(SKIN)) {
+    m_pSkinIndices = static_cast<uint16_t*>(
+        QFModel_Claim(static_cast<int64_t>(m_TotalNumPoints) * 2 * sizeof(uint16_t), kSkinIndexClaim, kFile));
+    if (!m_pSkinIndices) {
+      LoadError("tWIIModel::tMesh::Load - failed to create skin index buffer.");
+      return Fail();
+    }
+  }
+  const int64_t Estimate = ((static_cast<int64_t>(m_TotalNumPoints) * 64 + static_cast<int64_t>(m_NumPrims) * 64 + 31) & ~int64_t(31)) + 64;
+  uint8_t* pBlock = static_cast<uint8_t*>(QFModel_Claim(2 * Estimate, kListClaim, kFile));
+  if (!pBlock) {
+    LoadError("Out of memory - can't claim index buffer");
+    return Fail();
+  }
+  tQFMutex& rMutex = DisplayListMutex();
+  rMutex.Lock();
+  GDInitGDLObj(&m_DisplayList, pBlock, static_cast<uint32_t>(Estimate));
+  GDSetCurrent(&m_DisplayList);
+  const bool bRead = ReadPrimitives(rFile);
+  if (bRead) {
+    GDPadCurr32();
+    GDFlushCurrToMem();
+  }
+  const uint32_t Length = GDGetCurrOffset();
+  GDSetCurrent(nullptr);
+  rMutex.Unlock();
+  if (bCollision) CollisionEnd();
+  if (!bRead) return Fail();
+  if (Length == 0) {
+    QFFAILL(ASSERT_DEFAULT, "Failed to create display-list for mesh!");
+    return Fail();
+  }
+  if (void* pShrunk = tXQMem::Realloc(pBlock, static_cast<int32_t>(Length), kListClaim, __LINE__, kFile)) {
+    m_DisplayList.start = static_cast<uint8_t*>(pShrunk);
+    m_DisplayList.ptr = m_DisplayList.start + Length;
+    m_DisplayList.top = m_DisplayList.start + Length;
+  }
+  m_DisplayList.length = Length;
+  if (m_AttribFormat[SLOT_POS] == GX_S16 && (m_VertexFlags & (1u << SLOT_POS))) {
+    const float Largest = std::ldexp(1.0f, 15 - m_Precisions[SLOT_POS]) - 1.0f;
+    if (Largest > m_MaxCoordValue) m_MaxCoordValue = Largest;
+  }
+  return true;
+}
+
+bool tWIIModel::tMesh::ReadPrimitives(tQFAssetFile& rFile) {
+  tWIIModel* pModel = ConsoleModel(GetParent());
+  const bool bCollision = m_pCollision != nullptr;
+  const bool bSkin = pModel->FlagIsSet(SKIN);
+  int32_t RecordSize = 0, UsedSlots = 0;
+  for (int32_t i = 0; i < MAX_DATA_IDS; ++i)
+    if (m_DataIDs[i].m_pData) RecordSize += m_DataIDs[i].m_IndexSize;
+  for (int32_t s = SLOT_POS; s <= SLOT_TEX7; ++s)
+    if (m_VertexFlags & (1u << s)) ++UsedSlots;
+  // Collision reads data ID 0's positions: it must be a position stream.
+  tData* pCollisionData = static_cast<tData*>(m_DataIDs[0].m_pData);
+  const int32_t CollisionOffset = m_DataIDs[0].m_Offset;
+  bool bCollisionPoints = bCollision;
+  if (bCollision) {
+    const bool bPositions = pCollisionData && pCollisionData->GetStreamType(0) == tData::DATA_POSXYZ &&
+                            pCollisionData->GetStreamData(0) && CollisionOffset >= 0 &&
+                            CollisionOffset + (pCollisionData->GetStreamFormat(0) == GX_F32 ? 12 : 6) <=
+                                pCollisionData->GetStride(0);
+    bCollisionPoints = bPositions;
+  }
+  bool bCollisionReported = false;
+  int64_t IndicesLeft = m_TotalNumPoints;
+  for (int32_t p = 0; p < m_NumPrims; ++p) {
+    int32_t Kind, Count;
+    if (!rFile.Get32(&Kind) || !rFile.Get32(&Count)) return LoadError("Mesh primitive stream is short");
+    if (Kind != PRIM_STRIP && Kind != PRIM_TRIS) return LoadError("Mesh primitive kind %d is not supported", Kind);
+    if (Count < 0 || Count > kMaxPrimIndices) {
+      QFFAILF("8;Wii models can only contain a maximum of 2^16 (64K) indices per primitive in a mesh (%s)", pModel->GetName());
+      return LoadError("Mesh primitive of %d indices refused", Count);
+    }
+    // The list, the skin index array and collision are sized by the total.
+    IndicesLeft -= Count;
+    if (IndicesLeft < 0) return LoadError("Mesh primitives hold more indices than its %d points", m_TotalNumPoints);
+    const int64_t RecordBytes = static_cast<int64_t>(RecordSize) * Count;
+    const int64_t Padding = (4 - RecordBytes % 4) % 4;
+    if (RecordBytes + Padding > QFModel_BytesLeft(rFile)) return LoadError("Mesh primitive stream is short");
+    const int64_t ListBytes = kBeginBytes + static_cast<int64_t>(Count) * 2 * UsedSlots;
+    if (ListBytes + 32 > static_cast<int64_t>(m_DisplayList.length) - GDGetCurrOffset())
+      return LoadError("Mesh primitive %d does not fit its display list", p);
+    if (bCollision && !bCollisionPoints && Count > 0 && !bCollisionReported) {
+      QFFAILF("Mesh %d of '%s' has no position stream at data ID 0: no collision is built for it", GetUniqueID(),
+              pModel->GetName());
+      bCollisionReported = true;
+    }
+    if (bCollisionPoints) CollisionPrimInit(Kind, Count);
+    GDBegin(Kind == PRIM_STRIP ? GX_TRIANGLESTRIP : GX_TRIANGLES, GX_VTXFMT0, static_cast<uint16_t>(Count));
+    for (int32_t v = 0; v < Count; ++v) {
+      uint16_t Slots[NUM_SLOTS] = {0};
+      int32_t Colours = 0, Textures = 0;
+      for (int32_t i = 0; i < MAX_DATA_IDS; ++i) {
+        tData* pData = static_cast<tData*>(m_DataIDs[i].m_pData);
+        if (!pData) continue;
+        uint32_t Index = 0;
+        switch (m_DataIDs[i].m_IndexSize) {
+          case 1: {
+            uint8_t b;
+            if (!rFile.Get8(&b)) return LoadError("Mesh primitive stream is short");
+            Index = b;
+            break;
+          }
+          case 2: {
+            uint16_t h;
+            if (!rFile.Get16(&h)) return LoadError("Mesh primitive stream is short");
+            Index = h;
+            break;
+          }
+          case 4: {
+            uint32_t w;
+            if (!rFile.Get32(&w)) return LoadError("Mesh primitive stream is short");
+            Index = w & 0xFFFFu;
+            break;
+          }
+          default:
+            QFFAILL(ASSERT_DEFAULT, "Invalid index-size.");
+            if (!rFile.Skip(m_DataIDs[i].m_IndexSize)) return LoadError("Mesh primitive stream is short");
+            break;
+        }
+        if (i == 0 && bCollisionPoints) {
+          const uint8_t* pPoint = pCollisionData->GetData(0, CollisionOffset, static_cast<int32_t>(Index));
+          if (!pPoint) return LoadError("Mesh collision point %u outside its data", Index);
+          float xyz[3];
+          const bool bFixed = pCollisionData->GetStreamFormat(0) == GX_S16 &&
+                              static_cast<int32_t>(Index) < pCollisionData->GetNumPoints();
+          for (int32_t c = 0; c < 3; ++c) {
+            if (bFixed) {
+              int16_t h;
+              std::memcpy(&h, pPoint + 2 * c, 2);
+              xyz[c] = std::ldexp(static_cast<float>(h), -pCollisionData->GetStreamPrecision(0));
+            } else {
+              std::memcpy(&xyz[c], pPoint + 4 * c, 4);
+            }
+          }
+          CollisionAddPoint(qfvector(xyz[0], xyz[1], xyz[2]), false);
+        }
+        if (!(m_DataIDs[i].m_Platform & PLATFORM_WII)) continue;
+        switch (pData->GetStreamType(i)) {
+          case tData::DATA_POSXYZ:
+            Slots[SLOT_POS] = static_cast<uint16_t>(Index);
+            break;
+          case tData::DATA_NORMXYZ:
+            Slots[SLOT_NRM] = static_cast<uint16_t>(Index);
+            break;
+          case tData::DATA_BUMPMATRIX:
+          case tData::DATA_TANXYZFLIP:
+            Slots[SLOT_NBT] = static_cast<uint16_t>(Index);
+            break;
+          case tData::DATA_RGBA:
+            if (Colours < 2) Slots[SLOT_CLR0 + Colours] = static_cast<uint16_t>(Index);
+            ++Colours;
+            break;
+          case tData::DATA_UV:
+            if (Textures < 8) Slots[SLOT_TEX0 + Textures] = static_cast<uint16_t>(Index);
+            ++Textures;
+            break;
+          default:
+            break;
+        }
+      }
+      for (int32_t s = SLOT_POS; s <= SLOT_TEX7; ++s) {
+        if (!(m_VertexFlags & (1u << s))) continue;
+        // The layer draws no index past its array: refuse it here, where the
+        // file is known.
+        if (Slots[s] >= m_nVertices[s]) return LoadError("Mesh index %u outside its %d elements", Slots[s], m_nVertices[s]);
+        // Slot 2 under NBT normals is not in the vertex.
+        GDWrite_u16(Slots[s]);
+      }
+      if (bSkin && m_pSkinIndices) {
+        const bool bNormal = (m_VertexFlags & (1u << SLOT_NRM)) != 0;
+        m_pSkinIndices[2 * m_NumSkinPairs] = Slots[SLOT_POS];
+        m_pSkinIndices[2 * m_NumSkinPairs + 1] = bNormal ? Slots[SLOT_NRM] : 0;
+        ++m_NumSkinPairs;
+        if ((m_VertexFlags & (1u << SLOT_POS)) && Slots[SLOT_POS] < m_nVertices[SLOT_POS] &&
+            m_AttribFormat[SLOT_POS] == GX_F32) {
+          const uint8_t* pPos = m_pAttribData[SLOT_POS]->GetData(m_AttribStream[SLOT_POS], 0, Slots[SLOT_POS]);
+          for (int32_t c = 0; pPos && c < 3; ++c) {
+            float f;
+            std::memcpy(&f, pPos + 4 * c, 4);
+            if (std::fabs(f) > m_MaxCoordValue) m_MaxCoordValue = std::fabs(f);
+          }
+        }
+      }
+    }
+    if (Padding && !rFile.Skip(static_cast<int32_t>(Padding))) return LoadError("Mesh primitive stream is short");
+    GDEnd();
+  }
+  return true;
+}
+
+bool tWIIModel::tMesh::EndLoadProcess() {
+  tWIIModel* pModel = ConsoleModel(GetParent());
+  if (!pModel || !pModel->FlagIsSet(SKIN)) return true;
+  for (int32_t i = 0; i < MAX_DATA_IDS; ++i) {
+    tQFModel::tData* pData = m_DataIDs[i].m_pData;
+    if (!pData || !(m_DataIDs[i].m_Platform & PLATFORM_WII) || pData->GetStreamType(i) != tData::DATA_POSXYZ) continue;
+    m_pWeightChunk = static_cast<tQFModel::tWeight*>(pModel->FindChunk(pData->GetWeightID(), tQFModel::tWeight::TypeID, false));
+  }
+  return true;
+}
+
+bool tWIIModel::tMesh::SetupAttribArrays() {
+  std::memset(m_DLAttribSize, 0, sizeof(m_DLAttribSize));
+  std::memset(m_Precisions, 0, sizeof(m_Precisions));
+  std::memset(m_pAttribData, 0, sizeof(m_pAttribData));
+  std::memset(m_AttribStream, 0, sizeof(m_AttribStream));
+  std::memset(m_pAttrib, 0, sizeof(m_pAttrib));
+  std::memset(m_AttribStride, 0, sizeof(m_AttribStride));
+  std::memset(m_nVertices, 0, sizeof(m_nVertices));
+  m_VertexFlags = 0;
+  tWIIModel* pModel = ConsoleModel(GetParent());
+  int32_t Textures = 0;
+  for (int32_t i = 0; i < MAX_DATA_IDS; ++i) {
+    tData* pData = static_cast<tData*>(m_DataIDs[i].m_pData);
+    if (!pData || !(m_DataIDs[i].m_Platform & PLATFORM_WII)) continue;
+    int32_t Slot = -1;
+    const int8_t Kind = pData->GetStreamType(i);
+    switch (Kind) {
+      case tData::DATA_NONE:
+        return LoadError("tWIIModel::tMesh::Load - stream-type is DATA_NONE!");
+      case tData::DATA_POSXYZ:
+        if (m_VertexFlags & (1u << SLOT_POS)) return LoadError("tWIIModel::tMesh::Load - you can only have 1 position");
+        Slot = SLOT_POS;
+        m_VertexFlags |= 1u << SLOT_POS;
+        break;
+      case tData::DATA_NORMXYZ:
+        if (m_pAttribData[SLOT_NRM]) return LoadError("tWIIModel::tMesh::Load - you can only have 1 normal");
+        Slot = SLOT_NRM;
+        if (!(m_VertexFlags & (1u << SLOT_NBT))) m_VertexFlags |= 1u << SLOT_NRM;
+        if (pModel) pModel->ModifyFlags(0, LIGHTING);
+        break;
+      case tData::DATA_RGBA:
+        if (m_VertexFlags & (1u << SLOT_CLR1)) return LoadError("tWIIModel::tMesh::Load - you can only have 2 colour streams");
+        Slot = (m_VertexFlags & (1u << SLOT_CLR0)) ? SLOT_CLR1 : SLOT_CLR0;
+        m_VertexFlags |= 1u << Slot;
+        break;
+      case tData::DATA_UV:
+        if (Textures >= 8) return LoadError("tWIIModel::tMesh::Load - you can only have 8 texture-coordinates");
+        Slot = SLOT_TEX0 + Textures++;
+        m_VertexFlags |= 1u << Slot;
+        break;
+      case tData::DATA_BUMPMATRIX:
+      case tData::DATA_TANXYZFLIP:
+        if (m_VertexFlags & (1u << SLOT_NBT)) return LoadError("tWIIModel::tMesh::Load - you can only have 1 bump matrix");
+        Slot = SLOT_NBT;
+        m_VertexFlags = (m_VertexFlags | (1u << SLOT_NBT)) & ~(1u << SLOT_NRM);
+        if (pModel) pModel->ModifyFlags(0, LIGHTING);
+        break;
+      case tData::DATA_END:
+        return LoadError("tWIIModel::tMesh::Load - stream-type is DATA_END!");
+      default:
+        QFFAILF("Invalid StreamType (%d)", Kind);
+        continue;
+    }
+    m_pAttrib[Slot] = pData->GetStreamData(i);
+    m_AttribStride[Slot] = static_cast<uint8_t>(pData->GetStride(i));
+    m_AttribFormat[Slot] = static_cast<GXCompType>(pData->GetStreamFormat(i));
+    m_Precisions[Slot] = static_cast<uint8_t>(pData->GetStreamPrecision(i));
+    m_DLAttribSize[Slot] = 2;
+    m_nVertices[Slot] = pData->GetNumElements();
+    m_pAttribData[Slot] = pData;
+    m_AttribStream[Slot] = static_cast<uint16_t>(i);
+  }
+  QFModel_Free(m_FormatDL.start);
+  std::memset(&m_FormatDL, 0, sizeof(m_FormatDL));
+  return true;
+}
+
+void tWIIModel::tMesh::BuildFormatDL() {
+  QFModel_Free(m_FormatDL.start);
+  std::memset(&m_FormatDL, 0, sizeof(m_FormatDL));
+  tQFMutex& rMutex = DisplayListMutex();
+  rMutex.Lock();
+  void* pBlock = QFModel_Claim(FORMAT_DL_SIZE, kListClaim, kFile);
+  if (!pBlock) {
+    rMutex.Unlock();
+    return;
+  }
+  GDInitGDLObj(&m_FormatDL, pBlock, FORMAT_DL_SIZE);
+  GDSetCurrent(&m_FormatDL);
+  struct tEntry {
+    int32_t m_Slot;
+    GXAttr m_Attr;
+    GXCompCnt m_Count;
+  };
+  tEntry Entries[NUM_SLOTS];
+  int32_t n = 0;
+  if (m_VertexFlags & (1u << SLOT_POS)) Entries[n++] = {SLOT_POS, GX_VA_POS, GX_POS_XYZ};
+  if (m_VertexFlags & (1u << SLOT_NBT))
+    Entries[n++] = {SLOT_NBT, GX_VA_NBT, GX_NRM_NBT};
+  else if (m_VertexFlags & (1u << SLOT_NRM))
+    Entries[n++] = {SLOT_NRM, GX_VA_NRM, GX_NRM_XYZ};
+  if (m_VertexFlags & (1u << SLOT_CLR0)) Entries[n++] = {SLOT_CLR0, GX_VA_CLR0, GX_CLR_RGBA};
+  if (m_VertexFlags & (1u << SLOT_CLR1)) Entries[n++] = {SLOT_CLR1, GX_VA_CLR1, GX_CLR_RGBA};
+  for (int32_t t = 0; t < 8 && (m_VertexFlags & (1u << (SLOT_TEX0 + t))); ++t)
+    Entries[n++] = {SLOT_TEX0 + t, static_cast<GXAttr>(GX_VA_TEX0 + t), GX_TEX_ST};
+  GXVtxDescList Desc[NUM_SLOTS + 1];
+  GXVtxAttrFmtList Format[NUM_SLOTS + 1];
+  for (int32_t i = 0; i < n; ++i) {
+    Desc[i] = {Entries[i].m_Attr, GX_INDEX16};
+    Format[i] = {Entries[i].m_Attr, Entries[i].m_Count, m_AttribFormat[Entries[i].m_Slot], m_Precisions[Entries[i].m_Slot]};
+  }
+  Desc[n] = {GX_VA_NULL, GX_NONE};
+  Format[n] = {GX_VA_NULL, GX_POS_XYZ, GX_U8, 0};
+  GDSetVtxDescv(Desc);
+  GDSetVtxAttrFmtv(GX_VTXFMT0, Format);
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t s = Entries[i].m_Slot;
+    GDSetArray(Entries[i].m_Attr, m_pAttrib[s], m_AttribStride[s], static_cast<uint32_t>(m_nVertices[s]));
+  }
+  GDPadCurr32();
+  const uint32_t Length = GDGetCurrOffset();
+  GDFlushCurrToMem();
+  GDSetCurrent(nullptr);
+  rMutex.Unlock();
+  m_FormatDL.length = Length;
+}
+
+// --- Drawing -------------------------------------------------------------------
+bool tWIIModel::tMesh::CanCheckFrustum(tWIIModel* pModel) const {
+  return pModel->GetNumMeshes(pModel->GetLODNumber()) >= 2 && pModel->GetCullResult(0) == QFCULL_SCISSORED &&
+         !pModel->FlagIsSet(SKIN | SHADOW);
+}
+
+bool tWIIModel::tMesh::InFrustum(const msmatrix* pMatrix) const {
+  return QFCull_BoxInFrustum(pMatrix, &m_Bounds, 0) != QFCULL_CULLED;
+}
+
+void tWIIModel::tMesh::PlotSetup(tWIIModel* pModel) {
+  if (pModel->FlagIsSet(SKIN)) UpdateSkinnedVertices(pModel);
+  if (!tQFModel::Picking() && pModel->FlagIsSet(LIGHTING))
+    tQFLight::SetLights(nullptr, pModel->GetNumLights(), pModel->GetLightInfos());
+  if (!m_FormatDL.start) BuildFormatDL();
+  CallList(m_FormatDL);
+}
+
+void tWIIModel::tMesh::CalculateViewMatrix(tWIIModel* pModel, msmatrix* pView) const {
+  const qfcamera* pCamera = s_pLightBufferLight ? s_pLightBufferCamera : QFCamera_GetCurrent();
+  const msmatrix& rCamera = pCamera ? pCamera->MSCamera.ViewMatrix : *QFMatrix_GetUnity();
+  const msmatrix* pStack = pModel->GetMatrixStack();
+  const int32_t StackSize = pModel->GetMatrixStackSize();
+  if (pModel->FlagIsSet(SKIN)) {
+    WIISkin::tSKNHeader* pSkin = GetSkinData();
+    const int32_t Bone = pSkin ? pSkin->GetSingleBone() : -1;
+    if (Bone >= 0 && pStack && Bone < StackSize) {
+      QFMatrix_Multiply(pView, &rCamera, &pStack[Bone]);
+    } else {
+      // Skinned vertices (and, until skinning exists, the bind pose) are in
+      // model space.
+      *pView = rCamera;
+    }
+    return;
+  }
+  if (pStack)
+    QFMatrix_Multiply(pView, &rCamera, &pStack[0]);
+  else
+    *pView = rCamera;
+  pView->m44[3][0] = pView->m44[3][1] = pView->m44[3][2] = 0.0f;
+  pView->m44[3][3] = 1.0f;
+}
+
+void tWIIModel::tMesh::CalculateBillBoardMatrix(tWIIModel* pModel, msmatrix* pView) {
+  if (!(pModel->GetModelFlags() & tQFModel::BILLBOARD)) return;
+  float L[3];
+  for (int32_t c = 0; c < 3; ++c)
+    L[c] = std::sqrt(pView->m[0][c] * pView->m[0][c] + pView->m[1][c] * pView->m[1][c] + pView->m[2][c] * pView->m[2][c]);
+  const float Rows[3][3] = {{L[0], 0.0f, 0.0f}, {0.0f, 0.0f, L[2]}, {0.0f, L[1], 0.0f}};
+  for (int32_t r = 0; r < 3; ++r)
+    for (int32_t c = 0; c < 3; ++c) pView->m[r][c] = Rows[r][c];
+}
+
+void tWIIModel::tMesh::CalculateShadowAmbient(tWIIModel* pModel) {
+  tWIILightManager::Get()->DisableLights(GX_SRC_REG);
+  int32_t R, G, B;
+  tQFLight::GetGlobalAmbient(R, G, B);
+  // Integer weights keep the grey exact (128, 128, 128 is grey 128).
+  const int32_t Grey = (30 * R + 59 * G + 11 * B) / 100;
+  const float Ink = 0.9f * (static_cast<float>(255 - Grey) * pModel->GetShadowOpacityValue());
+  tTEV::SendChanMatColor(GX_COLOR0A0, GXColor{ToByte(Ink), 0, 0, 255});
+}
+
+void tWIIModel::tMesh::ApplyShadowTEV() {
+  tWIIMaterial* pMaterial = ConsoleMaterial(m_pMaterial);
+  tTEV& rTEV = tWIIModel::LightBufferTEV();
+  if (pMaterial && pMaterial->GetPass(0)) rTEV.CopyLightBufferParams(pMaterial->GetPass(0));
+  rTEV.Apply(0, nullptr, nullptr, nullptr);
+  if (pMaterial && pMaterial->IsTransparent())
+    pMaterial->ApplyCullMode();
+  else
+    MSScreen_SetCullMode(GX_CULL_NONE);
+}
+
+void tWIIModel::tMesh::ApplyPickingTEV() {
+  tWIIModel::PickingBufferTEV().Apply(0, nullptr, nullptr, nullptr);
+  if (tWIIMaterial* pMaterial = ConsoleMaterial(m_pMaterial)) pMaterial->ApplyCullMode();
+}
+
+void tWIIModel::tMesh::ApplyPickingColour(uint32_t Colour) {
+  tTEV::SendChanMatColor(GX_COLOR0A0, GXColor{static_cast<uint8_t>(Colour >> 24), static_cast<uint8_t>(Colour >> 16),
+                                               static_cast<uint8_t>(Colour >> 8), static_cast<uint8_t>(Colour)});
+}
+
+void tWIIModel::tMesh::CalculateNormalMatrix(tWIIModel* pModel, const msmatrix* pView) const {
+  if (tQFModel::Picking() || !pModel->FlagIsSet(LIGHTING)) return;
+  msmatrix Normal;
+  if (m_VertexFlags & (1u << SLOT_NBT)) {
+    msmatrix Scale;
+    QFMatrix_CreateIS(&Scale, 0.01f, 0.01f, 0.01f);
+    QFMatrix_Multiply(&Normal, pView, &Scale);
+  } else if (m_VertexFlags & (1u << SLOT_NRM)) {
+    msmatrix Inverse = *QFMatrix_GetUnity();
+    QFMatrix_Invert(&Inverse, pView);
+    for (int32_t r = 0; r < 3; ++r)
+      for (int32_t c = 0; c < 3; ++c) Normal.m[r][c] = Inverse.m[c][r];
+    Normal.m[0][3] = Normal.m[1][3] = Normal.m[2][3] = 0.0f;
+  } else {
+    return;
+  }
+  GXLoadNrmMtxImm(Normal.m, GX_PNMTX0);
+}
+
+bool tWIIModel::tMesh::CalculateLighting(tWIIModel* pModel, const msmatrix* pWorld) const {
+  const bool bPicking = tQFModel::Picking();
+  const GXColorSrc Diffuse = (m_VertexFlags & (1u << SLOT_CLR0)) && !bPicking ? GX_SRC_VTX : GX_SRC_REG;
+  const GXColorSrc Specular = (m_VertexFlags & (1u << SLOT_CLR1)) && !bPicking ? GX_SRC_VTX : GX_SRC_REG;
+  if (!bPicking && pModel->FlagIsSet(LIGHTING)) {
+    qfvector Centre;
+    const qfvector Local = pModel->GetCentre();
+    QFVector_TransformCoord(&Centre, &Local, pWorld);
+    tWIILightManager::Get()->Apply(Diffuse, Specular, &Centre);
+  } else {
+    tWIILightManager::Get()->DisableLights(Diffuse);
+  }
+  const uint32_t ModelFlags = pModel->GetModelFlags();
+  if (bPicking || (ModelFlags & (tQFModel::RECEIVES_SHADOW | tQFModel::NOTSHADOWED)) || pModel->FlagIsSet(SKIN) ||
+      !tQFModel::RenderShadows())
+    return false;
+  int32_t Loaded = 0;
+  for (int32_t l = 0; l < pModel->GetNumLights() && Loaded < 3; ++l) {
+    tQFLight* pLight = const_cast<tQFLight*>(pModel->GetLight(l));
+    if (!pLight || !pLight->GetLightBuffer()) continue;
+    if (pLight->GetOccluderCount() <= 0 && tWIIModel::GetShadowQuality() != SHADOW_QUALITY_HIGHEST) continue;
+    msmatrix UV = *QFMatrix_GetUnity(), Shadow;
+    pLight->GetShadowUVMatrix(&UV);
+    QFMatrix_Multiply(&Shadow, &UV, pWorld);
+    GXLoadTexMtxImm(Shadow.m, pLight->GetLightBufferTexMtx(), GX_MTX3x4);
+    ++Loaded;
+  }
+  return Loaded > 0;
+}
+
+void tWIIModel::tMesh::Plot(tQFModel* pBase) {
+  tWIIModel* pModel = static_cast<tWIIModel*>(pBase);
+  if (tQFModel::Picking() && s_pLightBufferLight) return;
+  if (!IsDrawable()) return;
+  if (pModel->GetModelFlags() & tQFModel::MULTIPLEINSTANCE) {
+    PlotInstances(pModel);
+    return;
+  }
+  const msmatrix* pStack = pModel->GetMatrixStack();
+  const msmatrix& rWorld = pStack ? pStack[0] : *QFMatrix_GetUnity();
+  if (CanCheckFrustum(pModel) && !InFrustum(&rWorld)) return;
+  tWIIMaterial* pMaterial = ConsoleMaterial(m_pMaterial);
+  if (!pMaterial) {
+    QFFAILF("Invalid Pointer '%s' = 0x%08X", "pMaterial", 0u);
+    return;
+  }
+#if !ORBIAN_RELEASE_BUILD
+  if (!(m_VertexFlags & ((1u << SLOT_NRM) | (1u << SLOT_NBT))))
+    for (int32_t p = 0; p < pMaterial->GetNumPasses(); ++p) {
+      tTEV* pPass = pMaterial->GetPass(p);
+      for (int32_t g = 0; pPass && g < pPass->GetNumTexGens(); ++g)
+        if (pPass->GetTexGen(g) && pPass->GetTexGen(g)->GetSrcParam() == GX_TG_NRM)
+          QFFAILF("Mesh is using a material that requires normals, but none have been exported.\nRemember, specular and "
+                  "reflection effects require normals!\nModel: %s\nMaterial: %s",
+                  pModel->GetName(), pMaterial->GetName());
+    }
+#endif
+  PlotSetup(pModel);
+  msmatrix View;
+  CalculateViewMatrix(pModel, &View);
+  CalculateBillBoardMatrix(pModel, &View);
+  LoadPosition(View);
+  if (s_pLightBufferLight) {
+    CalculateShadowAmbient(pModel);
+    ApplyShadowTEV();
+    CallList(m_DisplayList);
+    return;
+  }
+  QFASSERT(!pModel->FlagIsSet(SHADOW), "!pModel->FlagIsSet(SHADOW)");
+  MSScreen_Set3D();
+  CalculateNormalMatrix(pModel, &View);
+  const bool bShadows = CalculateLighting(pModel, &rWorld);
+  if (tQFModel::Picking()) {
+    ApplyPickingColour(pModel->GetPickingCol());
+    ApplyPickingTEV();
+    CallList(m_DisplayList);
+    return;
+  }
+  for (int32_t p = 0; p < pMaterial->GetNumPasses(); ++p) {
+    pMaterial->ApplyPass(p, static_cast<uint32_t>(GetBiasZ()), pModel, &View, bShadows);
+    CallList(m_DisplayList);
+  }
+}
+
+void tWIIModel::tMesh::PlotInstances(tWIIModel* pModel) {
+  tWIIMaterial* pMaterial = ConsoleMaterial(m_pMaterial);
+  const uint8_t* pBlock = static_cast<const uint8_t*>(pModel->GetInstancedData());
+  const int8_t* pKinds = pModel->GetInstancedStreamList();
+  if (!pMaterial || !pBlock || !pKinds) return;
+  const bool bCheck = CanCheckFrustum(pModel);
+  PlotSetup(pModel);
+  msmatrix View0;
+  CalculateViewMatrix(pModel, &View0);
+  int32_t Offset[tQFModel::INSTANCED_MAX];
+  for (int32_t& r : Offset) r = -1;
+  int32_t Running = 0;
+  for (int32_t k = 0; k < tQFModel::MAX_INSTANCED_STREAMS && pKinds[k] != tQFModel::INSTANCED_END; ++k) {
+    const int8_t Kind = pKinds[k];
+    if (Kind < 0 || Kind >= tQFModel::INSTANCED_MAX) break;
+    if (Offset[Kind] >= 0)
+      QFFAILF("4;Wii does not currently support multiple instancing streams of the same type (%s)", pModel->GetName());
+    Offset[Kind] = Running;
+    Running += tQFModel::s_InstancedStreamSizes[Kind];
+  }
+  const bool bLightBuffer = s_pLightBufferLight != nullptr;
+  const bool bPicking = tQFModel::Picking();
+  bool bUV = Offset[tQFModel::INSTANCED_UVOFFSET] >= 0 || Offset[tQFModel::INSTANCED_UVSCALE] >= 0;
+  if (bUV) {
+    tTEV* pPass0 = pMaterial->GetPass(0);
+    tWIIBitmap* pTexture = pPass0 && pPass0->GetNumTextures() > 0 ? pPass0->GetTexture(0) : nullptr;
+    if (!pTexture) {
+#if !ORBIAN_RELEASE_BUILD
+      static bool s_bReported = false;
+      QFDebug_Printf("Untextured model has been plotted with UV instancing streams\n");
+      if (!s_bReported) QFFAIL("Untextured model has been plotted with UV instancing streams");
+      s_bReported = true;
+#endif
+      bUV = false;
+    } else {
+      tQFBitmap* Bitmaps[1] = {reinterpret_cast<tQFBitmap*>(pTexture)};
+      pMaterial->SetTransformUV(true, Bitmaps, 1);
+    }
+  }
+  int32_t Passes = 1;
+  if (bLightBuffer) {
+    CalculateShadowAmbient(pModel);
+    ApplyShadowTEV();
+  } else {
+    QFASSERT(!pModel->FlagIsSet(SHADOW), "!pModel->FlagIsSet(SHADOW)");
+    MSScreen_Set3D();
+    if (bPicking) {
+      ApplyPickingColour(pModel->GetPickingCol());
+      ApplyPickingTEV();
+    } else {
+      Passes = pMaterial->GetNumPasses();
+    }
+  }
+  if (Offset[tQFModel::INSTANCED_POSITION] < 0 && Offset[tQFModel::INSTANCED_MATRIX] < 0)
+    QFFAILF("Expected either matrix or position instancing, otherwise all instances will be on top of eachother? (%s)",
+            pModel->GetName());
+  const msmatrix* pStack = pModel->GetMatrixStack();
+  const msmatrix& rWorld = pStack ? pStack[0] : *QFMatrix_GetUnity();
+  const int32_t Stride = pModel->GetInstancedStride();
+  int32_t Count = pModel->GetMaxInstances();
+  if (Count > pModel->GetInstanceCapacity()) Count = pModel->GetInstanceCapacity();
+  for (int32_t p = 0; p < Passes; ++p) {
+    for (int32_t i = 0; i < Count; ++i) {
+      // Every stream of a culled instance is passed over with it.
+      const uint8_t* pRecord = pBlock + static_cast<int64_t>(i) * Stride;
+      msmatrix M = *QFMatrix_GetUnity();
+      if (Offset[tQFModel::INSTANCED_POSITION] >= 0) {
+        float T[3];
+        std::memcpy(T, pRecord + Offset[tQFModel::INSTANCED_POSITION], sizeof(T));
+        M.m[0][3] = T[0], M.m[1][3] = T[1], M.m[2][3] = T[2];
+      } else if (Offset[tQFModel::INSTANCED_MATRIX] >= 0) {
+        std::memcpy(&M, pRecord + Offset[tQFModel::INSTANCED_MATRIX], sizeof(M));
+      }
+      msmatrix World;
+      QFMatrix_Multiply(&World, &rWorld, &M);
+      if (bCheck && !InFrustum(&World)) continue;
+      msmatrix View;
+      QFMatrix_Multiply(&View, &View0, &M);
+      CalculateBillBoardMatrix(pModel, &View);
+      LoadPosition(View);
+      bool bShadows = false;
+      if (!bLightBuffer) {
+        CalculateNormalMatrix(pModel, &View);
+        bShadows = CalculateLighting(pModel, &World);
+      }
+      if (!bPicking && !bLightBuffer) {
+        if (bUV) {
+          float UV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+          if (Offset[tQFModel::INSTANCED_UVOFFSET] >= 0)
+            std::memcpy(UV, pRecord + Offset[tQFModel::INSTANCED_UVOFFSET], 2 * sizeof(float));
+          if (Offset[tQFModel::INSTANCED_UVSCALE] >= 0)
+            std::memcpy(UV + 2, pRecord + Offset[tQFModel::INSTANCED_UVSCALE], 2 * sizeof(float));
+          pMaterial->SetTransformUVParam(0, UV[0], UV[1], UV[2], UV[3], nullptr);
+        }
+        pMaterial->ApplyPass(p, static_cast<uint32_t>(GetBiasZ()), pModel, &View, bShadows);
+        if (Offset[tQFModel::INSTANCED_COLOUR] >= 0) {
+          // The instance block holds each colour as a word, red in its top byte.
+          uint32_t Word;
+          std::memcpy(&Word, pRecord + Offset[tQFModel::INSTANCED_COLOUR], sizeof(Word));
+          const uint32_t Diffuse = pMaterial->GetDiffuseColour(pMaterial->GetPass(p), pModel, false);
+          uint8_t Out[4];
+          for (int32_t c = 0; c < 4; ++c) {
+            const int32_t Shift = 24 - 8 * c;
+            Out[c] = static_cast<uint8_t>(((Diffuse >> Shift) & 0xFFu) * ((Word >> Shift) & 0xFFu) / 255u);
+          }
+          tTEV::SendChanMatColor(GX_COLOR0A0, GXColor{Out[0], Out[1], Out[2], Out[3]});
+        }
+      } else if (bPicking && Offset[tQFModel::INSTANCED_PICKINGCOL] >= 0) {
+        uint32_t Colour;
+        std::memcpy(&Colour, pRecord + Offset[tQFModel::INSTANCED_PICKINGCOL], sizeof(Colour));
+        ApplyPickingColour(Colour);
+      }
+      CallList(m_DisplayList);
+    }
+  }
+}
+
+void tWIIModel::tMesh::SetShadow() { SetSortBin(BIN_SHADOW); }
+
+void tWIIModel::tMesh::ChangeMaterial(tQFMaterial* pMaterial) {
+  // The new reference is taken first: changing to the material the mesh
+  // holds must not destroy it.
+  SetCountedMaterial(pMaterial);
+  SetSortBin(pMaterial && pMaterial->IsTransparent() ? BIN_TRANSPARENT : BIN_OPAQUE);
+}
+
+// --- Skinning ------------------------------------------------------------------
+WIISkin::tSKNHeader* tWIIModel::tMesh::GetSkinData() const {
+  for (const tMesh* p = this; p; p = p->m_pSourceMesh)
+    if (p->m_pSkinData) return p->m_pSkinData;
+  return nullptr;
+}
+
+bool tWIIModel::tMesh::NeedToSkin() {
+  if (m_pSourceMesh && !m_bOwnSkinVB) return m_pSourceMesh->NeedToSkin();
+  if (m_Skinned) return false;
+  m_Skinned = true;
+  WIISkin::tSKNHeader* pSkin = GetSkinData();
+  return pSkin && pSkin->GetSingleBone() < 0;
+}
+
+void tWIIModel::tMesh::UpdateSkinnedVertices(tWIIModel* pModel) {
+  WIISkin::tSKNHeader* pSkin = GetSkinData();
+  // A mesh without a skin block or output buffer is drawn from its own
+  // buffers: there is nothing to skin.
+  if (!pSkin || !m_pSkinVB) return;
+  if (NeedToSkin() && pModel->GetROPlotStack()) pSkin->SkinVerts(m_pSkinVB, pModel->GetROPlotStack());
+  if (pSkin->GetSingleBone() >= 0 && !m_EverSkinned) {
+    tQFModel::tLOD* pLOD0 = pModel->GetNumLODs() > 0 ? pModel->GetLOD(0) : nullptr;
+    tQFModel::tLOD* pLOD = pModel->GetLOD(pModel->GetLODNumber());
+    const tQFSkeleton* pSkel0 = pLOD0 ? pLOD0->GetSkel() : nullptr;
+    const tQFSkeleton* pSkel = pLOD ? pLOD->GetSkel() : nullptr;
+    int32_t Bones = pSkel ? pSkel->GetNumBones() : 0;
+    // Level 0's skeleton supplies the matrices: never read past it.
+    if (pSkel0 && Bones > pSkel0->GetNumBones()) Bones = pSkel0->GetNumBones();
+    if (pSkel0 && Bones > 0) {
+      float* pMatrices = static_cast<float*>(QFModel_Claim(static_cast<int64_t>(Bones) * 12 * sizeof(float),
+                                                           XQMEM_NORMAL | XQMem_Align(16), kFile));
+      if (pMatrices) {
+        for (int32_t b = 0; b < Bones; ++b) PSMTXReorder(pSkel0->GetInvBone(b)->m, reinterpret_cast<ROMtxPtr>(pMatrices + 12 * b));
+        pSkin->SkinVerts(m_pSkinVB, pMatrices);
+        QFModel_Free(pMatrices);
+      }
+    }
+  }
+  m_EverSkinned = true;
+}
+
+// --- References ----------------------------------------------------------------
+uint32_t tWIIModel::tMesh::StartReference(tQFAsset& rInAsset, tQFAsset&, uint32_t Flags) {
+  bool bMorphable = false, bEditable = false;
+  for (int32_t i = 0; i < MAX_DATA_IDS; ++i) {
+    const tData* pData = static_cast<const tData*>(m_DataIDs[i].m_pData);
+    if (!pData) continue;
+    bMorphable |= pData->IsMorphable();
+    bEditable |= pData->IsEditable();
+  }
+  const tQFModel& rIn = static_cast<const tQFModel&>(rInAsset);
+  if ((Flags & (REF_OWN_MESHES | REF_OWN_LODS)) || ((Flags & REF_MORPH) && bMorphable) ||
+      ((Flags & MODIFY_VERTS) && bEditable) || rIn.m_pShadowObject)
+    return 7;
+  return 1;
+}
+
+bool tWIIModel::tMesh::EndReference(tQFAsset& rInAsset, uint32_t Flags, tChunk* pRefChunk) {
+  if (!pRefChunk || pRefChunk == this) return true;
+  if (!tQFModel::tMesh::EndReference(rInAsset, Flags, pRefChunk)) return false;
+  tMesh* c = static_cast<tMesh*>(pRefChunk);
+  c->FreeLists();
+  c->m_pSourceMesh = this;
+  c->m_MaxCoordValue = m_MaxCoordValue;
+  c->m_VertexFlags = m_VertexFlags;
+  c->m_pSkinIndices = m_pSkinIndices;
+  c->m_NumSkinPairs = m_NumSkinPairs;
+  c->m_DisplayList = m_DisplayList;
+  c->m_bSharedList = true;
+  tWIIModel* pFromModel = ConsoleModel(GetParent());
+  if (m_pSkinData && ((Flags & MODIFY_VERTS) || ((Flags & REF_MORPH) && pFromModel && pFromModel->GetMorphStore()))) {
+    c->m_pSkinData = m_pSkinData->Clone();
+    c->m_bOwnSkinData = c->m_pSkinData != nullptr;
+  }
+  for (int32_t i = 0; i < MAX_DATA_IDS; ++i) {
+    tQFModel::tData* pData = c->m_DataIDs[i].m_pData;
+    if (!pData || !(c->m_DataIDs[i].m_Platform & PLATFORM_WII)) continue;
+    if (tChunk* pMine = rInAsset.FindChunk(pData->GetUniqueID(), tQFModel::tData::TypeID, false))
+      c->m_DataIDs[i].m_pData = static_cast<tQFModel::tData*>(pMine);
+    if (pData->GetStreamType(i) == tData::DATA_POSXYZ && m_pWeightChunk) {
+      tChunk* pWeight = rInAsset.FindChunk(pData->GetWeightID(), tQFModel::tWeight::TypeID, false);
+      c->m_pWeightChunk = pWeight ? static_cast<tQFModel::tWeight*>(pWeight) : m_pWeightChunk;
+    }
+  }
+  c->SetupAttribArrays();
+  c->m_VertexFlags = m_VertexFlags;
+  if (m_pSkinVB) {
+    if (Flags & (MODIFY_VERTS | REF_MORPH)) {
+      c->m_pSkinVB = static_cast<WIISkin::tSKOVertex*>(QFModel_Claim(tXQMem::GetSize(m_pSkinVB), kSkinVBClaim, kFile));
+      c->m_bOwnSkinVB = c->m_pSkinVB != nullptr;
+    } else {
+      c->m_pSkinVB = m_pSkinVB;
+    }
+    if (c->m_pSkinVB) {
+      c->m_pAttrib[SLOT_POS] = reinterpret_cast<uint8_t*>(c->m_pSkinVB);
+      c->m_AttribStride[SLOT_POS] = sizeof(WIISkin::tSKOVertex);
+      c->m_AttribFormat[SLOT_POS] = GX_F32;
+      c->m_Precisions[SLOT_POS] = 0;
+      c->m_nVertices[SLOT_POS] = m_nVertices[SLOT_POS];
+      c->m_pAttrib[SLOT_NRM] = reinterpret_cast<uint8_t*>(c->m_pSkinVB) + 12;
+      c->m_AttribStride[SLOT_NRM] = sizeof(WIISkin::tSKOVertex);
+      c->m_AttribFormat[SLOT_NRM] = GX_S16;
+      c->m_Precisions[SLOT_NRM] = 14;
+      c->m_nVertices[SLOT_NRM] = m_nVertices[SLOT_NRM];
+    }
+  }
+  c->m_pMorphLOD = m_pMorphLOD;
+  return true;
+}
