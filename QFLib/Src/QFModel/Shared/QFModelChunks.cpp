@@ -25,18 +25,6 @@ void Free(void* p) { QFModel_Free(p); }
 void* Claim(int64_t Bytes, int32_t Flags = kClaim) { return QFModel_Claim(Bytes, Flags, kFile); }
 int64_t BytesLeft(const tQFAssetFile& rFile) { return QFModel_BytesLeft(rFile); }
 
-// Sets the chunk-load error (the package reader reports it) and answers false.
-bool ChunkFail(const char* pFormat, ...) QFDEBUG_PRINTF_FORMAT(1, 2);
-bool ChunkFail(const char* pFormat, ...) {
-  char Text[tQFAssetErr::MAX_LENGTH];
-  va_list Args;
-  va_start(Args, pFormat);
-  std::vsnprintf(Text, sizeof(Text), pFormat, Args);
-  va_end(Args);
-  tQFAssetErr::Set(Text);
-  return false;
-}
-
 template <class T>
 class tChunkType : public tQFAsset::tChunk::tType {
  public:
@@ -101,17 +89,20 @@ void tQFModel::tData::Reset() {
 bool tQFModel::tData::Load(tQFAssetFile& rFile, int32_t, int32_t Version) {
   Reset();
   if (Version >= 2 || Version < 0)
-    return ChunkFail("tQFModel::tData version %d unknown (code is probably out of date)", Version);
+    return QFModel_LoadFail("tQFModel::tData version %d unknown (code is probably out of date)", Version);
   int32_t Words[4];
   int8_t Streams[MAX_STREAMS];
-  if (!rFile.Get32s(Words, 4) || !rFile.Get8s(Streams, MAX_STREAMS)) return ChunkFail("Vertex data chunk is short");
-  if (Words[2] < 0 || Words[3] < 0) return ChunkFail("Vertex data chunk of stride %d and %d vertices", Words[2], Words[3]);
+  if (!rFile.Get32s(Words, 4) || !rFile.Get8s(Streams, MAX_STREAMS))
+    return QFModel_LoadFail("Vertex data chunk is short");
+  if (Words[2] < 0 || Words[3] < 0)
+    return QFModel_LoadFail("Vertex data chunk of stride %d and %d vertices", Words[2], Words[3]);
   int32_t Count = 0;
   bool bEnded = false;
   for (int32_t s = 0; s < MAX_STREAMS; ++s) {
     if (Streams[s] == DATA_END) bEnded = true;
     if (bEnded) continue;
-    if (Streams[s] < 0 || Streams[s] >= DATA_MAX) return ChunkFail("Stream ID (%d) out of range (%d)", Streams[s], DATA_MAX);
+    if (Streams[s] < 0 || Streams[s] >= DATA_MAX)
+      return QFModel_LoadFail("Stream ID (%d) out of range (%d)", Streams[s], DATA_MAX);
     ++Count;
   }
   m_ChunkFlags = Words[0];
@@ -244,12 +235,13 @@ void tQFModel::tMesh::Reset() {
 
 bool tQFModel::tMesh::Load(tQFAssetFile& rFile, int32_t, int32_t Version) {
   Reset();
-  if (Version >= 6 || Version < 0) return ChunkFail("tQFModel::tMesh version %d unknown (try doing a code get)", Version);
+  if (Version >= 6 || Version < 0)
+    return QFModel_LoadFail("tQFModel::tMesh version %d unknown (try doing a code get)", Version);
   char Name[512];
-  if (!rFile.GetStringRounded(Name, sizeof(Name))) return ChunkFail("Mesh chunk material name is short");
+  if (!rFile.GetStringRounded(Name, sizeof(Name))) return QFModel_LoadFail("Mesh chunk material name is short");
   auto Short = [this]() {
     Reset();
-    return ChunkFail("Mesh chunk is short");
+    return QFModel_LoadFail("Mesh chunk is short");
   };
   uint32_t Counts[3] = {0, 0, 0};
   float Box[6] = {0, 0, 0, 0, 0, 0};
@@ -280,7 +272,7 @@ bool tQFModel::tMesh::Load(tQFAssetFile& rFile, int32_t, int32_t Version) {
   m_NumPrims = static_cast<int32_t>(Counts[2]);
   if (m_TotalNumPoints < 0 || m_NumPrims < 0 || m_MeshPolys < 0 || m_NumDegens < 0) {
     Reset();
-    return ChunkFail("Mesh chunk counts out of range");
+    return QFModel_LoadFail("Mesh chunk counts out of range");
   }
   m_TotalPolys = m_MeshPolys + (m_NumDegens < INT32_MAX - m_MeshPolys ? m_NumDegens : 0);
   m_Bounds.m_Min = qfvector(Box[0], Box[1], Box[2], 0.0f);
@@ -291,7 +283,7 @@ bool tQFModel::tMesh::Load(tQFAssetFile& rFile, int32_t, int32_t Version) {
     if (IDs[i] == 0) continue;
     if (m_DataIDs[i].m_IndexSize < 0 || IDs[i] > static_cast<uint32_t>(INT32_MAX)) {
       Reset();
-      return ChunkFail("Mesh data reference %d of index size %d refused", i, m_DataIDs[i].m_IndexSize);
+      return QFModel_LoadFail("Mesh data reference %d of index size %d refused", i, m_DataIDs[i].m_IndexSize);
     }
     tData* pData = FindOrMake<tData>(*GetParent(), static_cast<int32_t>(IDs[i]));
     m_DataIDs[i].m_pData = pData;
@@ -306,7 +298,7 @@ bool tQFModel::tMesh::Load(tQFAssetFile& rFile, int32_t, int32_t Version) {
   }
   if (NormStride > 127) {
     Reset();
-    return ChunkFail("Mesh own index stride %d out of range", NormStride);
+    return QFModel_LoadFail("Mesh own index stride %d out of range", NormStride);
   }
   m_NumNormIndices = static_cast<int8_t>(Norm);
   m_NumImpliedIndices = static_cast<int8_t>(Implied);
@@ -381,18 +373,19 @@ void tQFModel::tWeight::Reset() {
 
 bool tQFModel::tWeight::Load(tQFAssetFile& rFile, int32_t DataSize, int32_t Version) {
   Reset();
-  if (Version != 1 && Version != 2) return ChunkFail("Unknown weight chunk version number (%d)", Version);
+  if (Version != 1 && Version != 2) return QFModel_LoadFail("Unknown weight chunk version number (%d)", Version);
   int32_t N, Root = 0;
-  if (!rFile.Get32(&N)) return ChunkFail("Error reading number of verts in weight chunk");
-  if (Version == 2 && !rFile.Get32(&Root)) return ChunkFail("Error reading root bone offset in weight chunk");
+  if (!rFile.Get32(&N)) return QFModel_LoadFail("Error reading number of verts in weight chunk");
+  if (Version == 2 && !rFile.Get32(&Root)) return QFModel_LoadFail("Error reading root bone offset in weight chunk");
   const int64_t Fixed = 4 * static_cast<int64_t>(N) + (Version == 2 ? 8 : 4);
-  if (N < 0 || Fixed > DataSize) return ChunkFail("Weight chunk of %d vertices does not fit its %d bytes", N, DataSize);
+  if (N < 0 || Fixed > DataSize)
+    return QFModel_LoadFail("Weight chunk of %d vertices does not fit its %d bytes", N, DataSize);
   const int64_t BlockBytes = static_cast<int64_t>(DataSize) - (4 * static_cast<int64_t>(N) + 4);
   m_Verts = static_cast<tQFVertexWeight*>(Claim(static_cast<int64_t>(N) * sizeof(tQFVertexWeight), kZeroClaim));
   m_pData = Claim(BlockBytes);
   if (!m_Verts || !m_pData) {
     Reset();
-    return ChunkFail("Weight chunk claims failed");
+    return QFModel_LoadFail("Weight chunk claims failed");
   }
   m_NumVerts = N;
   m_MaxWeightsPerBone = 1;
@@ -402,19 +395,19 @@ bool tQFModel::tWeight::Load(tQFAssetFile& rFile, int32_t DataSize, int32_t Vers
     int32_t B;
     if (!rFile.Get32(&B)) {
       Reset();
-      return ChunkFail("Error reading number of bones in weight chunk");
+      return QFModel_LoadFail("Error reading number of bones in weight chunk");
     }
     if (B < 0 || B > MAX_BONES_PER_VERT) {
       Reset();
-      return ChunkFail("6;Invalid bone count");
+      return QFModel_LoadFail("6;Invalid bone count");
     }
     if (2 * static_cast<int64_t>(B) > WordsLeft) {
       Reset();
-      return ChunkFail("Weight chunk lists pass its data");
+      return QFModel_LoadFail("Weight chunk lists pass its data");
     }
     if (!rFile.Get32s(pPlace, B) || !rFile.Get32s(reinterpret_cast<float*>(pPlace + B), B)) {
       Reset();
-      return ChunkFail("Error reading weight data in weight chunk");
+      return QFModel_LoadFail("Error reading weight data in weight chunk");
     }
     tQFVertexWeight& rV = m_Verts[v];
     rV.m_NumBones = B;
@@ -474,12 +467,12 @@ tQFModel::tBounds::tBounds(int32_t UniqueID, tQFAsset& rParent) : tQFAsset::tChu
 }
 
 bool tQFModel::tBounds::Load(tQFAssetFile& rFile, int32_t, int32_t Version) {
-  if (Version >= 4 || Version < 0) return ChunkFail("Unknown bound chunk version number %d", Version);
+  if (Version >= 4 || Version < 0) return QFModel_LoadFail("Unknown bound chunk version number %d", Version);
   float Main[10], Group[10];
   uint8_t Flags = 0;
-  if (!rFile.Get32s(Main, 10)) return ChunkFail("Bounds chunk is short");
-  if (Version == 3 && !rFile.Get32s(Group, 10)) return ChunkFail("Bounds chunk is short");
-  if (Version >= 2 && !rFile.Get8(&Flags)) return ChunkFail("Bounds chunk is short");
+  if (!rFile.Get32s(Main, 10)) return QFModel_LoadFail("Bounds chunk is short");
+  if (Version == 3 && !rFile.Get32s(Group, 10)) return QFModel_LoadFail("Bounds chunk is short");
+  if (Version >= 2 && !rFile.Get8(&Flags)) return QFModel_LoadFail("Bounds chunk is short");
   if (Version != 3) std::memcpy(Group, Main, sizeof(Group));
   m_Min = qfvector(Main[0], Main[1], Main[2], 0.0f);
   m_Max = qfvector(Main[3], Main[4], Main[5], 0.0f);
@@ -561,10 +554,10 @@ void tQFModel::tLOD::Reset() {
 
 bool tQFModel::tLOD::Load(tQFAssetFile& rFile, int32_t, int32_t Version) {
   Reset();
-  if (Version < 2) return ChunkFail("Invalid LOD chunk version - please re-export data");
+  if (Version < 2) return QFModel_LoadFail("Invalid LOD chunk version - please re-export data");
   auto Fail = [this](const char* pWhy) {
     Reset();
-    return ChunkFail("LOD chunk %s", pWhy);
+    return QFModel_LoadFail("LOD chunk %s", pWhy);
   };
   char SkelName[256];
   int32_t M;
@@ -760,17 +753,17 @@ void tQFModel::tInfo::Reset() {
 
 bool tQFModel::tInfo::Load(tQFAssetFile& rFile, int32_t DataSize, int32_t Version) {
   Reset();
-  if (Version >= 2 || Version < 0) return ChunkFail("Unknown info chunk version number %d", Version);
-  if (DataSize < 6) return ChunkFail("Info chunk is short");
+  if (Version >= 2 || Version < 0) return QFModel_LoadFail("Unknown info chunk version number %d", Version);
+  if (DataSize < 6) return QFModel_LoadFail("Info chunk is short");
   m_pData = static_cast<char*>(Claim(DataSize));
-  if (!m_pData) return ChunkFail("Info chunk claim failed");
+  if (!m_pData) return QFModel_LoadFail("Info chunk claim failed");
   const char** Texts[6] = {&m_pDate, &m_pTime, &m_pUserName, &m_pExporter, &m_pVersion, &m_pComment};
   int32_t Place = 0;
   for (const char** ppText : Texts) {
     const int32_t Room = DataSize - Place;
     if (Room < 1 || !rFile.GetStringRounded(m_pData + Place, Room < 256 ? Room : 256)) {
       Reset();
-      return ChunkFail("Info chunk is short");
+      return QFModel_LoadFail("Info chunk is short");
     }
     *ppText = m_pData + Place;
     Place += static_cast<int32_t>(std::strlen(m_pData + Place)) + 1;
@@ -814,27 +807,28 @@ void tQFModel::tRTree::Reset() {
 
 bool tQFModel::tRTree::Load(tQFAssetFile& rFile, int32_t, int32_t Version) {
   Reset();
-  if (Version >= 2 || Version < 0) return ChunkFail("Unknown RTree chunk version number %d", Version);
+  if (Version >= 2 || Version < 0) return QFModel_LoadFail("Unknown RTree chunk version number %d", Version);
   uint32_t Head[3];
-  if (!rFile.Get32s(Head, 3)) return ChunkFail("RTree chunk is short");
+  if (!rFile.Get32s(Head, 3)) return QFModel_LoadFail("RTree chunk is short");
   const int64_t N = Head[2];
-  if (N * 32 > BytesLeft(rFile) || N > 0xFFFF + 1) return ChunkFail("RTree chunk of %u records passes its data", Head[2]);
-  if (N > 0 && Head[1] >= N) return ChunkFail("RTree root %u out of range (%u)", Head[1], Head[2]);
+  if (N * 32 > BytesLeft(rFile) || N > 0xFFFF + 1)
+    return QFModel_LoadFail("RTree chunk of %u records passes its data", Head[2]);
+  if (N > 0 && Head[1] >= N) return QFModel_LoadFail("RTree root %u out of range (%u)", Head[1], Head[2]);
   m_pRecords = static_cast<tRTreeRecord*>(Claim(N * 32, kClaim | XQMem_Align(16)));
-  if (!m_pRecords) return ChunkFail("RTree claim failed");
+  if (!m_pRecords) return QFModel_LoadFail("RTree claim failed");
   for (int64_t i = 0; i < N; ++i) {
     tRTreeRecord& r = m_pRecords[i];
     uint16_t Links[2];
     if (!rFile.Get32s(&r.m_MinX, 3) || !rFile.Get32(&r.m_Index) || !rFile.Get32s(&r.m_MaxX, 3) ||
         !rFile.Get16s(Links, 2)) {
       Reset();
-      return ChunkFail("RTree chunk is short");
+      return QFModel_LoadFail("RTree chunk is short");
     }
     r.m_SiblingIndex = Links[0];
     r.m_FirstChildIndex = Links[1];
     if ((Links[0] != NO_RECORD && Links[0] >= N) || (Links[1] != NO_RECORD && Links[1] >= N)) {
       Reset();
-      return ChunkFail("RTree record %d links out of range", static_cast<int32_t>(i));
+      return QFModel_LoadFail("RTree record %d links out of range", static_cast<int32_t>(i));
     }
   }
   m_Flags = Head[0];
@@ -874,4 +868,14 @@ void tQFModel::tRTree::Remap(int32_t Mesh, const int32_t* pTable, int32_t Length
     else if (n != p)
       r.m_Index = (static_cast<uint32_t>(Mesh) << 24) + static_cast<uint32_t>(n);
   }
+}
+
+bool QFModel_LoadFail(const char* pFormat, ...) {
+  char Text[tQFAssetErr::MAX_LENGTH];
+  va_list Args;
+  va_start(Args, pFormat);
+  std::vsnprintf(Text, sizeof(Text), pFormat, Args);
+  va_end(Args);
+  tQFAssetErr::Set(Text);
+  return false;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "QFAsset/QFAssetFile.h"
+#include "QFDebug/QFDebug.h"
 #include "QFMaths/QFMatrix.h"
 #include "XQMem/XQMem.h"
 
@@ -24,6 +25,10 @@ inline void* QFModel_Claim(int64_t Bytes, int32_t Flags, const char* pName) {
   if (Bytes < 0 || Bytes > INT32_MAX) return nullptr;
   return tXQMem::Claim(Bytes > 0 ? static_cast<int32_t>(Bytes) : 1, Flags, __LINE__, pName);
 }
+
+// Sets the chunk-load error from a format (the package reader reports it)
+// and answers false.
+bool QFModel_LoadFail(const char* pFormat, ...) QFDEBUG_PRINTF_FORMAT(1, 2);
 
 // Reads one matrix stored column by column (file float k is row k mod 4,
 // column k div 4).

@@ -37,17 +37,6 @@ constexpr int32_t s_Components[tQFModel::tData::DATA_MAX] = {0, 3, 3, 1, 2, 9, 4
 // Normals, bump matrices and tangents carry 14 fractional bits.
 constexpr int8_t kUnitPrecision = 14;
 
-bool Refuse(const char* pFormat, ...) QFDEBUG_PRINTF_FORMAT(1, 2);
-bool Refuse(const char* pFormat, ...) {
-  char Text[tQFAssetErr::MAX_LENGTH];
-  va_list Args;
-  va_start(Args, pFormat);
-  std::vsnprintf(Text, sizeof(Text), pFormat, Args);
-  va_end(Args);
-  tQFAssetErr::Set(Text);
-  return false;
-}
-
 int64_t RoundUp4(int64_t n) { return (n + 3) & ~int64_t(3); }
 
 float LoadFloat(const uint8_t* p) {
@@ -180,17 +169,17 @@ bool tWIIModel::tData::CheckStreams(int32_t* pFloatRecord) {
   bool bNormal = false, bGap = false;
   for (int32_t s = 0; s < MAX_STREAMS && m_Streams[s] != DATA_END; ++s) {
     const int8_t Kind = m_Streams[s];
-    if (Kind < DATA_NONE || Kind >= DATA_MAX) return Refuse("Invalid StreamType (%d)", Kind);
+    if (Kind < DATA_NONE || Kind >= DATA_MAX) return QFModel_LoadFail("Invalid StreamType (%d)", Kind);
     if (Kind == DATA_NONE) {
       bGap = true;
       continue;
     }
     // A stream after an empty slot would be read at the empty slot's place.
-    if (bGap) return Refuse("Vertex data stream %d follows an empty stream slot", s);
+    if (bGap) return QFModel_LoadFail("Vertex data stream %d follows an empty stream slot", s);
     if (Kind == DATA_NORMXYZ) bNormal = true;
     if (Kind == DATA_TANXYZFLIP && !bNormal) {
       QFFAIL("Model needs a normal stream to go with the tangent");
-      return Refuse("Model needs a normal stream to go with the tangent");
+      return QFModel_LoadFail("Model needs a normal stream to go with the tangent");
     }
     Record += s_Sizes[Kind];
   }
@@ -202,7 +191,7 @@ bool tWIIModel::tData::Load(tQFAssetFile& rFile, int32_t DataSize, int32_t Versi
   Reset();
   if (Version != 1) {
     QFFAILF("Failed to read data chunk version %d", Version);
-    return Refuse("Failed to read data chunk version %d", Version);
+    return QFModel_LoadFail("Failed to read data chunk version %d", Version);
   }
   if (!tQFModel::tData::Load(rFile, DataSize, Version)) return false;
   auto Fail = [this]() {
@@ -214,13 +203,13 @@ bool tWIIModel::tData::Load(tQFAssetFile& rFile, int32_t DataSize, int32_t Versi
   if (m_NumPoints > 0) {
     if (m_Stride < 1) {
       QFFAILF("Invalid m_Stride (%d)", m_Stride);
-      Refuse("Invalid m_Stride (%d)", m_Stride);
+      QFModel_LoadFail("Invalid m_Stride (%d)", m_Stride);
       return Fail();
     }
     // Every stream is 32-bit words: a record shorter than its streams, or not
     // of whole words, would be read across the next vertex.
     if ((m_Stride & 3) || m_Stride < Record) {
-      Refuse("Vertex data stride %d does not hold its streams (%d bytes)", m_Stride, Record);
+      QFModel_LoadFail("Vertex data stride %d does not hold its streams (%d bytes)", m_Stride, Record);
       return Fail();
     }
   }
@@ -228,13 +217,13 @@ bool tWIIModel::tData::Load(tQFAssetFile& rFile, int32_t DataSize, int32_t Versi
   uint8_t* pRecords = nullptr;
   if (m_NumPoints > 0) {
     if (Bytes > QFModel_BytesLeft(rFile)) {
-      Refuse("Vertex data of %d records of %d bytes passes its chunk", m_NumPoints, m_Stride);
+      QFModel_LoadFail("Vertex data of %d records of %d bytes passes its chunk", m_NumPoints, m_Stride);
       return Fail();
     }
     pRecords = ReadWords(rFile, Bytes);
     if (!pRecords) {
       QFFAILL(ASSERT_DEFAULT, "Failed to read model data chunk");
-      Refuse("Failed to read model data chunk");
+      QFModel_LoadFail("Failed to read model data chunk");
       return Fail();
     }
   }
@@ -262,27 +251,27 @@ bool tWIIModel::tData::LoadMorphData(tQFAssetFile& rFile) {
   }
   m_NumStreams = Streams;
   int32_t Groups;
-  if (!rFile.Get32(&Groups)) return Refuse("Vertex data chunk is short (morph groups)");
+  if (!rFile.Get32(&Groups)) return QFModel_LoadFail("Vertex data chunk is short (morph groups)");
   // Each group holds at least its target and delta counts.
   if (Groups < 0 || static_cast<int64_t>(Groups) * 8 > QFModel_BytesLeft(rFile))
-    return Refuse("Vertex data morph group count %d out of range", Groups);
+    return QFModel_LoadFail("Vertex data morph group count %d out of range", Groups);
   if (Groups == 0) {
     if (IsEditable()) {
       m_pMorph = static_cast<tMorph*>(QFModel_Claim(sizeof(tMorph), kMorphClaim, kFile));
-      if (!m_pMorph) return Refuse("Vertex data morph claim failed");
+      if (!m_pMorph) return QFModel_LoadFail("Vertex data morph claim failed");
       m_bOwnsBuffer = true;
     }
     return true;
   }
   // A delta record holds five 16-byte slots in stream order.
-  if (bBump) return Refuse("Morph data with a bump-matrix stream cannot be stored");
-  if (Streams > MAX_DELTA_STREAMS) return Refuse("Morph data with %d streams cannot be stored", Streams);
-  if (m_Stride < 4 || (m_Stride & 3)) return Refuse("Invalid m_Stride (%d)", m_Stride);
+  if (bBump) return QFModel_LoadFail("Morph data with a bump-matrix stream cannot be stored");
+  if (Streams > MAX_DELTA_STREAMS) return QFModel_LoadFail("Morph data with %d streams cannot be stored", Streams);
+  if (m_Stride < 4 || (m_Stride & 3)) return QFModel_LoadFail("Invalid m_Stride (%d)", m_Stride);
   m_pMorph = static_cast<tMorph*>(QFModel_Claim(sizeof(tMorph), kMorphClaim, kFile));
   m_pDeltaGroup = static_cast<tDeltaGroup*>(QFModel_Claim(static_cast<int64_t>(Groups) * sizeof(tDeltaGroup), kMorphClaim, kFile));
   m_bOwnsBuffer = true;
   m_bOwnsGroups = true;
-  if (!m_pMorph || !m_pDeltaGroup) return Refuse("Vertex data morph claim failed");
+  if (!m_pMorph || !m_pDeltaGroup) return QFModel_LoadFail("Vertex data morph claim failed");
   m_NumDeltaGroups = Groups;
   m_pMorph->m_DataAlignment = DELTA_SLOT;
   m_pMorph->m_DeltaStride = Streams * DELTA_SLOT;
@@ -297,14 +286,15 @@ bool tWIIModel::tData::LoadMorphData(tQFAssetFile& rFile) {
   for (int32_t g = 0; g < Groups; ++g) {
     tDeltaGroup& rGroup = m_pDeltaGroup[g];
     int32_t Targets;
-    if (!rFile.Get32(&Targets)) return Refuse("Vertex data chunk is short (morph targets)");
+    if (!rFile.Get32(&Targets)) return QFModel_LoadFail("Vertex data chunk is short (morph targets)");
     if (Targets > MAX_GROUP_TARGETS) {
       QFFAILF("Group has exceeded limit of %d targets in a group with %d targets.", MAX_GROUP_TARGETS, Targets);
-      return Refuse("Group has exceeded limit of %d targets in a group with %d targets.", MAX_GROUP_TARGETS, Targets);
+      return QFModel_LoadFail("Group has exceeded limit of %d targets in a group with %d targets.", MAX_GROUP_TARGETS,
+                              Targets);
     }
-    if (Targets < 1) return Refuse("Morph group of %d targets refused", Targets);
+    if (Targets < 1) return QFModel_LoadFail("Morph group of %d targets refused", Targets);
     int32_t IDs[MAX_GROUP_TARGETS];
-    if (!rFile.Get32s(IDs, Targets)) return Refuse("Vertex data chunk is short (morph target ids)");
+    if (!rFile.Get32s(IDs, Targets)) return QFModel_LoadFail("Vertex data chunk is short (morph target ids)");
     rGroup.m_NumTargets = Targets;
     m_pMorph->m_NumTargets += Targets;
     if (pLoader)
@@ -316,7 +306,9 @@ bool tWIIModel::tData::LoadMorphData(tQFAssetFile& rFile) {
       // Base targets below t close the gap they leave.
       const uint32_t Below = t <= 0 ? 0u : t >= 32 ? BaseMask : BaseMask & ((1u << t) - 1u);
       const int64_t Model = t - __builtin_popcount(Below);
-      if (Model >= MAX_MODEL_TARGETS) return Refuse("Morph target %d beyond the model's %d", static_cast<int32_t>(Model), MAX_MODEL_TARGETS);
+      if (Model >= MAX_MODEL_TARGETS)
+        return QFModel_LoadFail("Morph target %d beyond the model's %d", static_cast<int32_t>(Model),
+                                MAX_MODEL_TARGETS);
       if (Model >= 0 && Model < 32) {
         rGroup.m_TargetMask |= 1u << Model;
       } else if (!bIDReported) {
@@ -327,23 +319,24 @@ bool tWIIModel::tData::LoadMorphData(tQFAssetFile& rFile) {
       if (Model >= 0 && Model + 1 > m_pMorph->m_MaxTarget) m_pMorph->m_MaxTarget = static_cast<int32_t>(Model + 1);
     }
     int32_t Deltas;
-    if (!rFile.Get32(&Deltas)) return Refuse("Vertex data chunk is short (morph deltas)");
-    if (Deltas < 0) return Refuse("Morph group of %d vertices refused", Deltas);
+    if (!rFile.Get32(&Deltas)) return QFModel_LoadFail("Vertex data chunk is short (morph deltas)");
+    if (Deltas < 0) return QFModel_LoadFail("Morph group of %d vertices refused", Deltas);
     const int64_t Records = static_cast<int64_t>(Targets) * Deltas;
     const int64_t Bytes = Records * m_Stride;
-    if (Bytes > QFModel_BytesLeft(rFile)) return Refuse("Morph group of %d targets of %d vertices passes its chunk", Targets, Deltas);
+    if (Bytes > QFModel_BytesLeft(rFile))
+      return QFModel_LoadFail("Morph group of %d targets of %d vertices passes its chunk", Targets, Deltas);
     if (static_cast<int64_t>(m_pMorph->m_NumPoints) + m_NumPoints + Deltas > 0xFFFF)
-      return Refuse("Vertex data of more than 65,536 elements refused");
+      return QFModel_LoadFail("Vertex data of more than 65,536 elements refused");
     m_pMorph->m_NumPoints += Deltas;
     rGroup.m_NumDeltas = Deltas;
     rGroup.m_TargetStride = m_pMorph->m_DeltaStride * Deltas;
     uint8_t* pTemp = ReadWords(rFile, Bytes);
-    if (!pTemp) return Refuse("Vertex data chunk is short (morph records)");
+    if (!pTemp) return QFModel_LoadFail("Vertex data chunk is short (morph records)");
     rGroup.m_pData = static_cast<float*>(
         QFModel_Claim(static_cast<int64_t>(rGroup.m_TargetStride) * Targets, kDeltaClaim, kFile));
     if (!rGroup.m_pData) {
       QFModel_Free(pTemp);
-      return Refuse("Vertex data morph claim failed");
+      return QFModel_LoadFail("Vertex data morph claim failed");
     }
     uint8_t* pOut = reinterpret_cast<uint8_t*>(rGroup.m_pData);
     for (int32_t t = 0; t < Targets; ++t)
@@ -454,18 +447,18 @@ bool tWIIModel::tData::ConvertDataFormat(const uint8_t* pRecords) {
         break;
       default:
         QFFAILF("Invalid StreamType (%d)", Kind);
-        return Refuse("Invalid StreamType (%d)", Kind);
+        return QFModel_LoadFail("Invalid StreamType (%d)", Kind);
     }
   }
   Stride = static_cast<int32_t>(RoundUp4(Stride));
-  if (Stride > MAX_CONSOLE_STRIDE) return Refuse("Vertex data of %d bytes a vertex refused", Stride);
+  if (Stride > MAX_CONSOLE_STRIDE) return QFModel_LoadFail("Vertex data of %d bytes a vertex refused", Stride);
   m_OldStride = static_cast<uint32_t>(m_Stride);
   if (Total == 0 || Stride == 0) {
     m_Stride = Stride;
     return true;
   }
   m_pData = static_cast<uint8_t*>(QFModel_Claim(static_cast<int64_t>(Stride) * Total, kBufferClaim, kFile));
-  if (!m_pData) return Refuse("Vertex data buffer claim failed");
+  if (!m_pData) return QFModel_LoadFail("Vertex data buffer claim failed");
   m_bOwnsBuffer = true;
   int32_t Place = 0;
   for (int32_t s = 0; s < MAX_STREAMS && m_Streams[s] != DATA_END; ++s) {

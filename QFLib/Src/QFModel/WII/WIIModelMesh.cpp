@@ -46,17 +46,6 @@ tQFMutex& DisplayListMutex() {
   return s_Mutex;
 }
 
-bool LoadError(const char* pFormat, ...) QFDEBUG_PRINTF_FORMAT(1, 2);
-bool LoadError(const char* pFormat, ...) {
-  char Text[tQFAssetErr::MAX_LENGTH];
-  va_list Args;
-  va_start(Args, pFormat);
-  std::vsnprintf(Text, sizeof(Text), pFormat, Args);
-  va_end(Args);
-  tQFAssetErr::Set(Text);
-  return false;
-}
-
 tWIIModel* ConsoleModel(tQFAsset* pAsset) {
   return pAsset && pAsset->GetTypeID() == tQFModel::TypeID ? static_cast<tWIIModel*>(pAsset) : nullptr;
 }
@@ -190,26 +179,26 @@ bool tWIIModel::tMesh::Load(tQFAssetFile& rFile, int32_t DataSize, int32_t Versi
   };
   if (m_NumImpliedIndices > 0) {
     QFFAILL(ASSERT_DEFAULT, "tWIIModel::tMesh::Load - Implied indices are not supported.");
-    LoadError("tWIIModel::tMesh::Load - Implied indices are not supported.");
+    QFModel_LoadFail("tWIIModel::tMesh::Load - Implied indices are not supported.");
     return Fail();
   }
   // Each primitive holds at least its kind and count.
   if (static_cast<int64_t>(m_NumPrims) * 8 > QFModel_BytesLeft(rFile)) {
-    LoadError("Mesh of %d primitives passes its chunk", m_NumPrims);
+    QFModel_LoadFail("Mesh of %d primitives passes its chunk", m_NumPrims);
     return Fail();
   }
   if (pModel->FlagIsSet(SKIN)) {
     m_pSkinIndices = static_cast<uint16_t*>(
         QFModel_Claim(static_cast<int64_t>(m_TotalNumPoints) * 2 * sizeof(uint16_t), kSkinIndexClaim, kFile));
     if (!m_pSkinIndices) {
-      LoadError("tWIIModel::tMesh::Load - failed to create skin index buffer.");
+      QFModel_LoadFail("tWIIModel::tMesh::Load - failed to create skin index buffer.");
       return Fail();
     }
   }
   const int64_t Estimate = ((static_cast<int64_t>(m_TotalNumPoints) * 64 + static_cast<int64_t>(m_NumPrims) * 64 + 31) & ~int64_t(31)) + 64;
   uint8_t* pBlock = static_cast<uint8_t*>(QFModel_Claim(2 * Estimate, kListClaim, kFile));
   if (!pBlock) {
-    LoadError("Out of memory - can't claim index buffer");
+    QFModel_LoadFail("Out of memory - can't claim index buffer");
     return Fail();
   }
   tQFMutex& rMutex = DisplayListMutex();
@@ -267,21 +256,23 @@ bool tWIIModel::tMesh::ReadPrimitives(tQFAssetFile& rFile) {
   int64_t IndicesLeft = m_TotalNumPoints;
   for (int32_t p = 0; p < m_NumPrims; ++p) {
     int32_t Kind, Count;
-    if (!rFile.Get32(&Kind) || !rFile.Get32(&Count)) return LoadError("Mesh primitive stream is short");
-    if (Kind != PRIM_STRIP && Kind != PRIM_TRIS) return LoadError("Mesh primitive kind %d is not supported", Kind);
+    if (!rFile.Get32(&Kind) || !rFile.Get32(&Count)) return QFModel_LoadFail("Mesh primitive stream is short");
+    if (Kind != PRIM_STRIP && Kind != PRIM_TRIS)
+      return QFModel_LoadFail("Mesh primitive kind %d is not supported", Kind);
     if (Count < 0 || Count > kMaxPrimIndices) {
       QFFAILF("8;Wii models can only contain a maximum of 2^16 (64K) indices per primitive in a mesh (%s)", pModel->GetName());
-      return LoadError("Mesh primitive of %d indices refused", Count);
+      return QFModel_LoadFail("Mesh primitive of %d indices refused", Count);
     }
     // The list, the skin index array and collision are sized by the total.
     IndicesLeft -= Count;
-    if (IndicesLeft < 0) return LoadError("Mesh primitives hold more indices than its %d points", m_TotalNumPoints);
+    if (IndicesLeft < 0)
+      return QFModel_LoadFail("Mesh primitives hold more indices than its %d points", m_TotalNumPoints);
     const int64_t RecordBytes = static_cast<int64_t>(RecordSize) * Count;
     const int64_t Padding = (4 - RecordBytes % 4) % 4;
-    if (RecordBytes + Padding > QFModel_BytesLeft(rFile)) return LoadError("Mesh primitive stream is short");
+    if (RecordBytes + Padding > QFModel_BytesLeft(rFile)) return QFModel_LoadFail("Mesh primitive stream is short");
     const int64_t ListBytes = kBeginBytes + static_cast<int64_t>(Count) * 2 * UsedSlots;
     if (ListBytes + 32 > static_cast<int64_t>(m_DisplayList.length) - GDGetCurrOffset())
-      return LoadError("Mesh primitive %d does not fit its display list", p);
+      return QFModel_LoadFail("Mesh primitive %d does not fit its display list", p);
     if (bCollision && !bCollisionPoints && Count > 0 && !bCollisionReported) {
       QFFAILF("Mesh %d of '%s' has no position stream at data ID 0: no collision is built for it", GetUniqueID(),
               pModel->GetName());
@@ -299,30 +290,30 @@ bool tWIIModel::tMesh::ReadPrimitives(tQFAssetFile& rFile) {
         switch (m_DataIDs[i].m_IndexSize) {
           case 1: {
             uint8_t b;
-            if (!rFile.Get8(&b)) return LoadError("Mesh primitive stream is short");
+            if (!rFile.Get8(&b)) return QFModel_LoadFail("Mesh primitive stream is short");
             Index = b;
             break;
           }
           case 2: {
             uint16_t h;
-            if (!rFile.Get16(&h)) return LoadError("Mesh primitive stream is short");
+            if (!rFile.Get16(&h)) return QFModel_LoadFail("Mesh primitive stream is short");
             Index = h;
             break;
           }
           case 4: {
             uint32_t w;
-            if (!rFile.Get32(&w)) return LoadError("Mesh primitive stream is short");
+            if (!rFile.Get32(&w)) return QFModel_LoadFail("Mesh primitive stream is short");
             Index = w & 0xFFFFu;
             break;
           }
           default:
             QFFAILL(ASSERT_DEFAULT, "Invalid index-size.");
-            if (!rFile.Skip(m_DataIDs[i].m_IndexSize)) return LoadError("Mesh primitive stream is short");
+            if (!rFile.Skip(m_DataIDs[i].m_IndexSize)) return QFModel_LoadFail("Mesh primitive stream is short");
             break;
         }
         if (i == 0 && bCollisionPoints) {
           const uint8_t* pPoint = pCollisionData->GetData(0, CollisionOffset, static_cast<int32_t>(Index));
-          if (!pPoint) return LoadError("Mesh collision point %u outside its data", Index);
+          if (!pPoint) return QFModel_LoadFail("Mesh collision point %u outside its data", Index);
           float xyz[3];
           const bool bFixed = pCollisionData->GetStreamFormat(0) == GX_S16 &&
                               static_cast<int32_t>(Index) < pCollisionData->GetNumPoints();
@@ -365,7 +356,8 @@ bool tWIIModel::tMesh::ReadPrimitives(tQFAssetFile& rFile) {
         if (!(m_VertexFlags & (1u << s))) continue;
         // The layer draws no index past its array: refuse it here, where the
         // file is known.
-        if (Slots[s] >= m_nVertices[s]) return LoadError("Mesh index %u outside its %d elements", Slots[s], m_nVertices[s]);
+        if (Slots[s] >= m_nVertices[s])
+          return QFModel_LoadFail("Mesh index %u outside its %d elements", Slots[s], m_nVertices[s]);
         // Slot 2 under NBT normals is not in the vertex.
         GDWrite_u16(Slots[s]);
       }
@@ -385,7 +377,8 @@ bool tWIIModel::tMesh::ReadPrimitives(tQFAssetFile& rFile) {
         }
       }
     }
-    if (Padding && !rFile.Skip(static_cast<int32_t>(Padding))) return LoadError("Mesh primitive stream is short");
+    if (Padding && !rFile.Skip(static_cast<int32_t>(Padding)))
+      return QFModel_LoadFail("Mesh primitive stream is short");
     GDEnd();
   }
   return true;
@@ -420,37 +413,40 @@ bool tWIIModel::tMesh::SetupAttribArrays() {
     const int8_t Kind = pData->GetStreamType(i);
     switch (Kind) {
       case tData::DATA_NONE:
-        return LoadError("tWIIModel::tMesh::Load - stream-type is DATA_NONE!");
+        return QFModel_LoadFail("tWIIModel::tMesh::Load - stream-type is DATA_NONE!");
       case tData::DATA_POSXYZ:
-        if (m_VertexFlags & (1u << SLOT_POS)) return LoadError("tWIIModel::tMesh::Load - you can only have 1 position");
+        if (m_VertexFlags & (1u << SLOT_POS))
+          return QFModel_LoadFail("tWIIModel::tMesh::Load - you can only have 1 position");
         Slot = SLOT_POS;
         m_VertexFlags |= 1u << SLOT_POS;
         break;
       case tData::DATA_NORMXYZ:
-        if (m_pAttribData[SLOT_NRM]) return LoadError("tWIIModel::tMesh::Load - you can only have 1 normal");
+        if (m_pAttribData[SLOT_NRM]) return QFModel_LoadFail("tWIIModel::tMesh::Load - you can only have 1 normal");
         Slot = SLOT_NRM;
         if (!(m_VertexFlags & (1u << SLOT_NBT))) m_VertexFlags |= 1u << SLOT_NRM;
         if (pModel) pModel->ModifyFlags(0, LIGHTING);
         break;
       case tData::DATA_RGBA:
-        if (m_VertexFlags & (1u << SLOT_CLR1)) return LoadError("tWIIModel::tMesh::Load - you can only have 2 colour streams");
+        if (m_VertexFlags & (1u << SLOT_CLR1))
+          return QFModel_LoadFail("tWIIModel::tMesh::Load - you can only have 2 colour streams");
         Slot = (m_VertexFlags & (1u << SLOT_CLR0)) ? SLOT_CLR1 : SLOT_CLR0;
         m_VertexFlags |= 1u << Slot;
         break;
       case tData::DATA_UV:
-        if (Textures >= 8) return LoadError("tWIIModel::tMesh::Load - you can only have 8 texture-coordinates");
+        if (Textures >= 8) return QFModel_LoadFail("tWIIModel::tMesh::Load - you can only have 8 texture-coordinates");
         Slot = SLOT_TEX0 + Textures++;
         m_VertexFlags |= 1u << Slot;
         break;
       case tData::DATA_BUMPMATRIX:
       case tData::DATA_TANXYZFLIP:
-        if (m_VertexFlags & (1u << SLOT_NBT)) return LoadError("tWIIModel::tMesh::Load - you can only have 1 bump matrix");
+        if (m_VertexFlags & (1u << SLOT_NBT))
+          return QFModel_LoadFail("tWIIModel::tMesh::Load - you can only have 1 bump matrix");
         Slot = SLOT_NBT;
         m_VertexFlags = (m_VertexFlags | (1u << SLOT_NBT)) & ~(1u << SLOT_NRM);
         if (pModel) pModel->ModifyFlags(0, LIGHTING);
         break;
       case tData::DATA_END:
-        return LoadError("tWIIModel::tMesh::Load - stream-type is DATA_END!");
+        return QFModel_LoadFail("tWIIModel::tMesh::Load - stream-type is DATA_END!");
       default:
         QFFAILF("Invalid StreamType (%d)", Kind);
         continue;
