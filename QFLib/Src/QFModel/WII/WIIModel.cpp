@@ -82,14 +82,20 @@ tQFAsset::tType* tWIIModel::GetAssetType() {
 
 tQFAsset::tType* tWIIModel::GetType() const { return GetAssetType(); }
 
+// One reset stage writing colour only: what the light and picking buffers'
+// set-ups start from.
+static void StartColourOnlyTEV(tTEV& rTEV) {
+  rTEV.Reset();
+  if (tTEV::tStage* pStage = rTEV.AddStage()) pStage->Reset();
+  rTEV.SetColourUpdate(GX_TRUE);
+  rTEV.SetAlphaUpdate(GX_FALSE);
+  rTEV.SetDstAlpha(GX_FALSE, 0);
+}
+
 tTEV& tWIIModel::LightBufferTEV() {
   static tTEV* s_pTEV = [] {
     static tTEV s_TEV;
-    s_TEV.Reset();
-    if (tTEV::tStage* pStage = s_TEV.AddStage()) pStage->Reset();
-    s_TEV.SetColourUpdate(GX_TRUE);
-    s_TEV.SetAlphaUpdate(GX_FALSE);
-    s_TEV.SetDstAlpha(GX_FALSE, 0);
+    StartColourOnlyTEV(s_TEV);
     s_TEV.SetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ONE, GX_LO_CLEAR);
     s_TEV.SetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
     return &s_TEV;
@@ -100,11 +106,7 @@ tTEV& tWIIModel::LightBufferTEV() {
 tTEV& tWIIModel::PickingBufferTEV() {
   static tTEV* s_pTEV = [] {
     static tTEV s_TEV;
-    s_TEV.Reset();
-    if (tTEV::tStage* pStage = s_TEV.AddStage()) pStage->Reset();
-    s_TEV.SetColourUpdate(GX_TRUE);
-    s_TEV.SetAlphaUpdate(GX_FALSE);
-    s_TEV.SetDstAlpha(GX_FALSE, 0);
+    StartColourOnlyTEV(s_TEV);
     s_TEV.SetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
     return &s_TEV;
   }();
