@@ -589,7 +589,7 @@ void tWIIModel::ProcessSortBin(void* pParam, int32_t HighOrderSort) {
 void tWIIModel::SetAlpha(uint8_t Alpha) {
   if (Alpha == m_Alpha) return;
   m_Alpha = Alpha;
-  ForEachMesh([this, Alpha](tQFModel::tMesh* pMesh) {
+  ForEachMesh([&](tQFModel::tMesh* pMesh) {
     tWIIMaterial* pMaterial = static_cast<tWIIMaterial*>(pMesh->GetMaterial());
     // A mesh without material, or a material without effects, has no pass
     // to blend.
