@@ -105,8 +105,10 @@ void Exercise(tWIIModel& rModel, qfcamera* pCamera) {
     const float Values[4] = {0.5f, -0.5f, 0.25f, 1.0f};
     for (int32_t Stream = -1; Stream <= tQFModel::tData::MAX_STREAMS; ++Stream)
       for (int32_t v : {-1, 0, d->GetNumPoints() - 1, d->GetNumPoints()}) {
+        // The element may be in a fixed-point stream (its address then
+        // need not suit a float): its first byte is what is read.
         if (const float* pElement = d->GetVertex(Stream, v)) {
-          volatile float Sink = pElement[0];
+          volatile uint8_t Sink = *reinterpret_cast<const uint8_t*>(pElement);
           (void)Sink;
         }
         d->SetVertex(Stream, v, Values);
