@@ -8,6 +8,7 @@
 // reference flag, builds its collision remap and is reset; every skeleton
 // answers its accessors.  Nothing may read outside its buffers, and nothing
 // may be left behind.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -164,7 +165,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   for (tWIIModel* p : All<tWIIModel>(tQFModel::TypeID))
     if (!p->ReferenceOf()) Exercise(*p, &s_Fixture.m_Camera);
   for (tQFSkeleton* p : All<tQFSkeleton>(tQFSkeleton::TypeID)) Exercise(*p);
-  for (tWIIModel* p : All<tWIIModel>(tQFModel::TypeID)) p->Reset();
+  // A model's Reset releases its shadow model, which may then go: the list
+  // is taken again after each Reset.
+  std::vector<tWIIModel*> Done;
+  for (;;) {
+    tWIIModel* pNext = nullptr;
+    for (tWIIModel* p : All<tWIIModel>(tQFModel::TypeID))
+      if (std::find(Done.begin(), Done.end(), p) == Done.end()) {
+        pNext = p;
+        break;
+      }
+    if (!pNext) break;
+    pNext->Reset();
+    Done.push_back(pNext);
+  }
   // References first (they hold their parents), then models, skeletons and materials.
   for (uint32_t Type : {tQFModel::TypeID, tQFSkeleton::TypeID, tQFMaterial::TypeID})
     for (std::vector<tQFAsset*> Left = All<tQFAsset>(Type); !Left.empty(); Left = All<tQFAsset>(Type)) {
