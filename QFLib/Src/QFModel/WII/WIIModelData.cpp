@@ -114,7 +114,13 @@ tWIIModel::tData::tData(int32_t UniqueID, tQFAsset& rParent)
   tData::Reset();
 }
 
-tWIIModel::tData::~tData() { FreeOwned(); }
+// A chunk is destroyed with its model, whose Reset has already emptied its
+// morph store, and which by now is no longer a model (its own destructor has
+// run): nothing is asked of it.
+tWIIModel::tData::~tData() {
+  m_bRegistered = false;
+  FreeOwned();
+}
 
 tWIIModel* tWIIModel::tData::RegisteredModel() const {
   tQFAsset* pParent = GetParent();
