@@ -26,6 +26,7 @@
 #include "QFText/QFText.h"
 #include "QFXml/QFXml.h"
 #include "Support/FuzzFileLayer.h"
+#include "Support/MenuScreens.h"
 #include "Support/TempFolder.h"
 #include "XQMem/XQMem.h"
 
@@ -87,13 +88,7 @@ struct tFixture {
       tQFAssetIterator<tMLBaseControl> Controls(pRun, true);
       while (Controls.GetNext()) ++*pControls;
     }
-    tMLScreen::Release(pRun);
-    for (;;) {
-      tQFAssetIterator<tMLScreen> Screens(pRun, true);
-      tMLScreen* pLeft = Screens.GetNext();
-      if (!pLeft || (pLeft->GetFlags() & tQFAsset::FLAG_RELEASE_PENDING)) break;
-      pLeft->Release();
-    }
+    MenuScreens_ReleaseAll(pRun);
     tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
     tQFAssetPool::SetSecondarySearchGroup(nullptr);
     tQFAssetPool::DeleteGroup("//benchscreen/run", false);

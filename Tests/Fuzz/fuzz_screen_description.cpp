@@ -21,10 +21,10 @@
 #include "MenuLib/MLXML.h"
 #include "Platform/DVD.h"
 #include "QFAsset/QFAssetGroup.h"
-#include "QFAsset/QFAssetIterator.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFText/QFText.h"
 #include "Support/FuzzFileLayer.h"
+#include "Support/MenuScreens.h"
 #include "Support/TempFolder.h"
 #include "XQMem/XQMem.h"
 
@@ -95,13 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   pScreen->Load(false);
 
   // Everything goes: the tree, the screens the input loaded, the groups.
-  tMLScreen::Release(pRun);
-  for (;;) {
-    tQFAssetIterator<tMLScreen> Screens(pRun, true);
-    tMLScreen* pLeft = Screens.GetNext();
-    if (!pLeft || (pLeft->GetFlags() & tQFAsset::FLAG_RELEASE_PENDING)) break;
-    pLeft->Release();
-  }
+  MenuScreens_ReleaseAll(pRun);
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tQFAssetPool::SetSecondarySearchGroup(nullptr);
   tQFAssetPool::DeleteGroup("//fuzzscreen/run", false);

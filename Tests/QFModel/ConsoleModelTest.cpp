@@ -669,6 +669,12 @@ TEST_F(ConsoleModel, MorphSlidersApplyOnlyWhenTheyChange) {
   const float* pApplied = p->GetMorphStore()->m_pTargetValue;
   EXPECT_EQ(pApplied[0], 0.5f);
   EXPECT_EQ(pApplied[1], 0.001f);
+  // A delta store keeps two values per LOD, not the three of key frames:
+  // a key-frame apply leaves it (and the memory after it) alone.
+  p->KeyFrameMorph(0, 1, 0.25f);
+  p->ApplyKeyFrameMorph(0);
+  EXPECT_EQ(pApplied[0], 0.5f);
+  EXPECT_EQ(pApplied[1], 0.001f);
   // Not a morph model: the report, nothing answered.
   ASSERT_TRUE(LoadModel("d", DataChunk(1, 0, 1, {1}), MeshOver(1, 3, "  s32 1 0\n")));
   EXPECT_EQ(Model("d")->GetMorph(), nullptr);

@@ -116,6 +116,10 @@ class tWIIModel : public tQFModel {
     float* m_pTargets;      // delta morphing: the sliders
     int16_t m_TargetA, m_TargetB;
     float m_Interp;
+    // The layout the arrays were claimed with: chunks added after the set-up
+    // raise m_NumTargets, but the arrays keep these sizes.
+    int32_t m_ValuesPerLevel;  // floats per LOD in m_pTargetValue (0: none)
+    bool m_bKeyFramed;         // three values per LOD (A, B, interpolation)
   };
 
   // --- Vertex data ('DATA', "Vertex Data") ---

@@ -669,10 +669,13 @@ void tWIIModel::SetUpMorphData() {
   QFModel_Free(m_pMorph->m_pTargetValue);
   QFModel_Free(m_pMorph->m_pTargets);
   m_pMorph->m_pTargetValue = m_pMorph->m_pTargets = nullptr;
+  m_pMorph->m_ValuesPerLevel = 0;
+  m_pMorph->m_bKeyFramed = false;
   const int32_t Levels = m_NumLODs > 0 ? m_NumLODs : 1;
   int64_t Values;
   if (m_pMorph->m_NumDataChunks > 0 && m_pMorph->m_pDataChunks[0]->IsKeyFramed()) {
     ++m_pMorph->m_NumTargets;
+    m_pMorph->m_bKeyFramed = true;
     Values = 3 * static_cast<int64_t>(Levels);
   } else {
     m_pMorph->m_pTargets = static_cast<float*>(
@@ -685,6 +688,7 @@ void tWIIModel::SetUpMorphData() {
     return;
   }
   for (int64_t i = 0; i < Values; ++i) m_pMorph->m_pTargetValue[i] = -1.0f;
+  m_pMorph->m_ValuesPerLevel = m_pMorph->m_bKeyFramed ? 3 : m_pMorph->m_NumTargets;
 }
 
 void tWIIModel::UpdateMeshInfo() {
@@ -694,6 +698,8 @@ void tWIIModel::UpdateMeshInfo() {
     QFModel_Free(m_pMorph->m_pTargetValue);
     QFModel_Free(m_pMorph->m_pTargets);
     m_pMorph->m_pTargetValue = m_pMorph->m_pTargets = nullptr;
+    m_pMorph->m_ValuesPerLevel = 0;
+    m_pMorph->m_bKeyFramed = false;
   }
   m_MorphType = MORPH_NONE;
   for (int32_t l = 0; m_ppLODs && l < m_NumLODs; ++l) {
@@ -732,7 +738,8 @@ void tWIIModel::Morph(const float* pWeights) {
     QFFAILF("Not a valid delta morph model (%s)", GetName());
     return;
   }
-  if (pWeights) std::memcpy(m_pMorph->m_pTargets, pWeights, static_cast<size_t>(m_pMorph->m_NumTargets) * sizeof(float));
+  // The sliders array holds the targets counted at set-up.
+  if (pWeights) std::memcpy(m_pMorph->m_pTargets, pWeights, static_cast<size_t>(m_pMorph->m_ValuesPerLevel) * sizeof(float));
 }
 
 void* tWIIModel::GetMorph() {
@@ -754,9 +761,10 @@ void tWIIModel::KeyFrameMorph(int32_t TargetA, int32_t TargetB, float Interpolat
 }
 
 void tWIIModel::ApplyMorph(int32_t Lod) {
-  if (!m_pMorph || !m_pMorph->m_pTargets || !m_pMorph->m_pTargetValue || Lod < 0 || Lod >= (m_NumLODs > 0 ? m_NumLODs : 1))
+  if (!m_pMorph || m_pMorph->m_bKeyFramed || !m_pMorph->m_pTargets || !m_pMorph->m_pTargetValue || Lod < 0 ||
+      Lod >= (m_NumLODs > 0 ? m_NumLODs : 1))
     return;
-  const int32_t n = m_pMorph->m_NumTargets;
+  const int32_t n = m_pMorph->m_ValuesPerLevel;
   float* pLast = m_pMorph->m_pTargetValue + static_cast<int64_t>(Lod) * n;
   uint32_t Active = 0, Changed = 0;
   for (int32_t i = 0; i < n; ++i) {
@@ -782,7 +790,10 @@ void tWIIModel::ApplyMorph(int32_t Lod) {
 }
 
 void tWIIModel::ApplyKeyFrameMorph(int32_t Lod) {
-  if (!m_pMorph || !m_pMorph->m_pTargetValue || Lod < 0 || Lod >= (m_NumLODs > 0 ? m_NumLODs : 1)) return;
+  // A delta model's store keeps its target count per LOD, not three values.
+  if (!m_pMorph || !m_pMorph->m_bKeyFramed || !m_pMorph->m_pTargetValue || Lod < 0 ||
+      Lod >= (m_NumLODs > 0 ? m_NumLODs : 1))
+    return;
   float* pLast = m_pMorph->m_pTargetValue + 3 * static_cast<int64_t>(Lod);
   const float A = m_pMorph->m_TargetA, B = m_pMorph->m_TargetB, t = m_pMorph->m_Interp;
   if (pLast[0] == A && pLast[1] == B && pLast[2] == t) return;
