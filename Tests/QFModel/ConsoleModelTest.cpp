@@ -16,6 +16,7 @@
 #include "QFMaterial/WIIMaterial.h"
 #include "Support/GXTestSupport.h"
 #include "Support/TestMaterials.h"
+#include "XQMem/XQMem.h"
 
 using namespace ModelDesc;
 using tData = tWIIModel::tData;
@@ -430,6 +431,38 @@ TEST_F(MeshPlot, AFrameDrawsTheMeshWithItsViewMatrix) {
   ASSERT_EQ(d.vertices.size(), 3u);
   EXPECT_NEAR(d.vertices[1].pos[0], 1.0f, 1.0f / 16384);
   EXPECT_EQ(Rec().Count("GXCallDisplayList"), 2u);  // the format list, then one pass
+}
+
+TEST_F(MeshPlot, FramesAfterTheFirstClaimNothing) {
+  // A plain model and a delta-morphed one whose sliders and alpha change
+  // every frame: after the first frame (which may set things up), sixty more
+  // frames of culling, processing, morphing and drawing claim no memory.
+  const std::string Pos = Floats({1, 1, 1});
+  ASSERT_TRUE(LoadModel("m", DataChunkWith(1, 4, 1, {1}, 12, Pos, "  s32 1 3 0 1 2\n  s32 1\n" + Pos + Pos + Pos),
+                        MeshOver(1, 3, Triangles(1, 0))));
+  ASSERT_TRUE(LoadModel("c", DataChunkWith(1, 0, 3, {1}, 12, Records({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}})),
+                        MeshOver(1, 3, Triangles(1, 3))));
+  tWIIModel* pPlain = Model("c");
+  tWIIModel* pMorph = Model("m");
+  ASSERT_EQ(pMorph->GetNumMorphTargets(), 2);
+  Place(pPlain, 0, 200, 0);
+  Place(pMorph, 1, 200, 0);
+  auto Draw = [&](int32_t i) {
+    const float Sliders[2] = {static_cast<float>(i % 7) / 7.0f, 0.5f};
+    pMorph->Morph(Sliders);
+    pMorph->SetAlpha(static_cast<uint8_t>(i % 2 ? 128 : 255));
+    const tQFCullResult a = pPlain->IsVisible(QFCULL_ONSCREEN, &m_Camera);
+    if (a != QFCULL_CULLED) pPlain->Process(&m_Camera, a);
+    const tQFCullResult b = pMorph->IsVisible(QFCULL_ONSCREEN, &m_Camera);
+    if (b != QFCULL_CULLED) pMorph->Process(&m_Camera, b);
+    tQFBinSort::SortMeshList(tQFBinSort::SORT | tQFBinSort::CLEAR);
+  };
+  Draw(0);
+  const int32_t Before = tXQMem::UsedMem(XQMEM_NORMAL, true);
+  Rec().Clear();
+  for (int32_t i = 1; i <= 60; ++i) Draw(i);
+  EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL, true), Before);
+  EXPECT_EQ(Rec().draws.size(), 60u);  // the plain model's triangle each frame
 }
 
 TEST_F(MeshPlot, PickingDrawsTheModelsColourOnceAndNothingInALightBufferPass) {
