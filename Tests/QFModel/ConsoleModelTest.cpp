@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ModelFixture.h"
+#include "LoadingManager/LoadingManager.h"
 #include "QFAsset/QFAssetFile.h"
 #include "Platform/GD.h"
 #include "Platform/GXHost.h"
@@ -16,6 +17,7 @@
 #include "QFMaterial/WIIMaterial.h"
 #include "Support/GXTestSupport.h"
 #include "Support/TestMaterials.h"
+#include "Support/WaitFor.h"
 #include "XQMem/XQMem.h"
 
 using namespace ModelDesc;
@@ -780,3 +782,101 @@ TEST_F(ConsoleModel, EnableLightingSwitchesTheLightingFlag) {
   EXPECT_FALSE(Model("c")->FlagIsSet(tWIIModel::LIGHTING));
 }
 #endif
+
+// --- Loading on the loading thread ---------------------------------------------------
+class ConsoleModelThreads : public ConsoleTest {};
+
+TEST_F(ConsoleModelThreads, PackagesLoadOnTheLoadingThreadWhileFramesDraw) {
+  // Twenty packages of one model each, every model's mesh a display list of
+  // its own size; the same descriptions loaded on this thread give the lists
+  // the loading thread must build.
+  constexpr int32_t kPackages = 20;
+  std::vector<std::string> Descriptions;
+  for (int32_t i = 0; i < kPackages; ++i) {
+    const int32_t Points = 30 + 9 * i;
+    std::vector<std::vector<float>> V;
+    for (int32_t v = 0; v < Points; ++v)
+      V.push_back({static_cast<float>(v % 7), static_cast<float>(i), static_cast<float>(v) * 0.25f});
+    const std::string Name = "t" + std::to_string(i);
+    Descriptions.push_back("set QFAS\n" + Material() + Asset(Name, 5, Header(5)) +
+                           DataChunkWith(1, 0, Points, {1}, 12, Records(V)) + LODChunk(1, 10.0f, "", {1}) +
+                           MeshChunk(1, MeshOver(1, Points, Triangles(1, Points))) + BoundsChunk());
+    WritePackage("models/t" + std::to_string(i) + ".ast", Descriptions.back());
+  }
+  // A resident model drawn every frame builds format lists on this thread.
+  ASSERT_TRUE(LoadModel("resident", DataChunkWith(1, 0, 3, {1}, 12, Records({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}})),
+                        MeshOver(1, 3, Triangles(1, 3))));
+  tWIIModel* pResident = Model("resident");
+  Place(pResident, 0, 200, 0);
+
+  std::vector<tQFAssetGroup*> Groups;
+  for (int32_t i = 0; i < kPackages; ++i) {
+    Groups.push_back(tQFAssetPool::GetRoot()->CreateGroup(tQFAssetName(("lt" + std::to_string(i)).c_str()), false, false));
+    ASSERT_NE(Groups.back(), nullptr);
+  }
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  tLoadingManager::Init();
+  g_pLoadingManager->Initialise(true);
+  std::vector<tLMFile*> Files;
+  for (int32_t i = 0; i < kPackages; ++i)
+    Files.push_back(g_pLoadingManager->LoadFile(("models/t" + std::to_string(i)).c_str(), Groups[i], nullptr, nullptr,
+                                                nullptr));
+  auto Loaded = [&](int32_t i) { return Files[i] && Files[i]->GetLoadResult() == LM_RESULT_LOADED; };
+  auto ModelIn = [&](int32_t i) {
+    return static_cast<tWIIModel*>(Groups[i]->FindAsset(("t" + std::to_string(i)).c_str(), tQFModel::TypeID));
+  };
+  std::vector<tWIIModel*> Drawn(kPackages, nullptr);
+  for (int32_t Frame = 0; Frame < 600; ++Frame) {
+    g_pLoadingManager->Update();
+    for (int32_t i = 0; i < kPackages; ++i)
+      if (!Drawn[i] && Loaded(i) && (Drawn[i] = ModelIn(i)) != nullptr) {
+        Drawn[i]->DecRef();  // the file's block holds it
+        Place(Drawn[i], 2, 200, 0);
+      }
+    const tQFCullResult r = pResident->IsVisible(QFCULL_ONSCREEN, &m_Camera);
+    if (r != QFCULL_CULLED) pResident->Process(&m_Camera, r);
+    for (tWIIModel* p : Drawn) {
+      if (!p) continue;
+      const tQFCullResult s = p->IsVisible(QFCULL_ONSCREEN, &m_Camera);
+      if (s != QFCULL_CULLED) p->Process(&m_Camera, s);
+    }
+    tQFBinSort::SortMeshList(tQFBinSort::SORT | tQFBinSort::CLEAR);
+    Rec().Clear();
+  }
+  ASSERT_TRUE(WaitFor([&] {
+    g_pLoadingManager->Update();
+    for (int32_t i = 0; i < kPackages; ++i)
+      if (!Loaded(i)) return false;
+    return true;
+  }));
+
+  // Each list the loading thread built equals the one built here from the
+  // same bytes.
+  for (int32_t i = 0; i < kPackages; ++i) {
+    SCOPED_TRACE(i);
+    tWIIModel* pThreaded = ModelIn(i);
+    ASSERT_NE(pThreaded, nullptr);
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot()->CreateGroup(tQFAssetName(("lm" + std::to_string(i)).c_str()),
+                                                                false, false));
+    m_Blocks.emplace_back(new tQFAssetBlock);
+    ASSERT_TRUE(tQFAssetPool::Load(MemoryPath(TestPackage(Descriptions[i])).c_str(), m_Blocks.back().get(), true));
+    tWIIModel* pHere = static_cast<tWIIModel*>(tQFAssetPool::GetCurrentGroup()->FindAsset(
+        ("t" + std::to_string(i)).c_str(), tQFModel::TypeID));
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    ASSERT_NE(pHere, nullptr);
+    auto MeshIn = [](tWIIModel* p) { return static_cast<tMesh*>(p->FindChunk(1, tQFModel::tMesh::TypeID, false)); };
+    ASSERT_NE(MeshIn(pThreaded), nullptr);
+    ASSERT_NE(MeshIn(pHere), nullptr);
+    const GDLObj& A = MeshIn(pThreaded)->GetDisplayList();
+    const GDLObj& B = MeshIn(pHere)->GetDisplayList();
+    ASSERT_EQ(A.length, B.length);
+    ASSERT_GT(A.length, 0u);
+    EXPECT_EQ(std::memcmp(A.start, B.start, A.length), 0);
+    pThreaded->DecRef();
+    pHere->DecRef();
+  }
+  for (tLMFile* p : Files) p->DecRef();
+  tLoadingManager::Shutdown();
+  for (int32_t i = 0; i < kPackages; ++i) tQFAssetPool::DeleteGroup(("//lt" + std::to_string(i)).c_str(), false);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
