@@ -511,12 +511,11 @@ bool tQFModel::EndLoad(bool ChunkFailed) {
   if (m_pShadow && m_pShadow->m_pFromModel != this) m_pShadow->UseStacksOf(*this);
   StoreChunkPointers();
   m_pBounds = FindOwnChunk<tBounds>(1);
-  if (m_pBounds)
-    for (int32_t a = 0; a < 3; ++a) {
-      const float* pMin = &m_pBounds->m_Min.X;
-      const float* pMax = &m_pBounds->m_Max.X;
-      (&m_Centre.X)[a] = pMin[a] * 0.5f + pMax[a] * 0.5f;
-    }
+  if (m_pBounds) {
+    const qfvector& rMin = m_pBounds->m_Min;
+    const qfvector& rMax = m_pBounds->m_Max;
+    m_Centre = qfvector(rMin.X * 0.5f + rMax.X * 0.5f, rMin.Y * 0.5f + rMax.Y * 0.5f, rMin.Z * 0.5f + rMax.Z * 0.5f);
+  }
   m_MorphType = MORPH_NONE;
   int32_t KeyFramed = 0;
   for (int32_t id = 1;; ++id) {

@@ -327,14 +327,16 @@ tQFCullResult tWIIModel::IsVisible(tQFCullResult, qfcamera* pCamera) {
       } else {
         int32_t Bones = m_ppLODs[0] && m_ppLODs[0]->GetSkel() ? m_ppLODs[0]->GetSkel()->GetNumBones() : 1;
         if (Bones > m_StackSize) Bones = m_StackSize;
-        qfvector Min(FLT_MAX, FLT_MAX, FLT_MAX), Max(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+        // Per axis in arrays: a vector's members are not an array to index.
+        float Lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, Hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
         for (int32_t b = 0; b < Bones; ++b) {
-          const float T[3] = {m_pMatrixStack[b].m[0][3], m_pMatrixStack[b].m[1][3], m_pMatrixStack[b].m[2][3]};
           for (int32_t a = 0; a < 3; ++a) {
-            if (T[a] < (&Min.X)[a]) (&Min.X)[a] = T[a];
-            if (T[a] > (&Max.X)[a]) (&Max.X)[a] = T[a];
+            const float T = m_pMatrixStack[b].m[a][3];
+            if (T < Lo[a]) Lo[a] = T;
+            if (T > Hi[a]) Hi[a] = T;
           }
         }
+        const qfvector Min(Lo[0], Lo[1], Lo[2]), Max(Hi[0], Hi[1], Hi[2]);
         tQFCullBox Box;
         Box.m_Min = qfvector((1 + kGrowXY) * Min.X - kGrowXY * Max.X, (1 + kGrowXY) * Min.Y - kGrowXY * Max.Y,
                              (1 + kGrowBelow) * Min.Z - kGrowBelow * Max.Z);
