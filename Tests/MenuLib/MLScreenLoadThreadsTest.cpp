@@ -14,7 +14,11 @@
 #include "MenuLib/MLStyle.h"
 #include "MenuLib/MLXML.h"
 #include "MenuLib/MenuLib.h"
+#include "LoadingManager/LoadingManager.h"
+#include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetPool.h"
+#include "Support/TestAssets.h"
+#include "Support/TestPackages.h"
 
 namespace {
 
@@ -80,6 +84,76 @@ TEST_F(MLScreenLoadThreads, TheSetLoadsWhileTheMainThreadRunsFrames) {
   ExpectReports({});
   for (tMLScreen* pScreen : Loaded)
     if (pScreen) pScreen->Release();
+}
+
+
+TEST_F(MLScreenLoadThreads, TheSetLoadsThroughTheLoadingManagerWithItsPackages) {
+  // Each screen first loads a package of its own into a menu group, then
+  // builds its controls; the loading manager reads them all on its thread
+  // while this thread updates and draws an open screen and looks up what the
+  // loads make.
+  TestAssets_Register();
+  for (int32_t s = 0; s < NUM_SCREENS; ++s) {
+    const std::string n = std::to_string(s);
+    const std::vector<uint8_t> Package = TestPackage("set QFAS\nasset TAST \"pic" + n + "\"\n  u32 " + n + "\n");
+    Write("pack" + n + ".ast", std::string(Package.begin(), Package.end()));
+    std::string Text = "<MenuLib><loadasset File='pack" + n + "' Group='" + GroupPath() + "/assets" + n + "' Group2='" +
+                       GroupPath() + "/shared'/><basectrl Id='croot' Style='s'>";
+    for (int32_t c = 0; c < NUM_CONTROLS; ++c) Text += "<basectrl Id='c" + std::to_string(c) + "' Style='s'/>";
+    Write("Screens/lm" + n + ".xml", Text + "</basectrl></MenuLib>");
+  }
+  MenuLibDrawing Drawing;
+  tMLScreen* pOpen = MakeScreen("Open", true);
+  tMenuLib::Get()->DoInsertScreen(pOpen, 0, 7, nullptr, false);
+  tQFAssetGroup* pGroup = tQFAssetPool::GetGroup(GroupPath().c_str());
+  tQFAssetGroup* pBefore = tQFAssetPool::GetCurrentGroup();
+  tLoadingManager::Init();
+  g_pLoadingManager->Initialise(true);
+  std::vector<tLMFile*> Files;
+  for (int32_t s = 0; s < NUM_SCREENS; ++s)
+    Files.push_back(g_pLoadingManager->LoadFileCustom(("lm" + std::to_string(s)).c_str(), pGroup, nullptr,
+                                                      tMLScreen::LMLoadFn, nullptr, nullptr, nullptr));
+  auto AllDone = [&] {
+    for (tLMFile* p : Files)
+      if (!p || p->GetLoadResult() == LM_RESULT_NONE) return false;
+    return true;
+  };
+  int32_t Frames = 0;
+  for (; !AllDone() || Frames < 2; ++Frames) {
+    g_pLoadingManager->Update();
+    m_pLib->Update(16.0f);
+    m_pLib->Render(false);
+    tMenuLib::tLock Lock;
+    const std::string Screen = GroupPath() + "/lm" + std::to_string(Frames % NUM_SCREENS);
+    if (tMLBaseControl* pCtrl = tMLBaseControl::Find((Screen + "/c" + std::to_string(Frames % NUM_CONTROLS)).c_str(), false))
+      pCtrl->DecRef();
+    if (tMLStyle* pStyle = tMLStyle::Find((GroupPath() + "/s").c_str(), false)) pStyle->DecRef();
+  }
+  g_pLoadingManager->Update();
+  EXPECT_GT(Frames, 1);
+  EXPECT_EQ(tQFAssetPool::GetCurrentGroup(), pBefore);
+  for (int32_t s = 0; s < NUM_SCREENS; ++s) {
+    SCOPED_TRACE(s);
+    const std::string n = std::to_string(s);
+    ASSERT_EQ(Files[s]->GetLoadResult(), LM_RESULT_LOADED);
+    tMLScreen* pScreen = static_cast<tMLScreen*>(Files[s]->GetFileData());
+    ASSERT_NE(pScreen, nullptr);
+    EXPECT_TRUE(pScreen->IsLoaded());
+    EXPECT_TRUE(HasControl("lm" + n, "c" + std::to_string(NUM_CONTROLS - 1)));
+    // The package went into the screen's own menu group.
+    tQFAssetGroup* pAssets = tQFAssetPool::GetGroup((GroupPath() + "/assets" + n).c_str());
+    ASSERT_NE(pAssets, nullptr);
+    tQFAsset* pPic = pAssets->FindAsset(("pic" + n).c_str(), TestAsset::TypeID);
+    EXPECT_NE(pPic, nullptr);
+    if (pPic) pPic->DecRef();
+  }
+  EXPECT_NE(tQFAssetPool::GetGroup((GroupPath() + "/shared").c_str()), nullptr);
+  ExpectReports({});
+  for (tLMFile* p : Files) {
+    if (tMLScreen* pScreen = static_cast<tMLScreen*>(p->GetFileData())) pScreen->Release();
+    p->DecRef();
+  }
+  tLoadingManager::Shutdown();
 }
 
 }  // namespace
