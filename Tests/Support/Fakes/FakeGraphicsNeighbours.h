@@ -1,5 +1,5 @@
-// Recording fakes of the portable model, the console model's chosen lights,
-// the model scene, the lights' shadow buffers and the movie streams that play
+// Recording fakes of the model scene's start and end, the console model's
+// chosen lights, the lights' shadow buffers and the movie streams that play
 // into bitmaps (links in place of the placeholders QFModelPlaceholder.cpp,
 // WIIModelLightsPlaceholder.cpp, QFLightBufferPlaceholder.cpp and
 // QFFMVAddStreamPlaceholder.cpp), with the test bitmaps (real ones,
@@ -41,11 +41,10 @@ bool FakeGraphics_SetBitmapTexture(tWIIBitmap* pBitmap, uint32_t Format, const u
 void FakeGraphics_SetBitmapSize(tWIIBitmap* pBitmap, int32_t Width, int32_t Height, int32_t SpriteWidth,
                                 int32_t SpriteHeight, uint8_t BitmapType);
 
-// A model's console flags (set through tWIIModel::ModifyFlags), matrix stack (null: none) and bound centre (the
-// model has bounds only when pCentre is given).  Unregistered models have
-// flags 0, no stack and no bounds.
-void FakeGraphics_SetModel(const tWIIModel* pModel, uint32_t Flags, const msmatrix* pStack = nullptr,
-                           const qfvector* pCentre = nullptr);
+// A model's console flags, set through tWIIModel::ModifyFlags.  (Matrix
+// stacks and bounds are the real model's: suites that need them load models
+// written by mdlpack.)
+void FakeGraphics_SetModel(const tWIIModel* pModel, uint32_t Flags);
 
 // The lights chosen for a model (none when unregistered), a light's shadow
 // buffer, texture-matrix register and occluder count (none, GX_IDENTITY and
