@@ -14,6 +14,7 @@
 #include "Support/Fakes/FakeGraphicsNeighbours.h"
 #include "Support/FuzzInput.h"
 #include "Support/GXTestSupport.h"
+#include "Support/TestModels.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ struct tWorld {
   tTEV m_Tev[3];
   tQFLight m_Lights[6];
   tWIIBitmap* m_pBitmaps[2];
-  tWIIModel m_Models[2];
+  tWIIModel m_Plain[2];     // no matrix stack, no bounds
+  tWIIModel* m_Models[2];   // these, or real models
   tWIIMaterial m_Materials[2]{tWIIMaterial("m0"), tWIIMaterial("m1")};
   msmatrix m_ModelView;
 };
@@ -141,12 +143,12 @@ void TevOp(FuzzInput& in, tWorld& w, tTEV& t) {
     case 25: t.SetReflectionShader(in.U8() & 1 ? GX_IDENTITY : E(in) * 3); break;
     case 26: {
       const uint8_t Which = in.U8();
-      t.Apply(in.U8() & 1 ? in.U32() : 0, Which & 1 ? &w.m_Models[(Which >> 1) & 1] : nullptr,
+      t.Apply(in.U8() & 1 ? in.U32() : 0, Which & 1 ? w.m_Models[(Which >> 1) & 1] : nullptr,
               Which & 4 ? &w.m_Materials[(Which >> 3) & 1] : nullptr, Which & 16 ? &w.m_ModelView : nullptr);
       break;
     }
     case 27: tTEV::SetDirty(); break;
-    case 28: t.SetupSpecularShader(&w.m_Models[in.U8() & 1], &w.m_Materials[in.U8() & 1]); break;
+    case 28: t.SetupSpecularShader(w.m_Models[in.U8() & 1], &w.m_Materials[in.U8() & 1]); break;
     default: {
       tTEV Copy;
       Copy = t;
@@ -199,14 +201,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   w.m_pBitmaps[0] = FakeGraphics_NewBitmap("a", nullptr);
   w.m_pBitmaps[1] = FakeGraphics_NewBitmap("b", nullptr);
   for (int i = 0; i < 16; ++i) w.m_ModelView[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+  // Real models written by mdlpack, one without bounds and one with; each
+  // input places them anywhere (NaN and infinities included).
+  static TestModel s_Bare;
+  static const qfvector s_Centre(0.0f, 0.0f, 1.0f);
+  static TestModel s_Bounded(&s_Centre);
   for (int i = 0; i < 2; ++i) {
-    msmatrix Stack;
-    for (int k = 0; k < 16; ++k) Stack[k] = F(in);
-    const qfvector Centre(F(in), F(in), F(in));
-    w.m_Models[i].ModifyFlags(0xFFFFFFFFu, in.U32());
-    const bool bStack = in.U8() & 1;
-    const bool bCentre = in.U8() & 1;
-    FakeGraphics_SetModelPose(&w.m_Models[i], bStack ? &Stack : nullptr, bCentre ? &Centre : nullptr);
+    const uint8_t Kind = in.U8() % 3;
+    tWIIModel* pModel = Kind == 0 ? &w.m_Plain[i] : Kind == 1 ? s_Bare.Get() : s_Bounded.Get();
+    if (!pModel) pModel = &w.m_Plain[i];
+    if (msmatrix* pStack = pModel->GetMatrixStack())
+      for (int k = 0; k < 16; ++k) (*pStack)[k] = F(in);
+    w.m_Models[i] = pModel;
+    FakeGraphics_SetModel(pModel, in.U32());
     w.m_Materials[i].SetFlags(in.U32());
     w.m_Materials[i].SetSpecular(in.U32());
     w.m_Materials[i].SetShininess(F(in));

@@ -1,5 +1,5 @@
 // The graphics layer on its recording back end, a current camera whose view
-// is the identity, the fakes of the model and real bitmaps, and a fresh
+// is the identity, the fakes of the model scene and real bitmaps, and a fresh
 // pipeline mirror and light manager for each test.
 #pragma once
 

@@ -2,10 +2,12 @@
 // the steps, what the mirror saves, depth modes and bias, and the specular
 // and reflection matrices.
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "QF3DFixture.h"
+#include "Support/TestModels.h"
 #include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetName.h"
 #include "QFAsset/QFAssetPool.h"
@@ -149,15 +151,15 @@ TEST_F(TEVApply, ApplyingAgainSendsOnlyThePerDrawMatrices) {
   Build(Tev);
   Tev.SetSpecularShader(GX_TEXMTX1);
   Tev.SetReflectionShader(GX_TEXMTX2);
-  tWIIModel Model;
+  TestModel Model;  // its stack the identity
   tWIIMaterial Material{"material"};
-  FakeGraphics_SetModelPose(&Model, QFMatrix_GetUnity());
+  FakeGraphics_SetModel(Model.Get(), 0);
   msmatrix ModelView = *QFMatrix_GetUnity();
 
-  Tev.Apply(0, &Model, &Material, &ModelView);
+  Tev.Apply(0, Model.Get(), &Material, &ModelView);
   std::vector<std::string> First = Calls();
   Rec().Clear();
-  Tev.Apply(0, &Model, &Material, &ModelView);
+  Tev.Apply(0, Model.Get(), &Material, &ModelView);
   EXPECT_EQ(Calls(), Repeat("GXLoadTexMtxImm", 3));
   EXPECT_EQ(Args("GXLoadTexMtxImm"), (std::vector<std::string>{"33, 1", "36, 0", "64, 0"}));
 
@@ -177,19 +179,19 @@ TEST_F(TEVApply, ApplyingAgainSendsOnlyThePerDrawMatrices) {
   // afterwards.
   tTEV::SetDirty();
   Rec().Clear();
-  Tev.Apply(0, &Model, &Material, &ModelView);
+  Tev.Apply(0, Model.Get(), &Material, &ModelView);
   EXPECT_EQ(Calls(), First);
   Rec().Clear();
-  Tev.Apply(0, &Model, &Material, &ModelView);
+  Tev.Apply(0, Model.Get(), &Material, &ModelView);
   EXPECT_EQ(Rec().calls.size(), 3u);
   // A change through an operation, or another bias, takes the full path.
   Tev.SetColourUpdate(GX_FALSE);
   Rec().Clear();
-  Tev.Apply(0, &Model, &Material, &ModelView);
+  Tev.Apply(0, Model.Get(), &Material, &ModelView);
   EXPECT_EQ(Args("GXSetColorUpdate"), std::vector<std::string>{"0"});
   EXPECT_EQ(Rec().Count("GXSetTevDirect"), 16u);
   Rec().Clear();
-  Tev.Apply(0x20, &Model, &Material, &ModelView);
+  Tev.Apply(0x20, Model.Get(), &Material, &ModelView);
   EXPECT_EQ(Rec().Count("GXSetTevDirect"), 16u);
 }
 
@@ -440,13 +442,15 @@ TEST_F(TEVDepth, TheSameSetUpForAModelDrawnAlwaysIsNotTakenAsUnchanged) {
 // ---------------------------------------------------------------------------
 class TEVMatrix : public QF3DFixture {
  protected:
-  tWIIModel m_Model;
+  // A model at the origin, its bounds centred there.
+  const qfvector m_Origin{0.0f, 0.0f, 0.0f};
+  std::unique_ptr<TestModel> m_pModel = std::make_unique<TestModel>(&m_Origin);
   tWIIMaterial m_Material{"material"};
   tQFLight m_Light;
   tTEV m_Tev;
 
   TEVMatrix() {
-    FakeGraphics_SetModelPose(&m_Model, QFMatrix_GetUnity());
+    FakeGraphics_SetModel(m_pModel->Get(), 0);
     SetMaterial(m_Material, 0, 0xFFFFFFFF, 1.0f);
     m_Light.SetDiffuse(1.0f, 1.0f, 1.0f);
     m_Light.SetSpecular(1.0f, 1.0f, 1.0f);
@@ -459,7 +463,7 @@ class TEVMatrix : public QF3DFixture {
   }
   // The specular matrix as loaded (texture matrix 3).
   std::vector<float> Specular() {
-    m_Tev.SetupSpecularShader(&m_Model, &m_Material);
+    m_Tev.SetupSpecularShader(m_pModel->Get(), &m_Material);
     const HostGXRecordedDraw& d = CaptureDraw();
     std::vector<float> v;
     for (int r = 0; r < 2; ++r)
@@ -513,9 +517,10 @@ TEST_F(TEVMatrix, APositionalLightShinesFromItsPositionToTheModel) {
   m_Light.SetType(tQFLight::POSITION);
   m_Light.SetPosition(0.0f, 0.0f, 10.0f);
   const qfvector Centre(0.0f, 0.0f, 3.0f);
+  m_pModel = std::make_unique<TestModel>(&Centre);
   msmatrix Stack = *QFMatrix_GetUnity();
   Stack.m[2][3] = -5.0f;  // the centre is at z = −2 in the world
-  FakeGraphics_SetModelPose(&m_Model, &Stack, &Centre);
+  (*m_pModel)->GetMatrixStack()[0] = Stack;
   UseLight();
   const std::vector<float> M = Specular();
   EXPECT_NEAR(M[0], 7.5f, 1e-5f);
@@ -529,7 +534,7 @@ TEST_F(TEVMatrix, APositionalLightShinesFromItsPositionToTheModel) {
 TEST_F(TEVMatrix, InvalidSlotsAndPointersAreReported) {
   UseLight();
   m_Tev.SetSpecularShader(GX_IDENTITY);
-  m_Tev.SetupSpecularShader(&m_Model, &m_Material);
+  m_Tev.SetupSpecularShader(m_pModel->Get(), &m_Material);
   EXPECT_TRUE(Reported("Invalid Specular Matrix ID"));
   if (!ORBIAN_RELEASE_BUILD) {
     EXPECT_EQ(m_Asserts.Last().m_Level, ASSERT_LIFE);
@@ -538,7 +543,7 @@ TEST_F(TEVMatrix, InvalidSlotsAndPointersAreReported) {
   m_Asserts.Clear();
   m_Tev.SetupSpecularShader(nullptr, &m_Material);
   EXPECT_TRUE(Reported("Invalid Pointer 'pModel' = 0x00000000"));
-  m_Tev.SetupSpecularShader(&m_Model, nullptr);
+  m_Tev.SetupSpecularShader(m_pModel->Get(), nullptr);
   EXPECT_TRUE(Reported("Invalid Pointer 'pMaterial' = 0x00000000"));
   m_Tev.SetupReflectionShader(nullptr);
   EXPECT_TRUE(Reported("Invalid Reflection Matrix ID"));

@@ -10,14 +10,6 @@
 
 namespace {
 
-struct tModelRecord {
-  bool m_bHasStack = false;
-  msmatrix m_Stack;
-  bool m_bHasBound = false;
-  std::shared_ptr<tQFModel::tBounds> m_pBounds;  // a bounds chunk of the model's, made on first use
-  qfvector m_Centre{0.0f, 0.0f, 0.0f};
-};
-
 struct tLightRecord {
   tWIIBitmap* m_pBuffer = nullptr;
   uint32_t m_TexMtx = GX_IDENTITY;
@@ -25,7 +17,6 @@ struct tLightRecord {
 };
 
 struct tFakes {
-  std::map<const void*, tModelRecord> m_Models;
   std::map<const void*, std::vector<tQFLight::tLightInfo>> m_ModelLights;
   std::map<const void*, tLightRecord> m_Lights;
   std::map<std::string, tQFBitmap*> m_Movies;
@@ -35,7 +26,6 @@ struct tFakes {
   tFakes() { Reset(); }
   void Reset() {
     TestBitmap_ReleaseAll();
-    m_Models.clear();
     m_ModelLights.clear();
     m_Lights.clear();
     tQFModel::SetShadowQuality(tQFModel::SHADOW_QUALITY_LOW);
@@ -66,13 +56,8 @@ bool FakeGraphics_SetBitmapTexture(tWIIBitmap* pBitmap, uint32_t Format, const u
   return TestBitmap_SetTexture(pBitmap, Format, pRGBA, Width, Height, SpriteWidth, SpriteHeight);
 }
 
-void FakeGraphics_SetModelPose(const tWIIModel* pModel, const msmatrix* pStack, const qfvector* pCentre) {
-  tModelRecord& r = Fakes().m_Models[static_cast<const tQFModel*>(pModel)];
-  r.m_bHasStack = pStack != nullptr;
-  if (pStack) r.m_Stack = *pStack;
-  r.m_bHasBound = pCentre != nullptr;
-  if (!r.m_pBounds) r.m_pBounds = std::make_shared<tQFModel::tBounds>(1, *const_cast<tWIIModel*>(pModel));
-  if (pCentre) r.m_Centre = *pCentre;
+void FakeGraphics_SetModel(const tWIIModel* pModel, uint32_t Flags) {
+  const_cast<tWIIModel*>(pModel)->ModifyFlags(0xFFFFFFFFu, Flags);
 }
 
 void FakeGraphics_SetModelLights(const tWIIModel* pModel, const std::vector<const tQFLight*>& Lights) {
@@ -101,22 +86,6 @@ void FakeGraphics_ClearEvents() { Fakes().m_Events.clear(); }
 // ---------------------------------------------------------------------------
 // The neighbours' members
 // ---------------------------------------------------------------------------
-msmatrix* tQFModel::GetMatrixStack() {
-  auto It = Fakes().m_Models.find(this);
-  return It != Fakes().m_Models.end() && It->second.m_bHasStack ? &It->second.m_Stack : nullptr;
-}
-
-tQFModel::tBounds* tQFModel::GetBound() {
-  auto It = Fakes().m_Models.find(this);
-  return It != Fakes().m_Models.end() && It->second.m_bHasBound ? It->second.m_pBounds.get() : nullptr;
-}
-
-const qfvector& tQFModel::tBounds::GetCentre() const {
-  for (const auto& Entry : Fakes().m_Models)
-    if (Entry.second.m_pBounds.get() == this) return Entry.second.m_Centre;
-  static const qfvector s_Origin(0.0f, 0.0f, 0.0f);
-  return s_Origin;
-}
 
 void tQFModel::StartScene() { Fakes().m_Events.push_back("StartScene"); }
 

@@ -1,14 +1,13 @@
-// Recording fakes of the portable model's pose and bounds, the model scene,
-// the lights' shadow buffers and the movie streams that play into bitmaps
-// (links in place of the placeholders QFModelPlaceholder.cpp,
-// QFLightBufferPlaceholder.cpp and QFFMVAddStreamPlaceholder.cpp), with the
-// test bitmaps (real ones, Support/TestBitmaps.h) under the names the suites
-// know, and the lights a real console model has chosen.
+// Recording fakes of the model scene's start and end, the lights' shadow
+// buffers and the movie streams that play into bitmaps (links in place of the
+// placeholders QFModelPlaceholder.cpp, QFLightBufferPlaceholder.cpp and
+// QFFMVAddStreamPlaceholder.cpp), with the test bitmaps (real ones,
+// Support/TestBitmaps.h) under the names the suites know, and the lights a
+// real console model has chosen.
 //
 //   FakeGraphics_Reset();                        // nothing registered or recorded
-//   tWIIModel Model;
-//   Model.ModifyFlags(0, tWIIModel::PLOTALWAYS);
-//   FakeGraphics_SetModelPose(&Model, QFMatrix_GetUnity());
+//   TestModel Model;                             // a real model (Support/TestModels.h)
+//   FakeGraphics_SetModel(Model.Get(), tWIIModel::PLOTALWAYS);
 //   tWIIBitmap* pBitmap = FakeGraphics_NewBitmap("tex", nullptr);   // a small white texture
 //   FakeGraphics_SetBitmapTexture(pBitmap, GX_TF_RGB5A3, Rgba, 16, 16);  // or a texture of its own
 //   ...
@@ -42,11 +41,10 @@ bool FakeGraphics_SetBitmapTexture(tWIIBitmap* pBitmap, uint32_t Format, const u
 void FakeGraphics_SetBitmapSize(tWIIBitmap* pBitmap, int32_t Width, int32_t Height, int32_t SpriteWidth,
                                 int32_t SpriteHeight, uint8_t BitmapType);
 
-// A model's matrix stack (null: none) and bound centre (the model has bounds
-// only when pCentre is given).  Unregistered models have no stack and no
-// bounds.
-void FakeGraphics_SetModelPose(const tWIIModel* pModel, const msmatrix* pStack = nullptr,
-                               const qfvector* pCentre = nullptr);
+// A model's console flags, set through tWIIModel::ModifyFlags.  (Matrix
+// stacks and bounds are the real model's: suites that need them load models
+// written by mdlpack.)
+void FakeGraphics_SetModel(const tWIIModel* pModel, uint32_t Flags);
 
 // The lights a console model has chosen (at most two, through
 // tWIIModel::SetLights, rows kept here until the next reset), a light's

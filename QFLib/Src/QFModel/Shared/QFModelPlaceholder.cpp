@@ -1,13 +1,8 @@
-// The model's matrix-stack and bounds accessors and the scene hooks, kept in
-// a file of their own: the graphics and animation suites still link fakes of
-// exactly these members in place of this file.
+// The model's scene hooks, which the bin sort calls when it begins and ends
+// drawing its sorted mesh list and which do nothing here, kept in a file of
+// their own: the graphics and animation suites link fakes of exactly these
+// members in place of this file, to see when the bin sort calls them.
 #include "QFModel/QFModel.h"
-
-msmatrix* tQFModel::GetMatrixStack() { return m_pMatrixStack; }
-
-tQFModel::tBounds* tQFModel::GetBound() { return m_pBounds; }
-
-const qfvector& tQFModel::tBounds::GetCentre() const { return m_Centre; }
 
 void tQFModel::StartScene() {}
 

@@ -1,7 +1,13 @@
-// The model's posing, alpha and instancing accessors, kept in a file of their
-// own: the animation suites still link fakes of exactly these members in place
-// of this file.
+// The model's matrix-stack, bounds, posing, alpha and instancing accessors,
+// kept in a file of their own: the animation suites still link fakes of
+// exactly these members in place of this file.
 #include "QFModel/QFModel.h"
+
+msmatrix* tQFModel::GetMatrixStack() { return m_pMatrixStack; }
+
+tQFModel::tBounds* tQFModel::GetBound() { return m_pBounds; }
+
+const qfvector& tQFModel::tBounds::GetCentre() const { return m_Centre; }
 
 int32_t tQFModel::GetMatrixStackSize() { return m_pMatrixStack ? m_StackSize : 0; }
 int32_t tQFModel::GetNumMorphTargets() { return 0; }

@@ -1,0 +1,64 @@
+#include "Support/TestModels.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "MdlPack.h"
+#include "QFAsset/QFAssetIterator.h"
+#include "QFAsset/QFAssetName.h"
+#include "QFAsset/QFAssetPool.h"
+#include "QFFile/QFFile.h"
+#include "QFModel/QFModel.h"
+#include "Support/FileLayerFixture.h"
+#include "XQMem/XQMem.h"
+
+TestModel::TestModel(const qfvector* pCentre) {
+  std::string Source = "model test_model\n  box 1 material=test_model_mat\n  lod 1 distance=1000 meshes=1\n";
+  if (pCentre) {
+    char Bounds[160];
+    std::snprintf(Bounds, sizeof(Bounds), "  bounds min=-0.5,-0.5,-0.5 max=0.5,0.5,0.5 centre=%.9g,%.9g,%.9g radius=1\n",
+                  static_cast<double>(pCentre->X), static_cast<double>(pCentre->Y), static_cast<double>(pCentre->Z));
+    Source += Bounds;
+  }
+  std::vector<uint8_t> Bytes;
+  std::string Error;
+  if (!MdlPack_Build(Source, "test.mdl", Bytes, Error)) {
+    ADD_FAILURE() << Error;
+    return;
+  }
+  EnsureFileLayer();
+  static int32_t s_Count = 0;
+  const std::string Name = "test_model" + std::to_string(++s_Count);
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  m_pGroup = tQFAssetPool::GetRoot()->CreateGroup(tQFAssetName(Name.c_str()), false, false);
+  tQFAssetPool::SetGroup(m_pGroup);
+  m_pBytes = tXQMem::Claim(static_cast<int32_t>(Bytes.size()), XQMEM_NORMAL, __LINE__, "TestModel");
+  std::memcpy(m_pBytes, Bytes.data(), Bytes.size());
+  char Path[QFFILE_MEMPATH_LENGTH];
+  QFFile_CreateMemPath(m_pBytes, static_cast<int32_t>(Bytes.size()), Path);
+  EXPECT_TRUE(tQFAssetPool::Load(Path, &m_Block, true));
+  if (tQFModel* p = tQFModel::Find("test_model")) {
+    p->DecRef();
+    m_pModel = static_cast<tWIIModel*>(p);
+  }
+  EXPECT_NE(m_pModel, nullptr) << "the model loads";
+  if (pPrevious) tQFAssetPool::SetGroup(pPrevious);
+}
+
+TestModel::~TestModel() {
+  m_Block.Release();
+  // The model and the material it named go with their group.
+  if (m_pGroup) {
+    for (;;) {
+      tQFAssetIteratorBase Assets(m_pGroup, true);
+      tQFAsset* p = Assets.GetNext();
+      if (!p) break;
+      QFDelete(p);
+    }
+    m_pGroup->Delete(false);
+  }
+  if (m_pBytes) tXQMem::Release(m_pBytes);
+}

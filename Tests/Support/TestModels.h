@@ -1,0 +1,34 @@
+// A model written by mdlpack and loaded through a memory path into a group of
+// its own, for the suites that read a model's matrix stack and bounds centre
+// (the file layer is started when needed).
+//
+//   const qfvector Centre(0.0f, 0.0f, 3.0f);
+//   TestModel Model(&Centre);              // a unit box with bounds centred there
+//   Model->GetMatrixStack()[0] = Placing;   // where it stands (the identity at first)
+//   FakeGraphics_SetModel(Model.Get(), tWIIModel::PLOTALWAYS);   // its console flags
+#pragma once
+
+#include <vector>
+
+#include "QFAsset/QFAssetBlock.h"
+#include "QFAsset/QFAssetGroup.h"
+#include "QFMaths/QFVector.h"
+#include "QFModel/WIIModel.h"
+
+class TestModel {
+ public:
+  // Without a centre the model has no bounds chunk.
+  explicit TestModel(const qfvector* pCentre = nullptr);
+  ~TestModel();
+  TestModel(const TestModel&) = delete;
+  TestModel& operator=(const TestModel&) = delete;
+
+  tWIIModel* Get() const { return m_pModel; }
+  tWIIModel* operator->() const { return m_pModel; }
+
+ private:
+  tQFAssetGroup* m_pGroup = nullptr;
+  tQFAssetBlock m_Block;
+  void* m_pBytes = nullptr;
+  tWIIModel* m_pModel = nullptr;
+};
