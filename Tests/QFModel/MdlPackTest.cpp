@@ -298,6 +298,40 @@ TEST_F(MdlPack, FaultsNameTheirFileAndLine) {
   }
 }
 
+// A broken fixture is mdlpack's description with one line edited: the engine
+// refuses what the edit breaks, in both byte orders.
+TEST_F(MdlPack, EditedDescriptionsMakeBrokenFixtures) {
+  const struct {
+    const char* m_pLine;
+    const char* m_pEdited;
+    const char* m_pReport;
+  } Rows[] = {
+      {"chunk MESH id=1 version=5", "chunk MESH id=1 version=6", "tQFModel::tMesh version 6 unknown (try doing a code get)"},
+      {"asset 0x4d444c00 \"m\" version=7", "asset 0x4d444c00 \"m\" version=8", "Model asset version number 8 unrecognised"},
+      {"chunk 0x4c4f4400 id=1 version=2", "chunk 0x4c4f4400 id=1 version=1", "Invalid LOD chunk version - please re-export data"},
+  };
+  int32_t Group = 0;
+  for (const char* pMagic : {"QFAS", "SAFQ"}) {
+    std::string Description, Error;
+    ASSERT_TRUE(MdlPack_Describe(std::string("set ") + pMagic + "\nmodel m\n  box 1 material=x\n  lod 1 meshes=1\n  bounds\n",
+                                 "broken.mdl", Description, Error))
+        << Error;
+    for (const auto& r : Rows) {
+      SCOPED_TRACE(std::string(pMagic) + " " + r.m_pEdited);
+      std::string Edited = Description;
+      const size_t At = Edited.find(r.m_pLine);
+      ASSERT_NE(At, std::string::npos);
+      Edited.replace(At, std::strlen(r.m_pLine), r.m_pEdited);
+      std::vector<uint8_t> Bytes;
+      ASSERT_TRUE(AstPack_Build(Edited, Bytes, Error)) << Error;
+      tQFAssetPool::CreateGroup(("//broken" + std::to_string(Group++)).c_str(), true);
+      m_Asserts.Clear();
+      LoadBytes(Bytes);
+      EXPECT_TRUE(Asserted(r.m_pReport)) << m_Asserts.Describe();
+    }
+  }
+}
+
 // Shadow objects and skeletons are written before the models that name them,
 // and astpack records first of all.
 TEST_F(MdlPack, WritingOrder) {

@@ -1,6 +1,8 @@
 // The model's chunks (mesh, vertex data, weights, bounds, LOD, spatial
 // index), collision from mesh points, and the skeleton asset.
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -491,8 +493,12 @@ namespace {
 TEST_F(ModelChunk, FuzzSeedsLoadCleanly) {
   const std::string Folder = std::string(ORBIAN_TEST_SOURCE_DIR) + "/Tests/Fuzz/corpus/fuzz_model_package/";
   int32_t Seeds = 0;
-  for (const char* pName : {"header_v0", "header_v5", "header_v7", "mesh_v0", "mesh_v3", "mesh_v5", "bounds_v0",
-                            "bounds_v3", "weights_v1", "skeleton", "full"}) {
+  std::vector<std::string> Names;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+    if (Entry.path().extension() == ".ast") Names.push_back(Entry.path().stem().string());
+  std::sort(Names.begin(), Names.end());
+  for (const std::string& Name : Names) {
+    const char* pName = Name.c_str();
     SCOPED_TRACE(pName);
     FILE* f = std::fopen((Folder + pName + ".ast").c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -504,9 +510,9 @@ TEST_F(ModelChunk, FuzzSeedsLoadCleanly) {
     ASSERT_TRUE(tQFAssetPool::Load(MemoryPath(Bytes).c_str(), m_Blocks.back().get(), true));
     ++Seeds;
   }
-  EXPECT_EQ(Seeds, 11);
-  // No seed reports (a reference with MODIFY_VERTS copies only the editable data).
-  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  EXPECT_GE(Seeds, 30) << "the seeds of every chunk version, the sample disc's and the full one";
+  // Only the reference of the full seed reports (MODIFY_VERTS of data that is not editable).
+  EXPECT_EQ(m_Asserts.Count(), ORBIAN_RELEASE_BUILD ? 0 : 1) << m_Asserts.Describe();
   tQFAssetPool::SetGroup("//seed_full");
   tWIIModel* pArm = Model("arm");
   ASSERT_NE(pArm, nullptr);
