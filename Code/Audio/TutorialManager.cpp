@@ -275,6 +275,12 @@ void tTutorialManager::PlayNextSegment() {
     if (m_pNarrationEntity_Last->GetIsPlaying())
       m_pNarrationEntity_Last->SetAutomateStop(true, FADE_MS, tQFSnd::AUTOMATION_EXP);
     m_pNarrationEntity_Last->Stop();
+    // A segment that a full queue refused is this manager's own: nothing
+    // else would ever give it back to the pool.
+    if (!EntityIsInQueue(m_pNarrationEntity_Last)) {
+      m_pNarrationEntity_Last->Reset();
+      m_pNarrationEntity_Last = nullptr;
+    }
   }
   if (!m_pNarrationEntity) {
     QFFAIL("TUTORIAL NARRATION ERROR: Play segment called on tutorial which has failed to locate its audio samples!");

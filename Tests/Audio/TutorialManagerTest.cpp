@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -184,6 +186,19 @@ TEST_F(TutorialManager, KillTutorialGivesBackWhatTheQueueDoesNotHold) {
   EXPECT_EQ(FreeEntities(), Free);
 }
 
+TEST_F(TutorialManager, SegmentsAFullQueueRefusedGoBackToThePool) {
+  const int32_t Free = FreeEntities();
+  for (int32_t i = 0; i < tTutorialManager::NARRATION_QUEUE_SIZE; ++i) Say("NARRATION_A#");
+  ASSERT_TRUE(TM()->PrepareTutorial(tTutorialManager::MAINMENU, false));
+  for (int32_t i = 0; i < 4; ++i) Next();
+  TM()->KillTutorial();
+  EXPECT_EQ(FreeEntities(), Free - tTutorialManager::NARRATION_QUEUE_SIZE);
+  TerminateAll(true);
+  for (tSoundEntity* pEntity : TM()->m_pNarrationQueue) Finish(pEntity);
+  Frame();
+  EXPECT_EQ(FreeEntities(), Free);
+}
+
 TEST_F(TutorialManager, MissingFileLeavesTheQueueWorking) {
   std::remove((m_Disc / tTutorialManager::SEQUENCES_FILE).c_str());
   RefreshDisc();
@@ -211,6 +226,18 @@ TEST_F(TutorialManager, LongNamesAreSkippedWhole) {
   EXPECT_EQ(TM()->GetFirstSequence(), pSequence) << "the sequence of a long name is not kept";
   EXPECT_EQ(pSequence->m_pNext, nullptr);
   EXPECT_TRUE(AUDIO_REPORTED("TUTORIAL NARRATION ERROR: Sequence name " + Name32 + " is too long!"));
+}
+
+TEST_F(TutorialManager, TheSampleDiscHasTheMainMenuTutorial) {
+  std::ifstream File(std::string(ORBIAN_TEST_SOURCE_DIR) + "/Data/Disc/" + tTutorialManager::SEQUENCES_FILE);
+  std::stringstream Text;
+  Text << File.rdbuf();
+  ASSERT_TRUE(LoadSequences(Text.str()));
+  const tTutorialManager::tTutorialAudioSequence* pMain = TM()->FindAudioSequence("MAIN_MENU");
+  ASSERT_NE(pMain, nullptr);
+  ASSERT_EQ(pMain->m_nLinksInSequence, 2);
+  EXPECT_STREQ(pMain->m_pElements->m_AudioLink, "NARRATION_MAINMENU_02");
+  EXPECT_STREQ(pMain->m_pElements->m_pNext->m_AudioLink, "NARRATION_MAINMENU_01");
 }
 
 TEST_F(TutorialManager, DeepOrBrokenFilesAreRefused) {
