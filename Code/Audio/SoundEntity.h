@@ -78,6 +78,9 @@ class tSoundEntity {
   // (flags: the claim flags, 1 to loop) and clears the started, stopped and
   // automated-stop state.  A handle whose effect is gone is forgotten.
   void Reuse(bool bFlags);
+  // Counts as started without starting the handle: for a handle that starts
+  // itself later through its automation.
+  void SetStarted() { m_bStarted = true; }
 #endif
 
  private:

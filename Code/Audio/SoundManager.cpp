@@ -429,4 +429,5 @@ void tSoundManager::TestReset() {
     m_pSM = nullptr;
   }
   m_SoundMixLevels.Clear();
+  m_TutorialManager.Initialise();
 }

@@ -1,5 +1,6 @@
 // The options screen.  Only the volume curves that the sound manager reads
-// are declared so far.
+// and the pause menu's state that the narration queue follows are declared
+// so far.
 #pragma once
 
 #include <cstdint>
@@ -9,4 +10,6 @@ class tScreenGameOptions {
   // The value of option step Step (0 to 9) on the ten-value curve pCurve of
   // section pSection of "Options.ini".
   static float RemapOptionValue(const char* pSection, const char* pCurve, int32_t Step);
+  // Non-zero while the pause menu is open.
+  static int32_t m_PauseMenuState;
 };

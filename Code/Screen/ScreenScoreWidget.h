@@ -1,11 +1,17 @@
-// The score widgets of the quiz screens.  Only what the progression reads is
-// declared so far.
+// The score widgets of the quiz screens.  Only what the progression and the
+// narration chooser read is declared so far.
 #pragma once
 
 #include <cstdint>
+
+class tMascot;
 
 class tScreenScoreWidget {
  public:
   // The current score of a team's widget (team index 0 to 3).
   static int32_t GetScore(int32_t Team);
+  // The bet a team's widget shows (team index 0 to 3).
+  static uint32_t GetScoreBet(int32_t Team);
+  // The team's quiz mascot, or null.
+  static tMascot* GetQuizMascot(uint32_t Team);
 };

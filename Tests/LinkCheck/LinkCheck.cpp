@@ -11,6 +11,7 @@
 #include "Achievements/AchievementRules.h"
 #include "Animation/AnimControl.h"
 #include "Audio/MascotSound.h"
+#include "Audio/QuizSound.h"
 #include "Audio/SoundEntity.h"
 #include "Audio/SoundManager.h"
 #include "DB/DBPackage.h"
@@ -145,6 +146,9 @@ void CallEveryModule() {
   tMusicManager::TriggerCommentary(false, 0, 0);
   tMascotSound Croak;
   Croak.Update();
+  tSoundManager::GetTutorialManager()->UpdateNarrationQueue();
+  tQuizSound QuizSound;
+  QuizSound.PlayPostRoundNarration();
   tDBPackage::Get().Load(1);
   tDBPackage::Get().GetProgression().UpdatePlayTime();
   tAchievementRules::Get().Process();

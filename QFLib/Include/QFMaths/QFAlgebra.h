@@ -12,6 +12,11 @@ uint32_t QFAlgebra_GetRand();
 uint32_t QFAlgebra_Rnd(uint32_t ModValue);
 // A number in [0, MaxValue).
 float QFAlgebra_RndF(float MaxValue);
+// Test hook: while set, QFAlgebra_Rnd asks it first; when it answers true
+// with a draw, that draw (modulo ModValue) is the result and the seed does
+// not move.  Null removes it.  QFAlgebra_RndF never asks.
+typedef bool (*tQFAlgebraRndHook)(uint32_t ModValue, uint32_t* pDraw);
+void QFAlgebra_SetRndHook(tQFAlgebraRndHook pHook);
 
 // The standard C generator's sequence, with a state of its own (the soak
 // test's input and the jigsaw's cuts depend on it exactly): the state moves

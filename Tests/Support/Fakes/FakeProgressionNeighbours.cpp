@@ -21,6 +21,8 @@ struct tState {
   int32_t m_PiecesLeft = 0;
   std::vector<int32_t> m_PiecesLeftCalls;
   std::map<int32_t, int32_t> m_Scores;
+  std::map<int32_t, uint32_t> m_Bets;
+  std::map<int32_t, tMascot*> m_Mascots;
   std::map<std::tuple<int32_t, int32_t, int32_t>, std::string> m_Names;
   std::vector<FakeLeaderboardEntry> m_Entries;
   int32_t m_PuzzleUnlocks = 0;
@@ -40,6 +42,8 @@ void FakeProgressionNeighbours_Reset() {
   r.m_PiecesLeft = 0;
   r.m_PiecesLeftCalls.clear();
   r.m_Scores.clear();
+  r.m_Bets.clear();
+  r.m_Mascots.clear();
   r.m_Names.clear();
   r.m_Entries.clear();
   r.m_PuzzleUnlocks = 0;
@@ -80,6 +84,19 @@ void FakeScoreWidget_SetScore(int32_t Team, int32_t Score) { State().m_Scores[Te
 int32_t tScreenScoreWidget::GetScore(int32_t Team) {
   const auto It = State().m_Scores.find(Team);
   return It != State().m_Scores.end() ? It->second : 0;
+}
+
+void FakeScoreWidget_SetBet(int32_t Team, uint32_t Bet) { State().m_Bets[Team] = Bet; }
+void FakeScoreWidget_SetMascot(int32_t Team, tMascot* pMascot) { State().m_Mascots[Team] = pMascot; }
+
+uint32_t tScreenScoreWidget::GetScoreBet(int32_t Team) {
+  const auto It = State().m_Bets.find(Team);
+  return It != State().m_Bets.end() ? It->second : 0;
+}
+
+tMascot* tScreenScoreWidget::GetQuizMascot(uint32_t Team) {
+  const auto It = State().m_Mascots.find(static_cast<int32_t>(Team));
+  return It != State().m_Mascots.end() ? It->second : nullptr;
 }
 
 void FakeLeaderboard_SetName(int32_t SeriesIndex, int32_t Row, int32_t Column, const std::string& Name) {

@@ -34,8 +34,12 @@ std::vector<FakeJigsawCall> FakeJigsaw_UnlockCalls();
 void FakeJigsaw_SetPiecesLeft(int32_t Pieces);
 std::vector<int32_t> FakeJigsaw_PiecesLeftCalls();
 
-// The score widgets' scores by team index (0 until set).
+// The score widgets' scores, bets and quiz mascots by team index (0, 0 and
+// null until set).
 void FakeScoreWidget_SetScore(int32_t Team, int32_t Score);
+void FakeScoreWidget_SetBet(int32_t Team, uint32_t Bet);
+class tMascot;
+void FakeScoreWidget_SetMascot(int32_t Team, tMascot* pMascot);
 
 // Local leaderboards: the name of an entry (empty until set), and every
 // score entered.

@@ -71,3 +71,6 @@ float tScreenGameOptions::RemapOptionValue(const char* pSection, const char* pCu
   if (Step < 0 || Step >= static_cast<int32_t>(it->second.size())) return 0.0f;
   return it->second[static_cast<size_t>(Step)];
 }
+
+// The pause menu is closed until a test opens it.
+int32_t tScreenGameOptions::m_PauseMenuState = 0;

@@ -1,7 +1,8 @@
 // Fake of the sound manager's neighbours that are not built yet (links in
 // place of Code/Main/BackgroundManagerPlaceholder.cpp and
 // Code/Screen/ScreenGameOptionsPlaceholder.cpp): a background manager whose
-// series the test sets, and option curves the test fills.
+// series the test sets, option curves the test fills, and the pause menu's
+// state (tScreenGameOptions::m_PauseMenuState, 0 until a test sets it).
 //
 //   FakeBackground_Show(3);                        // the TJ series' background
 //   FakeCurves_Set("Music Range", {0.1f, ...});    // ten values

@@ -33,8 +33,16 @@ int32_t QFAlgebra_StdRand() {
 
 uint32_t QFAlgebra_GetRand() { return s_Rand; }
 
+namespace {
+tQFAlgebraRndHook s_pRndHook = nullptr;
+}  // namespace
+
+void QFAlgebra_SetRndHook(tQFAlgebraRndHook pHook) { s_pRndHook = pHook; }
+
 uint32_t QFAlgebra_Rnd(uint32_t ModValue) {
   if (ModValue == 0) return 0;
+  uint32_t Draw = 0;
+  if (s_pRndHook && s_pRndHook(ModValue, &Draw)) return Draw % ModValue;
   return Step() % ModValue;
 }
 
