@@ -79,10 +79,14 @@ void tFEMediaItem::LoadMedia(tQFAssetGroup* pAssetGroup) {
   m_pLMFile = g_pLoadingManager->LoadFile(pFilename, pAssetGroup, nullptr, nullptr, nullptr);
 }
 
-void tFEMediaItem::Update(uint32_t /*Time*/) {
-  if (!m_pLMFile) return;
+void tFEMediaItem::FindAsset() {
   if (!m_pAsset && m_pAssetGroup)
     m_pAsset = m_pAssetGroup->FindAsset(m_AssetName, m_ImageID == -1 ? 0 : tQFBitmap::TypeID);
+}
+
+void tFEMediaItem::Update(uint32_t /*Time*/) {
+  if (!m_pLMFile) return;
+  FindAsset();
   if (m_pLMFile->IsPending()) return;
   if (IsLoaded()) return;
   if (m_b64) return;
@@ -97,6 +101,10 @@ void tFEMediaItem::Update(uint32_t /*Time*/) {
   }
   SetImage(tDBPackage::DEFAULT_IMAGE_ID);
   LoadMedia(m_pAssetGroup);
+  // The stand-by picture is often loaded already: looked up now, the item is
+  // loaded at once rather than neither loaded nor pending until the next
+  // update.
+  if (m_pLMFile) FindAsset();
 }
 
 bool tFEMediaItem::IsLoaded() const { return m_pAsset && m_pAsset->IsValid(); }

@@ -84,6 +84,8 @@ class tFEMediaItem : public tQFTypedPrevNext<tFEMediaItem> {
 
  private:
   void DropFile();
+  // Looks the asset up by name in the group while none is held.
+  void FindAsset();
 };
 
 class tFEMediaItemSet {

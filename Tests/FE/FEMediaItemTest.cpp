@@ -197,6 +197,19 @@ TEST_F(FEMediaItem, APictureWhoseBitmapIsNamedOtherwiseIsReplacedByTheStandByPic
   ExpectReplacedBy64(true, nullptr);
 }
 
+TEST_F(FEMediaItem, AFailedPictureIsLoadedAsTheStandByPictureOnceItsSetSettles) {
+  // The stand-by picture loaded already: the retry finds it at once.
+  LoadContent(Picture(64, "images/1/64") + Picture(150, "images/1/150"));
+  WritePicture("images/1/64", "64");
+  TestMediaItemSet Shown;
+  Shown.AddImage(64, true);
+  ASSERT_TRUE(Settle(Shown));
+  ASSERT_TRUE(Drain());
+  TestMediaItemSet Set;
+  ExpectEndsAs64(Set, 150, true);
+  EXPECT_TRUE(Set.AreAllLoaded());
+}
+
 TEST_F(FEMediaItem, WhenTheStandByPictureFailsTooTheItemIsNeitherPendingNorLoaded) {
   LoadContent(Picture(64, "images/1/64") + Picture(150, "images/1/150"));
   TestMediaItemSet Set;

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "DB/DBImage.h"
+#include "FE/FEMediaItem.h"
 #include "FE/FEUtil.h"
 #include "FEFixture.h"
+#include "QFBitmap/QFBitmap.h"
 #include "QFCamera/QFCamera.h"
 #include "Support/TestBitmaps.h"
 
@@ -135,6 +140,39 @@ TEST_F(FEUtilCamera, ACameraThatNeverPassesTheTestStillAnswersInRange) {
   const float Distance = tFEUtil::CalcShowImageCameraDist(640.0f, 480.0f);
   EXPECT_GE(Distance, 2.5f);
   EXPECT_LE(Distance, 2000.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample disc's stand-by picture, read as the game reads it: its record
+// from the disc's content package, its file through the loading manager.
+TEST_F(FEUtil, TheSampleDiscsStandByPictureShowsItsCardAtBothAspects) {
+  ASSERT_TRUE(CopySampleDiscFile("images/1/64.ast"));
+  std::ifstream In(ORBIAN_TEST_BINARY_DIR "/disc/DB/package_1_enGB.dat", std::ios::binary);
+  const std::vector<uint8_t> Content((std::istreambuf_iterator<char>(In)), {});
+  ASSERT_FALSE(Content.empty());
+  tDBPackage::Get().Clear();
+  ASSERT_TRUE(tDBPackage::Get().AddFromBuffer(1, Content.data(), static_cast<int32_t>(Content.size())));
+
+  tFEMediaItemSet Set;
+  tFEMediaItem* pItem = Set.AddImage(tDBPackage::DEFAULT_IMAGE_ID, true);
+  ASSERT_TRUE(Settle(Set));
+  ASSERT_TRUE(pItem->IsLoaded());
+  const tQFBitmap* pBitmap = pItem->GetBitmap();
+  EXPECT_STREQ(pBitmap->GetName(), "64");
+  EXPECT_EQ(pBitmap->GetWidth(), 256);
+  EXPECT_EQ(pBitmap->GetHeight(), 256);
+  EXPECT_EQ(pBitmap->GetSpriteWidth(), 200);
+  EXPECT_EQ(pBitmap->GetSpriteHeight(), 150);
+
+  tUVTransform UV;
+  tFEUtil::CalcUVTransformImageID(&UV, pBitmap, 64, DB_ASPECT_RATIO_4_3);
+  ExpectUV(UV, 0, 0, 0.78125f, 0.5859375f);
+  tFEUtil::CalcUVTransformImageID(&UV, pBitmap, 64, DB_ASPECT_RATIO_16_9);
+  ExpectUV(UV, 0, 0.0732421875f, 0.78125f, 0.439453125f);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
 }  // namespace
