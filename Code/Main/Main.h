@@ -23,6 +23,8 @@ class tMain {
   // the English commentary's variant).
   static tQFSysLanguage GetLanguage();
   static tQFSysLocality GetLocality();
+  // The display runs at 16:9 (pictures take their wide-screen crops).
+  static bool RunningInWideScreen();
 };
 
 // The game's hooks into the engine's start-up, handed to QFSys_Main by the

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "Platform/HostInputScript.h"
 #include "Platform/OS.h"
 #include "Platform/Settings.h"
 #include "Platform/WPAD.h"
@@ -92,15 +91,7 @@ int main(int argc, char** argv) {
   });
   if (Exit >= 0) return Exit;
   if (Script.empty() && std::getenv("ORBIAN_INPUT_SCRIPT")) Script = std::getenv("ORBIAN_INPUT_SCRIPT");
-  if (!Script.empty()) {
-    std::vector<HostInputStep> Steps;
-    std::string Message;
-    if (!HostLoadInputScript(Script, Steps, Message)) {
-      std::fprintf(stderr, "inputdemo: %s\n", Message.c_str());
-      return 2;
-    }
-    HostSetInputScript(Steps);
-  }
+  if (!Run.PlayInputScript(Script)) return 2;
   // A headless run shows 120 frames unless told otherwise; a window stays
   // until it is closed.
   if (!Run.StartScreen(120)) return 1;

@@ -15,6 +15,7 @@
 #include "Audio/SoundEntity.h"
 #include "Audio/SoundManager.h"
 #include "DB/DBPackage.h"
+#include "FE/FERenderImage.h"
 #include "Jigsaw/JigsawLogic.h"
 #include "Jigsaw/JigsawManager.h"
 #include "LoadingManager/LoadingManager.h"
@@ -153,6 +154,7 @@ void CallEveryModule() {
   tDBPackage::Get().GetProgression().UpdatePlayTime();
   tAchievementRules::Get().Process();
   tGameSession::Get()->GetNumParticipatingTeams();
+  tFERenderImage::RenderImageFn(nullptr, 0xFFFFFFFF);
   JigsawManager::GetJigsawInfo(0);
   if (JigsawLogic* pJigsaw = JigsawManager::GetJigsaw(0, 0, false)) pJigsaw->UnlockAPiece();
   tScreenScoreWidget::GetScore(0);

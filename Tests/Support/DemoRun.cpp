@@ -8,6 +8,7 @@
 
 #include "Platform/DVD.h"
 #include "Platform/GXHost.h"
+#include "Platform/HostInputScript.h"
 #include "Platform/OS.h"
 #include "Platform/VI.h"
 #include "QF2D/QF2D.h"
@@ -95,6 +96,18 @@ bool tDemoRun::StartScreen(int32_t HeadlessFrames) {
 void tDemoRun::StopScreen() {
   HostGXShutdown();
   HostVIShutdown();
+}
+
+bool tDemoRun::PlayInputScript(const std::string& File) const {
+  if (File.empty()) return true;
+  std::vector<HostInputStep> Steps;
+  std::string Message;
+  if (!HostLoadInputScript(File, Steps, Message)) {
+    std::fprintf(stderr, "%s: %s\n", m_pProgram, Message.c_str());
+    return false;
+  }
+  HostSetInputScript(Steps);
+  return true;
 }
 
 std::string tDemoRun::BesideProgram(const char* pFile) {

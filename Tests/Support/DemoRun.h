@@ -66,6 +66,9 @@ class tDemoRun {
   static void StopScreen();
   // A file in the program's own folder.
   static std::string BesideProgram(const char* pFile);
+  // Plays the remotes from the input script File (none when empty); false,
+  // said on standard error under the program's name, when it cannot be read.
+  bool PlayInputScript(const std::string& File) const;
 
   HostConfig m_Config;
   // The folder read as the disc (and written as the write folder); empty

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Main/Main.h"
+#include "QFScreen/MSScreen.h"
 #include "QFText/QFText.h"
 #include "TextTableWriter.h"
 
@@ -91,6 +92,7 @@ void FakeMain_SetLanguage(tQFSysLanguage Language, tQFSysLocality Locality) {
 tQFSysLanguage tMain::GetLanguage() { return static_cast<tQFSysLanguage>(s_Language.load()); }
 tQFSysLocality tMain::GetLocality() { return static_cast<tQFSysLocality>(s_Locality.load()); }
 const char* tMain::GetLanguagePrefix() { return Prefix().c_str(); }
+bool tMain::RunningInWideScreen() { return MSScreen_IsWideScreen(); }
 
 void FakeUnits_SetName(const char* pKey, const char* pName) { MainTable().Set(pKey, pName); }
 void FakeUnits_ClearNames() { MainTable().Clear(); }

@@ -1,7 +1,7 @@
 // Fake of the game shell's language and text tables (links in place of
 // Code/Main/MainPlaceholder.cpp): the language prefix of content files, the
 // main text table (unit names), the console-message text table, and the
-// game's language and locality.
+// game's language and locality, and the wide-screen state (the console's setting).
 //
 //   FakeMain_SetLanguagePrefix("enGB");
 //   FakeUnits_SetName("Metric1", "km");

@@ -1,0 +1,49 @@
+// Picture routines of the front end: the part of a bitmap that shows a
+// content-database picture at an aspect ratio (its texture-coordinate
+// transform), and how far a camera must stand for a picture to fill the
+// screen.
+//
+//   tUVTransform UV;
+//   tFEUtil::CalcUVTransformImageID(&UV, pBitmap, 201, DB_ASPECT_RATIO_4_3);
+//   // the picture's crop: (UV.m_fTransU, UV.m_fTransV) + (UV.m_fScaleU, UV.m_fScaleV)
+//
+// Every transform is finite, with translations and scales of 0 or more and
+// translation + scale at most 1, whatever the record and bitmap hold.
+#pragma once
+
+#include <cstdint>
+
+#include "DB/DBPackage.h"
+
+class tDBImage;
+class tQFBitmap;
+
+// The shown area of a texture: its top-left and its size in texture space.
+struct tUVTransform {
+  float m_fTransU = 0.0f;
+  float m_fTransV = 0.0f;
+  float m_fScaleU = 1.0f;
+  float m_fScaleV = 1.0f;
+};
+
+class tFEUtil {
+ public:
+  // The record's crop for the aspect ratio, within the bitmap's sprite.  A
+  // missing or unusable crop is reported and the whole picture is used.
+  static void CalcUVTransform(tUVTransform* pUVTransform, const tQFBitmap* pBitmap, const tDBImage* pDBImage,
+                              tDBImageAspectRatio AspectRatio);
+  // The same by id; id -1 or an id without record gives the whole sprite.
+  static void CalcUVTransformImageID(tUVTransform* pUVTransform, const tQFBitmap* pBitmap, int32_t DBImageID,
+                                     tDBImageAspectRatio AspectRatio);
+  // A 3:2 picture cut from the middle of a 16:9 movie frame held in the
+  // bitmap's sprite (the video id is not used).
+  static void CalcUVTransformVideoID_3_2(tUVTransform* pUVTransform, const tQFBitmap* pBitmap, int32_t VideoID);
+  // The farthest camera distance, between 2.5 and 2000, at which a picture of
+  // that size facing the current camera still covers the screen.
+  static float CalcShowImageCameraDist(float fWidth, float fHeight);
+
+ private:
+  // Steps 3 to 5 of the transform: the crop clamped to the picture and
+  // scaled to the sprite's part of the texture.
+  static void ApplyCrop(tUVTransform* pUVTransform, const tQFBitmap* pBitmap, float X, float Y, float W, float H);
+};
