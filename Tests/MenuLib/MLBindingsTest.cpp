@@ -31,6 +31,24 @@ void RecordSelect(tMLBaseControl* pCtrl, tMLBaseControl*, tAction Action, int32_
                     std::to_string(User) + " " + std::to_string(tMLBaseControl::m_HyperLinkParam));
 }
 
+// A data type that records each refresh and answers whether it changed
+// something as told.
+class tRecordingType : public tMLBaseControl::tDataType {
+ public:
+  tRecordingType() : tDataType("bindingsrecorder", 0) {}
+  bool UpdateText(tMLBaseControl* pCtrl) override {
+    m_Log.push_back(std::string("UpdateText ") + pCtrl->GetName());
+    return m_bChanged;
+  }
+  std::vector<std::string> m_Log;
+  bool m_bChanged = false;
+};
+
+tRecordingType& RecordingType() {
+  static tRecordingType s_Type;
+  return s_Type;
+}
+
 class MLBindings : public ControlFixture {
  protected:
   void SetUp() override {
@@ -485,32 +503,34 @@ TEST_F(MLBindings, TheRefreshPassRegeneratesVisibleTextsAndMarksHiddenOnes) {
   tMLBaseControl* pHidden = MakeScreenCtrl("hidden", pRoot);
   tMLBaseControl* pEditing = MakeScreenCtrl("editing", pRoot);
   tMLBaseControl* pInner = MakeScreenCtrl("inner", pHidden);
-  for (tMLBaseControl* p : {pShown, pHidden, pEditing, pInner}) p->m_DataType = 1;
+  tRecordingType& r = RecordingType();
+  for (tMLBaseControl* p : {pShown, pHidden, pEditing, pInner})
+    p->m_DataType = static_cast<uint8_t>(tMLBaseControl::tDataType::Find("bindingsrecorder"));
   pEditing->SetEditing(true);
   pHidden->SetVisible(false);
-  FakeControls_SetDataType(true, false);
+  r.m_bChanged = false;
   tMLScreen::m_spUpdateTextAndPositionScreen = pScreen;
   pScreen->RemoveUpdate(0xFFFFFFFF);
-  FakeControls_ClearLog();
+  r.m_Log.clear();
   pRoot->SetTextFromData(true);
-  EXPECT_EQ(FakeControls_Log(), (std::vector<std::string>{"UpdateText shown"}));
+  EXPECT_EQ(r.m_Log, (std::vector<std::string>{"UpdateText shown"}));
   EXPECT_TRUE(pHidden->m_Flags & tMLBaseControl::FLAG_TEXT_PENDING);
   EXPECT_FALSE(pScreen->GetUpdate(tMLScreen::UPDATE_POSITIONONEFRAME)) << "nothing changed";
 
   // A pending control refreshes at the next pass even when not asked.
   pHidden->SetVisible(true);
-  FakeControls_SetDataType(true, true);
-  FakeControls_ClearLog();
+  r.m_bChanged = true;
+  r.m_Log.clear();
   pRoot->SetTextFromData(false);
-  EXPECT_EQ(FakeControls_Log(), (std::vector<std::string>{"UpdateText hidden", "UpdateText inner"}));
+  EXPECT_EQ(r.m_Log, (std::vector<std::string>{"UpdateText hidden", "UpdateText inner"}));
   EXPECT_FALSE(pHidden->m_Flags & tMLBaseControl::FLAG_TEXT_PENDING);
   EXPECT_TRUE(pScreen->GetUpdate(tMLScreen::UPDATE_POSITIONONEFRAME)) << "a changed text lays out again";
-  FakeControls_ClearLog();
+  r.m_Log.clear();
   pRoot->SetTextFromData(false);
-  EXPECT_EQ(FakeControls_Log(), std::vector<std::string>{});
+  EXPECT_EQ(r.m_Log, std::vector<std::string>{});
   pShown->SetUpdateTextPerFrame(true);
   pRoot->SetTextFromData(false);
-  EXPECT_EQ(FakeControls_Log(), (std::vector<std::string>{"UpdateText shown"}));
+  EXPECT_EQ(r.m_Log, (std::vector<std::string>{"UpdateText shown"}));
 }
 
 TEST_F(MLBindings, VisibilityChangesSnapFadesOfInstantStyles) {

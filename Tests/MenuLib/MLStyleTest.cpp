@@ -3,6 +3,7 @@
 // shortcut names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -26,12 +27,6 @@
 #include "XQMem/XQMem.h"
 
 namespace {
-
-// Stand-ins for pictures: GetQFBitmap answers are only compared.
-tQFBitmap* Picture(int n) {
-  static int s_Pictures[4];
-  return reinterpret_cast<tQFBitmap*>(&s_Pictures[n]);
-}
 
 bool SameState(const tMLStyle::tState& a, const tMLStyle::tState& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
 
@@ -178,7 +173,7 @@ TEST_F(MLStyleImages, SideImagesAndTheirMarginsMakeThePadding) {
   const char* const pLeftPath = "left20,4,6";
   p->SetGraphic(pLeftPath, tMLStyle::IMAGE_LEFT, 1, 60);
   EXPECT_STREQ(pLeftPath, "left20,4,6");
-  EXPECT_EQ(FakeStyle_Name(p->m_pImages[tMLStyle::IMAGE_LEFT]), "left20");
+  EXPECT_EQ(BitmapName(p->m_pImages[tMLStyle::IMAGE_LEFT]), "left20");
   EXPECT_EQ(p->m_PadLeft, Left + 30);
   EXPECT_EQ(p->m_PadWidth, Width + 30);
   EXPECT_EQ(p->GetInternalLeft(), Left + 30);
@@ -222,7 +217,7 @@ TEST_F(MLStyleImages, TheMainImageSetsTheMinimumSizeAndAnEmptyPathRemovesASideIm
   Bitmap("main50", 50.0f, 30.0f);
   p->SetMinHeight(12);
   p->SetGraphic("main50,9,9", tMLStyle::IMAGE_MAIN, 1, 60);
-  EXPECT_EQ(FakeStyle_Name(p->m_pImages[tMLStyle::IMAGE_MAIN]), "main50,9,9") << "no margins for the main image";
+  EXPECT_EQ(BitmapName(p->m_pImages[tMLStyle::IMAGE_MAIN]), "main50,9,9") << "no margins for the main image";
   p->SetGraphic(nullptr, tMLStyle::IMAGE_MAIN, 1, 60);
   EXPECT_NE(p->m_pImages[tMLStyle::IMAGE_MAIN], nullptr) << "the main image is made even without a name";
   p->SetGraphic("main50", tMLStyle::IMAGE_MAIN, 1, 60);
@@ -241,7 +236,7 @@ TEST_F(MLStyleImages, TheMainImageSetsTheMinimumSizeAndAnEmptyPathRemovesASideIm
 TEST_F(MLStyleImages, PulseMarksStartAndStopThePulse) {
   tMLStyle* p = MakeStyle("pulse");
   p->SetGraphic("^right", tMLStyle::IMAGE_RIGHT, 1, 60);
-  EXPECT_EQ(FakeStyle_Name(p->m_pImages[tMLStyle::IMAGE_RIGHT]), "right") << "the mark is skipped";
+  EXPECT_EQ(BitmapName(p->m_pImages[tMLStyle::IMAGE_RIGHT]), "right") << "the mark is skipped";
   for (int32_t State = 0; State < MAXSTATES; ++State)
     EXPECT_EQ(p->GetPulsing(tMLStyle::IMAGE_RIGHT, tMLState(State)), State == OVER || State == OVERC) << State;
   EXPECT_FALSE(p->GetPulsing(tMLStyle::IMAGE_LEFT, OVER));
@@ -249,7 +244,7 @@ TEST_F(MLStyleImages, PulseMarksStartAndStopThePulse) {
   EXPECT_TRUE(p->GetPulsing(tMLStyle::IMAGE_RIGHT, OVER)) << "a plain path keeps the pulse";
   p->SetGraphic("#right3", tMLStyle::IMAGE_RIGHT, 1, 60);
   EXPECT_FALSE(p->GetPulsing(tMLStyle::IMAGE_RIGHT, OVER));
-  EXPECT_EQ(FakeStyle_Name(p->m_pImages[tMLStyle::IMAGE_RIGHT]), "right3");
+  EXPECT_EQ(BitmapName(p->m_pImages[tMLStyle::IMAGE_RIGHT]), "right3");
   p->SetGraphic("^c", tMLStyle::IMAGE_CENTRE, 1, 60);
   p->SetGraphic("^l", tMLStyle::IMAGE_LEFT, 1, 60);
   EXPECT_TRUE(p->GetPulsing(tMLStyle::IMAGE_CENTRE, OVERC));
@@ -263,37 +258,40 @@ TEST_F(MLStyleImages, PulseMarksStartAndStopThePulse) {
 class MLStyleDraw : public StyleFixture {};
 
 TEST_F(MLStyleDraw, AHighlightFadeDrawsTwoPassesOrOneMixedPass) {
-  tMLBitmap* pMain = Bitmap("bg", 0.0f, 0.0f);
+  Picture("bg_over", 8, 8);
+  Bitmap("bg", 8.0f, 8.0f);
   tMLStyle* p = MakeStyle("fade", "bg");
-  FakeStyle_SetQFBitmap(pMain, NORMAL, Picture(0));
-  FakeStyle_SetQFBitmap(pMain, OVER, Picture(1));
   p->Draw(10, 20, 100, 40, OVER, 0, 0.5f, 0xFFFFFFFF, false);
-  const std::vector<tFakeStyleDraw>& Draws = FakeStyle_Draws();
-  ASSERT_EQ(Draws.size(), 2u);
-  EXPECT_TRUE(Draws[0].m_Scaled);
-  EXPECT_EQ(Draws[0].m_State, NORMAL);
-  EXPECT_EQ(Draws[0].m_Colour, 0xFFFFFFFFu);
-  EXPECT_EQ(Draws[0].m_L, 10.0f);
-  EXPECT_EQ(Draws[0].m_T, 20.0f);
-  EXPECT_EQ(Draws[0].m_R, 110.0f);
-  EXPECT_EQ(Draws[0].m_B, 60.0f);
-  EXPECT_EQ(Draws[1].m_State, OVER);
-  EXPECT_EQ(Draws[1].m_Colour, 0xFFFF007Fu) << "the highlight's alpha scaled by the fade";
+  std::vector<tStyleDraw> D = Draws();
+  ASSERT_EQ(D.size(), 2u);
+  EXPECT_EQ(D[0].m_Name, "bg");
+  EXPECT_EQ(D[0].m_Colour, 0xFFFFFFFFu);
+  EXPECT_EQ(D[0].m_L, 10.0f);
+  EXPECT_EQ(D[0].m_T, 20.0f);
+  EXPECT_EQ(D[0].m_R, 110.0f);
+  EXPECT_EQ(D[0].m_B, 60.0f);
+  EXPECT_EQ(D[1].m_Name, "bg_over");
+  EXPECT_EQ(D[1].m_Colour, 0xFFFF007Fu) << "the highlight's alpha scaled by the fade";
 
-  FakeStyle_Reset();
-  FakeStyle_SetQFBitmap(pMain, OVER, Picture(0));
-  p->Draw(10, 20, 100, 40, OVER, 0, 0.5f, 0xFFFFFFFF, false);
-  ASSERT_EQ(FakeStyle_Draws().size(), 1u);
-  EXPECT_EQ(FakeStyle_Draws()[0].m_State, OVER);
-  EXPECT_EQ(FakeStyle_Draws()[0].m_Colour, 0xFFFF7FFFu) << "the two colours mixed";
+  // One picture for both states.
+  Bitmap("plain", 8.0f, 8.0f);
+  tMLStyle* pOne = MakeStyle("onepicture", "plain");
+  ClearDraws();
+  pOne->Draw(10, 20, 100, 40, OVER, 0, 0.5f, 0xFFFFFFFF, false);
+  D = Draws();
+  ASSERT_EQ(D.size(), 1u);
+  EXPECT_EQ(D[0].m_Name, "plain");
+  EXPECT_EQ(D[0].m_Colour, 0xFFFF7FFFu) << "the two colours mixed";
 
   // Fades at their ends and a modulated pass.
-  FakeStyle_Reset();
+  ClearDraws();
   p->Draw(0, 0, 10, 10, OVER, 0, 1.0f, 0x80808080, false);
   p->Draw(0, 0, 10, 10, NORMALC, 0, 0.0f, 0xFFFFFFFF, false);
-  ASSERT_EQ(FakeStyle_Draws().size(), 2u);
-  EXPECT_EQ(FakeStyle_Draws()[0].m_Colour, tMLStyle::Modulate(0xFFFF00FF, 0x80808080));
-  EXPECT_EQ(FakeStyle_Draws()[1].m_State, NORMALC);
+  D = Draws();
+  ASSERT_EQ(D.size(), 2u);
+  EXPECT_EQ(D[0].m_Name, "bg_over");
+  EXPECT_EQ(D[0].m_Colour, tMLStyle::Modulate(0xFFFF00FF, 0x80808080));
+  EXPECT_EQ(D[1].m_Name, "bg") << "NORMALC shows the NORMAL picture";
   EXPECT_EQ(tMLStyle::Modulate(0x80FF4020, 0x80808080), 0x40802010u);
 }
 
@@ -307,20 +305,19 @@ TEST_F(MLStyleDraw, ASetBeyondTheLastDrawsTheLastAndOverridesReplaceTheMainImage
   p->m_pSets[1].m_pOverrideBitmap->DecRef();  // not referenced by the style; the fixture holds it
   p->Draw(0, 0, 10, 10, NORMAL, 7, 0.0f, 0xFFFFFFFF, false);
   p->Draw(0, 0, 10, 10, NORMAL, -2, 0.0f, 0xFFFFFFFF, false);
-  ASSERT_EQ(FakeStyle_Draws().size(), 2u);
-  EXPECT_EQ(FakeStyle_Draws()[0].m_Colour, 0x12345678u);
-  EXPECT_EQ(FakeStyle_Draws()[0].m_Name, "other");
-  EXPECT_EQ(FakeStyle_Draws()[1].m_Colour, 0xFFFFFFFFu);
-  EXPECT_EQ(FakeStyle_Draws()[1].m_Name, "bg2");
+  const std::vector<tStyleDraw> D = Draws();
+  ASSERT_EQ(D.size(), 2u);
+  EXPECT_EQ(D[0].m_Colour, 0x12345678u);
+  EXPECT_EQ(D[0].m_Name, "other");
+  EXPECT_EQ(D[1].m_Colour, 0xFFFFFFFFu);
+  EXPECT_EQ(D[1].m_Name, "bg2");
 }
 
 TEST_F(MLStyleDraw, AnAlphaImageInstallsTheLibrarysAlphaMaterialForThePass) {
-  tMLBitmap* pAlphaMap = Bitmap("alpha", 0.0f, 0.0f);
-  tMLStyle* p = MakeStyle("alpha", "");
-  p->SetGraphic("alpha", tMLStyle::IMAGE_ALPHA, 1, 60);
-  tWIIBitmap* pMask = TestBitmap_New("mask", tQFAssetPool::GetGroup(GroupPath().c_str()));
-  ASSERT_NE(pMask, nullptr);
-  FakeStyle_SetQFBitmap(pAlphaMap, NORMAL, pMask);
+  Bitmap("main", 0.0f, 0.0f);
+  tQFBitmap* pMask = Bitmap("mask", 0.0f, 0.0f)->GetQFBitmap(NORMAL);
+  tMLStyle* p = MakeStyle("alpha", "main");
+  p->SetGraphic("mask", tMLStyle::IMAGE_ALPHA, 1, 60);
 
   tQFMaterial* const pSaved = m_pLib->m_pAlphaMaterial;
   m_pLib->m_pAlphaMaterial = nullptr;
@@ -329,8 +326,9 @@ TEST_F(MLStyleDraw, AnAlphaImageInstallsTheLibrarysAlphaMaterialForThePass) {
   if (!ORBIAN_RELEASE_BUILD) {
     EXPECT_EQ(m_Asserts.Last().m_EffectiveLevel, ASSERT_DEFAULT);
   }
-  ASSERT_EQ(FakeStyle_Draws().size(), 1u) << "drawn without the mask";
-  EXPECT_EQ(FakeStyle_Draws()[0].m_pMaterial, nullptr);
+  std::vector<tStyleDraw> D = Draws();
+  ASSERT_EQ(D.size(), 1u) << "drawn without the mask";
+  EXPECT_EQ(D[0].m_Textures, std::vector<std::string>{"main"});
 
   tWIIMaterial Alpha("alphamat");
   tTEV Pass;
@@ -340,17 +338,22 @@ TEST_F(MLStyleDraw, AnAlphaImageInstallsTheLibrarysAlphaMaterialForThePass) {
   tWIIMaterial Previous("previous");
   m_pLib->m_pAlphaMaterial = &Alpha;
   QF2D_SetTexturedMaterial(&Previous);
-  FakeStyle_Reset();
+  ClearDraws();
   p->Draw(0, 0, 10, 10, NORMAL, 0, 0.0f, 0xFFFFFFFF, false);
-  ASSERT_EQ(FakeStyle_Draws().size(), 1u);
-  EXPECT_EQ(FakeStyle_Draws()[0].m_pMaterial, &Alpha);
+  D = Draws();
+  ASSERT_EQ(D.size(), 1u);
   EXPECT_EQ(Alpha.GetPass(0)->GetTexture(1), pMask) << "the mask is the material's texture 1";
   EXPECT_EQ(QF2D_GetTexturedMaterial(), &Previous) << "the previous material comes back";
 
-  // A state without a mask picture draws plainly.
-  FakeStyle_Reset();
+  // An alpha image without pictures draws plainly, with no report.
+  p->SetGraphic("nomask", tMLStyle::IMAGE_ALPHA, 1, 60);
+  m_Asserts.Clear();
+  ClearDraws();
   p->Draw(0, 0, 10, 10, OVER, 0, 0.0f, 0xFFFFFFFF, false);
-  EXPECT_EQ(FakeStyle_Draws()[0].m_pMaterial, &Previous);
+  D = Draws();
+  ASSERT_EQ(D.size(), 1u);
+  EXPECT_EQ(D[0].m_Textures, std::vector<std::string>{"main"});
+  EXPECT_EQ(m_Asserts.Count(), 0);
   QF2D_SetTexturedMaterial(nullptr);
   m_pLib->m_pAlphaMaterial = pSaved;
 }
@@ -367,28 +370,33 @@ TEST_F(MLStyleDraw, SideImagesSitAroundTheInnerBoxCentredVertically) {
   p->SetImageRightColour(0x22222222, MAXSTATES, -1);
   p->SetImageColour(0x33333333, MAXSTATES, -1);
   p->DrawLCRImages(100.0f, 50.0f, 200.0f, 40.0f, NORMAL, 0, 0xFFFFFFFF);
-  const std::vector<tFakeStyleDraw>& Draws = FakeStyle_Draws();
-  ASSERT_EQ(Draws.size(), 3u);
+  const std::vector<tStyleDraw> D = Draws();
+  ASSERT_EQ(D.size(), 3u);
   struct tRow {
     const char* m_pName;
     float m_L, m_T;
     uint32_t m_Colour;
+    float m_Width;
   };
-  const tRow Rows[] = {{"l", 74.0f, 65.0f, 0x11111111}, {"r", 303.0f, 66.0f, 0x22222222}, {"c", 196.0f, 67.0f, 0x33333333}};
+  const tRow Rows[] = {{"l", 74.0f, 65.0f, 0x11111111, 20.0f},
+                       {"r", 303.0f, 66.0f, 0x22222222, 16.0f},
+                       {"c", 196.0f, 67.0f, 0x33333333, 12.0f}};
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(Rows[i].m_pName);
-    EXPECT_EQ(Draws[i].m_Name, Rows[i].m_pName);
-    EXPECT_FALSE(Draws[i].m_Scaled);
-    EXPECT_EQ(Draws[i].m_L, Rows[i].m_L);
-    EXPECT_EQ(Draws[i].m_T, Rows[i].m_T);
-    EXPECT_EQ(Draws[i].m_Colour, Rows[i].m_Colour);
+    EXPECT_EQ(D[i].m_Name, Rows[i].m_pName);
+    EXPECT_EQ(D[i].m_L, Rows[i].m_L);
+    EXPECT_EQ(D[i].m_T, Rows[i].m_T);
+    EXPECT_EQ(D[i].m_R - D[i].m_L, Rows[i].m_Width) << "unscaled: the picture's own size";
+    EXPECT_EQ(D[i].m_Colour, Rows[i].m_Colour);
   }
   // Draw hands the padded inner box to them.
-  FakeStyle_Reset();
+  ClearDraws();
   p->Draw(0, 0, 300, 60, NORMAL, 0, 0.0f, 0xFFFFFFFF, true);
-  ASSERT_EQ(FakeStyle_Draws().size(), 4u);
-  EXPECT_EQ(FakeStyle_Draws()[1].m_L, static_cast<float>(p->m_PadLeft) - 26.0f);
-  EXPECT_EQ(FakeStyle_Draws()[1].m_T, 25.0f);
+  const std::vector<tStyleDraw> Padded = Draws();
+  auto Left = std::find_if(Padded.begin(), Padded.end(), [](const tStyleDraw& d) { return d.m_Name == "l"; });
+  ASSERT_NE(Left, Padded.end());
+  EXPECT_EQ(Left->m_L, static_cast<float>(p->m_PadLeft) - 26.0f);
+  EXPECT_EQ(Left->m_T, 25.0f);
 }
 
 TEST_F(MLStyleDraw, APulsingImageStaysBelowTheTopOfEachChannel) {
@@ -414,16 +422,17 @@ TEST_F(MLStyleDraw, APulsingImageStaysBelowTheTopOfEachChannel) {
     SCOPED_TRACE(r.m_Time);
     Clock.SetOffset(static_cast<OSTime>(r.m_Time - Now) * (OS_TIMER_CLOCK / 1000));
     ASSERT_EQ(QFSys_GetTime(), r.m_Time);
-    FakeStyle_Reset();
+    ClearDraws();
     p->DrawLCRImages(0.0f, 0.0f, 10.0f, 10.0f, r.m_State, 0, 0xFFFFFFFF);
-    ASSERT_EQ(FakeStyle_Draws().size(), 1u);
-    EXPECT_EQ(FakeStyle_Draws()[0].m_Colour, r.m_Colour);
+    ASSERT_EQ(Draws().size(), 1u);
+    EXPECT_EQ(Draws()[0].m_Colour, r.m_Colour);
   }
   // The modulation comes after the pulse.
   Clock.SetOffset(static_cast<OSTime>(3072 - Now) * (OS_TIMER_CLOCK / 1000));
-  FakeStyle_Reset();
+  ClearDraws();
   p->DrawLCRImages(0.0f, 0.0f, 10.0f, 10.0f, OVER, 0, 0x80808080);
-  EXPECT_EQ(FakeStyle_Draws()[0].m_Colour, tMLStyle::Modulate(0xFFC840FF, 0x80808080));
+  ASSERT_EQ(Draws().size(), 1u);
+  EXPECT_EQ(Draws()[0].m_Colour, tMLStyle::Modulate(0xFFC840FF, 0x80808080));
 }
 
 // ---------------------------------------------------------------------------

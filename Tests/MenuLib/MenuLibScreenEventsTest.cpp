@@ -16,6 +16,7 @@
 #include "QFText/QFText.h"
 #include "QFWorld/QFWorld.h"
 #include "Support/Fakes/FakeMenuNeighbours.h"
+#include "TextTableWriter.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -229,20 +230,22 @@ TEST_F(MenuLibScreenEvents, SetMainTextLooksUpEveryControlsTextsAgain) {
       new (XQMEM_NORMAL, __LINE__, __FILE__) tMLBaseControl("label", nullptr, tMLBaseControl::TEXT, true);
   tMLBaseControl* pDeep = new (XQMEM_NORMAL, __LINE__, __FILE__)
       tMLBaseControl((GroupPath() + "/Inner/Most/deep").c_str(), nullptr, tMLBaseControl::BUTTON, true);
-  pLabel->m_TextID = 12;
-  pLabel->m_SubTextID = 34;
-  pDeep->m_TextID = 56;
+  pLabel->m_TextID = 0;
+  pLabel->m_SubTextID = 1;
+  pDeep->m_TextID = 2;
   MakeScreen("notacontrol", true);
   tQFText* pBefore = tMLScreen::GetMainText();
-  tQFText Table(16, 4);
-  FakeMenu_ClearLog();
+  std::vector<uint8_t> Bytes;
+  std::string Error;
+  ASSERT_TRUE(TextTable_Build("label\tPlay\nsub\tStart a game\ndeep\tOptions\n", Bytes, Error)) << Error;
+  tQFText Table{0, 0};
+  ASSERT_TRUE(Table.GetStringTable().LoadData(Bytes.data(), static_cast<int32_t>(Bytes.size()), "main.dat"));
   tMLScreen::SetMainText(&Table);
   EXPECT_EQ(tMLScreen::GetMainText(), &Table);
-  const std::vector<std::string> Log = FakeMenu_Log();
-  for (const char* pLine : {"SetMainTextID label 12 copy", "SetSubTextID label 34 copy", "SetMainTextID deep 56 copy",
-                            "SetSubTextID deep 65535 copy"})
-    EXPECT_EQ(std::count(Log.begin(), Log.end(), pLine), 1) << pLine;
-  for (const std::string& rLine : Log) EXPECT_EQ(rLine.find("notacontrol"), std::string::npos) << rLine;
+  EXPECT_STREQ(pLabel->GetText(), "Play");
+  EXPECT_STREQ(pLabel->GetSubText(), "Start a game");
+  EXPECT_STREQ(pDeep->GetText(), "Options");
+  EXPECT_EQ(pDeep->GetSubText(), nullptr) << "no sub text id";
   tMLScreen::SetMainText(pBefore);
   pLabel->Release();
   pDeep->Release();

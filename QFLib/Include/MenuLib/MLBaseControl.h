@@ -192,6 +192,19 @@ class tMLBaseControl : public tQFAsset {
     // NO_DATA_TYPE when there is none.
     static int32_t Find(const char* pName);
 
+    // Sorting, new text areas, accepted variables and minimum space.
+    // The sort kind in rSort and the key: an integer key is the 32-bit value
+    // sign-extended, a float key the float's bits in the low 32 bits, a text
+    // key the text's address (base: SORT_INTEGER and the variable's integer).
+    virtual intptr_t DoGetSort(tMLBaseControl* pCtrl, tSortType& rSort);
+    // Prepares a new text area (base: the empty text).
+    virtual void InitMemory(char* pArea);
+    // Whether the type reads a variable of that type (base: TYPE_INVALID only).
+    virtual bool CanUseVariableType(tQFVars::tVar::tType Type);
+    // The text area the type of that index needs (negative: the wide form);
+    // an index out of range is reported and answers 0.
+    static int32_t GetMinSpaceRequired(int32_t Index);
+
     const char* m_pName;
     int32_t m_MinSpaceRequired;
     // The table: m_NumDataTypes entries in a block of m_MaxDataTypes.
@@ -423,6 +436,28 @@ class tMLBaseControl : public tQFAsset {
   void SetEditLength(int32_t Length);
   // Kept for the descriptions that name it: a second action is not stored.
   void SetSecondAction(bool) {}
+
+  // --- Data types and the text buffer ---
+  // A main or sub text area holds at most this many bytes (its size is a
+  // signed 16-bit field); longer texts are cut between characters.
+  static constexpr int32_t MAX_TEXT_AREA = INT16_MAX;
+  // Copies pSrc over pDst and answers true, or answers false without
+  // writing when they are equal.  A pDst inside this control's text buffer
+  // takes at most what its area holds, cut between characters.
+  bool CompareAndCopy(char* pDst, const char* pSrc);
+  // The text of the menu the control opens for the bound integer (a control
+  // that opens no menu is reported and keeps its text); true when it changed.
+  bool SetTextFromMenu();
+  // The value of a hexadecimal digit; another character is reported and
+  // gives -1.
+  static int32_t ValForHex(char c);
+  // Gives a data-typed control without text buffer the buffer its type
+  // needs, with a new area; false when it has none afterwards.
+  bool EnsureDataTypeBuffer();
+  // Sets the main text from pText (null: the empty text), keeping the sub
+  // text; the buffer grows to fit, with ExtraRoom more bytes (a longer text
+  // is cut between characters with a report).  True when the text changed.
+  bool SetMainText(const char* pText, int32_t ExtraRoom);
 
   // --- Asset browser ---
   // The lines Preview shows.

@@ -42,6 +42,11 @@ class tWIIMaterial;
 // display.
 void QF2D_Initialise();
 
+// The one conversion of a float to an integer that the 2D code and its users
+// share: NaN gives 0, then the value is kept within Min..Max and truncated
+// towards zero.
+int32_t QF2D_ToInt(float Value, int32_t Min, int32_t Max);
+
 // The offset added to every drawn point.
 void QF2D_SetOrigin(float X, float Y);
 const tQF2DCoord* QF2D_GetOrigin();

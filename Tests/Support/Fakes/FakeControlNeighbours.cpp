@@ -16,8 +16,6 @@ struct tState {
   const tMLBaseControl* m_pRefusesHighlight = nullptr;
   int32_t m_InitFadeAnswer = 0;
   tMLBaseControl* m_pFirstHighlightable = nullptr;
-  bool m_bDataType = false;
-  bool m_bChanged = false;
   void (*m_pFormattingHook)(tMLBaseControl*) = nullptr;
   uint32_t m_ShortCutButtons[tMenuLib::MAXUSERS] = {};
   int16_t m_MinWidth = 0;
@@ -36,14 +34,6 @@ void Record(const std::string& Line) {
 
 const char* NameOf(const tQFAsset* pAsset) { return pAsset ? pAsset->GetName() : "null"; }
 
-class tFakeDataType : public tMLBaseControl::tDataType {
- public:
-  bool UpdateText(tMLBaseControl* pCtrl) override {
-    Record(std::string("UpdateText ") + NameOf(pCtrl));
-    return State().m_bChanged;
-  }
-};
-
 }  // namespace
 
 void FakeControls_Reset() {
@@ -53,8 +43,6 @@ void FakeControls_Reset() {
   r.m_pRefusesHighlight = nullptr;
   r.m_InitFadeAnswer = 0;
   r.m_pFirstHighlightable = nullptr;
-  r.m_bDataType = false;
-  r.m_bChanged = false;
   r.m_pFormattingHook = nullptr;
   for (uint32_t& rButtons : r.m_ShortCutButtons) rButtons = 0;
   r.m_MinWidth = 0;
@@ -77,11 +65,6 @@ void FakeControls_SetRefusesHighlight(const tMLBaseControl* pCtrl) { State().m_p
 void FakeControls_SetInitFadeAnswer(int32_t Answer) { State().m_InitFadeAnswer = Answer; }
 
 void FakeControls_SetFirstHighlightable(tMLBaseControl* pCtrl) { State().m_pFirstHighlightable = pCtrl; }
-
-void FakeControls_SetDataType(bool bExists, bool bChanged) {
-  State().m_bDataType = bExists;
-  State().m_bChanged = bChanged;
-}
 
 void FakeControls_SetMinWidth(int16_t Width) { State().m_MinWidth = Width; }
 
@@ -196,12 +179,6 @@ void tMLScreen::tShortCut::Scan(tMLBaseControl* pCtrl, int32_t Level) {
 }
 
 // --- The control's neighbours ---
-tMLBaseControl::tDataType* tMLBaseControl::tDataType::GetDataType(int32_t Index) {
-  static tFakeDataType s_Type;
-  if (State().m_bDataType && Index != NO_DATA_TYPE) return &s_Type;
-  return Index >= 0 && Index < m_NumDataTypes ? m_pDataTypes[Index] : nullptr;
-}
-
 void tMLBaseControl::Initialise() {}
 
 tMLBaseControl* tMLBaseControl::HitTest(const tMLCursorInfo&, bool, int32_t) { return nullptr; }

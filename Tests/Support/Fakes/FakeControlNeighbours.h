@@ -2,7 +2,7 @@
 // parts of the menu framework that are not built yet: the highlight rules
 // and a screen's highlight handling, movement, selection, shortcuts and
 // virtual cursors, the pop-up menus and tooltips, the control's layout, link
-// highlight, fades, data types, text layout, boundary drawing and hit tests,
+// highlight, fades, text layout, boundary drawing and hit tests,
 // the copying of its animations, and a table cell's sorting.  Links in place
 // of MLScreenHighlightPlaceholder, MLHighlightPlaceholder,
 // MLControlLayoutPlaceholder, MLScreenMenusPlaceholder,
@@ -15,7 +15,7 @@
 //   EXPECT_EQ(FakeControls_Log(), (std::vector<std::string>{"CheckHighlight -1 Play null"}));
 //
 // Lines: "CheckHighlight <user> <control> <move to or null>",
-// "UpdateText <control>", "CalculateFormatting <control>",
+// "CalculateFormatting <control>",
 // "DrawBoundary <control> <colour in hex>", "CopyList <control>",
 // "SetSortColumn <cell> <column> <direction>", "CloseToolTip",
 // "ReceivedDigitalInput <screen> <user>", "CloseMenu <all> <update ds>
@@ -38,7 +38,7 @@ class tMLBaseControl;
 class tMLScreen;
 
 // Empty log; every control accepts the highlight, InitFade answers 0, no
-// data type, no formatting hook, no shortcut buttons.
+// formatting hook, no shortcut buttons.
 void FakeControls_Reset();
 std::vector<std::string> FakeControls_Log();
 void FakeControls_ClearLog();
@@ -50,10 +50,6 @@ void FakeControls_SetRefusesHighlight(const tMLBaseControl* pCtrl);
 void FakeControls_SetInitFadeAnswer(int32_t Answer);
 // What every control's FindHighlightableControl answers (null at first).
 void FakeControls_SetFirstHighlightable(tMLBaseControl* pCtrl);
-// With bExists every data-type index other than 255 names a data type whose
-// UpdateText records and answers bChanged; without, the registered types
-// answer.
-void FakeControls_SetDataType(bool bExists, bool bChanged);
 // What every control's GetMinWidth answers (0 at first); each call records
 // "GetMinWidth <control> '<its text>'".
 void FakeControls_SetMinWidth(int16_t Width);

@@ -26,13 +26,6 @@ tState& State() {
   return s_State;
 }
 
-// "<What> <Name> <Value>".
-std::string Line(const char* pWhat, const char* pName, double Value) {
-  char Text[160];
-  std::snprintf(Text, sizeof(Text), "%s %s %g", pWhat, pName, Value);
-  return Text;
-}
-
 const char* NameOf(const tQFAsset* pAsset) { return pAsset ? pAsset->GetName() : "(null)"; }
 
 }  // namespace
@@ -101,17 +94,6 @@ void tMLBaseControl::ResetNonVisibleTransitions(bool) {
 }
 
 void tMLBaseControl::StartFrame(int32_t StepMS) { FakeMenu_Record("StartFrame " + std::to_string(StepMS)); }
-
-// --- A control's texts ---
-void tMLBaseControl::SetMainTextID(uint16_t StringID, bool CopyText) {
-  FakeMenu_Record(Line("SetMainTextID", GetName(), StringID) + (CopyText ? " copy" : ""));
-  m_TextID = StringID;
-}
-
-void tMLBaseControl::SetSubTextID(uint16_t StringID, bool CopyText) {
-  FakeMenu_Record(Line("SetSubTextID", GetName(), StringID) + (CopyText ? " copy" : ""));
-  m_SubTextID = StringID;
-}
 
 // --- The screen's post-processing ---
 tQFBitmap* QFScreen_GetPostProcessRT() { return State().m_pTarget; }

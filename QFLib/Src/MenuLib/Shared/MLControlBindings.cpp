@@ -526,8 +526,12 @@ void tMLBaseControl::SetTextFromData(bool UpdateThisControl) {
                m_pStyle->GetShortCutAction() > tMLStyle::SHORTCUTACTION_AREA) {
       SetDisabled(m_pStyle->GetShortCutDistance() < tMLScreen::GetNumberOfMenusOpenAbove());
     }
+    // A control whose buffer was given back gets a new one first.
     if (!GetEditing() && m_DataType != NO_DATA_TYPE)
-      if (tDataType* pType = tDataType::GetDataType(m_DataType)) bChanged = pType->UpdateText(this);
+      if (tDataType* pType = tDataType::GetDataType(m_DataType)) {
+        EnsureDataTypeBuffer();
+        bChanged = pType->UpdateText(this);
+      }
     for (tMLBaseControl* pChild = m_pChild; pChild; pChild = pChild->m_pNext) {
       if (pChild->GetVisibleSetCache()) {
         pChild->SetTextFromData(true);

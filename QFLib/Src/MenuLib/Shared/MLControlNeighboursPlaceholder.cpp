@@ -1,12 +1,7 @@
 // Placeholder of the control operations that its text, layout, drawing and
-// hit tests provide, until they are built: only registered data types exist,
-// no text is laid out, nothing is measured, drawn or hit, and the scroll-bar
-// styles stay unset.
+// hit tests provide, until they are built: no text is laid out, nothing is
+// measured, drawn or hit, and the scroll-bar styles stay unset.
 #include "MenuLib/MLBaseControl.h"
-
-tMLBaseControl::tDataType* tMLBaseControl::tDataType::GetDataType(int32_t Index) {
-  return Index >= 0 && Index < m_NumDataTypes ? m_pDataTypes[Index] : nullptr;
-}
 
 void tMLBaseControl::Initialise() {}
 
