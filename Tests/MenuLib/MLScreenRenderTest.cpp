@@ -18,7 +18,9 @@
 #include "QFCallBack/QFCallBack.h"
 #include "QFInput/QFInput.h"
 #include "QFSys/QFSys.h"
+#include "QFWorld/QFWorld.h"
 #include "Support/FakeClock.h"
+#include "Support/TestCamera.h"
 #include "Support/Fakes/FakeControlNeighbours.h"
 #include "Support/Fakes/FakeMenuNeighbours.h"
 #include "Support/Fakes/FakeMenuStack.h"
@@ -261,6 +263,23 @@ TEST_F(MLScreenRender, UpdateMenuBitsGoToTheTopOrTheNextMenu) {
   ExpectMessage("SetUpdateMenu called with no modifier and no menu open resulting in memory overwrite!");
   tMLScreen::SetUpdateMenu(7, tMLScreen::MAXMENUS + 1);
   for (int32_t Bits : tMLScreen::m_sUpdateMenu) EXPECT_NE(Bits, 7);
+}
+
+TEST_F(MLScreenRender, AScreenInScreenSpaceTakesTheLibrarysMatrixForItsDepth) {
+  // The current camera is a copy kept by the camera module.
+  const qfcamera Saved = *QFCamera_GetCurrent();
+  TestCamera_MakeIdentityCurrent();
+  m_pLib->InsertScreen(m_pScreen, tMLScreen::INSERT_LAST, false);
+  ASSERT_NE(m_pScreen->GetWorldNode(), nullptr);
+  EXPECT_EQ(m_pScreen->GetMatrix(), m_pScreen->GetWorldNode()->GetWorldMatrix()) << "the world node's matrix";
+  m_pScreen->SetScreenSpace(1150.0f);
+  const msmatrix Expected = *m_pLib->GetScreenSpaceMatrix(1150.0f);
+  const msmatrix Got = *m_pScreen->GetMatrix();
+  m_pScreen->SetScreenSpace(0.0f);
+  qfcamera Restore = Saved;
+  QFCamera_SetCurrent(nullptr, &Restore);
+  // The locator keeps the three rows the matrix library works on.
+  for (int32_t i = 0; i < 12; ++i) EXPECT_NEAR(Got[i], Expected[i], 1e-4f) << "element " << i;
 }
 
 // ---------------------------------------------------------------------------
