@@ -23,6 +23,7 @@
 #include "QF3D/WIILightManager.h"
 #include "QFBinSort/QFBinSort.h"
 #include "Support/Fakes/FakeGraphicsNeighbours.h"
+#include "Support/BenchGraphics.h"
 #include "Support/GXTestSupport.h"
 #include "Support/TestCamera.h"
 #include "Support/TestScreen.h"
@@ -146,14 +147,8 @@ double StableSortRound(const std::vector<tCall>& Calls, std::vector<std::pair<in
 
 int main(int argc, char** argv) {
   // --null: the null back end, which measures the CPU's work alone.
-  const bool bNull = argc > 1 && std::string(argv[1]) == "--null";
-  auto pGX = std::make_unique<ScopedGX>(bNull ? HostGXBackendKind::Null : HostGXBackendKind::OpenGLHeadless,
-                                        &GXEurgb60Hz480IntDf);
-  const bool bGL = !bNull && pGX->Started();
-  if (!bGL) {
-    pGX.reset();
-    pGX = std::make_unique<ScopedGX>(HostGXBackendKind::Null, &GXEurgb60Hz480IntDf);
-  }
+  bool bGL = false;
+  std::unique_ptr<ScopedGX> pGX = BenchGraphics_Start(argc, argv, &bGL);
   {
     ScopedTestScreen Screen(GXEurgb60Hz480IntDf);
     TestCamera_MakeIdentityCurrent();

@@ -21,6 +21,7 @@
 #include "QFBitmap/WIIBitmap.h"
 #include "QFFile/QFFile.h"
 #include "QFFont/QFFont.h"
+#include "Support/BenchGraphics.h"
 #include "Support/GXTestSupport.h"
 #include "Support/TempFolder.h"
 #include "Support/TestFonts.h"
@@ -89,30 +90,12 @@ double LayerFrame(qffontstyle& Style, const std::vector<std::string>& Text, cons
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool bNull = argc > 1 && std::string(argv[1]) == "--null";
-  auto pGX = std::make_unique<ScopedGX>(bNull ? HostGXBackendKind::Null : HostGXBackendKind::OpenGLHeadless,
-                                        &GXEurgb60Hz480IntDf);
-  const bool bGL = !bNull && pGX->Started();
-  if (!bGL) {
-    pGX.reset();
-    pGX = std::make_unique<ScopedGX>(HostGXBackendKind::Null, &GXEurgb60Hz480IntDf);
-  }
+  bool bGL = false;
+  const std::unique_ptr<ScopedGX> pGX = BenchGraphics_Start(argc, argv, &bGL);
   ScopedTestScreen Screen(GXEurgb60Hz480IntDf);
-  TestScreen_Start2D();
   TempFolder Disc("orbian-bench-text");
-  const TestFontDesc Desc = TestFont_Kerned(7, 14, 8);
-  const std::vector<uint8_t> Fnt = TestFont_Bytes(Desc), Pages = TestFont_Pages(Desc);
-  Disc.WriteBytes("bench.fnt", Fnt.data(), Fnt.size());
-  Disc.WriteBytes("bench.ast", Pages.data(), Pages.size());
-  HostDVDSetFolders(Disc.Path(), Disc.Path());
-  QFFile_Initialise();
-  tWIIBitmap::GetAssetType();
-  QFFont_Initialise(2048);
-  msfont* pFont = QFFont_LoadFont("bench");
-  if (!pFont) {
-    std::fprintf(stderr, "bench_text: the font did not load\n");
-    return 1;
-  }
+  msfont* pFont = BenchGraphics_LoadFont(Disc, 2048);
+  if (!pFont) return 1;
   qffontstyle Style;
   Style.pFont = pFont;
   Style.FGColour = 0xFFFFFFFF;

@@ -66,6 +66,8 @@ TEST_F(MLHistoryTest, AGoToOfAScreenWithoutARootChangesNothing) {
 }
 
 TEST_F(MLHistoryTest, ProgressKeepsTheLargestValueSinceTheLastNonPositiveOne) {
+  // From a clear bar, whatever an earlier test left.
+  tMLProgress::SetTimerBarValue(0);
   const std::vector<std::pair<int32_t, int32_t>> Steps = {{5, 5}, {3, 5}, {9, 9}, {0, 0}, {2, 2}, {-4, -4}, {1, 1}};
   for (const auto& [Given, Kept] : Steps) {
     tMLProgress::SetTimerBarValue(Given);

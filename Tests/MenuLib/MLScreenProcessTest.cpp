@@ -14,6 +14,7 @@
 #include "MenuLib/MLStyle.h"
 #include "MenuLib/MenuLib.h"
 #include "MenuUsersFixture.h"
+#include "QF2D/QF2D.h"
 #include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFSys/QFSys.h"
@@ -518,7 +519,14 @@ TEST_F(MLScreenProcess, StartUpAllowsEveryInputForUserZeroAndIgnoresHeldButtons)
   EXPECT_EQ(tMenuLib::GetCurrentUser(0), 5) << "its port is allowed";
   EXPECT_EQ(tMLScreen::m_spSelectDown[1], nullptr);
   for (uint32_t Held : m_pLib->m_Debounce) EXPECT_EQ(Held, tMenuLib::ALL_BUTTONS_HELD);
-  EXPECT_EQ(FakeMenu_Log(), std::vector<std::string>{"SetSafeZone 1"});
+  // The menu area is the title-safe zone.
+  EXPECT_TRUE(tMLScreen::m_sPlotInsideSafeZoneOnly);
+  tQF2DBox Safe;
+  QF2D_GetSafeZone(&Safe);
+  EXPECT_EQ(tMLScreen::m_sTRCScreen.TopLeft.X, Safe.TopLeft.X);
+  EXPECT_EQ(tMLScreen::m_sTRCScreen.TopLeft.Y, Safe.TopLeft.Y);
+  EXPECT_EQ(tMLScreen::m_sTRCScreen.BotRight.X, Safe.BotRight.X);
+  EXPECT_EQ(tMLScreen::m_sTRCScreen.BotRight.Y, Safe.BotRight.Y);
 }
 
 // ---------------------------------------------------------------------------

@@ -426,7 +426,7 @@ TEST_F(MenuLibFrameRender, WithoutAPostProcessTargetOnePass) {
   m_pLib->Render(false);
   EXPECT_EQ(FakeMenu_Log(),
             (std::vector<std::string>{"PreRender other 0 0 0", "WorldObject", "SortCall",
-                                      "PreRender2D current 16 events=2", "Render current",
+                                      "PreRender2D current 16 events=2", "Draw current_root",
                                       "PreRender2D other 16 events=2", "Draw other_root", "PostRender other 0 0 0"}));
   // The pass starts and ends the model scene, and clears the frame's lights
   // after the screens.
@@ -449,13 +449,13 @@ TEST_F(MenuLibFrameRender, WithAPostProcessTargetTwoPassesBlended) {
   EXPECT_EQ(FakeMenu_Log(),
             (std::vector<std::string>{"PreRender other 0 0 0", "WorldObject",
                                       // first half: sorts and starts the scene, draws
-                                      "SortCall", "PreRender2D current 16 events=1", "Render current",
+                                      "SortCall", "PreRender2D current 16 events=1", "Draw current_root",
                                       "PreRender2D other 16 events=1", "Draw other_root", "PostRender other 0 0 0",
                                       // the second must not advance fades
                                       "StartFrame 0", "Capture aatarget", "GetColour", "ViewportOrigin 0.5 0.5",
                                       "RenderBufferChanged",
                                       // second half: the same calls again, cleared, the scene ended
-                                      "SortCall", "PreRender2D current 0 events=2", "Render current",
+                                      "SortCall", "PreRender2D current 0 events=2", "Draw current_root",
                                       "PreRender2D other 0 events=2", "Draw other_root", "PostRender other 0 0 0",
                                       "ViewportOrigin 0 0", "RenderBufferChanged"}));
   // Only the second half ends the scene; the lights are cleared.

@@ -760,6 +760,14 @@ class tMLBaseControl : public tQFAsset {
   // Highlight acceptance ignores the styles' setting while set.
   static bool m_IgnoreAcceptHighlight;
 
+  // --- What a screen's drawing calls of the control frame (the end of a frame, a menu's wipe) ---
+  // After the screens are drawn: the fade clock stops once a frame ended
+  // with no control still fading.
+  static void EndFrame();
+  // Draws the tree clipped to the part that a wipe of Fade (0-1) of that
+  // type shows (0 centred, 1-4 from a side).
+  void Fade(tMLBaseControl* pScrollingBar, float Fade, int32_t Type);
+
  private:
   void SetFlag(uint32_t Mask, bool On) { m_Flags = On ? (m_Flags | Mask) : (m_Flags & ~Mask); }
   void SetFlag2(uint32_t Mask, bool On) { m_Flags2 = On ? (m_Flags2 | Mask) : (m_Flags2 & ~Mask); }

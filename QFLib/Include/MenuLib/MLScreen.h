@@ -436,6 +436,34 @@ class tMLScreen : public tQFAsset {
   static tHistory m_sHistory[MAXHISTORY];
   static tQFAssetName m_sMenuParentNames[MAXMENUPARENTS];
 
+  // --- Drawing of a screen and the menu area (Render, the menu refresh bits, the debug line) ---
+  // Start of the screen's 2D drawing: the frame guard set, no clip zone, the
+  // default origin, the background.
+  void RenderPart1();
+  // The control tree, then each open menu (refreshed as its bits ask, the
+  // fading one through Fade).
+  void RenderPart2();
+  // The screen's background picture, else the shared one, else the fill
+  // colour over the clip zone (none of them is set in this system).
+  void PlotBG();
+  // The shared pointer picture at user 0's virtual cursor (never set here).
+  static void PlotMouseCursor();
+  // The menu area becomes Width x Height centred on the origin (halves
+  // truncated toward zero, the odd pixel at the right and bottom); the next
+  // screen made takes its pixel fields from it.  The scales are stored.
+  static void SetScreenSize(int32_t Width, int32_t Height, float XScale, float YScale);
+  // The refresh bits of the open menu at index open + Modifier - 1 (0: the
+  // top menu, 1: the menu about to open); an index outside the table is
+  // reported and nothing is stored.
+  static void SetUpdateMenu(int32_t Update, int32_t Modifier);
+  // The control the open menu at that index was opened from (null: none).
+  static tMLBaseControl* GetMenuParent(int32_t Index);
+  // The debug line "<screen> : <user 0's highlight>" that the registry key
+  // "GPI" with bit 4 shows at the top-left corner.
+  void DebugInfoLine(char* pBuffer, int32_t Size) const;
+  // The registry's "GPI" value, read at the first render (-1: not read yet).
+  static int32_t m_sDebugInfo;
+
  private:
   // Clears the global slots once (SetGlobalEvent and Initialise).
   static void InitialiseGlobalEvents();

@@ -125,8 +125,6 @@ void tMLScreen::CloseMenu(bool All, bool UpdateDS, int32_t Value, bool NoSound) 
 
 void tMLScreen::SetAutoCloseMenu(bool) {}
 
-int32_t tMLScreen::GetNumMenusOpen() { return 0; }
-
 bool tMLScreen::IsMenuOpen(const tMLBaseControl*) { return false; }
 
 tMLBaseControl* tMLScreen::CheckCtrlInOpenMenuOrScreen(tMLBaseControl*) { return nullptr; }

@@ -74,18 +74,6 @@ void tMLAnimInstance::Advance(float Time) {
 
 void tMLVideo::ProcessPlayingVideos() { FakeMenu_Record("Videos"); }
 
-// --- A screen's drawing and geometry ---
-void tMLScreen::Render(bool, bool, bool) { FakeMenu_Record(std::string("Render ") + GetName()); }
-
-void tMLScreen::SetSafeZone(bool PlotInsideSafeZoneOnly) {
-  m_sPlotInsideSafeZoneOnly = PlotInsideSafeZoneOnly;
-  FakeMenu_Record(std::string("SetSafeZone ") + (PlotInsideSafeZoneOnly ? "1" : "0"));
-}
-
-bool tMLScreen::DebugResize(uint32_t, uint32_t) { return false; }
-
-const msmatrix* tMLScreen::GetMatrix() { return QFMatrix_GetUnity(); }
-
 // --- A control tree's frame work ---
 void tMLBaseControl::Draw(tMLBaseControl*, uint8_t, uint32_t) { FakeMenu_Record(std::string("Draw ") + GetName()); }
 

@@ -1,9 +1,8 @@
 // Recording fakes of what the menu library calls of modules and parts of the
 // menu framework that are not built yet: the control animations, the movie
-// controls, a screen's drawing and geometry, a control tree's fades and
-// drawing, and the screen's post-processing.  Links in place of
-// MLAnimPlaceholder, MLVideoPlaceholder, MLScreenRenderPlaceholder and
-// MLControlFramePlaceholder.  The screen's five post-processing calls are real
+// controls, a control tree's fades and drawing, and the screen's
+// post-processing.  Links in place of MLAnimPlaceholder, MLVideoPlaceholder
+// and MLControlFramePlaceholder.  The screen's five post-processing calls are real
 // (QFScreen/WII/MSScreenTarget.cpp, which defines nothing else): the fake's
 // object is linked before the engine's libraries, so the linker takes these
 // instead.

@@ -8,8 +8,6 @@ void tMLScreen::CloseMenu(bool, bool, int32_t, bool) {}
 
 void tMLScreen::SetAutoCloseMenu(bool) {}
 
-int32_t tMLScreen::GetNumMenusOpen() { return 0; }
-
 bool tMLScreen::IsMenuOpen(const tMLBaseControl*) { return false; }
 
 tMLBaseControl* tMLScreen::CheckCtrlInOpenMenuOrScreen(tMLBaseControl*) { return nullptr; }

@@ -1,0 +1,231 @@
+// menu_demo: one menu screen, read from a description file of its own
+// (Tests/Demo/Menu/Screens/menu_demo.xml) whose styles are made here, drawn by
+// the menu library through the engine's calls only.  Windowed until the
+// window is closed, or headless with a screenshot:
+//
+//   menu_demo [--headless] [--frames N] [--screenshot FILE.png] [--expect STORED.png]
+//             [--aspect 4:3|16:9] [--disc DIR]
+//
+// The disc (menu_disc beside the program) holds the description, a font that
+// fontmake writes and the pictures that bmpack writes (Tests/Demo/Menu).
+// The screen: four buttons in the states NORMAL, OVER, CLICKED and DISABLED
+// with a picture per state and a left image with margins; a text in the OVER
+// state whose second of three links is highlighted; a list of twelve rows
+// of "integer", "ratio", "percent" and "CAPSstring" values that scrolls by
+// itself and stands at its end with its bar; a row split by "BarL" and "BarR"
+// at 30; a text turned 90 degrees; a hook control whose render function
+// draws a gauge.  Every frame passes 16 ms to tMenuLib::Update; the picture
+// is taken after 120 frames, when fades and scrolls rest.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "MenuLib/MLBaseControl.h"
+#include "MenuLib/MLDS.h"
+#include "MenuLib/MLFunc.h"
+#include "MenuLib/MLHistory.h"
+#include "MenuLib/MLScreen.h"
+#include "MenuLib/MLStyle.h"
+#include "MenuLib/MenuLib.h"
+#include "Platform/Settings.h"
+#include "QF2D/QF2D.h"
+#include "QFAsset/QFAssetBlock.h"
+#include "QFAsset/QFAssetPool.h"
+#include "QFBitmap/WIIBitmap.h"
+#include "QFCursor/QFCursor.h"
+#include "QFDebug/QFDebug.h"
+#include "QFFont/QFFont.h"
+#include "QFScreen/QFScreen.h"
+#include "Support/DemoRun.h"
+#include "XQMem/XQMem.h"
+
+namespace {
+
+// The picture is taken after this many frames of 16 ms.
+constexpr int32_t FRAMES = 120;
+constexpr float FRAME_MS = 16.0f;
+constexpr uint32_t BACKGROUND = 0x182030FF;
+constexpr uint32_t WHITE = 0xFFFFFFFF;
+constexpr int32_t LIST_ROWS = 12;
+constexpr int32_t BAR_VALUE = 30;
+// The rows' values: integers, ratios (hundredths), percentages (of 255) and
+// texts shown in capitals.
+constexpr int32_t INTEGERS[3] = {7, -12, 2048};
+constexpr int32_t RATIOS[3] = {1234, 5, -1234};
+constexpr int32_t PERCENTS[3] = {255, 128, 300};
+const char* const TEXTS[3] = {"héllo", "menu", "orbian zorvel"};
+
+// Every report is printed and the run goes on (a headless run has no one to
+// press a button on an assertion screen).
+void PrintReport(const char* pFile, int32_t Line, const char*, const char* pMessage, int32_t*, tAssertLevel) {
+  std::fprintf(stderr, "menu_demo: %s:%d: %s\n", pFile ? pFile : "?", static_cast<int>(Line),
+               pMessage ? pMessage : "");
+}
+
+// A variable's id: three letters and a digit.
+int32_t Id(const char* pStem, char Digit) {
+  const char Name[5] = {pStem[0], pStem[1], pStem[2], Digit, 0};
+  return static_cast<int32_t>(QFAsset_FourCC(Name));
+}
+
+// The values the screen shows.
+class tDemoDS : public tMLDS {
+ public:
+  tDemoDS() : tMLDS("//MenuDemo/DemoDS", true) {
+    static const tQFVars::tVarCreationItem s_Vars[] = {
+        {tQFVars::tVar::TYPE_INTEGER, "Int0", QFAsset_FourCC("Int0"), 0},
+        {tQFVars::tVar::TYPE_INTEGER, "Int1", QFAsset_FourCC("Int1"), 0},
+        {tQFVars::tVar::TYPE_INTEGER, "Int2", QFAsset_FourCC("Int2"), 0},
+        {tQFVars::tVar::TYPE_INTEGER, "Rat0", QFAsset_FourCC("Rat0"), 0},
+        {tQFVars::tVar::TYPE_INTEGER, "Rat1", QFAsset_FourCC("Rat1"), 0},
+        {tQFVars::tVar::TYPE_INTEGER, "Rat2", QFAsset_FourCC("Rat2"), 0},
+        {tQFVars::tVar::TYPE_INTEGER, "Pct0", QFAsset_FourCC("Pct0"), 0},
+        {tQFVars::tVar::TYPE_INTEGER, "Pct1", QFAsset_FourCC("Pct1"), 0},
+        {tQFVars::tVar::TYPE_INTEGER, "Pct2", QFAsset_FourCC("Pct2"), 0},
+        {tQFVars::tVar::TYPE_STRING, "Str0", QFAsset_FourCC("Str0"), 0},
+        {tQFVars::tVar::TYPE_STRING, "Str1", QFAsset_FourCC("Str1"), 0},
+        {tQFVars::tVar::TYPE_STRING, "Str2", QFAsset_FourCC("Str2"), 0},
+        {tQFVars::tVar::TYPE_INTEGER, "Bar", QFAsset_FourCC("Bar_"), 0},
+        {tQFVars::tVar::TYPE_INVALID, nullptr, 0, 0}};
+    CreateVarsFromList(s_Vars);
+    for (int32_t i = 0; i < 3; ++i) {
+      const char Digit = static_cast<char>('0' + i);
+      SetInteger(Id("Int", Digit), INTEGERS[i]);
+      SetInteger(Id("Rat", Digit), RATIOS[i]);
+      SetInteger(Id("Pct", Digit), PERCENTS[i]);
+      SetString(Id("Str", Digit), TEXTS[i]);
+    }
+    SetInteger(static_cast<int32_t>(QFAsset_FourCC("Bar_")), BAR_VALUE);
+  }
+};
+
+// The hook control's drawing: a gauge of ten segments, seven lit, over the
+// control's box; true lets the control draw itself on top.
+bool Gauge(tMLBaseControl* pCtrl, uint32_t Modulate, void*) {
+  const float X = pCtrl->GetRelativeX(), Y = pCtrl->GetRelativeY();
+  const float W = pCtrl->GetCurrentWidth(), H = pCtrl->GetCurrentHeight();
+  constexpr int32_t SEGMENTS = 10, LIT = 7;
+  for (int32_t i = 0; i < SEGMENTS; ++i) {
+    const uint32_t Colour = (i < LIT ? 0x40D060FF : 0x304030FF) & Modulate;
+    const float x0 = X + W * static_cast<float>(i) / SEGMENTS + 2.0f;
+    const float x1 = X + W * static_cast<float>(i + 1) / SEGMENTS - 2.0f;
+    const tQF2DCoordCol Quad[4] = {{x0, Y, Colour}, {x1, Y, Colour}, {x0, Y + H, Colour}, {x1, Y + H, Colour}};
+    QF2D_PlotQuad(Quad, QF2D_PLOTMODULATEALPHA);
+  }
+  return true;
+}
+
+tMLStyle* MakeStyle(const char* pPath, const char* pBitmap) {
+  tMLStyle* pStyle = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLStyle(pPath, pBitmap, true, 1, 60);
+  if (!pStyle) return nullptr;
+  pStyle->SetFont(0, 0, MAXSTATES, tMLStyle::ALL_SETS);
+  pStyle->SetFontColour(WHITE, MAXSTATES, tMLStyle::ALL_SETS);
+  return pStyle;
+}
+
+// The styles the description names, and the four scroll-bar styles, which
+// must exist before the first control is made.
+void MakeStyles() {
+  const char* const SCROLL[] = {"//menulib/main/S_ScrollVTop", "//menulib/main/S_ScrollVBody",
+                                "//menulib/main/S_ScrollVBottom", "//menulib/main/S_ScrollVThumb"};
+  const uint32_t SCROLL_COLOURS[] = {0x8090A0FF, 0x303848FF, 0x8090A0FF, 0xD0D8E0FF};
+  for (int32_t i = 0; i < 4; ++i)
+    if (tMLStyle* p = MakeStyle(SCROLL[i], "")) {
+      p->SetColour(SCROLL_COLOURS[i], MAXSTATES, tMLStyle::ALL_SETS);
+      p->SetInitialWidth(20);
+      p->SetInitialHeight(20);
+    }
+  if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoRoot", "")) {
+    p->SetPadding(40);
+    p->SetLineSpacing(10, 30);
+  }
+  if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoButton", "btn")) {
+    p->SetGraphic("icon", tMLStyle::IMAGE_LEFT, 1, 0);
+    p->SetMargin(10);
+    p->SetPadding(48, 8, 8, 8);
+    p->SetCentred();
+    p->SetMiddle();
+  }
+  if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoText", "")) {
+    p->SetFontColour(0xF0E0A0FF, OVER, tMLStyle::ALL_SETS);
+  }
+  if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoList", "")) p->SetColour(0x101828FF, MAXSTATES, tMLStyle::ALL_SETS);
+  if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoRow", "row")) p->SetPadding(6);
+  if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoBarL", "")) p->SetColour(0xC04040FF, MAXSTATES, tMLStyle::ALL_SETS);
+  if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoBarR", "")) p->SetColour(0x4040C0FF, MAXSTATES, tMLStyle::ALL_SETS);
+  if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoTurned", "")) p->SetRotation(1);
+  tMLRenderFunc::Create("//MenuDemo/FGauge", Gauge);  // kept by the pool
+}
+
+tMLBaseControl* Control(const char* pName) {
+  const std::string Path = std::string("//MenuLib/Main/menu_demo/") + pName;
+  tMLBaseControl* pCtrl = tMLBaseControl::Find(Path.c_str(), false);
+  if (pCtrl) pCtrl->DecRef();  // the screen's group holds it
+  return pCtrl;
+}
+
+// The states the screenshot shows, set again after each update (the
+// screen's own frame puts its controls back to NORMAL).
+void HoldStates(tMLScreen* pScreen) {
+  if (tMLBaseControl* p = Control("bclicked")) p->SetState(CLICKED);
+  if (tMLBaseControl* p = Control("links")) {
+    p->SetState(OVER);
+    p->SetHighlightedLink(1);
+  }
+  if (tMLBaseControl* pOver = Control("bover")) {
+    if (pScreen->GetHighlighted(0) != pOver) pScreen->SetHighlight(0, HIGHLIGHTCHANGE_CURSOR, pOver, -1, true);
+    pOver->SetState(OVER);
+  }
+  if (tMLBaseControl* pList = Control("list")) pList->UpdateScrollBarAtBotFlag(true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tDemoRun Run("menu_demo");
+  Run.m_Disc = tDemoRun::BesideProgram("menu_disc");
+  if (const int Exit = Run.ReadOptions(argc, argv); Exit >= 0) return Exit;
+  if (!Run.StartScreen(FRAMES + 1)) return 1;
+  QFDebug_SetReportHook(PrintReport);
+  tWIIBitmap::GetAssetType();
+  QFFont_Initialise(4096);
+
+  tQFAssetBlock Pictures;
+  if (!tQFAssetPool::Load("menu_demo_bitmaps.ast", &Pictures, true)) {
+    std::fprintf(stderr, "menu_demo: no pictures on the disc %s\n", Run.m_Disc.c_str());
+    return 1;
+  }
+  static tQFCursorI s_Cursor;
+  tQFCursor::SetCursor(&s_Cursor, false);
+  tMenuLib* pLib = tMenuLib::Get();
+  pLib->Initialise(nullptr, true);
+  tMLScreen::SetSafeZone(false);
+  const bool bWide = SCGetAspectRatio() == SC_ASPECT_RATIO_16x9;
+  tMLScreen::SetScreenSize(1920, bWide ? 1080 : 1485, 1.0f, 1.0f);
+  tMLStyle::SetNumFonts(1, 1);
+  if (!tMLStyle::LoadFont(0, 0, "fonts/menu_demo", 1.0f, 1.0f, 0.0f)) {
+    std::fprintf(stderr, "menu_demo: no font on the disc %s\n", Run.m_Disc.c_str());
+    return 1;
+  }
+  MakeStyles();
+  new (XQMEM_NORMAL, __LINE__, __FILE__) tDemoDS;
+
+  tQFAssetPool::CreateGroup("//MenuLib/Main", true);
+  tMLScreen* pScreen = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen("menu_demo", true, true);
+  if (!pScreen || !pScreen->GetRoot()) {
+    std::fprintf(stderr, "menu_demo: the screen did not load\n");
+    return 1;
+  }
+  pLib->GoTo(pScreen, 0, false);
+
+  for (int32_t Frame = 0; Run.Continues(Frame); ++Frame) {
+    QF2D_Clear(BACKGROUND, 7);
+    pLib->Update(FRAME_MS);
+    HoldStates(pScreen);
+    pLib->Render(false);
+    QFScreen_Ready();
+  }
+  const int Status = Run.Finish();
+  tDemoRun::StopScreen();
+  return Status;
+}

@@ -1,0 +1,29 @@
+// A recording fake of the pop-up menu stack's count and menu parents, for
+// tests of what a screen does with open menus (their refresh and drawing).
+// Links in place of MLScreenMenuStackPlaceholder.  The stack itself is the
+// screens' shared state (tMLScreen::m_sNumOpenMenus, m_spOpenMenus and the
+// tooltip flag m_sToolTipOpen), which the fake fills; the parents are kept
+// here as pointers.
+//
+//   FakeMenuStack_Reset();
+//   FakeMenuStack_Push(pMenu, pOpener);           // menu index 0, opened from pOpener
+//   FakeMenuStack_Push(pPreview, pMenu);          // index 1
+//   pScreen->RenderPart2();
+//   EXPECT_EQ(FakeMenuStack_Log(), (std::vector<std::string>{"GetMenuParent 0"}));
+//
+// Lines: "GetMenuParent <index>".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class tMLBaseControl;
+
+// No menu open, no tooltip, no parents, an empty log.
+void FakeMenuStack_Reset();
+// Puts pMenu on top of the stack with pParent as its menu parent.
+void FakeMenuStack_Push(tMLBaseControl* pMenu, tMLBaseControl* pParent);
+// Keeps only the lowest Count menus (a refresh that closes menus).
+void FakeMenuStack_CloseTo(int32_t Count);
+std::vector<std::string> FakeMenuStack_Log();
