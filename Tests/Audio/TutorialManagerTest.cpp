@@ -309,17 +309,16 @@ TEST_F(TutorialManager, LoadsOnTheLoadingThreadWhileTheQueueRuns) {
     TM()->LoadXML();
     bLoaded = true;
   });
-  // The main thread polls the queue and asks for a tutorial meanwhile.
-  int32_t Polls = 0;
-  while (!bLoaded.load()) {
+  // The main thread polls the queue and looks for a sequence meanwhile (how
+  // many polls overlap the load depends on the machine): a sequence it sees
+  // is whole.
+  do {
     TM()->UpdateNarrationQueue();
-    if (TM()->GetIsInitialised() && TM()->FindAudioSequence("MAIN_MENU")) {
-      EXPECT_EQ(TM()->FindAudioSequence("MAIN_MENU")->m_nLinksInSequence, 3);
+    if (const tTutorialManager::tTutorialAudioSequence* pMain = TM()->FindAudioSequence("MAIN_MENU")) {
+      EXPECT_EQ(pMain->m_nLinksInSequence, 3);
     }
-    ++Polls;
-  }
+  } while (!bLoaded.load());
   Loader.join();
-  EXPECT_GT(Polls, 0);
   EXPECT_EQ(Queued(), (std::vector<std::string>{"NARRATION_A"}));
   ASSERT_TRUE(TM()->PrepareTutorial(tTutorialManager::MAINMENU, true));
   EXPECT_EQ(Effect(TM()->m_pNarrationEntity), "SEG_1");
