@@ -60,6 +60,8 @@ qffontstyle LayoutFixture::FontOf(tMLStyle* pStyle, tMLState State) {
 }
 
 ScopedScrollBarStyles::ScopedScrollBarStyles(int16_t Arrow, int16_t Track) {
+  // The first control of the run sets the styles up; this may come first.
+  if (!tMLBaseControl::m_pScrollV_Less) tMLBaseControl::Initialise();
   tMLStyle* const Styles[4] = {tMLBaseControl::m_pScrollV_Less, tMLBaseControl::m_pScrollV_Body,
                                tMLBaseControl::m_pScrollV_More, tMLBaseControl::m_pScrollV_Thumb};
   for (int32_t i = 0; i < 4; ++i) {
