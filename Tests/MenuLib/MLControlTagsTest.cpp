@@ -3,6 +3,7 @@
 // they are defined, and the "Settings" element.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "MenuLib/MLXML.h"
 #include "Platform/DVD.h"
 #include "QFAsset/QFAssetPool.h"
+#include "QFFont/QFFont.h"
 #include "QFText/QFText.h"
 #include "Support/Fakes/FakeControlNeighbours.h"
 #include "Support/FileLayerFixture.h"
@@ -122,6 +124,13 @@ class MLControlTags : public ControlFixture {
   // N reports hold Text in the development build; none in the release build.
   void ExpectCount(const std::string& Text, int32_t N) {
     EXPECT_EQ(m_Asserts.CountContaining(Text), ORBIAN_RELEASE_BUILD ? 0 : N) << Text << "\n" << m_Asserts.Describe();
+  }
+  // What a sample text measures in the style "s": its width in the style's
+  // font, rounded up, with the style's padding.
+  int16_t SampleWidth(const char* pSample) const {
+    qffontstyle Style = *m_pStyle->GetQFFontStyle(NORMAL, 0, 0xFFFFFFFF);
+    const float Width = QFFont_GetWidth(&Style, pSample, nullptr);
+    return static_cast<int16_t>(std::ceil(Width) + m_pStyle->m_TotalHorizSpace);
   }
   // The line of a report about the test's file.
   static std::string At(int32_t Line) { return " on line " + std::to_string(Line) + " of " + SCREEN_FILE; }
@@ -247,25 +256,23 @@ TEST_F(MLControlTags, OutOfRangeValuesAreReported) {
 }
 
 TEST_F(MLControlTags, WidthFromASampleTextIsTheMinimumWidthOfThatText) {
-  FakeControls_SetMinWidth(123);
+  m_pStyle->SetPadding(10, 0, 15, 0);
   tMLBaseControl* p = LoadCtrl("Width=\"'Sample text'\"");
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(p->GetInitialWidth(), 123);
-  const std::vector<std::string> Log = FakeControls_Log();
-  EXPECT_NE(std::find(Log.begin(), Log.end(), "GetMinWidth c1 'Sample text'"), Log.end());
+  EXPECT_EQ(p->GetInitialWidth(), SampleWidth("Sample text")) << "the text's width in the style's font, padded";
   EXPECT_EQ(p->GetText(), nullptr) << "the text storage is given back";
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
 TEST_F(MLControlTags, ASampleTextReplacesACopiedTextWithAReport) {
-  FakeControls_SetMinWidth(77);
+  m_pStyle->SetPadding(3);
   Load("<basectrl Id=\"src\" Style=\"s\" Text=\" \"/>"
        "<copyctrl Id=\"copy\" From=\"src\" Width=\"'wide'\"/>"
        "<copyctrl Id=\"copy\" From=\"src\"/>");
   ExpectMessage("Text pointer should not be set yet");
   tMLBaseControl* pCopy = Ctrl("copy");
   ASSERT_NE(pCopy, nullptr);
-  EXPECT_EQ(pCopy->GetInitialWidth(), 77);
+  EXPECT_EQ(pCopy->GetInitialWidth(), SampleWidth("wide"));
   EXPECT_EQ(pCopy->GetText(), nullptr) << "the storage is given back after the measure";
   ASSERT_NE(Ctrl("copy2"), nullptr) << "a second copy of that name is made unique";
   EXPECT_STREQ(Ctrl("copy2")->GetText(), " ");

@@ -56,11 +56,10 @@ class MLScreenProcess : public MenuUsersFixture {
     FakeMenu_ClearLog();
     return pScreen;
   }
-  // The frame-work lines of one Process with nothing pending, for user 0.
-  static std::vector<std::string> PlainFrame(const char* pHighlight) {
-    const std::string H = pHighlight;
-    return {"CheckLink " + H,      "ShortCutsPreMove 0", "Movement 0",     "ShortCutsPostMove 0",
-            "NormalSelection 0",   "CheckLink " + H};
+  // The frame-work lines of one Process with nothing pending, for user 0
+  // (whatever the highlight).
+  static std::vector<std::string> PlainFrame(const char*) {
+    return {"ShortCutsPreMove 0", "Movement 0", "ShortCutsPostMove 0", "NormalSelection 0"};
   }
 
   static tMLScreen* s_pNested;
@@ -93,14 +92,12 @@ TEST_F(MLScreenProcess, TheStepsComeInOrder) {
       << "the poll, then the refresh";
   EXPECT_EQ(FakeControls_Log(), (std::vector<std::string>{
                                     // step 6: the refresh of the current screen rescans its shortcuts
-                                    "Scan null 0", "Scan a_root 0", "CalcPositions a_root",
+                                    "Scan null 0", "Scan a_root 0",
                                     // step 7: the delayed highlight
                                     "SetHighlight 0 7 other 3",
-                                    // step 8: upkeep
-                                    "CheckLink other",
                                     // step 9: movement and selection, the highlight back to OVER, the fade
                                     "ShortCutsPreMove 0", "Movement 0", "ShortCutsPostMove 0", "NormalSelection 0",
-                                    "CheckLink other", "InitFade a_root 2"}));
+                                    "InitFade a_root 2"}));
   EXPECT_EQ(tMLScreen::m_sDelayedHighlights, 0u);
   EXPECT_EQ(tMLScreen::m_spNewHighlight[0], nullptr);
   EXPECT_TRUE(tMLScreen::m_sEnsureHighlightVisible & 1u) << "the delayed highlight is to be made visible";
@@ -239,10 +236,10 @@ TEST_F(MLScreenProcess, AHighlightThatCannotStayIsMovedUnlessTheWholeScreenIsOff
       {"disabled", [](tMLBaseControl* p, tMLBaseControl*) { p->SetState(DISABLED); }, true},
       {"hidden", [](tMLBaseControl* p, tMLBaseControl*) { p->SetVisible(false); }, true},
       {"refused", [](tMLBaseControl* p, tMLBaseControl*) { FakeControls_SetRefusesHighlight(p); }, true},
-      {"link at the count", [](tMLBaseControl* p, tMLBaseControl*) { p->m_NumLinks = 2, p->SetHighlightedLink(2); },
+      {"link at the count", [](tMLBaseControl* p, tMLBaseControl*) { p->m_NumLinks = 2, p->m_HighlightedLink = 2; },
        true},
       {"link below a negative count",
-       [](tMLBaseControl* p, tMLBaseControl*) { p->m_NumLinks = -3, p->SetHighlightedLink(2); }, false},
+       [](tMLBaseControl* p, tMLBaseControl*) { p->m_NumLinks = -3, p->m_HighlightedLink = 2; }, false},
       {"disabled under a hidden root",
        [](tMLBaseControl* p, tMLBaseControl* pR) {
          p->SetState(DISABLED);
@@ -257,7 +254,7 @@ TEST_F(MLScreenProcess, AHighlightThatCannotStayIsMovedUnlessTheWholeScreenIsOff
        false},
       {"link beyond the count under a hidden root",
        [](tMLBaseControl* p, tMLBaseControl* pR) {
-         p->m_NumLinks = 1, p->SetHighlightedLink(5);
+         p->m_NumLinks = 1, p->m_HighlightedLink = 5;
          pR->SetVisible(false);
        },
        true},
@@ -266,7 +263,7 @@ TEST_F(MLScreenProcess, AHighlightThatCannotStayIsMovedUnlessTheWholeScreenIsOff
     r.m_pSet(m_pItem, pRoot);
     FakeControls_ClearLog();
     pScreen->Process();
-    EXPECT_EQ(FirstLines(1), r.m_bMoves ? Moved : std::vector<std::string>{"CheckLink item"}) << r.m_pWhat;
+    EXPECT_EQ(FirstLines(1), r.m_bMoves ? Moved : std::vector<std::string>{"ShortCutsPreMove 0"}) << r.m_pWhat;
     // Back to a usable highlight.
     m_pItem->SetState(NORMAL);
     m_pItem->SetVisible(true);
@@ -293,7 +290,7 @@ TEST_F(MLScreenProcess, AHighlightThatCannotStayIsMovedUnlessTheWholeScreenIsOff
   pRoot->SetVisible(false);
   FakeControls_ClearLog();
   pScreen->Process();
-  EXPECT_EQ(FirstLines(1), std::vector<std::string>{"CheckLink a_root"});
+  EXPECT_EQ(FirstLines(1), std::vector<std::string>{"ShortCutsPreMove 0"});
   EXPECT_EQ(pScreen->GetHighlighted(0), pRoot);
   pRoot->SetVisible(true);
 }
@@ -338,6 +335,7 @@ TEST_F(MLScreenProcess, TheUpdateWordSaysWhatIsRefreshed) {
     std::vector<std::string> m_Refresh;  // recorded by the root
     std::vector<std::string> m_Calls;    // recorded by the stand-ins
     uint32_t m_After;
+    bool m_bLaidOut = false;  // the root's layout ran
   };
   const tCase Cases[] = {
       {S::UPDATE_PAUSEUPDATES | S::UPDATE_TEXTONEFRAME | S::UPDATE_POSITIONONEFRAME | S::UPDATE_SNAPMLANIMS, true,
@@ -347,12 +345,11 @@ TEST_F(MLScreenProcess, TheUpdateWordSaysWhatIsRefreshed) {
       {S::UPDATE_TEXTALLWAYS, true, true, {"SetTextFromData t_root 1"}, {"Scan null 0", "Scan t_root 0"},
        S::UPDATE_TEXTALLWAYS},
       {S::UPDATE_NONE, true, true, {"SetTextFromData t_root 0"}, {}, 0},
-      {S::UPDATE_POSITIONONEFRAME, false, true, {"SetTextFromData t_root 0"}, {"CalcPositions t_root"}, 0},
-      {S::UPDATE_POSITIONALLWAYS, false, true, {"SetTextFromData t_root 0"}, {"CalcPositions t_root"},
-       S::UPDATE_POSITIONALLWAYS},
+      {S::UPDATE_POSITIONONEFRAME, false, true, {"SetTextFromData t_root 0"}, {}, 0, true},
+      {S::UPDATE_POSITIONALLWAYS, false, true, {"SetTextFromData t_root 0"}, {}, S::UPDATE_POSITIONALLWAYS, true},
       {S::UPDATE_SNAPMLANIMS, false, true, {"SetTextFromData t_root 0"}, {"SetCheckedTransition t_root -1"}, 0},
       {S::UPDATE_TEXTANDPOSITIONONEFRAME | S::UPDATE_SNAPMLANIMS, false, true, {"SetTextFromData t_root 1"},
-       {"CalcPositions t_root", "SetCheckedTransition t_root -1"}, 0},
+       {"SetCheckedTransition t_root -1"}, 0, true},
       // Without a root only the one-frame bits go.
       {S::UPDATE_TEXTANDPOSITIONONEFRAME | S::UPDATE_TEXTANDPOSITIONALLWAYS | S::UPDATE_SNAPMLANIMS, true, false, {}, {},
        S::UPDATE_TEXTANDPOSITIONALLWAYS | S::UPDATE_SNAPMLANIMS},
@@ -366,7 +363,9 @@ TEST_F(MLScreenProcess, TheUpdateWordSaysWhatIsRefreshed) {
     pScreen->AddUpdate(r.m_Update);
     FakeControls_ClearLog();
     FakeMenu_ClearLog();
+    pRoot->SetCurrentWidth(-77);  // any layout gives a width of 0 or more
     pScreen->UpdateTextAndPosition();
+    EXPECT_EQ(pRoot->GetCurrentWidth() != -77, r.m_bLaidOut) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
     EXPECT_EQ(FakeMenu_Log(), r.m_Refresh) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
     EXPECT_EQ(FakeControls_Log(), r.m_Calls) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
     EXPECT_EQ(pScreen->m_UpdateFlags, r.m_After) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;

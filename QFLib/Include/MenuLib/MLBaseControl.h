@@ -459,6 +459,39 @@ class tMLBaseControl : public tQFAsset {
   // is cut between characters with a report).  True when the text changed.
   bool SetMainText(const char* pText, int32_t ExtraRoom);
 
+  // --- Layout geometry, scroll bars and hyperlinks of the control's text ---
+  // Releases the scroll-bar styles held, finds (or makes with the style
+  // defaults) "//menulib/main/S_ScrollVTop", "...VBody", "...VBottom" and
+  // "...VThumb", then UpdateScrollBarStyles.
+  static void InitialiseScrollBars();
+  // The scroll-bar sizes from the styles' default sizes.
+  static void UpdateScrollBarStyles();
+  // Sets the at-bottom flag when the vertical offset reaches the last page.
+  void UpdateScrollBarAtBotFlag();
+  // Screen y of the scroll-bar thumb's centre (a pointer dragging the bar).
+  int16_t GetScrollThumbCentre();
+  // The box in the parent's content, its y less the parent's vertical offset.
+  void GetRect(tQF2DBox* pBox);
+  // The parent's GetVertOffset, 0 at the root.
+  int16_t GetParentVertOffset();
+  // Added to a screen coordinate, the coordinate in this control's content.
+  int16_t GetVertOffset();
+  int16_t GetHorizOffset();
+  // Where the control's box (before its margins) lies on the screen.
+  int16_t GetScreenX();
+  int16_t GetScreenY();
+  // The first visible control of the subtree (self first, depth first) in
+  // the OVER or CLICKED state, or checked; null when none.
+  tMLBaseControl* FindOverOrClicked(bool Recurse);
+  tMLBaseControl* FindChecked(bool Recurse);
+  // Link geometry (links not placed yet are laid out first); an index outside
+  // the links gives 0 or the control's own box.
+  int16_t GetLinkCentreX(int32_t Link);
+  int16_t GetLinkCentreY(int32_t Link);
+  void GetLinkRect(int32_t Link, tQF2DBox* pBox);
+  // The highlighted link's box, or without one the control's box.
+  void GetHighlightRect(tQF2DBox* pBox);
+
   // --- Asset browser ---
   // The lines Preview shows.
   typedef void (*tPreviewLineFn)(const char* pLine, void* pUser);
@@ -522,7 +555,12 @@ class tMLBaseControl : public tQFAsset {
   uint8_t GetCheckedTransition() const { return m_CheckedTransition; }
   uint8_t GetDataType() const { return m_DataType; }
   int8_t GetHighlightedLink() const { return m_HighlightedLink; }
-  void SetHighlightedLink(int8_t Link) { m_HighlightedLink = Link; }
+  // A link at or beyond the links (placed or still to be placed) becomes the
+  // last one; -1 (none) stays.
+  void SetHighlightedLink(int8_t Link) {
+    const int32_t Count = m_NumLinks < 0 ? -m_NumLinks : m_NumLinks;
+    m_HighlightedLink = static_cast<int8_t>(Link >= Count ? Count - 1 : Link);
+  }
   // Whether the user's highlight may rest on the control.
   bool GetAcceptHighlight(bool bMouse, int32_t Direction, bool bIgnoreVisible, bool bIgnoreDisabled, int32_t User);
   // The first control at or under this one that can take the user's highlight.
@@ -743,7 +781,7 @@ class tMLBaseControl : public tQFAsset {
   static int16_t m_VScrollBarHeight;
   static int16_t m_VScrollBarLessHeight;
   static int16_t m_VScrollBarMoreHeight;
-  static int16_t m_VScrollMargin;
+  static float m_VScrollMargin;
   // The parameter of the hyperlink whose function was looked up last.
   static int32_t m_HyperLinkParam;
   // Drawing state (extra text-format flags, the parent content's screen

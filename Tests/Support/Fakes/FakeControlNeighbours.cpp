@@ -1,6 +1,5 @@
 #include "Support/Fakes/FakeControlNeighbours.h"
 
-#include <cstdio>
 #include <mutex>
 
 #include "MenuLib/MLAnim.h"
@@ -16,9 +15,7 @@ struct tState {
   const tMLBaseControl* m_pRefusesHighlight = nullptr;
   int32_t m_InitFadeAnswer = 0;
   tMLBaseControl* m_pFirstHighlightable = nullptr;
-  void (*m_pFormattingHook)(tMLBaseControl*) = nullptr;
   uint32_t m_ShortCutButtons[tMenuLib::MAXUSERS] = {};
-  int16_t m_MinWidth = 0;
 };
 
 tState& State() {
@@ -43,9 +40,7 @@ void FakeControls_Reset() {
   r.m_pRefusesHighlight = nullptr;
   r.m_InitFadeAnswer = 0;
   r.m_pFirstHighlightable = nullptr;
-  r.m_pFormattingHook = nullptr;
   for (uint32_t& rButtons : r.m_ShortCutButtons) rButtons = 0;
-  r.m_MinWidth = 0;
 }
 
 std::vector<std::string> FakeControls_Log() {
@@ -66,9 +61,6 @@ void FakeControls_SetInitFadeAnswer(int32_t Answer) { State().m_InitFadeAnswer =
 
 void FakeControls_SetFirstHighlightable(tMLBaseControl* pCtrl) { State().m_pFirstHighlightable = pCtrl; }
 
-void FakeControls_SetMinWidth(int16_t Width) { State().m_MinWidth = Width; }
-
-void FakeControls_SetFormattingHook(void (*pHook)(tMLBaseControl*)) { State().m_pFormattingHook = pHook; }
 
 void FakeControls_SetShortCutButtons(int32_t User, uint32_t Buttons) {
   if (tMenuLib::IsUser(User)) State().m_ShortCutButtons[User] = Buttons;
@@ -101,11 +93,7 @@ void tMLScreen::SetHighlight(int32_t User, tHighlightChangeReason Reason, tMLBas
 
 void tMLScreen::ResetHighlight(int32_t User) { Record("ResetHighlight " + std::to_string(User)); }
 
-// --- Layout, links and fades ---
-void tMLBaseControl::CheckIfLinkNeedsToBeHighlighted() { Record(std::string("CheckLink ") + GetName()); }
-
-void tMLBaseControl::CalcPositions() { Record(std::string("CalcPositions ") + GetName()); }
-
+// --- Fades ---
 int32_t tMLBaseControl::InitFade(int32_t Fade) {
   Record(std::string("InitFade ") + GetName() + " " + std::to_string(Fade));
   return State().m_InitFadeAnswer;
@@ -177,7 +165,6 @@ void tMLScreen::tShortCut::Scan(tMLBaseControl* pCtrl, int32_t Level) {
 }
 
 // --- The control's neighbours ---
-void tMLBaseControl::Initialise() {}
 
 tMLBaseControl* tMLBaseControl::HitTest(const tMLCursorInfo&, bool, int32_t) { return nullptr; }
 
@@ -185,33 +172,7 @@ bool tMLBaseControl::IsPointInside(const tMLCursorInfo&) { return false; }
 
 void tMLBaseControl::TransformCursor(tMLCursorInfo&) {}
 
-int16_t tMLBaseControl::GetMinWidth() {
-  Record(std::string("GetMinWidth ") + GetName() + " '" + (GetText() ? GetText() : "") + "'");
-  return State().m_MinWidth;
-}
-
-int16_t tMLBaseControl::GetMinHeight(int16_t) { return 0; }
-
-void tMLBaseControl::Render(uint32_t) {}
-
-bool tMLBaseControl::SetVerticalPosition() { return false; }
-
-void tMLBaseControl::SetHorizontalSize() {}
-
-void tMLBaseControl::CalcMinHorizontalSize() {}
-
 void tMLBaseControl::Draw_Background(const tMLAnimTransition&, tMLState, float) {}
-
-void tMLBaseControl::CalculateFormatting(bool, int32_t, uint32_t) {
-  Record(std::string("CalculateFormatting ") + GetName());
-  if (void (*pHook)(tMLBaseControl*) = State().m_pFormattingHook) pHook(this);
-}
-
-void tMLBaseControl::DrawBoundary(uint32_t Colour) {
-  char Text[32];
-  std::snprintf(Text, sizeof(Text), " %X", Colour);
-  Record(std::string("DrawBoundary ") + GetName() + Text);
-}
 
 // --- Animations ---
 tMLAnimInstance* tMLAnimInstance::CopyList(tMLBaseControl* pCtrl) {

@@ -1,9 +1,8 @@
 // Recording fakes of what a control, a screen and the menu users call of
 // parts of the menu framework that are not built yet: the highlight rules
 // and a screen's highlight handling, movement, selection, shortcuts and
-// virtual cursors, the pop-up menus and tooltips, the control's layout, link
-// highlight, fades, text layout, boundary drawing and hit tests,
-// the copying of its animations, and a table cell's sorting.  Links in place
+// virtual cursors, the pop-up menus and tooltips, the control's fades and hit
+// tests, the copying of its animations, and a table cell's sorting.  Links in place
 // of MLScreenHighlightPlaceholder, MLHighlightPlaceholder,
 // MLControlLayoutPlaceholder, MLScreenMenusPlaceholder,
 // MLScreenInteractionPlaceholder, MLControlNeighboursPlaceholder,
@@ -15,16 +14,14 @@
 //   EXPECT_EQ(FakeControls_Log(), (std::vector<std::string>{"CheckHighlight -1 Play null"}));
 //
 // Lines: "CheckHighlight <user> <control> <move to or null>",
-// "CalculateFormatting <control>",
-// "DrawBoundary <control> <colour in hex>", "CopyList <control>",
+// "CopyList <control>",
 // "SetSortColumn <cell> <column> <direction>", "CloseToolTip",
 // "ReceivedDigitalInput <screen> <user>", "CloseMenu <all> <update ds>
 // <value> <no sound>", "MouseOver <screen> <user> <control or null>",
 // "SetHighlight <user> <reason> <control or null> <link>", "ResetHighlight
 // <user>", "EnsureVisible <control> <secondary or null> <recentre>",
-// "CheckLink <control>", "CalcPositions <control>", "InitFade <control>
-// <fade>", "SetCheckedTransition <control> <transition>", "SetCursor <user>
-// <x> <y>", "Movement <user>", "ShortCutsPreMove <user>", "ShortCutsPostMove
+// "InitFade <control> <fade>", "SetCheckedTransition <control>
+// <transition>", "SetCursor <user> <x> <y>", "Movement <user>", "ShortCutsPreMove <user>", "ShortCutsPostMove
 // <user>", "NormalSelection <user>", "MenuSelection <user> <open menu>",
 // "Scan <control or null> <level>".  SetHighlight stores the highlight; a
 // search finds what the test sets, no menu is open and Movement answers false.
@@ -38,7 +35,7 @@ class tMLBaseControl;
 class tMLScreen;
 
 // Empty log; every control accepts the highlight, InitFade answers 0, no
-// formatting hook, no shortcut buttons.
+// shortcut buttons.
 void FakeControls_Reset();
 std::vector<std::string> FakeControls_Log();
 void FakeControls_ClearLog();
@@ -50,11 +47,5 @@ void FakeControls_SetRefusesHighlight(const tMLBaseControl* pCtrl);
 void FakeControls_SetInitFadeAnswer(int32_t Answer);
 // What every control's FindHighlightableControl answers (null at first).
 void FakeControls_SetFirstHighlightable(tMLBaseControl* pCtrl);
-// What every control's GetMinWidth answers (0 at first); each call records
-// "GetMinWidth <control> '<its text>'".
-void FakeControls_SetMinWidth(int16_t Width);
-// A function CalculateFormatting calls after recording (null: none), standing
-// for the layout that finds a text's links.
-void FakeControls_SetFormattingHook(void (*pHook)(tMLBaseControl* pCtrl));
 // What the next tMLScreen::GetAndZeroShortCutButtons(User) answers (once).
 void FakeControls_SetShortCutButtons(int32_t User, uint32_t Buttons);

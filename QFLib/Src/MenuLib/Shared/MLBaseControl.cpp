@@ -27,11 +27,14 @@ constinit tMLStyle* tMLBaseControl::m_pScrollV_Less = nullptr;
 constinit tMLStyle* tMLBaseControl::m_pScrollV_Body = nullptr;
 constinit tMLStyle* tMLBaseControl::m_pScrollV_More = nullptr;
 constinit tMLStyle* tMLBaseControl::m_pScrollV_Thumb = nullptr;
-constinit int16_t tMLBaseControl::m_VScrollBarWidth = 0;
-constinit int16_t tMLBaseControl::m_VScrollBarHeight = 0;
-constinit int16_t tMLBaseControl::m_VScrollBarLessHeight = 0;
-constinit int16_t tMLBaseControl::m_VScrollBarMoreHeight = 0;
-constinit int16_t tMLBaseControl::m_VScrollMargin = 0;
+// The scroll-bar sizes until the styles are read.
+constinit int16_t tMLBaseControl::m_VScrollBarWidth = 20;
+constinit int16_t tMLBaseControl::m_VScrollBarHeight = 20;
+constinit int16_t tMLBaseControl::m_VScrollBarLessHeight = 20;
+constinit int16_t tMLBaseControl::m_VScrollBarMoreHeight = 20;
+// The share of the visible height kept between the highlight and the far
+// edge when a list scrolls.
+constinit float tMLBaseControl::m_VScrollMargin = 0.55f;
 constinit int32_t tMLBaseControl::m_HyperLinkParam = 0;
 constinit uint32_t tMLBaseControl::m_TextFormat = 0;
 constinit int16_t tMLBaseControl::m_RenderOffsetX = 0;

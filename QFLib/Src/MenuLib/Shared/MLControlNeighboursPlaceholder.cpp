@@ -1,9 +1,6 @@
-// Placeholder of the control operations that its text, layout, drawing and
-// hit tests provide, until they are built: no text is laid out, nothing is
-// measured, drawn or hit, and the scroll-bar styles stay unset.
+// Placeholder of the control operations that its drawing and hit tests
+// provide, until they are built: no background is drawn and nothing is hit.
 #include "MenuLib/MLBaseControl.h"
-
-void tMLBaseControl::Initialise() {}
 
 tMLBaseControl* tMLBaseControl::HitTest(const tMLCursorInfo&, bool, int32_t) { return nullptr; }
 
@@ -11,20 +8,4 @@ bool tMLBaseControl::IsPointInside(const tMLCursorInfo&) { return false; }
 
 void tMLBaseControl::TransformCursor(tMLCursorInfo&) {}
 
-int16_t tMLBaseControl::GetMinWidth() { return 0; }
-
-int16_t tMLBaseControl::GetMinHeight(int16_t) { return 0; }
-
-void tMLBaseControl::Render(uint32_t) {}
-
-bool tMLBaseControl::SetVerticalPosition() { return false; }
-
-void tMLBaseControl::SetHorizontalSize() {}
-
-void tMLBaseControl::CalcMinHorizontalSize() {}
-
 void tMLBaseControl::Draw_Background(const tMLAnimTransition&, tMLState, float) {}
-
-void tMLBaseControl::CalculateFormatting(bool, int32_t, uint32_t) {}
-
-void tMLBaseControl::DrawBoundary(uint32_t) {}
