@@ -199,6 +199,8 @@ class tMLScreen : public tQFAsset {
   static bool DebugResize(uint32_t PositionButtons, uint32_t SizeButtons);
   // The menu area becomes the safe zone (true) or the whole screen.
   static void SetSafeZone(bool PlotInsideSafeZoneOnly);
+  // What the controls' frame end calls: plots the pointer's cursor.
+  static void PlotMouseCursor();
   // The user's highlight is scrolled into view at the next render.
   static void EnsureHighlightVisible(int32_t User) {
     if (tMenuLib::IsUser(User)) m_sEnsureHighlightVisible |= 1u << User;

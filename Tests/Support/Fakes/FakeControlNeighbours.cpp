@@ -14,7 +14,6 @@ struct tState {
   std::mutex m_Mutex;
   std::vector<std::string> m_Log;
   const tMLBaseControl* m_pRefusesHighlight = nullptr;
-  int32_t m_InitFadeAnswer = 0;
   tMLBaseControl* m_pFirstHighlightable = nullptr;
   bool m_bDataType = false;
   bool m_bChanged = false;
@@ -51,7 +50,6 @@ void FakeControls_Reset() {
   std::lock_guard<std::mutex> Lock(r.m_Mutex);
   r.m_Log.clear();
   r.m_pRefusesHighlight = nullptr;
-  r.m_InitFadeAnswer = 0;
   r.m_pFirstHighlightable = nullptr;
   r.m_bDataType = false;
   r.m_bChanged = false;
@@ -74,7 +72,6 @@ void FakeControls_ClearLog() {
 
 void FakeControls_SetRefusesHighlight(const tMLBaseControl* pCtrl) { State().m_pRefusesHighlight = pCtrl; }
 
-void FakeControls_SetInitFadeAnswer(int32_t Answer) { State().m_InitFadeAnswer = Answer; }
 
 void FakeControls_SetFirstHighlightable(tMLBaseControl* pCtrl) { State().m_pFirstHighlightable = pCtrl; }
 
@@ -122,15 +119,6 @@ void tMLScreen::ResetHighlight(int32_t User) { Record("ResetHighlight " + std::t
 void tMLBaseControl::CheckIfLinkNeedsToBeHighlighted() { Record(std::string("CheckLink ") + GetName()); }
 
 void tMLBaseControl::CalcPositions() { Record(std::string("CalcPositions ") + GetName()); }
-
-int32_t tMLBaseControl::InitFade(int32_t Fade) {
-  Record(std::string("InitFade ") + GetName() + " " + std::to_string(Fade));
-  return State().m_InitFadeAnswer;
-}
-
-void tMLBaseControl::SetCheckedTransition(int32_t Transition) {
-  Record(std::string("SetCheckedTransition ") + GetName() + " " + std::to_string(Transition));
-}
 
 // --- The pop-up menus and tooltips ---
 void tMLScreen::OpenMenu(int32_t, tMLBaseControl*, tMLBaseControl*, int32_t, tMLBaseControl*, int32_t) {}
@@ -225,8 +213,6 @@ void tMLBaseControl::SetHorizontalSize() {}
 
 void tMLBaseControl::CalcMinHorizontalSize() {}
 
-void tMLBaseControl::Draw_Background(const tMLAnimTransition&, tMLState, float) {}
-
 void tMLBaseControl::CalculateFormatting(bool, int32_t, uint32_t) {
   Record(std::string("CalculateFormatting ") + GetName());
   if (void (*pHook)(tMLBaseControl*) = State().m_pFormattingHook) pHook(this);
@@ -236,12 +222,6 @@ void tMLBaseControl::DrawBoundary(uint32_t Colour) {
   char Text[32];
   std::snprintf(Text, sizeof(Text), " %X", Colour);
   Record(std::string("DrawBoundary ") + GetName() + Text);
-}
-
-// --- Animations ---
-tMLAnimInstance* tMLAnimInstance::CopyList(tMLBaseControl* pCtrl) {
-  Record(std::string("CopyList ") + NameOf(pCtrl));
-  return nullptr;
 }
 
 // --- Tables ---

@@ -2,12 +2,12 @@
 // parts of the menu framework that are not built yet: the highlight rules
 // and a screen's highlight handling, movement, selection, shortcuts and
 // virtual cursors, the pop-up menus and tooltips, the control's layout, link
-// highlight, fades, data types, text layout, boundary drawing and hit tests,
-// the copying of its animations, and a table cell's sorting.  Links in place
+// highlight, data types, text layout, boundary drawing and hit tests, and a
+// table cell's sorting.  Links in place
 // of MLScreenHighlightPlaceholder, MLHighlightPlaceholder,
 // MLControlLayoutPlaceholder, MLScreenMenusPlaceholder,
-// MLScreenInteractionPlaceholder, MLControlNeighboursPlaceholder,
-// MLAnimCopyPlaceholder and MLTablePlaceholder.  Every call appends one line
+// MLScreenInteractionPlaceholder, MLControlNeighboursPlaceholder and
+// MLTablePlaceholder.  Every call appends one line
 // to one log, so that tests see the order of a screen's frame.
 //
 //   FakeControls_Reset();
@@ -16,14 +16,13 @@
 //
 // Lines: "CheckHighlight <user> <control> <move to or null>",
 // "UpdateText <control>", "CalculateFormatting <control>",
-// "DrawBoundary <control> <colour in hex>", "CopyList <control>",
+// "DrawBoundary <control> <colour in hex>",
 // "SetSortColumn <cell> <column> <direction>", "CloseToolTip",
 // "ReceivedDigitalInput <screen> <user>", "CloseMenu <all> <update ds>
 // <value> <no sound>", "MouseOver <screen> <user> <control or null>",
 // "SetHighlight <user> <reason> <control or null> <link>", "ResetHighlight
 // <user>", "EnsureVisible <control> <secondary or null> <recentre>",
-// "CheckLink <control>", "CalcPositions <control>", "InitFade <control>
-// <fade>", "SetCheckedTransition <control> <transition>", "SetCursor <user>
+// "CheckLink <control>", "CalcPositions <control>", "SetCursor <user>
 // <x> <y>", "Movement <user>", "ShortCutsPreMove <user>", "ShortCutsPostMove
 // <user>", "NormalSelection <user>", "MenuSelection <user> <open menu>",
 // "Scan <control or null> <level>".  SetHighlight stores the highlight; a
@@ -37,7 +36,7 @@
 class tMLBaseControl;
 class tMLScreen;
 
-// Empty log; every control accepts the highlight, InitFade answers 0, no
+// Empty log; every control accepts the highlight, no
 // data type, no formatting hook, no shortcut buttons.
 void FakeControls_Reset();
 std::vector<std::string> FakeControls_Log();
@@ -46,8 +45,6 @@ void FakeControls_ClearLog();
 // The control whose GetAcceptHighlight answers false (null: every control
 // accepts the highlight).
 void FakeControls_SetRefusesHighlight(const tMLBaseControl* pCtrl);
-// What InitFade answers (the fade start left pending; 0 at first).
-void FakeControls_SetInitFadeAnswer(int32_t Answer);
 // What every control's FindHighlightableControl answers (null at first).
 void FakeControls_SetFirstHighlightable(tMLBaseControl* pCtrl);
 // With bExists every data-type index other than 255 names a data type whose

@@ -1,9 +1,8 @@
 // Recording fakes of what the menu library calls of modules and parts of the
-// menu framework that are not built yet: the control animations, the movie
-// controls, a screen's drawing and geometry, a control tree's fades and
-// drawing, a control's text ids, and the screen's post-processing.  Links in
-// place of MLAnimPlaceholder, MLVideoPlaceholder, MLScreenRenderPlaceholder,
-// MLControlFramePlaceholder and MLControlTextPlaceholder.  The screen's five post-processing calls are real
+// menu framework that are not built yet: the movie controls, a screen's
+// drawing and geometry, a control's text ids, and the screen's
+// post-processing.  Links in place of MLVideoPlaceholder,
+// MLScreenRenderPlaceholder and MLControlTextPlaceholder.  The screen's five post-processing calls are real
 // (QFScreen/WII/MSScreenTarget.cpp, which defines nothing else): the fake's
 // object is linked before the engine's libraries, so the linker takes these
 // instead.
@@ -11,7 +10,7 @@
 //   FakeMenu_Reset();
 //   FakeMenu_SetPostProcessTarget(pBitmap);        // Render draws two passes
 //   pLib->Update(16.0f);
-//   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Videos", ..., "StartFrame 16"}));
+//   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Videos", ..., "SetTextFromData a_root 0"}));
 //
 // Every call appends one line to one log, with the number of draws the
 // graphics layer's recording back end holds at that moment (0 without one),

@@ -1,4 +1,4 @@
-// Recording menu bitmaps and key-frame animations for the style suites.
+// Recording menu bitmaps for the style suites.
 #include "Support/Fakes/FakeStyleNeighbours.h"
 
 #include <strings.h>
@@ -7,8 +7,6 @@
 
 #include "MenuLib/MLBaseControl.h"
 #include "QF2D/QF2D.h"
-#include "QFAsset/QFAssetPool.h"
-#include "XQMem/XQMem.h"
 
 namespace {
 
@@ -36,20 +34,6 @@ std::vector<std::string>& Log() {
 
 void Record(const tMLBitmap* pMap, bool Scaled, float L, float T, float R, float B, tMLState State, uint32_t Colour) {
   Draws().push_back({FakeStyle_Name(pMap), Scaled, L, T, R, B, State, Colour, QF2D_GetTexturedMaterial()});
-}
-
-class tFakeAnimType : public tQFAsset::tType {
- public:
-  tFakeAnimType() : tQFAsset::tType(tMLAnim::TypeID, "MLAnim") {}
-  tQFAsset* DoCreate(const char* pName) override {
-    return new (XQMEM_NORMAL, __LINE__, __FILE__) tMLAnim(pName, false);
-  }
-};
-
-// The type record, built on first use.
-tQFAsset::tType& AnimTypeRecord() {
-  static tFakeAnimType s_Type;
-  return s_Type;
 }
 
 }  // namespace
@@ -127,29 +111,4 @@ void tMLBitmap::Draw(float X, float Y, tMLState State, uint32_t Colour) const {
 
 void tMLBitmap::DrawScaled(float L, float T, float R, float B, tMLState State, uint32_t Colour) const {
   Record(this, true, L, T, R, B, State, Colour);
-}
-
-// ---------------------------------------------------------------------------
-// tMLAnim
-// ---------------------------------------------------------------------------
-tMLAnim::tMLAnim(const char* pName, bool Register) : tQFAsset(pName) {
-  if (Register) {
-    tQFAssetPool::RegisterAsset(*this, pName);
-    IncRef();
-  }
-}
-
-tMLAnim::~tMLAnim() {}
-
-tQFAsset::tType* tMLAnim::GetType() const { return &AnimTypeRecord(); }
-
-tMLAnim* tMLAnim::Find(const char* pName, bool PlaceHolder) {
-  // The pool makes a placeholder only of a type it knows.
-  if (PlaceHolder) tQFAssetPool::RegisterAssetType(AnimTypeRecord());
-  return static_cast<tMLAnim*>(tQFAssetPool::Find(pName, TypeID, PlaceHolder));
-}
-
-void tMLAnim::DoAnim(tMLBaseControl* pCtrl, tMLAnimTransition&, int32_t Time, uint32_t Parts) {
-  Log().push_back("DoAnim " + std::string(pCtrl ? pCtrl->GetName() : "null") + " " + std::to_string(Time) + " " +
-                  std::to_string(Parts));
 }

@@ -1,6 +1,5 @@
 // Recording fakes of what styles call of modules that are not built yet:
-// the menu bitmaps and the key-frame animations.  Links in place of
-// MLBitmapPlaceholder and MLAnimDoAnimPlaceholder.
+// the menu bitmaps.  Links in place of MLBitmapPlaceholder.
 //
 //   FakeStyle_Reset();
 //   tMLBitmap* pMap = tMLBitmap::MakeOrFind("btn", 1, 60);   // one record per name, frames and rate
@@ -42,7 +41,6 @@ void FakeStyle_SetQFBitmap(tMLBitmap* pMap, tMLState State, tQFBitmap* pBitmap);
 // The name a record was made for.
 std::string FakeStyle_Name(const tMLBitmap* pMap);
 const std::vector<tFakeStyleDraw>& FakeStyle_Draws();
-// Lines of DoAnim calls ("DoAnim <control name> <time> <parts>") and of the
-// test's own FakeStyle_Record calls, in order.
+// Lines of the test's own FakeStyle_Record calls, in order.
 void FakeStyle_Record(const std::string& Text);
 const std::vector<std::string>& FakeStyle_Log();

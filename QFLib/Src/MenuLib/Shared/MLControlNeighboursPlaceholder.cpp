@@ -28,8 +28,6 @@ void tMLBaseControl::SetHorizontalSize() {}
 
 void tMLBaseControl::CalcMinHorizontalSize() {}
 
-void tMLBaseControl::Draw_Background(const tMLAnimTransition&, tMLState, float) {}
-
 void tMLBaseControl::CalculateFormatting(bool, int32_t, uint32_t) {}
 
 void tMLBaseControl::DrawBoundary(uint32_t) {}
