@@ -83,7 +83,9 @@ TEST_F(MenuLibStack, AnInsertRaisesItsEventsAndWorksTheTreeInOrder) {
   tMLScreen* pScreen = MakeScreen("a", true);
   RecordEvents(pScreen, {tMenuLib::EVENT_OPENSCREEN, tMenuLib::EVENT_OPENSCREENPOSTUPDATE});
   const int32_t RefsBefore = pScreen->GetReferenceCount();
+  pScreen->GetRoot()->SetTransition(200);
   m_pLib->DoInsertScreen(pScreen, tMLScreen::INSERT_LAST, 7, Ptr(77), false);
+  EXPECT_EQ(pScreen->GetRoot()->GetTransition(), 0) << "the tree's transitions reset (a root without style)";
   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"OpenScreen a 7 77 0",
                                                       "SetTextFromData a_root 1", "ClaimResources a_root",
                                                       "OpenScreenPostUpdate a 0 0 0"}));

@@ -121,7 +121,9 @@ uint8_t tMLBaseControl::Draw(tMLBaseControl* pScrollingBar, uint8_t ParentTransi
       QFFAILF("Control %s has no style", GetName());
     } else {
       if (m_Transition < FULLY_SHOWN && m_FadeStartTime == 0) {
-        m_FadeStartTime = QFSys_GetTime();
+        // 0 means no fade: a clock started at time 0 counts from 1.
+        const uint32_t Now = QFSys_GetTime();
+        m_FadeStartTime = Now ? Now : 1;
         m_FadeEnded = true;
       }
       const int16_t OldOffsetX = m_RenderOffsetX;

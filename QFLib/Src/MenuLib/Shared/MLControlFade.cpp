@@ -37,7 +37,9 @@ void tMLBaseControl::InitFade() {
 int32_t tMLBaseControl::InitFade(int32_t Type) {
   if (Type == FADE_FROM_NOTHING) {
     InitFade();
-    m_FadeStartTime = QFSys_GetTime();
+    // 0 means no fade: a clock started at time 0 counts from 1.
+    const uint32_t Now = QFSys_GetTime();
+    m_FadeStartTime = Now ? Now : 1;
   } else if (Type == FADE_HIDDEN_ONLY) {
     ResetNonVisibleTransitions(true);
   }
