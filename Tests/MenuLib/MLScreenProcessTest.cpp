@@ -83,8 +83,9 @@ TEST_F(MLScreenProcess, TheStepsComeInOrder) {
   RecordEvents(pScreen, {tMenuLib::EVENT_POSTREADINPUT});
   pScreen->AddUpdate(tMLScreen::UPDATE_TEXTONEFRAME | tMLScreen::UPDATE_POSITIONONEFRAME);
   tMLScreen::DelayedSetHighlight(0, pOther, 3);
-  tMLScreen::m_sInitFade = 2;
-  FakeControls_SetInitFadeAnswer(1);
+  // A pending fade from nothing: every control of the tree starts hidden.
+  tMLScreen::m_sInitFade = 1;
+  pOther->SetTransition(255);
   m_pItem->SetState(OVER);
 
   pScreen->Process();
@@ -96,18 +97,18 @@ TEST_F(MLScreenProcess, TheStepsComeInOrder) {
                                     // step 7: the delayed highlight
                                     "SetHighlight 0 7 other 3",
                                     // step 9: movement and selection, the highlight back to OVER, the fade
-                                    "ShortCutsPreMove 0", "Movement 0", "ShortCutsPostMove 0", "NormalSelection 0",
-                                    "InitFade a_root 2"}));
+                                    "ShortCutsPreMove 0", "Movement 0", "ShortCutsPostMove 0", "NormalSelection 0"}));
   EXPECT_EQ(tMLScreen::m_sDelayedHighlights, 0u);
   EXPECT_EQ(tMLScreen::m_spNewHighlight[0], nullptr);
   EXPECT_TRUE(tMLScreen::m_sEnsureHighlightVisible & 1u) << "the delayed highlight is to be made visible";
   EXPECT_EQ(pOther->GetState(), OVER);
   EXPECT_EQ(m_pItem->GetState(), OVER) << "no longer highlighted: left as it was";
-  EXPECT_EQ(tMLScreen::m_sInitFade, 1) << "what the root's fade left pending";
+  EXPECT_EQ(pOther->GetTransition(), 0) << "the root's fade reached its tree";
+  EXPECT_EQ(tMLScreen::m_sInitFade, 0) << "what the root's fade left pending";
+  tMLBaseControl::m_FadeStartTime = 0;
 
   // Nothing pending: only the frame work.
   FakeControls_ClearLog();
-  FakeControls_SetInitFadeAnswer(0);
   tMLScreen::m_sInitFade = 0;
   pScreen->Process();
   EXPECT_EQ(FakeControls_Log(), PlainFrame("other"));
@@ -364,10 +365,17 @@ TEST_F(MLScreenProcess, TheUpdateWordSaysWhatIsRefreshed) {
     FakeControls_ClearLog();
     FakeMenu_ClearLog();
     pRoot->SetCurrentWidth(-77);  // any layout gives a width of 0 or more
+    pRoot->SetCheckedTransition(77);
     pScreen->UpdateTextAndPosition();
     EXPECT_EQ(pRoot->GetCurrentWidth() != -77, r.m_bLaidOut) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
     EXPECT_EQ(FakeMenu_Log(), r.m_Refresh) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
-    EXPECT_EQ(FakeControls_Log(), r.m_Calls) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
+    // The snap of the checked animations shows in the (unchecked) root's level.
+    std::vector<std::string> Calls = r.m_Calls;
+    const auto Snap = std::find(Calls.begin(), Calls.end(), "SetCheckedTransition t_root -1");
+    const bool bSnapped = Snap != Calls.end();
+    if (bSnapped) Calls.erase(Snap);
+    EXPECT_EQ(FakeControls_Log(), Calls) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
+    EXPECT_EQ(pRoot->GetCheckedTransition(), bSnapped ? 0 : 77) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
     EXPECT_EQ(pScreen->m_UpdateFlags, r.m_After) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
   }
   pScreen->SetRoot(pRoot);

@@ -558,10 +558,13 @@ TEST_F(MLStyleFades, ATransitionCallsTheFunctionThenTheAnimation) {
   tMLStyle* p = MakeStyle("trans");
   tMLBaseControl* pCtrl = MakeCtrl("moved", nullptr, p);
   pCtrl->SetTransition(77);
-  tMLAnimTransition* pTransition = nullptr;
+  tMLAnimTransition Transition;
+  Transition.Init();
+  Transition.m_Combined.m_Box.Set(0.0f, 0.0f, 100.0f, 40.0f);
   // Nothing set: nothing runs.
-  p->DoTransition(pCtrl, *reinterpret_cast<tMLAnimTransition*>(&pTransition));
+  p->DoTransition(pCtrl, Transition);
   EXPECT_TRUE(FakeStyle_Log().empty());
+  EXPECT_EQ(Transition.m_Combined.m_Box.TopLeft.X, 0.0f);
 
   p->SetTransitionFn((GroupPath() + "/fn/trans").c_str());
   ASSERT_NE(p->GetTransitionFn(), nullptr);
@@ -570,10 +573,18 @@ TEST_F(MLStyleFades, ATransitionCallsTheFunctionThenTheAnimation) {
   tQFAssetPool::SetGroup(GroupPath().c_str());
   tMLAnim* pAnim = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLAnim("anim", false);
   pAnim->IncRef();
+  // One key at the end moving the box 255 pixels right: at the control's
+  // level of 77 the box is 77 pixels right.
+  tMLAnimKey* pKey = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLAnimKey;
+  pKey->m_Time = 255;
+  pKey->m_Transition.m_Values.m_Coords[0] = 255.0f;
+  pKey->m_Pixels = 1;
+  pAnim->InsertKeyAtEnd(pKey);
   p->SetAnim(pAnim);
   EXPECT_EQ(pAnim->GetReferenceCount(), 2);
-  p->DoTransition(pCtrl, *reinterpret_cast<tMLAnimTransition*>(&pTransition));
-  EXPECT_EQ(FakeStyle_Log(), (std::vector<std::string>{"Transition moved", "DoAnim moved 77 0"}));
+  p->DoTransition(pCtrl, Transition);
+  EXPECT_EQ(FakeStyle_Log(), (std::vector<std::string>{"Transition moved"}));
+  EXPECT_FLOAT_EQ(Transition.m_Combined.m_Box.TopLeft.X, 77.0f) << "the animation after the function";
   p->SetAnim(nullptr);
   EXPECT_EQ(pAnim->GetReferenceCount(), 1);
   p->SetTransitionDelayFn((GroupPath() + "/fn/timing").c_str());

@@ -39,6 +39,18 @@ namespace {
 
 class MenuLibFrame : public MenuLibFixture {};
 
+// An animation of the library's list that records its advances.
+class tRecordingAnim : public tMLAnimInstance {
+ public:
+  tRecordingAnim() : tMLAnimInstance(ANIMINSTANCE_SCROLL, nullptr) {}
+  tAnimState DoAdvance(float Time) override {
+    char Text[64];
+    std::snprintf(Text, sizeof(Text), "Advance %g", Time);
+    FakeMenu_Record(Text);
+    return ANIMSTATE_Playing;
+  }
+};
+
 // --- Frame timing ------------------------------------------------------------
 
 TEST_F(MenuLibFrame, TheFrameTimeIsMeasuredOrGivenAndLimited) {
@@ -46,26 +58,29 @@ TEST_F(MenuLibFrame, TheFrameTimeIsMeasuredOrGivenAndLimited) {
     int64_t m_AdvanceMS;  // the clock moves on by this before the update
     float m_Step;         // Update's argument
     float m_Stored;       // m_TimeStepMS afterwards
-    const char* m_pStartFrame;
+    int32_t m_Steps;      // the controls' animation steps of the whole milliseconds passed on
   };
   const float Measure = tMenuLib::MEASURE_TIMESTEP;
   const tRow Rows[] = {
-      {0, Measure, 0.0f, "StartFrame 0"},       // the first update measures nothing
-      {250, Measure, 100.0f, "StartFrame 100"},  // a long gap is limited
-      {5, 16.0f, 16.0f, "StartFrame 16"},
-      {5, 16.9f, 16.9f, "StartFrame 16"},       // truncated to whole milliseconds
-      {40, Measure, 40.0f, "StartFrame 40"},     // measured from the last update, given or not
-      {1, 250.0f, 100.0f, "StartFrame 100"},
+      {0, Measure, 0.0f, 0},      // the first update measures nothing
+      {250, Measure, 100.0f, 6},  // a long gap is limited
+      {5, 16.0f, 16.0f, 0},
+      {5, 16.9f, 16.9f, 0},       // truncated to whole milliseconds (16.9 would make a step)
+      {5, 17.0f, 17.0f, 1},
+      {40, Measure, 40.0f, 2},    // measured from the last update, given or not
+      {1, 250.0f, 100.0f, 6},
   };
   FakeClock Clock;
   tMenuLib Lib;  // fresh frame timing
   for (const tRow& r : Rows) {
-    SCOPED_TRACE(r.m_pStartFrame);
+    SCOPED_TRACE(r.m_Stored);
     Clock.AdvanceMilliseconds(r.m_AdvanceMS);
+    tMLBaseControl::StartFrame(2000);  // no milliseconds carried over
     FakeMenu_ClearLog();
     Lib.Update(r.m_Step);
     EXPECT_EQ(Lib.GetTimeStepMS(), r.m_Stored);
-    EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Videos", r.m_pStartFrame}));
+    EXPECT_EQ(tMLBaseControl::m_AnimStep, r.m_Steps);
+    EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Videos"}));
   }
 }
 
@@ -97,7 +112,7 @@ TEST_F(MenuLibFrame, OneUpdateCallsItsStepsInOrder) {
   for (tMLScreen* pScreen : {pA, pB, pC, pD}) m_pLib->InsertScreen(pScreen, tMLScreen::INSERT_LAST, false);
   tMLHistory::m_spCurrentScreen = pA;
   tMenuLib::GoTo(pC, 5, false);
-  tMLAnimInstance Animations;
+  tRecordingAnim Animations;
   m_pLib->SetAnimList(&Animations);
   tLoadingManager::Init();
   g_pLoadingManager->Initialise(false);
@@ -112,7 +127,7 @@ TEST_F(MenuLibFrame, OneUpdateCallsItsStepsInOrder) {
                                       // c's Process: its input, then its refresh
                                       "Global PostReadInput c 0 0 0", "SetTextFromData c_root 1",
                                       // the other open screens with a root are refreshed
-                                      "SetTextFromData a_root 1", "SetTextFromData d_root 0", "StartFrame 16",
+                                      "SetTextFromData a_root 1", "SetTextFromData d_root 0",
                                       "LoadingManager"}));
 
   // Without animations the list is not advanced.
@@ -137,11 +152,10 @@ TEST_F(MenuLibFrame, OnlyTheLastGoToOfAFrameIsEnteredAtTheNextUpdate) {
   RecordGlobalEvents({tMenuLib::EVENT_POSTREADINPUT});
   m_pLib->Update(16.0f);
   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Videos", "Global PreFrame null 0 0 0",
-                                                      "ResetNonVisibleTransitions second_root",
                                                       "SetTextFromData second_root 1", "ClaimResources second_root",
                                                       // second's Process
                                                       "Global PostReadInput second 0 0 0",
-                                                      "SetTextFromData second_root 1", "StartFrame 16"}));
+                                                      "SetTextFromData second_root 1"}));
   EXPECT_EQ(tMLHistory::GetCurrentScreen(), pSecond);
   EXPECT_TRUE(tMLHistory::GetOpenAsSubScreen()) << "the keep-open flag reaches the history";
   EXPECT_EQ(tMenuLib::GetGoToScreen(), nullptr);
@@ -149,7 +163,7 @@ TEST_F(MenuLibFrame, OnlyTheLastGoToOfAFrameIsEnteredAtTheNextUpdate) {
   m_pLib->Update(16.0f);
   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Videos", "Global PreFrame null 0 0 0",
                                                       "Global PostReadInput second 0 0 0",
-                                                      "SetTextFromData second_root 0", "StartFrame 16"}));
+                                                      "SetTextFromData second_root 0"}));
   (void)pFirst;
 }
 
@@ -185,9 +199,8 @@ TEST_F(MenuLibFrame, AGoToMadeWhileProcessingIsEnteredAtTheNextUpdate) {
   FakeMenu_ClearLog();
   m_pLib->Update(16.0f);
   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Videos", "Global PreFrame null 0 0 0",
-                                                      "ResetNonVisibleTransitions there_root",
                                                       "SetTextFromData there_root 1", "ClaimResources there_root",
-                                                      "SetTextFromData there_root 1", "StartFrame 16"}));
+                                                      "SetTextFromData there_root 1"}));
   EXPECT_FALSE(tMLHistory::GetOpenAsSubScreen());
 }
 
@@ -451,8 +464,7 @@ TEST_F(MenuLibFrameRender, WithAPostProcessTargetTwoPassesBlended) {
                                       // first half: sorts and starts the scene, draws
                                       "SortCall", "PreRender2D current 16 events=1", "Draw current_root",
                                       "PreRender2D other 16 events=1", "Draw other_root", "PostRender other 0 0 0",
-                                      // the second must not advance fades
-                                      "StartFrame 0", "Capture aatarget", "GetColour", "ViewportOrigin 0.5 0.5",
+                                      "Capture aatarget", "GetColour", "ViewportOrigin 0.5 0.5",
                                       "RenderBufferChanged",
                                       // second half: the same calls again, cleared, the scene ended
                                       "SortCall", "PreRender2D current 0 events=2", "Draw current_root",
@@ -462,6 +474,7 @@ TEST_F(MenuLibFrameRender, WithAPostProcessTargetTwoPassesBlended) {
   EXPECT_EQ(FakeGraphics_Events(), (std::vector<std::string>{"StartScene", "EndScene"}));
   EXPECT_EQ(tQFLight::GetNumSceneLights(), 0);
   EXPECT_EQ(m_pLib->GetTimeStepMS(), 0.0f);
+  EXPECT_EQ(tMLBaseControl::m_AnimStep, 0) << "the second half must not advance fades";
   // The clear between the capture and the shifted origin, the target plotted
   // once after the second half, before the origin returns.
   EXPECT_EQ(DrawsBetween("GetColour", "ViewportOrigin 0.5"), 1u);
@@ -610,7 +623,7 @@ TEST_F(MenuLibFrame, UpdateWaitsForAThreadThatHoldsTheLock) {
   bUpdated = true;
   Holder.join();
   EXPECT_FALSE(bUpdatedWhileHeld);
-  EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Released", "Videos", "StartFrame 16"}));
+  EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Released", "Videos"}));
 }
 
 }  // namespace

@@ -83,8 +83,10 @@ TEST_F(MenuLibStack, AnInsertRaisesItsEventsAndWorksTheTreeInOrder) {
   tMLScreen* pScreen = MakeScreen("a", true);
   RecordEvents(pScreen, {tMenuLib::EVENT_OPENSCREEN, tMenuLib::EVENT_OPENSCREENPOSTUPDATE});
   const int32_t RefsBefore = pScreen->GetReferenceCount();
+  pScreen->GetRoot()->SetTransition(200);
   m_pLib->DoInsertScreen(pScreen, tMLScreen::INSERT_LAST, 7, Ptr(77), false);
-  EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"ResetNonVisibleTransitions a_root", "OpenScreen a 7 77 0",
+  EXPECT_EQ(pScreen->GetRoot()->GetTransition(), 0) << "the tree's transitions reset (a root without style)";
+  EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"OpenScreen a 7 77 0",
                                                       "SetTextFromData a_root 1", "ClaimResources a_root",
                                                       "OpenScreenPostUpdate a 0 0 0"}));
   EXPECT_EQ(pScreen->GetReferenceCount(), RefsBefore + 1) << "an open screen holds a reference on itself";
@@ -148,8 +150,7 @@ TEST_F(MenuLibStack, RemovingAScreenShiftsTheRestAndRaisesItsCloseEvent) {
   // The close event has the user reason and the removed slot's own two
   // parameters; its answer is history data handed back to the screen.
   EXPECT_EQ(FakeMenu_Log(),
-            (std::vector<std::string>{"ReleaseResources s0_root", "ResetNonVisibleTransitions s0_root",
-                                      "CloseScreen s0 3 10 100", "ReleaseHistory s0 10 4242"}));
+            (std::vector<std::string>{"ReleaseResources s0_root", "CloseScreen s0 3 10 100", "ReleaseHistory s0 10 4242"}));
   EXPECT_EQ(tMLHistory::GetChangeScreenReason(), tMLHistory::CHANGESCREEN_PREV) << "the previous reason comes back";
 }
 
@@ -161,7 +162,7 @@ TEST_F(MenuLibStack, RemovingWithAHistoryEntryRaisesItsLeaveEvent) {
   tMLHistory::m_sChangeScreenReason = tMLHistory::CHANGESCREEN_GOTO;
   m_pLib->RemoveScreen(Open[1], &Entry);
   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"ReleaseResources s1_root",
-                                                      "ResetNonVisibleTransitions s1_root", "CloseScreen s1 0 0 0"}));
+                                                      "CloseScreen s1 0 0 0"}));
   EXPECT_EQ(tMLHistory::GetChangeScreenReason(), tMLHistory::CHANGESCREEN_GOTO);
 }
 

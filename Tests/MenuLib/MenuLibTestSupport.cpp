@@ -66,6 +66,12 @@ void tRecordingRoot::SetTextFromData(bool UpdateThisControl) {
   tMLBaseControl::SetTextFromData(UpdateThisControl);
 }
 
+uint8_t tRecordingRoot::Draw(tMLBaseControl* pScrollingBar, uint8_t ParentTransition, uint32_t Modulate) {
+  FakeMenu_Record(std::string("Draw ") + GetName());
+  // A root without a style is only recorded.
+  return GetStyle() ? tMLBaseControl::Draw(pScrollingBar, ParentTransition, Modulate) : 255;
+}
+
 void tRecordingRoot::ClaimResources() {
   FakeMenu_Record(std::string("ClaimResources ") + GetName());
   tMLBaseControl::ClaimResources();

@@ -37,13 +37,15 @@ class tTestScreen : public tMLScreen {
 };
 
 // A root control that records "ReleaseResources <name>", "ClaimResources
-// <name>" and "SetTextFromData <name> <0 or 1>" before passing the calls on.
+// <name>", "SetTextFromData <name> <0 or 1>" and "Draw <name>" before passing
+// the calls on (Draw only with a style).
 class tRecordingRoot : public tMLBaseControl {
  public:
   explicit tRecordingRoot(const char* pName) : tMLBaseControl(pName, nullptr, BASE, false) {}
   void ReleaseResources() override;
   void ClaimResources() override;
   void SetTextFromData(bool UpdateThisControl) override;
+  uint8_t Draw(tMLBaseControl* pScrollingBar, uint8_t ParentTransition, uint32_t Modulate) override;
 };
 
 // A cursor that keeps the input user it is given.

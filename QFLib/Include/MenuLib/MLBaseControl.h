@@ -310,7 +310,10 @@ class tMLBaseControl : public tQFAsset {
   virtual bool AddControlAfter(tMLBaseControl* pCtrl);
   virtual bool AddControlBefore(tMLBaseControl* pCtrl);
   virtual bool AddControlInside(tMLBaseControl* pParent);
-  virtual void Draw(tMLBaseControl* pScrollingBar, uint8_t ParentTransition, uint32_t Modulate);
+  // Draws the control and its subtree; answers a transition (0-255) for
+  // the parent: the smallest of the contents' with a style that waits for
+  // them, else the control's own when its children were drawn, else 255.
+  virtual uint8_t Draw(tMLBaseControl* pScrollingBar, uint8_t ParentTransition, uint32_t Modulate);
   virtual void Draw_Background(const tMLAnimTransition& rTransition, tMLState State, float Fraction);
   virtual void TransformCursor(tMLCursorInfo& rCursor);
 
@@ -491,6 +494,38 @@ class tMLBaseControl : public tQFAsset {
   void GetLinkRect(int32_t Link, tQF2DBox* pBox);
   // The highlighted link's box, or without one the control's box.
   void GetHighlightRect(tQF2DBox* pBox);
+
+  // --- Drawing, transitions and fades ---
+  // Ends a frame: a fade clock that no control kept running is cleared.
+  static void EndFrame();
+  // The 2D software clip zone (null: none, and the box +-10000).
+  static void SetClipZone(const tQF2DBox* pClipBox);
+  static const tQF2DBox& GetClipZone() { return m_sClipBox; }
+  // m_Transition 0 for the control and all its descendants.
+  void InitFade();
+  // One fade step of the control (UpdateThis) and of its subtree (Recurse).
+  uint8_t UpdateFade(uint8_t ParentTransition, bool Recurse, bool UpdateThis);
+  // Clips 2D drawing to the part of the control a wipe of FadeAmount (0-1)
+  // of that type shows (0 from the centre, 1-4 from the top, bottom, left,
+  // right), moving the origin with it; EndFade puts both back.
+  void StartFade(float FadeAmount, int32_t Type);
+  static void EndFade();
+  // The control drawn through such a wipe.
+  void Fade(tMLBaseControl* pScrollingBar, float FadeAmount, int32_t Type);
+  // Draw's steps.
+  void Draw_SetUpTransition(tMLAnimTransition& rTransition, uint32_t Modulate);
+  void Draw_UpdateScrollBars(tMLAnimTransition& rTransition);
+  void Draw_Animate(tMLAnimTransition& rTransition, uint8_t ParentTransition);
+  void Draw_ClipTransition(tQF2DBox& rOldBox, tMLAnimTransition& rTransition, bool& rChildrenVisible,
+                           bool& rControlVisible);
+  // Whether to plot the quick-navigation corner sprite (State may become a
+  // highlight instead).
+  bool Draw_CheckQuickNavCornerSprite(tMLState& rState);
+  void Draw_RenderScrollBars(tMLBaseControl* pScrollingBar, tMLAnimTransition& rTransition);
+  // The highlight animation's progress for the background (0 to 0.999).
+  float GetHighlightFraction() const;
+  // Whether pCtrl is this control or lies inside it.
+  bool IsSelfOrInside(const tMLBaseControl* pCtrl) const;
 
   // --- Asset browser ---
   // The lines Preview shows.
@@ -798,13 +833,6 @@ class tMLBaseControl : public tQFAsset {
   // Highlight acceptance ignores the styles' setting while set.
   static bool m_IgnoreAcceptHighlight;
 
-  // --- What a screen's drawing calls of the control frame (the end of a frame, a menu's wipe) ---
-  // After the screens are drawn: the fade clock stops once a frame ended
-  // with no control still fading.
-  static void EndFrame();
-  // Draws the tree clipped to the part that a wipe of Fade (0-1) of that
-  // type shows (0 centred, 1-4 from a side).
-  void Fade(tMLBaseControl* pScrollingBar, float Fade, int32_t Type);
 
  private:
   void SetFlag(uint32_t Mask, bool On) { m_Flags = On ? (m_Flags | Mask) : (m_Flags & ~Mask); }

@@ -13,7 +13,6 @@ struct tState {
   std::mutex m_Mutex;
   std::vector<std::string> m_Log;
   const tMLBaseControl* m_pRefusesHighlight = nullptr;
-  int32_t m_InitFadeAnswer = 0;
   tMLBaseControl* m_pFirstHighlightable = nullptr;
   uint32_t m_ShortCutButtons[tMenuLib::MAXUSERS] = {};
 };
@@ -38,7 +37,6 @@ void FakeControls_Reset() {
   std::lock_guard<std::mutex> Lock(r.m_Mutex);
   r.m_Log.clear();
   r.m_pRefusesHighlight = nullptr;
-  r.m_InitFadeAnswer = 0;
   r.m_pFirstHighlightable = nullptr;
   for (uint32_t& rButtons : r.m_ShortCutButtons) rButtons = 0;
 }
@@ -57,7 +55,6 @@ void FakeControls_ClearLog() {
 
 void FakeControls_SetRefusesHighlight(const tMLBaseControl* pCtrl) { State().m_pRefusesHighlight = pCtrl; }
 
-void FakeControls_SetInitFadeAnswer(int32_t Answer) { State().m_InitFadeAnswer = Answer; }
 
 void FakeControls_SetFirstHighlightable(tMLBaseControl* pCtrl) { State().m_pFirstHighlightable = pCtrl; }
 
@@ -92,16 +89,6 @@ void tMLScreen::SetHighlight(int32_t User, tHighlightChangeReason Reason, tMLBas
 }
 
 void tMLScreen::ResetHighlight(int32_t User) { Record("ResetHighlight " + std::to_string(User)); }
-
-// --- Fades ---
-int32_t tMLBaseControl::InitFade(int32_t Fade) {
-  Record(std::string("InitFade ") + GetName() + " " + std::to_string(Fade));
-  return State().m_InitFadeAnswer;
-}
-
-void tMLBaseControl::SetCheckedTransition(int32_t Transition) {
-  Record(std::string("SetCheckedTransition ") + GetName() + " " + std::to_string(Transition));
-}
 
 // --- The pop-up menus and tooltips ---
 void tMLScreen::OpenMenu(int32_t, tMLBaseControl*, tMLBaseControl*, int32_t, tMLBaseControl*, int32_t) {}
@@ -171,14 +158,6 @@ tMLBaseControl* tMLBaseControl::HitTest(const tMLCursorInfo&, bool, int32_t) { r
 bool tMLBaseControl::IsPointInside(const tMLCursorInfo&) { return false; }
 
 void tMLBaseControl::TransformCursor(tMLCursorInfo&) {}
-
-void tMLBaseControl::Draw_Background(const tMLAnimTransition&, tMLState, float) {}
-
-// --- Animations ---
-tMLAnimInstance* tMLAnimInstance::CopyList(tMLBaseControl* pCtrl) {
-  Record(std::string("CopyList ") + NameOf(pCtrl));
-  return nullptr;
-}
 
 // --- Tables ---
 void tMLTableD::SetSortColumn(int32_t Column, int32_t Dir) {

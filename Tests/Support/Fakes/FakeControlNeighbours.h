@@ -1,12 +1,12 @@
 // Recording fakes of what a control, a screen and the menu users call of
 // parts of the menu framework that are not built yet: the highlight rules
 // and a screen's highlight handling, movement, selection, shortcuts and
-// virtual cursors, the pop-up menus and tooltips, the control's fades and hit
-// tests, the copying of its animations, and a table cell's sorting.  Links in place
+// virtual cursors, the pop-up menus and tooltips, the control's hit tests,
+// and a table cell's sorting.  Links in place
 // of MLScreenHighlightPlaceholder, MLHighlightPlaceholder,
 // MLControlLayoutPlaceholder, MLScreenMenusPlaceholder,
-// MLScreenInteractionPlaceholder, MLControlNeighboursPlaceholder,
-// MLAnimCopyPlaceholder and MLTablePlaceholder.  Every call appends one line
+// MLScreenInteractionPlaceholder, MLControlNeighboursPlaceholder and
+// MLTablePlaceholder.  Every call appends one line
 // to one log, so that tests see the order of a screen's frame.
 //
 //   FakeControls_Reset();
@@ -14,14 +14,12 @@
 //   EXPECT_EQ(FakeControls_Log(), (std::vector<std::string>{"CheckHighlight -1 Play null"}));
 //
 // Lines: "CheckHighlight <user> <control> <move to or null>",
-// "CopyList <control>",
 // "SetSortColumn <cell> <column> <direction>", "CloseToolTip",
 // "ReceivedDigitalInput <screen> <user>", "CloseMenu <all> <update ds>
 // <value> <no sound>", "MouseOver <screen> <user> <control or null>",
 // "SetHighlight <user> <reason> <control or null> <link>", "ResetHighlight
 // <user>", "EnsureVisible <control> <secondary or null> <recentre>",
-// "InitFade <control> <fade>", "SetCheckedTransition <control>
-// <transition>", "SetCursor <user> <x> <y>", "Movement <user>", "ShortCutsPreMove <user>", "ShortCutsPostMove
+// "SetCursor <user> <x> <y>", "Movement <user>", "ShortCutsPreMove <user>", "ShortCutsPostMove
 // <user>", "NormalSelection <user>", "MenuSelection <user> <open menu>",
 // "Scan <control or null> <level>".  SetHighlight stores the highlight; a
 // search finds what the test sets, no menu is open and Movement answers false.
@@ -34,8 +32,7 @@
 class tMLBaseControl;
 class tMLScreen;
 
-// Empty log; every control accepts the highlight, InitFade answers 0, no
-// shortcut buttons.
+// Empty log; every control accepts the highlight, no shortcut buttons.
 void FakeControls_Reset();
 std::vector<std::string> FakeControls_Log();
 void FakeControls_ClearLog();
@@ -43,8 +40,6 @@ void FakeControls_ClearLog();
 // The control whose GetAcceptHighlight answers false (null: every control
 // accepts the highlight).
 void FakeControls_SetRefusesHighlight(const tMLBaseControl* pCtrl);
-// What InitFade answers (the fade start left pending; 0 at first).
-void FakeControls_SetInitFadeAnswer(int32_t Answer);
 // What every control's FindHighlightableControl answers (null at first).
 void FakeControls_SetFirstHighlightable(tMLBaseControl* pCtrl);
 // What the next tMLScreen::GetAndZeroShortCutButtons(User) answers (once).

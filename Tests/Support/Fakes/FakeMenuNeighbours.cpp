@@ -64,24 +64,9 @@ void FakeMenu_ClearLog() {
 void FakeMenu_SetPostProcessTarget(tQFBitmap* pTarget) { State().m_pTarget = pTarget; }
 
 void FakeMenu_SetScreenColour(uint32_t Colour) { State().m_Colour = Colour; }
-
-// --- Control animations and movies ---
-void tMLAnimInstance::Advance(float Time) {
-  char Text[64];
-  std::snprintf(Text, sizeof(Text), "Advance %g", Time);
-  FakeMenu_Record(Text);
-}
-
+// --- Movies ---
 void tMLVideo::ProcessPlayingVideos() { FakeMenu_Record("Videos"); }
 
-// --- A control tree's frame work ---
-void tMLBaseControl::Draw(tMLBaseControl*, uint8_t, uint32_t) { FakeMenu_Record(std::string("Draw ") + GetName()); }
-
-void tMLBaseControl::ResetNonVisibleTransitions(bool) {
-  FakeMenu_Record(std::string("ResetNonVisibleTransitions ") + GetName());
-}
-
-void tMLBaseControl::StartFrame(int32_t StepMS) { FakeMenu_Record("StartFrame " + std::to_string(StepMS)); }
 
 // --- The screen's post-processing ---
 tQFBitmap* QFScreen_GetPostProcessRT() { return State().m_pTarget; }

@@ -1,5 +1,5 @@
-// Placeholder of the control operations that its drawing and hit tests
-// provide, until they are built: no background is drawn and nothing is hit.
+// Placeholder of the control's hit tests until they are built: nothing is
+// hit.
 #include "MenuLib/MLBaseControl.h"
 
 tMLBaseControl* tMLBaseControl::HitTest(const tMLCursorInfo&, bool, int32_t) { return nullptr; }
@@ -7,5 +7,3 @@ tMLBaseControl* tMLBaseControl::HitTest(const tMLCursorInfo&, bool, int32_t) { r
 bool tMLBaseControl::IsPointInside(const tMLCursorInfo&) { return false; }
 
 void tMLBaseControl::TransformCursor(tMLCursorInfo&) {}
-
-void tMLBaseControl::Draw_Background(const tMLAnimTransition&, tMLState, float) {}

@@ -333,6 +333,13 @@ void tMLBaseControl::ReleaseVisBinding() {
 
 tMLBaseControl::~tMLBaseControl() {
   if (tMLScreen* pScreen = GetScreen()) pScreen->CheckHighlight(-1, this, nullptr);
+  // An eased animation still moving the control would write into it after
+  // it is gone.
+  tMLAnimInstance::RemoveForControl(this);
+  while (tMLAnimInstance* pAnim = m_pAnimations) {
+    m_pAnimations = pAnim->GetNext();
+    QFDelete(pAnim);
+  }
   Unlink();
   // Children outlive their parent only when someone else holds them; they
   // must not point at a freed control.
