@@ -154,6 +154,9 @@ TEST_F(MLScreenLoadThreads, TheSetLoadsThroughTheLoadingManagerWithItsPackages) 
     p->DecRef();
   }
   tLoadingManager::Shutdown();
+  // The packages' assets go with their groups.
+  for (int32_t s = 0; s < NUM_SCREENS; ++s)
+    tQFAssetPool::DeleteGroup((GroupPath() + "/assets" + std::to_string(s)).c_str(), false);
 }
 
 }  // namespace
