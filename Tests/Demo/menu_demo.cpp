@@ -46,7 +46,6 @@ constexpr int32_t FRAMES = 120;
 constexpr float FRAME_MS = 16.0f;
 constexpr uint32_t BACKGROUND = 0x182030FF;
 constexpr uint32_t WHITE = 0xFFFFFFFF;
-constexpr int32_t LIST_ROWS = 12;
 constexpr int32_t BAR_VALUE = 30;
 // The rows' values: integers, ratios (hundredths), percentages (of 255) and
 // texts shown in capitals.

@@ -152,7 +152,7 @@ TEST_F(FEMediaItem, TheIdListReportsEveryIdAndWhetherAllFitted) {
 
 TEST_F(FEMediaItem, DestroyingASetGivesBackEveryReferenceItTook) {
   WriteGallery();
-  tFEMediaItemSet Keeper;
+  TestMediaItemSet Keeper;  // its items are TestMediaItems, which show their file
   tFEMediaItem* pKept = Keeper.AddImage(202, true);
   ASSERT_TRUE(Settle(Keeper));
   ASSERT_TRUE(Drain());

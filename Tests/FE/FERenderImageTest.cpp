@@ -13,6 +13,7 @@
 #include "Support/HeapHelpers.h"
 #include "Support/TestBitmaps.h"
 #include "Support/TestSettings.h"
+#include "Support/WaitFor.h"
 #include "Util/Units.h"
 #include "Util/Util.h"
 
@@ -244,6 +245,12 @@ TEST_F(FERenderImage, DrawingASlideClaimsNoHeapMemory) {
   tFERenderImage Image;
   Image.SetRenderImage(m_pFirst);
   Image.BeginImageTransition(m_pSecond, tFERenderImage::TRANSITION_FROM_RIGHT);
+  // The loading thread's last claim (the finished file's list node) may come
+  // after the pictures count as loaded: it is waited for first.
+  ASSERT_TRUE(WaitFor([] {
+    g_pLoadingManager->Update();
+    return g_pLoadingManager->IsLoadingThreadWaiting() && !g_pLoadingManager->AreFileLoadsPending();
+  }));
   const int64_t Claims = HeapClaimsSoFar();
   for (int32_t i = 0; i < 100; ++i) {
     Image.Update();

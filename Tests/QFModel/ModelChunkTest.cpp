@@ -511,8 +511,14 @@ TEST_F(ModelChunk, FuzzSeedsLoadCleanly) {
     ++Seeds;
   }
   EXPECT_GE(Seeds, 30) << "the seeds of every chunk version, the sample disc's and the full one";
-  // Only the reference of the full seed reports (MODIFY_VERTS of data that is not editable).
-  EXPECT_EQ(m_Asserts.Count(), ORBIAN_RELEASE_BUILD ? 0 : 1) << m_Asserts.Describe();
+  // Only the seed of vertex data layout 0 reports: the console model reads
+  // layout 1 alone, so that seed's model is unusable.  (A reference with
+  // MODIFY_VERTS copies only the editable data and reports nothing.)
+  if (!ORBIAN_RELEASE_BUILD) {
+    EXPECT_EQ(m_Asserts.Count(), 3) << m_Asserts.Describe();
+    EXPECT_EQ(m_Asserts.CountContaining("Failed to read data chunk version 0"), 2) << m_Asserts.Describe();
+    EXPECT_TRUE(m_Asserts.Contains("Model 'seed' cannot be used: a chunk failed to load", true)) << m_Asserts.Describe();
+  }
   tQFAssetPool::SetGroup("//seed_full");
   tWIIModel* pArm = Model("arm");
   ASSERT_NE(pArm, nullptr);

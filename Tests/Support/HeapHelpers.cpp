@@ -36,9 +36,14 @@ bool GetClaimOrigin(void* pData, const char** ppName, int32_t* pID) {
 }
 
 namespace {
-// Sums a counter of every memory type of heaps 0 and 1.
+// Sums a counter of every memory type of heaps 0 and 1, under the heaps'
+// mutex: other threads (the loading manager's) may be claiming meanwhile.
 template <typename Fn>
 int64_t SumHeaps(Fn Count) {
+  struct tHeld {
+    tHeld() { tXQMem_HeapI::LockHeaps(); }
+    ~tHeld() { tXQMem_HeapI::UnlockHeaps(); }
+  } Held;
   int64_t Sum = 0;
   for (const int32_t Heap : {0, 1}) {
     tXQMem_Heap* pHeap = tXQMem::GetHeap(XQMem_Heap(Heap));

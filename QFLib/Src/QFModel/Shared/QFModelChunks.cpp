@@ -413,7 +413,10 @@ bool tQFModel::tWeight::Load(tQFAssetFile& rFile, int32_t DataSize, int32_t Vers
     rV.m_NumBones = B;
     rV.m_BoneIndex = pPlace;
     rV.m_Weight = reinterpret_cast<float*>(pPlace + B);
-    for (int32_t b = 0; b < B; ++b) rV.m_BoneIndex[b] -= Root;
+    // Bone numbers from the file are checked where they index (skinning);
+    // here the root offset wraps rather than overflowing.
+    for (int32_t b = 0; b < B; ++b)
+      rV.m_BoneIndex[b] = static_cast<int32_t>(static_cast<uint32_t>(rV.m_BoneIndex[b]) - static_cast<uint32_t>(Root));
     pPlace += 2 * B;
     WordsLeft -= 2 * B;
     if (B > m_MaxWeightsPerBone) m_MaxWeightsPerBone = B;

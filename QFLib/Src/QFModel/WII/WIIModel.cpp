@@ -156,15 +156,15 @@ void tWIIModel::Reset() {
   if (!(m_Flags & SHADOW)) QFModel_Free(m_pROPlotStack);
   m_pROPlotStack = nullptr;
   m_ROPlotStackSize = 0;
-  if (m_pMorph) {
+  // A store shared with the source model is the source's (and may already be
+  // gone with it): only an own store is walked and freed.
+  if (m_pMorph && m_bOwnMorph) {
     for (int32_t i = 0; i < m_pMorph->m_NumDataChunks; ++i)
       if (m_pMorph->m_pDataChunks[i] && m_pMorph->m_pDataChunks[i]->GetParent() == this)
         m_pMorph->m_pDataChunks[i]->m_bRegistered = false;
-    if (m_bOwnMorph) {
-      QFModel_Free(m_pMorph->m_pTargetValue);
-      QFModel_Free(m_pMorph->m_pTargets);
-      QFModel_Free(m_pMorph);
-    }
+    QFModel_Free(m_pMorph->m_pTargetValue);
+    QFModel_Free(m_pMorph->m_pTargets);
+    QFModel_Free(m_pMorph);
   }
   m_pMorph = nullptr;
   m_bOwnMorph = false;
