@@ -1,6 +1,7 @@
 // A control tree's drawing and fades: the frame's animation steps, scrolling,
 // the highlight and checked animations, clipping, the scroll bar, and the
 // fades and wipes.  Backgrounds are read from the recording menu bitmaps.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,13 +111,33 @@ class DrawingFixture : public StyleFixture {
     m_Anims.push_back(p);
     return p;
   }
-  // The recorded backgrounds of that bitmap name.
-  static std::vector<tFakeStyleDraw> DrawsOf(const std::string& Name) {
-    std::vector<tFakeStyleDraw> Found;
-    for (const tFakeStyleDraw& r : FakeStyle_Draws())
-      if (r.m_Name == Name) Found.push_back(r);
+  // One recorded background: its picture's base name, box, the state its
+  // picture stands for (a "_over" picture is OVER) and colour.
+  struct tDrawn {
+    std::string m_Name;
+    float m_L, m_T, m_R, m_B;
+    tMLState m_State;
+    uint32_t m_Colour;
+  };
+  // A style whose main image has real pictures: the image and its "_over"
+  // picture, made once each before the style takes them.
+  tMLStyle* MakeStyle(const std::string& Name, const char* pBitmapName = "") {
+    if (pBitmapName && *pBitmapName && m_Pictures.insert(pBitmapName).second) {
+      Picture(std::string(pBitmapName) + "_over", 8, 8);
+      Picture(pBitmapName, 8, 8);
+    }
+    return StyleFixture::MakeStyle(Name, pBitmapName);
+  }
+  // The recorded backgrounds of that picture name.
+  std::vector<tDrawn> DrawsOf(const std::string& Name) {
+    std::vector<tDrawn> Found;
+    for (const tStyleDraw& r : Draws()) {
+      const bool bOver = r.m_Name == Name + "_over";
+      if (r.m_Name == Name || bOver) Found.push_back({Name, r.m_L, r.m_T, r.m_R, r.m_B, bOver ? OVER : NORMAL, r.m_Colour});
+    }
     return Found;
   }
+  std::set<std::string> m_Pictures;
   // The four scroll-bar styles with images of their own names, 20 wide and
   // high, without padding.
   void ScrollBarStyles() {
@@ -204,7 +225,7 @@ TEST_F(MLDrawing, TheBackgroundFillsTheBoxWithinTheMargins) {
   tProbe* pRoot = Probe("root", MakeStyle("plain"), nullptr, 10, 20, 300, 200);
   tProbe* pCtrl = Probe("framed", pStyle, pRoot, 30, 40, 100, 50);
   pRoot->Draw(nullptr, 255, 0x80808080);
-  const std::vector<tFakeStyleDraw> Draws = DrawsOf("bg");
+  const std::vector<tDrawn> Draws = DrawsOf("bg");
   ASSERT_EQ(Draws.size(), 1u);
   EXPECT_EQ(Draws[0].m_L, 10 + 30 + 5);
   EXPECT_EQ(Draws[0].m_T, 20 + 40 + 6);
@@ -212,7 +233,7 @@ TEST_F(MLDrawing, TheBackgroundFillsTheBoxWithinTheMargins) {
   EXPECT_EQ(Draws[0].m_B, 20 + 40 + 50 - 8);
   EXPECT_EQ(Draws[0].m_Colour & 0xFF, 0x80u) << "modulated by the parent's colour";
   // A hidden control draws nothing and forgets its highlight.
-  FakeStyle_Reset();
+  ClearDraws();
   pCtrl->SetVisible(false);
   pCtrl->SetTransition(0);
   pCtrl->m_HighlightTransition = 9;
@@ -426,7 +447,7 @@ TEST_F(MLDrawing, AnEmptyClipBoxDrawsNothingOfTheControl) {
   tProbe* pCtrl = Probe("clipped", pStyle, nullptr, 0, 0, 0, 40);
   Probe("inside", MakeStyle("inner", "innerbg"), pCtrl, 0, 0, 10, 10);
   pCtrl->Draw(nullptr, 255, 0xFFFFFFFF);
-  EXPECT_TRUE(FakeStyle_Draws().empty());
+  EXPECT_TRUE(Draws().empty());
   EXPECT_TRUE(s_TextDraws.empty());
 
   // With a width the control is drawn, clipped to its box.
@@ -480,8 +501,8 @@ TEST_F(MLDrawing, TheScrollBarShowsWhereTheContentIs) {
   pList->m_TotalHeight = 600;
   pList->SetVScrollOffset(150);
   pRoot->Draw(nullptr, 255, 0xFFFFFFFF);
-  std::vector<tFakeStyleDraw> Track = DrawsOf("track");
-  std::vector<tFakeStyleDraw> Thumb = DrawsOf("thumb");
+  std::vector<tDrawn> Track = DrawsOf("track");
+  std::vector<tDrawn> Thumb = DrawsOf("thumb");
   ASSERT_EQ(Track.size(), 1u);
   ASSERT_EQ(Thumb.size(), 1u);
   EXPECT_EQ(Track[0].m_L, 180.0f);
@@ -498,10 +519,10 @@ TEST_F(MLDrawing, TheScrollBarShowsWhereTheContentIs) {
   tMLHistory::m_spCurrentScreen = pScreen;
   tProbe* pRow = Probe("row", MakeStyle("row"), pList, 0, 0, 100, 50);
   pScreen->m_pHighlighted[0] = pRow;
-  FakeStyle_Reset();
+  ClearDraws();
   pRoot->Draw(nullptr, 255, 0xFFFFFFFF);
-  std::vector<tFakeStyleDraw> Up = DrawsOf("up");
-  std::vector<tFakeStyleDraw> Down = DrawsOf("down");
+  std::vector<tDrawn> Up = DrawsOf("up");
+  std::vector<tDrawn> Down = DrawsOf("down");
   ASSERT_EQ(Up.size(), 1u);
   ASSERT_EQ(Down.size(), 1u);
   EXPECT_EQ(Up[0].m_L, 0.0f);
@@ -518,7 +539,7 @@ TEST_F(MLDrawing, TheScrollBarShowsWhereTheContentIs) {
   } Parts[] = {{false, false, "thumb"}, {true, false, "up"}, {false, true, "down"}, {true, true, "thumb"}};
   for (const auto& r : Parts) {
     pList->SetScrollHighlight(r.m_Up, r.m_Down);
-    FakeStyle_Reset();
+    ClearDraws();
     pRoot->Draw(pList, 255, 0xFFFFFFFF);
     for (const char* pPart : {"up", "down", "thumb"}) {
       ASSERT_EQ(DrawsOf(pPart).size(), 1u) << pPart;
@@ -529,12 +550,12 @@ TEST_F(MLDrawing, TheScrollBarShowsWhereTheContentIs) {
 
   // At the top and at the bottom one arrow goes.
   pList->SetVScrollOffset(0);
-  FakeStyle_Reset();
+  ClearDraws();
   pRoot->Draw(nullptr, 255, 0xFFFFFFFF);
   EXPECT_TRUE(DrawsOf("up").empty());
   EXPECT_EQ(DrawsOf("down").size(), 1u);
   pList->SetVScrollOffset(300);
-  FakeStyle_Reset();
+  ClearDraws();
   pRoot->Draw(nullptr, 255, 0xFFFFFFFF);
   EXPECT_EQ(DrawsOf("up").size(), 1u);
   EXPECT_TRUE(DrawsOf("down").empty());
@@ -542,7 +563,7 @@ TEST_F(MLDrawing, TheScrollBarShowsWhereTheContentIs) {
 
   // No content: reported, and a thumb of no length at the top.
   pList->m_TotalHeight = 0;
-  FakeStyle_Reset();
+  ClearDraws();
   pRoot->Draw(nullptr, 255, 0xFFFFFFFF);
   ExpectMessage("tMLBaseControl::Draw() - list has zero height");
   Thumb = DrawsOf("thumb");
@@ -552,7 +573,7 @@ TEST_F(MLDrawing, TheScrollBarShowsWhereTheContentIs) {
 
   // A hidden bar is not drawn and takes no room.
   pList->SetHideScrollBar(true);
-  FakeStyle_Reset();
+  ClearDraws();
   pRoot->Draw(nullptr, 255, 0xFFFFFFFF);
   EXPECT_TRUE(DrawsOf("track").empty());
 }

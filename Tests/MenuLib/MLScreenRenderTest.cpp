@@ -42,12 +42,13 @@ const char* NameOf(const tMLBaseControl* pCtrl) { return pCtrl ? pCtrl->GetName(
 class tDrawRecorder : public tMLBaseControl {
  public:
   explicit tDrawRecorder(const char* pName) : tMLBaseControl(pName, nullptr, BASE, false) {}
-  void Draw(tMLBaseControl* pScrollingBar, uint8_t ParentTransition, uint32_t Modulate) override {
+  uint8_t Draw(tMLBaseControl* pScrollingBar, uint8_t ParentTransition, uint32_t Modulate) override {
     char Text[192];
     std::snprintf(Text, sizeof(Text), "Draw %s bar=%s %u %08X above=%d guard=%d", GetName(), NameOf(pScrollingBar),
                   static_cast<unsigned>(ParentTransition), Modulate, tMLScreen::GetNumberOfMenusOpenAbove(),
                   g_BreakOnReady);
     DrawLog().push_back(Text);
+    return 255;
   }
   void SetTextFromData(bool) override {
     DrawLog().push_back(std::string("Text ") + GetName());

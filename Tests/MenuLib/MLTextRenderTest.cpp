@@ -15,7 +15,8 @@
 #include "QF2D/QF2D.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFFont/QFFont.h"
-#include "Support/Fakes/FakeStyleNeighbours.h"
+#include "StyleLog.h"
+#include "Support/TestBitmaps.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ tMLStyle* HyperlinkStyle() {
     s_pStyle = tMLStyle::Find("//Screens/Main/SHyperlink", true);
     s_pStyle->SetPadding(2, 1, 2, 1);
     s_pStyle->SetFontColour(HYPERLINK_COLOUR, MAXSTATES, tMLStyle::ALL_SETS);
+    // Real pictures, so the box shows in the recording by name.
+    TestBitmap_New("hyperlinkbox_over", nullptr);
+    TestBitmap_New("hyperlinkbox", nullptr);
     s_pStyle->SetGraphic("hyperlinkbox", tMLStyle::IMAGE_MAIN, 1, 60);
     if (pOld) tQFAssetPool::SetGroup(pOld);
   }
@@ -118,7 +122,7 @@ TEST_F(MLTextRender, ANormalControlUnderlinesEveryLinkAndBoxesNone) {
   ASSERT_EQ(p->GetNumLinks(), 3);
   const std::vector<size_t> Lines = DrawsOf(GX_LINES);
   ASSERT_EQ(Lines.size(), 3u) << "every link underlined although one is highlighted";
-  EXPECT_TRUE(FakeStyle_Draws().empty()) << "no hyperlink box";
+  for (const tStyleDraw& r : Draws()) EXPECT_EQ(r.m_Name.rfind("hyperlinkbox", 0), std::string::npos) << "no hyperlink box";
   // Each underline runs along its link's bottom less one pixel, last link first.
   for (size_t i = 0; i < 3; ++i) {
     const tQF2DBox& r = p->m_pLinks[2 - i].m_Box;
@@ -152,14 +156,17 @@ TEST_F(MLTextRender, AHighlightedLinkIsBoxedAndItsTextDrawnOnTop) {
   EXPECT_EQ(Colours.size(), PlainGlyphs(p)) << "the text is plotted once";
 
   // The box: the hyperlink style drawn around link 2 (padding 2 across, 1 down).
-  ASSERT_EQ(FakeStyle_Draws().size(), 1u);
-  const tFakeStyleDraw& rBox = FakeStyle_Draws()[0];
+  std::vector<tStyleDraw> Boxes;
+  for (const tStyleDraw& r : Draws())
+    if (r.m_Name.rfind("hyperlinkbox", 0) == 0) Boxes.push_back(r);
+  ASSERT_EQ(Boxes.size(), 1u);
+  const tStyleDraw& rBox = Boxes[0];
   const tQF2DBox& r = p->m_pLinks[2].m_Box;
   EXPECT_EQ(rBox.m_L, static_cast<float>(static_cast<int16_t>(r.TopLeft.X - 2.0f)));
   EXPECT_EQ(rBox.m_T, static_cast<float>(static_cast<int16_t>(r.TopLeft.Y - 1.0f)));
   EXPECT_EQ(rBox.m_R - rBox.m_L, static_cast<float>(static_cast<int16_t>(r.BotRight.X - r.TopLeft.X + 4.0f)));
   EXPECT_EQ(rBox.m_B - rBox.m_T, static_cast<float>(static_cast<int16_t>(r.BotRight.Y - r.TopLeft.Y + 2.0f)));
-  EXPECT_EQ(rBox.m_State, OVER);
+  EXPECT_EQ(rBox.m_Name, "hyperlinkbox_over");
 }
 
 TEST_F(MLTextRender, AHighlightBeyondTheLinksStillDrawsTheText) {

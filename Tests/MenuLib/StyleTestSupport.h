@@ -21,7 +21,7 @@
 #include "MenuLib/MLBitmap.h"
 #include "MenuLib/MLStyle.h"
 #include "MenuLibTestSupport.h"
-#include "Support/Fakes/FakeStyleNeighbours.h"
+#include "StyleLog.h"
 
 class tWIIBitmap;
 

@@ -1,5 +1,5 @@
 // A log the style suites write their own lines into.
-#include "Support/Fakes/FakeStyleNeighbours.h"
+#include "StyleLog.h"
 
 namespace {
 
