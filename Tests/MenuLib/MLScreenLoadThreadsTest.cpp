@@ -98,6 +98,10 @@ TEST_F(MLScreenLoadThreads, TheSetLoadsThroughTheLoadingManagerWhileFramesAreDra
   }
   MenuLibDrawing Drawing;
   tMLScreen* pOpen = MakeScreen("Open", true);
+  // Laid out and drawn each frame: its root needs a style.
+  tQFAssetPool::SetGroup(GroupPath().c_str());
+  tMLStyle* pOpenStyle = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLStyle("openstyle", "", true, 1, 60);
+  pOpen->GetRoot()->SetStyle(pOpenStyle, false);
   tMenuLib::Get()->DoInsertScreen(pOpen, 0, 7, nullptr, false);
   tQFAssetGroup* pGroup = tQFAssetPool::GetGroup(GroupPath().c_str());
   tQFAssetGroup* pBefore = tQFAssetPool::GetCurrentGroup();
@@ -141,6 +145,8 @@ TEST_F(MLScreenLoadThreads, TheSetLoadsThroughTheLoadingManagerWhileFramesAreDra
     p->DecRef();
   }
   tLoadingManager::Shutdown();
+  pOpen->GetRoot()->SetStyle(nullptr, false);
+  pOpenStyle->Release();
 }
 
 }  // namespace

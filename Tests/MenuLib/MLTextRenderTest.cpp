@@ -35,11 +35,9 @@ tMLStyle* HyperlinkStyle() {
     s_pStyle = tMLStyle::Find("//Screens/Main/SHyperlink", true);
     s_pStyle->SetPadding(2, 1, 2, 1);
     s_pStyle->SetFontColour(HYPERLINK_COLOUR, MAXSTATES, tMLStyle::ALL_SETS);
-    // Real pictures, so the box shows in the recording by name.
-    TestBitmap_New("hyperlinkbox_over", nullptr);
-    TestBitmap_New("hyperlinkbox", nullptr);
-    s_pStyle->SetGraphic("hyperlinkbox", tMLStyle::IMAGE_MAIN, 1, 60);
+    // Its pictures are the test's (made first, in the test's group).
     if (pOld) tQFAssetPool::SetGroup(pOld);
+    s_pStyle->SetGraphic("hyperlinkbox", tMLStyle::IMAGE_MAIN, 1, 60);
   }
   return s_pStyle;
 }
@@ -48,6 +46,8 @@ class MLTextRender : public LayoutFixture {
  protected:
   void SetUp() override {
     LayoutFixture::SetUp();
+    Picture("hyperlinkbox_over", 8, 8);
+    Picture("hyperlinkbox", 8, 8);
     HyperlinkStyle();
     tMLBaseControl::m_RenderOffsetX = 100;
     tMLBaseControl::m_RenderOffsetY = 50;
@@ -159,7 +159,11 @@ TEST_F(MLTextRender, AHighlightedLinkIsBoxedAndItsTextDrawnOnTop) {
   std::vector<tStyleDraw> Boxes;
   for (const tStyleDraw& r : Draws())
     if (r.m_Name.rfind("hyperlinkbox", 0) == 0) Boxes.push_back(r);
-  ASSERT_EQ(Boxes.size(), 1u);
+  ASSERT_EQ(Boxes.size(), 1u) << [&] {
+    std::string Names;
+    for (const tStyleDraw& r : Draws()) Names += "'" + r.m_Name + "' ";
+    return Names;
+  }();
   const tStyleDraw& rBox = Boxes[0];
   const tQF2DBox& r = p->m_pLinks[2].m_Box;
   EXPECT_EQ(rBox.m_L, static_cast<float>(static_cast<int16_t>(r.TopLeft.X - 2.0f)));
