@@ -46,6 +46,7 @@ constexpr int32_t FRAMES = 120;
 constexpr float FRAME_MS = 16.0f;
 constexpr uint32_t BACKGROUND = 0x182030FF;
 constexpr uint32_t WHITE = 0xFFFFFFFF;
+constexpr uint32_t ROOT_COLOUR = 0x283850FF;
 constexpr int32_t BAR_VALUE = 30;
 // The rows' values: integers, ratios (hundredths), percentages (of 255) and
 // texts shown in capitals.
@@ -135,6 +136,7 @@ void MakeStyles() {
       p->SetInitialHeight(20);
     }
   if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoRoot", "")) {
+    p->SetColour(ROOT_COLOUR, MAXSTATES, tMLStyle::ALL_SETS);
     p->SetPadding(40);
     p->SetLineSpacing(10, 30);
   }
@@ -215,6 +217,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "menu_demo: the screen did not load\n");
     return 1;
   }
+  // The description leaves the root's place to the program: it covers the
+  // menu area, whichever shape the display gives it.
+  tMLBaseControl* pRoot = pScreen->GetRoot();
+  pRoot->SetPosition(tMLScreen::m_sScreenX, tMLScreen::m_sScreenY);
+  pRoot->SetWidth(tMLScreen::m_sScreenW);
+  pRoot->SetHeight(tMLScreen::m_sScreenH);
+  pRoot->SetCurrentWidth(tMLScreen::m_sScreenW);
+  pRoot->SetCurrentHeight(tMLScreen::m_sScreenH);
   pLib->GoTo(pScreen, 0, false);
 
   for (int32_t Frame = 0; Run.Continues(Frame); ++Frame) {

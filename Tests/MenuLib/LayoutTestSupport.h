@@ -35,7 +35,6 @@ class LayoutFixture : public StyleFixture {
   // The style's font record for NORMAL, copied.
   static qffontstyle FontOf(tMLStyle* pStyle, tMLState State = NORMAL);
 
-  MenuLibDrawing m_Drawing;
 
  private:
   TempFolder m_Disc{"orbian-mllayout"};

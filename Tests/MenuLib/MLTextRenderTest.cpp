@@ -57,7 +57,7 @@ class MLTextRender : public LayoutFixture {
     tMLBaseControl::m_RenderOffsetY = 0;
     LayoutFixture::TearDown();
   }
-  HostGXRecording& Rec() { return m_Drawing.Recording(); }
+  HostGXRecording& Rec() { return Recording(); }
   // The draws (primitives with their vertices) of what Draw does, from an
   // empty recording; the set-up calls before them depend on what was drawn
   // earlier.
@@ -144,6 +144,11 @@ TEST_F(MLTextRender, AHighlightedLinkIsBoxedAndItsTextDrawnOnTop) {
   FakeStyle_Reset();
   Drawn([&] { p->Render(0xFFFFFFFF); });
   ASSERT_EQ(p->GetNumLinks(), 3);
+  // The box: the hyperlink style drawn around link 2 (padding 2 across, 1 down),
+  // taken before PlainGlyphs draws the control again.
+  std::vector<tStyleDraw> Boxes;
+  for (const tStyleDraw& r : Draws())
+    if (r.m_Name.rfind("hyperlinkbox", 0) == 0) Boxes.push_back(r);
   const std::vector<size_t> Lines = DrawsOf(GX_LINES);
   const std::vector<size_t> Glyphs = DrawsOf(GX_QUADS);
   EXPECT_EQ(Lines.size(), 2u) << "the other two links are underlined";
@@ -155,15 +160,7 @@ TEST_F(MLTextRender, AHighlightedLinkIsBoxedAndItsTextDrawnOnTop) {
   EXPECT_EQ(std::count(Colours.begin(), Colours.end(), HYPERLINK_COLOUR), 5) << "\"three\"";
   EXPECT_EQ(Colours.size(), PlainGlyphs(p)) << "the text is plotted once";
 
-  // The box: the hyperlink style drawn around link 2 (padding 2 across, 1 down).
-  std::vector<tStyleDraw> Boxes;
-  for (const tStyleDraw& r : Draws())
-    if (r.m_Name.rfind("hyperlinkbox", 0) == 0) Boxes.push_back(r);
-  ASSERT_EQ(Boxes.size(), 1u) << [&] {
-    std::string Names;
-    for (const tStyleDraw& r : Draws()) Names += "'" + r.m_Name + "' ";
-    return Names;
-  }();
+  ASSERT_EQ(Boxes.size(), 1u);
   const tStyleDraw& rBox = Boxes[0];
   const tQF2DBox& r = p->m_pLinks[2].m_Box;
   EXPECT_EQ(rBox.m_L, static_cast<float>(static_cast<int16_t>(r.TopLeft.X - 2.0f)));

@@ -83,3 +83,5 @@ std::vector<tStyleDraw> StyleFixture::Draws() {
 }
 
 void StyleFixture::ClearDraws() { m_pDrawing->Recording().Clear(); }
+
+HostGXRecording& StyleFixture::Recording() { return m_pDrawing->Recording(); }

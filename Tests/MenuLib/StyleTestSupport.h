@@ -54,6 +54,8 @@ class StyleFixture : public ControlFixture {
   // The draws recorded since the last ClearDraws.
   std::vector<tStyleDraw> Draws();
   void ClearDraws();
+  // The recording the draws come from.
+  HostGXRecording& Recording();
 
  private:
   std::vector<tMLStyle*> m_Styles;
