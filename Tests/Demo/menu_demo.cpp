@@ -47,12 +47,13 @@ constexpr float FRAME_MS = 16.0f;
 constexpr uint32_t BACKGROUND = 0x182030FF;
 constexpr uint32_t WHITE = 0xFFFFFFFF;
 constexpr uint32_t ROOT_COLOUR = 0x283850FF;
+constexpr uint32_t CLEAR = 0x00000000;
 constexpr int32_t BAR_VALUE = 30;
-// The rows' values: integers, ratios (hundredths), percentages (of 255) and
+// The rows' values: integers, ratios (hundredths), percentages (shown as a signed byte: 300 shows 44) and
 // texts shown in capitals.
 constexpr int32_t INTEGERS[3] = {7, -12, 2048};
 constexpr int32_t RATIOS[3] = {1234, 5, -1234};
-constexpr int32_t PERCENTS[3] = {255, 128, 300};
+constexpr int32_t PERCENTS[3] = {50, 75, 300};
 const char* const TEXTS[3] = {"héllo", "menu", "orbian zorvel"};
 
 // Every report is printed and the run goes on (a headless run has no one to
@@ -102,7 +103,7 @@ class tDemoDS : public tMLDS {
 // The hook control's drawing: a gauge of ten segments, seven lit, over the
 // control's box; true lets the control draw itself on top.
 bool Gauge(tMLBaseControl* pCtrl, uint32_t Modulate, void*) {
-  const float X = pCtrl->GetRelativeX(), Y = pCtrl->GetRelativeY();
+  const float X = pCtrl->GetScreenX(), Y = pCtrl->GetScreenY();
   const float W = pCtrl->GetCurrentWidth(), H = pCtrl->GetCurrentHeight();
   constexpr int32_t SEGMENTS = 10, LIT = 7;
   for (int32_t i = 0; i < SEGMENTS; ++i) {
@@ -147,14 +148,19 @@ void MakeStyles() {
     p->SetCentred();
     p->SetMiddle();
   }
+  // Texts on the root's colour: no background of their own.
   if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoText", "")) {
+    p->SetColour(CLEAR, MAXSTATES, tMLStyle::ALL_SETS);
     p->SetFontColour(0xF0E0A0FF, OVER, tMLStyle::ALL_SETS);
   }
   if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoList", "")) p->SetColour(0x101828FF, MAXSTATES, tMLStyle::ALL_SETS);
   if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoRow", "row")) p->SetPadding(6);
   if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoBarL", "")) p->SetColour(0xC04040FF, MAXSTATES, tMLStyle::ALL_SETS);
   if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoBarR", "")) p->SetColour(0x4040C0FF, MAXSTATES, tMLStyle::ALL_SETS);
-  if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoTurned", "")) p->SetRotation(1);
+  if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoTurned", "")) {
+    p->SetColour(CLEAR, MAXSTATES, tMLStyle::ALL_SETS);
+    p->SetRotation(1);
+  }
   tMLRenderFunc::Create("//MenuDemo/FGauge", Gauge);  // kept by the pool
 }
 

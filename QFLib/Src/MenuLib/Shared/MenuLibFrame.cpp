@@ -15,6 +15,7 @@
 #include "QFBinSort/QFBinSort.h"
 #include "QFCamera/QFCamera.h"
 #include "QFLight/QFLight.h"
+#include "QFScreen/MSScreen.h"
 #include "QFScreen/QFScreen.h"
 #include "QFSys/QFSys.h"
 #include "QFWorld/QFWorld.h"
@@ -102,7 +103,12 @@ void tMenuLib::Render(bool) {
   MSScreen_SetViewportOrigin(AA_HALF_PIXEL, AA_HALF_PIXEL);
   MSScreen_RenderBufferChanged();
   DoRender(false, RENDER_SECOND_AA_PASS);
+  // The captured frame is already in screen space: on a wide screen it is
+  // laid over the second pass unsquashed, or the two passes would not meet.
+  const bool bSquash = MSScreen_GetWideScreenSquashEnabled();
+  MSScreen_EnableWideScreenSquash(false);
   QF2D_SpritePlot(pTarget, 0.0f, 0.0f, QF2D_PLOTMODULATEALPHA, AA_BLEND_COLOUR);
+  MSScreen_EnableWideScreenSquash(bSquash);
   MSScreen_SetViewportOrigin(0.0f, 0.0f);
   MSScreen_RenderBufferChanged();
 }
