@@ -35,10 +35,12 @@ tMLStyle* HyperlinkStyle() {
     s_pStyle = tMLStyle::Find("//Screens/Main/SHyperlink", true);
     s_pStyle->SetPadding(2, 1, 2, 1);
     s_pStyle->SetFontColour(HYPERLINK_COLOUR, MAXSTATES, tMLStyle::ALL_SETS);
-    // Its pictures are the test's (made first, in the test's group).
     if (pOld) tQFAssetPool::SetGroup(pOld);
-    s_pStyle->SetGraphic("hyperlinkbox", tMLStyle::IMAGE_MAIN, 1, 60);
   }
+  // The style outlives each test (the library keeps it once found); its
+  // pictures are each test's own (made first, in the test's group), so its
+  // image is set again for every test.
+  s_pStyle->SetGraphic("hyperlinkbox", tMLStyle::IMAGE_MAIN, 1, 60);
   return s_pStyle;
 }
 
