@@ -200,7 +200,8 @@ TEST_F(MLScreenFrames, ADescribedScreenIsLaidOutAtItsFirstUpdateAndDrawnInTreeOr
       {false, 0x405060}, {true, 0xB0B0B0},  {false, 0x506070}, {true, 0xC0C0C0},
   };
   EXPECT_EQ(Pieces(), Expected) << "the hidden control draws nothing";
-  // Every draw inside the menu area; each button's background is its box.
+  // Every draw inside the menu area; the first button's background is its
+  // box, and its text lies inside it.
   const tQF2DBox& rArea = tMLScreen::m_sTRCScreen;
   for (const tStyleDraw& r : Draws()) {
     EXPECT_GE(r.m_L, rArea.TopLeft.X);
@@ -208,13 +209,22 @@ TEST_F(MLScreenFrames, ADescribedScreenIsLaidOutAtItsFirstUpdateAndDrawnInTreeOr
     EXPECT_LE(r.m_R, rArea.BotRight.X);
     EXPECT_LE(r.m_B, rArea.BotRight.Y);
   }
+  const float X = pYes->GetScreenX(), Y = pYes->GetScreenY();
+  int32_t Seen = 0;
   for (const tStyleDraw& r : Draws()) {
-    if (!r.m_Textures.empty() || (r.m_Colour >> 8) != 0x405060) continue;
-    EXPECT_EQ(r.m_L, pYes->GetScreenX());
-    EXPECT_EQ(r.m_T, pYes->GetScreenY());
-    EXPECT_EQ(r.m_R, pYes->GetScreenX() + 100);
-    EXPECT_EQ(r.m_B, pYes->GetScreenY() + 30);
+    if ((r.m_Colour >> 8) == 0x405060 && r.m_Textures.empty()) {
+      ++Seen;
+      EXPECT_EQ(r.m_L, X);
+      EXPECT_EQ(r.m_T, Y);
+      EXPECT_EQ(r.m_R, X + 100);
+      EXPECT_EQ(r.m_B, Y + 30);
+    } else if ((r.m_Colour >> 8) == 0xB0B0B0 && !r.m_Textures.empty()) {
+      ++Seen;
+      EXPECT_TRUE(r.m_L >= X && r.m_R <= X + 100 && r.m_T >= Y && r.m_B <= Y + 30)
+          << r.m_L << "," << r.m_T << " - " << r.m_R << "," << r.m_B;
+    }
   }
+  EXPECT_GE(Seen, 2);
 }
 
 // ---------------------------------------------------------------------------
