@@ -1,15 +1,22 @@
 // Fuzz target: the input builds a control tree of at most 64 controls and
 // depth 8 over up to four styles made in code (paddings, margins,
 // justification, rotation, multi-line, line spacing, ignored contents,
-// alternate lines, images), with declared sizes and line heights of any
+// alternate lines, images, transition speeds, and highlight, checked and
+// transition animations whose key frames come from the input in any time
+// order with any float values), with declared sizes and line heights of any
 // 16-bit value, breaks, auto-positioning, scroll modes, states and texts
 // (templates with markup and links in the fixture font, or the input's own
-// bytes, with or without their terminator inside the text area).  Then a
-// refresh, the layout, the link geometry and searches of every control, and
-// three frames of drawing every control's text and outline on the recording
-// back end.  Afterwards every control and style is released: nothing may be
-// read or written out of bounds, every input must end and LeakSanitizer
-// finds no claim left behind.
+// bytes, with or without their terminator inside the text area), and data
+// types of every index bound to variables of every kind (integers, floats
+// with NaN and infinities, integer and string arrays read at any select
+// parameter, strings up to 40,000 bytes, the two invalid addresses).  Then a
+// refresh, the layout, a second refresh on new values with the layout again,
+// the link geometry and searches of every control, and three frames of a
+// fade: the tree drawn, every control's text and outline drawn, and the tree
+// wiped in with each fade type, on the recording back end.  Afterwards every
+// control, style and animation is released: nothing may be read or written
+// out of bounds, every input must end and LeakSanitizer finds no claim left
+// behind.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,22 +25,53 @@
 #include <string>
 #include <vector>
 
+#include "MenuLib/MLAnim.h"
 #include "MenuLib/MLBaseControl.h"
+#include "MenuLib/MLDS.h"
 #include "MenuLib/MLStyle.h"
 #include "Platform/GXHost.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFFont/QFFont.h"
 #include "Support/FuzzFonts.h"
 #include "Support/FuzzInput.h"
+#include "Support/QuietAsserts.h"
 #include "XQMem/XQMem.h"
 
 namespace {
+
+QFDEBUG_QUIET_ASSERTS();
 
 constexpr int32_t MAX_CONTROLS = 64;
 constexpr int32_t MAX_DEPTH = 8;
 constexpr int32_t MAX_STYLES = 4;
 constexpr size_t MAX_TEXT = 4000;
 const char* const GROUP = "//fuzzlayout";
+// The longest string a variable is given (longer than a text area holds).
+constexpr size_t MAX_STRING = 40000;
+constexpr int32_t MAX_KEYS = 8;
+
+typedef tQFVars::tVar tVar;
+
+// The bound variables: one of every kind the data types read.
+enum tVarIndex : int32_t { VAR_INT, VAR_FLOAT, VAR_STRING, VAR_CONST, VAR_INTS, VAR_STRINGS, NUM_VARS };
+const char* const VAR_NAMES[NUM_VARS] = {"I", "F", "S", "C", "A", "B"};
+constexpr int32_t ARRAY_SIZE = 4;
+
+class tFuzzDS : public tMLDS {
+ public:
+  tFuzzDS() : tMLDS("//fuzzlayoutds", true) {
+    const tQFVars::tVarCreationItemVariableSize Vars[] = {
+        {tVar::TYPE_INTEGER, VAR_NAMES[VAR_INT], QFAsset_FourCC("I___"), 0, 0},
+        {tVar::TYPE_FLOAT, VAR_NAMES[VAR_FLOAT], QFAsset_FourCC("F___"), 0, 0},
+        {tVar::TYPE_STRING, VAR_NAMES[VAR_STRING], QFAsset_FourCC("S___"), 0, 0},
+        {tVar::TYPE_CONSTPSTRING, VAR_NAMES[VAR_CONST], QFAsset_FourCC("C___"), 0, 0},
+        {tVar::TYPE_INTEGERARRAY, VAR_NAMES[VAR_INTS], QFAsset_FourCC("A___"), 0, ARRAY_SIZE},
+        {tVar::TYPE_CONSTPSTRINGARRAY, VAR_NAMES[VAR_STRINGS], QFAsset_FourCC("B___"), 0, ARRAY_SIZE},
+        {tVar::TYPE_INVALID, nullptr, 0, 0, 0},
+    };
+    CreateVarsFromList(Vars);
+  }
+};
 
 void Check(bool bCondition, const char* pWhat) {
   if (!bCondition) {
@@ -58,6 +96,8 @@ const char* const TEXTS[] = {
 
 struct tFixture {
   FuzzFonts m_Fonts;
+  tFuzzDS* m_pDS = nullptr;
+  tVar* m_pVars[NUM_VARS] = {};
   tFixture() {
     tMLStyle::SetNumFonts(1, 1);
     tMLStyle::LoadFont(0, 0, "fuzzfont", 1.0f, 1.0f, 0.0f);
@@ -69,8 +109,95 @@ struct tFixture {
     }
     tQFAssetPool::CreateGroup(GROUP, true);
     tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    // Kept for the run, as a game's data sources are.
+    m_pDS = new (XQMEM_NORMAL, __LINE__, __FILE__) tFuzzDS;
+    Check(m_pDS != nullptr, "no data source");
+    m_pDS->IncRef();
+    for (int32_t i = 0; i < NUM_VARS; ++i) {
+      m_pVars[i] = m_pDS->tQFVars::FindVar(VAR_NAMES[i]);
+      Check(m_pVars[i] != nullptr, "no variable");
+    }
   }
 };
+
+// The strings the constant-string variables point at during one input.
+std::vector<std::string> s_ConstStrings;
+
+// A string of the input: a short one of its own bytes, or a long one (up to
+// 40,000 bytes) repeating a piece of it.
+std::string ReadString(FuzzInput& In) {
+  const uint8_t Length = In.U8();
+  std::string Text;
+  if (Length != 255) {
+    for (uint8_t i = 0; i < Length && In.More(); ++i) Text.push_back(static_cast<char>(In.U8()));
+    return Text;
+  }
+  const size_t Long = In.U16() % (MAX_STRING + 1);
+  std::string Piece;
+  for (int32_t i = 0; i < 16 && In.More(); ++i) Piece.push_back(static_cast<char>(In.U8()));
+  if (Piece.empty()) Piece = "x";
+  while (Text.size() < Long) Text += Piece;
+  Text.resize(Long);
+  return Text;
+}
+
+// A constant string: null, one of the two invalid addresses, or a string of
+// the input kept until the next input.
+const char* ReadConstString(FuzzInput& In) {
+  switch (In.U8() % 4) {
+    case 0: return nullptr;
+    case 1: return reinterpret_cast<const char*>(static_cast<uintptr_t>(0xFFFFFFFFu));
+    case 2: return reinterpret_cast<const char*>(static_cast<uintptr_t>(0xA110CCEDu));
+    default: s_ConstStrings.push_back(ReadString(In)); return s_ConstStrings.back().c_str();
+  }
+}
+
+// New values of every variable.
+void SetValues(FuzzInput& In, tFixture& rFixture) {
+  tFuzzDS* pDS = rFixture.m_pDS;
+  tQFVars::tValue* pValues = pDS->GetValues();
+  s_ConstStrings.reserve(s_ConstStrings.size() + 1 + ARRAY_SIZE);
+  rFixture.m_pVars[VAR_INT]->SetInteger(pValues, static_cast<int32_t>(In.U32()));
+  rFixture.m_pVars[VAR_FLOAT]->SetFloat(pValues, In.F());
+  const std::string Text = ReadString(In);
+  rFixture.m_pVars[VAR_STRING]->SetString(pValues, Text.c_str());
+  rFixture.m_pVars[VAR_CONST]->SetString(pValues, ReadConstString(In));
+  for (int32_t i = 0; i < ARRAY_SIZE; ++i) {
+    rFixture.m_pVars[VAR_INTS]->SetInteger(pValues, static_cast<int32_t>(In.U32()), i);
+    rFixture.m_pVars[VAR_STRINGS]->SetString(pValues, ReadConstString(In), i);
+  }
+}
+
+// A key-frame animation of the input (null for none): keys in the input's
+// order, whatever their times, with coordinates of any float value.
+tMLAnim* MakeAnim(FuzzInput& In, std::vector<tMLAnim*>& rAnims) {
+  const uint8_t Keys = In.U8();
+  if (Keys == 0) return nullptr;
+  tMLAnim* pAnim = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLAnim("fuzzanim", false);
+  Check(pAnim != nullptr, "no animation");
+  pAnim->IncRef();
+  rAnims.push_back(pAnim);
+  pAnim->SetLoop(In.U8());
+  const uint8_t Parts = In.U8();
+  for (int32_t Part = 0; Part < tMLAnim::ANIMPART_NumParts; ++Part)
+    pAnim->SetPart(static_cast<tMLAnim::tPart>(Part), (Parts & (1 << Part)) != 0);
+  pAnim->SetAllwaysPlay((Parts & 0x10) != 0);
+  for (int32_t k = 0; k < (Keys - 1) % (MAX_KEYS + 1); ++k) {
+    auto* pKey = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLAnimKey;
+    Check(pKey != nullptr, "no key");
+    pKey->m_Time = In.U8();
+    pKey->m_Pixels = In.U16();
+    const bool bRaw = (In.U8() & 1) != 0;
+    for (float& rCoord : pKey->m_Transition.m_Values.m_Coords)
+      rCoord = bRaw ? In.F() : static_cast<float>(static_cast<int16_t>(In.U16())) / 64.0f;
+    for (uint8_t& rByte : pKey->m_Transition.m_Values.m_ColourComponents) rByte = In.U8();
+    const uint8_t Clip = In.U8();
+    pKey->m_Transition.m_ClipChildren = (Clip & 1) != 0;
+    pKey->m_Transition.m_ClipControl = (Clip & 2) != 0;
+    pAnim->InsertKeyAtEnd(pKey);
+  }
+  return pAnim;
+}
 
 // The control's text buffer: Area bytes holding Text (cut to the area; with
 // bTerminate a zero ends it inside the area).
@@ -96,7 +223,7 @@ void SetText(tMLBaseControl* pCtrl, const std::string& Text, int32_t Area, bool 
   pCtrl->m_pData = pData;
 }
 
-tMLStyle* MakeStyle(FuzzInput& In, int32_t Index) {
+tMLStyle* MakeStyle(FuzzInput& In, int32_t Index, std::vector<tMLAnim*>& rAnims) {
   char Name[32];
   std::snprintf(Name, sizeof(Name), "s%d", static_cast<int>(Index));
   const uint8_t Images = In.U8();
@@ -129,6 +256,17 @@ tMLStyle* MakeStyle(FuzzInput& In, int32_t Index) {
     p->SetFirstCharWidth(First);
   }
   if (Images & 2) p->SetGraphic("fuzzleft,4,6", tMLStyle::IMAGE_LEFT, 1 + (Images >> 4), 10);
+  // Transitions and animations.
+  const uint8_t Anims = In.U8();
+  p->SetFadeWaitForContents((Anims & 1) != 0);
+  p->SetResetNonVisibleTransitions((Anims & 2) != 0);
+  p->SetTransitionSpeed(In.U8());
+  p->SetTransitionDelay(In.U8());
+  p->SetHighlightAnimSpeed(In.U8());
+  p->SetCheckedAnimSpeed(In.U8());
+  if (Anims & 4) p->SetHighlightAnim(MakeAnim(In, rAnims));
+  if (Anims & 8) p->SetCheckedAnim(MakeAnim(In, rAnims));
+  if (Anims & 16) p->SetAnim(MakeAnim(In, rAnims));
   return p;
 }
 
@@ -139,9 +277,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   FuzzInput In{pData, Size};
   tQFAssetPool::SetGroup(GROUP);
 
+  s_ConstStrings.clear();
+  std::vector<tMLAnim*> Anims;
   std::vector<tMLStyle*> Styles;
   const int32_t NumStyles = 1 + In.U8() % MAX_STYLES;
-  for (int32_t i = 0; i < NumStyles; ++i) Styles.push_back(MakeStyle(In, i));
+  for (int32_t i = 0; i < NumStyles; ++i) Styles.push_back(MakeStyle(In, i, Anims));
 
   std::vector<tMLBaseControl*> Ctrls;
   std::vector<int32_t> Depth;
@@ -201,7 +341,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
       if (TextKind & 0x80) Area = 1 + In.U8();
       SetText(p, Text, Area, (TextKind & 0x40) == 0);
     }
+
+    // A data type of any index bound to a variable of any kind, read at
+    // any select parameter, refreshed once or every frame.
+    const uint8_t Bind = In.U8();
+    if (Bind & 1) {
+      tVar* pVar = s_Fixture.m_pVars[(Bind >> 1) % NUM_VARS];
+      const int32_t Type = In.U8() % tMLBaseControl::tDataType::m_NumDataTypes;
+      p->SetSelectFnParam(static_cast<int8_t>(In.U8()));
+      s_Fixture.m_pDS->IncRef();
+      p->SetVariable(pVar, s_Fixture.m_pDS);
+      p->SetDataType(Type);
+      p->SetUpdateTextPerFrame((Bind & 0x80) != 0);
+    }
   }
+  SetValues(In, s_Fixture);
   tMLBaseControl* pRoot = Ctrls[0];
   const uint32_t Colour = In.U32();
   const int16_t OffsetX = static_cast<int16_t>(In.U16());
@@ -209,6 +363,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   const int32_t TextFormat = static_cast<int32_t>(In.U32() & 0xFFFF);
 
   pRoot->SetTextFromData(true);
+  pRoot->CalcPositions();
+  // New values: the types that changed set their texts and sizes again.
+  SetValues(In, s_Fixture);
+  pRoot->SetTextFromData(In.U8() & 1);
   pRoot->CalcPositions();
   for (tMLBaseControl* p : Ctrls) {
     p->GetMinWidth();
@@ -234,8 +392,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
     p->FindOverOrClicked(true);
     p->FindChecked(true);
   }
+  // A fade starts (1: everything from nothing; 2: the hidden controls
+  // only) and runs while the tree is drawn.
+  pRoot->InitFade(In.U8() % 3);
   for (int32_t Frame = 0; Frame < 3; ++Frame) {
-    tMLBaseControl::StartFrame(16);
+    tMLBaseControl::StartFrame(In.U8());
+    pRoot->SetTextFromData(false);
     pRoot->Draw(nullptr, 255, Colour);
     for (tMLBaseControl* p : Ctrls) {
       tMLBaseControl::m_RenderOffsetX = static_cast<int16_t>(OffsetX + Frame);
@@ -245,6 +407,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
       p->DrawBoundary(Colour);
       Check(p->GetNumLinks() <= p->m_MaxNumLinks, "more links drawn than the array holds");
     }
+    // The tree wiped in with each fade type, over any amount a wipe's
+    // clock gives (a little past the end included).
+    const float Amount = static_cast<float>(In.U8()) / 200.0f;
+    for (int32_t Type = 0; Type <= 4; ++Type) pRoot->Fade(nullptr, Amount, Type);
+    tMLBaseControl::EndFrame();
     if (HostGXRecording* pRec = HostGXGetRecording()) pRec->Clear();
   }
   tMLBaseControl::m_RenderOffsetX = 0;
@@ -257,6 +424,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   }
   for (tMLBaseControl* p : Ctrls) p->Release();
   for (tMLStyle* p : Styles) p->Release();
+  // After the styles that hold them.
+  for (tMLAnim* p : Anims) p->Release();
+  tMLBaseControl::m_FadeStartTime = 0;
+  tMLBaseControl::m_FadeEnded = false;
   tQFAssetPool::SetGroup(GROUP);
   for (int32_t i = 0; i < NumCtrls; ++i) {
     char Name[16];

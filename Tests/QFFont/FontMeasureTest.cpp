@@ -1,5 +1,6 @@
 // Measuring marked-up text, and the backup font.
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "FontFixture.h"
@@ -166,6 +167,17 @@ TEST_F(FontMeasure, BackupFontDrawsBlocksAndNarrowIs) {
   pBox = MSFont_RenderString(&Style, 400.0f, 100.0f, 50.0f, "AB\nC");
   EXPECT_FLOAT_EQ(pBox->TopLeft.X, 92.0f);
   EXPECT_FLOAT_EQ(pBox->BotRight.Y, 78.0f);
+  // No room for a character: each line takes one character and draws
+  // nothing, from the text's very first byte (a block of its own, so that
+  // a read before it is caught).
+  Style.Format = 0;
+  Rec().Clear();
+  std::unique_ptr<char[]> pText(new char[3]{'A', 'B', 0});
+  pBox = MSFont_RenderString(&Style, 0.0f, 100.0f, 50.0f, pText.get());
+  EXPECT_FLOAT_EQ(pBox->BotRight.Y - pBox->TopLeft.Y, 28.0f);
+  EXPECT_TRUE(Rec().draws.empty());
+  pBox = MSFont_RenderString(&Style, -5.0f, 100.0f, 50.0f, "\nA");
+  EXPECT_FLOAT_EQ(pBox->BotRight.Y - pBox->TopLeft.Y, 28.0f) << "the line break, then the character";
   // Without any font, plotting draws with the backup font.
   Rec().Clear();
   const tQF2DBox Box = QFFont_Plot(&Style, 400.0f, 10.0f, 10.0f, "HI", true, nullptr);

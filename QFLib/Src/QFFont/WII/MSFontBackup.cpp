@@ -144,11 +144,14 @@ const tQF2DBox* MSFont_RenderString(const qffontstyle* pStyle, float MaxWidth, f
       x += ADVANCE;
     }
     p += Count;
-    if (*p == '\n') ++p;
+    const bool bNewLine = *p == '\n';
+    if (bNewLine) ++p;
     if (static_cast<float>(x) > s_Extents.BotRight.X) s_Extents.BotRight.X = static_cast<float>(x);
     y += LINE_HEIGHT;
     if (static_cast<float>(y) > s_Extents.BotRight.Y) s_Extents.BotRight.Y = static_cast<float>(y);
-    if (Count == 0 && *p && p[-1] != '\n') ++p;  // a width of 0 or less still moves on
+    // A width of 0 or less still moves on (and, at the text's first
+    // character, has no character before it to look at).
+    if (Count == 0 && !bNewLine && *p) ++p;
   }
   return &s_Extents;
 }
