@@ -5,7 +5,7 @@
 // screenshot:
 //
 //   model_demo [--headless] [--frames N] [--screenshot FILE.png] [--expect STORED.png]
-//              [--picking] [--disc DIR]
+//              [--picking] [--check-memory] [--disc DIR]
 //
 // The disc is the sample disc beside the programs unless --disc names
 // another; the program reads "Samples/model_textures" and "Samples/models"
@@ -18,7 +18,10 @@
 // faces the camera, a ball of glass (a blended material) and the rock under
 // SetAlpha (128).  Bottom row: the instanced crowd in its five colours.
 // --picking draws the same frame in the picking mode, each model in a flat
-// colour of its own.
+// colour of its own.  --check-memory compares the memory the heaps hold
+// after the first frame with what they hold after the last: a steady frame
+// claims nothing that it keeps (the bin sort releases its own claims), and
+// the program ends with status 1 when they differ.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -69,6 +72,7 @@ struct tScene {
   tQFWorldNode_List* m_pRoot = nullptr;
   std::vector<tQFWorldNode_List*> m_Nodes;
   std::vector<tQFModel*> m_Held;
+  std::vector<tQFLight*> m_Lights;
   tQFWorldNode_LightList* m_pLights = nullptr;
 
   tQFWorldNode_List* Hang(tQFWorldProcessAPI* pObject, float X, float Y, float Z) {
@@ -120,6 +124,7 @@ struct tScene {
         std::fprintf(stderr, "model_demo: no light %s\n", pName);
         return false;
       }
+      m_Lights.push_back(pLight);
       Hang(pLight, 0.0f, 0.0f, 0.0f);
     }
     m_pLights = new (XQMEM_NORMAL, __LINE__, "model_demo") tQFWorldNode_LightList(m_pRoot);
@@ -143,6 +148,7 @@ struct tScene {
     if (m_pRoot) QFDelete(m_pRoot);
     // References first: they hold what they refer to.
     for (auto It = m_Held.rbegin(); It != m_Held.rend(); ++It) (*It)->Release();
+    for (tQFLight* p : m_Lights) p->Release();
     m_Models.Release();
     m_Textures.Release();
   }
@@ -151,12 +157,14 @@ struct tScene {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool bPicking = false;
-  tDemoRun Run("model_demo", "[--picking]");
+  bool bPicking = false, bCheckMemory = false;
+  tDemoRun Run("model_demo", "[--picking] [--check-memory]");
   Run.m_Disc = tDemoRun::BesideProgram("../disc");
   const int Exit = Run.ReadOptions(argc, argv, [&](int& i, int, char** argv) {
-    if (std::string(argv[i]) != "--picking") return false;
-    bPicking = true;
+    const std::string Option = argv[i];
+    if (Option == "--picking") bPicking = true;
+    else if (Option == "--check-memory") bCheckMemory = true;
+    else return false;
     return true;
   });
   if (Exit >= 0) return Exit;
@@ -177,11 +185,19 @@ int main(int argc, char** argv) {
   {
     tScene Scene;
     if (Scene.Build(bPicking)) {
+      int32_t AfterFirst = 0, AfterLast = 0, Frames = 0;
       for (int32_t Frame = 0; Run.Continues(Frame); ++Frame) {
         Scene.Draw(&Run.m_Camera);
         QFScreen_Ready();
+        AfterLast = tXQMem::UsedMem(XQMEM_NORMAL, true);
+        if (Frame == 0) AfterFirst = AfterLast;
+        Frames = Frame + 1;
       }
       Status = Run.Finish();
+      if (bCheckMemory) {
+        std::printf("model_demo: %d bytes held after the first frame, %d after frame %d\n", AfterFirst, AfterLast, Frames);
+        if (AfterLast != AfterFirst) Status = 1;
+      }
     }
   }
   tQFBinSort::Release();
