@@ -646,6 +646,11 @@ void ReplayDisplayList(const uint8_t* list, uint32_t nbytes) {
     if (op == GD_CMD_VTX_DESC && r.Has(1)) {
       uint32_t n = r.U8();
       if (!r.Has(2 * n)) break;
+      // The command is the whole descriptor, as the console's descriptor
+      // registers are written whole: an attribute it does not list is not
+      // in the vertex.  Kept from an earlier draw, it would make each record
+      // the wrong size and index that draw's array, which may be gone.
+      GXClearVtxDesc();
       for (uint32_t i = 0; i < n; ++i) {
         uint8_t attr = r.U8(), type = r.U8();
         GXSetVtxDesc(static_cast<GXAttr>(attr), static_cast<GXAttrType>(type));

@@ -184,6 +184,33 @@ TEST_F(GDReplay, BadBytesStopTheReplayWithoutReadingPastTheList) {
   EXPECT_TRUE(gx.Recording().draws.empty());
 }
 
+TEST_F(GDReplay, ADescriptorCommandReplacesTheWholeDescriptor) {
+  // Another mesh's format list described a colour (and left its array set);
+  // this one describes positions only.  Its vertices hold only a position
+  // index: a colour descriptor kept from before would read each record at the
+  // wrong size and index the other mesh's array.
+  Replay(Strip({0, 1, 2}));
+  ListBuffer own;
+  const GXVtxDescList desc[] = {{GX_VA_POS, GX_INDEX16}, {GX_VA_NULL, GX_NONE}};
+  GDSetVtxDescv(desc);
+  GDSetArray(GX_VA_POS, positions, 12, 4);
+  GDBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+  for (uint16_t i : {3, 2, 1}) GDPosition1x16(i);
+  GDPadCurr32();
+  const std::vector<uint8_t> list(own.bytes, own.bytes + own.Used());
+  ReportCapture reports;
+  gx.Recording().Clear();
+  GXCallDisplayList(list.data(), static_cast<uint32_t>(list.size()));
+  GXAttrType colour = GX_INDEX16;
+  GXGetVtxDesc(GX_VA_CLR0, &colour);
+  EXPECT_EQ(colour, GX_NONE);
+  ASSERT_EQ(gx.Recording().draws.size(), 1u);
+  ASSERT_EQ(gx.Recording().draws[0].vertices.size(), 3u);
+  EXPECT_EQ(gx.Recording().draws[0].vertices[0].pos[2], 5.0f);
+  EXPECT_EQ(gx.Recording().draws[0].vertices[2].pos[0], 10.0f);
+  EXPECT_TRUE(reports.Messages().empty());
+}
+
 TEST(GDReplayMerging, TheRecordingKeepsEachPrimitive) {
   ScopedGX gx;
   float pos[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};

@@ -435,6 +435,33 @@ TEST_F(MeshPlot, AFrameDrawsTheMeshWithItsViewMatrix) {
   EXPECT_EQ(Rec().Count("GXCallDisplayList"), 2u);  // the format list, then one pass
 }
 
+TEST_F(MeshPlot, AMeshDrawsOnlyTheAttributesOfItsOwnFormatList) {
+  // A coloured model is drawn and goes; a model of positions alone is drawn
+  // after it.  Its records hold one index each: the colour the first one
+  // described (with its array, now released) takes no part in them.
+  ASSERT_TRUE(LoadModel("rgb", DataChunkWith(1, 0, 3, {1, 3}, 16, Floats({0, 0, 0}) + "  u32 0xFF0000FF\n" + Floats({1, 0, 0}) + "  u32 0xFF0000FF\n" + Floats({0, 0, 1}) + "  u32 0xFF0000FF\n"),
+                        MeshOver(2, 3, Triangles(2, 3))));
+  Place(Model("rgb"), 0, 200, 0);
+  Frame(Model("rgb"));
+  ASSERT_EQ(Rec().draws.size(), 1u);
+  m_Blocks.back()->Release();
+  m_Blocks.clear();
+  ASSERT_EQ(Model("rgb"), nullptr);
+  ASSERT_TRUE(LoadModel("plain", DataChunkWith(1, 0, 3, {1}, 12, Records({{0, 0, 0}, {2, 0, 0}, {0, 0, 2}})),
+                        MeshOver(1, 3, Triangles(1, 3))));
+  tWIIModel* p = Model("plain");
+  Place(p, 0, 200, 0);
+  ReportCapture Reports;
+  Rec().Clear();
+  Frame(p);
+  ASSERT_EQ(Rec().draws.size(), 1u);
+  const HostGXRecordedDraw& d = Rec().draws[0];
+  ASSERT_EQ(d.vertices.size(), 3u);
+  EXPECT_NEAR(d.vertices[1].pos[0], 2.0f, 1.0f / 8192);
+  EXPECT_NEAR(d.vertices[2].pos[2], 2.0f, 1.0f / 8192);
+  EXPECT_EQ(Reports.Count(), 0u);
+}
+
 TEST_F(MeshPlot, FramesAfterTheFirstClaimNothing) {
   // A plain model and a delta-morphed one whose sliders and alpha change
   // every frame: after the first frame (which may set things up), sixty more

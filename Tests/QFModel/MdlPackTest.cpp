@@ -409,7 +409,8 @@ TEST_F(ModelSampleDisc, ModelsPackageLoadsWithoutAReport) {
   ASSERT_FALSE(Text.empty()) << "the build writes the sample disc";
   ASSERT_TRUE(LoadBytes(std::vector<uint8_t>(Text.begin(), Text.end())));
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
-  for (const char* pName : {"Samples/box", "Samples/ball", "Samples/arm", "Samples/crowd", "Samples/rock"}) {
+  for (const char* pName : {"Samples/box", "Samples/ball", "Samples/arm", "Samples/crowd", "Samples/rock",
+                            "Samples/sign", "Samples/big", "Samples/tint", "Samples/glass"}) {
     SCOPED_TRACE(pName);
     tWIIModel* p = Model(pName);
     ASSERT_NE(p, nullptr);
@@ -439,6 +440,24 @@ TEST_F(ModelSampleDisc, ModelsPackageLoadsWithoutAReport) {
   tWIIModel* pRock = Model("Samples/rock");
   EXPECT_TRUE(pRock->GetModelFlags() & tQFModel::COLLISION);
   EXPECT_NE(pRock->FindChunk(1, tQFModel::tRTree::TypeID, false), nullptr);
+  // The console's streams: the box keeps 16-bit positions, the square beyond
+  // 16,384 floats; the tinted square has a colour and two UV sets and no
+  // normals (unlit).
+  auto Data = [&](const char* pName) {
+    return static_cast<tWIIModel::tData*>(Model(pName)->FindChunk(1, tQFModel::tData::TypeID, false));
+  };
+  ASSERT_NE(Data("Samples/box"), nullptr);
+  EXPECT_EQ(Data("Samples/box")->GetStreamFormat(0), GX_S16);
+  EXPECT_EQ(Data("Samples/big")->GetStreamFormat(0), GX_F32);
+  auto* pTint = static_cast<tWIIModel::tMesh*>(Model("Samples/tint")->FindChunk(1, tQFModel::tMesh::TypeID, false));
+  ASSERT_NE(pTint, nullptr);
+  using tSlots = tWIIModel::tMesh;
+  EXPECT_EQ(pTint->GetVertexFlags(), (1u << tSlots::SLOT_POS) | (1u << tSlots::SLOT_CLR0) |
+                                         (1u << tSlots::SLOT_TEX0) | (1u << (tSlots::SLOT_TEX0 + 1)));
+  EXPECT_FALSE(Model("Samples/tint")->FlagIsSet(tWIIModel::LIGHTING));
+  EXPECT_TRUE(Model("Samples/sign")->GetModelFlags() & tQFModel::BILLBOARD);
+  EXPECT_TRUE(Model("Samples/glass")->GetMaterial(0, 0)->IsTransparent());
+  EXPECT_FALSE(Model("Samples/box")->GetMaterial(0, 0)->IsTransparent());
 }
 
 }  // namespace

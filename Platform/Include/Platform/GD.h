@@ -6,7 +6,9 @@
 // order (indices big-endian).  0x00 is a one-byte no-op.  Vertex descriptors,
 // attribute formats and arrays are our own commands (never 0x00 or
 // 0x80-0xBF), with host-width pointers:
-//   0x08 descriptors:  count (u8), then count × (attribute u8, type u8)
+//   0x08 descriptors:  count (u8), then count × (attribute u8, type u8);
+//                      the whole descriptor (attributes not listed are
+//                      GX_NONE when it is replayed)
 //   0x09 formats:      vertex format (u8), count (u8), then count ×
 //                      (attribute u8, component count u8, type u8, frac u8)
 //   0x0A array:        attribute (u8), base (u64), stride (u32), count (u32)
