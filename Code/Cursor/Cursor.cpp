@@ -35,6 +35,8 @@
 #include "Slideshow/Slideshow.h"
 #include "Util/Units.h"
 
+static_assert(tCursor::CLAIM_FLAGS == static_cast<int32_t>(0x80000400u), "cursors are claimed normal, 16-byte aligned");
+
 constinit tCursor* tCursor::s_pMainCursor = nullptr;
 constinit bool tCursor::s_bEnableMultiUser = false;
 #if ORBIAN_RELEASE_BUILD
