@@ -48,6 +48,8 @@ class tSoundManager {
   // it cannot be claimed, the existing one when called again.
   static tSoundManager* Create();
   static tSoundManager* Get();
+  // The manager once Create has made it, else null (no report).
+  static tSoundManager* GetIfCreated() { return m_pSM; }
 
   // The start state: gates open, no swoosh, random highlights on.
   void Initialise();

@@ -25,6 +25,9 @@ class tMain {
   static tQFSysLocality GetLocality();
   // The display runs at 16:9 (pictures take their wide-screen crops).
   static bool RunningInWideScreen();
+  // The development editing mode is on (the cursors then treat button 2 as
+  // the pointer's and hold their tilt).
+  static bool GetEditing();
 };
 
 // The game's hooks into the engine's start-up, handed to QFSys_Main by the

@@ -1,7 +1,8 @@
 // Placeholder of the game shell's language and text tables until the shell
 // exists: content files carry the current language's abbreviation, no text
 // table is loaded (every lookup shows its id), the language and locality are
-// the system's, and the display is wide when the console is set to 16:9.
+// the system's, the display is wide when the console is set to 16:9, and
+// the editing mode is off.
 #include "Main/Main.h"
 #include "QFScreen/MSScreen.h"
 #include "QFText/QFText.h"
@@ -17,3 +18,5 @@ tQFSysLanguage tMain::GetLanguage() { return QFSys_GetLanguage(); }
 tQFSysLocality tMain::GetLocality() { return QFSys_GetLocality(); }
 
 bool tMain::RunningInWideScreen() { return MSScreen_IsWideScreen(); }
+
+bool tMain::GetEditing() { return false; }

@@ -25,6 +25,10 @@ struct tPlayerStats {
 
 class tQuizEngine {
  public:
+  // The quiz engine, created on first use.
+  static tQuizEngine* Instance();
+  // The quiz engine plays a movie (the cursors hide).
+  bool IsEnginePlayingMovie();
   // The multi-team quiz (false in a quest episode).
   bool isQuizMode();
   bool isQuizRunning();

@@ -5,8 +5,14 @@
 
 #include <cstdint>
 
+class tMLScreen;
+
 class tScreenGameOptions {
  public:
+  // The pause menu (the options screen opened over a game) is open.
+  static bool IsPauseMenuOpen();
+  // The options screen (null while it does not exist).
+  static tMLScreen* GetScreen();
   // The value of option step Step (0 to 9) on the ten-value curve pCurve of
   // section pSection of "Options.ini".
   static float RemapOptionValue(const char* pSection, const char* pCurve, int32_t Step);

@@ -14,6 +14,7 @@
 #include "Audio/QuizSound.h"
 #include "Audio/SoundEntity.h"
 #include "Audio/SoundManager.h"
+#include "Cursor/Cursor.h"
 #include "DB/DBPackage.h"
 #include "FE/FERenderImage.h"
 #include "Jigsaw/JigsawLogic.h"
@@ -168,6 +169,14 @@ void CallEveryModule() {
   tUtil::ConvertTo2D(vScreen, pvector_zero, nullptr);
   tMessageDispatcher::Instance();
   tAnimControl::Init();
+  if (tCursor* pCursor = tCursor::Claim()) {
+    pCursor->SetUser(0);
+    tCursor::InitMenuLibEvents();
+    pCursor->InitCursorModel();
+    pCursor->Poll();
+    pCursor->RenderCursor2D();
+    QFDelete(pCursor);
+  }
 }
 
 }  // namespace

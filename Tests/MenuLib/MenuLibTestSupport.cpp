@@ -8,6 +8,7 @@
 #include "QF3D/TEV.h"
 #include "QF3D/WIILightManager.h"
 #include "QFAsset/QFAssetPool.h"
+#include "Support/MenuScreens.h"
 #include "Support/TestSettings.h"
 #include "Support/Fakes/FakeGraphicsNeighbours.h"
 #include "Support/Fakes/FakeMenuNeighbours.h"
@@ -140,14 +141,7 @@ void MenuLibFixture::SetUp() {
 }
 
 void MenuLibFixture::CloseScreens() {
-  // Close what the history opened, then drop its entries.
-  while (tMLHistory* pRoot = tMLHistory::GetRootHistory()) {
-    for (tMLHistory* p = pRoot; p; p = p->m_pChild)
-      if (p->m_pScreen) m_pLib->RemoveScreen(p->m_pScreen, nullptr);
-    delete pRoot;
-  }
-  while (tMLHistory::m_spFirstEntry) delete tMLHistory::m_spFirstEntry;
-  while (m_pLib->GetNumScreens() > 0) m_pLib->RemoveScreen(0, nullptr);
+  MenuScreens_CloseAll(m_pLib);
 }
 
 void MenuLibFixture::TearDown() {

@@ -7,3 +7,8 @@
 class tQFAssetGroup;
 
 void MenuScreens_ReleaseAll(tQFAssetGroup* pGroup);
+
+class tMenuLib;
+// Closing what the screen history opened, dropping its entries, then closing
+// every screen still open in the library.
+void MenuScreens_CloseAll(tMenuLib* pLib);

@@ -7,6 +7,7 @@
 class tMLAnimControlBase;
 class tMLBaseControl;
 class tMLXML;
+class tQFWorldNode_Base;
 
 class tMLControl3 {
  public:
@@ -25,4 +26,8 @@ class tMLControl3 {
   // controllers (null: the controls animate nothing).
   static void SetAnimControllerFactory(tAnimCtrlFactory pFn);
   static tAnimCtrlFactory s_pAnimCtrlFactory;
+
+  // The world node that places a 3D control in the menu world (its position
+  // is the control's); null for any other control.
+  static tQFWorldNode_Base* GetWorldNode(tMLBaseControl* pCtrl);
 };

@@ -94,6 +94,14 @@ tQFSysLocality tMain::GetLocality() { return static_cast<tQFSysLocality>(s_Local
 const char* tMain::GetLanguagePrefix() { return Prefix().c_str(); }
 bool tMain::RunningInWideScreen() { return MSScreen_IsWideScreen(); }
 
+namespace {
+bool s_bEditing = false;
+}  // namespace
+
+bool tMain::GetEditing() { return s_bEditing; }
+
+void FakeMain_SetEditing(bool bEditing) { s_bEditing = bEditing; }
+
 void FakeUnits_SetName(const char* pKey, const char* pName) { MainTable().Set(pKey, pName); }
 void FakeUnits_ClearNames() { MainTable().Clear(); }
 tQFText* tMain::GetMainText() { return MainTable().Get(); }

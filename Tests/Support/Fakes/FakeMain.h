@@ -1,7 +1,8 @@
 // Fake of the game shell's language and text tables (links in place of
 // Code/Main/MainPlaceholder.cpp): the language prefix of content files, the
 // main text table (unit names), the console-message text table, and the
-// game's language and locality, and the wide-screen state (the console's setting).
+// game's language and locality, the wide-screen state (the console's setting)
+// and the editing mode.
 //
 //   FakeMain_SetLanguagePrefix("enGB");
 //   FakeUnits_SetName("Metric1", "km");
@@ -16,6 +17,8 @@ void FakeMain_SetLanguagePrefix(const char* pPrefix);
 // The game's language and locality (tMain::GetLanguage, GetLocality);
 // English in Great Britain until set.
 void FakeMain_SetLanguage(tQFSysLanguage Language, tQFSysLocality Locality);
+// The editing mode (tMain::GetEditing); off until set.
+void FakeMain_SetEditing(bool bEditing);
 // The unit names of the main text table (tMain::GetMainText), a text table
 // written from the names set: as in any table, an unknown key reads as
 // itself.

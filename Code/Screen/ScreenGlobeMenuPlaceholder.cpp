@@ -1,0 +1,4 @@
+// Placeholder of the globe menu until it is built: never open.
+#include "Screen/ScreenGlobeMenu.h"
+
+bool tScreenGlobeMenu::IsGlobeMenuOpen() { return false; }

@@ -1,0 +1,223 @@
+// The 2D pointers on the recording back end: when each cursor is drawn, and
+// how.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CursorTestSupport.h"
+#include "Platform/GXHost.h"
+#include "QF2D/QF2D.h"
+#include "QF3D/TEV.h"
+#include "QF3D/WIILightManager.h"
+#include "QFAsset/QFAssetPool.h"
+#include "Support/Fakes/FakeCursorNeighbours.h"
+#include "Support/Fakes/FakeQuizNeighbours.h"
+#include "Support/GXTestSupport.h"
+#include "Support/TestBitmaps.h"
+#include "Support/TestScreen.h"
+#include "Support/TestSettings.h"
+
+namespace {
+
+class CursorDraw : public CursorFixture {
+ protected:
+  CursorDraw() : m_GX(HostGXBackendKind::Recording, &GXEurgb60Hz480IntDf), m_Screen(GXEurgb60Hz480IntDf) {}
+  void SetUp() override {
+    CursorFixture::SetUp();
+    TestSettings_SetWideScreen(false);
+    tTEV::SetDirty();
+    tWIILightManager::Get()->Reset();
+    QF2D_Initialise();
+    QF2D_Set3D(nullptr);
+    // The sprites of every team, and the user numbers, in "//gui/cursor".
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    tQFAssetPool::CreateGroup("gui", true);
+    tQFAssetPool::CreateGroup("cursor", true);
+    m_pGroup = tQFAssetPool::GetCurrentGroup();
+    for (const char* pName : {"cursor", "cursor_grab", "cursor_red", "cursor_red_grab", "cursor_id1", "cursor_id2",
+                              "cursor_id3", "cursor_id4"}) {
+      tWIIBitmap* pBitmap = TestBitmap_New(pName, m_pGroup);
+      ASSERT_NE(pBitmap, nullptr) << pName;
+      // A sprite 24 × 32 with texels of its own.
+      std::vector<uint8_t> Rgba(24 * 32 * 4, static_cast<uint8_t>(0x40 + m_Sprites.size() * 8));
+      ASSERT_TRUE(TestBitmap_SetTexture(pBitmap, GX_TF_RGBA8, Rgba.data(), 24, 32));
+      m_Sprites[pName] = pBitmap;
+    }
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    tCursor::SetMultiUserInput(true);
+    for (int32_t i = 0; i < 4; ++i) {
+      Remote(i).m_bConnected = true;
+      Remote(i).m_bPointerOn = true;
+      Remote(i).m_PointerX = -0.6f + 0.4f * static_cast<float>(i);
+      Remote(i).m_PointerY = -0.3f + 0.2f * static_cast<float>(i);
+    }
+    Frame();
+    for (tCursor* p : m_apCursors) p->InitCursorModel();
+    m_GX.Recording().Clear();
+  }
+  void TearDown() override {
+    for (tCursor* p : m_apCursors)
+      for (tQFBitmap*& rpBitmap : p->m_pCursorBitmap)
+        if (rpBitmap) {
+          rpBitmap->DecRef();
+          rpBitmap = nullptr;
+        }
+    TestBitmap_ReleaseAll();
+    CursorFixture::TearDown();
+  }
+  // The draws that bound that sprite's texels.
+  std::vector<const HostGXRecordedDraw*> DrawsOf(tWIIBitmap* pSprite) {
+    std::vector<const HostGXRecordedDraw*> Found;
+    for (const HostGXRecordedDraw& d : m_GX.Recording().draws)
+      for (const HostGXRecordedTexture& t : d.textures)
+        if (t.image == pSprite->GetImageData()) Found.push_back(&d);
+    return Found;
+  }
+  // Whether the cursor draws anything now.
+  bool Draws(int32_t User) {
+    m_GX.Recording().Clear();
+    m_Asserts.Clear();
+    Cursor(User)->RenderCursor2D();
+    return !m_GX.Recording().draws.empty();
+  }
+
+  ScopedGX m_GX;
+  ScopedTestScreen m_Screen;
+  tQFAssetGroup* m_pGroup = nullptr;
+  std::map<std::string, tWIIBitmap*> m_Sprites;
+};
+
+TEST_F(CursorDraw, TheSpriteBoxIsCentredOnThePointerWithTheNumberOnTop) {
+  tCursor* pCursor = Cursor(2);
+  Cursor(0)->SetRenderAllCursors(true);
+  pCursor->SetCursorType(tCursor::tCursorType_Pointer);
+  ASSERT_TRUE(Draws(2));
+  const std::vector<const HostGXRecordedDraw*> Sprite = DrawsOf(m_Sprites["cursor"]);
+  const std::vector<const HostGXRecordedDraw*> Number = DrawsOf(m_Sprites["cursor_id3"]);
+  ASSERT_EQ(Sprite.size(), 1u);
+  ASSERT_EQ(Number.size(), 1u);
+  EXPECT_LT(Sprite[0], Number[0]) << "the number is drawn after the sprite";
+  pvector2d vPos;
+  pCursor->GetCursorPosition(vPos);
+  for (const HostGXRecordedDraw* pDraw : {Sprite[0], Number[0]}) {
+    float MinX = 1e9f, MaxX = -1e9f, MinY = 1e9f, MaxY = -1e9f;
+    for (const HostGXRecordedVertex& v : pDraw->vertices) {
+      MinX = std::min(MinX, v.pos[0]);
+      MaxX = std::max(MaxX, v.pos[0]);
+      MinY = std::min(MinY, v.pos[1]);
+      MaxY = std::max(MaxY, v.pos[1]);
+      EXPECT_EQ(v.color[0][0] & v.color[0][1] & v.color[0][2] & v.color[0][3], 0xFF) << "white";
+    }
+    EXPECT_NEAR(MaxX - MinX, 24.0f, 0.5f);
+    EXPECT_NEAR(MaxY - MinY, 32.0f, 0.5f);
+    EXPECT_NEAR((MinX + MaxX) * 0.5f, vPos.X, 0.5f);
+    EXPECT_NEAR((MinY + MaxY) * 0.5f, vPos.Y, 0.5f);
+  }
+  // The grab hand of a team.
+  pCursor->SetTeam(1);
+  pCursor->SetCursorType(tCursor::tCursorType_HandOpen);
+  ASSERT_TRUE(Draws(2));
+  EXPECT_EQ(DrawsOf(m_Sprites["cursor_red_grab"]).size(), 1u);
+}
+
+TEST_F(CursorDraw, WhenTheCursorsAreDrawn) {
+  for (tCursor* p : m_apCursors) p->SetCursorType(tCursor::tCursorType_Pointer);
+  tCursor* pMain = Cursor(0);
+  tCursor* pExtra = Cursor(1);
+  struct tRow {
+    const char* m_pCase;
+    std::function<void()> m_Set;
+    bool m_bMain, m_bExtra;
+  };
+  const tRow Rows[] = {
+      {"every cursor shown to all", [&] { pMain->SetRenderAllCursors(true); }, true, true},
+      {"extras only with all rendered or a hardware main pointer",
+       [&] {
+         pMain->SetRenderAllCursors(false);
+         pMain->m_bIsAHardwareCursor = false;
+       },
+       true, false},
+      {"a hardware main pointer shows the extras", [&] { pMain->m_bIsAHardwareCursor = true; }, true, true},
+      {"an inactive extra hidden", [&] {
+         pMain->SetHideInactiveCursors(true);
+         pExtra->ResetCursorActivity();
+       },
+       true, false},
+      {"an active extra shown", [&] { pExtra->KeepCursorActive(); }, true, true},
+      {"a non-screen move hides the extras", [&] { pMain->m_bNonScreenCameraMove = true; }, true, false},
+      {"but not during a quiz", [&] { FakeQuiz_Start(0); }, true, true},
+      {"a full-screen video move hides all", [&] { pMain->m_bNonScreenCameraMoveVideoFullScreen = true; }, false, false},
+      {"after the move", [&] {
+         pMain->m_bNonScreenCameraMove = false;
+         pMain->m_bNonScreenCameraMoveVideoFullScreen = false;
+       },
+       true, true},
+      {"attract movie", [&] { FakeCursor_State().m_bAttractMode = true; }, false, false},
+      {"slideshow", [&] {
+         FakeCursor_State().m_bAttractMode = false;
+         FakeCursor_State().m_bSlideshowOn = true;
+       },
+       false, false},
+      {"quiz movie", [&] {
+         FakeCursor_State().m_bSlideshowOn = false;
+         FakeCursor_State().m_bQuizMovie = true;
+       },
+       false, false},
+      {"gallery selection", [&] {
+         FakeCursor_State().m_bQuizMovie = false;
+         FakeCursor_State().m_bGallerySelection = true;
+       },
+       false, false},
+      {"nothing hides them", [&] { FakeCursor_State().m_bGallerySelection = false; }, true, true},
+      {"no connected controller", [&] { pExtra->m_bControllerConnected = false; }, true, false},
+      {"a hardware pointer off screen", [&] {
+         pExtra->m_bControllerConnected = true;
+         pMain->m_bCursorIsOffScreen = true;
+       },
+       false, true},
+      {"the model only before the first type", [&] {
+         pMain->m_bCursorIsOffScreen = false;
+         pMain->m_CursorType = tCursor::tCursorType_GlowModel;
+       },
+       false, true},
+  };
+  for (const tRow& r : Rows) {
+    r.m_Set();
+    EXPECT_EQ(Draws(0), r.m_bMain) << r.m_pCase;
+    EXPECT_EQ(Draws(1), r.m_bExtra) << r.m_pCase;
+  }
+}
+
+TEST_F(CursorDraw, AMissingSpriteIsReportedAndDrawsNothing) {
+  tCursor* pCursor = Cursor(0);
+  pCursor->SetCursorType(tCursor::tCursorType_Number);
+  pCursor->m_pCursorBitmap[tCursor::tCursorType_Number]->DecRef();
+  pCursor->m_pCursorBitmap[tCursor::tCursorType_Number] = nullptr;
+  EXPECT_FALSE(Draws(0));
+  ExpectReport("no mouse cursor texture");
+}
+
+TEST_F(CursorDraw, NothingIsDrawnForTheDebugCursor) {
+  m_GX.Recording().Clear();
+  Cursor(0)->DrawDebugCursor(0.0f);
+  EXPECT_TRUE(m_GX.Recording().draws.empty());
+}
+
+#if ORBIAN_RELEASE_BUILD
+TEST_F(CursorDraw, AFullScreenImageOrHiddenCursorsShowOnlyWhileThePauseMenuIsOpen) {
+  Cursor(0)->SetCursorType(tCursor::tCursorType_Pointer);
+  tCursor::m_ShowCursors = false;
+  EXPECT_FALSE(Draws(0));
+  FakeCursor_State().m_bPauseMenuOpen = true;
+  EXPECT_TRUE(Draws(0));
+  tCursor::m_ShowCursors = true;
+  FakeCursor_State().m_bPauseMenuOpen = false;
+  EXPECT_TRUE(Draws(0));
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,69 @@
+// Fake of the cursors' neighbours (see FakeCursorNeighbours.h).
+#include "Support/Fakes/FakeCursorNeighbours.h"
+
+#include <map>
+
+#include "FE/FETransition.h"
+#include "Main/LightsManager.h"
+#include "MenuLib/MLControl3.h"
+#include "Quiz/QuizEngine.h"
+#include "Screen/ScreenEpisode.h"
+#include "Screen/ScreenGallery.h"
+#include "Screen/ScreenGameOptions.h"
+#include "Screen/ScreenGlobeMenu.h"
+#include "Screen/ScreenStartMenu.h"
+#include "Slideshow/Slideshow.h"
+
+namespace {
+
+std::map<tMLBaseControl*, tQFWorldNode_Base*>& Nodes() {
+  static std::map<tMLBaseControl*, tQFWorldNode_Base*> s_Nodes;
+  return s_Nodes;
+}
+
+}  // namespace
+
+FakeCursorState& FakeCursor_State() {
+  static FakeCursorState s_State;
+  return s_State;
+}
+
+void FakeCursor_Reset() {
+  FakeCursor_State() = FakeCursorState();
+  Nodes().clear();
+}
+
+void FakeCursor_SetControlNode(tMLBaseControl* pCtrl, tQFWorldNode_Base* pNode) {
+  if (pNode)
+    Nodes()[pCtrl] = pNode;
+  else
+    Nodes().erase(pCtrl);
+}
+
+bool tScreenGameOptions::IsPauseMenuOpen() { return FakeCursor_State().m_bPauseMenuOpen; }
+tMLScreen* tScreenGameOptions::GetScreen() { return FakeCursor_State().m_pOptionsScreen; }
+bool tScreenGlobeMenu::IsGlobeMenuOpen() { return FakeCursor_State().m_bGlobeMenuOpen; }
+bool tScreenStartMenu::PlayingAttractMode() { return FakeCursor_State().m_bAttractMode; }
+bool tScreenGallery::IsInSelectionMode() { return FakeCursor_State().m_bGallerySelection; }
+tMLScreen* tScreenEpisode::GetScreen() { return FakeCursor_State().m_pEpisodeScreen; }
+bool tSlideshow::IsOn() { return FakeCursor_State().m_bSlideshowOn; }
+
+tQuizEngine* tQuizEngine::Instance() {
+  static tQuizEngine s_Engine;
+  return &s_Engine;
+}
+bool tQuizEngine::IsEnginePlayingMovie() { return FakeCursor_State().m_bQuizMovie; }
+
+void tLightsManager::CreateLights(tQFWorldNode_List*) { ++FakeCursor_State().m_LightsCreated; }
+tLightsManager* GetLightsManager() {
+  static tLightsManager s_Manager;
+  return &s_Manager;
+}
+
+tFETransition g_FETransition;
+void tFETransition::Update() { ++FakeCursor_State().m_TransitionUpdates; }
+
+tQFWorldNode_Base* tMLControl3::GetWorldNode(tMLBaseControl* pCtrl) {
+  auto It = Nodes().find(pCtrl);
+  return It == Nodes().end() ? nullptr : It->second;
+}
