@@ -22,6 +22,9 @@ set(kinds
 set(archived
   "fuzz_mix_levels: orbian/Sound/MixConfig.xml"
   "fuzz_tutorial_sequences: orbian/Sound/Tutorial_Narration_Sequences.xml")
+get_filename_component(DISC ${DISC} ABSOLUTE)
+get_filename_component(SOURCE ${SOURCE} ABSOLUTE)
+get_filename_component(OUT ${OUT} ABSOLUTE)
 file(REMOVE_RECURSE ${OUT})
 function(copy_seeds root entries)
   foreach(entry IN LISTS entries)
