@@ -128,6 +128,8 @@ fuzz_one() {
   mkdir -p "$corpus"
   local extra=() dict=()
   [ -d "$seeds" ] && extra+=("$seeds")
+  # The sample disc's files of the target's kind (Data/FuzzSeeds.cmake).
+  [ -d "$ROOT/build-asan/fuzz-seeds/$(basename "$seeds")" ] && extra+=("$ROOT/build-asan/fuzz-seeds/$(basename "$seeds")")
   [ -f "$seeds.dict" ] && dict+=("-dict=$seeds.dict")
   if "$f" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 "${dict[@]}" "$corpus" "${extra[@]}" \
        >"$ROOT/build-asan/fuzz-$name.log" 2>&1; then

@@ -229,7 +229,7 @@ TEST_F(TutorialManager, LongNamesAreSkippedWhole) {
 }
 
 TEST_F(TutorialManager, TheSampleDiscHasTheMainMenuTutorial) {
-  std::ifstream File(std::string(ORBIAN_TEST_SOURCE_DIR) + "/Data/Disc/" + tTutorialManager::SEQUENCES_FILE);
+  std::ifstream File(std::string(ORBIAN_TEST_SOURCE_DIR) + "/Data/orbian/" + tTutorialManager::SEQUENCES_FILE);
   std::stringstream Text;
   Text << File.rdbuf();
   ASSERT_TRUE(LoadSequences(Text.str()));

@@ -12,6 +12,7 @@
 #include "QFSys/QFSys.h"
 #include "Support/AssertRecorder.h"
 #include "Support/FileLayerFixture.h"
+#include "Support/SampleRegistry.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -174,16 +175,7 @@ TEST_F(RegistryFile, SampleDiscHoldsEveryKeyAtItsDefault) {
   std::ifstream In(std::string(ORBIAN_TEST_SOURCE_DIR) + "/Data/Disc/QF.reg", std::ios::binary);
   const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
   ASSERT_EQ(Parse(Text), 10);
-  EXPECT_STREQ(QFSys_GetRegString("warninglevel", nullptr), "normal");
-  EXPECT_STREQ(QFSys_GetRegString("debuglog", nullptr), "none");
-  EXPECT_STREQ(QFSys_GetRegString("User", nullptr), "");
-  EXPECT_STREQ(QFSys_GetRegString("mcardassetpath", nullptr), "//");
-  EXPECT_STREQ(QFSys_GetRegString("mcardiconpath", nullptr), "");
-  EXPECT_STREQ(QFSys_GetRegString("mcardbannerpath", nullptr), "");
-  EXPECT_EQ(QFSys_GetRegInt("mcardiconspeed", 0), 2);
-  EXPECT_EQ(QFSys_GetRegInt("ambient", 0), static_cast<int32_t>(0x80808000u));
-  EXPECT_EQ(QFSys_GetRegInt("GPI", 1), 0);
-  EXPECT_EQ(QFSys_GetRegInt("soaktest", 0), -1);
+  ExpectSampleRegistryDefaults();
 }
 
 TEST(RegistryReadLine, LineFeedsDoNotTouchTheNextLine) {

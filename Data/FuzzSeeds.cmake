@@ -1,0 +1,45 @@
+# Copies the built disc's files of each kind among the seeds of the fuzz
+# target that reads that kind: cmake -DDISC=<disc> -DSOURCE=<Data> -DOUT=<seeds> -P FuzzSeeds.cmake
+# writes <seeds>/<target>/<file>, a file name per disc path ('/' as '_').
+set(kinds
+  "fuzz_registry: QF.reg"
+  "fuzz_ini: *.ini"
+  "fuzz_text_table: text/*/*.dat"
+  "fuzz_wad: *.wad"
+  "fuzz_bitmap: Startup/*.ast menu/*.ast gui/*.ast images/*/*.ast Vantrel/Def_txtr.ast fonts/*.ast Vantrel/def_font.ast"
+  "fuzz_asset_package: Samples/markers.ast"
+  "fuzz_font_file: fonts/*.fnt Vantrel/*.fnt"
+  "fuzz_shader_script: MShader/*.tev"
+  "fuzz_eid: Sound/*.EID Sound/*/*.EID"
+  "fuzz_qff: Vantrel/WII.QFF"
+  "fuzz_mcs: Sound/data/*.mcs"
+  "fuzz_vorbis: Sound/data/*.ogg"
+  "fuzz_content_package: DB/*.dat"
+  "fuzz_award_rules: awards/*.xml"
+  "fuzz_model_package: Samples/models.ast"
+  "fuzz_anim_package: menu/items.ast home/mascot/*.ast")
+# Files that live inside the archives: their sources.
+set(archived
+  "fuzz_mix_levels: orbian/Sound/MixConfig.xml"
+  "fuzz_tutorial_sequences: orbian/Sound/Tutorial_Narration_Sequences.xml")
+get_filename_component(DISC ${DISC} ABSOLUTE)
+get_filename_component(SOURCE ${SOURCE} ABSOLUTE)
+get_filename_component(OUT ${OUT} ABSOLUTE)
+file(REMOVE_RECURSE ${OUT})
+function(copy_seeds root entries)
+  foreach(entry IN LISTS entries)
+    string(REGEX MATCH "^([a-z_]+): *(.*)$" _ "${entry}")
+    set(target ${CMAKE_MATCH_1})
+    string(REPLACE " " ";" patterns "${CMAKE_MATCH_2}")
+    foreach(pattern IN LISTS patterns)
+      file(GLOB files RELATIVE ${root} ${root}/${pattern})
+      foreach(file IN LISTS files)
+        string(REPLACE "/" "_" name ${file})
+        file(MAKE_DIRECTORY ${OUT}/${target})
+        file(COPY_FILE ${root}/${file} ${OUT}/${target}/disc_${name})
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()
+copy_seeds(${DISC} "${kinds}")
+copy_seeds(${SOURCE} "${archived}")

@@ -1,0 +1,92 @@
+// samplegen: writes the sample disc's generated pictures (PNG) and tones
+// (WAV) from their descriptions, and checks the disc's paths; see SampleGen.h.
+//
+//   samplegen picture <description> <out.png>
+//   samplegen tone <description> <out.wav>
+//   samplegen check <list>
+//   samplegen embed <name> <file> <out.cpp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "SampleGen.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: samplegen picture <description> <out.png>\n"
+               "       samplegen tone <description> <out.wav>\n"
+               "       samplegen check <list>\n"
+               "       samplegen embed <name> <file> <out.cpp>\n");
+  return 2;
+}
+
+bool ReadFile(const char* pPath, std::string& rOut) {
+  std::ifstream In(pPath, std::ios::binary);
+  if (!In) return false;
+  rOut.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+  return !In.bad();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const std::string Command = argv[1];
+  if (Command == "embed") {
+    std::string Bytes;
+    if (argc != 5) return Usage();
+    if (!ReadFile(argv[3], Bytes)) {
+      std::fprintf(stderr, "samplegen: cannot read %s\n", argv[3]);
+      return 1;
+    }
+    const std::string Source = SampleGen_EmbedSource(argv[2], std::vector<uint8_t>(Bytes.begin(), Bytes.end()), argv[3]);
+    std::ofstream Out(argv[4], std::ios::binary | std::ios::trunc);
+    Out << Source;
+    if (!Out) {
+      std::fprintf(stderr, "samplegen: cannot write %s\n", argv[4]);
+      return 1;
+    }
+    return 0;
+  }
+  if ((Command == "picture" || Command == "tone") ? argc != 4 : (Command != "check" || argc != 3)) return Usage();
+  std::string Text, Error;
+  if (!ReadFile(argv[2], Text)) {
+    std::fprintf(stderr, "samplegen: cannot read %s\n", argv[2]);
+    return 1;
+  }
+  if (Command == "check") {
+    const std::string Faults = SampleGen_CheckPaths(Text);
+    if (Faults.empty()) return 0;
+    std::fprintf(stderr, "samplegen: the sample disc's paths:\n%s", Faults.c_str());
+    return 1;
+  }
+  if (Command == "picture") {
+    SampleGen_Picture Picture;
+    if (!SampleGen_ParsePicture(Text, Picture, Error)) {
+      std::fprintf(stderr, "samplegen: %s: %s\n", argv[2], Error.c_str());
+      return 1;
+    }
+    if (!SampleGen_WritePng(argv[3], Picture.m_Width, Picture.m_Height, SampleGen_DrawPicture(Picture), Error)) {
+      std::fprintf(stderr, "samplegen: %s\n", Error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  SampleGen_Tone Tone;
+  if (!SampleGen_ParseTone(Text, Tone, Error)) {
+    std::fprintf(stderr, "samplegen: %s: %s\n", argv[2], Error.c_str());
+    return 1;
+  }
+  const std::vector<uint8_t> Wav = SampleGen_WavFile(SampleGen_RenderTone(Tone), Tone.m_Channels);
+  std::ofstream Out(argv[3], std::ios::binary | std::ios::trunc);
+  Out.write(reinterpret_cast<const char*>(Wav.data()), static_cast<std::streamsize>(Wav.size()));
+  if (!Out) {
+    std::fprintf(stderr, "samplegen: cannot write %s\n", argv[3]);
+    return 1;
+  }
+  return 0;
+}
