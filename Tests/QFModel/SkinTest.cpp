@@ -3,6 +3,9 @@
 // from packages drawn on the recording back end.
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -18,6 +21,7 @@
 #include "QFMaterial/WIIMaterial.h"
 #include "QFModel/WIISkin.h"
 #include "QFModel/WIISkinBuild.h"
+#include "Support/FuzzSkinBuild.h"
 #include "Support/GXTestSupport.h"
 #include "Support/TestMaterials.h"
 #include "XQMem/XQMem.h"
@@ -474,6 +478,30 @@ TEST_F(SkinBuild, CountsPast16BitsAreRefused) {
   EXPECT_FALSE(s.m_bBuilt);
   EXPECT_TRUE(Asserted("Skinned mesh 0 of 'synth' is too large to skin (more than 65,535 inputs of a kind)"))
       << m_Asserts.Describe();
+}
+
+TEST_F(SkinBuild, TheFuzzTargetsBodyHoldsOnItsSeedsAndRandomMeshes) {
+  const std::string Folder = std::string(ORBIAN_TEST_SOURCE_DIR) + "/Tests/Fuzz/corpus/fuzz_skin_build/";
+  int32_t Built = 0, Seeds = 0;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder)) {
+    std::ifstream In(Entry.path(), std::ios::binary);
+    const std::vector<uint8_t> Bytes((std::istreambuf_iterator<char>(In)), {});
+    SCOPED_TRACE(Entry.path().filename().string());
+    EXPECT_TRUE(FuzzSkinBuild_Run(Bytes.data(), Bytes.size())) << m_Asserts.Describe();
+    ++Seeds;
+  }
+  EXPECT_GE(Seeds, 3);
+  std::mt19937 Random(540);
+  const int32_t Before = tXQMem::UsedMem(XQMEM_NORMAL, true);
+  for (int32_t i = 0; i < 300; ++i) {
+    std::vector<uint8_t> Bytes(Random() % 4000);
+    for (uint8_t& b : Bytes) b = static_cast<uint8_t>(Random());
+    // Small counts now and then, so that some meshes build.
+    if (Bytes.size() > 8 && i % 2) Bytes[0] = 0, Bytes[1] = static_cast<uint8_t>(Bytes[1] % 64), Bytes[4] = 64, Bytes[5] = 64;
+    Built += FuzzSkinBuild_Run(Bytes.data(), Bytes.size());
+  }
+  EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL, true), Before);
+  EXPECT_GT(Built, 0);
 }
 
 // --- Skinning ---------------------------------------------------------------------
