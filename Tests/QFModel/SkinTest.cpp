@@ -631,7 +631,12 @@ TEST_F(SkinVerts, AFullOneBoneListRunsIntoItsInputsSafelyAndAClonesSkinsAlike) {
   EXPECT_NE(pCopy->GetSK1List(0)->pVertices, s->GetSK1List(0)->pVertices);
   std::vector<tSKOVertex> Out(s->GetNumVertices());
   pCopy->SkinVerts(Out.data(), Flat.data(), 2);
-  EXPECT_EQ(std::memcmp(Out.data(), s.m_Out.m_pVB, Out.size() * sizeof(tSKOVertex)), 0);
+  // Every list's outputs (a block store may bring anything into the padding
+  // between lists).
+  const tSK1List* a = s->GetSK1List(0);
+  const tSK2List* b = s->GetSK2List(0);
+  EXPECT_EQ(std::memcmp(Out.data() + a->OutputBase / 20, s.m_Out.m_pVB + a->OutputBase / 20, a->NumVertices * sizeof(tSKOVertex)), 0);
+  EXPECT_EQ(std::memcmp(Out.data() + b->OutputBase / 20, s.m_Out.m_pVB + b->OutputBase / 20, b->NumVertices * sizeof(tSKOVertex)), 0);
   pCopy->Release();
   // A plot stack too short for the lists skins nothing.
   std::memset(Out.data(), 0, Out.size() * sizeof(tSKOVertex));

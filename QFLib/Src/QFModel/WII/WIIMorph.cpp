@@ -313,6 +313,7 @@ void tWIIModel::tData::Morph(const float* pSliders, uint32_t Changed, uint32_t, 
       const bool bOn = rGroup.m_bMorphing[s];
       const int32_t Kernel = Info.NumTargets <= 8 ? Info.NumTargets - 1 : -1;
       if (Kind == DATA_RGBA) {
+        if (!m_pStreamData[s]) continue;
         if (!bOn) Work.NumTargets = 0;  // back to the base colours
         Morph_n_F_D(Work, 1);
         continue;
