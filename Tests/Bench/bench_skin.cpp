@@ -19,6 +19,7 @@
 
 #include "Platform/Processor.h"
 #include "QFModel/WIISkinBuild.h"
+#include "Support/BenchTiming.h"
 #include "Support/GXTestSupport.h"
 #include "XQMem/XQMem.h"
 
@@ -30,21 +31,9 @@ constexpr int32_t POINTS = 4000;
 constexpr int32_t TARGETS = 8;
 constexpr int32_t MORPH_ROUNDS = 500;
 
-using tClock = std::chrono::steady_clock;
-double Seconds(tClock::time_point Start) { return std::chrono::duration<double>(tClock::now() - Start).count(); }
 
-uint32_t Next(uint64_t& rState) {
-  rState ^= rState << 13;
-  rState ^= rState >> 7;
-  rState ^= rState << 17;
-  return static_cast<uint32_t>(rState >> 16);
-}
 float Unit(uint64_t& rState) { return static_cast<float>(Next(rState) % 20001) / 10000.0f - 1.0f; }
 
-double Median(std::vector<double> Times) {
-  std::nth_element(Times.begin(), Times.begin() + Times.size() / 2, Times.end());
-  return Times[Times.size() / 2];
-}
 
 struct tWeights {
   int32_t m_Count;
