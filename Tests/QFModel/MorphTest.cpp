@@ -11,6 +11,7 @@
 #include "QFModel/WIISkin.h"
 #include "Support/GXTestSupport.h"
 #include "Support/TestMaterials.h"
+#include "XQMem/XQMem.h"
 
 using namespace ModelDesc;
 using tData = tWIIModel::tData;
@@ -335,4 +336,35 @@ TEST_F(Morph, ASkinnedMorphPointReachesEveryInputVertexItLandsIn) {
     EXPECT_TRUE(Same(pSkin->GetSK1List(l)->OutputBase, pSkin->GetSK1List(l)->NumVertices)) << l;
   ASSERT_EQ(pSkin->GetNumSK2List(), 1);
   EXPECT_TRUE(Same(pSkin->GetSK2List(0)->OutputBase, pSkin->GetSK2List(0)->NumVertices));
+}
+
+TEST_F(Morph, SkinnedMorphingFramesClaimNothingAfterTheFirst) {
+  // A skinned, delta-morphed model posed, morphed and drawn 600 frames:
+  // after the first, nothing is claimed or released.
+  const std::string Weights = Chunk("WGHT", 1, 1, "  s32 3\n  s32 1 0\n" + Floats({1.0f}) + "  s32 2 0 1\n" + Floats({0.5f, 0.5f}) +
+                                                       "  s32 3 1 2 3\n" + Floats({0.2f, 0.3f, 0.5f}));
+  ASSERT_TRUE(Load(Skeleton("sk", 4)));
+  Mesh m = MeshOver(3);
+  m.m_Prims = Triangles(3);
+  ASSERT_TRUE(Load(Material() + Asset("b", 5, Header(5)) +
+                   DataChunkWith(1, 4, 2, {1}, 12, Floats({0, 0, 0}) + Floats({1, 0, 0}),
+                                 "  s32 1\n" + MorphGroup({0, 1, 2}, 1, Floats({1, 1, 1}) + Floats({1, 0, 0}) + Floats({0, 0, 1})), 1) +
+                   Weights + LODChunk(1, 10.0f, "sk", {1}, 1, {{1, 1}}) + MeshChunk(1, m) + BoundsChunk()));
+  tWIIModel* p = Model("b");
+  ASSERT_EQ(p->GetNumMorphTargets(), 2);
+  auto Frame = [&](int32_t i) {
+    msmatrix* s = p->GetMatrixStack();
+    for (int32_t b = 0; b < 4; ++b) QFMatrix_CreateIT(&s[b], 1.0f + b + 0.01f * (i % 50), 200.0f, 0.5f * b);
+    const float Sliders[2] = {static_cast<float>(i % 11) / 10.0f, static_cast<float>(i % 7) / 6.0f};
+    p->Morph(Sliders);
+    const tQFCullResult r = p->IsVisible(QFCULL_ONSCREEN, &m_Camera);
+    if (r != QFCULL_CULLED) p->Process(&m_Camera, r);
+    tQFBinSort::SortMeshList(tQFBinSort::SORT | tQFBinSort::CLEAR);
+  };
+  Frame(0);
+  const int32_t Before = tXQMem::UsedMem(XQMEM_NORMAL, true);
+  m_GX.Recording().Clear();
+  for (int32_t i = 1; i <= 600; ++i) Frame(i);
+  EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL, true), Before);
+  EXPECT_EQ(m_GX.Recording().draws.size(), 600u);
 }
