@@ -23,6 +23,7 @@
 #include "QFModel/WIISkinBuild.h"
 #include "Support/FuzzSkinBuild.h"
 #include "Support/GXTestSupport.h"
+#include "Support/HeapHelpers.h"
 #include "Support/TestMaterials.h"
 #include "XQMem/XQMem.h"
 
@@ -466,6 +467,33 @@ TEST_F(SkinBuild, BadMeshesAreRefusedWithNothingLeftClaimed) {
     EXPECT_EQ(m.m_List, Spoilt);  // not patched
     EXPECT_EQ(m.m_Info.pIndices, nullptr);
   }
+}
+
+TEST_F(SkinBuild, FailedClaimsLeaveNoSkinAndNothingClaimed) {
+  SynthMesh m;
+  for (int32_t i = 0; i < 40; ++i) m.Add({float(i), 0, 0}, {{i % 3, 0.5f}, {3, 0.5f}});
+  const tMeshSkinSource s = m.Source();
+  const std::vector<uint8_t> List = m.m_List;
+  BuiltSkin Good;
+  Build(m, Good);  // built once, for the copy below
+  ASSERT_TRUE(Good.m_bBuilt);
+  const std::vector<uint8_t> Patched = m.m_List;
+  m.m_List = List;
+  tMeshSkinResult Out;
+  const int32_t Before = tXQMem::UsedMem(XQMEM_NORMAL, true);
+  {
+    HeapExhauster Full(XQMEM_NORMAL);
+    EXPECT_FALSE(BuildMeshSkin(s, &Out));
+    printf("DBG after build %lld vs %lld: %s\n", (long long)HeapBlocksHeld(), (long long)Before, m_Asserts.Describe().c_str());
+    EXPECT_EQ(Out.m_pSkin, nullptr);
+    EXPECT_EQ(Out.m_pVB, nullptr);
+    // A copy that cannot be claimed is null, never the source.
+    EXPECT_EQ(Good->Clone(), nullptr);
+  }
+  EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL, true), Before);
+  EXPECT_EQ(m.m_List, List);
+  EXPECT_NE(Patched, List);
+  EXPECT_TRUE(Asserted("Failed to claim", true)) << m_Asserts.Describe();
 }
 
 TEST_F(SkinBuild, CountsPast16BitsAreRefused) {
