@@ -24,6 +24,7 @@
 #include "QFBinSort/QFBinSort.h"
 #include "Support/Fakes/FakeGraphicsNeighbours.h"
 #include "Support/BenchGraphics.h"
+#include "Support/BenchTiming.h"
 #include "Support/GXTestSupport.h"
 #include "Support/TestCamera.h"
 #include "Support/TestScreen.h"
@@ -35,21 +36,7 @@ constexpr int32_t FRAMES = 20;
 constexpr int32_t CALLS = 2048;
 constexpr int32_t SORT_ROUNDS = 5000;
 
-using tClock = std::chrono::steady_clock;
 
-double Seconds(tClock::time_point Start) { return std::chrono::duration<double>(tClock::now() - Start).count(); }
-
-uint32_t Next(uint64_t& rState) {
-  rState ^= rState << 13;
-  rState ^= rState >> 7;
-  rState ^= rState << 17;
-  return static_cast<uint32_t>(rState >> 16);
-}
-
-double Median(std::vector<double> Times) {
-  std::nth_element(Times.begin(), Times.begin() + Times.size() / 2, Times.end());
-  return Times[Times.size() / 2];
-}
 
 std::vector<tQF2DBox> SpriteBoxes() {
   std::vector<tQF2DBox> Boxes(SPRITES);

@@ -4,11 +4,14 @@
 // mesh, material, bounds and weight look-ups, chooses its LOD both ways, is
 // culled, processed and drawn through the bin sort in the normal, picking and
 // light-buffer modes, has its instancing read back, every vertex stream read
-// and written, its morph sliders and alpha set, is referenced with each
-// reference flag, builds its collision remap and is reset; every skeleton
+// and written, its morph sliders (NaN and out of range) and key frames (keys
+// outside 0 … 32) applied to every level and drawn again, its alpha set, is
+// referenced with each reference flag, builds its collision remap and is
+// reset; every skeleton
 // answers its accessors.  Nothing may read outside its buffers, and nothing
 // may be left behind.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -115,11 +118,27 @@ void Exercise(tWIIModel& rModel, qfcamera* pCamera) {
         d->SetVertex(Stream, v, Values);
       }
   }
+  // Sliders inside, at and past their range, and NaN; key frames inside and
+  // outside 0 … 32 with interpolations inside and outside 0 … 1.  Each is
+  // applied to every level, then the model is drawn (skinned meshes skin
+  // their morphed inputs).
   std::vector<float> Sliders(static_cast<size_t>(rModel.GetNumMorphTargets()) + 1, 0.5f);
-  rModel.Morph(Sliders.data());
-  rModel.ApplyMorph(0);
-  rModel.KeyFrameMorph(0, 1, 0.5f);
-  rModel.ApplyKeyFrameMorph(0);
+  for (float Slider : {0.0f, 0.5f, 1.0f, 2.0f, -1.0f, NAN}) {
+    for (size_t i = 0; i < Sliders.size(); ++i) Sliders[i] = i % 2 ? Slider : 0.5f;
+    rModel.Morph(Sliders.data());
+    for (int32_t l = 0; l < rModel.GetNumLODs(); ++l) rModel.ApplyMorph(l);
+  }
+  const int32_t Keys[][2] = {{-1, 0}, {0, 2}, {2, 2}, {32, 33}, {1000, 1}};
+  for (const auto& k : Keys)
+    for (float t : {-0.5f, 0.25f, 1.5f}) {
+      rModel.KeyFrameMorph(k[0], k[1], t);
+      for (int32_t l = 0; l < rModel.GetNumLODs(); ++l) rModel.ApplyKeyFrameMorph(l);
+    }
+  {
+    const tQFCullResult Result = rModel.IsVisible(QFCULL_ONSCREEN, pCamera);
+    if (Result != QFCULL_CULLED) rModel.Process(pCamera, Result);
+    tQFBinSort::SortMeshList(tQFBinSort::SORT | tQFBinSort::CLEAR);
+  }
   rModel.SetAlpha(128);
   rModel.SetAlpha(255);
   if (const int8_t* pList = rModel.GetInstancedStreamList()) {

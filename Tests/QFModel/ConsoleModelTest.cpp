@@ -558,19 +558,6 @@ TEST_F(MeshPlot, PlotAlwaysAndNoZWriteReachTheAppliedPass) {
   EXPECT_EQ(pZ->args.substr(0, 1), "0");
 }
 
-TEST_F(MeshPlot, ASkinnedMeshWithoutASkinBlockDrawsItsBindPoseInModelSpace) {
-  const std::string Weights = Chunk("WGHT", 1, 1, "  s32 3\n  s32 1 0\n" + Floats({1.0f}) + "  s32 1 0\n" + Floats({1.0f}) + "  s32 1 0\n" + Floats({1.0f}));
-  ASSERT_TRUE(LoadModel("s", DataChunkWith(1, 0, 3, {1}, 12, Records({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}), "  s32 0\n", 1),
-                        MeshOver(1, 3, Triangles(1, 3)), 0, Weights));
-  tWIIModel* p = Model("s");
-  ASSERT_TRUE(p->FlagIsSet(tWIIModel::SKIN));
-  Place(p, 0, 200, 0);
-  msmatrix View;
-  MeshOf("s")->CalculateViewMatrix(p, &View);
-  for (int32_t r = 0; r < 3; ++r)
-    for (int32_t c = 0; c < 4; ++c) EXPECT_EQ(View.m[r][c], m_Camera.MSCamera.ViewMatrix.m[r][c]);
-}
-
 TEST_F(MeshPlot, InstancesDrawEachPassFromTheFirstRecordWithTheirColours) {
   // Three instances: a translation and a colour each.
   std::string Head = "  s32 3 3\n  s8 0 4 -128\n  u8 1\n" + Floats({0, 200, 0, 1, 200, 0, 2, 200, 0}) +

@@ -513,9 +513,11 @@ TEST_F(ModelChunk, FuzzSeedsLoadCleanly) {
   EXPECT_GE(Seeds, 30) << "the seeds of every chunk version, the sample disc's and the full one";
   // Only the seed of vertex data layout 0 reports: the console model reads
   // layout 1 alone, so that seed's model is unusable.  (A reference with
-  // MODIFY_VERTS copies only the editable data and reports nothing.)
+  // MODIFY_VERTS copies only the editable data and reports nothing.)  The
+  // seeds' meshes whose data names a weight chunk that no seed holds are
+  // skinned meshes without weights: each says so and is not drawn.
   if (!ORBIAN_RELEASE_BUILD) {
-    EXPECT_EQ(m_Asserts.Count(), 3) << m_Asserts.Describe();
+    EXPECT_EQ(m_Asserts.Count() - m_Asserts.CountContaining("Mesh is missing skinning info!"), 3) << m_Asserts.Describe();
     EXPECT_EQ(m_Asserts.CountContaining("Failed to read data chunk version 0"), 2) << m_Asserts.Describe();
     EXPECT_TRUE(m_Asserts.Contains("Model 'seed' cannot be used: a chunk failed to load", true)) << m_Asserts.Describe();
   }

@@ -16,8 +16,10 @@
 // built under "DisplayListMutex".  Everything else is main-thread work.
 //
 // A mesh that names an empty or refused data chunk, or has no list, is never
-// queued.  Skinned meshes draw their bind pose and morph targets change
-// nothing until the skinning and morphing routines exist (WIISkin below).
+// queued.  A skinned model's meshes are skinned at load into skin blocks
+// (QFModel/WIISkin.h) and drawn from their output buffers; a skinned mesh
+// that could not be skinned is not drawn.  Morphing rewrites the vertex
+// arrays (or a skinned mesh's skin inputs) in place.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,7 @@
 #include "Platform/GX.h"
 #include "QFLight/QFLight.h"
 #include "QFModel/QFModel.h"
+#include "QFModel/WIISkin.h"
 
 class tQFLight;
 class tQFMaterial;
@@ -33,34 +36,6 @@ class tWIIMaterial;
 class tTEV;
 class tWIIModel;
 
-// The skinning routines' records (their bodies belong to the skinning code).
-namespace WIISkin {
-// One skinned output vertex: position as floats, normal as 16-bit values
-// with 14 fractional bits, one pad (20 bytes).
-struct tSKOVertex {
-  float m_Pos[3];
-  int16_t m_Nrm[3];
-  uint16_t m_Pad;
-};
-static_assert(sizeof(tSKOVertex) == 20, "a skinned output vertex is 20 bytes");
-
-// The skin lists of one mesh.
-class tSKNHeader {
- public:
-  // Skins into pOut with the reordered plot matrices (twelve floats a bone).
-  void SkinVerts(tSKOVertex* pOut, const float* pROPlotStack);
-  // A copy for a referencing mesh (null when it cannot be made).
-  tSKNHeader* Clone() const;
-  // The one bone a single-bone skin follows, or −1.
-  int32_t GetSingleBone() const;
-  int32_t GetSize() const;
-  // Releases a header made by BuildSkinData or Clone.
-  void Release();
-};
-
-// Builds the skin lists and output buffers of every skinned mesh of a model.
-void BuildSkinData(tWIIModel& rModel);
-}  // namespace WIISkin
 
 class tWIIModel : public tQFModel {
  public:
@@ -194,9 +169,47 @@ class tWIIModel : public tQFModel {
     const tMorph* GetMorphInfo() const { return m_pMorph; }
     uint32_t GetOldStride() const { return m_OldStride; }
 
-    // The morphing routines (they change the buffer in place).
+    // The morphing routines: they rewrite the stream arrays (or, with a
+    // skinned mesh's chunk information, its skin input vertices) in place.
+    // pChunkInfo is a tWIIModel::tMesh::tMorphLOD::tChunkInfo or null.
     void Morph(const float* pSliders, uint32_t Changed, uint32_t Active, int32_t Lod, void* pChunkInfo);
     void KeyFrameMorph(int32_t TargetA, int32_t TargetB, float Interpolation, int32_t Lod, void* pChunkInfo);
+
+    // The work record every morph kernel is handed.
+    struct tMorphInfo {
+      int32_t LOD;
+      int32_t StreamIndex;
+      int32_t NumDeltas;
+      int32_t NumTargets;
+      int16_t StartPoint;
+      float* pBase;
+      float* pTargets[MAX_GROUP_TARGETS];
+      float Sliders[MAX_GROUP_TARGETS];
+    };
+    typedef void (tData::*tMorphFunc_Q_D)(tMorphInfo& rInfo, int32_t Components);
+    typedef void (tData::*tMorphFunc_Q_I)(tMorphInfo& rInfo, void* pChunkInfo, bool bPosition);
+    // By entry count − 1: the kernels for 1, 2, 4, 4, 6, 6, 8, 8 targets.
+    static const tMorphFunc_Q_D pMorphFunc_Q_D[8];
+    static const tMorphFunc_Q_I pMorphFunc_Q_I[8];
+    // Delta kernels: 16-bit stream (2 or 3 components), float stream (1 =
+    // colour, 2 or 3), skin input vertices.
+    void Morph_1_Q_D(tMorphInfo& rInfo, int32_t Components);
+    void Morph_2_Q_D(tMorphInfo& rInfo, int32_t Components);
+    void Morph_4_Q_D(tMorphInfo& rInfo, int32_t Components);
+    void Morph_6_Q_D(tMorphInfo& rInfo, int32_t Components);
+    void Morph_8_Q_D(tMorphInfo& rInfo, int32_t Components);
+    void Morph_n_Q_D(tMorphInfo& rInfo, int32_t Components);
+    void Morph_n_F_D(tMorphInfo& rInfo, int32_t Components);
+    void Morph_1_Q_I(tMorphInfo& rInfo, void* pChunkInfo, bool bPosition);
+    void Morph_2_Q_I(tMorphInfo& rInfo, void* pChunkInfo, bool bPosition);
+    void Morph_4_Q_I(tMorphInfo& rInfo, void* pChunkInfo, bool bPosition);
+    void Morph_6_Q_I(tMorphInfo& rInfo, void* pChunkInfo, bool bPosition);
+    void Morph_8_Q_I(tMorphInfo& rInfo, void* pChunkInfo, bool bPosition);
+    void Morph_n_Q_I(tMorphInfo& rInfo, void* pChunkInfo, bool bPosition);
+    // Key-frame kernels: two weighted keys, no base.
+    void MorphKey_Q_D(tMorphInfo& rInfo, int32_t Components);
+    void MorphKey_F_D(tMorphInfo& rInfo, int32_t Components);
+    void MorphKey_Q_I(tMorphInfo& rInfo, void* pChunkInfo, bool bPosition);
 
     int32_t m_NumDeltaGroups;
     tDeltaGroup* m_pDeltaGroup;
@@ -240,10 +253,24 @@ class tWIIModel : public tQFModel {
       NUM_SLOTS = 16,
     };
     static constexpr int32_t FORMAT_DL_SIZE = 1024;
-    // The morph-level tables of the morphing routines (empty until they exist).
+    // A skinned morphing mesh's table of where morph points land among its
+    // skin input vertices (filled by skin building).
     struct tMorphLOD {
-      int32_t m_NumLists;
-      void* m_pLists;
+      static constexpr int32_t MAX_CHUNKS = 16;
+      struct tChunkInfo {
+        tData* pDataChunk;
+        int32_t Precision;     // fractional bits of the skin input positions
+        uint16_t NumIndices;   // morph points + 1
+        uint16_t NumPointers;
+        uint16_t* pIndices;    // morph point j: ppPoints[pIndices[j]] to ppPoints[pIndices[j + 1] − 1]
+        WIISkin::tSKIVertex** ppPoints;
+      };
+      int16_t NumChunks;
+      tChunkInfo Chunks[MAX_CHUNKS];
+      // The entry serving that chunk, or null.
+      tChunkInfo* Find(const tData* pData);
+      // Releases every entry's arrays (the table itself stays).
+      void ReleaseArrays();
     };
 
     tMesh(int32_t UniqueID, tQFAsset& rParent);
@@ -267,6 +294,18 @@ class tWIIModel : public tQFModel {
     void SetShadow();
     void UpdateSkinnedVertices(tWIIModel* pModel);
     WIISkin::tSKNHeader* GetSkinData() const;
+    // Claims the mesh's own (empty) morph-level table unless it has one.
+    bool CreateMorphLOD();
+    // Builds this mesh's skin block, display-list patch and output buffer
+    // with the model's position shift; false (no skin, not drawn) after a
+    // report when it cannot.
+    bool BuildSkin(int32_t PositionShift, int32_t SkelBones, int32_t NumBones, int32_t MeshIndex);
+    // False for a mesh of a skinned model that has no skin block or output
+    // buffer: it is never drawn.
+    bool CanDrawSkinned(const tWIIModel* pModel) const;
+    // Gives a copy with its own skin block a table of its own: its pointers
+    // moved into the copy's skin inputs, its chunks the copy's (in rInAsset).
+    void CopyMorphLOD(tMesh& rCopy, tQFAsset& rInAsset) const;
     bool NeedToSkin();
     bool CanCheckFrustum(tWIIModel* pModel) const;
     bool InFrustum(const msmatrix* pMatrix) const;
@@ -332,6 +371,11 @@ class tWIIModel : public tQFModel {
     static tQFLight* s_pLightBufferLight;
     static qfcamera* s_pLightBufferCamera;
   };
+
+  // --- Skinning ---
+  // Builds the skin data of every mesh of every level (at the end of a
+  // skinned model's load, on the loading thread or the main one).
+  void BuildSkinData();
 
   // --- Asset operations ---
   void Reset() override;

@@ -232,13 +232,8 @@ bool tWIIModel::EndLoad(bool ChunkFailed) {
     MSSys_LCEnable();
     m_bLCEnabled = true;
     if (m_MorphType != MORPH_NONE)
-      ForEachMesh([](tQFModel::tMesh* pBase) {
-        tMesh* pMesh = static_cast<tMesh*>(pBase);
-        if (pMesh->m_pMorphLOD) return;
-        pMesh->m_pMorphLOD = static_cast<tMesh::tMorphLOD*>(
-            QFModel_Claim(sizeof(tMesh::tMorphLOD), XQMEM_NORMAL | XQMEM_ZERO_FILL, kFile));
-      });
-    WIISkin::BuildSkinData(*this);
+      ForEachMesh([](tQFModel::tMesh* pBase) { static_cast<tMesh*>(pBase)->CreateMorphLOD(); });
+    BuildSkinData();
     ForEachMesh([](tQFModel::tMesh* pBase) {
       tMesh* pMesh = static_cast<tMesh*>(pBase);
       pMesh->m_bOwnSkinVB = true;
@@ -779,11 +774,15 @@ void tWIIModel::ApplyMorph(int32_t Lod) {
   }
   if (!Changed) return;
   if (m_Flags & SKIN) {
+    // Each mesh's table says where its morph points land among its skin
+    // inputs.
     tLOD* pLOD = m_ppLODs ? m_ppLODs[Lod] : nullptr;
     for (int32_t m = 0; pLOD && m < pLOD->m_NumMeshes; ++m) {
       tMesh* pMesh = static_cast<tMesh*>(pLOD->m_ppMeshes[m]);
-      if (!pMesh || !pMesh->m_pMorphLOD || pMesh->m_pMorphLOD->m_NumLists <= 0) continue;
-      // The tables list no chunks until the morphing routines fill them.
+      if (!pMesh || !pMesh->m_pMorphLOD) continue;
+      for (int32_t c = 0; c < m_pMorph->m_NumDataChunks; ++c)
+        if (tMesh::tMorphLOD::tChunkInfo* pInfo = pMesh->m_pMorphLOD->Find(m_pMorph->m_pDataChunks[c]))
+          m_pMorph->m_pDataChunks[c]->Morph(m_pMorph->m_pTargets, Changed, Active, Lod, pInfo);
     }
     return;
   }
@@ -803,10 +802,24 @@ void tWIIModel::ApplyKeyFrameMorph(int32_t Lod) {
   pLast[1] = B;
   pLast[2] = t;
   tLOD* pLOD = m_ppLODs ? m_ppLODs[Lod] : nullptr;
-  for (int32_t m = 0; pLOD && m < pLOD->m_NumMeshes; ++m) {
+  if (!pLOD) return;
+  // An unskinned model has no morph-level tables: its chunks are morphed in
+  // their own arrays.
+  if (!(m_Flags & SKIN)) {
+    for (int32_t c = 0; c < m_pMorph->m_NumDataChunks; ++c)
+      if (pLOD->GetGroupRanges(m_pMorph->m_pDataChunks[c]))
+        m_pMorph->m_pDataChunks[c]->KeyFrameMorph(m_pMorph->m_TargetA, m_pMorph->m_TargetB, t, Lod, nullptr);
+    return;
+  }
+  for (int32_t m = 0; m < pLOD->m_NumMeshes; ++m) {
     tMesh* pMesh = static_cast<tMesh*>(pLOD->m_ppMeshes[m]);
-    if (!pMesh || !pMesh->m_pMorphLOD || pMesh->m_pMorphLOD->m_NumLists <= 0) continue;
-    // The tables list no chunks until the morphing routines fill them.
+    if (!pMesh || !pMesh->m_pMorphLOD) continue;
+    for (int32_t c = 0; c < m_pMorph->m_NumDataChunks; ++c) {
+      tData* pData = m_pMorph->m_pDataChunks[c];
+      tMesh::tMorphLOD::tChunkInfo* pInfo = pMesh->m_pMorphLOD->Find(pData);
+      if (pInfo && pLOD->GetGroupRanges(pData))
+        pData->KeyFrameMorph(m_pMorph->m_TargetA, m_pMorph->m_TargetB, t, Lod, pInfo);
+    }
   }
 }
 

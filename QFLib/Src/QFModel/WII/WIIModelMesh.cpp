@@ -118,7 +118,10 @@ void tWIIModel::tMesh::Reset() {
   FreeLists();
   if (m_bOwnSkinData && m_pSkinData) m_pSkinData->Release();
   if (m_bOwnSkinVB) QFModel_Free(m_pSkinVB);
-  if (m_bOwnMorphLOD) QFModel_Free(m_pMorphLOD);
+  if (m_bOwnMorphLOD && m_pMorphLOD) {
+    m_pMorphLOD->ReleaseArrays();
+    QFModel_Free(m_pMorphLOD);
+  }
   m_pSkinData = nullptr;
   m_pSkinVB = nullptr;
   m_pMorphLOD = nullptr;
@@ -544,8 +547,7 @@ void tWIIModel::tMesh::CalculateViewMatrix(tWIIModel* pModel, msmatrix* pView) c
     if (Bone >= 0 && pStack && Bone < StackSize) {
       QFMatrix_Multiply(pView, &rCamera, &pStack[Bone]);
     } else {
-      // Skinned vertices (and, until skinning exists, the bind pose) are in
-      // model space.
+      // Skinned vertices are in model space.
       *pView = rCamera;
     }
     return;
@@ -651,7 +653,7 @@ bool tWIIModel::tMesh::CalculateLighting(tWIIModel* pModel, const msmatrix* pWor
 void tWIIModel::tMesh::Plot(tQFModel* pBase) {
   tWIIModel* pModel = static_cast<tWIIModel*>(pBase);
   if (tQFModel::Picking() && s_pLightBufferLight) return;
-  if (!IsDrawable()) return;
+  if (!IsDrawable() || !CanDrawSkinned(pModel)) return;
   if (pModel->GetModelFlags() & tQFModel::MULTIPLEINSTANCE) {
     PlotInstances(pModel);
     return;
@@ -706,7 +708,7 @@ void tWIIModel::tMesh::PlotInstances(tWIIModel* pModel) {
   tWIIMaterial* pMaterial = ConsoleMaterial(m_pMaterial);
   const uint8_t* pBlock = static_cast<const uint8_t*>(pModel->GetInstancedData());
   const int8_t* pKinds = pModel->GetInstancedStreamList();
-  if (!pMaterial || !pBlock || !pKinds) return;
+  if (!pMaterial || !pBlock || !pKinds || !CanDrawSkinned(pModel)) return;
   const bool bCheck = CanCheckFrustum(pModel);
   PlotSetup(pModel);
   msmatrix View0;
@@ -835,6 +837,19 @@ WIISkin::tSKNHeader* tWIIModel::tMesh::GetSkinData() const {
   return nullptr;
 }
 
+bool tWIIModel::tMesh::CanDrawSkinned(const tWIIModel* pModel) const {
+  // A skinned mesh without its skin would draw the stale output buffer or
+  // the original arrays through a patched list.
+  return !pModel->FlagIsSet(SKIN) || (GetSkinData() && m_pSkinVB);
+}
+
+bool tWIIModel::tMesh::CreateMorphLOD() {
+  if (m_pMorphLOD) return true;
+  m_pMorphLOD = static_cast<tMorphLOD*>(QFModel_Claim(sizeof(tMorphLOD), XQMEM_NORMAL | XQMEM_ZERO_FILL, kFile));
+  m_bOwnMorphLOD = m_pMorphLOD != nullptr;
+  return m_bOwnMorphLOD;
+}
+
 bool tWIIModel::tMesh::NeedToSkin() {
   if (m_pSourceMesh && !m_bOwnSkinVB) return m_pSourceMesh->NeedToSkin();
   if (m_Skinned) return false;
@@ -845,10 +860,11 @@ bool tWIIModel::tMesh::NeedToSkin() {
 
 void tWIIModel::tMesh::UpdateSkinnedVertices(tWIIModel* pModel) {
   WIISkin::tSKNHeader* pSkin = GetSkinData();
-  // A mesh without a skin block or output buffer is drawn from its own
-  // buffers: there is nothing to skin.
+  // A mesh without a skin block or output buffer is not drawn: there is
+  // nothing to skin.
   if (!pSkin || !m_pSkinVB) return;
-  if (NeedToSkin() && pModel->GetROPlotStack()) pSkin->SkinVerts(m_pSkinVB, pModel->GetROPlotStack());
+  if (NeedToSkin() && pModel->GetROPlotStack())
+    pSkin->SkinVerts(m_pSkinVB, pModel->GetROPlotStack(), pModel->GetROPlotStackSize());
   if (pSkin->GetSingleBone() >= 0 && !m_EverSkinned) {
     tQFModel::tLOD* pLOD0 = pModel->GetNumLODs() > 0 ? pModel->GetLOD(0) : nullptr;
     tQFModel::tLOD* pLOD = pModel->GetLOD(pModel->GetLODNumber());
@@ -862,7 +878,7 @@ void tWIIModel::tMesh::UpdateSkinnedVertices(tWIIModel* pModel) {
                                                            XQMEM_NORMAL | XQMem_Align(16), kFile));
       if (pMatrices) {
         for (int32_t b = 0; b < Bones; ++b) PSMTXReorder(pSkel0->GetInvBone(b)->m, reinterpret_cast<ROMtxPtr>(pMatrices + 12 * b));
-        pSkin->SkinVerts(m_pSkinVB, pMatrices);
+        pSkin->SkinVerts(m_pSkinVB, pMatrices, Bones);
         QFModel_Free(pMatrices);
       }
     }
@@ -899,9 +915,14 @@ bool tWIIModel::tMesh::EndReference(tQFAsset& rInAsset, uint32_t Flags, tChunk* 
   c->m_DisplayList = m_DisplayList;
   c->m_bSharedList = true;
   tWIIModel* pFromModel = ConsoleModel(GetParent());
+  // A copy that morphs or edits its vertices needs its own skin inputs; when
+  // they cannot be made it has no skin (and is not drawn) rather than
+  // morphing the source's.
+  bool bCloneFailed = false;
   if (m_pSkinData && ((Flags & MODIFY_VERTS) || ((Flags & REF_MORPH) && pFromModel && pFromModel->GetMorphStore()))) {
     c->m_pSkinData = m_pSkinData->Clone();
     c->m_bOwnSkinData = c->m_pSkinData != nullptr;
+    bCloneFailed = c->m_pSkinData == nullptr;
   }
   for (int32_t i = 0; i < MAX_DATA_IDS; ++i) {
     tQFModel::tData* pData = c->m_DataIDs[i].m_pData;
@@ -915,7 +936,7 @@ bool tWIIModel::tMesh::EndReference(tQFAsset& rInAsset, uint32_t Flags, tChunk* 
   }
   c->SetupAttribArrays();
   c->m_VertexFlags = m_VertexFlags;
-  if (m_pSkinVB) {
+  if (m_pSkinVB && !bCloneFailed) {
     if (Flags & (MODIFY_VERTS | REF_MORPH)) {
       c->m_pSkinVB = static_cast<WIISkin::tSKOVertex*>(QFModel_Claim(tXQMem::GetSize(m_pSkinVB), kSkinVBClaim, kFile));
       c->m_bOwnSkinVB = c->m_pSkinVB != nullptr;
@@ -936,5 +957,45 @@ bool tWIIModel::tMesh::EndReference(tQFAsset& rInAsset, uint32_t Flags, tChunk* 
     }
   }
   c->m_pMorphLOD = m_pMorphLOD;
+  if (m_pMorphLOD && c->m_bOwnSkinData) CopyMorphLOD(*c, rInAsset);
   return true;
+}
+
+void tWIIModel::tMesh::CopyMorphLOD(tMesh& rCopy, tQFAsset& rInAsset) const {
+  // The copy's morph points land in its own skin inputs, and its own data
+  // chunks drive them.
+  rCopy.m_pMorphLOD = nullptr;
+  if (!rCopy.CreateMorphLOD()) return;
+  const WIISkin::tSKIVertex* pFrom = m_pSkinData->GetVertices();
+  WIISkin::tSKIVertex* pTo = rCopy.m_pSkinData->GetVertices();
+  tMorphLOD& rOut = *rCopy.m_pMorphLOD;
+  for (int32_t i = 0; i < m_pMorphLOD->NumChunks && i < tMorphLOD::MAX_CHUNKS; ++i) {
+    const tMorphLOD::tChunkInfo& rIn = m_pMorphLOD->Chunks[i];
+    tMorphLOD::tChunkInfo& r = rOut.Chunks[rOut.NumChunks];
+    r = rIn;
+    r.pIndices = nullptr;
+    r.ppPoints = nullptr;
+    r.NumIndices = r.NumPointers = 0;
+    if (rIn.pDataChunk)
+      if (tChunk* pMine = rInAsset.FindChunk(rIn.pDataChunk->GetUniqueID(), tQFModel::tData::TypeID, false))
+        r.pDataChunk = static_cast<tData*>(pMine);
+    if (rIn.pIndices && rIn.ppPoints) {
+      r.pIndices = static_cast<uint16_t*>(QFModel_Claim(static_cast<int64_t>(rIn.NumIndices) * 2, XQMEM_NORMAL, kFile));
+      r.ppPoints = static_cast<WIISkin::tSKIVertex**>(
+          QFModel_Claim(static_cast<int64_t>(rIn.NumPointers) * static_cast<int64_t>(sizeof(void*)), XQMEM_NORMAL, kFile));
+      if (!r.pIndices || !r.ppPoints) {
+        QFModel_Free(r.pIndices);
+        QFModel_Free(r.ppPoints);
+        r.pIndices = nullptr;
+        r.ppPoints = nullptr;
+        continue;
+      }
+      std::memcpy(r.pIndices, rIn.pIndices, static_cast<size_t>(rIn.NumIndices) * 2);
+      for (int32_t v = 0; v < rIn.NumPointers; ++v)
+        r.ppPoints[v] = rIn.ppPoints[v] ? pTo + (rIn.ppPoints[v] - pFrom) : nullptr;
+      r.NumIndices = rIn.NumIndices;
+      r.NumPointers = rIn.NumPointers;
+    }
+    ++rOut.NumChunks;
+  }
 }

@@ -1,0 +1,704 @@
+// Skin building: the vertices a mesh's display list uses are sorted by the
+// bones that move them into one-bone, two-bone and accumulate lists of one
+// skin block; the display list is rewritten to index the output buffer, which
+// becomes the mesh's position and normal arrays.
+//
+// The bone numbers, position indices and counts come from the model's files:
+// each is checked before it indexes a table, and a mesh that fails a check
+// keeps no skin block and is not drawn.
+#include "QFModel/WIISkinBuild.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Platform/OS.h"
+#include "Platform/Processor.h"
+#include "QFDebug/QFDebug.h"
+#include "QFModel/QFSkeleton.h"
+#include "QFModel/Shared/QFModelInternal.h"
+#include "XQMem/XQMem.h"
+
+namespace {
+constexpr const char* kFile = "WIISkinBuild";
+// Work tables go to the top of the heap, out of the way of what stays.
+constexpr int32_t kWorkClaim = XQMEM_NORMAL | XQMEM_TOP_DOWN | XQMem_Align(32);
+constexpr int32_t kTableClaim = XQMEM_NORMAL | XQMEM_TOP_DOWN | XQMEM_ZERO_FILL;
+constexpr int32_t kMorphClaim = XQMEM_NORMAL | XQMEM_ZERO_FILL;
+constexpr int32_t kVBClaim = XQMEM_NORMAL | XQMEM_ZERO_FILL | XQMem_Align(32);
+// Display-list commands that begin a triangle list and a strip.
+constexpr uint8_t kTriangles = 0x90;
+constexpr uint8_t kStrip = 0x98;
+constexpr uint16_t kUsed = 0xFFFF;
+constexpr int32_t kMax16 = 0xFFFF;
+
+using namespace WIISkin;
+using tChunkInfo = tWIIModel::tMesh::tMorphLOD::tChunkInfo;
+
+// The bones of one vertex after the mends: 1 to 4 bones in range order of the
+// record (a record of more than four keeps its four heaviest, rescaled; a
+// record of none is moved by bone 0).
+struct tBones {
+  int32_t m_Count;
+  int32_t m_Bone[4];
+  float m_Weight[4];
+};
+
+tBones BonesOf(const tQFModel::tQFVertexWeight& rRecord, bool bReport = false) {
+  tBones b{};
+  const int32_t n = rRecord.m_NumBones;
+  const bool bArrays = rRecord.m_BoneIndex && rRecord.m_Weight;
+  if (n >= 1 && n <= 4 && bArrays) {
+    b.m_Count = n;
+    for (int32_t j = 0; j < n; ++j) b.m_Bone[j] = rRecord.m_BoneIndex[j], b.m_Weight[j] = rRecord.m_Weight[j];
+    return b;
+  }
+  if (bReport) OSReport("numvert bones %d\n", n);
+  if (n < 1 || !bArrays) {
+    b.m_Count = 1;
+    b.m_Bone[0] = 0;
+    b.m_Weight[0] = 1.0f;
+    return b;
+  }
+  // The four heaviest; on a tie the lower bone first.
+  bool Taken[tQFModel::tWeight::MAX_BONES_PER_VERT] = {};
+  const int32_t Bones = n < tQFModel::tWeight::MAX_BONES_PER_VERT ? n : tQFModel::tWeight::MAX_BONES_PER_VERT;
+  float Sum = 0.0f;
+  for (int32_t k = 0; k < 4; ++k) {
+    int32_t Best = -1;
+    for (int32_t j = 0; j < Bones; ++j) {
+      if (Taken[j]) continue;
+      const float w = rRecord.m_Weight[j];
+      if (Best < 0 || w > rRecord.m_Weight[Best] ||
+          (w == rRecord.m_Weight[Best] && rRecord.m_BoneIndex[j] < rRecord.m_BoneIndex[Best]))
+        Best = j;
+    }
+    Taken[Best] = true;
+    b.m_Bone[k] = rRecord.m_BoneIndex[Best];
+    b.m_Weight[k] = rRecord.m_Weight[Best];
+    Sum += b.m_Weight[k];
+  }
+  b.m_Count = 4;
+  if (Sum > 0.0f && std::isfinite(Sum))
+    for (float& w : b.m_Weight) w /= Sum;
+  return b;
+}
+
+// Neighbour exchanges that sort up to four bones ascending, weights with them.
+void SortBones(tWeightedVertex& r, int32_t Count) {
+  static const int32_t s_Four[][2] = {{0, 1}, {1, 2}, {2, 3}, {0, 1}, {1, 2}, {0, 1}};
+  static const int32_t s_Three[][2] = {{0, 1}, {1, 2}, {0, 1}};
+  static const int32_t s_Two[][2] = {{0, 1}};
+  const int32_t(*pSteps)[2] = Count == 4 ? s_Four : Count == 3 ? s_Three : s_Two;
+  const int32_t Steps = Count == 4 ? 6 : Count == 3 ? 3 : Count == 2 ? 1 : 0;
+  for (int32_t s = 0; s < Steps; ++s) {
+    const int32_t a = pSteps[s][0], b = pSteps[s][1];
+    if (r.BoneID[a] > r.BoneID[b]) {
+      const int8_t t = r.BoneID[a];
+      r.BoneID[a] = r.BoneID[b], r.BoneID[b] = t;
+      const int16_t w = r.Weight[a];
+      r.Weight[a] = r.Weight[b], r.Weight[b] = w;
+    }
+  }
+}
+
+int32_t CountOf(const tWeightedVertex& r) {
+  int32_t n = 0;
+  while (n < 4 && r.BoneID[n] >= 0) ++n;
+  return n;
+}
+
+// Reorders the record's bones (and weights) as Order gives.
+void Reorder(tWeightedVertex& r, const int32_t (&Order)[4]) {
+  const tWeightedVertex Old = r;
+  for (int32_t j = 0; j < 4; ++j) r.BoneID[j] = Old.BoneID[Order[j]], r.Weight[j] = Old.Weight[Order[j]];
+}
+
+// One element of a position or normal source as three values with Shift
+// fractional bits.
+void ReadElement(const tVertexSource& rSrc, int32_t i, int32_t Shift, int16_t* pOut) {
+  float v[3] = {0.0f, 0.0f, 0.0f};
+  const uint8_t* pElement = rSrc.m_pArray && i < rSrc.m_Count ? rSrc.m_pArray + static_cast<int64_t>(i) * rSrc.m_Stride : nullptr;
+  if (pElement && rSrc.m_Format == GX_S16) {
+    for (int32_t c = 0; c < 3; ++c) {
+      int16_t h;
+      std::memcpy(&h, pElement + 2 * c, 2);
+      v[c] = std::ldexp(static_cast<float>(h), -rSrc.m_Precision);
+    }
+  } else if (const uint8_t* p = rSrc.m_pData ? rSrc.m_pData->GetData(rSrc.m_Stream, 0, i) : nullptr) {
+    std::memcpy(v, p, sizeof(v));
+  } else if (pElement && rSrc.m_Format == GX_F32) {
+    std::memcpy(v, pElement, sizeof(v));
+  }
+  for (int32_t c = 0; c < 3; ++c) pOut[c] = QuantiseS16(v[c], Shift);
+}
+
+// Walks a display list's primitives; Visit(pRecord) for every vertex record.
+// False when a primitive's count would pass the written length.
+template <class tVisit>
+bool WalkList(uint8_t* pList, uint32_t Length, uint32_t RecordBytes, tVisit Visit) {
+  uint32_t At = 0;
+  while (At < Length) {
+    const uint8_t Command = pList[At++];
+    if (Command != kTriangles && Command != kStrip) continue;  // padding and other one-byte commands
+    if (Length - At < 2) return false;
+    const uint32_t Count = (uint32_t(pList[At]) << 8) | pList[At + 1];
+    At += 2;
+    if (uint64_t(Count) * RecordBytes > Length - At) return false;
+    for (uint32_t v = 0; v < Count; ++v, At += RecordBytes)
+      if (!Visit(pList + At)) return false;
+  }
+  return true;
+}
+
+uint16_t ReadBE16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+void WriteBE16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v >> 8);
+  p[1] = static_cast<uint8_t>(v);
+}
+
+// The claims of one build, released together on every path.
+struct tWork {
+  tWeightedVertex* m_pRecords = nullptr;
+  uint16_t* m_pUse = nullptr;
+  uint16_t* m_pCounts = nullptr;
+  ~tWork() {
+    QFModel_Free(m_pRecords);
+    QFModel_Free(m_pUse);
+    QFModel_Free(m_pCounts);
+  }
+};
+
+void ReleaseChunkArrays(tChunkInfo* p) {
+  if (!p) return;
+  QFModel_Free(p->pIndices);
+  QFModel_Free(p->ppPoints);
+  p->pIndices = nullptr;
+  p->ppPoints = nullptr;
+  p->NumIndices = p->NumPointers = 0;
+}
+
+int32_t PointersOf(int32_t Bones) { return Bones <= 1 ? 1 : Bones - 1; }
+int32_t Padded(int32_t n) { return (n + OUTPUT_ALIGN_VERTS - 1) / OUTPUT_ALIGN_VERTS * OUTPUT_ALIGN_VERTS; }
+int32_t ListsOf(int32_t n, int32_t Limit) { return (n + Limit - 1) / Limit; }
+// Output vertices a kind's vertices take as lists of at most Limit, each
+// padded to a multiple of 8.
+int64_t OutputsOf(int32_t n, int32_t Limit) {
+  const int32_t Full = n / Limit, Rest = n % Limit;
+  return static_cast<int64_t>(Full) * Padded(Limit) + Padded(Rest);
+}
+}  // namespace
+
+bool WIISkin::BuildMeshSkin(const tMeshSkinSource& r, tMeshSkinResult* pResult) {
+  *pResult = tMeshSkinResult();
+  const char* pName = r.m_pModelName ? r.m_pModelName : "";
+  auto TooLarge = [&](const char* pWhy) {
+    QFFAILF("Skinned mesh %d of '%s' is too large to skin (%s)", r.m_MeshIndex, pName, pWhy);
+    return false;
+  };
+  // Step 2, and the weights that skinning reads through.
+  if (!r.m_pSkinIndices || !r.m_pWeights || r.m_NumPairs < 0) {
+    QFFAIL("6;Mesh is missing skinning info!");
+    return false;
+  }
+  // Step 3: bone numbers are signed 8-bit and the used marks 128.
+  if (r.m_SkelBones > MAX_SKIN_BONES) {
+    QFFAILF("8;More bones in model than we expected - increase the buffer (%d > %d)", r.m_SkelBones, MAX_SKIN_BONES);
+    return false;
+  }
+  if (!(r.m_VertexFlags & (1u << tWIIModel::tMesh::SLOT_POS))) {
+    QFFAILF("Skinned mesh %d of '%s' has no positions to skin", r.m_MeshIndex, pName);
+    return false;
+  }
+  // Bones usable: the skeleton's, and no more than the plot matrices hold.
+  const int32_t N = r.m_NumBones < r.m_SkelBones ? r.m_NumBones : r.m_SkelBones;
+  const int32_t V = r.m_NumDataVertices;
+  if (V < 0 || V > kMax16 + 1) return TooLarge("more than 65,536 data vertices");
+  const int32_t Shift = r.m_PositionShift;
+  GQRSetup6(UNIT_SHIFT, OS_GQR_S16, UNIT_SHIFT, OS_GQR_S16);
+  GQRSetup7(static_cast<uint32_t>(Shift), OS_GQR_S16, static_cast<uint32_t>(Shift), OS_GQR_S16);
+
+  // Step 1: the use table.
+  tWork Work;
+  Work.m_pUse = static_cast<uint16_t*>(QFModel_Claim(static_cast<int64_t>(V) * 2, kTableClaim, kFile));
+  if (!Work.m_pUse) {
+    QFFAILF("Failed to claim the skin work tables of mesh %d of '%s'", r.m_MeshIndex, pName);
+    return false;
+  }
+  uint16_t* pUse = Work.m_pUse;
+  // Step 4: the first walk over the pairs the list wrote.
+  bool Marked[MAX_SKIN_BONES] = {};
+  int32_t U = 0;
+  for (int32_t k = 0; k < r.m_NumPairs; ++k) {
+    const int32_t i = r.m_pSkinIndices[2 * k];
+    if (i >= V || i >= r.m_NumWeights) {
+      QFFAILF("iPos out of range (%d)", i);
+      return false;
+    }
+    if (pUse[i] == 0) {
+      ++U;
+      pUse[i] = kUsed;
+    }
+    const tBones b = BonesOf(r.m_pWeights[i]);
+    for (int32_t j = 0; j < b.m_Count; ++j) {
+      if (b.m_Bone[j] < 0 || b.m_Bone[j] >= N) {
+        // The Part's four texts name the bone's place in the record.
+        switch (j) {
+          case 0: QFFAILF("iBone0 is out of range of the skeleton (%d / %d)", b.m_Bone[j], N); break;
+          case 1: QFFAILF("iBone1 is out of range of the skeleton (%d / %d)", b.m_Bone[j], N); break;
+          case 2: QFFAILF("iBone2 is out of range of the skeleton (%d / %d)", b.m_Bone[j], N); break;
+          default: QFFAILF("iBone3 is out of range of the skeleton (%d / %d)", b.m_Bone[j], N); break;
+        }
+        return false;
+      }
+      Marked[b.m_Bone[j]] = true;
+    }
+  }
+  if (U > kMax16) return TooLarge("more than 65,535 vertices used");
+  // Every vertex the list draws must be one the pairs named, and the list's
+  // primitives must lie inside its written length.
+  uint32_t RecordBytes = 0;
+  for (int32_t s = 0; s <= tWIIModel::tMesh::SLOT_TEX7; ++s)
+    if (r.m_VertexFlags & (1u << s)) RecordBytes += r.m_pDLAttribSize ? r.m_pDLAttribSize[s] : 0;
+  const bool bNormalSlot = (r.m_VertexFlags & (1u << tWIIModel::tMesh::SLOT_NRM)) != 0;
+  const uint32_t NeedBytes = bNormalSlot ? 4 : 2;
+  if (r.m_DLLength && (!r.m_pDisplayList || RecordBytes < NeedBytes)) {
+    QFFAILF("Skinned mesh %d of '%s' has a display list it cannot patch", r.m_MeshIndex, pName);
+    return false;
+  }
+  int32_t Unnamed = -1;
+  const bool bWalked = WalkList(r.m_pDisplayList, r.m_DLLength, RecordBytes, [&](uint8_t* pRecord) {
+    const int32_t i = ReadBE16(pRecord);
+    if (i < V && pUse[i]) return true;
+    Unnamed = i;
+    return false;
+  });
+  if (!bWalked) {
+    if (Unnamed >= 0)
+      QFFAILF("Skinned mesh %d of '%s' draws vertex %d, which has no skin weights", r.m_MeshIndex, pName, Unnamed);
+    else
+      QFFAILF("Skinned mesh %d of '%s' has a primitive past the end of its display list", r.m_MeshIndex, pName);
+    return false;
+  }
+
+  // Step 5: where morph points land among the input vertices.
+  tChunkInfo* pInfo = r.m_pChunkInfo;
+  const int32_t S = r.m_NumStaticPoints < 0 ? 0 : r.m_NumStaticPoints;
+  if (pInfo) {
+    ReleaseChunkArrays(pInfo);
+    int64_t Pointers = 0, Indices = 0;
+    for (int32_t i = S; i < V; ++i) {
+      if (!pUse[i]) continue;
+      Pointers += PointersOf(BonesOf(r.m_pWeights[i]).m_Count);
+      Indices = i - S + 1;
+    }
+    ++Indices;
+    if (Indices > kMax16 || Pointers > kMax16) return TooLarge("more than 65,535 morph points");
+    pInfo->NumIndices = static_cast<uint16_t>(Indices);
+    pInfo->NumPointers = static_cast<uint16_t>(Pointers);
+    pInfo->pIndices = static_cast<uint16_t*>(QFModel_Claim(Indices * 2, kMorphClaim, kFile));
+    pInfo->ppPoints = static_cast<tSKIVertex**>(QFModel_Claim(Pointers * static_cast<int64_t>(sizeof(tSKIVertex*)), kMorphClaim, kFile));
+    if (!pInfo->pIndices || !pInfo->ppPoints) {
+      ReleaseChunkArrays(pInfo);
+      QFFAILF("Failed to claim the morph tables of skinned mesh %d of '%s'", r.m_MeshIndex, pName);
+      return false;
+    }
+    for (int32_t i = S; i < V; ++i)
+      if (pUse[i]) pInfo->pIndices[i - S] = static_cast<uint16_t>(PointersOf(BonesOf(r.m_pWeights[i]).m_Count));
+    uint32_t t = 0;
+    for (int32_t j = 0; j < pInfo->NumIndices; ++j) {
+      const uint16_t c = pInfo->pIndices[j];
+      pInfo->pIndices[j] = static_cast<uint16_t>(t);
+      t += c;
+    }
+  }
+  auto Fail = [&]() {
+    ReleaseChunkArrays(pInfo);
+    return false;
+  };
+
+  // Step 6: the second walk fills one record per used data vertex.
+  Work.m_pRecords = static_cast<tWeightedVertex*>(
+      QFModel_Claim(static_cast<int64_t>(U > 0 ? U : 1) * static_cast<int64_t>(sizeof(tWeightedVertex)), kWorkClaim, kFile));
+  Work.m_pCounts = static_cast<uint16_t*>(
+      QFModel_Claim((2 * static_cast<int64_t>(N) + static_cast<int64_t>(N) * N + 1) * 2, kTableClaim, kFile));
+  if (!Work.m_pRecords || !Work.m_pCounts) {
+    QFFAILF("Failed to claim the skin work tables of mesh %d of '%s'", r.m_MeshIndex, pName);
+    return Fail();
+  }
+  tWeightedVertex* pRecords = Work.m_pRecords;
+  int32_t Count = 0;
+  for (int32_t i = 0; i < V; ++i) {
+    if (!pUse[i]) continue;
+    tWeightedVertex& w = pRecords[Count];
+    pUse[i] = static_cast<uint16_t>(Count++);
+    int16_t Values[3];
+    ReadElement(r.m_Position, i, Shift, Values);
+    w.X = Values[0], w.Y = Values[1], w.Z = Values[2];
+    if (r.m_bNormals) {
+      ReadElement(r.m_Normal, i, UNIT_SHIFT, Values);
+    } else {
+      Values[0] = Values[1] = 0;
+      Values[2] = 1 << UNIT_SHIFT;
+    }
+    w.NX = Values[0], w.NY = Values[1], w.NZ = Values[2];
+    w.iPos = static_cast<uint16_t>(i);
+    w.VertexID = 0;
+    const tBones b = BonesOf(r.m_pWeights[i], true);
+    for (int32_t j = 0; j < 4; ++j) {
+      w.BoneID[j] = static_cast<int8_t>(j < b.m_Count ? b.m_Bone[j] : -1);
+      w.Weight[j] = j < b.m_Count ? QuantiseS16(b.m_Weight[j], UNIT_SHIFT) : 0;
+    }
+    SortBones(w, b.m_Count);
+  }
+
+  // Step 7: classification.
+  uint16_t* pNumBones = Work.m_pCounts;
+  uint16_t* pNumPatches = pNumBones + N;
+  uint16_t* pNumPairs = pNumPatches + N;
+  auto Pair = [&](int32_t a, int32_t b) -> uint16_t& { return pNumPairs[a * N + b]; };
+  bool AllVertsWeightedToOneBone = true;
+  for (int32_t k = 0; k < Count; ++k) {
+    tWeightedVertex& w = pRecords[k];
+    const int32_t n = CountOf(w);
+    const int32_t a = w.BoneID[0], b = w.BoneID[1], c = w.BoneID[2], d = w.BoneID[3];
+    if (n == 1) {
+      ++pNumBones[a];
+      if (a != pRecords[0].BoneID[0]) AllVertsWeightedToOneBone = false;
+      continue;
+    }
+    AllVertsWeightedToOneBone = false;
+    if (n == 2) {
+      ++Pair(a, b);
+      continue;
+    }
+    if (n == 3) {
+      if (Pair(a, c) > 0)
+        Reorder(w, {0, 2, 1, 3});
+      else if (Pair(b, c) > 0)
+        Reorder(w, {1, 2, 0, 3});
+    } else {
+      static const int32_t s_Orders[5][4] = {{0, 2, 1, 3}, {0, 3, 1, 2}, {1, 2, 0, 3}, {1, 3, 2, 0}, {2, 3, 0, 1}};
+      const int32_t Tried[5] = {Pair(a, c), Pair(a, d), Pair(b, c), Pair(b, d), Pair(c, d)};
+      for (int32_t t = 0; t < 5; ++t)
+        if (Tried[t] > 0) {
+          Reorder(w, s_Orders[t]);
+          break;
+        }
+    }
+    ++Pair(w.BoneID[0], w.BoneID[1]);
+    ++pNumPatches[w.BoneID[2]];
+    if (n == 4) ++pNumPatches[w.BoneID[3]];
+  }
+
+  // Step 8: list counts, and the 16-bit limits they must keep.
+  int32_t SK1Lists = 0, SK2Lists = 0, AccLists = 0, SK1Verts = 0, SK2Verts = 0, AccVerts = 0;
+  int64_t Outputs = 0;
+  for (int32_t b = 0; b < N; ++b) {
+    if (!pNumBones[b]) continue;
+    QFASSERT(Marked[b], "7;Unused mesh bone is being used");
+    SK1Lists += ListsOf(pNumBones[b], MAX_SK1);
+    SK1Verts += pNumBones[b];
+    Outputs += OutputsOf(pNumBones[b], MAX_SK1);
+  }
+  for (int32_t b0 = 0; b0 < N; ++b0)
+    for (int32_t b1 = b0; b1 < N; ++b1) {
+      const int32_t n = Pair(b0, b1);
+      if (!n) continue;
+      SK2Lists += ListsOf(n, MAX_SK2);
+      SK2Verts += n;
+      Outputs += OutputsOf(n, MAX_SK2);
+    }
+  for (int32_t b = 0; b < N; ++b) {
+    if (!pNumPatches[b]) continue;
+    AccLists += ListsOf(pNumPatches[b], MAX_SKACC);
+    AccVerts += pNumPatches[b];
+  }
+  if (SK1Verts > kMax16 || SK2Verts > kMax16 || AccVerts > kMax16) {
+    TooLarge("more than 65,535 inputs of a kind");
+    return Fail();
+  }
+  if (Outputs > kMax16 + 1) {
+    TooLarge("more than 65,536 output vertices");
+    return Fail();
+  }
+
+  // Step 9.
+  tSKNHeader* pSkin = tSKNHeader::Create(Shift, U, SK1Lists, SK2Lists, AccLists, 0, SK1Verts, SK2Verts, AccVerts, 0);
+  if (!pSkin) {
+    QFFAILF("Failed to claim the skin block of mesh %d of '%s'", r.m_MeshIndex, pName);
+    return Fail();
+  }
+  // Steps 10 to 13.
+  uint8_t* pInput = reinterpret_cast<uint8_t*>(pSkin->GetVertices());
+  uint8_t* pWeight = reinterpret_cast<uint8_t*>(pSkin->GetWeights());
+  uint8_t* pIndex = reinterpret_cast<uint8_t*>(pSkin->GetIndices());
+  uint32_t O = 0;
+  int32_t Q = 0;
+  int32_t SK1 = 0, SK2 = 0, Acc = 0;
+  auto Split = [](uint8_t* p, uint8_t** ppRounded, uint16_t* pOffset) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    *ppRounded = p - (a & 31u);
+    *pOffset = static_cast<uint16_t>(a & 31u);
+  };
+  bool bRegistered = true;
+  auto Register = [&](const tWeightedVertex& w, uint8_t* pVertex) {
+    if (!pInfo || w.iPos < S) return;
+    const int32_t j = w.iPos - S;
+    bool bPlaced = false;
+    if (j + 1 < pInfo->NumIndices)
+      for (int32_t v = pInfo->pIndices[j]; v < pInfo->pIndices[j + 1] && v < pInfo->NumPointers && !bPlaced; ++v)
+        if (!pInfo->ppPoints[v]) {
+          pInfo->ppPoints[v] = reinterpret_cast<tSKIVertex*>(pVertex);
+          bPlaced = true;
+        }
+    if (!bPlaced) bRegistered = false;
+  };
+  auto Take = [&](const tWeightedVertex& w) {
+    std::memcpy(pInput, &w, sizeof(tSKIVertex));  // X, Y, Z, NX, NY, NZ lead the record
+    Register(w, pInput);
+    pInput += sizeof(tSKIVertex);
+  };
+  auto PadOutput = [&]() {
+    while (O % 32) O += sizeof(tSKOVertex), ++Q;
+  };
+  // One kind's packets: Select picks the records of a list, Limit closes it.
+  auto Packets = [&](int32_t Limit, auto Select, auto OnTake, auto Close) {
+    int32_t InPacket = 0;
+    uint8_t* pStart = pInput;
+    uint8_t* pWeightStart = pWeight;
+    uint8_t* pIndexStart = pIndex;
+    uint32_t OStart = O;
+    for (int32_t k = 0; k < Count; ++k) {
+      tWeightedVertex& w = pRecords[k];
+      if (!Select(w)) continue;
+      if (InPacket == Limit) {
+        Close(InPacket, pStart, pWeightStart, pIndexStart, OStart);
+        pStart = pInput, pWeightStart = pWeight, pIndexStart = pIndex, OStart = O, InPacket = 0;
+      }
+      OnTake(w);
+      ++InPacket;
+    }
+    if (InPacket) Close(InPacket, pStart, pWeightStart, pIndexStart, OStart);
+  };
+  for (int32_t b = 0; b < N; ++b) {
+    if (!pNumBones[b]) continue;
+    Packets(
+        MAX_SK1, [b](const tWeightedVertex& w) { return w.BoneID[0] == b && w.BoneID[1] == -1; },
+        [&](tWeightedVertex& w) {
+          w.VertexID = static_cast<uint16_t>(Q++);
+          QFASSERT(pInput >= reinterpret_cast<uint8_t*>(pSkin->GetVertices()) &&
+                       pInput < reinterpret_cast<uint8_t*>(pSkin->GetVertices() + SK1Verts),
+                   "pVertexData >= pSkin->GetVertices() && pVertexData < pSkin->GetVertices() + NumVerts1");
+          Take(w);
+        },
+        [&](int32_t n, uint8_t* pStart, uint8_t*, uint8_t*, uint32_t OStart) {
+          tSK1List& l = *pSkin->GetSK1List(SK1++);
+          l.Bone = static_cast<uint8_t>(b);
+          l.NumVertices = static_cast<uint16_t>(n);
+          Split(pStart, &l.pVertices, &l.IVertexOffset);
+          l.OutputBase = OStart & ~31u;
+          l.OVertexOffset = static_cast<uint16_t>(OStart & 31u);
+          O = OStart + sizeof(tSKOVertex) * n;
+          PadOutput();
+        });
+  }
+  for (int32_t b0 = 0; b0 < N; ++b0)
+    for (int32_t b1 = b0; b1 < N; ++b1) {
+      if (!Pair(b0, b1)) continue;
+      Packets(
+          MAX_SK2, [b0, b1](const tWeightedVertex& w) { return w.BoneID[0] == b0 && w.BoneID[1] == b1; },
+          [&](tWeightedVertex& w) {
+            w.VertexID = static_cast<uint16_t>(Q++);
+            Take(w);
+            std::memcpy(pWeight, w.Weight, 4);
+            pWeight += 4;
+          },
+          [&](int32_t n, uint8_t* pStart, uint8_t* pWeightStart, uint8_t*, uint32_t OStart) {
+            tSK2List& l = *pSkin->GetSK2List(SK2++);
+            l.Bone1 = static_cast<uint8_t>(b0);
+            l.Bone2 = static_cast<uint8_t>(b1);
+            l.NumVertices = static_cast<uint16_t>(n);
+            Split(pStart, &l.pVertices, &l.IVertexOffset);
+            Split(pWeightStart, &l.pWeights, &l.WeightOffset);
+            l.OutputBase = OStart & ~31u;
+            l.OVertexOffset = static_cast<uint16_t>(OStart & 31u);
+            O = OStart + sizeof(tSKOVertex) * n;
+            PadOutput();
+          });
+    }
+  for (int32_t b = 0; b < N; ++b) {
+    if (!pNumPatches[b]) continue;
+    Packets(
+        MAX_SKACC, [b](const tWeightedVertex& w) { return w.BoneID[2] == b || w.BoneID[3] == b; },
+        [&](tWeightedVertex& w) {
+          Take(w);
+          const int16_t Weight = w.BoneID[2] == b ? w.Weight[2] : w.Weight[3];
+          std::memcpy(pWeight, &Weight, 2);
+          std::memcpy(pIndex, &w.VertexID, 2);
+          pWeight += 2;
+          pIndex += 2;
+        },
+        [&](int32_t n, uint8_t* pStart, uint8_t* pWeightStart, uint8_t* pIndexStart, uint32_t) {
+          tSKAccList& l = *pSkin->GetSKAcc1List(Acc++);
+          l.Bone1 = static_cast<uint8_t>(b);
+          l.Bone2 = 0xFF;
+          l.NumVertices = static_cast<uint16_t>(n);
+          Split(pStart, &l.pVertices, &l.IVertexOffset);
+          Split(pWeightStart, &l.pWeights, &l.WeightOffset);
+          Split(pIndexStart, &l.pIndices, &l.IndexOffset);
+        });
+  }
+  QFASSERT(bRegistered, "v < v2");
+  // Step 14.
+  pSkin->SetNumVertices(Q);
+  DCFlushRange(pSkin, static_cast<uint32_t>(pSkin->GetSize()));
+  // Step 16's buffer first: a failed claim leaves the list unpatched.
+  tSKOVertex* pVB = static_cast<tSKOVertex*>(
+      QFModel_Claim(static_cast<int64_t>(Q > 0 ? Q : 1) * static_cast<int64_t>(sizeof(tSKOVertex)), kVBClaim, kFile));
+  if (!pVB) {
+    QFFAIL("Failed to claim output VB for skin");
+    pSkin->Release();
+    return Fail();
+  }
+  // Step 15: position (and normal) indices become output numbers.
+  WalkList(r.m_pDisplayList, r.m_DLLength, RecordBytes, [&](uint8_t* pRecord) {
+    const uint16_t Out = pRecords[pUse[ReadBE16(pRecord)]].VertexID;
+    WriteBE16(pRecord, Out);
+    if (bNormalSlot) WriteBE16(pRecord + 2, Out);
+    return true;
+  });
+  if (r.m_pDisplayList) DCFlushRange(r.m_pDisplayList, r.m_DLLength + 32);
+  // Step 17.
+  if (AllVertsWeightedToOneBone && Count > 0) {
+    pSkin->SetSingleBone(pRecords[0].BoneID[0]);
+    QFDebug_Printf("Optimised skinned mesh because all verts are weighted to a single bone (%s)\n", pName);
+  }
+  pResult->m_pSkin = pSkin;
+  pResult->m_pVB = pVB;
+  return true;
+}
+
+// --- The console model's side ------------------------------------------------------
+tWIIModel::tMesh::tMorphLOD::tChunkInfo* tWIIModel::tMesh::tMorphLOD::Find(const tData* pData) {
+  for (int32_t i = 0; i < NumChunks && i < MAX_CHUNKS; ++i)
+    if (Chunks[i].pDataChunk == pData) return &Chunks[i];
+  return nullptr;
+}
+
+void tWIIModel::tMesh::tMorphLOD::ReleaseArrays() {
+  for (int32_t i = 0; i < NumChunks && i < MAX_CHUNKS; ++i) ReleaseChunkArrays(&Chunks[i]);
+}
+
+bool tWIIModel::tMesh::BuildSkin(int32_t PositionShift, int32_t SkelBones, int32_t NumBones, int32_t MeshIndex) {
+  // Step 9's and 16's releases: whatever the mesh had goes.
+  if (m_bOwnSkinData && m_pSkinData) m_pSkinData->Release();
+  if (m_bOwnSkinVB) QFModel_Free(m_pSkinVB);
+  m_pSkinData = nullptr;
+  m_pSkinVB = nullptr;
+  m_bOwnSkinData = m_bOwnSkinVB = false;
+  tWIIModel* pModel = static_cast<tWIIModel*>(GetParent());
+  tData* D = m_pAttribData[SLOT_POS];
+  WIISkin::tMeshSkinSource Src;
+  Src.m_pSkinIndices = m_pSkinIndices;
+  Src.m_NumPairs = m_NumSkinPairs;
+  Src.m_NumDataVertices = D ? D->GetNumElements() : 0;
+  Src.m_NumStaticPoints = D ? D->GetNumPoints() : 0;
+  auto Source = [this](int32_t Slot) {
+    WIISkin::tVertexSource s;
+    s.m_pArray = m_pAttrib[Slot];
+    s.m_Stride = m_AttribStride[Slot];
+    s.m_Count = m_nVertices[Slot];
+    s.m_Format = m_AttribFormat[Slot];
+    s.m_Precision = m_Precisions[Slot];
+    s.m_pData = m_pAttribData[Slot];
+    s.m_Stream = m_AttribStream[Slot];
+    return s;
+  };
+  Src.m_Position = Source(SLOT_POS);
+  Src.m_bNormals = m_pAttribData[SLOT_NRM] != nullptr && m_pAttrib[SLOT_NRM] != nullptr;
+  if (Src.m_bNormals) Src.m_Normal = Source(SLOT_NRM);
+  if (m_pWeightChunk) {
+    Src.m_pWeights = m_pWeightChunk->m_Verts;
+    Src.m_NumWeights = m_pWeightChunk->GetNumVerts();
+  }
+  Src.m_SkelBones = SkelBones;
+  Src.m_NumBones = NumBones;
+  Src.m_PositionShift = PositionShift;
+  Src.m_pDisplayList = m_DisplayList.start;
+  Src.m_DLLength = m_DisplayList.length;
+  Src.m_VertexFlags = m_VertexFlags;
+  Src.m_pDLAttribSize = m_DLAttribSize;
+  Src.m_pModelName = pModel ? pModel->GetName() : "";
+  Src.m_MeshIndex = MeshIndex;
+  // A morphing mesh's table entry for its position chunk.
+  if (m_pMorphLOD && D) {
+    tMorphLOD::tChunkInfo* pInfo = m_pMorphLOD->Find(D);
+    if (!pInfo && m_pMorphLOD->NumChunks < tMorphLOD::MAX_CHUNKS) {
+      pInfo = &m_pMorphLOD->Chunks[m_pMorphLOD->NumChunks++];
+      std::memset(pInfo, 0, sizeof(*pInfo));
+      pInfo->pDataChunk = D;
+    }
+    if (pInfo) pInfo->Precision = PositionShift;
+    Src.m_pChunkInfo = pInfo;
+  }
+  WIISkin::tMeshSkinResult Out;
+  if (!WIISkin::BuildMeshSkin(Src, &Out)) return false;
+  m_pSkinData = Out.m_pSkin;
+  m_pSkinVB = Out.m_pVB;
+  m_bOwnSkinData = m_bOwnSkinVB = true;
+  // Step 16: the output buffer is the position and normal arrays.
+  const int32_t Outputs = m_pSkinData->GetNumVertices();
+  m_pAttrib[SLOT_POS] = reinterpret_cast<uint8_t*>(m_pSkinVB);
+  m_AttribStride[SLOT_POS] = sizeof(WIISkin::tSKOVertex);
+  m_AttribFormat[SLOT_POS] = GX_F32;
+  m_Precisions[SLOT_POS] = 0;
+  m_nVertices[SLOT_POS] = Outputs;
+  m_pAttrib[SLOT_NRM] = reinterpret_cast<uint8_t*>(m_pSkinVB) + offsetof(WIISkin::tSKOVertex, m_Nrm);
+  m_AttribStride[SLOT_NRM] = sizeof(WIISkin::tSKOVertex);
+  m_AttribFormat[SLOT_NRM] = GX_S16;
+  m_Precisions[SLOT_NRM] = WIISkin::UNIT_SHIFT;
+  m_nVertices[SLOT_NRM] = Outputs;
+  // The format list declares the arrays: built again at the next draw.
+  QFModel_Free(m_FormatDL.start);
+  std::memset(&m_FormatDL, 0, sizeof(m_FormatDL));
+  m_Skinned = m_EverSkinned = false;
+  return true;
+}
+
+void tWIIModel::BuildSkinData() {
+  const OSTime Start = OSGetTime();
+  // Algorithm A: one position shift for the whole model.
+  float Largest = 0.0f;
+  ForEachMesh([&Largest](tQFModel::tMesh* pMesh) {
+    const float f = static_cast<tMesh*>(pMesh)->GetMaxCoordValue();
+    if (f > Largest) Largest = f;
+  });
+  const int32_t Shift = WIISkin::PositionShiftFor(Largest);
+  GQRSetup6(WIISkin::UNIT_SHIFT, OS_GQR_S16, WIISkin::UNIT_SHIFT, OS_GQR_S16);
+  GQRSetup7(static_cast<uint32_t>(Shift), OS_GQR_S16, static_cast<uint32_t>(Shift), OS_GQR_S16);
+  for (int32_t l = 0; m_ppLODs && l < m_NumLODs; ++l) {
+    tLOD* pLOD = m_ppLODs[l];
+    if (!pLOD) continue;
+    const int32_t SkelBones = pLOD->GetSkel() ? pLOD->GetSkel()->GetNumBones() : 0;
+    for (int32_t m = 0; m < pLOD->m_NumMeshes; ++m) {
+      tMesh* pMesh = static_cast<tMesh*>(pLOD->m_ppMeshes[m]);
+      if (!pMesh) continue;
+      // A mesh that more than one level lists is built once: its list is
+      // patched by then.
+      bool bSeen = false;
+      for (int32_t l2 = 0; l2 <= l && !bSeen; ++l2) {
+        const tLOD* p = m_ppLODs[l2];
+        const int32_t End = l2 < l ? (p ? p->m_NumMeshes : 0) : m;
+        for (int32_t k = 0; k < End && !bSeen; ++k) bSeen = p->m_ppMeshes[k] == pMesh;
+      }
+      if (!bSeen) pMesh->BuildSkin(Shift, SkelBones, m_StackSize, m);
+    }
+  }
+#if !ORBIAN_RELEASE_BUILD
+  const OSTime Ticks = OSGetTime() - Start;
+  QFDebug_Printf("Converting skinned model %s took %dms\n", GetName(),
+                 static_cast<int32_t>(Ticks / (OS_BUS_CLOCK / 4 / 1000)));
+#else
+  (void)Start;
+#endif
+}

@@ -1,0 +1,16 @@
+// The body of the skin-building fuzz target, shared with the suite that runs
+// it on random bytes: the bytes become a synthetic skinned mesh (vertex and
+// morph-point counts, weight records with any bone numbers and counts, a
+// skeleton and stack size, skin-index pairs, a display list of strips and
+// lists with padding, an optional morph-level entry) built through the
+// per-mesh builder, checked (every patched index below the output count),
+// skinned with finite matrices, cloned and released.  Runs on the graphics
+// thread (SkinVerts does nothing elsewhere).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Answers whether the mesh was built (false: refused, nothing left claimed).
+// Aborts when a patched index lies at or past the output count.
+bool FuzzSkinBuild_Run(const uint8_t* pData, size_t Size);
