@@ -66,8 +66,10 @@ struct Loader {
   // file's block; with m_bDefer it is finalised by the next frame, not at once.
   const char* m_pAssetName = nullptr;  // the load's number is appended
   bool m_bDefer = false;
-  // Requested from inside the load (no callback; the reference is dropped).
+  // Requested from inside the load into m_pInnerGroup (no callback; the
+  // reference is dropped).
   const char* m_pInnerRequest = nullptr;
+  tQFAssetGroup* m_pInnerGroup = nullptr;
   std::atomic<int32_t> m_Calls{0};
   std::atomic<const void*> m_pThread{nullptr};
   tQFAssetGroup* m_pCurrentGroup = nullptr;
@@ -96,7 +98,8 @@ tLMFileResult RunLoader(tLMCustomLoadParams& rParams) {
       pAsset->Finalise();
   }
   if (rLoader.m_pInnerRequest) {
-    tLMFile* pInner = g_pLoadingManager->LoadFile(rLoader.m_pInnerRequest, nullptr, nullptr, nullptr, nullptr);
+    tLMFile* pInner =
+        g_pLoadingManager->LoadFile(rLoader.m_pInnerRequest, rLoader.m_pInnerGroup, nullptr, nullptr, nullptr);
     rLoader.m_InnerResult = pInner ? pInner->GetLoadResult() : LM_RESULT_NONE;
     if (pInner) pInner->DecRef();
   }
@@ -566,6 +569,38 @@ TEST_F(LoadingManagerTest, RequestsFromTheLoadingThreadLoadAtOnce) {
   EXPECT_NE(Outer.m_pThread.load(), m_pMainThread);
   EXPECT_TRUE(IsCached("inner.dat"));
   pOuter->DecRef();
+}
+
+// A package that a load on the loading thread requests (as a screen's
+// "loadasset" does) is owned by the cache once delivered; the manager's
+// shut-down frees its file, whose assets go by the safe release.
+TEST_F(LoadingManagerTest, APackageRequestedInsideALoadGoesWithTheManager) {
+  const std::vector<uint8_t> Package = TestPackage("set QFAS\nasset TAST \"innerpic\"\n  u32 5\n");
+  m_Disc.WriteBytes("inner.ast", Package.data(), Package.size());
+  RefreshDisc();
+  Loader Outer;
+  Outer.m_pInnerRequest = "inner.ast";
+  Outer.m_pInnerGroup = m_pGroup;
+  tLMFile* pOuter = RequestCustom("outer", Outer, 1);
+  ASSERT_TRUE(DeliverUntil(1));
+  EXPECT_EQ(Outer.m_InnerResult, LM_RESULT_LOADED);
+  tQFAsset* pPic = m_pGroup->FindAsset("innerpic", TestAsset::TypeID);
+  ASSERT_NE(pPic, nullptr);
+  pPic->DecRef();
+  pOuter->DecRef();
+  // Only the cache holds the package: frames do not drop it.
+  PresentFrames(3);
+  EXPECT_EQ(TestAsset::s_Live, m_LiveAssets + 1);
+
+  tLoadingManager::Shutdown();
+  EXPECT_EQ(m_Asserts.CountContaining("shut down while a file is held"), 0) << m_Asserts.Describe();
+  // Frames drawn before the shut-down may still use the assets: they go
+  // three frame swaps later, not at once.
+  EXPECT_EQ(TestAsset::s_Live, m_LiveAssets + 1);
+  PresentFrames(3);
+  EXPECT_EQ(TestAsset::s_Live, m_LiveAssets);
+  tLoadingManager::Init();
+  g_pLoadingManager->Initialise(true);
 }
 
 TEST_F(LoadingManagerTest, ANameTooLongForTheRecordIsNeitherLoadedNorCached) {

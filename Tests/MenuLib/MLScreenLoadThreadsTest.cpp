@@ -17,6 +17,8 @@
 #include "LoadingManager/LoadingManager.h"
 #include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetPool.h"
+#include "Support/TestAssets.h"
+#include "Support/TestPackages.h"
 
 namespace {
 
@@ -86,13 +88,18 @@ TEST_F(MLScreenLoadThreads, TheSetLoadsWhileTheMainThreadRunsFrames) {
 
 
 TEST_F(MLScreenLoadThreads, TheSetLoadsThroughTheLoadingManagerWhileFramesAreDrawn) {
-  // The loading manager reads the screens on its thread while this thread
-  // updates and draws an open screen and looks up what the loads make.
-  // (A "loadasset" inside such a load is left out: the package it loads on
-  // the loading thread is not released when the manager shuts down.)
+  // Each screen first loads a package of its own into a menu group, then
+  // builds its controls; the loading manager reads them all on its thread
+  // while this thread updates and draws an open screen and looks up what the
+  // loads make.
+  TestAssets_Register();
+  const int32_t LiveBefore = TestAsset::s_Live.load();
   for (int32_t s = 0; s < NUM_SCREENS; ++s) {
     const std::string n = std::to_string(s);
-    std::string Text = "<MenuLib><basectrl Id='croot' Style='s'>";
+    const std::vector<uint8_t> Package = TestPackage("set QFAS\nasset TAST \"pic" + n + "\"\n  u32 " + n + "\n");
+    Write("pack" + n + ".ast", std::string(Package.begin(), Package.end()));
+    std::string Text = "<MenuLib><loadasset File='pack" + n + "' Group='" + GroupPath() + "/assets" + n + "' Group2='" +
+                       GroupPath() + "/shared'/><basectrl Id='croot' Style='s'>";
     for (int32_t c = 0; c < NUM_CONTROLS; ++c) Text += "<basectrl Id='c" + std::to_string(c) + "' Style='s'/>";
     Write("Screens/lm" + n + ".xml", Text + "</basectrl></MenuLib>");
   }
@@ -138,15 +145,31 @@ TEST_F(MLScreenLoadThreads, TheSetLoadsThroughTheLoadingManagerWhileFramesAreDra
     ASSERT_NE(pScreen, nullptr);
     EXPECT_TRUE(pScreen->IsLoaded());
     EXPECT_TRUE(HasControl("lm" + n, "c" + std::to_string(NUM_CONTROLS - 1)));
+    // The package went into the screen's own menu group.
+    tQFAssetGroup* pAssets = tQFAssetPool::GetGroup((GroupPath() + "/assets" + n).c_str());
+    ASSERT_NE(pAssets, nullptr);
+    tQFAsset* pPic = pAssets->FindAsset(("pic" + n).c_str(), TestAsset::TypeID);
+    EXPECT_NE(pPic, nullptr);
+    if (pPic) pPic->DecRef();
   }
+  EXPECT_NE(tQFAssetPool::GetGroup((GroupPath() + "/shared").c_str()), nullptr);
   ExpectReports({});
   for (tLMFile* p : Files) {
     if (tMLScreen* pScreen = static_cast<tMLScreen*>(p->GetFileData())) pScreen->Release();
     p->DecRef();
   }
+  // The packages stay cached until the manager goes; the files freed then
+  // hand their assets to the safe release, which drops them three frame
+  // swaps later.
+  EXPECT_EQ(TestAsset::s_Live.load(), LiveBefore + NUM_SCREENS);
   tLoadingManager::Shutdown();
+  PresentFrames(3);
+  EXPECT_EQ(TestAsset::s_Live.load(), LiveBefore);
   pOpen->GetRoot()->SetStyle(nullptr, false);
   pOpenStyle->Release();
+  // The packages' groups are empty now.
+  for (int32_t s = 0; s < NUM_SCREENS; ++s)
+    tQFAssetPool::DeleteGroup((GroupPath() + "/assets" + std::to_string(s)).c_str(), false);
 }
 
 }  // namespace

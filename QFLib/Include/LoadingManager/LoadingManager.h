@@ -174,7 +174,10 @@ class tLoadingManager {
   static void Init();
   // Stops the loading thread once the file in progress is done, frees what
   // the manager still holds and clears g_pLoadingManager.  Files a caller
-  // still holds are freed too: nothing may use them afterwards.
+  // still holds are freed too: nothing may use them afterwards.  As with
+  // every freed file, their asset blocks go to the safe release, so the
+  // assets (a screen's packages among them) are dropped by the frame-swap
+  // pass three swaps later: frames drawn before may still use them.
   static void Shutdown();
 
   // Creates the mutex and the wake-up event and, when asynchronous, the
