@@ -203,9 +203,18 @@ TEST_F(ShaderScript, TheConstantTable) {
   }
   for (const char* pAbsent : {"CC_QUARTER", "CC_TEXRRR", "CC_TEXGGG", "CC_TEXBBB", "COLOR0", "COLOR1", "ALPHA0",
                               "ALPHA1", "ALPHA_BUMP", "BL_SRCCLR", "BL_INVSRCCLR", "ITW_128", "TEV_KCSEL_1",
-                              "TEV_KCSEL_1_2", "TEV_KCSEL_1_4", "true", "cc_texc", "GX_CC_TEXC"}) {
+                              "TEV_KCSEL_1_2", "TEV_KCSEL_1_4", "true", "cc_texc", "GX_CC_TEXC", "", "CC_TEX",
+                              "CC_TEXC ", "AAA", "zzz"}) {
     bool bFound = true;
     EXPECT_EQ(Parser.LookUpConstant(pAbsent, &bFound), 0u) << pAbsent;
     EXPECT_FALSE(bFound) << pAbsent;
   }
+  bool bFound = true;
+  EXPECT_EQ(Parser.LookUpConstant(nullptr, &bFound), 0u);
+  EXPECT_FALSE(bFound);
+  // Parsers share their tables: one that goes leaves them whole for another.
+  { tWIIShaderParser Other; }
+  EXPECT_EQ(Parser.GetNumConstants(), 326u);
+  EXPECT_EQ(Parser.GetNumHandlers(), 31u);
+  EXPECT_EQ(Parser.LookUpConstant("TEXMTX1"), 33u);
 }

@@ -19,9 +19,8 @@
 // level 8: a development build halts on them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
-#include <string>
 
 class tWIIShader;
 class TiXmlElement;
@@ -59,14 +58,31 @@ class tWIIShaderParser {
 
   // The constant table: a name's value, or 0 when absent (bFound false).
   uint32_t LookUpConstant(const char* pName, bool* pFound = nullptr) const;
-  size_t GetNumConstants() const { return m_ConstantBindings.size(); }
-  size_t GetNumHandlers() const { return m_FunctionBindings.size(); }
+  size_t GetNumConstants() const { return m_ConstantBindings.Size; }
+  size_t GetNumHandlers() const { return m_FunctionBindings.Size; }
+
+  // One name of a table and what it stands for.
+  template <class T>
+  struct tBinding {
+    const char* pName;
+    T Value;
+  };
+  // A table of names ordered by byte value, each name once, looked up
+  // exactly: an ordered map that every parser shares.  The tables are built
+  // once, on the first parser's construction, and never change after.
+  template <class T>
+  struct tBindings {
+    const tBinding<T>* pEntries = nullptr;
+    size_t Size = 0;
+    // The entry named pName, or null.
+    const tBinding<T>* Find(const char* pName) const;
+  };
 
  private:
   void BindFunctions();
   void BindConstants();
   bool Begin(tWIIShader* pShader, int32_t Reserve, tContext& rContext);
 
-  std::map<std::string, tHandler> m_FunctionBindings;
-  std::map<std::string, uint32_t> m_ConstantBindings;
+  tBindings<tHandler> m_FunctionBindings;
+  tBindings<uint32_t> m_ConstantBindings;
 };

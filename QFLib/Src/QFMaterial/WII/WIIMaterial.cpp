@@ -657,8 +657,13 @@ void tWIIMaterial::ApplyPass(int32_t Pass, uint32_t BiasZ, tWIIModel* pModel, co
     return;
   }
   tTEV& Tev = m_WII.pTEVs[Pass];
-  Tev.Apply(BiasZ, pModel, this, pMatrix);
-  if (bShadows && BiasZ == 0 && pModel) AddLightBuffers(Tev, pModel, *this);
+  if (bShadows && BiasZ == 0 && pModel) [[unlikely]] {
+    Tev.Apply(BiasZ, pModel, this, pMatrix);
+    AddLightBuffers(Tev, pModel, *this);
+  } else {
+    // Only the material and the model are needed after the set-up's apply.
+    Tev.Apply(BiasZ, pModel, this, pMatrix);
+  }
 
   tTEV::SetPassChanColours(DiffuseColour(pModel, true), 0xFFFFFFFFu, m_Specular);
   MSScreen_SetCullMode(ToGXCull(m_CullMode));

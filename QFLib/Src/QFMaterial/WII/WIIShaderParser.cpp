@@ -2,10 +2,14 @@
 // readers and the constant table.
 #include "QFMaterial/WIIShaderParser.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <new>
+#include <vector>
 
 #include "QFDebug/QFDebug.h"
 #include "QFFile/QFFile.h"
@@ -398,12 +402,49 @@ tWIIShaderParser::tWIIShaderParser() {
 }
 
 tWIIShaderParser::~tWIIShaderParser() {
-  m_FunctionBindings.clear();
-  m_ConstantBindings.clear();
+  m_FunctionBindings = {};
+  m_ConstantBindings = {};
+}
+
+namespace {
+
+// A shared name table: the entries in byte order of their names, a repeated
+// name keeping its first entry (as inserting them into an ordered map would).
+// Parsers are made for every scripted shader, on the loading thread as well,
+// so the table is built once instead of per parser.
+template <class T>
+class tSharedBindings {
+ public:
+  tSharedBindings(std::initializer_list<tWIIShaderParser::tBinding<T>> Entries) : m_Entries(Entries) {
+    std::stable_sort(m_Entries.begin(), m_Entries.end(), Before);
+    m_Entries.erase(std::unique(m_Entries.begin(), m_Entries.end(),
+                                [](const tWIIShaderParser::tBinding<T>& a, const tWIIShaderParser::tBinding<T>& b) {
+                                  return std::strcmp(a.pName, b.pName) == 0;
+                                }),
+                    m_Entries.end());
+  }
+  tWIIShaderParser::tBindings<T> View() const { return {m_Entries.data(), m_Entries.size()}; }
+  static bool Before(const tWIIShaderParser::tBinding<T>& a, const tWIIShaderParser::tBinding<T>& b) {
+    return std::strcmp(a.pName, b.pName) < 0;
+  }
+
+ private:
+  std::vector<tWIIShaderParser::tBinding<T>> m_Entries;
+};
+
+}  // namespace
+
+template <class T>
+const tWIIShaderParser::tBinding<T>* tWIIShaderParser::tBindings<T>::Find(const char* pName) const {
+  if (!pName || !pEntries) return nullptr;
+  const tBinding<T>* pEnd = pEntries + Size;
+  const tBinding<T>* p = std::lower_bound(
+      pEntries, pEnd, pName, [](const tBinding<T>& r, const char* pKey) { return std::strcmp(r.pName, pKey) < 0; });
+  return p != pEnd && std::strcmp(p->pName, pName) == 0 ? p : nullptr;
 }
 
 void tWIIShaderParser::BindFunctions() {
-  m_FunctionBindings = {
+  static const tSharedBindings<tHandler> s_Functions = {
       {"WiiShader", ParseWiiShader},
       {"Pass", ParsePass},
       {"CullMode", ParseCullMode},
@@ -436,11 +477,12 @@ void tWIIShaderParser::BindFunctions() {
       {"SwapTable", ParseSwapTable},
       {"SwapMode", ParseSwapMode},
   };
+  m_FunctionBindings = s_Functions.View();
 }
 
 void tWIIShaderParser::BindConstants() {
 #define C(Name) {#Name, static_cast<uint32_t>(GX_##Name)}
-  m_ConstantBindings = {
+  static const tSharedBindings<uint32_t> s_Constants = {
     C(MODULATE), C(DECAL), C(REPLACE), C(BLEND), C(PASSCLR), C(CC_C0), C(CC_C1), C(CC_C2), C(CC_CPREV), C(CC_A0),
     C(CC_A1), C(CC_A2), C(CC_APREV), C(CC_TEXC), C(CC_TEXA), C(CC_RASC), C(CC_RASA), C(CC_ONE), C(CC_HALF),
     C(CC_ZERO), C(CC_KONST), C(CA_A0), C(CA_A1), C(CA_A2), C(CA_APREV), C(CA_TEXA), C(CA_RASA), C(CA_ONE),
@@ -488,12 +530,13 @@ void tWIIShaderParser::BindConstants() {
       {"Texture6", 6}, {"Texture7", 7}, {"Specular", 8},
   };
 #undef C
+  m_ConstantBindings = s_Constants.View();
 }
 
 uint32_t tWIIShaderParser::LookUpConstant(const char* pName, bool* pFound) const {
-  auto It = pName ? m_ConstantBindings.find(pName) : m_ConstantBindings.end();
-  if (pFound) *pFound = It != m_ConstantBindings.end();
-  return It != m_ConstantBindings.end() ? It->second : 0;
+  const tBinding<uint32_t>* p = m_ConstantBindings.Find(pName);
+  if (pFound) *pFound = p != nullptr;
+  return p ? p->Value : 0;
 }
 
 namespace {
@@ -562,22 +605,20 @@ bool tWIIShaderParser::ParseText(const char* pText, int32_t Size, const char* pN
   tContext Context;
   Begin(pShader, Reserve, Context);
   if (!pText || Size <= 0) return false;
-  // A document nested deeper than the loader takes is unreadable.
-  if (QFXml_NestingDepth(pText, Size, QFXML_MAX_DEPTH) > QFXML_MAX_DEPTH) {
-    TiXmlDocument Refused;
-    QFXml_Parse(pText, Size, pName, Refused);
-    return false;
-  }
   TiXmlDocument Document;
-  QFXml_Parse(pText, Size, pName, Document);
+  // The loader refuses a document nested deeper than it takes (it reports
+  // so, and parses nothing): such a script is unreadable.  A document that
+  // did not parse well (the loader reports that too) still has its elements
+  // walked.
+  if (!QFXml_Parse(pText, Size, pName, Document) && !Document.Error()) return false;
   return RecurseParse(&Context, Document.RootElement());
 }
 
 bool tWIIShaderParser::RecurseParse(tContext* pContext, const TiXmlElement* pXml) {
   bool bResult = true;
   for (const TiXmlElement* p = pXml; p && bResult; p = p->NextSiblingElement()) {
-    auto It = m_FunctionBindings.find(p->Value() ? p->Value() : "");
-    if (It != m_FunctionBindings.end()) bResult = It->second(pContext, p);
+    const tBinding<tHandler>* pBinding = m_FunctionBindings.Find(p->Value() ? p->Value() : "");
+    if (pBinding) bResult = pBinding->Value(pContext, p);
     const bool bChildren = RecurseParse(pContext, p->FirstChildElement());
     bResult = bResult && bChildren;
   }
