@@ -346,8 +346,8 @@ void tMLXML::ApplyStyleAttributes(tMLStyle& rStyle) {
   if ((p = FindAttribute("Shadow"))) {
     int32_t Offsets[2] = {0, 0};
     MLXML_ScanList(p, Offsets, 2);
-    rStyle.SetShadowXOffset(static_cast<int16_t>(Offsets[0]));
-    rStyle.SetShadowYOffset(static_cast<int16_t>(Offsets[1]));
+    rStyle.SetShadowOffsetX(static_cast<int16_t>(Offsets[0]));
+    rStyle.SetShadowOffsetY(static_cast<int16_t>(Offsets[1]));
   }
 }
 
