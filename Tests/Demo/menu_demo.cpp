@@ -1,6 +1,6 @@
 // menu_demo: one menu screen, read from a description file of its own
-// (Tests/Demo/Menu/Screens/menu_demo.xml) whose styles are made here, drawn by
-// the menu library through the engine's calls only.  Windowed until the
+// (Tests/Demo/Menu/Screens/menu_demo.xml) that defines its styles too, drawn
+// by the menu library through the engine's calls only.  Windowed until the
 // window is closed, or headless with a screenshot:
 //
 //   menu_demo [--headless] [--frames N] [--screenshot FILE.png] [--expect STORED.png]
@@ -46,8 +46,6 @@ constexpr int32_t FRAMES = 120;
 constexpr float FRAME_MS = 16.0f;
 constexpr uint32_t BACKGROUND = 0x182030FF;
 constexpr uint32_t WHITE = 0xFFFFFFFF;
-constexpr uint32_t ROOT_COLOUR = 0x283850FF;
-constexpr uint32_t CLEAR = 0x00000000;
 constexpr int32_t BAR_VALUE = 30;
 // The rows' values: integers, ratios (hundredths), percentages (shown as a signed byte: 300 shows 44) and
 // texts shown in capitals.
@@ -116,50 +114,21 @@ bool Gauge(tMLBaseControl* pCtrl, uint32_t Modulate, void*) {
   return true;
 }
 
-tMLStyle* MakeStyle(const char* pPath, const char* pBitmap) {
-  tMLStyle* pStyle = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLStyle(pPath, pBitmap, true, 1, 60);
-  if (!pStyle) return nullptr;
-  pStyle->SetFont(0, 0, MAXSTATES, tMLStyle::ALL_SETS);
-  pStyle->SetFontColour(WHITE, MAXSTATES, tMLStyle::ALL_SETS);
-  return pStyle;
-}
-
-// The styles the description names, and the four scroll-bar styles, which
-// must exist before the first control is made.
-void MakeStyles() {
+// The four scroll-bar styles, which the library reads when it sets up its
+// first control (before any description is read), and the hook control's
+// render function.  The screen's own styles are in its description.
+void MakeLibraryStyles() {
   const char* const SCROLL[] = {"//menulib/main/S_ScrollVTop", "//menulib/main/S_ScrollVBody",
                                 "//menulib/main/S_ScrollVBottom", "//menulib/main/S_ScrollVThumb"};
   const uint32_t SCROLL_COLOURS[] = {0x8090A0FF, 0x303848FF, 0x8090A0FF, 0xD0D8E0FF};
-  for (int32_t i = 0; i < 4; ++i)
-    if (tMLStyle* p = MakeStyle(SCROLL[i], "")) {
-      p->SetColour(SCROLL_COLOURS[i], MAXSTATES, tMLStyle::ALL_SETS);
-      p->SetInitialWidth(20);
-      p->SetInitialHeight(20);
-    }
-  if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoRoot", "")) {
-    p->SetColour(ROOT_COLOUR, MAXSTATES, tMLStyle::ALL_SETS);
-    p->SetPadding(40);
-    p->SetLineSpacing(10, 30);
-  }
-  if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoButton", "btn")) {
-    p->SetGraphic("icon", tMLStyle::IMAGE_LEFT, 1, 0);
-    p->SetMargin(10);
-    p->SetPadding(48, 8, 8, 8);
-    p->SetCentred();
-    p->SetMiddle();
-  }
-  // Texts on the root's colour: no background of their own.
-  if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoText", "")) {
-    p->SetColour(CLEAR, MAXSTATES, tMLStyle::ALL_SETS);
-    p->SetFontColour(0xF0E0A0FF, OVER, tMLStyle::ALL_SETS);
-  }
-  if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoList", "")) p->SetColour(0x101828FF, MAXSTATES, tMLStyle::ALL_SETS);
-  if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoRow", "row")) p->SetPadding(6);
-  if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoBarL", "")) p->SetColour(0xC04040FF, MAXSTATES, tMLStyle::ALL_SETS);
-  if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoBarR", "")) p->SetColour(0x4040C0FF, MAXSTATES, tMLStyle::ALL_SETS);
-  if (tMLStyle* p = MakeStyle("//MenuLib/Main/SDemoTurned", "")) {
-    p->SetColour(CLEAR, MAXSTATES, tMLStyle::ALL_SETS);
-    p->SetRotation(1);
+  for (int32_t i = 0; i < 4; ++i) {
+    tMLStyle* p = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLStyle(SCROLL[i], "", true, 1, 60);
+    if (!p) continue;
+    p->SetFont(0, 0, MAXSTATES, tMLStyle::ALL_SETS);
+    p->SetFontColour(WHITE, MAXSTATES, tMLStyle::ALL_SETS);
+    p->SetColour(SCROLL_COLOURS[i], MAXSTATES, tMLStyle::ALL_SETS);
+    p->SetInitialWidth(20);
+    p->SetInitialHeight(20);
   }
   tMLRenderFunc::Create("//MenuDemo/FGauge", Gauge);  // kept by the pool
 }
@@ -214,7 +183,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "menu_demo: no font on the disc %s\n", Run.m_Disc.c_str());
     return 1;
   }
-  MakeStyles();
+  MakeLibraryStyles();
   new (XQMEM_NORMAL, __LINE__, __FILE__) tDemoDS;
 
   tQFAssetPool::CreateGroup("//MenuLib/Main", true);

@@ -1,8 +1,11 @@
 // Fuzz target: the input split at its first zero byte into a screen
 // description and an include file, written as "Screens/fuzz.xml" and
 // "Screens/inc.xml" into the disc folder of the fuzzing file layer, read by
-// the Load of a fresh screen "fuzz" with a data source, two functions, a
-// style and a text table registered.  Reports go to the quiet hook (levels 8
+// the Load of a fresh screen "fuzz" with a data source (integer and float
+// variables for slider parts), a select and a screen-event function, the
+// render, minimum-width, minimum-height, transition and transition-delay
+// functions the style and hook tags name, a style and a text table
+// registered.  Reports go to the quiet hook (levels 8
 // and 9 return).  Afterwards the tree is released, every screen the input
 // made goes, and the groups the input made are deleted.  Nothing may read or
 // write out of bounds and every input must end.
@@ -37,6 +40,7 @@ class tFuzzDS : public tMLDS {
   tFuzzDS() : tMLDS("//fuzzscreen/ds", true) {
     static const tQFVars::tVarCreationItem s_Vars[] = {{V::TYPE_INTEGER, "Int", 1, 0},
                                                         {V::TYPE_STRING, "Str", 2, 0},
+                                                        {V::TYPE_FLOAT, "Flt", 3, 0},
                                                         {V::TYPE_INVALID, nullptr, 0, 0}};
     CreateVarsFromList(s_Vars);
     SetInteger(1, 16);
@@ -46,6 +50,14 @@ class tFuzzDS : public tMLDS {
 void Selected(tMLBaseControl*, tMLBaseControl*, tAction, int32_t, void*) {}
 
 void* OnEvent(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
+
+bool Render(tMLBaseControl*, uint32_t, void*) { return true; }
+
+int32_t MinSize(tMLBaseControl*, int32_t, void*) { return 10; }
+
+void Transition(tMLBaseControl*, tMLAnimTransition*, void*) {}
+
+void TransitionDelay(tMLBaseControl*, int32_t, uint32_t, void*) {}
 
 struct tFixture {
   TempFolder m_Root{"orbian-fuzz-screen"};
@@ -57,6 +69,11 @@ struct tFixture {
     new (XQMEM_NORMAL, __LINE__, __FILE__) tFuzzDS;
     tMLSelectFunc::Create("//fuzzscreen/FSelect", Selected);
     tMLScreenEventFunc::Create("//fuzzscreen/FEvent", OnEvent);
+    tMLRenderFunc::Create("//fuzzscreen/FRender", Render);
+    tMLMinSizeFunc::Create("//fuzzscreen/FMinWidth", MinSize);
+    tMLMinSizeFunc::Create("//fuzzscreen/FMinHeight", MinSize);
+    tMLTransitionFunc::Create("//fuzzscreen/FTransition", Transition);
+    tMLTransitionTimingFunc::Create("//fuzzscreen/FDelay", TransitionDelay);
     tQFAssetPool::SetGroup("//fuzzscreen");
     new (XQMEM_NORMAL, __LINE__, __FILE__) tMLStyle("s", nullptr, true, 0, 0);
     tMLScreen::m_spMainTxt = &m_Text;

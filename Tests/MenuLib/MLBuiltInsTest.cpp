@@ -148,23 +148,26 @@ TEST_F(MLBuiltIns, SetDSOnHighlightWritesTheParameterOnGainingFocus) {
 }
 
 TEST_F(MLBuiltIns, SortColumnCountsTheCellsUpToTheChosenOne) {
-  tMLBaseControl* pRow = MakeCtrl("row");
+  tQFAssetPool::SetGroup(GroupPath().c_str());
+  tMLTable* pTable = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLTable("table", nullptr, tMLBaseControl::TABLE);
+  tMLBaseControl* pRow = MakeCtrl("row", pTable);
   std::vector<tMLBaseControl*> Cells;
   tQFAssetPool::SetGroup(GroupPath().c_str());
   for (const char* pName : {"c0", "spacer", "c1", "c2"}) {
-    tMLBaseControl* pCell =
-        std::string(pName) == "spacer"
-            ? MakeCtrl(pName)
-            : new (XQMEM_NORMAL, __LINE__, __FILE__) tMLTableD(pName, nullptr, tMLBaseControl::TABLED, true);
+    tMLBaseControl* pCell = std::string(pName) == "spacer"
+                                ? MakeCtrl(pName)
+                                : new (XQMEM_NORMAL, __LINE__, __FILE__) tMLTableD(pName, nullptr);
     pCell->AddControlInside(pRow);
     Cells.push_back(pCell);
   }
-  FakeControls_ClearLog();
   Call("//MenuLib/FSortColumn", Cells[3], ACTION_MAINACTION);
-  EXPECT_EQ(FakeControls_Log(), (std::vector<std::string>{"SetSortColumn c2 2 0"})) << "the third cell";
+  EXPECT_EQ(pTable->GetSortColumn(), 2) << "the third cell";
+  EXPECT_EQ(pTable->GetSortDirection(), 1);
+  Call("//MenuLib/FSortColumn", Cells[3], ACTION_MAINACTION);
+  EXPECT_EQ(pTable->GetSortDirection(), -1) << "the same column again";
   Call("//MenuLib/FSortColumn", Cells[1], ACTION_MAINACTION);
   ExpectMessage("SortColumn should only be used by TD controls");
-  EXPECT_EQ(FakeControls_Log().size(), 1u);
+  EXPECT_EQ(pTable->GetSortDirection(), -1);
 }
 
 TEST_F(MLBuiltIns, TestRenderOutlinesTheRectangleInMagenta) {

@@ -551,23 +551,6 @@ TEST_F(MLControlTags, UnknownChildrenAndMisplacedTriggersAreReportedAndSkipped) 
   ExpectMessage("Breakpoint reached on line 1 of file " + std::string(SCREEN_FILE));
 }
 
-TEST_F(MLControlTags, TagsOfControlsNotBuiltYetAreReadAndMakeNothing) {
-  Load(
-      "<basectrl Id=\"outer\" Style=\"s\">"
-      "<table Id=\"t\" Style=\"s\"><tr Id=\"r\"><td Id=\"d\"><basectrl Id=\"deep\" Style=\"s\"/></td></tr></table>"
-      "<menu Id=\"m\"/><tabcontainer Id=\"tc\"><tab Id=\"t1\"/></tabcontainer><hooks Id=\"h\"/><slider Id=\"sl\"/>"
-      "<video Id=\"v\"/><control3 Id=\"c3\"><trigger Id=\"tr\"/></control3><repeat Times=\"3\"/>"
-      "<seperator/><menuitem Id=\"mi\"/>"
-      "<basectrl Id=\"after\" Style=\"s\"/>"
-      "</basectrl>"
-      "<style Id=\"st\"><state Id=\"x\"/></style><anim Id=\"an\"/>"
-      "<basectrl Id=\"last\" Style=\"s\"/>");
-  EXPECT_EQ(Children(Ctrl("outer")), (std::vector<std::string>{"after"}));
-  EXPECT_EQ(Ctrl("deep"), nullptr);
-  EXPECT_NE(Ctrl("last"), nullptr);
-  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
-}
-
 TEST_F(MLControlTags, ElementsNestDeeperThanTheLimitAreSkipped) {
   std::string Body;
   const int32_t Levels = tMLXML::MAXELEMENTDEPTH + 2;

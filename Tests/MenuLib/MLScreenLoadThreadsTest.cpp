@@ -26,6 +26,26 @@ class MLScreenLoadThreads : public MLXMLFixture {};
 
 constexpr int32_t NUM_SCREENS = 20;
 constexpr int32_t NUM_CONTROLS = 50;
+// Each screen defines as many styles as controls, and these animations.
+constexpr int32_t NUM_ANIMS = 10;
+
+// A screen of the set: its styles (with state elements, each naming an
+// animation defined after it), its animations and a root holding one
+// control of each style.
+std::string ScreenText() {
+  std::string Text = "<MenuLib Version='10'>";
+  for (int32_t i = 0; i < NUM_CONTROLS; ++i) {
+    const std::string n = std::to_string(i);
+    Text += "<style Id='st" + n + "' Sets='2' Width='" + n + "' HighlightAnim='a" + std::to_string(i % NUM_ANIMS) +
+            "'><state BGColour='" + n + ",0,0'/><state State='over' Set='1' FGColour='" + n + "'/></style>";
+  }
+  for (int32_t i = 0; i < NUM_ANIMS; ++i)
+    Text += "<anim Id='a" + std::to_string(i) + "' Loop='0'><AnimKey Time='0'/><AnimKey Time='255' BoxX='0.5'/></anim>";
+  Text += "<basectrl Id='croot' Style='s'>";
+  for (int32_t c = 0; c < NUM_CONTROLS; ++c)
+    Text += "<basectrl Id='c" + std::to_string(c) + "' Style='st" + std::to_string(c) + "'/>";
+  return Text + "</basectrl></MenuLib>";
+}
 
 struct tHandshake {
   std::atomic<bool> m_Started{false};
@@ -33,11 +53,7 @@ struct tHandshake {
 };
 
 TEST_F(MLScreenLoadThreads, TheSetLoadsWhileTheMainThreadRunsFrames) {
-  for (int32_t s = 0; s < NUM_SCREENS; ++s) {
-    std::string Text = "<MenuLib><basectrl Id='croot' Style='s'>";
-    for (int32_t c = 0; c < NUM_CONTROLS; ++c) Text += "<basectrl Id='c" + std::to_string(c) + "' Style='s'/>";
-    Write("Screens/set" + std::to_string(s) + ".xml", Text + "</basectrl></MenuLib>");
-  }
+  for (int32_t s = 0; s < NUM_SCREENS; ++s) Write("Screens/set" + std::to_string(s) + ".xml", ScreenText());
   tQFAssetGroup* pGroup = tQFAssetPool::GetGroup(GroupPath().c_str());
   tHandshake Handshake;
   // The first file the loading thread reads waits for one frame of the main
@@ -70,6 +86,8 @@ TEST_F(MLScreenLoadThreads, TheSetLoadsWhileTheMainThreadRunsFrames) {
       const std::string Control = Screen + "/c" + std::to_string(Frame % NUM_CONTROLS);
       if (tMLBaseControl* pCtrl = tMLBaseControl::Find(Control.c_str(), false)) pCtrl->DecRef();
       if (tMLStyle* pStyle = tMLStyle::Find((GroupPath() + "/s").c_str(), false)) pStyle->DecRef();
+      const std::string Style = Screen + "/st" + std::to_string(Frame % NUM_CONTROLS);
+      if (tMLStyle* pStyle = tMLStyle::Find(Style.c_str(), false)) pStyle->DecRef();
     }
     Handshake.m_Frames.fetch_add(1);
   }
@@ -79,7 +97,11 @@ TEST_F(MLScreenLoadThreads, TheSetLoadsWhileTheMainThreadRunsFrames) {
     SCOPED_TRACE(s);
     ASSERT_NE(Loaded[s], nullptr);
     EXPECT_TRUE(Loaded[s]->IsLoaded());
-    EXPECT_TRUE(HasControl("set" + std::to_string(s), "c" + std::to_string(NUM_CONTROLS - 1)));
+    const tMLBaseControl* pLast = Control("set" + std::to_string(s), "c" + std::to_string(NUM_CONTROLS - 1));
+    ASSERT_NE(pLast, nullptr);
+    ASSERT_NE(pLast->GetStyle(), nullptr);
+    EXPECT_EQ(pLast->GetStyle()->GetColour(NORMAL, 1), static_cast<uint32_t>(NUM_CONTROLS - 1) << 24 | 0xFF);
+    EXPECT_NE(pLast->GetStyle()->GetHighlightAnim(), nullptr);
   }
   ExpectReports({});
   for (tMLScreen* pScreen : Loaded)
@@ -89,19 +111,20 @@ TEST_F(MLScreenLoadThreads, TheSetLoadsWhileTheMainThreadRunsFrames) {
 
 TEST_F(MLScreenLoadThreads, TheSetLoadsThroughTheLoadingManagerWhileFramesAreDrawn) {
   // Each screen first loads a package of its own into a menu group, then
-  // builds its controls; the loading manager reads them all on its thread
-  // while this thread updates and draws an open screen and looks up what the
-  // loads make.
+  // makes its styles, animations and controls; the loading manager reads them
+  // all on its thread while this thread updates and draws an open screen and
+  // looks up what the loads make.
   TestAssets_Register();
   const int32_t LiveBefore = TestAsset::s_Live.load();
   for (int32_t s = 0; s < NUM_SCREENS; ++s) {
     const std::string n = std::to_string(s);
     const std::vector<uint8_t> Package = TestPackage("set QFAS\nasset TAST \"pic" + n + "\"\n  u32 " + n + "\n");
     Write("pack" + n + ".ast", std::string(Package.begin(), Package.end()));
-    std::string Text = "<MenuLib><loadasset File='pack" + n + "' Group='" + GroupPath() + "/assets" + n + "' Group2='" +
-                       GroupPath() + "/shared'/><basectrl Id='croot' Style='s'>";
-    for (int32_t c = 0; c < NUM_CONTROLS; ++c) Text += "<basectrl Id='c" + std::to_string(c) + "' Style='s'/>";
-    Write("Screens/lm" + n + ".xml", Text + "</basectrl></MenuLib>");
+    const std::string Load = "<loadasset File='pack" + n + "' Group='" + GroupPath() + "/assets" + n + "' Group2='" +
+                             GroupPath() + "/shared'/>";
+    std::string Text = ScreenText();
+    Text.insert(Text.find('>') + 1, Load);
+    Write("Screens/lm" + n + ".xml", Text);
   }
   MenuLibDrawing Drawing;
   tMLScreen* pOpen = MakeScreen("Open", true);
@@ -133,6 +156,8 @@ TEST_F(MLScreenLoadThreads, TheSetLoadsThroughTheLoadingManagerWhileFramesAreDra
     if (tMLBaseControl* pCtrl = tMLBaseControl::Find((Screen + "/c" + std::to_string(Frames % NUM_CONTROLS)).c_str(), false))
       pCtrl->DecRef();
     if (tMLStyle* pStyle = tMLStyle::Find((GroupPath() + "/s").c_str(), false)) pStyle->DecRef();
+    if (tMLStyle* pStyle = tMLStyle::Find((Screen + "/st" + std::to_string(Frames % NUM_CONTROLS)).c_str(), false))
+      pStyle->DecRef();
   }
   g_pLoadingManager->Update();
   EXPECT_GT(Frames, 1);
@@ -144,7 +169,10 @@ TEST_F(MLScreenLoadThreads, TheSetLoadsThroughTheLoadingManagerWhileFramesAreDra
     tMLScreen* pScreen = static_cast<tMLScreen*>(Files[s]->GetFileData());
     ASSERT_NE(pScreen, nullptr);
     EXPECT_TRUE(pScreen->IsLoaded());
-    EXPECT_TRUE(HasControl("lm" + n, "c" + std::to_string(NUM_CONTROLS - 1)));
+    const tMLBaseControl* pLast = Control("lm" + n, "c" + std::to_string(NUM_CONTROLS - 1));
+    ASSERT_NE(pLast, nullptr);
+    ASSERT_NE(pLast->GetStyle(), nullptr);
+    EXPECT_NE(pLast->GetStyle()->GetHighlightAnim(), nullptr);
     // The package went into the screen's own menu group.
     tQFAssetGroup* pAssets = tQFAssetPool::GetGroup((GroupPath() + "/assets" + n).c_str());
     ASSERT_NE(pAssets, nullptr);

@@ -459,8 +459,8 @@ TEST_F(MLStyleText, TheSharedFontStyleTakesTheStateAndTheSlot) {
   p->SetFirstCharWidth(9);
   p->SetFirstGapWidth(5);
   p->SetShadowBlur(50);
-  p->SetShadowXOffset(2);
-  p->SetShadowYOffset(-3);
+  p->SetShadowOffsetX(2);
+  p->SetShadowOffsetY(-3);
   m_pLib->SetTexelSize(2.0f);
 
   // An empty slot: no font, unit scales, no slant.

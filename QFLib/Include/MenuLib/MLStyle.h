@@ -461,8 +461,8 @@ class tMLStyle : public tQFAsset {
   void SetFirstCharWidth(uint8_t Width) { m_FirstCharWidth = Width; }
   void SetFirstGapWidth(uint8_t Width) { m_FirstGapWidth = Width; }
   uint8_t GetFirstGapWidth() const { return m_FirstGapWidth; }
-  void SetShadowXOffset(int16_t Offset) { m_ShadowXOffset = Offset; }
-  void SetShadowYOffset(int16_t Offset) { m_ShadowYOffset = Offset; }
+  void SetShadowOffsetX(int16_t Offset) { m_ShadowXOffset = Offset; }
+  void SetShadowOffsetY(int16_t Offset) { m_ShadowYOffset = Offset; }
   void SetTextBlur(int8_t Blur) { m_TextBlur = Blur; }
   void SetShadowBlur(int8_t Blur) { m_ShadowBlur = Blur; }
   void SetMaterial(tQFBitmap* pMaterial) { m_pMaterial = pMaterial; }

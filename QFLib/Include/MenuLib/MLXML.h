@@ -373,6 +373,8 @@ class tMLXML {
   static void ClaimBuffer(int32_t Size);
 
  private:
+  // The attributes of a "style" element, applied in their fixed order.
+  void ApplyStyleAttributes(tMLStyle& rStyle);
   // The body of a "MenuLib" element.
   void ParseMenuLibTag(char* pContents);
   // One child of a "MenuLib" body (attributes read).

@@ -5,7 +5,6 @@
 #include "MenuLib/MLAnim.h"
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLScreen.h"
-#include "MenuLib/MLTable.h"
 
 namespace {
 
@@ -158,8 +157,3 @@ tMLBaseControl* tMLBaseControl::HitTest(const tMLCursorInfo&, bool, int32_t) { r
 bool tMLBaseControl::IsPointInside(const tMLCursorInfo&) { return false; }
 
 void tMLBaseControl::TransformCursor(tMLCursorInfo&) {}
-
-// --- Tables ---
-void tMLTableD::SetSortColumn(int32_t Column, int32_t Dir) {
-  Record("SetSortColumn " + std::string(GetName()) + " " + std::to_string(Column) + " " + std::to_string(Dir));
-}

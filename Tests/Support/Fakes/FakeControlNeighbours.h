@@ -1,12 +1,12 @@
 // Recording fakes of what a control, a screen and the menu users call of
 // parts of the menu framework that are not built yet: the highlight rules
 // and a screen's highlight handling, movement, selection, shortcuts and
-// virtual cursors, the pop-up menus and tooltips, the control's hit tests,
-// and a table cell's sorting.  Links in place
+// virtual cursors, the pop-up menus and tooltips and the control's hit
+// tests.  Links in place
 // of MLScreenHighlightPlaceholder, MLHighlightPlaceholder,
 // MLControlLayoutPlaceholder, MLScreenMenusPlaceholder,
-// MLScreenInteractionPlaceholder, MLControlNeighboursPlaceholder and
-// MLTablePlaceholder.  Every call appends one line
+// MLScreenInteractionPlaceholder and MLControlNeighboursPlaceholder.  Every
+// call appends one line
 // to one log, so that tests see the order of a screen's frame.
 //
 //   FakeControls_Reset();
@@ -14,7 +14,7 @@
 //   EXPECT_EQ(FakeControls_Log(), (std::vector<std::string>{"CheckHighlight -1 Play null"}));
 //
 // Lines: "CheckHighlight <user> <control> <move to or null>",
-// "SetSortColumn <cell> <column> <direction>", "CloseToolTip",
+// "CloseToolTip",
 // "ReceivedDigitalInput <screen> <user>", "CloseMenu <all> <update ds>
 // <value> <no sound>", "MouseOver <screen> <user> <control or null>",
 // "SetHighlight <user> <reason> <control or null> <link>", "ResetHighlight

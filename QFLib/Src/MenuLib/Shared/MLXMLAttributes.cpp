@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "MLXMLInternal.h"
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLDS.h"
 #include "MenuLib/MLFunc.h"
@@ -24,33 +25,23 @@ constexpr int32_t MAX_EDIT_LENGTH = 255;
 // The data type whose editable text keeps room for the edit.
 constexpr const char* STRING_DATA_TYPE = "string";
 
-bool Is(const char* pValue, const char* pWord) { return strcasecmp(pValue, pWord) == 0; }
-bool IsTrue(const char* pValue) { return Is(pValue, "true"); }
+bool Is(const char* pValue, const char* pWord) { return MLXML_Is(pValue, pWord); }
+bool IsTrue(const char* pValue) { return MLXML_IsTrue(pValue); }
 bool StartsWith(const char* pValue, const char* pPrefix, int32_t Length) {
   return strncasecmp(pValue, pPrefix, static_cast<size_t>(Length)) == 0;
 }
 
-int16_t Saturate16(int32_t Value) {
-  if (Value > INT16_MAX) return INT16_MAX;
-  if (Value < INT16_MIN) return INT16_MIN;
-  return static_cast<int16_t>(Value);
-}
+int16_t Saturate16(int32_t Value) { return MLXML_Saturate16(Value); }
 
 // A size in description pixels, scaled to the menu screen vertically.
 int16_t ScaledY(const char* pValue) {
   return Saturate16(tMLScreen::ScaleY(static_cast<float>(tMLXML::ToSInt32(pValue))));
 }
 
-// A word of a table, or -1.
-struct tWord {
-  const char* m_pWord;
-  int32_t m_Value;
-};
+typedef tMLXMLWord tWord;
 template <size_t N>
 int32_t Lookup(const char* pValue, const tWord (&Words)[N]) {
-  for (const tWord& rWord : Words)
-    if (Is(pValue, rWord.m_pWord)) return rWord.m_Value;
-  return -1;
+  return MLXML_Lookup(pValue, Words);
 }
 
 const tWord s_Breaks[] = {{"optional", OPTIONALBREAK}, {"force", FORCEBREAK}, {"paragraph", PARAGRAPHBREAK}};

@@ -117,14 +117,45 @@ bool AtEndOfText(const tMLXML& rXML) {
   return true;
 }
 
+// The controls one "repeat" may make: each copy of a child counts with its
+// descendants, so repeats of repeats cannot exhaust the heap.
+constexpr int64_t MAX_REPEAT_COPIES = 4096;
+
+// pCtrl and its descendants, counted up to Limit (the walk stops there).
+int64_t CountWithDescendants(tMLBaseControl* pCtrl, int64_t Limit) {
+  int64_t Count = 0;
+  tMLBaseControl* p = pCtrl;
+  while (p && Count <= Limit) {
+    ++Count;
+    if (p->GetChild()) {
+      p = p->GetChild();
+      continue;
+    }
+    while (p != pCtrl && !p->GetNext()) p = p->GetParent();
+    if (p == pCtrl) break;
+    p = p->GetNext();
+  }
+  return Count;
+}
+
 // After the body of a "repeat" element whose count is Count: Count copies of
-// the children of pParent (as they stand now) follow its last child.
-void MakeRepeatCopies(tMLBaseControl* pParent, int32_t Count, const char* pPrefix) {
+// the children of pParent (as they stand now) follow its last child.  A
+// repeat that would make more than MAX_REPEAT_COPIES controls makes none.
+void MakeRepeatCopies(const tMLXML& rXML, tMLBaseControl* pParent, int32_t Count, const char* pPrefix) {
   if (Count <= 0 || !pParent || !pParent->GetChild()) return;
-  ++tMLXML::m_RepeatStack;
   tMLBaseControl* pFirst = pParent->GetChild();
   tMLBaseControl* pLast = pFirst;
+  int64_t PerCopy = 0;
+  for (tMLBaseControl* p = pFirst; p && PerCopy <= MAX_REPEAT_COPIES; p = p->GetNext())
+    PerCopy += CountWithDescendants(p, MAX_REPEAT_COPIES);
   while (pLast->GetNext()) pLast = pLast->GetNext();
+  const int64_t Total = PerCopy * static_cast<int64_t>(Count);
+  if (Total > MAX_REPEAT_COPIES) {
+    QFFAILF("6;<Repeat> would make more than %d controls on line %d of %s (nothing is copied)",
+            static_cast<int32_t>(MAX_REPEAT_COPIES), rXML.GetLineNumber(), rXML.GetPath());
+    return;
+  }
+  ++tMLXML::m_RepeatStack;
   tMLBaseControl* pInsertAfter = pLast;
   for (int32_t k = 1; k <= Count; ++k) {
     char Postfix[tMLXML::MAXNAME];
@@ -371,7 +402,7 @@ bool tMLXML::ParseTagForControls(char* pTag, char* pContents, tMLBaseControl* pP
   }
   tDefine::SetLevel(tDefine::GetLevel() - 1);
 
-  if (Kind == TAG_REPEAT) MakeRepeatCopies(pParent, RepeatCount, RepeatPrefix);
+  if (Kind == TAG_REPEAT) MakeRepeatCopies(*this, pParent, RepeatCount, RepeatPrefix);
   if (Kind == TAG_TEMPLATE) EndTemplate();
   if (Kind == TAG_USETEMPLATE) UseTemplate();
   return true;

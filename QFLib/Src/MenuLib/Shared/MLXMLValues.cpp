@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "MLXMLInternal.h"
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MLXML.h"
@@ -137,6 +138,16 @@ bool tMLXML::ScanFloat(const char** ppText, float* pValue) {
 int32_t tMLXML::ToSInt32(const char* pText) {
   int32_t Value = 0;
   return ScanSInt32(&pText, &Value) ? Value : 0;
+}
+
+int32_t MLXML_ScanList(const char* pText, int32_t* pValues, int32_t Max) {
+  int32_t Read = 0;
+  while (pText && Read < Max && tMLXML::ScanSInt32(&pText, &pValues[Read])) {
+    ++Read;
+    if (*pText != ',') break;
+    ++pText;
+  }
+  return Read;
 }
 
 int32_t tMLXML::ToHex(const char* pText) {
