@@ -466,7 +466,8 @@ void CollectUntranslated(const tMLBaseControl* pCtrl, std::vector<std::string>& 
 }
 
 // The screen set "main" read as the start-up reads it: into the group
-// "MenuLib" by the screen loader's custom load, with the menu library
+// "MenuLib" by the screen loader's custom load on the loading manager's
+// thread, with the menu library
 // started, the front-end texts as the screens' table and the title screen's
 // data source registered before.  Nothing is reported; the screens the
 // start-up waits for are loaded; the styles find their pictures; every text
@@ -480,7 +481,6 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   tMLScreen::SetSafeZone(false);
   pLib->SetTexelSize(1.0f / (480.0f / 1080.0f));
   tMLScreen::SetScreenSize(1920, 1485, 1.0f, 1.0f);
-  ASSERT_EQ(g_pLoadingManager, nullptr) << "the packages load at once";
   tQFText Frontend("text/frontend/enGB.dat");
   tQFText* pSavedText = tMLScreen::GetMainText();
   tMLScreen::SetMainText(&Frontend);
@@ -497,11 +497,21 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
       },
       &Polled);
 
-  tLMCustomLoadParams Params{nullptr, "main", pMenuLib, nullptr, nullptr, 0, false};
-  EXPECT_EQ(tMLScreen::LMLoadFn(Params), LM_RESULT_LOADED);
+  // The screen set is read on the loading thread, which loads the packages
+  // that "loadasset" names at once.
+  tLoadingManager::Init();
+  g_pLoadingManager->Initialise(true);
+  tLMFile* pSet = g_pLoadingManager->LoadFileCustom("main", pMenuLib, nullptr, tMLScreen::LMLoadFn, nullptr, nullptr,
+                                                    nullptr);
+  ASSERT_NE(pSet, nullptr);
+  while (pSet->GetLoadResult() == LM_RESULT_NONE) {
+    g_pLoadingManager->Update();
+    PresentFrames(1);
+  }
+  g_pLoadingManager->Update();
   tMLXML::SetLoadPollFn(nullptr, nullptr);
+  EXPECT_EQ(pSet->GetLoadResult(), LM_RESULT_LOADED);
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
-  EXPECT_EQ(tQFAssetPool::GetCurrentGroup(), pMenuLib);
 
   // The progress rises to 100 as the screens load.
   ASSERT_FALSE(Polled.empty());
@@ -589,9 +599,11 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
 
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
   // The trees, styles and pictures go; then "main", whose count the loader
-  // handed over, and the screens the set loaded, which nothing counts.
+  // handed over, and the screens the set loaded, which nothing counts; the
+  // manager's cached packages go with the manager.
   tMLScreen::Release(pMenuLib);
-  static_cast<tMLScreen*>(Params.m_pData)->Release();
+  static_cast<tMLScreen*>(pSet->GetFileData())->Release();
+  pSet->DecRef();
   for (;;) {
     tQFAssetIterator<tMLScreen> Screens(pMenuLib, true);
     tMLScreen* pLeft = Screens.GetNext();
@@ -600,6 +612,8 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
     pLeft->IncRef();
     pLeft->Release();
   }
+  tLoadingManager::Shutdown();
+  PresentFrames(3);
   tMLStyle::SetNumFonts(0, 0);
   tMLScreen::SetMainText(pSavedText);
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
