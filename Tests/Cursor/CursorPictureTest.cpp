@@ -10,14 +10,11 @@
 #include "CursorTestSupport.h"
 #include "Platform/GXHost.h"
 #include "QF2D/QF2D.h"
-#include "QF3D/TEV.h"
-#include "QF3D/WIILightManager.h"
 #include "QFAsset/QFAssetPool.h"
 #include "Support/GXTestSupport.h"
 #include "Support/StoredImage.h"
 #include "Support/TestBitmaps.h"
 #include "Support/TestScreen.h"
-#include "Support/TestSettings.h"
 
 namespace {
 
@@ -71,16 +68,8 @@ class CursorPicture : public CursorFixture {
   void SetUp() override {
     CursorFixture::SetUp();
     ASSERT_TRUE(m_GX.Started()) << "no headless OpenGL 3.3 context";
-    TestSettings_SetWideScreen(false);
-    tTEV::SetDirty();
-    tWIILightManager::Get()->Reset();
-    QF2D_Initialise();
-    QF2D_Set3D(nullptr);
     // Every team's pointers and the players' numbers, in "//gui/cursor".
-    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
-    tQFAssetPool::CreateGroup("gui", true);
-    tQFAssetPool::CreateGroup("cursor", true);
-    tQFAssetGroup* pGroup = tQFAssetPool::GetCurrentGroup();
+    tQFAssetGroup* pGroup = StartSpriteDrawing();
     const struct {
       const char* pSuffix;
       tColour Colour;
@@ -110,13 +99,7 @@ class CursorPicture : public CursorFixture {
     for (tCursor* p : m_apCursors) p->InitCursorModel();
   }
   void TearDown() override {
-    for (tCursor* p : m_apCursors)
-      for (tQFBitmap*& rpBitmap : p->m_pCursorBitmap)
-        if (rpBitmap) {
-          rpBitmap->DecRef();
-          rpBitmap = nullptr;
-        }
-    TestBitmap_ReleaseAll();
+    ReleaseSprites();
     CursorFixture::TearDown();
   }
   void AddSprite(const std::string& Name, tQFAssetGroup* pGroup, const std::vector<uint8_t>& Rgba) {
