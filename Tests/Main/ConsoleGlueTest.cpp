@@ -17,6 +17,7 @@
 #include "QFSys/QFSys.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/ScreenModule.h"
+#include "XQMem/XQMem.h"
 
 extern const uint8_t s_DefaultFntData[];
 extern const uint32_t s_DefaultFntData_Size;
@@ -184,6 +185,16 @@ TEST_F(ConsoleGlue, TheBuiltInFontIsServedOnlyWhileTheFontModuleStarts) {
     EXPECT_FALSE(QFFile_Exists(Pairs[i].Name.c_str())) << Pairs[i].Name;
   }
   EXPECT_EQ(ppPairs[4], nullptr);
+  // A disc that has the file serves its own bytes under the name.
+  std::string DiscName = Pairs[0].Name;
+  for (char& c : DiscName)
+    if (c == '\\') c = '/';
+  m_Disc.Write(DiscName, "disc");
+  RefreshDisc();
+  void* pData = nullptr;
+  ASSERT_EQ(QFFile_ReadAll(Pairs[0].Name.c_str(), XQMEM_NORMAL, &pData, 0), 4);
+  EXPECT_EQ(std::string(static_cast<const char*>(pData), 4), "disc");
+  tXQMem::Release(pData);
 #if ORBIAN_RELEASE_BUILD
   EXPECT_STREQ(gMSFont.m_pPath, pFont);
   EXPECT_EQ(gMSFont.m_DefaultFontScale, 0.5f);
