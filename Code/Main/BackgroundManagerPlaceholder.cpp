@@ -4,3 +4,6 @@
 
 tBackgroundManager* tBackgroundManager::GetBackgroundManager() { return nullptr; }
 int32_t tBackgroundManager::GetBackgroundSeriesID() { return 5; }
+void tBackgroundManager::CreateBackgroundManager() {}
+void tBackgroundManager::SetBackground(const char*) {}
+void tBackgroundManager::Poll(int32_t) {}

@@ -8,3 +8,7 @@ tLightsManager* GetLightsManager() {
   static tLightsManager s_Manager;
   return &s_Manager;
 }
+
+void tLightsManager::Update() {}
+tQFLight* tLightsManager::GetShadowCastingLight() { return nullptr; }
+tQFWorldNode_List* tLightsManager::GetFillLightNode() { return nullptr; }
