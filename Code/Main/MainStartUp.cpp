@@ -475,6 +475,14 @@ bool tMain::DisplayFirstScreen() {
   return s_bStartMenuUp;
 }
 
+// --- StartUp, step by step ---
+
+namespace {
+// The group "MenuLib", under the root, holds the menus; it becomes the main
+// thread's current group.
+tQFAssetGroup* s_pMenuLibGroup = nullptr;
+}  // namespace
+
 // The steps that reach the object's private state.
 struct tMainStartUpSteps {
   static void Intro(tMain& rMain) {
@@ -500,7 +508,7 @@ struct tMainStartUpSteps {
     for (int32_t i = 1; i < tMain::MAX_CURSORS; ++i) tMenuLib::Get()->SetCursor(i, rMain.m_pCursors[i]);
   }
   static void MainScreens(tMain& rMain) {
-    rMain.m_pMainScreensFile = g_pLoadingManager->LoadFileCustom("main", tQFAssetPool::GetGroup("MenuLib"), nullptr,
+    rMain.m_pMainScreensFile = g_pLoadingManager->LoadFileCustom("main", s_pMenuLibGroup, nullptr,
                                                                  tMLScreen::LMLoadFn, nullptr, nullptr, nullptr);
   }
   static void WaitForAll(tMain& rMain) {
@@ -521,7 +529,7 @@ struct tMainStartUpSteps {
   }
 };
 
-// --- StartUp, step by step ---
+
 
 namespace {
 
@@ -573,7 +581,12 @@ void StepResolution(tMain&) {
                          static_cast<int32_t>(720.0f * RESOLUTION_SCALE), -1, true, true);
 }
 void StepScreenSpace(tMain&) { tMLScreen::SetScreenSize(1920, tMain::RunningInWideScreen() ? 1080 : 1485, 1.0f, 1.0f); }
-void StepMenuGroup(tMain&) { tQFAssetPool::CreateGroup("MenuLib", true); }
+void StepMenuGroup(tMain&) {
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  tQFAssetPool::CreateGroup("MenuLib", false);
+  s_pMenuLibGroup = tQFAssetPool::GetGroup("MenuLib");
+  tQFAssetPool::SetGroup(s_pMenuLibGroup);
+}
 void StepSlideshow(tMain&) { tSlideshow::Initialise(); }
 void StepGameFlow(tMain&) { tOrbianGame::Get()->Initialise(); }
 void StepMascot(tMain&) { tMascot::GetMascot()->LoadAssets(); }

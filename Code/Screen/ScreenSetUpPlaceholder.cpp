@@ -1,4 +1,12 @@
-// Placeholder of the front-end screens until they are built: their registrations, set-ups and start-menu handlers do nothing.
+// Placeholder of the front-end screens until they are built: their
+// registrations, set-ups and start-menu handlers do nothing, except that the
+// start menu registers the data source its description reads
+// ("GameLoaded", set once the start-up loads are done), so the sample disc's
+// start menu shows its prompt.
+#include "MenuLib/MLDS.h"
+#include "QFAsset/QFAsset.h"
+#include "QFAsset/QFVars.h"
+#include "XQMem/XQMem.h"
 #include "Screen/ScreenProfile.h"
 #include "Screen/ScreenMainMenu.h"
 #include "Screen/ScreenEpisodeLocator.h"
@@ -65,8 +73,6 @@ void tScreenQuizGlobe::InitialisePostLoad() {}
 void tScreenGlobe::InitialisePostLoad() {}
 void tZanticCardScreen::InitialisePreLoad() {}
 void tZanticCardScreen::InitialisePreScreenFunctions() {}
-void tScreenStartMenu::InitialisePreLoad() {}
-void tScreenStartMenu::InitialisePostLoad() {}
 void tScreenGlobeMenu::InitialisePreLoad() {}
 void tScreenGlobeMenu::InitialisePostLoad() {}
 void tScreenGlobeMenu::InitialisePreScreenFunctions() {}
@@ -101,4 +107,30 @@ void tScreenEpisode::RenderDebugInfo() {}
 tFEGallery* tScreenEpisode::GetGalleryInstance() {
   static tFEGallery s_Gallery;
   return &s_Gallery;
+}
+
+namespace {
+
+class tStartMenuDS : public tMLDS {
+ public:
+  static constexpr int32_t ID_GAMELOADED = static_cast<int32_t>(QFAsset_FourCC("GLoa"));
+  tStartMenuDS() : tMLDS("//Menulib/Main/startmenu/ScreenStartMenuDS", true) {
+    static const tQFVars::tVarCreationItem s_Vars[] = {
+        {tQFVars::tVar::TYPE_INTEGER, "GameLoaded", static_cast<uint32_t>(ID_GAMELOADED), 0},
+        {tQFVars::tVar::TYPE_INVALID, nullptr, 0, 0}};
+    CreateVarsFromList(s_Vars);
+  }
+};
+
+// Registered for the rest of the run.
+tStartMenuDS* s_pStartMenuDS = nullptr;
+
+}  // namespace
+
+void tScreenStartMenu::InitialisePreLoad() {
+  if (!s_pStartMenuDS) s_pStartMenuDS = new (XQMEM_NORMAL, __LINE__, __FILE__) tStartMenuDS;
+}
+
+void tScreenStartMenu::InitialisePostLoad() {
+  if (s_pStartMenuDS) s_pStartMenuDS->SetInteger(tStartMenuDS::ID_GAMELOADED, 1);
 }
