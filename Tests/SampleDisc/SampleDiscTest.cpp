@@ -36,10 +36,12 @@
 #include "QFFont/QFFont.h"
 #include "QFFont/QFFontEncoding.h"
 #include "QFIni/QFIni.h"
+#include "QFLight/QFLight.h"
 #include "QFSnd/QFSndData.h"
 #include "QFSnd/QFSndFormat.h"
 #include "QFSys/QFSys.h"
 #include "QFText/QFText.h"
+#include "QFWorld/QFWorld.h"
 #include "Support/GXTestSupport.h"
 #include "Support/SampleRegistry.h"
 #include "Support/TestPackages.h"
@@ -370,6 +372,31 @@ TEST_F(SampleDisc, TheBitmapPackagesHoldTheirPictures) {
       }
     }
     ReleaseBlocks();
+  }
+}
+
+// The menu scenes' lights, in the group the "main" screen set loads them
+// into: each light with its world-list node of the same name.
+TEST_F(SampleDisc, TheCursorLightsPackageHoldsTheFillAndBackLights) {
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::CreateGroup("//Cursor", true);
+  Load("cursor/lights.ast");
+  tQFAssetPool::SetGroup(pPrevious);
+  const struct {
+    const char* pName;
+    bool bCastsShadows;
+  } Lights[] = {{"//Cursor/light_fill", true}, {"//Cursor/light_back", false}};
+  for (const auto& Light : Lights) {
+    tQFLight* pLight = tQFLight::Find(Light.pName);
+    ASSERT_NE(pLight, nullptr) << Light.pName;
+    EXPECT_EQ(pLight->GetLightType(), tQFLight::DIRECTION) << Light.pName;
+    EXPECT_EQ(pLight->CastShadows(), Light.bCastsShadows) << Light.pName;
+    EXPECT_GT(pLight->GetDiffuse().m_Red, 0.0f) << Light.pName << ": it lights the menus";
+    pLight->DecRef();
+    tQFWorldNode_List* pNode = tQFAssetPool::Find<tQFWorldNode_List>(Light.pName);
+    ASSERT_NE(pNode, nullptr) << Light.pName << ": its node";
+    EXPECT_EQ(pNode->GetpParent(), nullptr) << Light.pName;
+    pNode->DecRef();
   }
 }
 

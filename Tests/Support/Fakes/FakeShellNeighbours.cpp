@@ -13,7 +13,6 @@
 #include "Jigsaw/JigsawRender.h"
 #include "Jigsaw/JigsawVideoManager.h"
 #include "Keyboard/KeyboardManager.h"
-#include "Main/MainWii.h"
 #include "Main/OrbianGame.h"
 #include "Main/StartUp.h"
 #include "Mascot/Mascot.h"
@@ -214,4 +213,3 @@ uint32_t tStartUp::CheckPads() {
   FakeShell_Record("tStartUp::CheckPads");
   return 0;
 }
-void tMainWii::Initialise() { FakeShell_Record("tMainWii::Initialise"); }
