@@ -24,6 +24,7 @@
 #include "Main/OrbianGame.h"
 #include "Main/StartUp.h"
 #include "Mascot/Mascot.h"
+#include "Platform/OS.h"
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MLXML.h"
