@@ -125,11 +125,15 @@ bool IsSupportedLanguage(const char* pAbbrev) {
 }
 #endif
 
-// Replaces a table with the one of that file (an empty table when the file
-// is missing).
+// Replaces a table with the one of that file; a missing file (only the
+// credits may be missing) gives an empty table, without a report.
 void ReplaceTable(tQFText*& rpTable, const char* pFileName) {
   QFDelete(rpTable);
-  rpTable = new (XQMEM_NORMAL, __LINE__, __FILE__) tQFText(pFileName);
+  if (FileHasData(pFileName)) {
+    rpTable = new (XQMEM_NORMAL, __LINE__, __FILE__) tQFText(pFileName);
+  } else {
+    rpTable = new (XQMEM_NORMAL, __LINE__, __FILE__) tQFText(0, 0);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,44 @@
 #include "Support/Fakes/FakeShellNeighbours.h"
 
 #include <cstdint>
+#include <mutex>
+
+namespace {
+std::mutex s_Lock;
+std::vector<std::string>& Calls() {
+  static std::vector<std::string> s_Calls;
+  return s_Calls;
+}
+}  // namespace
+
+FakeShellState& FakeShell_State() {
+  static FakeShellState s_State;
+  return s_State;
+}
+
+void FakeShell_Record(const char* pName) {
+  std::lock_guard<std::mutex> Lock(s_Lock);
+  Calls().emplace_back(pName);
+}
+
+std::vector<std::string> FakeShell_Calls() {
+  std::lock_guard<std::mutex> Lock(s_Lock);
+  return Calls();
+}
+
+std::vector<std::string> FakeShell_Calls(const std::string& Prefix) {
+  std::lock_guard<std::mutex> Lock(s_Lock);
+  std::vector<std::string> Out;
+  for (const std::string& Call : Calls())
+    if (Call.compare(0, Prefix.size(), Prefix) == 0) Out.push_back(Call);
+  return Out;
+}
+
+void FakeShell_Clear() {
+  std::lock_guard<std::mutex> Lock(s_Lock);
+  Calls().clear();
+  FakeShell_State() = FakeShellState();
+}
 
 #include "FE/FEGallery.h"
 #include "FE/FETransition.h"
