@@ -112,7 +112,7 @@ TEST_F(GameStartUp, TheLanguageFollowsTheConsoleTheIniAndTheDisc) {
       {"a missing intro list falls back silently", QFSYS_FRENCH, COUNTRY_UK, nullptr, "startup/fr.txt", QFSYS_ENGLISH,
        QFSYS_GB, "enGB", 0},
       {"local.ini's language 42 is reported and ignored", QFSYS_FRENCH, COUNTRY_UK, "[Local]\nLanguage = 42\n",
-       nullptr, QFSYS_FRENCH, QFSYS_GB, "fr", 1},
+       nullptr, QFSYS_FRENCH, QFSYS_GB, "fr", ORBIAN_RELEASE_BUILD ? 0 : 1},
   };
   for (const auto& Row : Rows) {
     SCOPED_TRACE(Row.pCase);
