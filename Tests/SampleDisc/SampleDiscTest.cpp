@@ -551,6 +551,14 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   ASSERT_NE(tMLStyle::GetFontPath(0, 0), nullptr);
   EXPECT_STRCASEEQ(tMLStyle::GetFontPath(0, 0), "fonts/header_480");
 
+  // The pointers' sprites, where the cursors look for them.
+  for (const char* pName : {"//gui/cursor/cursor", "//gui/cursor/cursor_grab", "//gui/cursor/cursor_red",
+                            "//gui/cursor/cursor_green_grab", "//gui/cursor/cursor_id1", "//gui/cursor/cursor_id4"}) {
+    tQFBitmap* pSprite = tQFBitmap::Find(pName);
+    EXPECT_NE(pSprite, nullptr) << pName;
+    if (pSprite) pSprite->DecRef();
+  }
+
   // The screens that the start-up waits for, by the names it looks for.
   for (const char* pName : {"//MenuLib/Main/background_home", "//MenuLib/Main/series_shared", "Main/startmenu",
                             "//MenuLib/Main/startmenu/title_logo"}) {
