@@ -65,6 +65,9 @@ class tMain {
   // The engine's first intro screen: the strap reminder, faded in.  True when
   // a picture was shown.
   static bool GetFirstIntroScreen();
+  // The first intro screen's grey level after ElapsedMS of its fade: 0 to
+  // 255 over 500 ms.
+  static uint32_t FirstScreenGrey(uint32_t ElapsedMS);
 
   // One step of StartUp, in the order of the table GetStartUpSteps answers.
   struct tStartUpStep {

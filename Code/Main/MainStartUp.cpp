@@ -105,12 +105,6 @@ constexpr uint32_t LOADING_SLEEP_MS = 10;
 // The ten strap-reminder suffixes that the disc carries.
 const char* const s_StrapSuffixes[] = {"de", "enGB", "enUS", "es", "esUS", "fr", "frCA", "it", "ja", "nl"};
 
-// The grey level of the first screen's fade after Elapsed ms: 0 to 255.
-uint32_t FadeLevel(uint32_t ElapsedMS) {
-  const uint64_t Level = static_cast<uint64_t>(ElapsedMS) * 255 / FIRST_SCREEN_FADE_MS;
-  return Level > 255 ? 255 : static_cast<uint32_t>(Level);
-}
-
 // The box of an intro picture in the 640 × 480 space of the 2D layer: the
 // picture covers the whole screen in its own proportions.
 tQF2DBox IntroBox(int32_t Width, int32_t Height) {
@@ -133,6 +127,11 @@ tQF2DBox IntroBox(int32_t Width, int32_t Height) {
 }  // namespace
 
 // --- The first intro screen ---
+
+uint32_t tMain::FirstScreenGrey(uint32_t ElapsedMS) {
+  const uint64_t Level = static_cast<uint64_t>(ElapsedMS) * 255 / FIRST_SCREEN_FADE_MS;
+  return Level > 255 ? 255 : static_cast<uint32_t>(Level);
+}
 
 bool tMain::GetFirstIntroScreen() {
   MSScreen_EnableWideScreenSquash(false);
@@ -163,7 +162,7 @@ bool tMain::GetFirstIntroScreen() {
     const tQF2DBox Box = IntroBox(pBitmap->GetWidth(), pBitmap->GetHeight());
     const uint32_t Start = QFSys_GetTime();
     for (;;) {
-      const uint32_t Level = FadeLevel(QFSys_TimeDiff(Start, QFSys_GetTime()));
+      const uint32_t Level = FirstScreenGrey(QFSys_TimeDiff(Start, QFSys_GetTime()));
       const uint32_t Colour = (Level << 24) | (Level << 16) | (Level << 8) | 0xFF;
       pBitmap->PlotScaled(Box, tQFBitmap::PLOTMODULATE, Colour, 1.0f);
       QFScreen_Ready();

@@ -195,6 +195,14 @@ TEST_F(GameStartUp, LocalIniSkipsTheLogosAndStartsTheJigsawRenderer) {
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
+TEST_F(GameStartUp, TheFirstScreenFadesInOverHalfASecond) {
+  EXPECT_EQ(tMain::FirstScreenGrey(0), 0u);
+  EXPECT_EQ(tMain::FirstScreenGrey(250), 127u);
+  EXPECT_EQ(tMain::FirstScreenGrey(499), 254u);
+  EXPECT_EQ(tMain::FirstScreenGrey(500), 255u);
+  EXPECT_EQ(tMain::FirstScreenGrey(0xFFFFFFFFu), 255u);
+}
+
 TEST_F(GameStartUp, AKoreanConsoleShowsTheBritishStrapAndWithoutAPackageStartUpGoesOn) {
   Console(QFSYS_LANG_NOTSUPPORTED, COUNTRY_UK);
   QFSys_SetLanguage(static_cast<tQFSysLanguage>(QFSYS_NUMLANGUAGES));  // no language the table knows

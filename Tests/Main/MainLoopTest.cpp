@@ -9,6 +9,8 @@
 
 #include "Main/LightsManager.h"
 #include "Main/Main.h"
+#include "MenuLib/MLBaseControl.h"
+#include "MenuLib/MLScreen.h"
 #include "MenuLib/MenuLib.h"
 #include "QFAsset/QFAssetBlock.h"
 #include "QFAsset/QFAssetPool.h"
@@ -196,4 +198,83 @@ TEST(MainLoop, AGrabLivesOneFrameAndIdleFramesClaimNothing) {
   EXPECT_EQ(HeapClaimsSoFar(), Claims);
   EXPECT_EQ(HeapBlocksHeld(), Held);
   EXPECT_EQ(Asserts.Count(), 0) << Asserts.Describe();
+}
+
+namespace {
+
+// Screens made in place of a loaded screen set: each in the group "//MenuLib/
+// Main" (or below it), its root in a group named after it; a screen without
+// a root counts as not loaded.
+class StartMenuScreens {
+ public:
+  tMLScreen* Make(const char* pGroup, const char* pName, bool bLoaded) {
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    tQFAssetPool::CreateGroup(pGroup, true);
+    tMLScreen* pScreen = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen(pName, false, true);
+    if (bLoaded) {
+      tQFAssetPool::CreateGroup(pName, true);
+      pScreen->SetRoot(new (XQMEM_NORMAL, __LINE__, __FILE__)
+                           tMLBaseControl((std::string(pName) + "_root").c_str(), nullptr, tMLBaseControl::BASE, true));
+      pScreen->SetFlags(static_cast<uint8_t>(pScreen->GetFlags() | tQFAsset::FLAG_FINALISED));
+    }
+    tQFAssetPool::SetGroup("//MenuLib");
+    return pScreen;
+  }
+  void Load(tMLScreen* pScreen) {
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    tQFAssetPool::CreateGroup("//MenuLib/Main", true);
+    tQFAssetPool::CreateGroup(pScreen->GetName(), true);
+    pScreen->SetRoot(new (XQMEM_NORMAL, __LINE__, __FILE__)
+                         tMLBaseControl((std::string(pScreen->GetName()) + "_root").c_str(), nullptr,
+                                        tMLBaseControl::BASE, true));
+    pScreen->SetFlags(static_cast<uint8_t>(pScreen->GetFlags() | tQFAsset::FLAG_FINALISED));
+    tQFAssetPool::SetGroup("//MenuLib");
+  }
+};
+
+}  // namespace
+
+// One test: the start menu shows once per process.
+TEST(MainLoop, TheStartMenuWaitsForItsScreensAndTheMascot) {
+  AssertRecorder Asserts;
+  FakeShell_Clear();
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  tQFAssetPool::CreateGroup("MenuLib", true);
+  StartMenuScreens Screens;
+  tMain& rMain = tMain::Get();
+
+  // Nothing yet, then each of the start menu, its three sub-screens and the
+  // mascot missing or not loaded in turn.
+  EXPECT_FALSE(rMain.DisplayFirstScreen());
+  tMLScreen* pStart = Screens.Make("//MenuLib/Main", "startmenu", false);
+  EXPECT_FALSE(rMain.DisplayFirstScreen()) << "start menu not loaded";
+  ASSERT_NE(pStart->GetScreenEvent(tMenuLib::EVENT_POSTRENDER), nullptr) << "its events are registered at first sight";
+  Screens.Load(pStart);
+  EXPECT_FALSE(rMain.DisplayFirstScreen()) << "no background_home";
+  tMLScreen* pHome = Screens.Make("//MenuLib/Main", "background_home", false);
+  EXPECT_FALSE(rMain.DisplayFirstScreen()) << "background_home not loaded";
+  Screens.Load(pHome);
+  EXPECT_FALSE(rMain.DisplayFirstScreen()) << "no series_shared";
+  tMLScreen* pShared = Screens.Make("//MenuLib/Main", "series_shared", false);
+  EXPECT_FALSE(rMain.DisplayFirstScreen()) << "series_shared not loaded";
+  Screens.Load(pShared);
+  EXPECT_FALSE(rMain.DisplayFirstScreen()) << "no title_logo";
+  tMLScreen* pLogo = Screens.Make("//MenuLib/Main/startmenu", "title_logo", true);
+  FakeShell_State().m_bMascotLoaded = false;
+  EXPECT_FALSE(rMain.DisplayFirstScreen()) << "the mascot not loaded";
+  EXPECT_TRUE(FakeShell_Calls("tMascot::SetPosition").empty());
+
+  FakeShell_State().m_bMascotLoaded = true;
+  EXPECT_TRUE(rMain.DisplayFirstScreen());
+  EXPECT_TRUE(rMain.DisplayFirstScreen()) << "the answer stays";
+  EXPECT_EQ(FakeShell_Calls("tMascot::SetPosition").size(), 1u);
+  EXPECT_EQ(FakeShell_Calls("tScreenUtil::InitialiseGlobalEventHandlers").size(), 1u);
+  EXPECT_EQ(tMenuLib::GetGoToScreen(), pStart) << "the start menu becomes current at the next update";
+  // The background manager shows "background_home" at 0, and "series_shared"
+  // is then inserted at 0, which moves the background to 1.
+  tMenuLib* pLib = tMenuLib::Get();
+  EXPECT_EQ(pLib->GetScreenIndex(pShared), 0);
+  EXPECT_EQ(pLib->GetScreenIndex(pHome), 1);
+  (void)pLogo;
+  FakeShell_Clear();
 }
