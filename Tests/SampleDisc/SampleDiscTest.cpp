@@ -345,7 +345,8 @@ TEST_F(SampleDisc, TheBitmapPackagesHoldTheirPictures) {
       {"menu/frontend",
        {{"home_background", {256, 256}, GX_TF_RGB565},
         {"title_emblem", {128, 128}, GX_TF_RGB5A3},
-        {"panel", {64, 64}, GX_TF_RGB5A3}}},
+        {"panel", {64, 64}, GX_TF_RGB5A3},
+        {"autosave", {48, 48}, GX_TF_RGB5A3}}},
       {"gui/cursor", {}},
   };
   for (const auto& Package : Packages) {
