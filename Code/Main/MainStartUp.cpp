@@ -543,7 +543,7 @@ void StepLoadingManager(tMain&) {
   tLoadingManager::Init();
   g_pLoadingManager->Initialise(true);
 }
-void StepSavedGames(tMain&) { QFSavedG_Initialise("savegame_heading"); }
+void StepSavedGames(tMain&) { QFSavedG_Initialise(tMain::GetTRCText()->MessageLookUp("savegame_heading")); }
 void StepPadMapping(tMain& rMain) { rMain.SetUpPadMapping(); }
 void StepPreLoads(tMain&) {
   QueueCustomLoad("LMShaders", tMain::LMShaders);

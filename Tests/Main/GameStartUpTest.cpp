@@ -12,7 +12,10 @@
 #include "LoadingManager/LoadingManager.h"
 #include "Main/Main.h"
 #include "Main/StartUp.h"
+#include "MenuLib/MLScreen.h"
 #include "MenuLib/MLXML.h"
+#include "MenuLib/MenuLib.h"
+#include "QFCamera/QFCamera.h"
 #include "Platform/Settings.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFInput/QFInput.h"
@@ -358,4 +361,46 @@ TEST_F(GameStartUp, OggMemoryComesFromHeapOneAlignedAndCallocRefusesOverflow) {
   EXPECT_EQ(std::count(pZero, pZero + 30, 0), 30);
   tXQMem::Release(pZero);
   EXPECT_EQ(WII_OGG_CALLOC(0x10000, 0x10001), nullptr);
+}
+
+namespace {
+// Runs the start-up step of that name.
+void RunStep(const char* pName) {
+  int32_t Count = 0;
+  const tMain::tStartUpStep* pSteps = tMain::GetStartUpSteps(&Count);
+  for (int32_t i = 0; i < Count; ++i)
+    if (std::string(pSteps[i].m_pName) == pName) return pSteps[i].m_pFn(tMain::Get());
+  ADD_FAILURE() << "no step " << pName;
+}
+}  // namespace
+
+TEST_F(GameStartUp, TheMenuCameraAndScreenSpaceFollowTheAspect) {
+  const tQF2DBox Saved = tMLScreen::m_sTRCScreen;
+  const struct {
+    bool bWide;
+    float Fov;
+    int32_t Height;
+  } Rows[] = {{true, 0.644272f, 1080}, {false, 0.837402f, 1485}};
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.bWide ? "16:9" : "4:3");
+    tMainTestHook::SetWideScreen(Row.bWide);
+    RunStep("Camera");
+    RunStep("ScreenSize");
+    const qfcamera* pCamera = tMenuLib::Get()->GetCamera();
+    EXPECT_NEAR(pCamera->GetFovf(), Row.Fov, 1e-6f);
+    EXPECT_FLOAT_EQ(pCamera->NearPlane, 5.0f);
+    EXPECT_FLOAT_EQ(pCamera->FarPlane, 7000.0f);
+    // The menu area, centred on the origin.
+    EXPECT_FLOAT_EQ(tMLScreen::m_sTRCScreen.BotRight.X - tMLScreen::m_sTRCScreen.TopLeft.X, 1920.0f);
+    EXPECT_FLOAT_EQ(tMLScreen::m_sTRCScreen.BotRight.Y - tMLScreen::m_sTRCScreen.TopLeft.Y,
+                    static_cast<float>(Row.Height));
+  }
+  tMainTestHook::SetWideScreen(false);
+  tMLScreen::SetScreenSize(static_cast<int32_t>(Saved.BotRight.X - Saved.TopLeft.X),
+                           static_cast<int32_t>(Saved.BotRight.Y - Saved.TopLeft.Y), 1.0f, 1.0f);
+
+  // The screens are authored at 1080 lines and shown at 480.
+  RunStep("Resolution");
+  EXPECT_FLOAT_EQ(tMenuLib::Get()->GetTexelSize(), 2.25f);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
