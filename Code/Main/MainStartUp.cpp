@@ -152,11 +152,15 @@ bool tMain::GetFirstIntroScreen() {
   snprintf(Name, sizeof(Name), "Startup/strap_reminder_%s", pSuffix);
   static tQFAssetBlock s_StrapBlock;
   tQFBitmap* pBitmap = nullptr;
-  if (QFFile_Exists(Name) && tQFAssetPool::Load(Name, &s_StrapBlock, false) && s_StrapBlock.GetNumIndicesInBlock() > 0) {
+  // The package reader adds ".ast"; a missing package loads nothing.
+  char File[136];
+  snprintf(File, sizeof(File), "%s.ast", Name);
+  if (QFFile_Exists(File) && tQFAssetPool::Load(Name, &s_StrapBlock, false) && s_StrapBlock.GetNumIndicesInBlock() > 0) {
     tQFAsset* pFirst = s_StrapBlock.GetAsset(0);
     // Only a bitmap is shown; anything else is as a missing package.
     if (pFirst && pFirst->GetTypeID() == tQFBitmap::TypeID) pBitmap = static_cast<tQFBitmap*>(pFirst);
   }
+  if (!pBitmap) s_StrapBlock.Release();
 
   if (pBitmap) {
     const tQF2DBox Box = IntroBox(pBitmap->GetWidth(), pBitmap->GetHeight());

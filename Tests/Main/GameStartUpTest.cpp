@@ -25,6 +25,7 @@
 #include "Support/FileLayerFixture.h"
 #include "Support/Fakes/FakeShellNeighbours.h"
 #include "Support/MainTestHook.h"
+#include "Support/TestPackages.h"
 #include "TextTableWriter.h"
 #include "XQMem/XQMem.h"
 
@@ -214,10 +215,14 @@ TEST_F(GameStartUp, AKoreanConsoleShowsTheBritishStrapAndWithoutAPackageStartUpG
   EXPECT_EQ(QFSys_GetLanguage(), QFSYS_ENGLISH);
 
   // A package whose first asset is no bitmap shows nothing either.
-  m_Disc.Write("Startup/strap_reminder_enGB", "not a package");
+  const std::vector<uint8_t> Package = TestPackage(
+      "set QFAS\nasset LGHT \"light\" version=3\n  f32 0 0 0  0 0 -1\n  f32 0 0 0  1 1 1  1 1 1\n"
+      "  f32 1 0 0\n  f32 3.14159\n  f32 0\n  s32 0\n  u32 0xFFFFFFFF 0\n");
+  m_Disc.WriteBytes("Startup/strap_reminder_enGB.ast", Package.data(), Package.size());
   RefreshDisc();
   m_Asserts.Clear();
   EXPECT_FALSE(tMain::GetFirstIntroScreen());
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
 TEST_F(GameStartUp, StartUpRunsItsFortyThreeStepsInOrder) {
