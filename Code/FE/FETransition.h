@@ -4,6 +4,8 @@
 
 class tFETransition {
  public:
+  // Once, after the start-up loads.
+  void Initialise();
   // Advances the globe transition; the main cursor calls it once a frame
   // after its own update.
   void Update();

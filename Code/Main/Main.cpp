@@ -1,15 +1,13 @@
-// The game's hooks into the engine's start-up.  Until the game shell exists,
-// qfmainpreinit joins the archive mount and shows no first intro screen, and
-// qfmain presents empty frames for ever.
+// The game's hooks into the engine's start-up, alone in this file so that a
+// test program with hooks of its own, or one that uses only tMain's
+// accessors, links without them.
 #include "Main/Main.h"
 
-#include "Platform/OS.h"
+#include "Main/MainWii.h"
 #include "QFCallBack/QFCallBack.h"
-#include "QFDebug/QFDebug.h"
+#include "QFDebug/QFDebugSymbols.h"
 #include "QFFile/WadFileSystem.h"
-#include "QFScreen/QFScreen.h"
 #include "QFSys/QFSys.h"
-#include "QFSys/QFSysEntry.h"
 
 int32_t MountWadFilesCallback(void*, void*) {
   tWadFileSystem::Mount("orbian.wad");
@@ -17,21 +15,27 @@ int32_t MountWadFilesCallback(void*, void*) {
   return 0;
 }
 
-void qfmainpreinit() {
-  tQFIntroScreens::m_spDisplayFirstScreenFn = nullptr;
-  g_QFCB_MountExtendedFileSystems.AddFn(MountWadFilesCallback, nullptr);
+int32_t LoadDebugSymbols(void*, void*) {
+#if !ORBIAN_RELEASE_BUILD
+  QFDebug_LoadSymbols("Orbian");
+#endif
+  return 0;
 }
 
-void qfmain() {
-  // The main loop's first line.  From here on the program handles power
-  // requests frame by frame, which is what a watcher (the programs' test
-  // script) waits for before it signals.  The release build prints nothing on
-  // the debug channel, so it reports the same line on the console's report
-  // channel (standard output on the host).
-#if ORBIAN_RELEASE_BUILD
-  OSReport("-- Start Main Loop --\n");
-#else
-  QFDebug_Printf("-- Start Main Loop --\n");
-#endif
-  for (;;) QFScreen_Ready();
+namespace {
+// The online service's start: this console has none to wait for.
+int32_t LiveInitialise(void*, void*) { return 1; }
+}  // namespace
+
+// The lists call their newest entry first: at mount time the console glue
+// (joined by tMainWii::Initialise) runs first, then LoadDebugSymbols, then
+// MountWadFilesCallback.
+void qfmainpreinit() {
+  tQFIntroScreens::m_spDisplayFirstScreenFn = tMain::GetFirstIntroScreen;
+  g_QFCB_MountExtendedFileSystems.AddFn(MountWadFilesCallback, nullptr);
+  g_QFCB_LiveInitialise.AddFn(LiveInitialise, nullptr);
+  g_QFCB_MountExtendedFileSystems.AddFn(LoadDebugSymbols, nullptr);
+  tMainWii::Initialise();
 }
+
+void qfmain() { tMain::Get().Main(); }

@@ -4,6 +4,12 @@
 
 class tOrbianGame {
  public:
+  // Once, at start-up.
+  void Initialise();
+  // Start-up has finished loading (the intro screens then leave).
+  void SetIsInitialLoadingComplete(bool bComplete);
+  // The saved game's start-up check has finished.
+  bool IsStartupCheckComplete();
   // The one game-flow object.
   static tOrbianGame* Get();
   // True once another player's controller took over the profile; the award

@@ -27,6 +27,10 @@ class tQuizEngine {
  public:
   // The quiz engine, created on first use.
   static tQuizEngine* Instance();
+  // Once, after the start-up loads.
+  void Initialise();
+  // The quiz engine's step; once a frame, first of the game updates.
+  void Update();
   // The quiz engine plays a movie (the cursors hide).
   bool IsEnginePlayingMovie();
   // The multi-team quiz (false in a quest episode).

@@ -2,9 +2,20 @@
 #pragma once
 
 class tMLScreen;
+class tFEGallery;
 
 class tScreenEpisode {
  public:
+  // The gallery the episode screen owns (never null).
+  static tFEGallery* GetGalleryInstance();
+  // The episode screen's debug information, drawn each frame.
+  static void RenderDebugInfo();
+  // Its registration before the screen files load (on the loading thread).
+  static void InitialisePreLoad();
+  // Its set-up once the screen files are loaded.
+  static void InitialisePostLoad();
+  // The functions that depend on no other screen, registered before the screen files load.
+  static void InitialiseNonDependantFunctions();
   // The episode screen (null while it does not exist).
   static tMLScreen* GetScreen();
 };

@@ -9,6 +9,10 @@ class tMLScreen;
 
 class tScreenGameOptions {
  public:
+  // Its registration before the screen files load (on the loading thread).
+  static void InitialisePreLoad();
+  // Its set-up once the screen files are loaded.
+  static void InitialisePostLoad();
   // The pause menu (the options screen opened over a game) is open.
   static bool IsPauseMenuOpen();
   // The options screen (null while it does not exist).

@@ -3,6 +3,12 @@
 
 class tScreenGlobeMenu {
  public:
+  // Its registration before the screen files load (on the loading thread).
+  static void InitialisePreLoad();
+  // Its set-up once the screen files are loaded.
+  static void InitialisePostLoad();
+  // The functions its screen files name, registered before they load.
+  static void InitialisePreScreenFunctions();
   // The globe's menu is open (the camera stays where the globe put it).
   static bool IsGlobeMenuOpen();
 };

@@ -6,6 +6,12 @@
 
 class tScreenLeaderboard {
  public:
+  // Its registration before the screen files load (on the loading thread).
+  static void InitialisePreLoad();
+  // Its set-up once the screen files are loaded.
+  static void InitialisePostLoad();
+  // Registers its save chunks.
+  static void RegisterSaveChunks();
   // Enters a score into the local table of a series (index; the quiz's
   // all-series tables follow the series), in a column (the quiz length or
   // the quest difficulty).

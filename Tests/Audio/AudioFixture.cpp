@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "QFSnd/QFSndHandle.h"
-#include "Support/Fakes/FakeMain.h"
+#include "Support/MainTestHook.h"
 #include "Support/Fakes/FakeSoundNeighbours.h"
 #include "Support/WaitFor.h"
 #include "Util/Units.h"
@@ -17,7 +17,7 @@ void AudioTest::SetUp() {
   SoundTest::SetUp();
   FakeCurves_Clear();
   FakeBackground_Remove();
-  FakeMain_SetLanguage(QFSYS_ENGLISH, QFSYS_GB);
+  tMainTestHook::SetLanguage(QFSYS_ENGLISH, QFSYS_GB);
   tSoundManager::TestReset();
   Units_SetFPS(10.0f);
   sndtool::Qff Qff = StandardQff({FAKE_SOUND_ID});

@@ -8,7 +8,7 @@
 #include "AudioFixture.h"
 #include "QFMaths/QFAlgebra.h"
 #include "QFSnd/QFSndHandle.h"
-#include "Support/Fakes/FakeMain.h"
+#include "Support/MainTestHook.h"
 #include "Support/Fakes/FakeSoundNeighbours.h"
 
 namespace {
@@ -156,7 +156,7 @@ TEST_F(MusicManager, CommentaryNames) {
       {QFSYS_GERMAN, QFSYS_GB, 5, "NARRATION_KX_EPISODE_5"},
   };
   for (const auto& c : Cases) {
-    FakeMain_SetLanguage(c.m_Language, c.m_Locality);
+    tMainTestHook::SetLanguage(c.m_Language, c.m_Locality);
     tSoundEntity* pEntity = tMusicManager::TriggerCommentary(true, 2, c.m_Episode);
     ASSERT_NE(pEntity, nullptr);
     EXPECT_STREQ(m_pSnd->GetEffectIDFromHandle(pEntity->GetHandle()), c.m_pEffect);

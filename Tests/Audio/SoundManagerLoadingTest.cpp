@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "AudioFixture.h"
-#include "Support/Fakes/FakeMain.h"
+#include "Support/MainTestHook.h"
 #include "Support/WaitFor.h"
 
 namespace {
@@ -50,7 +50,7 @@ class SoundManagerLoading : public AudioTest {
   int32_t m_Runs = 0;
 
   void CheckLoadOrder(tQFSysLanguage Language) {
-    FakeMain_SetLanguage(Language, QFSYS_GB);
+    tMainTestHook::SetLanguage(Language, QFSYS_GB);
     Create();
     RunLoadingTasks();
     const char* pFolder = Language == QFSYS_GERMAN ? "SOUND/GER/" : "SOUND/EN/";

@@ -24,7 +24,7 @@
 #include "Platform/OS.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFile/QFFile.h"
-#include "Support/Fakes/FakeMain.h"
+#include "Support/MainTestHook.h"
 #include "Support/TempFolder.h"
 
 namespace {
@@ -108,7 +108,7 @@ int main() {
   Disc.Write("DB/package_1_enGB.dat", std::string(Bytes.begin(), Bytes.end()));
   HostDVDSetFolders(Disc.Path(), "");
   QFFile_Initialise();
-  FakeMain_SetLanguagePrefix("enGB");
+  tMainTestHook::SetLanguagePrefix("enGB");
 
   constexpr int32_t ROUNDS = 5;
   double Read = 1e9, Load = 1e9, Convert = 1e9;

@@ -10,7 +10,7 @@
 #include "SaveGame/OrbianSaveSystem.h"
 #include "SaveGame/Profile.h"
 #include "Support/FakeClock.h"
-#include "Support/Fakes/FakeMain.h"
+#include "Support/MainTestHook.h"
 #include "Util/Units.h"
 
 namespace {
@@ -254,7 +254,7 @@ class CursorTilt : public CursorFixture {
   }
   void TearDown() override {
     tOrbianSaveSystem::Get()->SetActiveProfile(-1);
-    FakeMain_SetEditing(false);
+    tMainTestHook::SetEditing(false);
     CursorFixture::TearDown();
   }
 };
@@ -329,9 +329,9 @@ TEST_F(CursorTilt, TiltIsOffWhenTheProfileForbidsItDuringANonScreenMoveAndInEdit
   pCursor->m_bNonScreenCameraMove = true;
   ExpectOff("non-screen move");
   pCursor->m_bNonScreenCameraMove = false;
-  FakeMain_SetEditing(true);
+  tMainTestHook::SetEditing(true);
   ExpectOff("editing");
-  FakeMain_SetEditing(false);
+  tMainTestHook::SetEditing(false);
   pCursor->SetEnableTilt(3, false);
   ExpectOff("vetoed");
 }

@@ -10,7 +10,7 @@
 #include "QFMaths/QFLocator.h"
 #include "QFWorld/QFWorld.h"
 #include "Support/Fakes/FakeCursorNeighbours.h"
-#include "Support/Fakes/FakeMain.h"
+#include "Support/MainTestHook.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Support/MenuScreens.h"
 #include "Support/TestBitmaps.h"
@@ -44,7 +44,7 @@ void CursorFixture::SetUp() {
   m_pLib = tMenuLib::Get();
   FakeCursor_Reset();
   FakeQuiz_Reset();
-  FakeMain_SetEditing(false);
+  tMainTestHook::SetEditing(false);
   Units_SetFPS(60.0f);
   m_pLib->ResetUsers();
   m_GroupPath = "//CursorTest" + std::to_string(++s_GroupCounter);

@@ -11,7 +11,7 @@
 #include "DB/DBRecords.h"
 #include "DBPackFormat.h"
 #include "SaveGame/OrbianSaveSystem.h"
-#include "Support/Fakes/FakeMain.h"
+#include "Support/MainTestHook.h"
 #include "Support/FileLayerFixture.h"
 
 // The unit options: without a profile, or with profile 0 active and its
@@ -39,7 +39,7 @@ class ContentTest : public FileLayerTest {
  protected:
   void SetUp() override {
     FileLayerTest::SetUp();
-    FakeMain_SetLanguagePrefix("enGB");
+    tMainTestHook::SetLanguagePrefix("enGB");
     FakeUnits_NoProfile();
   }
   void TearDown() override {

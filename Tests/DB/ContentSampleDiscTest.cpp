@@ -9,7 +9,7 @@ TEST_F(ContentTest, ContentPackageSampleDisc) {
   HostDVDSetFolders(ORBIAN_TEST_BINARY_DIR "/disc", m_Out.Path() + "/out");
   for (const char* pPrefix : {"enGB", "enUS"}) {
     SCOPED_TRACE(pPrefix);
-    FakeMain_SetLanguagePrefix(pPrefix);
+    tMainTestHook::SetLanguagePrefix(pPrefix);
     tDBPackage DB;
     DB.Load(1);
     EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();

@@ -176,13 +176,13 @@ TEST_F(ContentTest, ContentTextOptionsWithoutProfile) {
 namespace {
 
 TEST_F(ContentTest, ContentTextStatisticValues) {
-  FakeUnits_SetName("Metric5", " km");
-  FakeUnits_SetName("Imperial6", " miles");
-  FakeUnits_SetName("Metric0", " kph");
-  FakeUnits_SetName("Imperial1", " mph");
-  FakeUnits_SetName("Metric15", " C");
-  FakeUnits_SetName("Imperial16", " F");
-  FakeUnits_SetName("Metric20", " units");
+  tMainTestHook::SetMainText("Metric5", " km");
+  tMainTestHook::SetMainText("Imperial6", " miles");
+  tMainTestHook::SetMainText("Metric0", " kph");
+  tMainTestHook::SetMainText("Imperial1", " mph");
+  tMainTestHook::SetMainText("Metric15", " C");
+  tMainTestHook::SetMainText("Imperial16", " F");
+  tMainTestHook::SetMainText("Metric20", " units");
   ASSERT_TRUE(Load(R"(
 string 1 "Grassland"
 stat { stat_id 1 imperial_unit 6 metric_unit 5 }
@@ -228,7 +228,7 @@ fact_file { fact_file_id 1
   EXPECT_STREQ(Small, "12.5");
   f->GetStat(3)->GetValue(Small, 3);
   EXPECT_STREQ(Small, "Gr");
-  FakeUnits_ClearNames();
+  tMainTestHook::ClearMainTexts();
 }
 
 }  // namespace

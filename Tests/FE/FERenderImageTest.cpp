@@ -13,6 +13,7 @@
 #include "Support/HeapHelpers.h"
 #include "Support/TestBitmaps.h"
 #include "Support/TestSettings.h"
+#include "Support/MainTestHook.h"
 #include "Support/WaitFor.h"
 #include "Util/Units.h"
 #include "Util/Util.h"
@@ -267,13 +268,17 @@ TEST_F(FERenderImage, TheWideScreenTakesThePictures16By9Crop) {
   ASSERT_TRUE(Settle(Set));
   for (const bool bWide : {false, true}) {
     SCOPED_TRACE(bWide);
+    // The console's setting and the game's own flag, which start-up takes
+    // from it.
     TestSettings_SetWideScreen(bWide);
+    tMainTestHook::SetWideScreen(bWide);
     tFERenderImage Image;
     Image.SetRenderImage(pItem);
     const tUVTransform& UV = Image.GetImageInfo(0).m_UVTransform;
     EXPECT_FLOAT_EQ(UV.m_fTransV, bWide ? 0.0732421875f : 0.0f);
     EXPECT_FLOAT_EQ(UV.m_fScaleV, bWide ? 0.439453125f : 0.5859375f);
   }
+  tMainTestHook::SetWideScreen(false);
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ class SampleDisc : public PackageTest {
 TEST_F(SampleDisc, TheArchivesServeTheCopiedFiles) {
   for (const char* pName : {"Sound/MixConfig.xml", "Sound/Tutorial_Narration_Sequences.xml", "Screens/main.xml",
                             "Screens/background_home.xml", "Screens/series_shared.xml", "Screens/startmenu.xml",
-                            "Screens/title_logo.xml"}) {
+                            "Screens/title_logo.xml", "Screens/autosave.xml"}) {
     EXPECT_FALSE(std::filesystem::exists(kDisc + "/" + pName)) << pName << " is only in the archive";
     std::ifstream Source(std::string(ORBIAN_TEST_SOURCE_DIR "/Data/orbian/") + pName, std::ios::binary);
     const std::string Expected((std::istreambuf_iterator<char>(Source)), std::istreambuf_iterator<char>());
@@ -345,7 +345,8 @@ TEST_F(SampleDisc, TheBitmapPackagesHoldTheirPictures) {
       {"menu/frontend",
        {{"home_background", {256, 256}, GX_TF_RGB565},
         {"title_emblem", {128, 128}, GX_TF_RGB5A3},
-        {"panel", {64, 64}, GX_TF_RGB5A3}}},
+        {"panel", {64, 64}, GX_TF_RGB5A3},
+        {"autosave", {48, 48}, GX_TF_RGB5A3}}},
       {"gui/cursor", {}},
   };
   for (const auto& Package : Packages) {
@@ -561,7 +562,7 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
 
   // The screens that the start-up waits for, by the names it looks for.
   for (const char* pName : {"//MenuLib/Main/background_home", "//MenuLib/Main/series_shared", "Main/startmenu",
-                            "//MenuLib/Main/startmenu/title_logo"}) {
+                            "//MenuLib/Main/startmenu/title_logo", "//Menulib/Main/autosave"}) {
     tMLScreen* pScreen = tMLScreen::Find(pName, false);
     ASSERT_NE(pScreen, nullptr) << pName;
     EXPECT_TRUE(pScreen->IsLoaded()) << pName;
@@ -569,6 +570,14 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
     CollectUntranslated(pScreen->GetRoot(), Untranslated);
     EXPECT_TRUE(Untranslated.empty()) << pName << ": " << ::testing::PrintToString(Untranslated);
     pScreen->DecRef();
+  }
+
+  // The cursor's lights, loaded into "//Cursor", where the lights manager
+  // finds them.
+  for (const char* pName : {"//Cursor/light_fill", "//Cursor/light_back"}) {
+    tQFLight* pLight = tQFLight::Find(pName);
+    EXPECT_NE(pLight, nullptr) << pName;
+    if (pLight) pLight->DecRef();
   }
 
   // The styles, by their full paths; each picture style draws its picture.
@@ -580,7 +589,8 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
                 {"//MenuLib/Main/SPanel", "panel"},
                 {"//MenuLib/Main/STitleEmblem", "title_emblem"},
                 {"//MenuLib/Main/STitle", nullptr},
-                {"//MenuLib/Main/SText", nullptr}};
+                {"//MenuLib/Main/SText", nullptr},
+                {"//MenuLib/Main/SAutosave", "autosave"}};
   for (const auto& Style : Styles) {
     tMLStyle* pStyle = tMLStyle::Find(Style.pStyle, false);
     ASSERT_NE(pStyle, nullptr) << Style.pStyle;

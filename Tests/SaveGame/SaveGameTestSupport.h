@@ -13,7 +13,7 @@
 #include "SaveGame/OrbianSaveSystem.h"
 #include "SaveGame/SaveFile.h"
 #include "Support/AssertRecorder.h"
-#include "Support/Fakes/FakeMain.h"
+#include "Support/MainTestHook.h"
 
 // Live data of the test chunks: odd sizes, plain bytes, the default copies.
 struct TestChunkData {

@@ -12,7 +12,7 @@ namespace {
 class SaveSystem : public ::testing::Test {
  protected:
   void SetUp() override {
-    FakeSaveGame_ClearConsoleTexts();
+    tMainTestHook::ClearTRCTexts();
     m_pSystem = MakeSaveSystem();
     RegisterTestChunks(*m_pSystem, m_Data);
     m_pSystem->Commit();
@@ -303,13 +303,13 @@ TEST_F(SaveSystem, DescriptionLinesAreCutBetweenCharacters) {
   // 30 ASCII bytes and a two-byte character (the table's source is UTF-8;
   // "é" is two bytes in the engine's encoding): the character does not fit.
   const std::string Heading = std::string(30, 'H') + "\xC3\xA9" + "tail";
-  FakeSaveGame_SetConsoleText("savegame_heading", Heading);
-  FakeSaveGame_SetConsoleText("savegame_description", std::string(40, 'D'));
+  tMainTestHook::SetTRCText("savegame_heading", Heading);
+  tMainTestHook::SetTRCText("savegame_description", std::string(40, 'D'));
   const char* p = m_pSystem->GetSaveDescription();
   EXPECT_EQ(std::string(p, 32), std::string(30, 'H') + std::string(2, '\0'));
   EXPECT_EQ(std::string(p + 32, 32), std::string(31, 'D') + std::string(1, '\0'));
 
-  FakeSaveGame_SetConsoleText("savegame_title", "Orbian Saved Game");
+  tMainTestHook::SetTRCText("savegame_title", "Orbian Saved Game");
   m_pSystem->InitDisplayName();
   EXPECT_STREQ(m_pSystem->GetDisplayName(), "Orbian Saved Game");
 }

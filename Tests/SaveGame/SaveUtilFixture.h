@@ -28,9 +28,9 @@ class SaveUtilFixture : public SavedGFixture {
   void SetUp() override {
     SavedGFixture::SetUp();
     Initialise();
-    FakeSaveGame_ClearConsoleTexts();
-    FakeSaveGame_SetConsoleText("savegame_heading", "Orbian");
-    FakeSaveGame_SetConsoleText("savegame_description", "Progress and profiles");
+    tMainTestHook::ClearTRCTexts();
+    tMainTestHook::SetTRCText("savegame_heading", "Orbian");
+    tMainTestHook::SetTRCText("savegame_description", "Progress and profiles");
     m_pSystem = std::make_unique<tTestSaveSystem>();
     RegisterTestChunks(*m_pSystem, m_Data);
     m_pSystem->Commit();

@@ -71,20 +71,42 @@ case $2 in
     grep -q "/nonexistent/orbian-disc" "$err" || { echo "no message for a missing disc folder"; exit 1; }
     rm -f "$err" ;;
   start)
-    out=$(mktemp)
-    "$prog" --headless --frames 120 >"$out" 2>&1; rc=$?
-    [ $rc -eq 0 ] || { echo "headless run ended with status $rc"; cat "$out"; exit 1; }
-    if [ $debug -eq 1 ]; then
-      a=$(grep -n "MountWAD: orbian.wad" "$out" | head -1 | cut -d: -f1)
-      b=$(grep -n "MountWAD: orbian_images.wad" "$out" | head -1 | cut -d: -f1)
-      c=$(grep -n -- "-- Start Main Loop --" "$out" | head -1 | cut -d: -f1)
-      { [ -n "$a" ] && [ -n "$b" ] && [ -n "$c" ] && [ "$a" -lt "$b" ] && [ "$b" -lt "$c" ]; } ||
-        { echo "mounts and main loop not in order"; cat "$out"; exit 1; }
-      tail -n 1 "$out" | grep -q "OSShutdownSystem()" || { echo "no shutdown line at the end"; cat "$out"; exit 1; }
-    else
-      grep -q -- "-- Start Main Loop --" "$out" || { echo "no main loop line"; cat "$out"; exit 1; }
-    fi
-    rm -f "$out" ;;
+    # Both programs start on the sample disc, reach the start menu and run the
+    # main loop with no assertion report: in 4:3, in 16:9, and on a copy of
+    # the disc whose local.ini skips the intro pictures (the loading screen
+    # then shows until the start menu is up).  The development build prints
+    # the four mount lines, the end of the loads and the main loop's line in
+    # that order.
+    dir=$(mktemp -d)
+    cp -r "$(dirname "$prog")/disc" "$dir/disc"
+    printf '[Local]\nSkipLogos = TRUE\n' >"$dir/disc/local.ini"
+    for run in plain wide skip; do
+      out="$dir/$run.log"
+      case $run in
+        plain) "$prog" --headless --frames 120 >"$out" 2>&1; rc=$? ;;
+        wide) "$prog" --headless --frames 120 --aspect 16:9 >"$out" 2>&1; rc=$? ;;
+        skip) "$prog" --headless --frames 120 --disc "$dir/disc" >"$out" 2>&1; rc=$? ;;
+      esac
+      [ $rc -eq 0 ] || { echo "headless run ($run) ended with status $rc"; cat "$out"; exit 1; }
+      ! grep -q "fired at line" "$out" || { echo "headless run ($run) reported an assertion"; cat "$out"; exit 1; }
+      if [ $debug -eq 1 ]; then
+        last=0
+        for line in "MountWAD: orbian.wad" "Mounting orbian.wad" "MountWAD: orbian_images.wad" \
+                    "Mounting orbian_images.wad" "-- Finished Loading --" "-- Start Main Loop --"; do
+          n=$(grep -n -F -- "$line" "$out" | head -1 | cut -d: -f1)
+          { [ -n "$n" ] && [ "$n" -gt "$last" ]; } ||
+            { echo "headless run ($run): \"$line\" missing or out of order"; cat "$out"; exit 1; }
+          last=$n
+        done
+        tail -n 1 "$out" | grep -q "OSShutdownSystem()" || { echo "no shutdown line at the end ($run)"; cat "$out"; exit 1; }
+        if [ $run = skip ]; then
+          ! grep -q "Open file: Startup/enGB.txt" "$out" || { echo "the intro list was read with SkipLogos"; exit 1; }
+        fi
+      else
+        grep -q -- "-- Start Main Loop --" "$out" || { echo "no main loop line ($run)"; cat "$out"; exit 1; }
+      fi
+    done
+    rm -rf "$dir" ;;
   screenshot)
     # The command line's screenshot of a headless run: status 0 and the
     # picture of frame 120, 640 x 480.

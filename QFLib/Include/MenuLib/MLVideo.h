@@ -13,4 +13,6 @@ class tMLVideo {
   static tMLBaseControl* ParseXML(tMLXML* pXML, char* pContents, tMLBaseControl* pParent);
   // Polls every running movie control once.
   static void ProcessPlayingVideos();
+  // Pauses or resumes every playing movie control.
+  static void PauseAll(bool bPause);
 };

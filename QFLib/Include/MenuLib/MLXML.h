@@ -198,6 +198,7 @@ class tMLXML {
   // Destroys every cached include (and the templates defined in each).
   static void ReleaseCache();
   static void SetLoadPollFn(tPollLoadFn pFn, void* pData);
+  static tPollLoadFn GetLoadPollFn() { return m_pPollLoadFn; }
   // The screen being loaded, or null.
   static tMLScreen* GetCurrentLoadingScreen() { return m_pScreen; }
   // The reader's mutex "MLXMLMutex" (recursive), held by the outermost Load.

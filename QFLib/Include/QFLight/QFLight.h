@@ -232,3 +232,6 @@ class tQFLight : public tQFAssetReferenceable, public tQFWorldProcessAPI {
   int32_t m_ShadowRange;
   int32_t m_ShadowOccluders;
 };
+
+// Shadows are clipped by the view frustum (the game sets it at start-up).
+extern bool g_bFrustumClipShadows;

@@ -13,6 +13,8 @@
 #include "QFLight/WIILight.h"
 #include "XQMem/XQMem.h"
 
+bool g_bFrustumClipShadows = false;
+
 namespace {
 const char* const kFile = "QFLight";
 // Main thread only, as is the hardware light manager that reads them.

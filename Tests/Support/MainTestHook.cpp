@@ -1,15 +1,13 @@
-#include "Support/Fakes/FakeMain.h"
+#include "Support/MainTestHook.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "Main/Main.h"
-#include "QFScreen/MSScreen.h"
 #include "QFText/QFText.h"
 #include "TextTableWriter.h"
 
@@ -79,33 +77,39 @@ tFakeTable& TRCTable() {
 
 }  // namespace
 
-void FakeMain_SetLanguagePrefix(const char* pPrefix) { Prefix() = pPrefix; }
-
-namespace {
-std::atomic<int32_t> s_Language{QFSYS_ENGLISH};
-std::atomic<int32_t> s_Locality{QFSYS_GB};
-}  // namespace
-void FakeMain_SetLanguage(tQFSysLanguage Language, tQFSysLocality Locality) {
-  s_Language = Language;
-  s_Locality = Locality;
+void tMainTestHook::SetLanguagePrefix(const char* pPrefix) {
+  Prefix() = pPrefix;
+  tMain::m_Main.m_pLangPrefix = Prefix().c_str();
 }
-tQFSysLanguage tMain::GetLanguage() { return static_cast<tQFSysLanguage>(s_Language.load()); }
-tQFSysLocality tMain::GetLocality() { return static_cast<tQFSysLocality>(s_Locality.load()); }
-const char* tMain::GetLanguagePrefix() { return Prefix().c_str(); }
-bool tMain::RunningInWideScreen() { return MSScreen_IsWideScreen(); }
 
-namespace {
-bool s_bEditing = false;
-}  // namespace
+void tMainTestHook::SetLanguage(tQFSysLanguage Language, tQFSysLocality Locality) {
+  tMain::m_Main.m_Language = Language;
+  tMain::m_Main.m_Locality = Locality;
+}
 
-bool tMain::GetEditing() { return s_bEditing; }
+void tMainTestHook::SetEditing(bool bEditing) { tMain::m_Main.m_bEditing = bEditing; }
 
-void FakeMain_SetEditing(bool bEditing) { s_bEditing = bEditing; }
+void tMainTestHook::SetWideScreen(bool bWide) { tMain::m_Main.m_WideScreen = bWide; }
 
-void FakeUnits_SetName(const char* pKey, const char* pName) { MainTable().Set(pKey, pName); }
-void FakeUnits_ClearNames() { MainTable().Clear(); }
-tQFText* tMain::GetMainText() { return MainTable().Get(); }
+void tMainTestHook::SetTables(tQFText* pMain, tQFText* pTRC, tQFText* pCredits) {
+  tMain::m_Main.m_pMainText = pMain;
+  tMain::m_Main.m_pTRCText = pTRC;
+  tMain::m_Main.m_pCreditsText = pCredits;
+}
 
-void FakeSaveGame_SetConsoleText(const std::string& ID, const std::string& Text) { TRCTable().Set(ID, Text); }
-void FakeSaveGame_ClearConsoleTexts() { TRCTable().Clear(); }
-tQFText* tMain::GetTRCText() { return TRCTable().Get(); }
+void tMainTestHook::SetMainText(const std::string& ID, const std::string& Text) {
+  MainTable().Set(ID, Text);
+  tMain::m_Main.m_pMainText = MainTable().Get();
+}
+void tMainTestHook::ClearMainTexts() {
+  MainTable().Clear();
+  tMain::m_Main.m_pMainText = MainTable().Get();
+}
+void tMainTestHook::SetTRCText(const std::string& ID, const std::string& Text) {
+  TRCTable().Set(ID, Text);
+  tMain::m_Main.m_pTRCText = TRCTable().Get();
+}
+void tMainTestHook::ClearTRCTexts() {
+  TRCTable().Clear();
+  tMain::m_Main.m_pTRCText = TRCTable().Get();
+}

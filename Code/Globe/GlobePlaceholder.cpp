@@ -1,0 +1,14 @@
+// Placeholder of the globe until it is built: nothing registers and no label loads.
+#include "Globe/GlobeMgr.h"
+#include "Globe/GlobeText.h"
+
+tGlobeMgr* tGlobeMgr::Instance() {
+  static tGlobeMgr s_Globe;
+  return &s_Globe;
+}
+void tGlobeMgr::InitialisePreLoad() {}
+tGlobeText* tGlobeText::Instance() {
+  static tGlobeText s_Text;
+  return &s_Text;
+}
+void tGlobeText::Initialise() {}

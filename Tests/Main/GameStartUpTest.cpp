@@ -1,0 +1,411 @@
+// The game's start-up: "local.ini", the language and its text tables, the
+// order of the start-up steps and registrations, the first intro screen's
+// language, the controller mapping, the wait for the loads and the Vorbis
+// decoder's memory.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "LoadingManager/LoadingManager.h"
+#include "Main/Main.h"
+#include "Main/StartUp.h"
+#include "MenuLib/MLScreen.h"
+#include "MenuLib/MLXML.h"
+#include "MenuLib/MenuLib.h"
+#include "QFCamera/QFCamera.h"
+#include "Platform/Settings.h"
+#include "QFCallBack/QFCallBack.h"
+#include "QFInput/QFInput.h"
+#include "QFSys/QFSys.h"
+#include "QFText/QFText.h"
+#include "SaveGame/OrbianSaveSystem.h"
+#include "Support/FileLayerFixture.h"
+#include "Support/Fakes/FakeShellNeighbours.h"
+#include "Support/MainTestHook.h"
+#include "Support/TestPackages.h"
+#include "TextTableWriter.h"
+#include "XQMem/XQMem.h"
+
+namespace {
+
+constexpr uint8_t COUNTRY_USA = 0x31;
+constexpr uint8_t COUNTRY_UK = 0x6E;
+
+// A text table file of one text, its id the file's own name.
+std::string TableBytes(const std::string& ID) {
+  std::vector<uint8_t> Bytes;
+  std::string Error;
+  EXPECT_TRUE(TextTable_Build(ID + "\t" + ID + " text\n", Bytes, Error)) << Error;
+  return std::string(Bytes.begin(), Bytes.end());
+}
+
+class GameStartUp : public FileLayerTest {
+ protected:
+  void SetUp() override {
+    FileLayerTest::SetUp();
+    m_Config = HostGetConfig();
+    m_Language = QFSys_GetLanguage();
+    m_Locality = QFSys_GetLocality();
+    FakeShell_Clear();
+  }
+  void TearDown() override {
+    HostSetConfig(m_Config);
+    QFSys_SetLanguage(m_Language);
+    QFSys_SetLocality(m_Locality);
+    tMainTestHook::SetTables(nullptr, nullptr, nullptr);
+    FakeShell_Clear();
+    FileLayerTest::TearDown();
+  }
+
+  // The console set to a language and a country.
+  void Console(tQFSysLanguage Language, uint8_t Country) {
+    HostConfig Config = m_Config;
+    Config.hasCountry = true;
+    Config.country = Country;
+    HostSetConfig(Config);
+    QFSys_SetLanguage(Language);
+  }
+  // The files of one language on the disc (pSkip: one of them left out).
+  void WriteLanguage(const std::string& Abbrev, const char* pSkip = nullptr) {
+    for (const std::string& Name : {"startup/" + Abbrev + ".txt", "text/frontend/" + Abbrev + ".dat",
+                                    "text/trc/" + Abbrev + ".dat", "text/credits/" + Abbrev + ".dat"}) {
+      // An empty file counts as missing.
+      if (pSkip && Name == pSkip) {
+        m_Disc.Write(Name, "");
+        continue;
+      }
+      m_Disc.Write(Name, Name.find(".dat") != std::string::npos ? TableBytes(Abbrev) : std::string("0\n"));
+    }
+  }
+  void LocalIni(const std::string& Contents) { m_Disc.Write("local.ini", Contents); }
+
+  // The two start-up steps that choose the language.
+  void ChooseLanguage() {
+    RefreshDisc();
+    tMain::Get().LoadLocalIni();
+    tMain::Get().SetUpLanguage();
+  }
+
+  HostConfig m_Config;
+  tQFSysLanguage m_Language = QFSYS_ENGLISH;
+  tQFSysLocality m_Locality = QFSYS_GB;
+};
+
+}  // namespace
+
+TEST_F(GameStartUp, TheLanguageFollowsTheConsoleTheIniAndTheDisc) {
+  const struct {
+    const char* pCase;
+    tQFSysLanguage Console;
+    uint8_t Country;
+    const char* pIni;
+    const char* pMissing;  // a file left out of the disc
+    tQFSysLanguage Language;
+    tQFSysLocality Locality;
+    const char* pPrefix;
+    int32_t Reports;
+  } Rows[] = {
+      {"America is English, US, whatever local.ini says", QFSYS_FRENCH, COUNTRY_USA, "[Local]\nLanguage = 2\n",
+       nullptr, QFSYS_ENGLISH, QFSYS_US, "enUS", 0},
+      {"a French console in Europe", QFSYS_FRENCH, COUNTRY_UK, nullptr, nullptr, QFSYS_FRENCH, QFSYS_GB, "fr", 0},
+      {"local.ini's Dutch ends in English", QFSYS_ENGLISH, COUNTRY_UK, "[Local]\nLanguage = 8\n", nullptr,
+       QFSYS_ENGLISH, QFSYS_GB, "enGB", 0},
+      {"a missing intro list falls back silently", QFSYS_FRENCH, COUNTRY_UK, nullptr, "startup/fr.txt", QFSYS_ENGLISH,
+       QFSYS_GB, "enGB", 0},
+      {"local.ini's language 42 is reported and ignored", QFSYS_FRENCH, COUNTRY_UK, "[Local]\nLanguage = 42\n",
+       nullptr, QFSYS_FRENCH, QFSYS_GB, "fr", ORBIAN_RELEASE_BUILD ? 0 : 1},
+  };
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.pCase);
+    m_Disc.Write("placeholder", "");
+    for (const char* pAbbrev : {"enGB", "enUS", "en", "fr"}) WriteLanguage(pAbbrev, Row.pMissing);
+    if (Row.pIni) LocalIni(Row.pIni);
+    Console(Row.Console, Row.Country);
+    m_Asserts.Clear();
+    ChooseLanguage();
+    EXPECT_EQ(tMain::GetLanguage(), Row.Language);
+    EXPECT_EQ(tMain::GetLocality(), Row.Locality);
+    EXPECT_STREQ(tMain::GetLanguagePrefix(), Row.pPrefix);
+    EXPECT_EQ(m_Asserts.Count(), Row.Reports) << m_Asserts.Describe();
+    // The tables are the language's own.
+    EXPECT_STREQ(tMain::GetMainText()->MessageLookUp(Row.pPrefix), (std::string(Row.pPrefix) + " text").c_str());
+    // The keyboard is told the result.
+    EXPECT_FALSE(FakeShell_Calls("tKeyboardManager::SetLanguage").empty());
+    m_Disc.Write("local.ini", "");
+  }
+}
+
+#if !ORBIAN_RELEASE_BUILD
+TEST_F(GameStartUp, AMissingTableIsReportedAndEnglishIsTriedWithoutLocality) {
+  WriteLanguage("enGB", "text/trc/enGB.dat");
+  WriteLanguage("en");
+  Console(QFSYS_ENGLISH, COUNTRY_UK);
+  ChooseLanguage();
+  EXPECT_EQ(m_Asserts.CountContaining("Language file text/trc/enGB.dat does not exist"), 2) << m_Asserts.Describe();
+  EXPECT_STREQ(tMain::GetLanguagePrefix(), "en");
+  EXPECT_EQ(QFSys_GetLocality(), QFSYS_DEFAULTLOCALITY);
+}
+
+TEST_F(GameStartUp, WithoutEnglishTheTablesAreEmptyAndLookupsShowTheirIds) {
+  Console(QFSYS_ENGLISH, COUNTRY_UK);
+  tMainTestHook::SetTables(nullptr, nullptr, nullptr);
+  ChooseLanguage();
+  EXPECT_TRUE(m_Asserts.Contains("No language could be set up", true)) << m_Asserts.Describe();
+  EXPECT_STREQ(tMain::GetMainText()->MessageLookUp("start_prompt"), "start_prompt");
+  EXPECT_STREQ(tMain::GetTRCText()->MessageLookUp("savegame_heading"), "savegame_heading");
+  EXPECT_STREQ(tMain::GetCreditsText()->MessageLookUp("credit_1"), "credit_1");
+}
+#endif
+
+TEST_F(GameStartUp, TheCreditsTableIsReplacedEvenWithoutItsFile) {
+  WriteLanguage("enGB", "text/credits/enGB.dat");
+  Console(QFSYS_ENGLISH, COUNTRY_UK);
+  tMainTestHook::SetTables(nullptr, nullptr, nullptr);
+  ChooseLanguage();
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  EXPECT_NE(tMain::GetCreditsText(), &gQFText);
+  EXPECT_STREQ(tMain::GetCreditsText()->MessageLookUp("enGB"), "enGB");
+}
+
+TEST_F(GameStartUp, LocalIniSkipsTheLogosAndStartsTheJigsawRenderer) {
+  const struct {
+    const char* pIni;  // null: no file
+    bool bSkip;
+    bool bJigsaw;
+  } Rows[] = {
+      {"[Local]\nSkipLogos = TRUE\n", true, false},
+      {"[Local]\nSkipLogos = 1\nJigsawRender = 1\n", true, true},
+      {"[Local]\nSkipLogos = 0\n", false, false},
+      {nullptr, false, false},
+      {"", false, false},
+      {"[Other]\nSkipLogos = 1\nLanguage = 2\n", false, false},
+  };
+  Console(QFSYS_GERMAN, COUNTRY_UK);
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.pIni ? Row.pIni : "(no file)");
+    m_Disc.Write("x", "");
+    if (Row.pIni) LocalIni(Row.pIni);
+    RefreshDisc();
+    FakeShell_Clear();
+    tMain::Get().LoadLocalIni();
+    EXPECT_EQ(tMain::Get().GetSkipLogos(), Row.bSkip);
+    EXPECT_EQ(tMain::GetLanguage(), QFSYS_GERMAN);
+    EXPECT_EQ(FakeShell_Calls("tJigsawRender::Get").size(), Row.bJigsaw ? 1u : 0u);
+    if (Row.pIni) LocalIni("[Local]\n");
+  }
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+TEST_F(GameStartUp, TheFirstScreenFadesInOverHalfASecond) {
+  EXPECT_EQ(tMain::FirstScreenGrey(0), 0u);
+  EXPECT_EQ(tMain::FirstScreenGrey(250), 127u);
+  EXPECT_EQ(tMain::FirstScreenGrey(499), 254u);
+  EXPECT_EQ(tMain::FirstScreenGrey(500), 255u);
+  EXPECT_EQ(tMain::FirstScreenGrey(0xFFFFFFFFu), 255u);
+}
+
+TEST_F(GameStartUp, AKoreanConsoleShowsTheBritishStrapAndWithoutAPackageStartUpGoesOn) {
+  Console(QFSYS_LANG_NOTSUPPORTED, COUNTRY_UK);
+  QFSys_SetLanguage(static_cast<tQFSysLanguage>(QFSYS_NUMLANGUAGES));  // no language the table knows
+  EXPECT_FALSE(tMain::GetFirstIntroScreen());
+  EXPECT_STREQ(tMain::GetLangLocalAbbrv(), "enGB");
+  EXPECT_EQ(QFSys_GetLanguage(), QFSYS_ENGLISH);
+
+  // A package whose first asset is no bitmap shows nothing either.
+  const std::vector<uint8_t> Package = TestPackage(
+      "set QFAS\nasset LGHT \"light\" version=3\n  f32 0 0 0  0 0 -1\n  f32 0 0 0  1 1 1  1 1 1\n"
+      "  f32 1 0 0\n  f32 3.14159\n  f32 0\n  s32 0\n  u32 0xFFFFFFFF 0\n");
+  m_Disc.WriteBytes("Startup/strap_reminder_enGB.ast", Package.data(), Package.size());
+  RefreshDisc();
+  m_Asserts.Clear();
+  EXPECT_FALSE(tMain::GetFirstIntroScreen());
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+TEST_F(GameStartUp, StartUpRunsItsFortyThreeStepsInOrder) {
+  const char* const Expected[] = {
+      "FrustumClipShadows", "PreAllocateUncompImages", "InitDisplayName", "UnmappedCharReplacement",
+      "FrameSwapCallback", "TriggerFreespace", "IntroScreens", "LoadingManager", "BeginLoadingImages", "Cursors",
+      "SavedGames", "PadMapping", "PreLoads", "SaveChunks", "RenderSort", "SetBackdrop", "SoundManager",
+      "DigitalLockTimeOut", "Camera", "LinkAnalogueAndDPad", "AnimControl", "Models", "SafeZone", "Resolution",
+      "ScreenSize", "MenuLibGroup", "Slideshow", "GameFlow", "MascotAssets", "MainScreens", "CardGame", "DataLoads",
+      "SlidePuzzleAssets", "WaitForAll", "FinishedLoading", "Transitions", "MainScreensData", "PostLoad",
+      "QuizEngine", "RenderBuffer", "StartMenu", "Gallery", "LoadingRender"};
+  int32_t Count = 0;
+  const tMain::tStartUpStep* pSteps = tMain::GetStartUpSteps(&Count);
+  ASSERT_EQ(Count, 43);
+  for (int32_t i = 0; i < Count; ++i) {
+    EXPECT_STREQ(pSteps[i].m_pName, Expected[i]) << "step " << i + 1;
+    EXPECT_NE(pSteps[i].m_pFn, nullptr) << "step " << i + 1;
+  }
+}
+
+TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
+  tLMCustomLoadParams Params{};
+  EXPECT_EQ(tMain::LMInitialisePreLoad(Params), LM_RESULT_LOADED);
+  std::vector<std::string> PreLoad = {
+      "tScreenStartMenu::InitialisePreLoad", "tScreenProfile::InitialisePreLoad",
+      "tScreenMainMenu::InitialisePreLoad", "tGlobeMgr::InitialisePreLoad", "tScreenGlobeMenu::InitialisePreLoad",
+      "tScreenEpisodeLocator::InitialisePreLoad", "tScreenEpisode::InitialisePreLoad",
+      "tScreenSaveWarning::InitialisePreLoad", "tScreenQuestionTypeOne::InitialisePreLoad",
+      "tScreenResults::InitialisePreLoad", "tScreenAwards::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
+      "tScreenScoreWidget::InitialisePreLoad", "tFEGallery::InitialisePreLoad",
+      "tScreenPuzzleSelect::InitialisePreLoad", "tScreenYesNoDialog::InitialisePreLoad",
+      "tJigsawFrontend::InitialisePreLoad", "tSlidePuzzleMenu::InitialisePreLoad",
+      "tScreenPuzzleHUD::InitialisePreLoad", "tScreenSeriesSelect::InitialisePreLoad",
+      "tScreenGameOptions::InitialisePreLoad", "tZanticCardScreen::InitialisePreLoad",
+      "tScreenTeamSelect::InitialisePreLoad", "tScreenQuizStart::InitialisePreLoad",
+      "tScreenLeaderboard::InitialisePreLoad", "tScreenGallery::InitialisePreLoad",
+      "tScreenNotification::InitialisePreLoad", "tScreenCredits::InitialisePreLoad",
+      "tScreenEpisode::InitialiseNonDependantFunctions",
+#if ORBIAN_RELEASE_BUILD
+      "tScreenScoreWidget::InitialiseNonDependantFunctions", "tScreenMainMenu::InitialisePreScreenFunctions",
+#endif
+      "tScreenQuestionTypeOne::InitialisePreScreenFunctions", "tScreenResults::InitialisePreScreenFunctions",
+      "tScreenGlobeMenu::InitialisePreScreenFunctions", "tScreenPuzzleSelect::InitialisePreScreenFunctions",
+      "tZanticCardScreen::InitialisePreScreenFunctions", "tScreenQuizStart::InitialisePreScreenFunctions",
+      "tJigsawFrontend::InitialiseFunctions", "tScreenEpisodeLocator::InitialisePreScreenFunctions",
+      "tSlidePuzzleMenu::InitialisePreScreenFunctions"};
+  EXPECT_EQ(FakeShell_Calls(), PreLoad);
+
+  FakeShell_Clear();
+  tMain::Get().InitialisePostLoad();
+  std::vector<std::string> PostLoad;
+  for (const char* pClass :
+       {"tJigsawFrontend", "tSlidePuzzleMenu", "tZanticMenu", "tScreenMainMenu", "tScreenProfile", "tScreenGlobeMenu",
+        "tScreenQuizGlobe", "tScreenGameOptions", "tScreenEpisodeLocator", "tScreenGlobe", "tScreenEpisode",
+        "tScreenSaveWarning", "tScreenResults", "tScreenQuestionTypeOne", "tScreenFactSheet", "tScreenPuzzleSelect",
+        "tScreenYesNoDialog", "tScreenPuzzleHUD", "tScreenSeriesSelect", "tScreenTeamSelect", "tScreenScoreWidget",
+        "tScreenQuizStart", "tScreenLeaderboard", "tScreenGallery", "tScreenStartMenu", "tScreenNotification",
+        "tScreenAwards", "tScreenCredits"})
+    PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");
+  EXPECT_EQ(FakeShell_Calls(), PostLoad);
+}
+
+// One test: the save system commits its chunk list once per process.
+TEST_F(GameStartUp, SaveChunksAreRegisteredAndCommittedWithTheReleaseBuildsDummyLast) {
+  tOrbianSaveSystem* pSave = tOrbianSaveSystem::Get();
+  ASSERT_FALSE(pSave->IsCommitted());
+  tMain::Get().RegisterSaveChunks();
+  EXPECT_TRUE(pSave->IsCommitted());
+  EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tSlidePuzzleMgr::Instance",
+                                                         "tJigsawFrontend::RegisterSaveChunks",
+                                                         "tScreenGallery::RegisterSaveChunks",
+                                                         "tScreenLeaderboard::RegisterSaveChunks",
+                                                         "tQuestionsAsked::RegisterSaveData"}));
+  EXPECT_NE(pSave->FindChunk(tOrbianSaveSystem::SID_Tutorial), nullptr);
+  tOrbianSaveSystem::tSaveChunk* pDummy = pSave->FindChunk(tOrbianSaveSystem::SID_Dummy);
+#if ORBIAN_RELEASE_BUILD
+  ASSERT_NE(pDummy, nullptr);
+  EXPECT_STREQ(pDummy->GetSafeName(), "Dummy");
+  EXPECT_EQ(pDummy->m_Header.m_Size, 30720);
+  EXPECT_EQ(pDummy->m_Header.m_Version, 1);
+  EXPECT_FALSE(pDummy->m_bSavePerProfile);
+#else
+  EXPECT_EQ(pDummy, nullptr);
+#endif
+  // The chunk's handlers: zeros saved, nothing read, nothing reset.
+  std::vector<uint8_t> Bytes(tMain::DUMMY_CHUNK_SIZE, 0xAB);
+  tMain::DummyChunkSaveData(Bytes.data(), static_cast<int32_t>(Bytes.size()), nullptr);
+  EXPECT_EQ(std::count(Bytes.begin(), Bytes.end(), 0), tMain::DUMMY_CHUNK_SIZE);
+  EXPECT_TRUE(tMain::DummyChunkLoadData(Bytes.data(), static_cast<int32_t>(Bytes.size()), nullptr));
+}
+
+TEST_F(GameStartUp, PadMappingMovesStartToButtonFourOnEveryUser) {
+  std::vector<tQFInput::tMappingArray> Before;
+  for (int32_t User = 0; User < tMain::INPUT_USERS; ++User)
+    Before.push_back(*tQFInput::Get()->GetUser(User)->GetMapping());
+  tMain::Get().SetUpPadMapping();
+  for (int32_t User = 0; User < tMain::INPUT_USERS; ++User) {
+    tQFInput::tUser* pUser = tQFInput::Get()->GetUser(User);
+    const tQFInput::tMappingArray& After = *pUser->GetMapping();
+    EXPECT_EQ(After.m_Map[tQFInput::INDEX_BUTTON4].m_ID, tQFInput::ID_NONE) << User;
+    EXPECT_EQ(After.m_Map[tQFInput::INDEX_START].m_ID, tQFInput::ID_BUTTON4) << User;
+    for (int32_t i = 0; i < tQFInput::NUM_INDICES; ++i) {
+      EXPECT_EQ(After.m_Map[i].m_Port, Before[User].m_Map[i].m_Port) << User << " " << i;
+      if (i != tQFInput::INDEX_BUTTON4 && i != tQFInput::INDEX_START) {
+        EXPECT_EQ(After.m_Map[i].m_ID, Before[User].m_Map[i].m_ID) << User << " " << i;
+      }
+    }
+    pUser->SetMapping(Before[User]);
+  }
+}
+
+TEST_F(GameStartUp, WaitingForTheLoadsClearsTheLoadPollBeforeTheIntroGoes) {
+  tLoadingManager::Init();
+  g_pLoadingManager->Initialise(true);
+  // Without an intro nothing is pending: it returns at once.
+  tMain::Get().LMWaitForAll(nullptr);
+
+  FakeShell_State().m_IntroPolls = 3;
+  tStartUp* pIntro = new (XQMEM_NORMAL, __LINE__, __FILE__) tStartUp("Startup/enGB.txt");
+  tMLXML::SetLoadPollFn(tStartUp::Poll, pIntro);
+  tMain::Get().LMWaitForAll(pIntro);
+  EXPECT_EQ(FakeShell_Calls("tStartUp::DoPoll").size(), 4u);
+  EXPECT_EQ(FakeShell_Calls().back(), "tStartUp::~tStartUp");
+  EXPECT_EQ(tMLXML::GetLoadPollFn(), nullptr);
+}
+
+TEST_F(GameStartUp, OggMemoryComesFromHeapOneAlignedAndCallocRefusesOverflow) {
+  const int32_t Heap1Before = tXQMem::UsedMem(XQMEM_NORMAL | XQMem_Heap(1), false);
+  void* p = WII_OGG_MALLOC(100);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 32, 0u);
+  EXPECT_GE(tXQMem::UsedMem(XQMEM_NORMAL | XQMem_Heap(1), false), Heap1Before + 100);
+  p = WII_OGG_REALLOC(p, 300);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 32, 0u);
+  tXQMem::Release(p);
+
+  uint8_t* pZero = static_cast<uint8_t*>(WII_OGG_CALLOC(3, 10));
+  ASSERT_NE(pZero, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(pZero) % 32, 0u);
+  EXPECT_EQ(std::count(pZero, pZero + 30, 0), 30);
+  tXQMem::Release(pZero);
+  EXPECT_EQ(WII_OGG_CALLOC(0x10000, 0x10001), nullptr);
+}
+
+namespace {
+// Runs the start-up step of that name.
+void RunStep(const char* pName) {
+  int32_t Count = 0;
+  const tMain::tStartUpStep* pSteps = tMain::GetStartUpSteps(&Count);
+  for (int32_t i = 0; i < Count; ++i)
+    if (std::string(pSteps[i].m_pName) == pName) return pSteps[i].m_pFn(tMain::Get());
+  ADD_FAILURE() << "no step " << pName;
+}
+}  // namespace
+
+TEST_F(GameStartUp, TheMenuCameraAndScreenSpaceFollowTheAspect) {
+  const tQF2DBox Saved = tMLScreen::m_sTRCScreen;
+  const struct {
+    bool bWide;
+    float Fov;
+    int32_t Height;
+  } Rows[] = {{true, 0.644272f, 1080}, {false, 0.837402f, 1485}};
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.bWide ? "16:9" : "4:3");
+    tMainTestHook::SetWideScreen(Row.bWide);
+    RunStep("Camera");
+    RunStep("ScreenSize");
+    const qfcamera* pCamera = tMenuLib::Get()->GetCamera();
+    EXPECT_NEAR(pCamera->GetFovf(), Row.Fov, 1e-6f);
+    EXPECT_FLOAT_EQ(pCamera->NearPlane, 5.0f);
+    EXPECT_FLOAT_EQ(pCamera->FarPlane, 7000.0f);
+    // The menu area, centred on the origin.
+    EXPECT_FLOAT_EQ(tMLScreen::m_sTRCScreen.BotRight.X - tMLScreen::m_sTRCScreen.TopLeft.X, 1920.0f);
+    EXPECT_FLOAT_EQ(tMLScreen::m_sTRCScreen.BotRight.Y - tMLScreen::m_sTRCScreen.TopLeft.Y,
+                    static_cast<float>(Row.Height));
+  }
+  tMainTestHook::SetWideScreen(false);
+  tMLScreen::SetScreenSize(static_cast<int32_t>(Saved.BotRight.X - Saved.TopLeft.X),
+                           static_cast<int32_t>(Saved.BotRight.Y - Saved.TopLeft.Y), 1.0f, 1.0f);
+
+  // The screens are authored at 1080 lines and shown at 480.
+  RunStep("Resolution");
+  EXPECT_FLOAT_EQ(tMenuLib::Get()->GetTexelSize(), 2.25f);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}

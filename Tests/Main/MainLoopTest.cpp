@@ -1,0 +1,280 @@
+// The main loop's frame: the frame time, the game updates' order, the shadow
+// light's direction, the multi-user input switch, the grab request's one
+// frame and the idle frame that claims nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Main/LightsManager.h"
+#include "Main/Main.h"
+#include "MenuLib/MLBaseControl.h"
+#include "MenuLib/MLScreen.h"
+#include "MenuLib/MenuLib.h"
+#include "QFAsset/QFAssetBlock.h"
+#include "QFAsset/QFAssetPool.h"
+#include "QFLight/QFLight.h"
+#include "QFModel/QFModel.h"
+#include "QFScreen/QFScreen.h"
+#include "QFSys/QFSys.h"
+#include "QFWorld/QFWorld.h"
+#include "Support/AssertRecorder.h"
+#include "Support/FakeClock.h"
+#include "Support/Fakes/FakeShellNeighbours.h"
+#include "Support/HeapHelpers.h"
+#include "Support/ScreenModule.h"
+#include "Support/TestPackages.h"
+#include "Util/Units.h"
+#include "XQMem/XQMem.h"
+
+TEST(MainLoop, FrameTimeCountsAZeroStepAsSeventeenAndCapsAtOneHundred) {
+  FakeClock Clock;
+  tMain& rMain = tMain::Get();
+  rMain.UpdateFrameTime();  // the first frame measures from itself
+  const struct {
+    const char* pCase;
+    int64_t StepMS;
+    float Fps;
+    int32_t FrameMS;
+  } Rows[] = {
+      {"two frames in the same millisecond", 0, 60.0f, 17},
+      {"a 16 ms frame", 16, 62.5f, 16},
+      {"a 250 ms stall counts as 100 ms", 250, 10.0f, 100},
+      {"an ordinary frame after it", 20, 50.0f, 20},
+  };
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.pCase);
+    Clock.AdvanceMilliseconds(Row.StepMS);
+    rMain.UpdateFrameTime();
+    EXPECT_FLOAT_EQ(g_FramesPerSecond, Row.Fps);
+    EXPECT_EQ(g_LastFrameTimeMS, Row.FrameMS);
+  }
+
+  // Across the wrap of the 32-bit millisecond count.
+  Clock.SetOffset(OSMillisecondsToTicks(0x100000000LL - 5) - Clock.Now());
+  rMain.UpdateFrameTime();
+  EXPECT_GE(QFSys_GetTime(), 0xFFFFFFF0u);
+  Clock.AdvanceMilliseconds(16);
+  rMain.UpdateFrameTime();
+  EXPECT_LT(QFSys_GetTime(), 100u);
+  EXPECT_FLOAT_EQ(g_FramesPerSecond, 62.5f);
+  EXPECT_EQ(g_LastFrameTimeMS, 16);
+}
+
+TEST(MainLoop, GameUpdatesTickTheGameSystemsInOrder) {
+  FakeShell_Clear();
+  tMain::Get().GameUpdates();
+  EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tQuizEngine::Update", "tJigsawVideoManager::UpdateReleaseVideo",
+                                                         "tMascot::UpdateAnimation", "tMascot::Update",
+                                                         "tSlideshow::Update"}));
+  FakeShell_Clear();
+}
+
+TEST(MainLoop, MultiUserInputGivesTheOtherPlayersTheirMenuUsers) {
+  tMain& rMain = tMain::Get();
+  tMenuLib* pLib = tMenuLib::Get();
+  const int32_t SavedOwner = rMain.GetMenuLibUserThatOwnsTheProfile();
+  rMain.SetMenuLibUserThatOwnsTheProfile(2);
+
+  rMain.EnableMultiUserInput(true);
+  EXPECT_EQ(tMenuLib::GetCurrentUser(0), 2);
+  EXPECT_EQ(pLib->GetAllowedUserMask(0), 4u);
+  const int32_t Users[] = {0, 1, 3};
+  for (int32_t MenuUser = 1; MenuUser <= 3; ++MenuUser) {
+    EXPECT_EQ(tMenuLib::GetCurrentUser(MenuUser), Users[MenuUser - 1]) << MenuUser;
+    EXPECT_EQ(pLib->GetAllowedUserMask(MenuUser), 1u << Users[MenuUser - 1]) << MenuUser;
+  }
+
+  rMain.EnableMultiUserInput(false);
+  for (int32_t MenuUser = 1; MenuUser <= 3; ++MenuUser) EXPECT_EQ(pLib->GetAllowedUserMask(MenuUser), 0u) << MenuUser;
+  EXPECT_EQ(pLib->GetInsertionUserMask(), 1u);
+  EXPECT_EQ(pLib->GetAllowedUserMask(0), 4u);
+
+  // An owner beyond the 32 mask bits gets no bit.
+  rMain.SetMenuLibUserThatOwnsTheProfile(40);
+  rMain.EnableMultiUserInput(false);
+  EXPECT_EQ(pLib->GetAllowedUserMask(0), 0u);
+  rMain.SetMenuLibUserThatOwnsTheProfile(SavedOwner);
+}
+
+namespace {
+
+// The cursor lights of the sample disc's form: a fill light that casts the
+// shadows, at (1000, 500, 2000), and a back light.
+std::string LightRecords(const std::string& Name, bool bShadows) {
+  return "asset LGHT \"" + Name + "\" version=3\n  f32 1000 500 2000  0 0 -1\n  f32 0 0 0  1 1 1  1 1 1\n"
+         "  f32 1 0 0\n  f32 3.14159\n  f32 0\n  s32 0\n  u32 0xFFFFFFFF " + (bShadows ? "1" : "0") +
+         "\nasset WLST \"" + Name +
+         "\" version=1\n  u32 16\n  f32 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1\n  u32 0\n  str \"\"\n  id NULL\n  str \"\"\n";
+}
+
+class MainLoopShadows : public PackageTest {
+ protected:
+  void TearDown() override {
+    tLightsManager::DestroyLightsManager();
+    QFDelete(m_pCursorNode);
+    m_Block.Release();
+    tQFModel::SetShadowQuality(m_SavedQuality);
+    PackageTest::TearDown();
+  }
+  void LoadLights() {
+    tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    tQFAssetPool::CreateGroup("Cursor", true);
+    ASSERT_TRUE(tQFAssetPool::Load(
+        MemoryPath(TestPackage("set QFAS\n" + LightRecords("light_fill", true) + LightRecords("light_back", false)))
+            .c_str(),
+        &m_Block, true));
+    tQFAssetPool::SetGroup(pPrevious);
+    m_pCursorNode = new (XQMEM_NORMAL, __LINE__, __FILE__) tQFWorldNode_List("cursor_0");
+    GetLightsManager()->CreateLights(m_pCursorNode);
+  }
+
+  tQFWorldNode_List* m_pCursorNode = nullptr;
+  tQFAssetBlock m_Block;
+  int32_t m_SavedQuality = tQFModel::GetShadowQuality();
+};
+
+}  // namespace
+
+TEST_F(MainLoopShadows, TheShadowLightLooksFromBelowItsPlaceTowardsTheCameraTarget) {
+  LoadLights();
+  tLightsManager* pLights = GetLightsManager();
+  ASSERT_NE(pLights->GetShadowCastingLight(), nullptr);
+  ASSERT_NE(pLights->GetFillLightNode(), nullptr);
+  tMenuLib::Get()->GetCamera()->Target = qfvector(0.0f, 0.0f, 0.0f);
+  for (int32_t Quality : {3, 2}) {
+    SCOPED_TRACE(Quality);
+    tQFModel::SetShadowQuality(Quality);
+    tMain::Get().RenderShadows();
+    const qfvector& Dir = tMain::Get().GetShadowLightDir();
+    EXPECT_NEAR(Dir.X, -0.5963f, 1e-4f);
+    EXPECT_NEAR(Dir.Y, -0.2981f, 1e-4f);
+    EXPECT_NEAR(Dir.Z, -0.7454f, 1e-4f);
+    const msmatrix* pM = pLights->GetFillLightNode()->GetLocator().GetMatrix();
+    EXPECT_NEAR(pM->mat.m02, -0.5963f, 1e-4f);
+    EXPECT_NEAR(pM->mat.m12, 0.2981f, 1e-4f);
+    EXPECT_NEAR(pM->mat.m22, 0.7454f, 1e-4f);
+    // The light is back at its own place.
+    qfvector Pos;
+    pLights->GetShadowCastingLight()->GetPosition(&Pos);
+    EXPECT_NEAR(Pos.Z, 2000.0f, 1e-3f);
+  }
+
+  // Target and light at one place: the direction stays as it was.
+  tMenuLib::Get()->GetCamera()->Target = qfvector(1000.0f, 500.0f, 500.0f);
+  tMain::Get().RenderShadows();
+  EXPECT_NEAR(tMain::Get().GetShadowLightDir().X, -0.5963f, 1e-4f);
+  EXPECT_FALSE(std::isnan(tMain::Get().GetShadowLightDir().Z));
+  tMenuLib::Get()->GetCamera()->Target = qfvector(0.0f, 0.0f, 0.0f);
+}
+
+TEST_F(MainLoopShadows, WithoutAShadowLightNothingMoves) {
+  const qfvector Before = tMain::Get().GetShadowLightDir();
+  tMain::Get().RenderShadows();
+  EXPECT_EQ(tMain::Get().GetShadowLightDir().X, Before.X);
+  EXPECT_EQ(tMain::Get().GetShadowLightDir().Z, Before.Z);
+}
+
+TEST(MainLoop, AGrabLivesOneFrameAndIdleFramesClaimNothing) {
+  ScopedScreenModule Screen;
+  ASSERT_TRUE(Screen.Started());
+  FakeClock Clock;
+  AssertRecorder Asserts;
+  tMain& rMain = tMain::Get();
+
+  rMain.SetGrabScreen();
+  EXPECT_TRUE(rMain.IsGrabScreenSet());
+  rMain.MainLoop();
+  EXPECT_FALSE(rMain.IsGrabScreenSet());
+
+  // The steady state: after a few frames that make what lives for the run,
+  // sixty more claim and release nothing.
+  for (int32_t i = 0; i < 10; ++i) rMain.MainLoop();
+  const int64_t Claims = HeapClaimsSoFar();
+  const int64_t Held = HeapBlocksHeld();
+  for (int32_t i = 0; i < 60; ++i) rMain.MainLoop();
+  EXPECT_EQ(HeapClaimsSoFar(), Claims);
+  EXPECT_EQ(HeapBlocksHeld(), Held);
+  EXPECT_EQ(Asserts.Count(), 0) << Asserts.Describe();
+}
+
+namespace {
+
+// Screens made in place of a loaded screen set: each in the group "//MenuLib/
+// Main" (or below it), its root in a group named after it; a screen without
+// a root counts as not loaded.
+class StartMenuScreens {
+ public:
+  tMLScreen* Make(const char* pGroup, const char* pName, bool bLoaded) {
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    tQFAssetPool::CreateGroup(pGroup, true);
+    tMLScreen* pScreen = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen(pName, false, true);
+    if (bLoaded) {
+      tQFAssetPool::CreateGroup(pName, true);
+      pScreen->SetRoot(new (XQMEM_NORMAL, __LINE__, __FILE__)
+                           tMLBaseControl((std::string(pName) + "_root").c_str(), nullptr, tMLBaseControl::BASE, true));
+      pScreen->SetFlags(static_cast<uint8_t>(pScreen->GetFlags() | tQFAsset::FLAG_FINALISED));
+    }
+    tQFAssetPool::SetGroup("//MenuLib");
+    return pScreen;
+  }
+  void Load(tMLScreen* pScreen) {
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    tQFAssetPool::CreateGroup("//MenuLib/Main", true);
+    tQFAssetPool::CreateGroup(pScreen->GetName(), true);
+    pScreen->SetRoot(new (XQMEM_NORMAL, __LINE__, __FILE__)
+                         tMLBaseControl((std::string(pScreen->GetName()) + "_root").c_str(), nullptr,
+                                        tMLBaseControl::BASE, true));
+    pScreen->SetFlags(static_cast<uint8_t>(pScreen->GetFlags() | tQFAsset::FLAG_FINALISED));
+    tQFAssetPool::SetGroup("//MenuLib");
+  }
+};
+
+}  // namespace
+
+// One test: the start menu shows once per process.
+TEST(MainLoop, TheStartMenuWaitsForItsScreensAndTheMascot) {
+  AssertRecorder Asserts;
+  FakeShell_Clear();
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  tQFAssetPool::CreateGroup("MenuLib", true);
+  StartMenuScreens Screens;
+  tMain& rMain = tMain::Get();
+
+  // Nothing yet, then each of the start menu, its three sub-screens and the
+  // mascot missing or not loaded in turn.
+  EXPECT_FALSE(rMain.DisplayFirstScreen());
+  tMLScreen* pStart = Screens.Make("//MenuLib/Main", "startmenu", false);
+  EXPECT_FALSE(rMain.DisplayFirstScreen()) << "start menu not loaded";
+  ASSERT_NE(pStart->GetScreenEvent(tMenuLib::EVENT_POSTRENDER), nullptr) << "its events are registered at first sight";
+  Screens.Load(pStart);
+  EXPECT_FALSE(rMain.DisplayFirstScreen()) << "no background_home";
+  tMLScreen* pHome = Screens.Make("//MenuLib/Main", "background_home", false);
+  EXPECT_FALSE(rMain.DisplayFirstScreen()) << "background_home not loaded";
+  Screens.Load(pHome);
+  EXPECT_FALSE(rMain.DisplayFirstScreen()) << "no series_shared";
+  tMLScreen* pShared = Screens.Make("//MenuLib/Main", "series_shared", false);
+  EXPECT_FALSE(rMain.DisplayFirstScreen()) << "series_shared not loaded";
+  Screens.Load(pShared);
+  EXPECT_FALSE(rMain.DisplayFirstScreen()) << "no title_logo";
+  tMLScreen* pLogo = Screens.Make("//MenuLib/Main/startmenu", "title_logo", true);
+  FakeShell_State().m_bMascotLoaded = false;
+  EXPECT_FALSE(rMain.DisplayFirstScreen()) << "the mascot not loaded";
+  EXPECT_TRUE(FakeShell_Calls("tMascot::SetPosition").empty());
+
+  FakeShell_State().m_bMascotLoaded = true;
+  EXPECT_TRUE(rMain.DisplayFirstScreen());
+  EXPECT_TRUE(rMain.DisplayFirstScreen()) << "the answer stays";
+  EXPECT_EQ(FakeShell_Calls("tMascot::SetPosition").size(), 1u);
+  EXPECT_EQ(FakeShell_Calls("tScreenUtil::InitialiseGlobalEventHandlers").size(), 1u);
+  EXPECT_EQ(tMenuLib::GetGoToScreen(), pStart) << "the start menu becomes current at the next update";
+  // The background manager shows "background_home" at 0, and "series_shared"
+  // is then inserted at 0, which moves the background to 1.
+  tMenuLib* pLib = tMenuLib::Get();
+  EXPECT_EQ(pLib->GetScreenIndex(pShared), 0);
+  EXPECT_EQ(pLib->GetScreenIndex(pHome), 1);
+  (void)pLogo;
+  FakeShell_Clear();
+}

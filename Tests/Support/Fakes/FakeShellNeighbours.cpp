@@ -1,0 +1,253 @@
+// Recording fake of the game shell's neighbours that are not built yet (links
+// in place of their placeholders): each call the start-up sequence and the
+// main loop make is recorded by name, in order (Support/Fakes/FakeShellNeighbours.h).
+#include "Support/Fakes/FakeShellNeighbours.h"
+
+#include <cstdint>
+#include <mutex>
+
+namespace {
+std::mutex s_Lock;
+std::vector<std::string>& Calls() {
+  static std::vector<std::string> s_Calls;
+  return s_Calls;
+}
+}  // namespace
+
+FakeShellState& FakeShell_State() {
+  static FakeShellState s_State;
+  return s_State;
+}
+
+void FakeShell_Record(const char* pName) {
+  std::lock_guard<std::mutex> Lock(s_Lock);
+  Calls().emplace_back(pName);
+}
+
+std::vector<std::string> FakeShell_Calls() {
+  std::lock_guard<std::mutex> Lock(s_Lock);
+  return Calls();
+}
+
+std::vector<std::string> FakeShell_Calls(const std::string& Prefix) {
+  std::lock_guard<std::mutex> Lock(s_Lock);
+  std::vector<std::string> Out;
+  for (const std::string& Call : Calls())
+    if (Call.compare(0, Prefix.size(), Prefix) == 0) Out.push_back(Call);
+  return Out;
+}
+
+void FakeShell_Clear() {
+  std::lock_guard<std::mutex> Lock(s_Lock);
+  Calls().clear();
+  FakeShell_State() = FakeShellState();
+}
+
+#include "FE/FEGallery.h"
+#include "FE/FETransition.h"
+#include "Globe/GlobeMgr.h"
+#include "Globe/GlobeText.h"
+#include "Jigsaw/JigsawFrontend.h"
+#include "Jigsaw/JigsawRender.h"
+#include "Jigsaw/JigsawVideoManager.h"
+#include "Keyboard/KeyboardManager.h"
+#include "Main/OrbianGame.h"
+#include "Main/StartUp.h"
+#include "Mascot/Mascot.h"
+#include "Quiz/QuestionsAsked.h"
+#include "Quiz/QuizEngine.h"
+#include "Screen/ScreenAwards.h"
+#include "Screen/ScreenCredits.h"
+#include "Screen/ScreenEpisode.h"
+#include "Screen/ScreenEpisodeLocator.h"
+#include "Screen/ScreenFactSheet.h"
+#include "Screen/ScreenGallery.h"
+#include "Screen/ScreenGameOptions.h"
+#include "Screen/ScreenGlobe.h"
+#include "Screen/ScreenGlobeMenu.h"
+#include "Screen/ScreenLeaderboard.h"
+#include "Screen/ScreenMainMenu.h"
+#include "Screen/ScreenNotification.h"
+#include "Screen/ScreenProfile.h"
+#include "Screen/ScreenPuzzleHUD.h"
+#include "Screen/ScreenPuzzleSelect.h"
+#include "Screen/ScreenQuestionTypeOne.h"
+#include "Screen/ScreenQuizGlobe.h"
+#include "Screen/ScreenQuizStart.h"
+#include "Screen/ScreenResults.h"
+#include "Screen/ScreenSaveWarning.h"
+#include "Screen/ScreenScoreWidget.h"
+#include "Screen/ScreenSeriesSelect.h"
+#include "Screen/ScreenStartMenu.h"
+#include "Screen/ScreenTeamSelect.h"
+#include "Screen/ScreenUtil.h"
+#include "Screen/ScreenYesNoDialog.h"
+#include "Screen/ZanticCardScreen.h"
+#include "Slide/SlidePuzzleAssets.h"
+#include "Slide/SlidePuzzleMenu.h"
+#include "Slide/SlidePuzzleMgr.h"
+#include "Slideshow/Slideshow.h"
+#include "Zantic/ZanticAnimControl.h"
+#include "Zantic/ZanticMenu.h"
+#include "MenuLib/MLScreen.h"
+#include "QFMaths/QFMatrix.h"
+
+void tScreenProfile::InitialisePreLoad() { FakeShell_Record("tScreenProfile::InitialisePreLoad"); }
+void tScreenProfile::InitialisePostLoad() { FakeShell_Record("tScreenProfile::InitialisePostLoad"); }
+void tScreenMainMenu::InitialisePreLoad() { FakeShell_Record("tScreenMainMenu::InitialisePreLoad"); }
+void tScreenMainMenu::InitialisePostLoad() { FakeShell_Record("tScreenMainMenu::InitialisePostLoad"); }
+void tScreenMainMenu::InitialisePreScreenFunctions() { FakeShell_Record("tScreenMainMenu::InitialisePreScreenFunctions"); }
+void tScreenEpisodeLocator::InitialisePreLoad() { FakeShell_Record("tScreenEpisodeLocator::InitialisePreLoad"); }
+void tScreenEpisodeLocator::InitialisePostLoad() { FakeShell_Record("tScreenEpisodeLocator::InitialisePostLoad"); }
+void tScreenEpisodeLocator::InitialisePreScreenFunctions() { FakeShell_Record("tScreenEpisodeLocator::InitialisePreScreenFunctions"); }
+void tScreenSaveWarning::InitialisePreLoad() { FakeShell_Record("tScreenSaveWarning::InitialisePreLoad"); }
+void tScreenSaveWarning::InitialisePostLoad() { FakeShell_Record("tScreenSaveWarning::InitialisePostLoad"); }
+void tScreenQuestionTypeOne::InitialisePreLoad() { FakeShell_Record("tScreenQuestionTypeOne::InitialisePreLoad"); }
+void tScreenQuestionTypeOne::InitialisePostLoad() { FakeShell_Record("tScreenQuestionTypeOne::InitialisePostLoad"); }
+void tScreenQuestionTypeOne::InitialisePreScreenFunctions() { FakeShell_Record("tScreenQuestionTypeOne::InitialisePreScreenFunctions"); }
+void tScreenResults::InitialisePreLoad() { FakeShell_Record("tScreenResults::InitialisePreLoad"); }
+void tScreenResults::InitialisePostLoad() { FakeShell_Record("tScreenResults::InitialisePostLoad"); }
+void tScreenResults::InitialisePreScreenFunctions() { FakeShell_Record("tScreenResults::InitialisePreScreenFunctions"); }
+void tScreenAwards::InitialisePreLoad() { FakeShell_Record("tScreenAwards::InitialisePreLoad"); }
+void tScreenAwards::InitialisePostLoad() { FakeShell_Record("tScreenAwards::InitialisePostLoad"); }
+void tScreenFactSheet::InitialisePreLoad() { FakeShell_Record("tScreenFactSheet::InitialisePreLoad"); }
+void tScreenFactSheet::InitialisePostLoad() { FakeShell_Record("tScreenFactSheet::InitialisePostLoad"); }
+void tScreenYesNoDialog::InitialisePreLoad() { FakeShell_Record("tScreenYesNoDialog::InitialisePreLoad"); }
+void tScreenYesNoDialog::InitialisePostLoad() { FakeShell_Record("tScreenYesNoDialog::InitialisePostLoad"); }
+void tScreenPuzzleHUD::InitialisePreLoad() { FakeShell_Record("tScreenPuzzleHUD::InitialisePreLoad"); }
+void tScreenPuzzleHUD::InitialisePostLoad() { FakeShell_Record("tScreenPuzzleHUD::InitialisePostLoad"); }
+void tScreenSeriesSelect::InitialisePreLoad() { FakeShell_Record("tScreenSeriesSelect::InitialisePreLoad"); }
+void tScreenSeriesSelect::InitialisePostLoad() { FakeShell_Record("tScreenSeriesSelect::InitialisePostLoad"); }
+void tScreenTeamSelect::InitialisePreLoad() { FakeShell_Record("tScreenTeamSelect::InitialisePreLoad"); }
+void tScreenTeamSelect::InitialisePostLoad() { FakeShell_Record("tScreenTeamSelect::InitialisePostLoad"); }
+void tScreenQuizStart::InitialisePreLoad() { FakeShell_Record("tScreenQuizStart::InitialisePreLoad"); }
+void tScreenQuizStart::InitialisePostLoad() { FakeShell_Record("tScreenQuizStart::InitialisePostLoad"); }
+void tScreenQuizStart::InitialisePreScreenFunctions() { FakeShell_Record("tScreenQuizStart::InitialisePreScreenFunctions"); }
+void tScreenNotification::InitialisePreLoad() { FakeShell_Record("tScreenNotification::InitialisePreLoad"); }
+void tScreenNotification::InitialisePostLoad() { FakeShell_Record("tScreenNotification::InitialisePostLoad"); }
+void tScreenQuizGlobe::InitialisePostLoad() { FakeShell_Record("tScreenQuizGlobe::InitialisePostLoad"); }
+void tScreenGlobe::InitialisePostLoad() { FakeShell_Record("tScreenGlobe::InitialisePostLoad"); }
+void tZanticCardScreen::InitialisePreLoad() { FakeShell_Record("tZanticCardScreen::InitialisePreLoad"); }
+void tZanticCardScreen::InitialisePreScreenFunctions() { FakeShell_Record("tZanticCardScreen::InitialisePreScreenFunctions"); }
+void tScreenStartMenu::InitialisePreLoad() { FakeShell_Record("tScreenStartMenu::InitialisePreLoad"); }
+void tScreenStartMenu::InitialisePostLoad() { FakeShell_Record("tScreenStartMenu::InitialisePostLoad"); }
+void tScreenGlobeMenu::InitialisePreLoad() { FakeShell_Record("tScreenGlobeMenu::InitialisePreLoad"); }
+void tScreenGlobeMenu::InitialisePostLoad() { FakeShell_Record("tScreenGlobeMenu::InitialisePostLoad"); }
+void tScreenGlobeMenu::InitialisePreScreenFunctions() { FakeShell_Record("tScreenGlobeMenu::InitialisePreScreenFunctions"); }
+void tScreenEpisode::InitialisePreLoad() { FakeShell_Record("tScreenEpisode::InitialisePreLoad"); }
+void tScreenEpisode::InitialisePostLoad() { FakeShell_Record("tScreenEpisode::InitialisePostLoad"); }
+void tScreenEpisode::InitialiseNonDependantFunctions() { FakeShell_Record("tScreenEpisode::InitialiseNonDependantFunctions"); }
+void tScreenScoreWidget::InitialisePreLoad() { FakeShell_Record("tScreenScoreWidget::InitialisePreLoad"); }
+void tScreenScoreWidget::InitialisePostLoad() { FakeShell_Record("tScreenScoreWidget::InitialisePostLoad"); }
+void tScreenScoreWidget::InitialiseNonDependantFunctions() { FakeShell_Record("tScreenScoreWidget::InitialiseNonDependantFunctions"); }
+void tScreenPuzzleSelect::InitialisePreLoad() { FakeShell_Record("tScreenPuzzleSelect::InitialisePreLoad"); }
+void tScreenPuzzleSelect::InitialisePostLoad() { FakeShell_Record("tScreenPuzzleSelect::InitialisePostLoad"); }
+void tScreenPuzzleSelect::InitialisePreScreenFunctions() { FakeShell_Record("tScreenPuzzleSelect::InitialisePreScreenFunctions"); }
+void tScreenGameOptions::InitialisePreLoad() { FakeShell_Record("tScreenGameOptions::InitialisePreLoad"); }
+void tScreenGameOptions::InitialisePostLoad() { FakeShell_Record("tScreenGameOptions::InitialisePostLoad"); }
+void tScreenLeaderboard::InitialisePreLoad() { FakeShell_Record("tScreenLeaderboard::InitialisePreLoad"); }
+void tScreenLeaderboard::InitialisePostLoad() { FakeShell_Record("tScreenLeaderboard::InitialisePostLoad"); }
+void tScreenLeaderboard::RegisterSaveChunks() { FakeShell_Record("tScreenLeaderboard::RegisterSaveChunks"); }
+void tScreenGallery::InitialisePreLoad() { FakeShell_Record("tScreenGallery::InitialisePreLoad"); }
+void tScreenGallery::InitialisePostLoad() { FakeShell_Record("tScreenGallery::InitialisePostLoad"); }
+void tScreenGallery::RegisterSaveChunks() { FakeShell_Record("tScreenGallery::RegisterSaveChunks"); }
+void* tScreenStartMenu::StartScreenPostReadInput(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
+void* tScreenStartMenu::StartScreenGainFocus(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
+void* tScreenStartMenu::StartScreenLoseFocus(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
+void* tScreenStartMenu::EnterStartScreen(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
+void* tScreenStartMenu::LeaveStartScreen(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
+void* tScreenStartMenu::StartScreenPostRender(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
+void tScreenUtil::InitialiseGlobalEventHandlers() { FakeShell_Record("tScreenUtil::InitialiseGlobalEventHandlers"); }
+void tScreenCredits::InitialisePreLoad() { FakeShell_Record("tScreenCredits::InitialisePreLoad"); }
+void tScreenCredits::InitialisePostLoad() { FakeShell_Record("tScreenCredits::InitialisePostLoad"); }
+void tScreenCredits::Load(const char*) { FakeShell_Record("tScreenCredits::Load"); }
+void tScreenEpisode::RenderDebugInfo() { FakeShell_Record("tScreenEpisode::RenderDebugInfo"); }
+tFEGallery* tScreenEpisode::GetGalleryInstance() {
+  static tFEGallery s_Gallery;
+  return &s_Gallery;
+}
+void tZanticMenu::InitialisePostLoad() { FakeShell_Record("tZanticMenu::InitialisePostLoad"); }
+void tZanticAnimControl::CreateZanticAnimControl() { FakeShell_Record("tZanticAnimControl::CreateZanticAnimControl"); }
+tZanticAnimControl* tZanticAnimControl::GetZanticAnimControl() {
+  static tZanticAnimControl s_Control;
+  return &s_Control;
+}
+void tZanticAnimControl::LoadAssets(tLoadType) { FakeShell_Record("tZanticAnimControl::LoadAssets"); }
+void tSlidePuzzleMenu::InitialisePreLoad() { FakeShell_Record("tSlidePuzzleMenu::InitialisePreLoad"); }
+void tSlidePuzzleMenu::InitialisePostLoad() { FakeShell_Record("tSlidePuzzleMenu::InitialisePostLoad"); }
+void tSlidePuzzleMenu::InitialisePreScreenFunctions() { FakeShell_Record("tSlidePuzzleMenu::InitialisePreScreenFunctions"); }
+tSlidePuzzleMgr* tSlidePuzzleMgr::Instance() {
+  FakeShell_Record("tSlidePuzzleMgr::Instance");
+  static tSlidePuzzleMgr s_Mgr;
+  return &s_Mgr;
+}
+void tSlidePuzzleAssets::LoadAssets() { FakeShell_Record("tSlidePuzzleAssets::LoadAssets"); }
+void tJigsawFrontend::InitialisePreLoad() { FakeShell_Record("tJigsawFrontend::InitialisePreLoad"); }
+void tJigsawFrontend::InitialisePostLoad() { FakeShell_Record("tJigsawFrontend::InitialisePostLoad"); }
+void tJigsawFrontend::InitialiseFunctions() { FakeShell_Record("tJigsawFrontend::InitialiseFunctions"); }
+void tJigsawFrontend::RegisterSaveChunks() { FakeShell_Record("tJigsawFrontend::RegisterSaveChunks"); }
+tJigsawRender* tJigsawRender::Get() {
+  FakeShell_Record("tJigsawRender::Get");
+  static tJigsawRender s_Render;
+  return &s_Render;
+}
+tJigsawVideoManager g_JigsawVideoManager;
+void tJigsawVideoManager::UpdateReleaseVideo() { FakeShell_Record("tJigsawVideoManager::UpdateReleaseVideo"); }
+void tFEGallery::InitialisePreLoad() { FakeShell_Record("tFEGallery::InitialisePreLoad"); }
+void tFEGallery::Initialise() { FakeShell_Record("tFEGallery::Initialise"); }
+void tFETransition::Initialise() { FakeShell_Record("g_FETransition.Initialise"); }
+tGlobeMgr* tGlobeMgr::Instance() {
+  static tGlobeMgr s_Globe;
+  return &s_Globe;
+}
+void tGlobeMgr::InitialisePreLoad() { FakeShell_Record("tGlobeMgr::InitialisePreLoad"); }
+tGlobeText* tGlobeText::Instance() {
+  static tGlobeText s_Text;
+  return &s_Text;
+}
+void tGlobeText::Initialise() { FakeShell_Record("tGlobeText::Initialise"); }
+tQuestionsAsked* tQuestionsAsked::Instance() {
+  static tQuestionsAsked s_Asked;
+  return &s_Asked;
+}
+void tQuestionsAsked::RegisterSaveData() { FakeShell_Record("tQuestionsAsked::RegisterSaveData"); }
+void tQuizEngine::Initialise() { FakeShell_Record("tQuizEngine::Initialise"); }
+void tQuizEngine::Update() { FakeShell_Record("tQuizEngine::Update"); }
+tKeyboardManager* tKeyboardManager::Get() {
+  static tKeyboardManager s_Keyboard;
+  return &s_Keyboard;
+}
+void tKeyboardManager::SetLanguage(tQFSysLanguage) { FakeShell_Record("tKeyboardManager::SetLanguage"); }
+void tKeyboardManager::SetLocality(tQFSysLocality) { FakeShell_Record("tKeyboardManager::SetLocality"); }
+bool tKeyboardManager::IsClosed() { return true; }
+void tKeyboardManager::ProcessKeyboard() { FakeShell_Record("tKeyboardManager::ProcessKeyboard"); }
+tMascot* tMascot::GetMascot() {
+  static tMascot s_Mascot;
+  return &s_Mascot;
+}
+void tMascot::LoadAssets() { FakeShell_Record("tMascot::LoadAssets"); }
+bool tMascot::IsLoaded() { return FakeShell_State().m_bMascotLoaded; }
+qfvector tMascot::GetDefaultMascotPosition() { return qfvector(0.0f, 0.0f, 0.0f); }
+void tMascot::SetPosition(const qfvector&) { FakeShell_Record("tMascot::SetPosition"); }
+void tMascot::UpdateAnimation(const msmatrix*) { FakeShell_Record("tMascot::UpdateAnimation"); }
+void tMascot::Update() { FakeShell_Record("tMascot::Update"); }
+void tSlideshow::Initialise() { FakeShell_Record("tSlideshow::Initialise"); }
+void tSlideshow::Update(float) { FakeShell_Record("tSlideshow::Update"); }
+void tSlideshow::Render() { FakeShell_Record("tSlideshow::Render"); }
+void tOrbianGame::Initialise() { FakeShell_Record("tOrbianGame::Initialise"); }
+void tOrbianGame::SetIsInitialLoadingComplete(bool bComplete) {
+  FakeShell_Record(bComplete ? "tOrbianGame::SetIsInitialLoadingComplete(true)" : "tOrbianGame::SetIsInitialLoadingComplete(false)");
+}
+bool tOrbianGame::IsStartupCheckComplete() { return true; }
+tStartUp::tStartUp(const char*) { FakeShell_Record("tStartUp::tStartUp"); }
+tStartUp::~tStartUp() { FakeShell_Record("tStartUp::~tStartUp"); }
+void tStartUp::BeginLoadingImages(tQFBitmap*, uint32_t) { FakeShell_Record("tStartUp::BeginLoadingImages"); }
+bool tStartUp::Poll(int32_t Percent, void* pData) { return pData ? static_cast<tStartUp*>(pData)->DoPoll(Percent) : true; }
+bool tStartUp::DoPoll(int32_t) {
+  FakeShell_Record("tStartUp::DoPoll");
+  return FakeShell_State().m_IntroPolls-- <= 0;
+}
+uint32_t tStartUp::CheckPads() {
+  FakeShell_Record("tStartUp::CheckPads");
+  return 0;
+}
