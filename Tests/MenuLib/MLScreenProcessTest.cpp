@@ -59,7 +59,7 @@ class MLScreenProcess : public MenuUsersFixture {
   // The frame-work lines of one Process with nothing pending, for user 0
   // (whatever the highlight).
   static std::vector<std::string> PlainFrame(const char*) {
-    return {"ShortCutsPreMove 0", "Movement 0", "ShortCutsPostMove 0", "NormalSelection 0"};
+    return {"NormalSelection 0"};
   }
 
   static tMLScreen* s_pNested;
@@ -92,12 +92,10 @@ TEST_F(MLScreenProcess, TheStepsComeInOrder) {
   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"PostReadInput a 0 0 0", "SetTextFromData a_root 1"}))
       << "the poll, then the refresh";
   EXPECT_EQ(FakeControls_Log(), (std::vector<std::string>{
-                                    // step 6: the refresh of the current screen rescans its shortcuts
-                                    "Scan null 0", "Scan a_root 0",
                                     // step 7: the delayed highlight
                                     "SetHighlight 0 7 other 3",
                                     // step 9: movement and selection, the highlight back to OVER, the fade
-                                    "ShortCutsPreMove 0", "Movement 0", "ShortCutsPostMove 0", "NormalSelection 0"}));
+                                    "NormalSelection 0"}));
   EXPECT_EQ(tMLScreen::m_sDelayedHighlights, 0u);
   EXPECT_EQ(tMLScreen::m_spNewHighlight[0], nullptr);
   EXPECT_TRUE(tMLScreen::m_sEnsureHighlightVisible & 1u) << "the delayed highlight is to be made visible";
@@ -264,7 +262,7 @@ TEST_F(MLScreenProcess, AHighlightThatCannotStayIsMovedUnlessTheWholeScreenIsOff
     r.m_pSet(m_pItem, pRoot);
     FakeControls_ClearLog();
     pScreen->Process();
-    EXPECT_EQ(FirstLines(1), r.m_bMoves ? Moved : std::vector<std::string>{"ShortCutsPreMove 0"}) << r.m_pWhat;
+    EXPECT_EQ(FirstLines(1), r.m_bMoves ? Moved : std::vector<std::string>{"NormalSelection 0"}) << r.m_pWhat;
     // Back to a usable highlight.
     m_pItem->SetState(NORMAL);
     m_pItem->SetVisible(true);
@@ -291,7 +289,7 @@ TEST_F(MLScreenProcess, AHighlightThatCannotStayIsMovedUnlessTheWholeScreenIsOff
   pRoot->SetVisible(false);
   FakeControls_ClearLog();
   pScreen->Process();
-  EXPECT_EQ(FirstLines(1), std::vector<std::string>{"ShortCutsPreMove 0"});
+  EXPECT_EQ(FirstLines(1), std::vector<std::string>{"NormalSelection 0"});
   EXPECT_EQ(pScreen->GetHighlighted(0), pRoot);
   pRoot->SetVisible(true);
 }
@@ -306,7 +304,7 @@ TEST_F(MLScreenProcess, AUserWithoutHighlightGetsTheRememberedOrFirstControl) {
   pScreen->m_pHighlightBeforeMouseOver[0] = m_pItem;
   FakeControls_ClearLog();
   pScreen->Process();
-  EXPECT_EQ(FakeControls_Log().front(), "ShortCutsPreMove 0");
+  EXPECT_EQ(FakeControls_Log().front(), "NormalSelection 0");
   pScreen->m_pHighlightBeforeMouseOver[0] = nullptr;
 }
 
@@ -334,16 +332,16 @@ TEST_F(MLScreenProcess, TheUpdateWordSaysWhatIsRefreshed) {
     bool m_bCurrent;
     bool m_bRoot;
     std::vector<std::string> m_Refresh;  // recorded by the root
-    std::vector<std::string> m_Calls;    // recorded by the stand-ins
+    std::vector<std::string> m_Calls;    // recorded by the stand-ins ("Scan": the shortcuts rescanned)
     uint32_t m_After;
     bool m_bLaidOut = false;  // the root's layout ran
   };
   const tCase Cases[] = {
       {S::UPDATE_PAUSEUPDATES | S::UPDATE_TEXTONEFRAME | S::UPDATE_POSITIONONEFRAME | S::UPDATE_SNAPMLANIMS, true,
        true, {}, {}, S::UPDATE_PAUSEUPDATES | S::UPDATE_TEXTONEFRAME | S::UPDATE_POSITIONONEFRAME | S::UPDATE_SNAPMLANIMS},
-      {S::UPDATE_TEXTONEFRAME, true, true, {"SetTextFromData t_root 1"}, {"Scan null 0", "Scan t_root 0"}, 0},
+      {S::UPDATE_TEXTONEFRAME, true, true, {"SetTextFromData t_root 1"}, {"Scan"}, 0},
       {S::UPDATE_TEXTONEFRAME, false, true, {"SetTextFromData t_root 1"}, {}, 0},
-      {S::UPDATE_TEXTALLWAYS, true, true, {"SetTextFromData t_root 1"}, {"Scan null 0", "Scan t_root 0"},
+      {S::UPDATE_TEXTALLWAYS, true, true, {"SetTextFromData t_root 1"}, {"Scan"},
        S::UPDATE_TEXTALLWAYS},
       {S::UPDATE_NONE, true, true, {"SetTextFromData t_root 0"}, {}, 0},
       {S::UPDATE_POSITIONONEFRAME, false, true, {"SetTextFromData t_root 0"}, {}, 0, true},
@@ -366,7 +364,12 @@ TEST_F(MLScreenProcess, TheUpdateWordSaysWhatIsRefreshed) {
     FakeMenu_ClearLog();
     pRoot->SetCurrentWidth(-77);  // any layout gives a width of 0 or more
     pRoot->SetCheckedTransition(77);
+    // A rescan of the shortcuts clears the screen level's buttons first (the
+    // root has no style, so none come back).
+    tMLScreen::m_sShortCuts.m_ButtonsUsed[0] = 0x100;
     pScreen->UpdateTextAndPosition();
+    const bool bScanned = tMLScreen::m_sShortCuts.m_ButtonsUsed[0] == 0;
+    m_Asserts.Clear();
     EXPECT_EQ(pRoot->GetCurrentWidth() != -77, r.m_bLaidOut) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
     EXPECT_EQ(FakeMenu_Log(), r.m_Refresh) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
     // The snap of the checked animations shows in the (unchecked) root's level.
@@ -374,6 +377,9 @@ TEST_F(MLScreenProcess, TheUpdateWordSaysWhatIsRefreshed) {
     const auto Snap = std::find(Calls.begin(), Calls.end(), "SetCheckedTransition t_root -1");
     const bool bSnapped = Snap != Calls.end();
     if (bSnapped) Calls.erase(Snap);
+    const auto Scan = std::find(Calls.begin(), Calls.end(), "Scan");
+    EXPECT_EQ(bScanned, Scan != Calls.end()) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
+    if (Scan != Calls.end()) Calls.erase(Scan);
     EXPECT_EQ(FakeControls_Log(), Calls) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
     EXPECT_EQ(pRoot->GetCheckedTransition(), bSnapped ? 0 : 77) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
     EXPECT_EQ(pScreen->m_UpdateFlags, r.m_After) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;

@@ -294,8 +294,10 @@ TEST_F(MLUsers, ReleasedButtonsAreThePreviousAndTheShortcutButtonsLessTheHeldOne
   Frame({{0, KPAD_BUTTON_A | KPAD_BUTTON_B}});
   EXPECT_EQ(m_pLib->GetButtons(0), SELECT | tQFInput::ACTION_BUTTON2 | tQFInput::ACTION_BACK);
   EXPECT_EQ(m_pLib->GetReleasedButtons(0), 0u);
-  FakeControls_SetShortCutButtons(0, tQFInput::ACTION_START | tQFInput::ACTION_BUTTON2);
+  // What the screens' shortcuts took from user 0 since the last poll.
+  tMLScreen::m_sShortCuts.m_PrevButtons[0] = tQFInput::ACTION_START | tQFInput::ACTION_BUTTON2;
   Frame({{0, KPAD_BUTTON_B}});
+  EXPECT_EQ(tMLScreen::m_sShortCuts.m_PrevButtons[0], 0u) << "collected once";
   EXPECT_EQ(m_pLib->GetReleasedButtons(0), SELECT | tQFInput::ACTION_START)
       << "B is still held; the shortcut's start counts as released";
   Frame();

@@ -603,6 +603,26 @@ class tMLBaseControl : public tQFAsset {
   // Scrolls the control (with pSecondary when given) into view in its
   // scroll containers; ReCentre centres it.
   void EnsureVisible(tMLBaseControl* pSecondary, bool ReCentre);
+  // The control a direction moves the user's highlight to, from this one,
+  // up or down (X: the virtual cursor's x) or left or right (Y: its y;
+  // rMoveY says whether the cursor's y is to follow).  The same control,
+  // perhaps with another link highlighted, when nothing better is found.
+  // Only controls of the radio group Group (0: any) are taken; the scroll
+  // container that shows arrows for what lies beyond is put in
+  // *ppScrollingBar.
+  tMLBaseControl* UpDown(bool Up, int16_t X, int32_t Group, tMLBaseControl** ppScrollingBar, tQuickNav QuickNav,
+                         int32_t User);
+  tMLBaseControl* LeftRight(bool Left, int16_t Y, bool& rMoveY, int32_t Group, tMLBaseControl** ppScrollingBar,
+                            bool QuickNav, int32_t User);
+  // The next (or previous) visible, enabled control that opens a menu among
+  // the siblings, cyclically (CheckSelf: this control counts too), their
+  // subtrees and, with AllowParents, the parents' siblings; null when none.
+  tMLBaseControl* FindNextPrevMenuOpen(bool Next, bool AllowParents, bool CheckSelf);
+  // The first link of the line a vertical move from link LinkNum reaches
+  // (SkipFirstLine: starting with the next or previous line), page-wise or
+  // inside pPageScroll's window in those modes; -1 when none.
+  int32_t FindQuickNavLink(int32_t LinkNum, bool SkipFirstLine, bool Up, tQuickNav QuickNav,
+                           tMLBaseControl* pPageScroll);
   // Highlights the link of the text that the virtual cursor is on.
   void CheckIfLinkNeedsToBeHighlighted();
   // Lays the subtree out.
@@ -720,6 +740,20 @@ class tMLBaseControl : public tQFAsset {
   bool GetScrollVManual() const { return (m_Flags2 & FLAG2_SCROLLV_AUTO) == 0; }
 
   static void SetIgnoreAcceptHighlight(bool Ignore) { m_IgnoreAcceptHighlight = Ignore; }
+
+  // --- Acceptance, areas and scrolling ---
+  tQuickNav GetQuickNav() const;
+  bool GetAcceptHighlight(bool Recurse, int32_t Group, bool QuickNav, tMLStyle::tShortCutAction QuickNavAction,
+                          int32_t User);
+  bool GetAcceptHighlight(bool Recurse, int32_t Group, bool QuickNav, int32_t ScrollDirection,
+                          tMLStyle::tShortCutAction QuickNavAction, int32_t User);
+  bool GetAcceptHighlight(int32_t Group, bool& rInRange, int16_t ScrollMin, int16_t ScrollMax, int32_t User);
+  bool Scroll(bool Up, int16_t Y, tMLBaseControl** ppScrollingBar, tMLBaseControl* pHighlight,
+              bool AllowScrollMoreThanAPage);
+  void ScrollVTo(int16_t NewVOffset);
+  int16_t HowVisible(bool AllowPartiallyVisible);
+  tMLBaseControl* FindScrollParent();
+  tMLBaseControl* FindParentArea();
 
   // --- The record ---
   tMLStyle* m_pStyle;

@@ -221,18 +221,70 @@ class tMLScreen : public tQFAsset {
   // Selection while no pop-up menu is open, and while menus are open.
   void NormalSelection(int32_t User);
   void MenuSelection(int32_t User, bool OpenMenu);
-  // The shortcut tables: Scan registers the shortcuts of a tree at a menu
-  // level (a null tree clears the level).
+  // The shortcuts of styles: 55 values of tMLStyle::tShortCut.
+  static constexpr int32_t NUMSHORTCUTS = 55;
+  // The controls found for one shortcut, or the items of one menu.
+  struct tFindResult {
+    tMLBaseControl* m_pFirst = nullptr;
+    tMLBaseControl* m_pLast = nullptr;
+    tMLBaseControl* m_pChecked = nullptr;
+    tMLBaseControl* m_pBeforeChecked = nullptr;
+    tMLBaseControl* m_pAfterChecked = nullptr;
+    int8_t m_RadioGroup = -1;  // the radio group being collected (-1: none)
+    int8_t m_InValid = 0;      // set: GetResult answers null
+    int8_t m_MenuNo = 0;       // menu distance at which m_pFirst was found
+    // Nothing found.
+    void Clear();
+    // Dir > 0: the control after the checked one (wrapping to the first),
+    // Dir < 0: the one before it (wrapping to the last), 0: the checked one;
+    // without a checked control the last for Dir < 0, else the first.  With
+    // Update and a non-zero Dir the neighbours follow the answer.
+    tMLBaseControl* GetResult(int32_t Dir, bool Update);
+  };
+  // The shortcut tables (one shared instance, m_sShortCuts).
   class tShortCut {
    public:
-    void Scan(tMLBaseControl* pCtrl, int32_t Level);
+    // Forgets every collection and every level a shortcut exists on.
+    void Reset();
+    // Registers the shortcuts of pCtrl, its following siblings and all their
+    // descendants for menu level MenuNo (0 the screen, n the nth open menu);
+    // null removes the level.
+    void Scan(tMLBaseControl* pCtrl, int32_t MenuNo);
+    // Collects, below pCtrl, the visible and enabled controls of each
+    // shortcut whose distance allows MenuNo menus above them.
+    void Find(tMLBaseControl* pCtrl, int32_t MenuNo);
+    // Whether any collection names a control that pIsGone answers true for
+    // (pData is passed on); those collections are forgotten.
+    bool Forget(bool (*pIsGone)(const tMLBaseControl*, const void*), const void* pData);
+
+    bool m_IgnoreShortcut = false;
+    bool m_ShortCutPressed = false;
+    uint32_t m_PrevButtons[tMenuLib::MAXUSERS] = {};
+    tFindResult m_FindResult[NUMSHORTCUTS] = {};
+    uint32_t m_Exists[NUMSHORTCUTS] = {};
+    uint32_t m_ButtonsUsed[MAXMENUS + 1] = {};
+    int8_t m_Dir = 0;
+    int8_t m_Index = -1;
   };
+  // The items of a menu (MENUITEM controls of one radio group) below pCtrl;
+  // true when the collection ended at a control of another group.
+  static bool ScanMenuShortCuts(tMLBaseControl* pCtrl, tFindResult& rSCut);
+  // As ScanMenuShortCuts with pChecked standing for the checked item.
+  static bool UpdateMenuShortCuts(tMLBaseControl* pCtrl, tMLBaseControl* pChecked, tFindResult& rSCut);
+  // The next quick-navigation area after pCtrl in tree order (wrapping once
+  // through the tree) whose shortcut is ShortCut (0: any) and select
+  // parameter SelectParam (0: any), that holds a control the user may
+  // highlight: that control, scrolled into view.  Null when there is none.
+  tMLBaseControl* FindNextQuickNav(int32_t User, tMLBaseControl* pCtrl, int32_t ShortCut, int32_t SelectParam);
 
   // --- Pop-up menus, highlight and quick navigation (shared) ---
   static void OpenMenu(int32_t User, tMLBaseControl* pMenu, tMLBaseControl* pParent, int32_t Direction,
                        tMLBaseControl* pPosition, int32_t MinWidth);
   static void CloseMenu(bool All, bool UpdateDS, int32_t Value, bool NoSound);
   static void SetAutoCloseMenu(bool Auto);
+  // Steps the value chosen in the menu pCtrl opens by Dir (+1 next, -1
+  // previous) without opening it, playing pSound; true when it changed.
+  static bool AutoMenu(int32_t User, tMLBaseControl* pCtrl, int32_t Dir, bool RequireDataTypeMenu, const char* pSound);
   static int32_t GetNumMenusOpen();
   static bool IsMenuOpen(const tMLBaseControl* pMenu);
   // pCtrl when its root is this screen's root or an open menu, else user 0's
@@ -248,6 +300,10 @@ class tMLScreen : public tQFAsset {
   // A direction was pressed: a highlight the pointer moved returns to the
   // control it left.
   void ReceivedDigitalInput(int32_t User);
+  // Remembers pOldHighlight in its area when pNewHighlight lies in another.
+  void PushOldHighlight(int32_t User, tMLBaseControl* pOldHighlight, tMLBaseControl* pNewHighlight);
+  // One frame of the select button held.
+  void PressHighlight(int32_t User, bool PlaySound);
 
   // --- Root, world and settings ---
   bool IsLoaded() const { return m_pRoot != nullptr && IsValid(); }

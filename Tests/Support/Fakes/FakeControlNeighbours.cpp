@@ -13,7 +13,6 @@ struct tState {
   std::vector<std::string> m_Log;
   const tMLBaseControl* m_pRefusesHighlight = nullptr;
   tMLBaseControl* m_pFirstHighlightable = nullptr;
-  uint32_t m_ShortCutButtons[tMenuLib::MAXUSERS] = {};
 };
 
 tState& State() {
@@ -37,7 +36,6 @@ void FakeControls_Reset() {
   r.m_Log.clear();
   r.m_pRefusesHighlight = nullptr;
   r.m_pFirstHighlightable = nullptr;
-  for (uint32_t& rButtons : r.m_ShortCutButtons) rButtons = 0;
 }
 
 std::vector<std::string> FakeControls_Log() {
@@ -57,10 +55,6 @@ void FakeControls_SetRefusesHighlight(const tMLBaseControl* pCtrl) { State().m_p
 
 void FakeControls_SetFirstHighlightable(tMLBaseControl* pCtrl) { State().m_pFirstHighlightable = pCtrl; }
 
-
-void FakeControls_SetShortCutButtons(int32_t User, uint32_t Buttons) {
-  if (tMenuLib::IsUser(User)) State().m_ShortCutButtons[User] = Buttons;
-}
 
 // --- The screen ---
 void tMLScreen::CheckHighlight(int32_t StartUser, tMLBaseControl* pCtrl, tMLBaseControl* pMoveTo) {
@@ -103,8 +97,6 @@ bool tMLScreen::IsMenuOpen(const tMLBaseControl*) { return false; }
 
 tMLBaseControl* tMLScreen::CheckCtrlInOpenMenuOrScreen(tMLBaseControl*) { return nullptr; }
 
-tMLBaseControl* tMLScreen::MoveToNextQuickNavArea(int32_t, int32_t, int32_t) { return nullptr; }
-
 bool tMLScreen::MouseOver(int32_t User, tMLBaseControl* pOver) {
   Record(std::string("MouseOver ") + GetName() + " " + std::to_string(User) + " " + NameOf(pOver));
   return false;
@@ -112,42 +104,19 @@ bool tMLScreen::MouseOver(int32_t User, tMLBaseControl* pOver) {
 
 void tMLScreen::CloseToolTip() { Record("CloseToolTip"); }
 
-// --- Shortcuts and the pointer highlight ---
-uint32_t tMLScreen::GetAndZeroShortCutButtons(int32_t User) {
-  if (!tMenuLib::IsUser(User)) return 0;
-  tState& r = State();
-  std::lock_guard<std::mutex> Lock(r.m_Mutex);
-  const uint32_t Buttons = r.m_ShortCutButtons[User];
-  r.m_ShortCutButtons[User] = 0;
-  return Buttons;
-}
-
 void tMLScreen::ReceivedDigitalInput(int32_t User) {
   Record(std::string("ReceivedDigitalInput ") + GetName() + " " + std::to_string(User));
 }
 
-// --- Movement, selection and the virtual cursors ---
+// --- Selection, the virtual cursors and the pointer highlight ---
 void tMLScreen::SetCursor(int32_t User, bool X, bool Y) {
   Record("SetCursor " + std::to_string(User) + " " + std::to_string(X) + " " + std::to_string(Y));
 }
-
-bool tMLScreen::Movement(int32_t User) {
-  Record("Movement " + std::to_string(User));
-  return false;
-}
-
-void tMLScreen::ShortCutsPreMove(int32_t User) { Record("ShortCutsPreMove " + std::to_string(User)); }
-
-void tMLScreen::ShortCutsPostMove(int32_t User) { Record("ShortCutsPostMove " + std::to_string(User)); }
 
 void tMLScreen::NormalSelection(int32_t User) { Record("NormalSelection " + std::to_string(User)); }
 
 void tMLScreen::MenuSelection(int32_t User, bool OpenMenu) {
   Record("MenuSelection " + std::to_string(User) + " " + std::to_string(OpenMenu));
-}
-
-void tMLScreen::tShortCut::Scan(tMLBaseControl* pCtrl, int32_t Level) {
-  Record(std::string("Scan ") + NameOf(pCtrl) + " " + std::to_string(Level));
 }
 
 // --- The control's neighbours ---

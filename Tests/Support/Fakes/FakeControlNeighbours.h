@@ -1,8 +1,7 @@
 // Recording fakes of what a control, a screen and the menu users call of
 // parts of the menu framework that are not built yet: the highlight rules
-// and a screen's highlight handling, movement, selection, shortcuts and
-// virtual cursors, the pop-up menus and tooltips and the control's hit
-// tests.  Links in place
+// and a screen's highlight handling, selection and virtual cursors, the
+// pop-up menus and tooltips and the control's hit tests.  Links in place
 // of MLScreenHighlightPlaceholder, MLHighlightPlaceholder,
 // MLControlLayoutPlaceholder, MLScreenMenusPlaceholder,
 // MLScreenInteractionPlaceholder and MLControlNeighboursPlaceholder.  Every
@@ -19,10 +18,9 @@
 // <value> <no sound>", "MouseOver <screen> <user> <control or null>",
 // "SetHighlight <user> <reason> <control or null> <link>", "ResetHighlight
 // <user>", "EnsureVisible <control> <secondary or null> <recentre>",
-// "SetCursor <user> <x> <y>", "Movement <user>", "ShortCutsPreMove <user>", "ShortCutsPostMove
-// <user>", "NormalSelection <user>", "MenuSelection <user> <open menu>",
-// "Scan <control or null> <level>".  SetHighlight stores the highlight; a
-// search finds what the test sets, no menu is open and Movement answers false.
+// "SetCursor <user> <x> <y>", "NormalSelection <user>", "MenuSelection
+// <user> <open menu>".  SetHighlight stores the highlight; a search finds
+// what the test sets and no menu is open.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +30,7 @@
 class tMLBaseControl;
 class tMLScreen;
 
-// Empty log; every control accepts the highlight, no shortcut buttons.
+// Empty log; every control accepts the highlight.
 void FakeControls_Reset();
 std::vector<std::string> FakeControls_Log();
 void FakeControls_ClearLog();
@@ -42,5 +40,3 @@ void FakeControls_ClearLog();
 void FakeControls_SetRefusesHighlight(const tMLBaseControl* pCtrl);
 // What every control's FindHighlightableControl answers (null at first).
 void FakeControls_SetFirstHighlightable(tMLBaseControl* pCtrl);
-// What the next tMLScreen::GetAndZeroShortCutButtons(User) answers (once).
-void FakeControls_SetShortCutButtons(int32_t User, uint32_t Buttons);

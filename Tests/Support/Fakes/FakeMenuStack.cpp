@@ -1,5 +1,6 @@
 #include "Support/Fakes/FakeMenuStack.h"
 
+#include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLScreen.h"
 
 namespace {
@@ -7,6 +8,7 @@ namespace {
 struct tState {
   tMLBaseControl* m_pParents[tMLScreen::MAXMENUS] = {};
   std::vector<std::string> m_Log;
+  bool m_AutoMenuAnswer = false;
 };
 
 tState& State() {
@@ -41,9 +43,19 @@ void FakeMenuStack_CloseTo(int32_t Count) {
 
 std::vector<std::string> FakeMenuStack_Log() { return State().m_Log; }
 
+void FakeMenuStack_SetAutoMenuAnswer(bool bChanged) { State().m_AutoMenuAnswer = bChanged; }
+
 int32_t tMLScreen::GetNumMenusOpen() { return m_sNumOpenMenus; }
 
 tMLBaseControl* tMLScreen::GetMenuParent(int32_t Index) {
   State().m_Log.push_back("GetMenuParent " + std::to_string(Index));
   return Index >= 0 && Index < MAXMENUS ? State().m_pParents[Index] : nullptr;
+}
+
+bool tMLScreen::AutoMenu(int32_t User, tMLBaseControl* pCtrl, int32_t Dir, bool RequireDataTypeMenu,
+                         const char* pSound) {
+  State().m_Log.push_back("AutoMenu " + std::to_string(User) + " " + (pCtrl ? pCtrl->GetName() : "null") + " " +
+                          std::to_string(Dir) + " " + std::to_string(RequireDataTypeMenu) + " " +
+                          (pSound ? pSound : "null"));
+  return State().m_AutoMenuAnswer;
 }

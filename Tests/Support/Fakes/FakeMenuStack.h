@@ -11,7 +11,9 @@
 //   pScreen->RenderPart2();
 //   EXPECT_EQ(FakeMenuStack_Log(), (std::vector<std::string>{"GetMenuParent 0"}));
 //
-// Lines: "GetMenuParent <index>".
+// Lines: "GetMenuParent <index>", "AutoMenu <user> <control> <dir>
+// <require data type menu> <sound or null>" (AutoMenu answers what
+// FakeMenuStack_SetAutoMenuAnswer set, false at first).
 #pragma once
 
 #include <cstdint>
@@ -27,3 +29,5 @@ void FakeMenuStack_Push(tMLBaseControl* pMenu, tMLBaseControl* pParent);
 // Keeps only the lowest Count menus (a refresh that closes menus).
 void FakeMenuStack_CloseTo(int32_t Count);
 std::vector<std::string> FakeMenuStack_Log();
+// Whether AutoMenu reports a changed value.
+void FakeMenuStack_SetAutoMenuAnswer(bool bChanged);
