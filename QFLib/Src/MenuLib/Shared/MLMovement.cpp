@@ -333,12 +333,15 @@ tMLBaseControl* tMLBaseControl::UpDown(bool Up, int16_t X, int32_t Group, tMLBas
     }
   }
 
-  // The link of a result with links.
-  if (pResult && pResult != this && NumLinks(pResult) > 0 && ResultLink < 0) {
-    int32_t First = Up ? NumLinks(pResult) - 1 : 0;
-    const int32_t Moved = pResult->FindQuickNavLink(First, false, Up, S.m_Mode, S.m_pRef);
-    if (Moved >= 0) First = Moved;
-    ResultLink = NearestOnLine(pResult, First, X);
+  // The link of a result with links: the first (down) or last (up) unless
+  // one was chosen, then the one of its line nearest the cursor.
+  if (pResult && NumLinks(pResult) > 0 && (pResult != this || ResultLink >= 0)) {
+    if (ResultLink < 0) {
+      ResultLink = Up ? NumLinks(pResult) - 1 : 0;
+      const int32_t Moved = pResult->FindQuickNavLink(ResultLink, false, Up, S.m_Mode, S.m_pRef);
+      if (Moved >= 0) ResultLink = Moved;
+    }
+    ResultLink = NearestOnLine(pResult, ResultLink, X);
   }
   // Nothing found: this control stays, on its far link when none was lit.
   if (!pResult) {
