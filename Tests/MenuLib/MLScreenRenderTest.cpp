@@ -302,7 +302,8 @@ TEST_F(MLScreenRender, AFrameThatDrawsNothingStillRunsTheListenersTheFadeClockAn
   m_pLib->m_NumActiveUsers = SavedUsers;
 
   EXPECT_EQ(DrawLog(), std::vector<std::string>{"MenuLibFrame"}) << "nothing drawn";
-  EXPECT_EQ(FakeControls_Log(), std::vector<std::string>{"EnsureVisible opener null 1"});
+  // The opener lies in no scroll container: nothing scrolls.
+  EXPECT_EQ(m_pLib->GetAnimList(), nullptr);
   EXPECT_EQ(tMLScreen::m_sEnsureHighlightVisible, 0u);
   EXPECT_EQ(tMLBaseControl::m_FadeStartTime, 0u) << "a frame with no fade left stops the fade clock";
   EXPECT_FALSE(tMLBaseControl::m_FadeEnded);
@@ -317,7 +318,7 @@ TEST_F(MLScreenRender, AUserWithoutAHighlightScrollsNothingAndTheBitsAreCleared)
   FakeControls_ClearLog();
   m_pScreen->Render(false, true, false);
   m_pLib->m_NumActiveUsers = SavedUsers;
-  EXPECT_TRUE(FakeControls_Log().empty());
+  EXPECT_EQ(m_pLib->GetAnimList(), nullptr);
   EXPECT_EQ(tMLScreen::m_sEnsureHighlightVisible, 0u);
 }
 

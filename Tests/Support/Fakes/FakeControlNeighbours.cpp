@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "MenuLib/MLAnim.h"
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLScreen.h"
 
@@ -11,8 +10,6 @@ namespace {
 struct tState {
   std::mutex m_Mutex;
   std::vector<std::string> m_Log;
-  const tMLBaseControl* m_pRefusesHighlight = nullptr;
-  tMLBaseControl* m_pFirstHighlightable = nullptr;
   uint32_t m_ShortCutButtons[tMenuLib::MAXUSERS] = {};
 };
 
@@ -35,8 +32,6 @@ void FakeControls_Reset() {
   tState& r = State();
   std::lock_guard<std::mutex> Lock(r.m_Mutex);
   r.m_Log.clear();
-  r.m_pRefusesHighlight = nullptr;
-  r.m_pFirstHighlightable = nullptr;
   for (uint32_t& rButtons : r.m_ShortCutButtons) rButtons = 0;
 }
 
@@ -52,67 +47,18 @@ void FakeControls_ClearLog() {
   r.m_Log.clear();
 }
 
-void FakeControls_SetRefusesHighlight(const tMLBaseControl* pCtrl) { State().m_pRefusesHighlight = pCtrl; }
-
-
-void FakeControls_SetFirstHighlightable(tMLBaseControl* pCtrl) { State().m_pFirstHighlightable = pCtrl; }
-
-
 void FakeControls_SetShortCutButtons(int32_t User, uint32_t Buttons) {
   if (tMenuLib::IsUser(User)) State().m_ShortCutButtons[User] = Buttons;
 }
 
-// --- The screen ---
-void tMLScreen::CheckHighlight(int32_t StartUser, tMLBaseControl* pCtrl, tMLBaseControl* pMoveTo) {
-  Record("CheckHighlight " + std::to_string(StartUser) + " " + NameOf(pCtrl) + " " + NameOf(pMoveTo));
+// --- Quick navigation ---
+tMLBaseControl* tMLScreen::MoveToNextQuickNavArea(int32_t User, int32_t ShortCut, int32_t SelectParam) {
+  Record("MoveToNextQuickNavArea " + std::to_string(User) + " " + std::to_string(ShortCut) + " " +
+         std::to_string(SelectParam));
+  return nullptr;
 }
 
-// --- Highlight rules ---
-bool tMLBaseControl::GetAcceptHighlight(bool, int32_t, bool, bool, int32_t) {
-  return this != State().m_pRefusesHighlight;
-}
-
-tMLBaseControl* tMLBaseControl::FindHighlightableControl(int32_t, bool, int32_t) {
-  return State().m_pFirstHighlightable;
-}
-
-void tMLBaseControl::EnsureVisible(tMLBaseControl* pSecondary, bool ReCentre) {
-  Record("EnsureVisible " + std::string(GetName()) + " " + NameOf(pSecondary) + " " + std::to_string(ReCentre));
-}
-
-void tMLScreen::SetHighlight(int32_t User, tHighlightChangeReason Reason, tMLBaseControl* pCtrl, int32_t Link, bool) {
-  Record("SetHighlight " + std::to_string(User) + " " + std::to_string(Reason) + " " + NameOf(pCtrl) + " " +
-         std::to_string(Link));
-  for (int32_t u = 0; u < tMenuLib::MAXUSERS; ++u)
-    if (User == u || User == -1) m_pHighlighted[u] = pCtrl;
-}
-
-void tMLScreen::ResetHighlight(int32_t User) { Record("ResetHighlight " + std::to_string(User)); }
-
-// --- The pop-up menus and tooltips ---
-void tMLScreen::OpenMenu(int32_t, tMLBaseControl*, tMLBaseControl*, int32_t, tMLBaseControl*, int32_t) {}
-
-void tMLScreen::CloseMenu(bool All, bool UpdateDS, int32_t Value, bool NoSound) {
-  Record("CloseMenu " + std::to_string(All) + " " + std::to_string(UpdateDS) + " " + std::to_string(Value) + " " +
-         std::to_string(NoSound));
-}
-
-void tMLScreen::SetAutoCloseMenu(bool) {}
-
-bool tMLScreen::IsMenuOpen(const tMLBaseControl*) { return false; }
-
-tMLBaseControl* tMLScreen::CheckCtrlInOpenMenuOrScreen(tMLBaseControl*) { return nullptr; }
-
-tMLBaseControl* tMLScreen::MoveToNextQuickNavArea(int32_t, int32_t, int32_t) { return nullptr; }
-
-bool tMLScreen::MouseOver(int32_t User, tMLBaseControl* pOver) {
-  Record(std::string("MouseOver ") + GetName() + " " + std::to_string(User) + " " + NameOf(pOver));
-  return false;
-}
-
-void tMLScreen::CloseToolTip() { Record("CloseToolTip"); }
-
-// --- Shortcuts and the pointer highlight ---
+// --- Shortcuts and movement ---
 uint32_t tMLScreen::GetAndZeroShortCutButtons(int32_t User) {
   if (!tMenuLib::IsUser(User)) return 0;
   tState& r = State();
@@ -120,15 +66,6 @@ uint32_t tMLScreen::GetAndZeroShortCutButtons(int32_t User) {
   const uint32_t Buttons = r.m_ShortCutButtons[User];
   r.m_ShortCutButtons[User] = 0;
   return Buttons;
-}
-
-void tMLScreen::ReceivedDigitalInput(int32_t User) {
-  Record(std::string("ReceivedDigitalInput ") + GetName() + " " + std::to_string(User));
-}
-
-// --- Movement, selection and the virtual cursors ---
-void tMLScreen::SetCursor(int32_t User, bool X, bool Y) {
-  Record("SetCursor " + std::to_string(User) + " " + std::to_string(X) + " " + std::to_string(Y));
 }
 
 bool tMLScreen::Movement(int32_t User) {
@@ -140,20 +77,6 @@ void tMLScreen::ShortCutsPreMove(int32_t User) { Record("ShortCutsPreMove " + st
 
 void tMLScreen::ShortCutsPostMove(int32_t User) { Record("ShortCutsPostMove " + std::to_string(User)); }
 
-void tMLScreen::NormalSelection(int32_t User) { Record("NormalSelection " + std::to_string(User)); }
-
-void tMLScreen::MenuSelection(int32_t User, bool OpenMenu) {
-  Record("MenuSelection " + std::to_string(User) + " " + std::to_string(OpenMenu));
-}
-
 void tMLScreen::tShortCut::Scan(tMLBaseControl* pCtrl, int32_t Level) {
   Record(std::string("Scan ") + NameOf(pCtrl) + " " + std::to_string(Level));
 }
-
-// --- The control's neighbours ---
-
-tMLBaseControl* tMLBaseControl::HitTest(const tMLCursorInfo&, bool, int32_t) { return nullptr; }
-
-bool tMLBaseControl::IsPointInside(const tMLCursorInfo&) { return false; }
-
-void tMLBaseControl::TransformCursor(tMLCursorInfo&) {}

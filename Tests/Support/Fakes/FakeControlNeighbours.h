@@ -1,28 +1,16 @@
-// Recording fakes of what a control, a screen and the menu users call of
-// parts of the menu framework that are not built yet: the highlight rules
-// and a screen's highlight handling, movement, selection, shortcuts and
-// virtual cursors, the pop-up menus and tooltips and the control's hit
-// tests.  Links in place
-// of MLScreenHighlightPlaceholder, MLHighlightPlaceholder,
-// MLControlLayoutPlaceholder, MLScreenMenusPlaceholder,
-// MLScreenInteractionPlaceholder and MLControlNeighboursPlaceholder.  Every
-// call appends one line
-// to one log, so that tests see the order of a screen's frame.
+// Recording fakes of what a screen and the menu users call of parts of the
+// menu framework that are not built yet: movement, shortcuts and quick
+// navigation between areas.  Links in place of MLScreenMenusPlaceholder and
+// MLScreenInteractionPlaceholder.  Every call appends one line to one log,
+// so that tests see the order of a screen's frame.
 //
 //   FakeControls_Reset();
-//   pCtrl->SetDisabled(true);
-//   EXPECT_EQ(FakeControls_Log(), (std::vector<std::string>{"CheckHighlight -1 Play null"}));
+//   pScreen->Process();
+//   EXPECT_EQ(FakeControls_Log(), (std::vector<std::string>{"ShortCutsPreMove 0", "Movement 0", ...}));
 //
-// Lines: "CheckHighlight <user> <control> <move to or null>",
-// "CloseToolTip",
-// "ReceivedDigitalInput <screen> <user>", "CloseMenu <all> <update ds>
-// <value> <no sound>", "MouseOver <screen> <user> <control or null>",
-// "SetHighlight <user> <reason> <control or null> <link>", "ResetHighlight
-// <user>", "EnsureVisible <control> <secondary or null> <recentre>",
-// "SetCursor <user> <x> <y>", "Movement <user>", "ShortCutsPreMove <user>", "ShortCutsPostMove
-// <user>", "NormalSelection <user>", "MenuSelection <user> <open menu>",
-// "Scan <control or null> <level>".  SetHighlight stores the highlight; a
-// search finds what the test sets, no menu is open and Movement answers false.
+// Lines: "Movement <user>", "ShortCutsPreMove <user>", "ShortCutsPostMove
+// <user>", "Scan <control or null> <level>", "MoveToNextQuickNavArea <user>
+// <shortcut> <select param>".  Movement answers false and moves nothing.
 #pragma once
 
 #include <cstdint>
@@ -32,15 +20,10 @@
 class tMLBaseControl;
 class tMLScreen;
 
-// Empty log; every control accepts the highlight, no shortcut buttons.
+// Empty log, no shortcut buttons.
 void FakeControls_Reset();
 std::vector<std::string> FakeControls_Log();
 void FakeControls_ClearLog();
 
-// The control whose GetAcceptHighlight answers false (null: every control
-// accepts the highlight).
-void FakeControls_SetRefusesHighlight(const tMLBaseControl* pCtrl);
-// What every control's FindHighlightableControl answers (null at first).
-void FakeControls_SetFirstHighlightable(tMLBaseControl* pCtrl);
 // What the next tMLScreen::GetAndZeroShortCutButtons(User) answers (once).
 void FakeControls_SetShortCutButtons(int32_t User, uint32_t Buttons);

@@ -1,19 +1,5 @@
-// Placeholder of the pop-up menus, tooltips, the pointer highlight and quick
-// navigation until they are built: no menu or tooltip opens and nothing moves.
+// Placeholder of quick navigation between areas until it is built: nothing
+// moves.
 #include "MenuLib/MLScreen.h"
 
-void tMLScreen::OpenMenu(int32_t, tMLBaseControl*, tMLBaseControl*, int32_t, tMLBaseControl*, int32_t) {}
-
-void tMLScreen::CloseMenu(bool, bool, int32_t, bool) {}
-
-void tMLScreen::SetAutoCloseMenu(bool) {}
-
-bool tMLScreen::IsMenuOpen(const tMLBaseControl*) { return false; }
-
-tMLBaseControl* tMLScreen::CheckCtrlInOpenMenuOrScreen(tMLBaseControl*) { return nullptr; }
-
 tMLBaseControl* tMLScreen::MoveToNextQuickNavArea(int32_t, int32_t, int32_t) { return nullptr; }
-
-bool tMLScreen::MouseOver(int32_t, tMLBaseControl*) { return false; }
-
-void tMLScreen::CloseToolTip() {}
