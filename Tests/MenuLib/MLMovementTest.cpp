@@ -182,9 +182,12 @@ TEST_F(MLMovement, PageWiseMovementInAListStopsAtTheLastRowWithinThePage) {
   // Up from the list's bottom: the first row at least 20 below the window top.
   pList->SetVScrollOffset(400);
   EXPECT_EQ(Up(Row("r", 19), 10, C::QUICKNAV), Row("r", 14));
-  // The farthest control: the list's end.
+  // The farthest control lies more than a step of scrolling away: the list
+  // scrolls one step, lights its arrow, and the row stays highlighted.
   pList->SetVScrollOffset(0);
-  EXPECT_EQ(Down(Row("r", 0), 10, C::TOPBOTTOMNAV), Row("r", 19));
+  EXPECT_EQ(Down(Row("r", 0), 10, C::TOPBOTTOMNAV), Row("r", 0));
+  EXPECT_EQ(m_pBar, pList);
+  EXPECT_TRUE(pList->GetScrollHighlightDown());
 }
 
 TEST_F(MLMovement, AJumpInWithoutScrollListIsEnteredAtItsFirstVisibleRow) {

@@ -221,6 +221,12 @@ class tMLScreen : public tQFAsset {
   // Selection while no pop-up menu is open, and while menus are open.
   void NormalSelection(int32_t User);
   void MenuSelection(int32_t User, bool OpenMenu);
+  // Every frame the select button is held: the highlight pressed (CLICKED,
+  // its press sound once per click), a dragged list following the pointer.
+  void PressHighlight(int32_t User, bool PlaySound);
+  // Remembers pOldHighlight in its quick-navigation area when the new
+  // highlight lies in another area.
+  void PushOldHighlight(int32_t User, tMLBaseControl* pOldHighlight, tMLBaseControl* pNewHighlight);
   // The shortcuts of styles: 55 values of tMLStyle::tShortCut.
   static constexpr int32_t NUMSHORTCUTS = 55;
   // The controls found for one shortcut, or the items of one menu.
@@ -281,16 +287,27 @@ class tMLScreen : public tQFAsset {
   static void OpenMenu(int32_t User, tMLBaseControl* pMenu, tMLBaseControl* pParent, int32_t Direction,
                        tMLBaseControl* pPosition, int32_t MinWidth);
   static void CloseMenu(bool All, bool UpdateDS, int32_t Value, bool NoSound);
+  // Closes the preview menus directly above the menu at ParentMenu, keeping
+  // Keep of them; answers the number closed.
+  static int32_t ClosePreviewMenus(int32_t ParentMenu, int32_t Keep);
+  // Steps the value chosen in the menu pCtrl opens by Dir (+1, -1) without
+  // opening it, playing pSound (null: none); true when it changed.
+  static bool AutoMenu(int32_t User, tMLBaseControl* pCtrl, int32_t Dir, bool RequireDataTypeMenu,
+                       const char* pSound);
+  // The control the menu at Index was opened from.
+  static void SetMenuParent(int32_t Index, tMLBaseControl* pCtrl);
+  // Opens the tooltip of pToolTipCtrl's sub text.
+  static void OpenToolTip(tMLBaseControl* pToolTipCtrl);
   static void SetAutoCloseMenu(bool Auto);
-  // Steps the value chosen in the menu pCtrl opens by Dir (+1 next, -1
-  // previous) without opening it, playing pSound; true when it changed.
-  static bool AutoMenu(int32_t User, tMLBaseControl* pCtrl, int32_t Dir, bool RequireDataTypeMenu, const char* pSound);
   static int32_t GetNumMenusOpen();
   static bool IsMenuOpen(const tMLBaseControl* pMenu);
   // pCtrl when its root is this screen's root or an open menu, else user 0's
   // highlight on this screen.
   tMLBaseControl* CheckCtrlInOpenMenuOrScreen(tMLBaseControl* pCtrl);
   static tMLBaseControl* MoveToNextQuickNavArea(int32_t User, int32_t ShortCut, int32_t SelectParam);
+  // The pointer rests over pOver: it takes the user's highlight unless the
+  // EVENT_MOUSEHIGHLIGHT handler vetoes (false); a mouse-only control keeps
+  // the control to return to when buttons are used.
   bool MouseOver(int32_t User, tMLBaseControl* pOver);
   // Closes the open tooltip (its text is cleared in any case).
   static void CloseToolTip();
@@ -300,10 +317,6 @@ class tMLScreen : public tQFAsset {
   // A direction was pressed: a highlight the pointer moved returns to the
   // control it left.
   void ReceivedDigitalInput(int32_t User);
-  // Remembers pOldHighlight in its area when pNewHighlight lies in another.
-  void PushOldHighlight(int32_t User, tMLBaseControl* pOldHighlight, tMLBaseControl* pNewHighlight);
-  // One frame of the select button held.
-  void PressHighlight(int32_t User, bool PlaySound);
 
   // --- Root, world and settings ---
   bool IsLoaded() const { return m_pRoot != nullptr && IsValid(); }
