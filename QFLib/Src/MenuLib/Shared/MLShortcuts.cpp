@@ -253,11 +253,14 @@ void tMLScreen::ShortCutsPreMove(int32_t User) {
       pLib->SetButtons(User, Held);
       if (ActionOf(r.GetResult(rS.m_Dir, false)) == tMLStyle::SHORTCUTACTION_MAINCLOSEMENUS) {
         // The menus above the control's level close; the count is taken once,
-        // so a stack that does not shrink cannot keep this loop going.
+        // so a stack that does not shrink cannot keep this loop going.  Its
+        // release then selects nothing until no shortcut button is involved.
         const int32_t Keep = OpenMenus() - r.m_MenuNo;
-        for (int32_t Closes = OpenMenus() - Keep; Closes > 0 && OpenMenus() > Keep; --Closes)
-          CloseMenu(true, false, 0, false);
-        rS.m_IgnoreShortcut = true;
+        if (OpenMenus() > Keep) {
+          for (int32_t Closes = OpenMenus() - Keep; Closes > 0 && OpenMenus() > Keep; --Closes)
+            CloseMenu(true, false, 0, false);
+          rS.m_IgnoreShortcut = true;
+        }
       }
     }
     const uint32_t ReleasedHere = Released & Mask;
