@@ -97,16 +97,15 @@ int32_t Gap(int32_t X, int32_t Left, int32_t Right) {
   return 0;
 }
 
-// A link's box on the screen.
+// A link's box on the screen: the text's layout places its links in screen
+// coordinates, as the virtual cursor's link centres are.
 struct tSpan {
   int32_t m_Left, m_Top, m_Right, m_Bottom;
 };
 tSpan LinkSpan(tCtrl* p, int32_t Link) {
-  tQF2DBox Box;
-  p->GetLinkRect(Link, &Box);
-  const int32_t DX = p->GetParent() ? p->GetParent()->GetHorizOffset() : 0;
-  return {MLGeometry_Int(Box.TopLeft.X) - DX, MLGeometry_Int(Box.TopLeft.Y), MLGeometry_Int(Box.BotRight.X) - DX,
-          MLGeometry_Int(Box.BotRight.Y)};
+  const tQF2DBox& rBox = p->m_pLinks[Link].m_Box;
+  return {MLGeometry_Int(rBox.TopLeft.X), MLGeometry_Int(rBox.TopLeft.Y), MLGeometry_Int(rBox.BotRight.X),
+          MLGeometry_Int(rBox.BotRight.Y)};
 }
 tSpan CtrlSpan(tCtrl* p) {
   const int32_t X = p->GetScreenX();
