@@ -30,6 +30,7 @@ class InteractionFixture : public MenuUsersFixture {
   void SetUp() override;
   void TearDown() override;
 
+ public:
   // Writes "Screens/t.xml" as <MenuLib>Body</MenuLib>, reads it into a
   // screen "t" that becomes the history's current screen, and clears its
   // refresh bits (the test sets geometry itself).
@@ -56,8 +57,6 @@ class InteractionFixture : public MenuUsersFixture {
 
   tMLScreen* m_pScreen = nullptr;
   TempFolder m_Disc{"orbian-interact"};
-
- public:
   static std::vector<std::string> s_Log;
   // What the recording select function does on ACTION_PREGAINFOCUS for this
   // control: veto (null: none).

@@ -161,7 +161,11 @@ bool tMLScreen::MouseOver(int32_t User, tMLBaseControl* pOver) {
   if (pOver == m_pHighlighted[User]) return true;
   tMLBaseControl* const pOld = m_pHighlighted[User];
   tMLBaseControl* const pOldReturn = m_pHighlightBeforeMouseOver[User];
+  // The pointer moving off a pressed control keeps the press: releasing
+  // over another control then drags onto it (or selects nothing).
+  tMLBaseControl* const pHeld = m_spSelectDown[User];
   SetHighlight(User, HIGHLIGHTCHANGE_MOUSE, pOver, -1, true);
+  m_spSelectDown[User] = pHeld;
   if (pOver && pOver->GetStyle()) pOver->GetStyle()->PlayOver();
   // A control the buttons cannot reach keeps the one they can as the place
   // to return to.
