@@ -17,6 +17,8 @@ namespace {
 void RecordSelect(tMLBaseControl* pCtrl, tMLBaseControl* pParent, tAction Action, int32_t User, void*) {
   if (Action == ACTION_PREGAINFOCUS && pCtrl == InteractionFixture::s_pVetoes)
     tMLBaseControl::SetIgnoreAcceptHighlight(true);
+  // Every frame's call before movement is not a selection.
+  if (Action == ACTION_PREMOVEMENT) return;
   InteractionFixture::s_Log.push_back("select " + std::string(pCtrl ? pCtrl->GetName() : "null") + " " +
                                       std::to_string(Action) + " " + std::to_string(User) + " " +
                                       (pParent ? pParent->GetName() : "null"));

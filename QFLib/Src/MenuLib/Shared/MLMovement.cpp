@@ -712,15 +712,22 @@ bool tMLScreen::Movement(int32_t User) {
     tMLBaseControl* pDown = m_spSelectDown[User];
     const int32_t Group = pDown && pDown->GetAllowDrag() ? pDown->GetRadioGroup() : 0;
     const int32_t Auto = m_sAutoMove2[User];
+    // The first direction in the order left, right, up, down.  A menu that
+    // takes left and right as select and back leaves them to the selection.
+    const int32_t TopMenu = GetNumMenusOpen() - 1;
+    const bool bLRSelect = TopMenu >= 0 && TopMenu < MAXMENUS && m_sUseLRAsSelBack[TopMenu];
+    const struct {
+      uint32_t m_Button;
+      int32_t m_Dir;
+    } Directions[] = {{tQFInput::ACTION_LEFT, tMLBaseControl::DIR_LEFT},
+                      {tQFInput::ACTION_RIGHT, tMLBaseControl::DIR_RIGHT},
+                      {tQFInput::ACTION_UP, tMLBaseControl::DIR_UP},
+                      {tQFInput::ACTION_DOWN, tMLBaseControl::DIR_DOWN}};
     int32_t Dir = tMLBaseControl::DIR_NONE;
-    if ((Held & tQFInput::ACTION_LEFT) || Auto == tMLBaseControl::DIR_LEFT) {
-      Dir = tMLBaseControl::DIR_LEFT;
-    } else if ((Held & tQFInput::ACTION_RIGHT) || Auto == tMLBaseControl::DIR_RIGHT) {
-      Dir = tMLBaseControl::DIR_RIGHT;
-    } else if ((Held & tQFInput::ACTION_UP) || Auto == tMLBaseControl::DIR_UP) {
-      Dir = tMLBaseControl::DIR_UP;
-    } else if ((Held & tQFInput::ACTION_DOWN) || Auto == tMLBaseControl::DIR_DOWN) {
-      Dir = tMLBaseControl::DIR_DOWN;
+    for (const auto& r : Directions) {
+      const bool bSide = r.m_Dir == tMLBaseControl::DIR_LEFT || r.m_Dir == tMLBaseControl::DIR_RIGHT;
+      if (Dir == tMLBaseControl::DIR_NONE && !(bSide && bLRSelect) && ((Held & r.m_Button) || Auto == r.m_Dir))
+        Dir = r.m_Dir;
     }
     auto PlayNoMove = [] {
       if (m_sPlayedNoMove) return;
