@@ -6,8 +6,6 @@
 // asks every control IsPointInside for the same pointer position (the least
 // that the hit test's children-first rule visits).  Target: at most 4 times
 // as long.
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -26,6 +24,7 @@
 #include "QFAsset/QFAssetPool.h"
 #include "QFCursor/QFCursor.h"
 #include "Support/BenchGraphics.h"
+#include "Support/BenchTiming.h"
 #include "Support/GXTestSupport.h"
 #include "Support/InputFixture.h"
 #include "Support/TestScreen.h"
@@ -40,15 +39,6 @@ constexpr int16_t CELL_HEIGHT = 24;
 constexpr int16_t LIST_HEIGHT = 400;
 constexpr int32_t FRAMES = 200;
 constexpr float FRAME_MS = 16.667f;
-
-using tClock = std::chrono::steady_clock;
-
-double Seconds(tClock::time_point Start) { return std::chrono::duration<double>(tClock::now() - Start).count(); }
-
-double Median(std::vector<double> Times) {
-  std::nth_element(Times.begin(), Times.begin() + Times.size() / 2, Times.end());
-  return Times[Times.size() / 2];
-}
 
 tMLBaseControl* NewControl(const std::string& Name, tMLStyle* pStyle, tMLBaseControl* pParent, int16_t X, int16_t Y,
                            int16_t W, int16_t H, bool bSameLine) {

@@ -202,6 +202,26 @@ TEST_F(MLMovement, AJumpInWithoutScrollListIsEnteredAtItsFirstVisibleRow) {
   EXPECT_EQ(pList->GetVScrollOffset(), 90) << "not scrolled";
 }
 
+TEST_F(MLMovement, RestrictedByQuickNavigationTheSearchLeavesAnAreaOnlyForAnotherArea) {
+  tMLBaseControl* pRoot = Root();
+  tMLStyle* pArea = Style("area", false);
+  pArea->SetQuickNavDefault(true);
+  pArea->SetShortCutAction(tMLStyle::SHORTCUTACTION_AREA);
+  tMLBaseControl* pA = Box("areaA", pRoot, 0, 0, 300, 100);
+  pA->SetStyle(pArea, false);
+  tMLBaseControl* pA0 = Button("a0", pA, 0, 0, 100, 40);
+  tMLBaseControl* pPlain = Button("plain", pRoot, 0, 110, 100, 40);
+  tMLBaseControl* pB = Box("areaB", pRoot, 0, 200, 300, 100);
+  pB->SetStyle(pArea, false);
+  tMLBaseControl* pB0 = Button("b0", pB, 0, 0, 100, 40);
+  EXPECT_EQ(Down(pA0, 50), pPlain);
+  // The switch stays off for the whole run; the test sets it.
+  tMenuLib::m_RestrictMovementByQuickNav = true;
+  EXPECT_EQ(Down(pA0, 50), pB0);
+  EXPECT_EQ(pA0->FindNextPrevMenuOpen(true, true, false), nullptr) << "no menu opener; the walk ends";
+  tMenuLib::m_RestrictMovementByQuickNav = false;
+}
+
 // ---------------------------------------------------------------------------
 // The movement step
 // ---------------------------------------------------------------------------
