@@ -169,6 +169,10 @@ TEST_F(MLMovement, DownOntoATextTakesTheNearestLinkOfItsFirstLine) {
   EXPECT_EQ(pText->GetHighlightedLink(), 2);
   EXPECT_EQ(Side(pText, true, 329), pText) << "no link before on this line: the text stays";
   EXPECT_EQ(pText->GetHighlightedLink(), 2) << "with the link it had";
+  // A highlighted link the text no longer has is not read.
+  pText->m_HighlightedLink = 9;
+  EXPECT_EQ(Side(pText, false, 329), pText);
+  EXPECT_EQ(Up(pText, 20), Ctrl("d"));
   // Up from the first line leaves the text.
   pText->m_HighlightedLink = 0;
   EXPECT_EQ(Up(pText, 20), Ctrl("d"));

@@ -437,7 +437,7 @@ tMLBaseControl* tMLBaseControl::LeftRight(bool Left, int16_t Y, bool& rMoveY, in
   tCtrl* pResult = nullptr;
 
   // The next link on the same line.
-  if (StartLink >= 0 && !QuickNav) {
+  if (StartLink >= 0 && StartLink < NumLinks(pStart) && !QuickNav) {
     const int32_t Next = StartLink + (Left ? -1 : 1);
     if (Next >= 0 && Next < NumLinks(pStart) &&
         pStart->m_pLinks[Next].m_Box.TopLeft.Y == pStart->m_pLinks[StartLink].m_Box.TopLeft.Y) {
