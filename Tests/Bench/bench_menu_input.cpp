@@ -88,10 +88,13 @@ int main(int argc, char** argv) {
 
   tMLScreen* pScreen = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen("benchinput", false, true);
   const int16_t Width = static_cast<int16_t>(COLUMNS * CELL_WIDTH);
-  tMLBaseControl* pRoot = NewControl("benchinput_root", pBox, nullptr, 0, 0, 640, 480, false);
-  pRoot->SetAutoPositionChildren(true);
-  tMLBaseControl* pList = NewControl("list", pBox, pRoot, 10, 10, Width, LIST_HEIGHT, false);
-  pList->SetAutoPositionChildren(true);
+  // The menu space is centred on the screen: the root covers all of it, the
+  // list sits in the middle.
+  tMLBaseControl* pRoot = NewControl("benchinput_root", pBox, nullptr, -1000, -1000, 2000, 2000, false);
+  // Placed here, not by the layout.
+  pRoot->SetAutoPositionChildren(false);
+  tMLBaseControl* pList = NewControl("list", pBox, pRoot, 700, 800, Width, LIST_HEIGHT, false);
+  pList->SetAutoPositionChildren(false);
   pList->SetScrollV(false, true);
   pList->m_TotalHeight = static_cast<int16_t>(ROWS * CELL_HEIGHT);
   std::vector<tMLBaseControl*> Cells;
@@ -102,6 +105,8 @@ int main(int argc, char** argv) {
                                  static_cast<int16_t>(Column * CELL_WIDTH), static_cast<int16_t>(Row * CELL_HEIGHT),
                                  CELL_WIDTH, CELL_HEIGHT, Column != 0));
   pScreen->SetRoot(pRoot);
+  // The first frame's refresh registers the shortcut of the first cell.
+  pScreen->AddUpdate(tMLScreen::UPDATE_TEXTONEFRAME);
   tMLHistory::m_spCurrentScreen = pScreen;
   pLib->InsertScreen(pScreen, tMLScreen::INSERT_LAST, false);
 
@@ -109,33 +114,38 @@ int main(int argc, char** argv) {
   Input.Poll();
   static tQFCursorI s_Pointer;
   s_Pointer.SetUser(0);
+  pLib->SetIgnoreInput(false);
   pLib->SetCurrentUser(0, 0);
   pLib->SetAllowedUserMask(0, 0xFFFFFFFFu);
   pLib->SetCursor(0, &s_Pointer);
 
   // The pointer crosses the list's visible cells, another one every frame;
   // the first cell's shortcut button stays held.
-  auto Inject = [&Input](int32_t Frame) {
+  auto Inject = [&Input](int32_t Frame, bool bHold) {
     KPADStatus k = InputFixture::Resting();
-    k.hold = KPAD_BUTTON_1;
-    k.pos = {-0.9f + 0.6f * static_cast<float>(Frame % 17) / 8.0f, -0.8f + 0.5f * static_cast<float>(Frame % 13) / 6.0f};
+    k.hold = bHold ? KPAD_BUTTON_1 : 0;
+    k.pos = {-0.3f + 0.6f * static_cast<float>(Frame % 17) / 16.0f, -0.2f + 0.4f * static_cast<float>(Frame % 13) / 12.0f};
     k.dpd_valid_fg = 1;
     HostKPADInject(0, &k, 1);
     Input.Poll();
   };
-  // A few frames first: the shortcut tables, layout and caches settle.
+  // A few frames first, with nothing held (the library ignores buttons held
+  // when it started until they are let go): the shortcut tables, layout and
+  // caches settle.
   for (int32_t Frame = 0; Frame < 4; ++Frame) {
-    Inject(Frame);
+    Inject(Frame, false);
     pLib->Update(FRAME_MS);
   }
   std::vector<double> MenuTimes, WalkTimes;
   std::set<const tMLBaseControl*> Highlighted;
   int32_t Hits = 0;
+  int32_t Rebuilt = 0;
   for (int32_t Frame = 0; Frame < FRAMES; ++Frame) {
-    Inject(Frame);
+    Inject(Frame, true);
     tClock::time_point Start = tClock::now();
     pLib->Update(FRAME_MS);
     MenuTimes.push_back(Seconds(Start));
+    if (tMLScreen::m_sShortCuts.m_ShortCutPressed) ++Rebuilt;
     Highlighted.insert(pScreen->GetHighlighted(0));
     // The same pointer, as the screen builds it.
     Start = tClock::now();
@@ -145,6 +155,7 @@ int main(int argc, char** argv) {
     WalkTimes.push_back(Seconds(Start));
   }
   const double MenuTime = Median(MenuTimes), WalkTime = Median(WalkTimes);
+  std::printf("frames in which the held shortcut button rebuilt the shortcut tables: %d of %d\n", Rebuilt, FRAMES);
   std::printf("menu input: %d controls in %d rows of %d in a scrolling list, the pointer on %d controls in %d frames, "
               "a shortcut button held: Update %.4f ms, every control's IsPointInside %.4f ms (medians, %d points "
               "inside): %.2fx (target: at most 4x)\n",
