@@ -59,6 +59,7 @@ void ForgetControlsOf(const tQFAssetGroup* pGroup) {
     }
   }
   ClearIfInGroup(tMLScreen::m_spLastToolTip, pGroup);
+  ClearIfInGroup(tMLScreen::m_spCurrentShortCutOpenArea, pGroup);
   for (tMLScreen::tHistory& rHistory : tMLScreen::m_sHistory) rHistory.m_OldHighlight.ForgetParents(IsControlInGroup, pGroup);
   for (tMLHistory* pEntry = tMLHistory::m_spFirstEntry; pEntry; pEntry = pEntry->GetNext())
     for (tMLHistory* pChild = pEntry; pChild; pChild = pChild->m_pChild)
