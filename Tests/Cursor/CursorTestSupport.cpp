@@ -84,6 +84,8 @@ void CursorFixture::TearDown() {
   }
   for (tMLBaseControl* p : m_Controls) p->Release();
   for (tMLScreen* p : m_Screens) p->Release();
+  if (m_pTakesHighlight) m_pTakesHighlight->Release();
+  m_pTakesHighlight = nullptr;
   m_Controls.clear();
   m_Screens.clear();
   m_RootRects.clear();
@@ -138,6 +140,11 @@ tMLBaseControl* CursorFixture::MakeControl(const std::string& Name, tMLBaseContr
   tMLBaseControl* pCtrl = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLBaseControl(Name.c_str(), nullptr, Type, true);
   tQFAssetPool::SetGroup(m_GroupPath.c_str());
   m_Controls.push_back(pCtrl);
+  if (!m_pTakesHighlight) {
+    m_pTakesHighlight = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLStyle("takes", "", false, 1, 60);
+    m_pTakesHighlight->SetAcceptHighlight(true);
+  }
+  pCtrl->SetStyle(m_pTakesHighlight, false);
   if (pParent) pCtrl->AddControlInside(pParent);
   return pCtrl;
 }

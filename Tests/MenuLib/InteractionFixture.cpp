@@ -67,6 +67,7 @@ void InteractionFixture::TearDown() {
   tMLHistory::m_spCurrentScreen = nullptr;
   tMLScreen::m_sAutoMove[0] = tMLScreen::m_sAutoMove2[0] = 0;
   tMLScreen::m_sQuickNaved = false;
+  tMLScreen::m_spCurrentShortCutOpenArea = nullptr;
   tMLScreen::m_sMuteOpenMenu = false;
   tMLBaseControl::SetIgnoreAcceptHighlight(false);
   FakeMenuStack_Reset();

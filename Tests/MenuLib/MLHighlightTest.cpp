@@ -11,7 +11,9 @@
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MLStyle.h"
 #include "MenuLib/MenuLib.h"
+#include "MenuLib/MLCursorInfo.h"
 #include "Support/Fakes/FakeMenuStack.h"
+#include "XQMem/XQMem.h"
 
 namespace {
 
@@ -246,6 +248,45 @@ TEST_F(MLHighlight, MouseOverTakesTheHighlightUnlessVetoedAndMouseOnlyControlsKe
   EXPECT_FALSE(m_pScreen->MouseOver(0, pX));
   EXPECT_EQ(m_pScreen->GetHighlighted(0), pZ);
   MenuLibTest_SetAnswer(m_pScreen, tMenuLib::EVENT_MOUSEHIGHLIGHT, nullptr);
+}
+
+TEST_F(MLHighlight, AReloadedScreenKeepsNoPointerToItsControls) {
+  m_pScreen->SetHighlight(0, HIGHLIGHTCHANGE_CURSOR, C("x"), -1, false);
+  tMLScreen::m_spCurrentShortCutOpenArea = C("panel");
+  tMLScreen::m_spSelectDown[0] = C("z");
+  m_pScreen->Load(false);
+  EXPECT_EQ(tMLScreen::m_spCurrentShortCutOpenArea, nullptr);
+  EXPECT_EQ(tMLScreen::m_spSelectDown[0], nullptr);
+  EXPECT_EQ(m_pScreen->GetHighlighted(0), nullptr);
+  EXPECT_EQ(m_pScreen->GetHighlightedBeforeMouseOver(0), nullptr);
+}
+
+class MLHighlightMemory : public InteractionFixture {};
+
+TEST_F(MLHighlightMemory, AHundredFramesOfAMovingPointerOverTwoHundredControlsClaimNothing) {
+  std::string Body = "<style Id='b' AcceptHighlight='true'/><basectrl Id='croot' Style='b'>";
+  for (int32_t i = 0; i < 200; ++i) Body += "<basectrl Id='c" + std::to_string(i) + "' Style='b'/>";
+  Load(Body + "</basectrl>");
+  Place("croot", 0, 0, 640, 480);
+  for (int32_t i = 0; i < 200; ++i)
+    Place("c" + std::to_string(i), static_cast<int16_t>((i % 20) * 30), static_cast<int16_t>((i / 20) * 30), 30, 30);
+  Update(KPAD_BUTTON_2);
+  Update(KPAD_BUTTON_2);
+  // Any claim from the heap reports while it is locked.
+  m_Asserts.Clear();
+  tXQMem::Lock(true, false);
+  for (int32_t Frame = 0; Frame < 100; ++Frame) {
+    const int32_t Index = (Frame * 7) % 200;
+    tMLCursorInfo Cursor;
+    Cursor.m_fPosX = static_cast<float>((Index % 20) * 30 + 5);
+    Cursor.m_fPosY = static_cast<float>((Index / 20) * 30 + 5);
+    tMLBaseControl* pHit = m_pScreen->GetRoot()->HitTest(Cursor, true, 0);
+    EXPECT_EQ(NameOf(pHit), "c" + std::to_string(Index));
+    EXPECT_TRUE(m_pScreen->MouseOver(0, pHit));
+    Update(KPAD_BUTTON_2);
+  }
+  tXQMem::Lock(false, false);
+  EXPECT_FALSE(m_Asserts.Contains("The heap is locked")) << m_Asserts.Describe();
 }
 
 // ---------------------------------------------------------------------------

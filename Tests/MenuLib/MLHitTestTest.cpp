@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "InteractionFixture.h"
+#include "MenuLib/MLAnim.h"
 #include "MenuLib/MLCursorInfo.h"
 #include "MenuLib/MLMenu.h"
 #include "MenuLib/MLStyle.h"
@@ -161,6 +162,37 @@ TEST_F(MLHitTest, AControlWhollyScrolledOutOfItsWindowIsNotHitOnePartlyInIs) {
   C("list")->SetVScrollOffset(100);
   EXPECT_EQ(Hit(450, 260), "row2");
   EXPECT_EQ(C("row1")->HowVisible(true), 100);
+}
+
+TEST_F(MLHitTest, UnderARunningCheckedAnimationTheAnimatedBoxesCount) {
+  // The checked animation moves the outer box 10 pixels right, keeping its
+  // width; the internal box stays.
+  tMLAnim* pAnim = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLAnim("checkedanim", false);
+  pAnim->IncRef();
+  tMLAnimKey* pKey = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLAnimKey;
+  pKey->m_Time = 128;
+  pKey->m_Pixels = 1;
+  pKey->m_Transition.m_Values.m_Coords[0] = 10.0f;
+  pAnim->InsertKeyAtEnd(pKey);
+  tMLBaseControl* pA = C("a");
+  pA->GetStyle()->SetCheckedAnim(pAnim);
+  struct tCase {
+    uint8_t m_Checked;
+    float m_X;
+    tMLBaseControl::tInside m_Inside;
+  };
+  for (const tCase& r : {tCase{0, 12, tMLBaseControl::INSIDE_Internals}, tCase{0, 65, tMLBaseControl::INSIDE_False},
+                         tCase{128, 12, tMLBaseControl::INSIDE_False}, tCase{128, 30, tMLBaseControl::INSIDE_Internals},
+                         tCase{128, 65, tMLBaseControl::INSIDE_Padding}}) {
+    pA->m_CheckedTransition = r.m_Checked;
+    tMLCursorInfo Cursor;
+    Cursor.m_fPosX = r.m_X;
+    Cursor.m_fPosY = 20;
+    EXPECT_EQ(pA->IsPointInside(Cursor), r.m_Inside) << int(r.m_Checked) << " " << r.m_X;
+  }
+  pA->m_CheckedTransition = 0;
+  pA->GetStyle()->SetCheckedAnim(nullptr);
+  pAnim->Release();
 }
 
 TEST_F(MLHitTest, WithoutA3DAncestorTheMatrixIsTheScreens) {
