@@ -107,6 +107,9 @@ tMLScreen* CursorFixture::MakeScreen(const std::string& Name, int16_t X, int16_t
   tQFAssetPool::SetGroup(m_GroupPath.c_str());
   tMLScreen* pScreen = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen(Name.c_str(), false, true);
   m_Screens.push_back(pScreen);
+  // The root keeps the box given here: no refresh lays it out again (the
+  // camera reads it while the history changes screens).
+  pScreen->AddUpdate(tMLScreen::UPDATE_PAUSEUPDATES);
   // The root lives in a group named after the screen, so that the controls
   // find their screen.
   tQFAssetPool::CreateGroup(Name.c_str(), true);
