@@ -21,7 +21,8 @@ set(kinds
 # Files that live inside the archives: their sources.
 set(archived
   "fuzz_mix_levels: orbian/Sound/MixConfig.xml"
-  "fuzz_tutorial_sequences: orbian/Sound/Tutorial_Narration_Sequences.xml")
+  "fuzz_tutorial_sequences: orbian/Sound/Tutorial_Narration_Sequences.xml"
+  "fuzz_screen_description: orbian/Screens/*.xml")
 get_filename_component(DISC ${DISC} ABSOLUTE)
 get_filename_component(SOURCE ${SOURCE} ABSOLUTE)
 get_filename_component(OUT ${OUT} ABSOLUTE)

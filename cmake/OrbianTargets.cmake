@@ -117,6 +117,8 @@ function(orbian_add_program name flavour)
   add_executable(${name} ${ORBIAN_ENTRY_SOURCE})
   orbian_warnings(${name})
   orbian_link_core(${name} ${flavour})
+  # The built-in default font that the console glue serves (Data/CMakeLists.txt).
+  target_link_libraries(${name} PRIVATE orbian_default_font_${flavour})
   target_compile_definitions(${name} PRIVATE
     ORBIAN_PROGRAM_NAME="${name}"
     ORBIAN_DEFAULT_DISC_NAME="disc")

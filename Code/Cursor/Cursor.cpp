@@ -23,7 +23,6 @@
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/QFBitmap.h"
 #include "QFModel/QFModel.h"
-#include "QFScreen/MSScreenRecord.h"
 #include "QFSys/QFSys.h"
 #include "QFWorld/QFWorld.h"
 #include "Quiz/QuizEngine.h"
@@ -46,8 +45,6 @@ constinit bool tCursor::m_EnableMotion = true;
 
 namespace {
 
-// The mouse buttons' bits: left, right, middle, fourth, fifth.
-constexpr uint32_t s_MouseButtonBits[5] = {0x400010, 0x20, 0x40, 0x800080, 0x100};
 // Sprite name suffixes of the five teams (0: no team).
 const char* const s_pTeamSuffix[5] = {"", "_red", "_blue", "_yellow", "_green"};
 // A stick moved further than this wakes an inactive cursor.
@@ -118,12 +115,7 @@ tDragPos tDragHistory::Get(int32_t n) const {
 // --- Creation and lookup ---
 
 tCursor::tCursor()
-    : m_User(0),
-      m_Left(tQFInput::INDEX_LEFT),
-      m_Right(tQFInput::INDEX_RIGHT),
-      m_Up(tQFInput::INDEX_UP),
-      m_Down(tQFInput::INDEX_DOWN),
-      m_nCursorLastActive(0),
+    : m_nCursorLastActive(0),
       m_bIsCursorActive(false),
       m_bControllerConnected(false),
       m_bCursorIsOffScreen(true),
@@ -139,15 +131,6 @@ tCursor::tCursor()
       m_fScreenMetres(0.0f),
       m_bEnableTilt(true),
       m_EnableTiltFlags(0),
-      m_SpeedX(1.0f),
-      m_SpeedY(1.0f),
-      m_MouseInside(false),
-      m_MouseX(0.0f),
-      m_MouseY(0.0f),
-      m_MouseButtons(0),
-      m_MouseClear(0),
-      m_MouseWheel(0.0f),
-      m_MouseReadData(),
       m_fZoomInOut(0.0f),
       m_Buttons(0),
       m_ButtonsPressed(0),
@@ -190,12 +173,6 @@ tCursor::tCursor()
       m_pCameraAnim(nullptr),
       m_CameraAnimFrame(0.0f),
       m_pLastRestoredHighlight(nullptr) {
-  // The real screen centred in the 640 × 480 frame; halves truncated.
-  const int32_t W = __QFScreen.Width, H = __QFScreen.Height;
-  m_BoundMinX = static_cast<float>(320 - W / 2);
-  m_BoundMaxX = static_cast<float>(320 + W / 2);
-  m_BoundMinY = static_cast<float>(240 - H / 2);
-  m_BoundMaxY = static_cast<float>(240 + H / 2);
   m_CamPlaneM = *QFMatrix_GetUnity();
   m_CamPlaneInvM = *QFMatrix_GetUnity();
 }
@@ -345,20 +322,6 @@ void tCursor::RenderCursor2D() {
 
 // --- The interface's operations ---
 
-void tCursor::SetInputs(tQFInput::tIndex Left, tQFInput::tIndex Right, tQFInput::tIndex Up, tQFInput::tIndex Down) {
-  m_Left = Left;
-  m_Right = Right;
-  m_Up = Up;
-  m_Down = Down;
-}
-
-void tCursor::SetBounds(float MinX, float MaxX, float MinY, float MaxY) {
-  m_BoundMinX = MinX;
-  m_BoundMaxX = MaxX;
-  m_BoundMinY = MinY;
-  m_BoundMaxY = MaxY;
-}
-
 void tCursor::SetPosition(float X, float Y) {
   m_vPos = pvector2d(X, Y);
   Clamp();
@@ -369,11 +332,6 @@ void tCursor::Clamp() {
   m_vPos.Y = Limit(m_vPos.Y, m_BoundMinY, m_BoundMaxY);
 }
 
-void tCursor::SetSpeed(float X, float Y) {
-  m_SpeedX = X;
-  m_SpeedY = Y;
-}
-
 void tCursor::GetPosition(float& X, float& Y) const {
   X = m_vPos.X;
   Y = m_vPos.Y;
@@ -382,28 +340,6 @@ void tCursor::GetPosition(float& X, float& Y) const {
 void tCursor::GetPosition3DLine(qfvector& Start, qfvector& End, const qfcamera*) const {
   Start = m_vLineStart;
   End = m_vLineEnd;
-}
-
-void tCursor::SetMousePosition(float X, float Y) {
-  m_MouseInside = true;
-  m_MouseX = X;
-  m_MouseY = Y;
-}
-
-void tCursor::SetMouseButtons(bool bLeft, bool bRight, bool bMiddle, bool bFourth, bool bFifth) {
-  const bool abDown[5] = {bLeft, bRight, bMiddle, bFourth, bFifth};
-  m_MouseClear = 0;
-  for (int32_t i = 0; i < 5; ++i) {
-    if (abDown[i])
-      m_MouseButtons |= s_MouseButtonBits[i];
-    else
-      m_MouseClear |= s_MouseButtonBits[i];
-  }
-}
-
-float tCursor::GetMouseWheel() {
-  return m_MouseReadData.m_AnalogueValues[tQFInput::INDEX_BUTTON7] -
-         m_MouseReadData.m_AnalogueValues[tQFInput::INDEX_BUTTON8];
 }
 
 int32_t tCursor::GetActiveUser() const { return tMenuLib::GetCurrentUser(m_User); }

@@ -76,7 +76,7 @@ class tDragHistory {
   int32_t m_Count = 0;
 };
 
-class tCursor : public tQFCursor {
+class tCursor : public tQFCursorBase {
  public:
   enum tCursorType : int32_t {
     tCursorType_GlowModel = 0,  // the 3D model; no sprite
@@ -165,28 +165,15 @@ class tCursor : public tQFCursor {
   void DrawDebugCursor(float fUnused);
 
   // --- The interface's operations ---
-  void SetInputs(tQFInput::tIndex Left, tQFInput::tIndex Right, tQFInput::tIndex Up, tQFInput::tIndex Down) override;
-  void SetBounds(float MinX, float MaxX, float MinY, float MaxY) override;
+  // The inputs, bounds, speed, buttons and mouse emulation are the ones every
+  // cursor shares (tQFCursorBase); CopyMouseData and GetMouseClearButtons
+  // keep the interface's own.
   void SetPosition(float X, float Y) override;
-  void SetSpeed(float X, float Y) override;
   void GetPosition(float& X, float& Y) const override;
   // The cursor's own ray (the camera argument takes no part).
   void GetPosition3DLine(qfvector& Start, qfvector& End, const qfcamera* pCamera) const override;
-  bool GetInside() override { return m_MouseInside; }
-  uint32_t GetButtons() const override { return m_MouseReadData.m_Pressed; }
-  void ShowCursor(bool) override {}
   void Poll() override;
   bool HasMoved() const override { return m_bCursorMoved && m_bCursorMovedEnable; }
-  void SetMousePosition(float X, float Y) override;
-  void SetMouseOutside() override { m_MouseInside = false; }
-  float GetMousePositionX() override { return m_MouseX; }
-  float GetMousePositionY() override { return m_MouseY; }
-  uint32_t GetMouseButtons() override { return m_MouseButtons; }
-  // Left, right, middle, fourth and fifth button.
-  void SetMouseButtons(bool bLeft, bool bRight, bool bMiddle, bool bFourth, bool bFifth) override;
-  void SetMouseWheel(float Wheel) override { m_MouseWheel += Wheel; }
-  // Analogue value 10 minus analogue value 11 of this frame's record.
-  float GetMouseWheel() override;
 
   // --- Accessors ---
   void GetCursorPosition(pvector2d& rPos) const { rPos = m_vPos; }
@@ -305,9 +292,8 @@ class tCursor : public tQFCursor {
   void CalcScreenPosFromPlanePos();
 
   // --- Members, in their order ---
-  int32_t m_User;
-  tQFInput::tIndex m_Left, m_Right, m_Up, m_Down;
-  float m_BoundMinX, m_BoundMaxX, m_BoundMinY, m_BoundMaxY;
+  // m_User (the menu user, 0 to 3; negative disables polling), the steering
+  // inputs, the bounds, the speed and the mouse state are tQFCursorBase's.
   pvector2d m_vOldMouse, m_vPrevMouse;
   pvector2d m_vPos, m_vPrevPos;
   pvector m_vLineStart, m_vLineEnd;
@@ -327,12 +313,6 @@ class tCursor : public tQFCursor {
   pvector2d m_vInputTilt, m_vCurTilt;
   bool m_bEnableTilt;
   uint32_t m_EnableTiltFlags;
-  float m_SpeedX, m_SpeedY;
-  bool m_MouseInside;
-  float m_MouseX, m_MouseY;
-  uint32_t m_MouseButtons, m_MouseClear;
-  float m_MouseWheel;
-  tQFInput::tReadData m_MouseReadData;
   pvector2d m_vPadStick;
   float m_fZoomInOut;
   uint32_t m_Buttons, m_ButtonsPressed, m_ButtonsReleased, m_PadButtons, m_PadButtonsReleased;

@@ -152,6 +152,24 @@ class QuizSound : public NarrationTest {
     return Said();
   }
 
+  // One situation of a table: the round, the answers, the draws and the
+  // cues said.
+  struct tHeard {
+    const char* m_pWhat;
+    int32_t m_Mode;
+    std::vector<Answer> m_Answers;
+    std::vector<uint32_t> m_Draws;
+    std::vector<std::string> m_Said;
+  };
+  // Each row heard by a fresh chooser through Call.
+  template <typename tCall>
+  void ExpectHeard(const std::vector<tHeard>& rRows, tCall Call) {
+    for (const tHeard& rRow : rRows) {
+      SCOPED_TRACE(rRow.m_pWhat);
+      EXPECT_EQ(Hear(rRow.m_Mode, rRow.m_Answers, rRow.m_Draws, Call), rRow.m_Said);
+    }
+  }
+
   tQuizSound m_Sound;
 };
 
@@ -194,14 +212,7 @@ TEST_F(QuizSound, AnswerSituationBits) {
 }
 
 TEST_F(QuizSound, PreRevealChoice) {
-  struct tRow {
-    const char* m_pWhat;
-    int32_t m_Mode;
-    std::vector<Answer> m_Answers;
-    std::vector<uint32_t> m_Draws;
-    Cues m_Said;
-  };
-  const std::vector<tRow> Rows = {
+  const std::vector<tHeard> Rows = {
       {"one right, one wrong: correct side", PFA, {{0, true}, {2, false}}, {1}, {"NARRATION_PREREVEAL_ONEPCORRECT"}},
       {"one right, one wrong: wrong side", PFA, {{0, true}, {2, false}}, {0}, {"NARRATION_PREREVEAL_ONEPLAYERWRONG"}},
       {"nobody answered", PFA, {{SILENT, false}, {SILENT, false}}, {}, {"NARRATION_PREREVEAL_NOANSALL"}},
@@ -217,10 +228,7 @@ TEST_F(QuizSound, PreRevealChoice) {
       {"question reveal", QR, {{0, true}, {2, false}}, {}, {}},
       {"theft", THEFT, {{0, true}, {2, false}}, {}, {}},
   };
-  for (const tRow& rRow : Rows) {
-    SCOPED_TRACE(rRow.m_pWhat);
-    EXPECT_EQ(Hear(rRow.m_Mode, rRow.m_Answers, rRow.m_Draws, &tQuizSound::PlayPreAnswerRevealNarration), rRow.m_Said);
-  }
+  ExpectHeard(Rows, &tQuizSound::PlayPreAnswerRevealNarration);
   FakeQuiz_SetRoundMode(PFA);
   FakeQuiz_SetQuestionType(tDBQuestion::QUESTIONTYPE_SIZEMEUP);
   Answers({{0, true}, {2, false}});
@@ -267,14 +275,7 @@ TEST_F(QuizSound, NegativePointsOnADrawOf0OutOf5) {
 #endif
 
 TEST_F(QuizSound, FeedbackByRound) {
-  struct tRow {
-    const char* m_pWhat;
-    int32_t m_Mode;
-    std::vector<Answer> m_Answers;
-    std::vector<uint32_t> m_Draws;
-    Cues m_Said;
-  };
-  const std::vector<tRow> Rows = {
+  const std::vector<tHeard> Rows = {
       {"theft round", THEFT, {{0, true, 80}, {1, false, 10}}, {}, {}},
       // No timer line: the simple response without a draw.
       {"fastest finger", FF, {{0, true, 80}, {SILENT, false}}, {}, {"NARRATION_QUESTION_ONE_WIN_RED"}},
@@ -286,10 +287,7 @@ TEST_F(QuizSound, FeedbackByRound) {
       {"all wrong", PFA, {{1, false, 80}, {2, false, 10}}, {1}, {"NARRATION_QUESTION_ALL_LOSE"}},
       {"one wrong of two", PFA, {{0, true, 80}, {1, false, 10}}, {1, 0}, {"NARRATION_QUESTION_ONE_LOSE_BLUE"}},
   };
-  for (const tRow& rRow : Rows) {
-    SCOPED_TRACE(rRow.m_pWhat);
-    EXPECT_EQ(Hear(rRow.m_Mode, rRow.m_Answers, rRow.m_Draws, &tQuizSound::PlayResultFeedbackNarration), rRow.m_Said);
-  }
+  ExpectHeard(Rows, &tQuizSound::PlayResultFeedbackNarration);
 }
 
 TEST_F(QuizSound, Streaks) {

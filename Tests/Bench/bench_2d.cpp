@@ -150,14 +150,8 @@ int main(int argc, char** argv) {
     // The two ways frame by frame in turn (after one frame each to warm the
     // shader and texture caches); the medians are compared, so that a busy
     // machine slows both alike.
-    EngineFrame(pBitmap, Boxes);
-    LayerFrame(pBitmap, Boxes);
-    std::vector<double> EngineTimes, LayerTimes;
-    for (int32_t Frame = 0; Frame < FRAMES; ++Frame) {
-      EngineTimes.push_back(EngineFrame(pBitmap, Boxes));
-      LayerTimes.push_back(LayerFrame(pBitmap, Boxes));
-    }
-    const double Engine = Median(EngineTimes), Layer = Median(LayerTimes);
+    const auto [Engine, Layer] = MediansInTurn(
+        FRAMES, [&] { return EngineFrame(pBitmap, Boxes); }, [&] { return LayerFrame(pBitmap, Boxes); });
     std::printf("2D sprites (%s back end): %d sprites a frame: QF2D_SpriteScale %.1f ms, the layer alone "
                 "%.1f ms (medians of %d frames in turn): %.2fx (target: at most 1.5x)\n",
                 bGL ? "headless OpenGL" : "null", SPRITES, Engine * 1000.0, Layer * 1000.0, FRAMES, Engine / Layer);

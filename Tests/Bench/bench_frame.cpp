@@ -11,8 +11,6 @@
 //      (target: within 1 %).
 // The frames are drawn by the headless OpenGL back end when there is one,
 // else (or with --null) by the null back end.
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +23,7 @@
 #include "Platform/VI.h"
 #include "QF2D/QF2D.h"
 #include "QFScreen/QFScreen.h"
+#include "Support/BenchTiming.h"
 #include "Support/ScreenModule.h"
 
 namespace {
@@ -33,22 +32,6 @@ constexpr int32_t QUADS = 2000;
 constexpr int32_t FRAMES = 30;
 constexpr int32_t PACED_FRAMES = 600;
 constexpr uint32_t XFB_SIZE = 640 * 574 * 2;
-
-using tClock = std::chrono::steady_clock;
-
-double Seconds(tClock::time_point Start) { return std::chrono::duration<double>(tClock::now() - Start).count(); }
-
-double Median(std::vector<double> Times) {
-  std::nth_element(Times.begin(), Times.begin() + Times.size() / 2, Times.end());
-  return Times[Times.size() / 2];
-}
-
-uint32_t Next(uint64_t& rState) {
-  rState ^= rState << 13;
-  rState ^= rState >> 7;
-  rState ^= rState << 17;
-  return static_cast<uint32_t>(rState >> 16);
-}
 
 // The frame's drawing (not timed): a clear and, for the full frame, 2,000
 // shaded quads in places of their own.
@@ -89,16 +72,8 @@ double LayerFrame(int32_t Quads, void* const* ppXFB, int32_t& rCurrent) {
 
 void CompareFrameEnds(const char* pName, int32_t Quads, void* const* ppXFB) {
   int32_t Current = 0;
-  // One frame each to warm the caches; then the two ways in turn, so that a
-  // busy machine slows both alike, and their medians compared.
-  EngineFrame(Quads);
-  LayerFrame(Quads, ppXFB, Current);
-  std::vector<double> EngineTimes, LayerTimes;
-  for (int32_t Frame = 0; Frame < FRAMES; ++Frame) {
-    EngineTimes.push_back(EngineFrame(Quads));
-    LayerTimes.push_back(LayerFrame(Quads, ppXFB, Current));
-  }
-  const double Engine = Median(EngineTimes), Layer = Median(LayerTimes);
+  const auto [Engine, Layer] =
+      MediansInTurn(FRAMES, [&] { return EngineFrame(Quads); }, [&] { return LayerFrame(Quads, ppXFB, Current); });
   std::printf("  %s: QFScreen_Ready %.1f us, the layer's copy and present %.1f us (medians of %d frames in turn): "
               "%.2fx (target: at most 1.2x)\n",
               pName, Engine * 1e6, Layer * 1e6, FRAMES, Engine / Layer);

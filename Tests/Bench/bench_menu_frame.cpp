@@ -6,8 +6,6 @@
 // (target: at most 1.5 times as long).
 // The frames are drawn by the headless OpenGL back end when there is one,
 // else (or with --null) by the null back end.
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +25,7 @@
 #include "QFCursor/QFCursor.h"
 #include "QFFont/QFFont.h"
 #include "Support/BenchGraphics.h"
+#include "Support/BenchTiming.h"
 #include "Support/GXTestSupport.h"
 #include "Support/TempFolder.h"
 #include "Support/TestScreen.h"
@@ -40,15 +39,6 @@ constexpr int16_t ROW_WIDTH = 400;
 constexpr int16_t ROW_HEIGHT = 16;
 constexpr float FRAME_MS = 16.0f;
 constexpr uint32_t WHITE = 0xFFFFFFFF;
-
-using tClock = std::chrono::steady_clock;
-
-double Seconds(tClock::time_point Start) { return std::chrono::duration<double>(tClock::now() - Start).count(); }
-
-double Median(std::vector<double> Times) {
-  std::nth_element(Times.begin(), Times.begin() + Times.size() / 2, Times.end());
-  return Times[Times.size() / 2];
-}
 
 std::string RowText(int32_t Row) {
   char Text[64];
@@ -152,14 +142,8 @@ int main(int argc, char** argv) {
   for (int32_t Row = 0; Row < ROWS; ++Row) Texts.push_back(RowText(Row));
 
   // One frame each first: the layout and the pipeline caches settle.
-  MenuFrame(pLib);
-  DirectFrame(Style, pBackground, Texts);
-  std::vector<double> MenuTimes, DirectTimes;
-  for (int32_t Frame = 0; Frame < FRAMES; ++Frame) {
-    MenuTimes.push_back(MenuFrame(pLib));
-    DirectTimes.push_back(DirectFrame(Style, pBackground, Texts));
-  }
-  const double MenuTime = Median(MenuTimes), Direct = Median(DirectTimes);
+  const auto [MenuTime, Direct] = MediansInTurn(
+      FRAMES, [&] { return MenuFrame(pLib); }, [&] { return DirectFrame(Style, pBackground, Texts); });
   std::printf("menu frame (%s back end): %d text controls in a scrolling list: Update and Render %.3f ms, the texts "
               "and backgrounds plotted straight %.3f ms (medians of %d frames in turn): %.2fx (target: at most "
               "1.5x)\n",

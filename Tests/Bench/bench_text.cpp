@@ -7,8 +7,6 @@
 //      the glyph widths from the font's table (target: at most 3 times).
 // The frames are drawn by the headless OpenGL back end when there is one,
 // else (or with --null) by the null back end.
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -22,6 +20,7 @@
 #include "QFFile/QFFile.h"
 #include "QFFont/QFFont.h"
 #include "Support/BenchGraphics.h"
+#include "Support/BenchTiming.h"
 #include "Support/GXTestSupport.h"
 #include "Support/TempFolder.h"
 #include "Support/TestFonts.h"
@@ -33,15 +32,6 @@ constexpr int32_t LINES = 200;
 constexpr int32_t CHARS = 40;
 constexpr int32_t FRAMES = 20;
 constexpr int32_t MEASURES = 200;
-
-using tClock = std::chrono::steady_clock;
-
-double Seconds(tClock::time_point Start) { return std::chrono::duration<double>(tClock::now() - Start).count(); }
-
-double Median(std::vector<double> Times) {
-  std::nth_element(Times.begin(), Times.begin() + Times.size() / 2, Times.end());
-  return Times[Times.size() / 2];
-}
 
 std::vector<std::string> Lines() {
   std::vector<std::string> All;
@@ -104,14 +94,8 @@ int main(int argc, char** argv) {
   // One line's quads, as the glyph back end made them.
   QFFont_Plot(&Style, 1e6f, 4.0f, 0.0f, Text[0].c_str(), true, nullptr);
   const std::vector<msfont_vertex> Quads(gMSFont.m_pVertexArray, gMSFont.m_pVertexArray + CHARS * 4);
-  EngineFrame(Style, Text);
-  LayerFrame(Style, Text, Quads);
-  std::vector<double> EngineTimes, LayerTimes;
-  for (int32_t Frame = 0; Frame < FRAMES; ++Frame) {
-    EngineTimes.push_back(EngineFrame(Style, Text));
-    LayerTimes.push_back(LayerFrame(Style, Text, Quads));
-  }
-  const double Engine = Median(EngineTimes), Layer = Median(LayerTimes);
+  const auto [Engine, Layer] = MediansInTurn(
+      FRAMES, [&] { return EngineFrame(Style, Text); }, [&] { return LayerFrame(Style, Text, Quads); });
   std::printf("text (%s back end): %d lines of %d characters a frame: QFFont_Plot %.2f ms, the quads to the layer "
               "alone %.2f ms (medians of %d frames in turn): %.2fx (target: at most 2x)\n",
               bGL ? "headless OpenGL" : "null", LINES, CHARS, Engine * 1000.0, Layer * 1000.0, FRAMES, Engine / Layer);

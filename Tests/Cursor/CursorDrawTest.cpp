@@ -11,15 +11,12 @@
 #include "CursorTestSupport.h"
 #include "Platform/GXHost.h"
 #include "QF2D/QF2D.h"
-#include "QF3D/TEV.h"
-#include "QF3D/WIILightManager.h"
 #include "QFAsset/QFAssetPool.h"
 #include "Support/Fakes/FakeCursorNeighbours.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Support/GXTestSupport.h"
 #include "Support/TestBitmaps.h"
 #include "Support/TestScreen.h"
-#include "Support/TestSettings.h"
 
 namespace {
 
@@ -28,16 +25,8 @@ class CursorDraw : public CursorFixture {
   CursorDraw() : m_GX(HostGXBackendKind::Recording, &GXEurgb60Hz480IntDf), m_Screen(GXEurgb60Hz480IntDf) {}
   void SetUp() override {
     CursorFixture::SetUp();
-    TestSettings_SetWideScreen(false);
-    tTEV::SetDirty();
-    tWIILightManager::Get()->Reset();
-    QF2D_Initialise();
-    QF2D_Set3D(nullptr);
     // The sprites of every team, and the user numbers, in "//gui/cursor".
-    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
-    tQFAssetPool::CreateGroup("gui", true);
-    tQFAssetPool::CreateGroup("cursor", true);
-    m_pGroup = tQFAssetPool::GetCurrentGroup();
+    m_pGroup = StartSpriteDrawing();
     for (const char* pName : {"cursor", "cursor_grab", "cursor_red", "cursor_red_grab", "cursor_id1", "cursor_id2",
                               "cursor_id3", "cursor_id4"}) {
       tWIIBitmap* pBitmap = TestBitmap_New(pName, m_pGroup);
@@ -60,13 +49,7 @@ class CursorDraw : public CursorFixture {
     m_GX.Recording().Clear();
   }
   void TearDown() override {
-    for (tCursor* p : m_apCursors)
-      for (tQFBitmap*& rpBitmap : p->m_pCursorBitmap)
-        if (rpBitmap) {
-          rpBitmap->DecRef();
-          rpBitmap = nullptr;
-        }
-    TestBitmap_ReleaseAll();
+    ReleaseSprites();
     CursorFixture::TearDown();
   }
   // The draws that bound that sprite's texels.

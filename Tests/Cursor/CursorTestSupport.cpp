@@ -2,6 +2,9 @@
 
 #include "MenuLib/MLHistory.h"
 #include "Platform/WPAD.h"
+#include "QF2D/QF2D.h"
+#include "QF3D/TEV.h"
+#include "QF3D/WIILightManager.h"
 #include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFMaths/QFLocator.h"
@@ -10,6 +13,8 @@
 #include "Support/Fakes/FakeMain.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Support/MenuScreens.h"
+#include "Support/TestBitmaps.h"
+#include "Support/TestSettings.h"
 #include "Util/Units.h"
 #include "XQMem/XQMem.h"
 
@@ -207,4 +212,26 @@ void CursorFixture::ExpectReport(const std::string& Text) {
   } else {
     EXPECT_GE(m_Asserts.CountContaining(Text), 1) << m_Asserts.Describe();
   }
+}
+
+tQFAssetGroup* CursorFixture::StartSpriteDrawing() {
+  TestSettings_SetWideScreen(false);
+  tTEV::SetDirty();
+  tWIILightManager::Get()->Reset();
+  QF2D_Initialise();
+  QF2D_Set3D(nullptr);
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  tQFAssetPool::CreateGroup("gui", true);
+  tQFAssetPool::CreateGroup("cursor", true);
+  return tQFAssetPool::GetCurrentGroup();
+}
+
+void CursorFixture::ReleaseSprites() {
+  for (tCursor* p : m_apCursors)
+    for (tQFBitmap*& rpBitmap : p->m_pCursorBitmap)
+      if (rpBitmap) {
+        rpBitmap->DecRef();
+        rpBitmap = nullptr;
+      }
+  TestBitmap_ReleaseAll();
 }

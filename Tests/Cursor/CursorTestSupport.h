@@ -65,6 +65,12 @@ class CursorFixture : public ::testing::Test {
   // build reports nothing.
   void ExpectReport(const std::string& Text);
   std::string Printed() const { return m_Asserts.Printed(); }
+  // The sprite tests' 2D drawing: a 4:3 picture, the pipeline and the lights
+  // sent again, 2D started afresh without 3D; answers the group
+  // "//gui/cursor", made current, for the test's sprites.
+  tQFAssetGroup* StartSpriteDrawing();
+  // Drops every cursor's sprites and the test's bitmaps.
+  void ReleaseSprites();
 
   InputFixture m_Input;
   AssertRecorder m_Asserts;

@@ -8,47 +8,23 @@
 
 #include "Platform/DVD.h"
 #include "QFSnd/QFSndData.h"
-#include "QFSnd/QFSndPlatform.h"
-#include "Support/FuzzFileLayer.h"
+#include "Support/FuzzSoundModules.h"
 #include "Support/QuietAsserts.h"
-#include "Support/SoundFixture.h"
-#include "XQMem/XQMem.h"
 
 namespace {
 QFDEBUG_QUIET_ASSERTS();
 
-struct tFixture {
-  TempFolder m_Root{"orbian-fuzz-eid"};
-  FakeModule m_Module;
-  FakePlatform m_Platform;
-  tQFSndI* m_pSnd = nullptr;
-  static tFixture* s_pSelf;
-
-  static tQFSnd_Platform* Make(tQFSndI* pSnd) {
-    pSnd->RegisterModule(&s_pSelf->m_Module);
-    return &s_pSelf->m_Platform;
-  }
-
-  tFixture() {
-    s_pSelf = this;
-    FuzzFileLayer_Start(m_Root);
-    sndtool::Qff Qff = StandardQff({FAKE_SOUND_ID});
-    Qff.m_Types[0].m_Vars.m_Vars.push_back(SoundVar("WEIGHTING", 0, "WGHT", 1.0f));
-    const std::vector<uint8_t> Bytes = sndtool::WriteQff(Qff, false);
-    m_Root.WriteBytes("disc/Vantrel/WII.QFF", Bytes.data(), Bytes.size());
-    HostDVDSetFolders(m_Root / "disc", m_Root / "out");
-    tQFSnd_Platform::SetFactory(Make);
-    m_pSnd = new (XQMEM_NORMAL | XQMem_Align(16), __LINE__, "fuzz_eid.cpp") tQFSndI();
-    tQFSnd_Platform::SetFactory(nullptr);
-    if (!m_pSnd->m_pQFF) __builtin_trap();
-  }
-};
-tFixture* tFixture::s_pSelf = nullptr;
+// The definition file: the standard type with a weighting variable.
+sndtool::Qff FuzzQff() {
+  sndtool::Qff Qff = StandardQff({FAKE_SOUND_ID});
+  Qff.m_Types[0].m_Vars.m_Vars.push_back(SoundVar("WEIGHTING", 0, "WGHT", 1.0f));
+  return Qff;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   if (Size > (1u << 18)) return 0;
-  static tFixture s_Fixture;
+  static FuzzSoundModules s_Fixture("orbian-fuzz-eid", FuzzQff());
   s_Fixture.m_Root.WriteBytes("disc/Sound/Fuzz.EID", pData, Size);
   HostDVDSetFolders(s_Fixture.m_Root / "disc", s_Fixture.m_Root / "out");
   tQFSndI* pSnd = s_Fixture.m_pSnd;

@@ -10,42 +10,24 @@
 #include "Audio/SoundManager.h"
 #include "Audio/TutorialManager.h"
 #include "Platform/DVD.h"
-#include "QFSnd/QFSndPlatform.h"
-#include "Support/FuzzFileLayer.h"
+#include "Support/FuzzSoundModules.h"
 #include "Support/QuietAsserts.h"
-#include "Support/SoundFixture.h"
-#include "XQMem/XQMem.h"
 
 namespace {
 QFDEBUG_QUIET_ASSERTS();
 
 constexpr size_t PROGRESS_BYTES = tTutorialManager::NUMTUTORIALS;
 
-struct tFixture {
-  TempFolder m_Root{"orbian-fuzz-tutorial"};
-  FakeModule m_Module;
-  FakePlatform m_Platform;
-  tQFSndI* m_pSnd = nullptr;
-  static tFixture* s_pSelf;
-
-  static tQFSnd_Platform* Make(tQFSndI* pSnd) {
-    pSnd->RegisterModule(&s_pSelf->m_Module);
-    return &s_pSelf->m_Platform;
-  }
-
-  tFixture() {
-    s_pSelf = this;
-    FuzzFileLayer_Start(m_Root);
-    const std::vector<uint8_t> Qff = sndtool::WriteQff(StandardQff({FAKE_SOUND_ID}), false);
-    m_Root.WriteBytes("disc/Vantrel/WII.QFF", Qff.data(), Qff.size());
-    const std::vector<uint8_t> Eid = sndtool::WriteEid(
-        SimpleEid({"SEG_1", "SEG_2", "SEG_3", "NARRATION_MAINMENU_01", "NARRATION_MAINMENU_02", "A"}), false);
-    m_Root.WriteBytes("disc/Sound/Narration.EID", Eid.data(), Eid.size());
-    HostDVDSetFolders(m_Root / "disc", m_Root / "out");
-    tQFSnd_Platform::SetFactory(Make);
-    m_pSnd = new (XQMEM_NORMAL | XQMem_Align(16), __LINE__, "fuzz_tutorial_sequences.cpp") tQFSndI();
-    tQFSnd_Platform::SetFactory(nullptr);
-    if (!m_pSnd->m_pQFF) __builtin_trap();
+// The sound modules with the narration block loaded, and the game's sound
+// manager made over them.
+struct tFixture : FuzzSoundModules {
+  tFixture()
+      : FuzzSoundModules(
+            "orbian-fuzz-tutorial", StandardQff({FAKE_SOUND_ID}),
+            {{"disc/Sound/Narration.EID",
+              sndtool::WriteEid(SimpleEid({"SEG_1", "SEG_2", "SEG_3", "NARRATION_MAINMENU_01", "NARRATION_MAINMENU_02",
+                                           "A"}),
+                                false)}}) {
     tQFSnd::m_pQFSnd = m_pSnd;
     if (!m_pSnd->LoadSoundBlock("Sound/Narration")) __builtin_trap();
     if (!tSoundManager::Create()) __builtin_trap();
@@ -56,7 +38,6 @@ struct tFixture {
     for (FakeModHandle& rHandle : m_Module.m_Handles) rHandle.m_State = tQFSnd::FINISHED;
   }
 };
-tFixture* tFixture::s_pSelf = nullptr;
 
 void PlayNext(tTutorialManager* pTM, bool bForce) {
 #if ORBIAN_RELEASE_BUILD

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +13,14 @@
 #include <vector>
 
 #include "Audio/SoundMixLevels.h"
+#include "LoadingManager/LoadingManager.h"
+#include "MenuLib/MLBaseControl.h"
+#include "MenuLib/MLBitmap.h"
+#include "MenuLib/MLDS.h"
+#include "MenuLib/MLScreen.h"
+#include "MenuLib/MLStyle.h"
+#include "MenuLib/MLXML.h"
+#include "MenuLib/MenuLib.h"
 #include "Platform/DVD.h"
 #include "Platform/GXEnum.h"
 #include "QF2D/QF2D.h"
@@ -23,15 +30,18 @@
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/QFBitmap.h"
 #include "QFBitmap/WIIBitmap.h"
+#include "QFCursor/QFCursor.h"
 #include "QFFile/QFFile.h"
 #include "QFFile/WadFileSystem.h"
 #include "QFFont/QFFont.h"
 #include "QFFont/QFFontEncoding.h"
 #include "QFIni/QFIni.h"
+#include "QFLight/QFLight.h"
 #include "QFSnd/QFSndData.h"
 #include "QFSnd/QFSndFormat.h"
 #include "QFSys/QFSys.h"
 #include "QFText/QFText.h"
+#include "QFWorld/QFWorld.h"
 #include "Support/GXTestSupport.h"
 #include "Support/SampleRegistry.h"
 #include "Support/TestPackages.h"
@@ -129,14 +139,26 @@ class SampleDisc : public PackageTest {
   ScopedTestScreen m_Screen;
 };
 
-// The archive holds the copied files of Data/orbian, which are nowhere loose.
+// The archive holds the copied files of Data/orbian, which are nowhere loose;
+// the XML files keep their CR LF line ends (the screen reader counts lines
+// by carriage returns).
 TEST_F(SampleDisc, TheArchivesServeTheCopiedFiles) {
-  for (const char* pName : {"Sound/MixConfig.xml", "Sound/Tutorial_Narration_Sequences.xml"}) {
+  for (const char* pName : {"Sound/MixConfig.xml", "Sound/Tutorial_Narration_Sequences.xml", "Screens/main.xml",
+                            "Screens/background_home.xml", "Screens/series_shared.xml", "Screens/startmenu.xml",
+                            "Screens/title_logo.xml"}) {
     EXPECT_FALSE(std::filesystem::exists(kDisc + "/" + pName)) << pName << " is only in the archive";
     std::ifstream Source(std::string(ORBIAN_TEST_SOURCE_DIR "/Data/orbian/") + pName, std::ios::binary);
     const std::string Expected((std::istreambuf_iterator<char>(Source)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(Expected.empty()) << pName;
     EXPECT_EQ(Read(pName), Expected) << pName;
+    size_t LineFeeds = 0, Bare = 0;
+    for (size_t i = 0; i < Expected.size(); ++i) {
+      if (Expected[i] != '\n') continue;
+      ++LineFeeds;
+      if (i == 0 || Expected[i - 1] != '\r') ++Bare;
+    }
+    EXPECT_GT(LineFeeds, 0u) << pName;
+    EXPECT_EQ(Bare, 0u) << pName << ": a line ends without its carriage return";
   }
   // Mix levels through the game's reader: the title music at 80 percent.
   tSoundMixLevels Levels;
@@ -353,6 +375,31 @@ TEST_F(SampleDisc, TheBitmapPackagesHoldTheirPictures) {
   }
 }
 
+// The menu scenes' lights, in the group the "main" screen set loads them
+// into: each light with its world-list node of the same name.
+TEST_F(SampleDisc, TheCursorLightsPackageHoldsTheFillAndBackLights) {
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::CreateGroup("//Cursor", true);
+  Load("cursor/lights.ast");
+  tQFAssetPool::SetGroup(pPrevious);
+  const struct {
+    const char* pName;
+    bool bCastsShadows;
+  } Lights[] = {{"//Cursor/light_fill", true}, {"//Cursor/light_back", false}};
+  for (const auto& Light : Lights) {
+    tQFLight* pLight = tQFLight::Find(Light.pName);
+    ASSERT_NE(pLight, nullptr) << Light.pName;
+    EXPECT_EQ(pLight->GetLightType(), tQFLight::DIRECTION) << Light.pName;
+    EXPECT_EQ(pLight->CastShadows(), Light.bCastsShadows) << Light.pName;
+    EXPECT_GT(pLight->GetDiffuse().m_Red, 0.0f) << Light.pName << ": it lights the menus";
+    pLight->DecRef();
+    tQFWorldNode_List* pNode = tQFAssetPool::Find<tQFWorldNode_List>(Light.pName);
+    ASSERT_NE(pNode, nullptr) << Light.pName << ": its node";
+    EXPECT_EQ(pNode->GetpParent(), nullptr) << Light.pName;
+    pNode->DecRef();
+  }
+}
+
 // Every effect of every sound block has a type of the definition file and
 // its data file on the disc.
 TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
@@ -421,6 +468,197 @@ TEST_F(SampleDisc, TheBuiltInDefaultFontIsTheDiscsCopy) {
   msfont* pFont = QFFont_ParseFont(s_DefaultFntData, static_cast<int32_t>(s_DefaultFntData_Size), "built-in");
   ASSERT_NE(pFont, nullptr) << m_Asserts.Describe();
   m_Fonts.push_back(pFont);
+}
+
+// The title screen's data source until the title screen registers its own:
+// "GameLoaded" ('GLoa'), which the start menu's prompt shows.
+class tStartMenuStandIn : public tMLDS {
+ public:
+  static constexpr uint32_t ID_GAMELOADED = QFAsset_FourCC("GLoa");
+  tStartMenuStandIn() : tMLDS("//Menulib/Main/startmenu/ScreenStartMenuDS", true) {
+    static const tQFVars::tVarCreationItem s_Vars[] = {
+        {tQFVars::tVar::TYPE_INTEGER, "GameLoaded", ID_GAMELOADED, 0},
+        {tQFVars::tVar::TYPE_INVALID, nullptr, 0, 0}};
+    CreateVarsFromList(s_Vars);
+  }
+};
+
+// A control of a loaded screen by its full path, or null; the screen's group
+// keeps it.
+tMLBaseControl* ScreenControl(const std::string& Path) {
+  tMLBaseControl* pCtrl = tMLBaseControl::Find(Path.c_str(), false);
+  if (pCtrl) pCtrl->DecRef();
+  return pCtrl;
+}
+
+// Every control of the tree with a text that names no id of the table.
+void CollectUntranslated(const tMLBaseControl* pCtrl, std::vector<std::string>& rOut) {
+  for (; pCtrl; pCtrl = pCtrl->GetNext()) {
+    if (pCtrl->GetText() && pCtrl->GetText()[0] && pCtrl->GetMainTextID() == 0xFFFF) rOut.emplace_back(pCtrl->GetName());
+    CollectUntranslated(pCtrl->GetChild(), rOut);
+  }
+}
+
+// The screen set "main" read as the start-up reads it: into the group
+// "MenuLib" by the screen loader's custom load on the loading manager's
+// thread, with the menu library
+// started, the front-end texts as the screens' table and the title screen's
+// data source registered before.  Nothing is reported; the screens the
+// start-up waits for are loaded; the styles find their pictures; every text
+// resolves; the prompt follows "GameLoaded".  (One test: the library starts
+// once per process, and the fixture's tear-down drops every data source.)
+TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
+  static tQFCursorI s_Cursor;
+  tQFCursor::SetCursor(&s_Cursor, false);
+  tMenuLib* pLib = tMenuLib::Get();
+  pLib->Initialise(nullptr, true);
+  tMLScreen::SetSafeZone(false);
+  pLib->SetTexelSize(1.0f / (480.0f / 1080.0f));
+  tMLScreen::SetScreenSize(1920, 1485, 1.0f, 1.0f);
+  tQFText Frontend("text/frontend/enGB.dat");
+  tQFText* pSavedText = tMLScreen::GetMainText();
+  tMLScreen::SetMainText(&Frontend);
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  auto* pStandIn = new (XQMEM_NORMAL, __LINE__, __FILE__) tStartMenuStandIn;
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  tQFAssetPool::CreateGroup("MenuLib", true);
+  tQFAssetGroup* pMenuLib = tQFAssetPool::GetCurrentGroup();
+  std::vector<int32_t> Polled;
+  tMLXML::SetLoadPollFn(
+      [](int32_t Percent, void* pData) {
+        static_cast<std::vector<int32_t>*>(pData)->push_back(Percent);
+        return false;
+      },
+      &Polled);
+
+  // The screen set is read on the loading thread, which loads the packages
+  // that "loadasset" names at once.
+  tLoadingManager::Init();
+  g_pLoadingManager->Initialise(true);
+  tLMFile* pSet = g_pLoadingManager->LoadFileCustom("main", pMenuLib, nullptr, tMLScreen::LMLoadFn, nullptr, nullptr,
+                                                    nullptr);
+  ASSERT_NE(pSet, nullptr);
+  while (pSet->GetLoadResult() == LM_RESULT_NONE) {
+    g_pLoadingManager->Update();
+    PresentFrames(1);
+  }
+  g_pLoadingManager->Update();
+  tMLXML::SetLoadPollFn(nullptr, nullptr);
+  EXPECT_EQ(pSet->GetLoadResult(), LM_RESULT_LOADED);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+
+  // The progress rises to 100 as the screens load.
+  ASSERT_FALSE(Polled.empty());
+  EXPECT_TRUE(std::is_sorted(Polled.begin(), Polled.end())) << ::testing::PrintToString(Polled);
+  EXPECT_EQ(Polled.back(), 100);
+
+  // One font, in slot (0, 0).
+  EXPECT_EQ(tMLStyle::GetNumFontSizes(), 1);
+  EXPECT_EQ(tMLStyle::GetNumFontStyles(), 1);
+  ASSERT_NE(tMLStyle::GetFontPath(0, 0), nullptr);
+  EXPECT_STRCASEEQ(tMLStyle::GetFontPath(0, 0), "fonts/header_480");
+
+  // The pointers' sprites, where the cursors look for them.
+  for (const char* pName : {"//gui/cursor/cursor", "//gui/cursor/cursor_grab", "//gui/cursor/cursor_red",
+                            "//gui/cursor/cursor_green_grab", "//gui/cursor/cursor_id1", "//gui/cursor/cursor_id4"}) {
+    tQFBitmap* pSprite = tQFBitmap::Find(pName);
+    EXPECT_NE(pSprite, nullptr) << pName;
+    if (pSprite) pSprite->DecRef();
+  }
+
+  // The screens that the start-up waits for, by the names it looks for.
+  for (const char* pName : {"//MenuLib/Main/background_home", "//MenuLib/Main/series_shared", "Main/startmenu",
+                            "//MenuLib/Main/startmenu/title_logo"}) {
+    tMLScreen* pScreen = tMLScreen::Find(pName, false);
+    ASSERT_NE(pScreen, nullptr) << pName;
+    EXPECT_TRUE(pScreen->IsLoaded()) << pName;
+    std::vector<std::string> Untranslated;
+    CollectUntranslated(pScreen->GetRoot(), Untranslated);
+    EXPECT_TRUE(Untranslated.empty()) << pName << ": " << ::testing::PrintToString(Untranslated);
+    pScreen->DecRef();
+  }
+
+  // The styles, by their full paths; each picture style draws its picture.
+  const struct {
+    const char* pStyle;
+    const char* pPicture;
+  } Styles[] = {{"//MenuLib/Main/SScreen", nullptr},
+                {"//MenuLib/Main/SHomeBackground", "home_background"},
+                {"//MenuLib/Main/SPanel", "panel"},
+                {"//MenuLib/Main/STitleEmblem", "title_emblem"},
+                {"//MenuLib/Main/STitle", nullptr},
+                {"//MenuLib/Main/SText", nullptr}};
+  for (const auto& Style : Styles) {
+    tMLStyle* pStyle = tMLStyle::Find(Style.pStyle, false);
+    ASSERT_NE(pStyle, nullptr) << Style.pStyle;
+    if (Style.pPicture) {
+      const tMLBitmap* pImage = pStyle->GetImage(tMLStyle::IMAGE_MAIN);
+      ASSERT_TRUE(pImage && pImage->GetHasBitmap()) << Style.pStyle;
+      EXPECT_STRCASEEQ(pImage->GetQFBitmap(NORMAL)->GetName(), Style.pPicture) << Style.pStyle;
+    } else {
+      EXPECT_EQ(pStyle->GetColour(NORMAL, 0) & 0xFF, 0u) << Style.pStyle << " draws no background";
+    }
+    pStyle->DecRef();
+  }
+
+  // The controls each screen shows, in their styles, with their texts.
+  const struct {
+    const char* pControl;
+    const char* pStyle;
+    const char* pText;
+  } Controls[] = {
+      {"//MenuLib/Main/background_home/backdrop", "//MenuLib/Main/SHomeBackground", nullptr},
+      {"//MenuLib/Main/startmenu/title_logo/emblem", "//MenuLib/Main/STitleEmblem", nullptr},
+      {"//MenuLib/Main/startmenu/title_logo/title", "//MenuLib/Main/STitle", "Orbian"},
+      {"//MenuLib/Main/startmenu/title_logo/subtitle", "//MenuLib/Main/SText", "A family quiz of every colour"},
+      {"//MenuLib/Main/startmenu/prompt", "//MenuLib/Main/SPanel", nullptr},
+      {"//MenuLib/Main/startmenu/loading", "//MenuLib/Main/SText", "Loading..."},
+      {"//MenuLib/Main/startmenu/pressstart", "//MenuLib/Main/SText", "Press START to play"},
+  };
+  for (const auto& Control : Controls) {
+    const tMLBaseControl* pCtrl = ScreenControl(Control.pControl);
+    ASSERT_NE(pCtrl, nullptr) << Control.pControl;
+    tMLStyle* pStyle = tMLStyle::Find(Control.pStyle, false);
+    EXPECT_EQ(pCtrl->GetStyle(), pStyle) << Control.pControl;
+    if (pStyle) pStyle->DecRef();
+    if (Control.pText) {
+      ASSERT_NE(pCtrl->GetText(), nullptr) << Control.pControl;
+      EXPECT_STREQ(pCtrl->GetText(), Control.pText) << Control.pControl;
+    }
+  }
+  // The prompt lies on the panel and reads "Loading..." until the game has
+  // loaded, then "Press START to play".
+  tMLBaseControl* pLoading = ScreenControl("//MenuLib/Main/startmenu/loading");
+  tMLBaseControl* pPressStart = ScreenControl("//MenuLib/Main/startmenu/pressstart");
+  ASSERT_TRUE(pLoading && pPressStart);
+  EXPECT_EQ(pLoading->GetParent(), ScreenControl("//MenuLib/Main/startmenu/prompt"));
+  EXPECT_EQ(pPressStart->GetParent(), pLoading->GetParent());
+  for (const int32_t Loaded : {0, 1, 0}) {
+    pStandIn->SetInteger(tStartMenuStandIn::ID_GAMELOADED, Loaded);
+    EXPECT_EQ(pLoading->GetVisibleSetCache(), Loaded == 0) << "GameLoaded " << Loaded;
+    EXPECT_EQ(pPressStart->GetVisibleSetCache(), Loaded != 0) << "GameLoaded " << Loaded;
+  }
+
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  // The trees, styles and pictures go; then "main", whose count the loader
+  // handed over, and the screens the set loaded, which nothing counts; the
+  // manager's cached packages go with the manager.
+  tMLScreen::Release(pMenuLib);
+  static_cast<tMLScreen*>(pSet->GetFileData())->Release();
+  pSet->DecRef();
+  for (;;) {
+    tQFAssetIterator<tMLScreen> Screens(pMenuLib, true);
+    tMLScreen* pLeft = Screens.GetNext();
+    while (pLeft && (pLeft->GetFlags() & tQFAsset::FLAG_RELEASE_PENDING)) pLeft = Screens.GetNext();
+    if (!pLeft) break;
+    pLeft->IncRef();
+    pLeft->Release();
+  }
+  tLoadingManager::Shutdown();
+  PresentFrames(3);
+  tMLStyle::SetNumFonts(0, 0);
+  tMLScreen::SetMainText(pSavedText);
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
 }
 
 // The disc stays small, and its sources are text.

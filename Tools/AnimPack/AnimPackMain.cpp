@@ -8,7 +8,6 @@
 //   animpack --pose PACKAGE LIST ID FRAME    node matrices of one animation
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "QFAnimBlender/QFStateGraph.h"
 #include "QFAsset/QFAssetBlock.h"
 #include "QFAsset/QFAssetPool.h"
+#include "ToolCommon.h"
 #include "ToolEngine.h"
 
 namespace {
@@ -150,7 +150,7 @@ void PrintGraphAsset(tQFAsset& rAsset) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+  if (ToolCommon_AskedForHelp(argc, argv)) {
     std::fputs(kUsage, stdout);
     return 0;
   }
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   if (First == "--list" || First == "--pose") {
     if ((First == "--list" && argc != 3) || (First == "--pose" && argc != 6)) return Usage();
     std::string Bytes;
-    if (!ToolEngine_ReadFile(argv[2], Bytes)) {
+    if (!ToolCommon_ReadFile(argv[2], Bytes)) {
       std::fprintf(stderr, "animpack: cannot read %s\n", argv[2]);
       return 1;
     }
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
   }
   const std::string SourcePath = First == "--astpack" ? argv[2] : First;
   std::string Source;
-  if (!ToolEngine_ReadFile(SourcePath, Source)) {
+  if (!ToolCommon_ReadFile(SourcePath, Source)) {
     std::fprintf(stderr, "animpack: cannot read %s\n", SourcePath.c_str());
     return 1;
   }
@@ -240,9 +240,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", Error.c_str());
     return 1;
   }
-  std::ofstream File(argv[2], std::ios::binary);
-  File.write(reinterpret_cast<const char*>(Out.data()), static_cast<std::streamsize>(Out.size()));
-  if (!File) {
+  if (!ToolCommon_WriteFile(argv[2], Out)) {
     std::fprintf(stderr, "animpack: cannot write %s\n", argv[2]);
     return 1;
   }

@@ -8,13 +8,13 @@
 // package with the engine's own reader (the development build's, with every
 // asset type the engine registers) and prints what it reports.
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "AstPack.h"
 #include "QFAsset/QFAssetEx.h"
 #include "QFAsset/QFAssetPool.h"
+#include "ToolCommon.h"
 #include "ToolEngine.h"
 
 namespace {
@@ -48,7 +48,7 @@ bool EngineLoads(const std::string& Bytes, const std::string& Name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+  if (ToolCommon_AskedForHelp(argc, argv)) {
     std::fputs(kUsage, stdout);
     return 0;
   }
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   const std::string First = argv[1];
   if (First == "--list") {
     std::string Bytes;
-    if (!ToolEngine_ReadFile(argv[2], Bytes)) {
+    if (!ToolCommon_ReadFile(argv[2], Bytes)) {
       std::fprintf(stderr, "astpack: cannot read %s\n", argv[2]);
       return 1;
     }
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     return bLoads ? 0 : 1;
   }
   std::string Text;
-  if (!ToolEngine_ReadFile(First, Text)) {
+  if (!ToolCommon_ReadFile(First, Text)) {
     std::fprintf(stderr, "astpack: cannot read %s\n", First.c_str());
     return 1;
   }
@@ -78,9 +78,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s:%s\n", First.c_str(), Error.c_str() + (Error.rfind("line ", 0) == 0 ? 4 : 0));
     return 1;
   }
-  std::ofstream Dest(argv[2], std::ios::binary | std::ios::trunc);
-  Dest.write(reinterpret_cast<const char*>(Out.data()), std::streamsize(Out.size()));
-  if (!Dest) {
+  if (!ToolCommon_WriteFile(argv[2], Out)) {
     std::fprintf(stderr, "astpack: cannot write %s\n", argv[2]);
     return 1;
   }

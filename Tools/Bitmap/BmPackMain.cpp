@@ -5,13 +5,13 @@
 //
 // The description form is explained in BmPack.h.
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "BmPack.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/WIIBitmap.h"
+#include "ToolCommon.h"
 #include "ToolEngine.h"
 
 namespace {
@@ -38,7 +38,7 @@ bool EngineLoads(const std::string& Bytes, const std::string& Name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+  if (ToolCommon_AskedForHelp(argc, argv)) {
     std::fputs(kUsage, stdout);
     return 0;
   }
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   const std::string First = argv[1];
   const std::string Input = First == "--list" ? argv[2] : First;
   std::string Text;
-  if (!ToolEngine_ReadFile(Input, Text)) {
+  if (!ToolCommon_ReadFile(Input, Text)) {
     std::fprintf(stderr, "bmpack: cannot read \"%s\"\n", Input.c_str());
     return 1;
   }
@@ -68,9 +68,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bmpack: %s: %s\n", First.c_str(), Error.c_str());
     return 1;
   }
-  std::ofstream Out(argv[2], std::ios::binary | std::ios::trunc);
-  Out.write(reinterpret_cast<const char*>(Package.data()), static_cast<std::streamsize>(Package.size()));
-  if (!Out) {
+  if (!ToolCommon_WriteFile(argv[2], Package)) {
     std::fprintf(stderr, "bmpack: cannot write \"%s\"\n", argv[2]);
     return 1;
   }

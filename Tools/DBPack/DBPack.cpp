@@ -10,15 +10,12 @@
 // build's) and prints what it reports.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "DB/DBPackage.h"
 #include "DBPackFormat.h"
+#include "ToolCommon.h"
 #include "ToolEngine.h"
 
 namespace {
@@ -51,17 +48,10 @@ bool GameLoads(const std::string& Bytes, const std::string& Name, int32_t Number
   return Package.LoadFromBuffer(Number, Bytes.data(), static_cast<int32_t>(Bytes.size()));
 }
 
-bool ReadFile(const std::string& Path, std::string& rOut) {
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) return false;
-  rOut.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+  if (ToolCommon_AskedForHelp(argc, argv)) {
     std::fputs(kUsage, stdout);
     return 0;
   }
@@ -69,7 +59,7 @@ int main(int argc, char** argv) {
   const std::string First = argv[1];
   if (First == "--dump") {
     std::string Bytes;
-    if (!ReadFile(argv[2], Bytes)) {
+    if (!ToolCommon_ReadFile(argv[2], Bytes)) {
       std::fprintf(stderr, "dbpack: cannot read %s\n", argv[2]);
       return 1;
     }
@@ -97,7 +87,7 @@ int main(int argc, char** argv) {
   }
 
   std::string Text, Error;
-  if (!ReadFile(First, Text)) {
+  if (!ToolCommon_ReadFile(First, Text)) {
     std::fprintf(stderr, "dbpack: cannot read %s\n", First.c_str());
     return 1;
   }
@@ -115,9 +105,7 @@ int main(int argc, char** argv) {
     Out = std::filesystem::path(argv[2]) / DBPack_FileName(Source.m_Package, Source.m_Language);
   }
   if (Out.has_parent_path()) std::filesystem::create_directories(Out.parent_path());
-  std::ofstream File(Out, std::ios::binary);
-  File.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
-  if (!File) {
+  if (!ToolCommon_WriteFile(Out.string(), Bytes)) {
     std::fprintf(stderr, "dbpack: cannot write %s\n", Out.string().c_str());
     return 1;
   }

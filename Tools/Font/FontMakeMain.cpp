@@ -6,12 +6,12 @@
 // See FontMake.h for what is written.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "FontMake.h"
 #include "QFFont/QFFont.h"
+#include "ToolCommon.h"
 #include "ToolEngine.h"
 #include "XQMem/XQMem.h"
 
@@ -32,15 +32,9 @@ const char kUsage[] =
     "glyph cells, mapping pages and kerning; the status is 1 when the reader\n"
     "refuses the file.\n";
 
-bool WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
-  std::ofstream f(Path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
-  return static_cast<bool>(f);
-}
-
 int List(const std::string& Path) {
   std::string Bytes;
-  if (!ToolEngine_ReadFile(Path, Bytes)) {
+  if (!ToolCommon_ReadFile(Path, Bytes)) {
     std::fprintf(stderr, "fontmake: cannot read \"%s\"\n", Path.c_str());
     return 1;
   }
@@ -82,11 +76,11 @@ int List(const std::string& Path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> Args(argv + 1, argv + argc);
-  if (Args.size() == 1 && (Args[0] == "--help" || Args[0] == "-h")) {
+  if (ToolCommon_AskedForHelp(argc, argv)) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  const std::vector<std::string> Args(argv + 1, argv + argc);
   if (Args.size() == 2 && Args[0] == "--list") return List(Args[1]);
   if (Args.size() < 4) {
     std::fputs(kUsage, stderr);
@@ -112,7 +106,7 @@ int main(int argc, char** argv) {
     }
   }
   std::string Chars, Error;
-  if (!ToolEngine_ReadFile(Args[1], Chars)) {
+  if (!ToolCommon_ReadFile(Args[1], Chars)) {
     std::fprintf(stderr, "fontmake: cannot read \"%s\"\n", Args[1].c_str());
     return 1;
   }
@@ -121,7 +115,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fontmake: %s\n", Error.c_str());
     return 1;
   }
-  if (!WriteFile(Args[3] + ".fnt", Fnt) || !WriteFile(Args[3] + ".ast", Package)) {
+  if (!ToolCommon_WriteFile(Args[3] + ".fnt", Fnt) || !ToolCommon_WriteFile(Args[3] + ".ast", Package)) {
     std::fprintf(stderr, "fontmake: cannot write \"%s\"\n", Args[3].c_str());
     return 1;
   }

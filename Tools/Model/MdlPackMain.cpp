@@ -4,12 +4,11 @@
 //   mdlpack SOURCE OUT.ast        the package
 //   mdlpack --astpack SOURCE      the astpack description, on standard output
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "MdlPack.h"
+#include "ToolCommon.h"
 
 namespace {
 
@@ -20,19 +19,10 @@ const char kUsage[] =
     "A fault in the source is printed as FILE:LINE: what is wrong, and the\n"
     "status is 1.\n";
 
-bool ReadFile(const std::string& Path, std::string& rText) {
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) return false;
-  std::stringstream Text;
-  Text << In.rdbuf();
-  rText = Text.str();
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+  if (ToolCommon_AskedForHelp(argc, argv)) {
     std::fputs(kUsage, stdout);
     return 0;
   }
@@ -43,7 +33,7 @@ int main(int argc, char** argv) {
   const bool bDescribe = std::string(argv[1]) == "--astpack";
   const std::string SourcePath = bDescribe ? argv[2] : argv[1];
   std::string Source, Error;
-  if (!ReadFile(SourcePath, Source)) {
+  if (!ToolCommon_ReadFile(SourcePath, Source)) {
     std::fprintf(stderr, "mdlpack: cannot read %s\n", SourcePath.c_str());
     return 1;
   }
@@ -61,9 +51,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", Error.c_str());
     return 1;
   }
-  std::ofstream File(argv[2], std::ios::binary | std::ios::trunc);
-  File.write(reinterpret_cast<const char*>(Out.data()), static_cast<std::streamsize>(Out.size()));
-  if (!File) {
+  if (!ToolCommon_WriteFile(argv[2], Out)) {
     std::fprintf(stderr, "mdlpack: cannot write %s\n", argv[2]);
     return 1;
   }

@@ -6,12 +6,10 @@
 //   samplegen check <list>
 //   samplegen embed <name> <file> <out.cpp>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "SampleGen.h"
+#include "ToolCommon.h"
 
 namespace {
 
@@ -24,13 +22,6 @@ int Usage() {
   return 2;
 }
 
-bool ReadFile(const char* pPath, std::string& rOut) {
-  std::ifstream In(pPath, std::ios::binary);
-  if (!In) return false;
-  rOut.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-  return !In.bad();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,14 +30,12 @@ int main(int argc, char** argv) {
   if (Command == "embed") {
     std::string Bytes;
     if (argc != 5) return Usage();
-    if (!ReadFile(argv[3], Bytes)) {
+    if (!ToolCommon_ReadFile(argv[3], Bytes)) {
       std::fprintf(stderr, "samplegen: cannot read %s\n", argv[3]);
       return 1;
     }
     const std::string Source = SampleGen_EmbedSource(argv[2], std::vector<uint8_t>(Bytes.begin(), Bytes.end()), argv[3]);
-    std::ofstream Out(argv[4], std::ios::binary | std::ios::trunc);
-    Out << Source;
-    if (!Out) {
+    if (!ToolCommon_WriteFile(argv[4], Source)) {
       std::fprintf(stderr, "samplegen: cannot write %s\n", argv[4]);
       return 1;
     }
@@ -54,7 +43,7 @@ int main(int argc, char** argv) {
   }
   if ((Command == "picture" || Command == "tone") ? argc != 4 : (Command != "check" || argc != 3)) return Usage();
   std::string Text, Error;
-  if (!ReadFile(argv[2], Text)) {
+  if (!ToolCommon_ReadFile(argv[2], Text)) {
     std::fprintf(stderr, "samplegen: cannot read %s\n", argv[2]);
     return 1;
   }
@@ -82,9 +71,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::vector<uint8_t> Wav = SampleGen_WavFile(SampleGen_RenderTone(Tone), Tone.m_Channels);
-  std::ofstream Out(argv[3], std::ios::binary | std::ios::trunc);
-  Out.write(reinterpret_cast<const char*>(Wav.data()), static_cast<std::streamsize>(Wav.size()));
-  if (!Out) {
+  if (!ToolCommon_WriteFile(argv[3], Wav)) {
     std::fprintf(stderr, "samplegen: cannot write %s\n", argv[3]);
     return 1;
   }

@@ -13,8 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "SndList.h"
 #include "SndWav.h"
 #include "SndWriter.h"
+#include "ToolCommon.h"
 
 namespace {
 
@@ -37,18 +36,10 @@ int Usage() {
   return 2;
 }
 
-bool ReadFile(const char* pPath, std::string& rOut) {
-  std::ifstream In(pPath, std::ios::binary);
-  if (!In) return false;
-  rOut.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-  return !In.bad();
-}
-
 bool WriteOut(const char* pPath, const std::vector<uint8_t>& Bytes) {
-  std::ofstream Out(pPath, std::ios::binary);
-  Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
-  if (!Out) std::fprintf(stderr, "sndtool: cannot write %s\n", pPath);
-  return static_cast<bool>(Out);
+  if (ToolCommon_WriteFile(pPath, Bytes)) return true;
+  std::fprintf(stderr, "sndtool: cannot write %s\n", pPath);
+  return false;
 }
 
 // The engine's reports: the last one says why a file was refused.
@@ -68,7 +59,7 @@ int Write(bool bQff, int argc, char** argv) {
     }
   }
   std::string Text, Error;
-  if (!ReadFile(argv[2], Text)) {
+  if (!ToolCommon_ReadFile(argv[2], Text)) {
     std::fprintf(stderr, "sndtool: cannot read %s\n", argv[2]);
     return 1;
   }
@@ -168,7 +159,7 @@ int main(int argc, char** argv) {
   if (!std::strcmp(argv[1], "ogg")) return WriteSamples(false, argc, argv);
   if (!std::strcmp(argv[1], "list") && argc == 3) {
     std::string Data, Text, Error;
-    if (!ReadFile(argv[2], Data)) {
+    if (!ToolCommon_ReadFile(argv[2], Data)) {
       std::fprintf(stderr, "sndtool: cannot read %s\n", argv[2]);
       return 1;
     }

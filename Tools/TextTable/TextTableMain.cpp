@@ -9,13 +9,12 @@
 // printed on standard error; the status is 1 when the reader refuses the
 // file, 0 otherwise (a warning included).
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "QFText/QFText.h"
 #include "TextTableWriter.h"
+#include "ToolCommon.h"
 #include "ToolEngine.h"
 
 namespace {
@@ -33,16 +32,9 @@ int Usage() {
   return 2;
 }
 
-bool ReadFile(const char* pPath, std::string& Out) {
-  std::ifstream In(pPath, std::ios::binary);
-  if (!In) return false;
-  Out.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-  return !In.bad();
-}
-
 int Build(const char* pSource, const char* pOut) {
   std::string Text;
-  if (!ReadFile(pSource, Text)) {
+  if (!ToolCommon_ReadFile(pSource, Text)) {
     std::fprintf(stderr, "texttable: cannot read %s\n", pSource);
     return 1;
   }
@@ -52,9 +44,7 @@ int Build(const char* pSource, const char* pOut) {
     std::fprintf(stderr, "%s: %s\n", pSource, Error.c_str());
     return 1;
   }
-  std::ofstream Out(pOut, std::ios::binary | std::ios::trunc);
-  Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
-  if (!Out.good()) {
+  if (!ToolCommon_WriteFile(pOut, Bytes)) {
     std::fprintf(stderr, "texttable: cannot write %s\n", pOut);
     return 1;
   }
@@ -63,7 +53,7 @@ int Build(const char* pSource, const char* pOut) {
 
 int List(const char* pFile) {
   std::string Bytes;
-  if (!ReadFile(pFile, Bytes)) {
+  if (!ToolCommon_ReadFile(pFile, Bytes)) {
     std::fprintf(stderr, "texttable: cannot read %s\n", pFile);
     return 1;
   }
@@ -89,7 +79,7 @@ int List(const char* pFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+  if (ToolCommon_AskedForHelp(argc, argv)) {
     std::fputs(kUsage, stdout);
     return 0;
   }

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "Platform/DVD.h"
 #include "Platform/GX.h"
@@ -52,13 +50,6 @@ void ToolEngine_StartFiles(const std::string& FilePath) {
 }
 
 int32_t ToolEngine_GetReportCount() { return s_Reports; }
-
-bool ToolEngine_ReadFile(const std::string& Path, std::string& rBytes) {
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) return false;
-  rBytes.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-  return !In.bad();
-}
 
 void ToolEngine_StartGraphics() {
   HostGXSetBackend(HostGXBackendKind::Null);

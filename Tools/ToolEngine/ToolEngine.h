@@ -27,8 +27,6 @@ void ToolEngine_Start(const char* pTool);
 void ToolEngine_StartFiles(const std::string& FilePath);
 // Reports printed since the start.
 int32_t ToolEngine_GetReportCount();
-// A whole file's bytes; false when it cannot be read.
-bool ToolEngine_ReadFile(const std::string& Path, std::string& rBytes);
 // Starts the graphics layer's null back end on the calling thread, so that
 // assets which build texture objects as they load can be loaded.
 void ToolEngine_StartGraphics();

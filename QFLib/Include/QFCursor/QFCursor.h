@@ -11,7 +11,9 @@
 // without a pointer, moves with that user's direction inputs), or, with a
 // negative user (mouse mode), follows mouse data that a host feeds in: the
 // input back end hands the desktop's mouse over at each poll.  The game
-// replaces it with a cursor class of its own (SetCursor).  Main thread only.
+// replaces it with a cursor class of its own (SetCursor); both build on
+// tQFCursorBase, the steering, bounds and mouse state that cursors share.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -57,51 +59,65 @@ class tQFCursor {
   virtual float GetMouseWheel() { return 0.0f; }
 };
 
-class tQFCursorI : public tQFCursor {
+// What every concrete cursor keeps alike: the user it follows, the inputs
+// that steer it, its bounds and speed, and the mouse data that a host feeds
+// in (with the simple operations on them).  The engine's default cursor and
+// the game's own cursor both build on it; each keeps its own position,
+// movement test, picking line and poll.
+class tQFCursorBase : public tQFCursor {
  public:
-  // Bounds from the screen's size now (__QFScreen).
-  tQFCursorI();
+  // Bounds from the screen's size now (__QFScreen): the real screen centred
+  // in the 640 x 480 frame, halves truncated.
+  tQFCursorBase();
 
   void SetUser(int32_t User) override { m_User = User; }
   void SetInputs(tQFInput::tIndex Left, tQFInput::tIndex Right, tQFInput::tIndex Up, tQFInput::tIndex Down) override;
   void SetBounds(float MinX, float MaxX, float MinY, float MaxY) override;
-  void SetPosition(float X, float Y) override;
   void SetSpeed(float X, float Y) override;
-  void GetPosition(float& X, float& Y) const override;
-  void GetPosition3DLine(qfvector& Start, qfvector& End, const qfcamera* pCamera) const override;
   bool GetInside() override { return m_MouseInside; }
   uint32_t GetButtons() const override { return m_MouseReadData.m_Pressed; }
   void ShowCursor(bool) override {}
-  void Poll() override;
-  bool HasMoved() const override { return m_PosX != m_PrevPosX || m_PosY != m_PrevPosY; }
   void SetMousePosition(float X, float Y) override;
   void SetMouseOutside() override { m_MouseInside = false; }
   float GetMousePositionX() override { return m_MouseX; }
-  void CopyMouseData(tQFCursor* pOther) override;
   float GetMousePositionY() override { return m_MouseY; }
   uint32_t GetMouseButtons() override { return m_MouseButtons; }
-  uint32_t GetMouseClearButtons() override { return m_MouseClear; }
   // Left, right, middle, fourth and fifth button.
   void SetMouseButtons(bool bLeft, bool bRight, bool bMiddle, bool bFourth, bool bFifth) override;
   void SetMouseWheel(float Wheel) override { m_MouseWheel += Wheel; }
+  // The last poll's wheel movement with its sign turned: analogue value 10
+  // minus analogue value 11 of the read record.
   float GetMouseWheel() override;
 
-  int32_t m_User = 0;  // negative: mouse mode
+  int32_t m_User = 0;
   tQFInput::tIndex m_Left = tQFInput::INDEX_LEFT;
   tQFInput::tIndex m_Right = tQFInput::INDEX_RIGHT;
   tQFInput::tIndex m_Up = tQFInput::INDEX_UP;
   tQFInput::tIndex m_Down = tQFInput::INDEX_DOWN;
   float m_BoundMinX, m_BoundMaxX, m_BoundMinY, m_BoundMaxY;
-  float m_PosX = 0.0f, m_PosY = 0.0f;
-  float m_PrevPosX = 0.0f, m_PrevPosY = 0.0f;
   float m_SpeedX = 1.0f, m_SpeedY = 1.0f;  // pixels a poll at full deflection; the mouse's scale
   bool m_MouseInside = false;
   float m_MouseX = 0.0f, m_MouseY = 0.0f;
-  float m_MouseOldX = 0.0f, m_MouseOldY = 0.0f;
   uint32_t m_MouseButtons = 0;  // tQFInput::tAction bits held
   uint32_t m_MouseClear = 0;    // released since the last poll
   float m_MouseWheel = 0.0f;
   tQFInput::tReadData m_MouseReadData = {};
+};
+
+// The engine's default cursor; m_User negative is mouse mode.
+class tQFCursorI : public tQFCursorBase {
+ public:
+  void SetPosition(float X, float Y) override;
+  void GetPosition(float& X, float& Y) const override;
+  void GetPosition3DLine(qfvector& Start, qfvector& End, const qfcamera* pCamera) const override;
+  void Poll() override;
+  bool HasMoved() const override { return m_PosX != m_PrevPosX || m_PosY != m_PrevPosY; }
+  void CopyMouseData(tQFCursor* pOther) override;
+  uint32_t GetMouseClearButtons() override { return m_MouseClear; }
+
+  float m_PosX = 0.0f, m_PosY = 0.0f;
+  float m_PrevPosX = 0.0f, m_PrevPosY = 0.0f;
+  float m_MouseOldX = 0.0f, m_MouseOldY = 0.0f;
 
  private:
   void Clamp();

@@ -289,6 +289,8 @@ class tWIIModel : public tQFModel {
 
     bool EndLoadProcess();
     bool SetupAttribArrays();
+    // Empties the attribute tables that SetupAttribArrays fills.
+    void ClearAttribArrays();
     void BuildFormatDL();
     void PlotInstances(tWIIModel* pModel);
     void SetShadow();

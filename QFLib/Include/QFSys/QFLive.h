@@ -29,8 +29,22 @@ class tQFContent {
   int32_t GetAvailableCount() const { return m_AvailableCount; }
   // The caller keeps Index below GetCount().
   tQFContentPackage* GetPackage(int32_t Index) const;
+  // Closes every content package and empties the four slots.
+  void Release();
 
   tQFContentPackage* m_pContentPackages[4] = {};
   int32_t m_Count = 0;
   int32_t m_AvailableCount = 0;
+};
+
+// Online score tables (never created on this console: the drivers that would
+// use them hold only null pointers).
+class tQFLeaderboardQuery;
+class tQFLeaderboardColumn;
+class tQFLeaderboardStatManager;
+
+class tQFLeaderboard {
+ public:
+  // Whose scores a query reads.
+  enum tLeaderboardType : int32_t { Complete = 0, XB360Friends = 1, XB360GamerOnly = 2, StatsReadingWriting = 3 };
 };

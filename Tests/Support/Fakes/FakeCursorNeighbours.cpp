@@ -4,7 +4,6 @@
 #include <map>
 
 #include "FE/FETransition.h"
-#include "Main/LightsManager.h"
 #include "MenuLib/MLControl3.h"
 #include "Quiz/QuizEngine.h"
 #include "Screen/ScreenEpisode.h"
@@ -53,12 +52,6 @@ tQuizEngine* tQuizEngine::Instance() {
   return &s_Engine;
 }
 bool tQuizEngine::IsEnginePlayingMovie() { return FakeCursor_State().m_bQuizMovie; }
-
-void tLightsManager::CreateLights(tQFWorldNode_List*) { ++FakeCursor_State().m_LightsCreated; }
-tLightsManager* GetLightsManager() {
-  static tLightsManager s_Manager;
-  return &s_Manager;
-}
 
 tFETransition g_FETransition;
 void tFETransition::Update() { ++FakeCursor_State().m_TransitionUpdates; }

@@ -1,5 +1,5 @@
 // Fake of the cursors' neighbours that are not built yet (links in place of
-// the placeholders of the lights manager, the slideshow, the pause menu, the
+// the placeholders of the slideshow, the pause menu, the
 // globe menu, the start menu, the gallery, the episode screen, the globe
 // transition, the quiz engine's instance and movie state, and the 3D
 // control's world node): states the test sets, and counts of the calls the
@@ -8,7 +8,7 @@
 //   FakeCursor_Reset();                          // everything off, no screens, no nodes
 //   FakeCursor_State().m_bSlideshowOn = true;     // tSlideshow::IsOn answers true
 //   FakeCursor_SetControlNode(pCtrl, pNode);      // tMLControl3::GetWorldNode(pCtrl)
-//   EXPECT_EQ(FakeCursor_State().m_LightsCreated, 1);
+//   EXPECT_EQ(FakeCursor_State().m_TransitionUpdates, 1);
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,6 @@ struct FakeCursorState {
   tMLScreen* m_pEpisodeScreen = nullptr;  // tScreenEpisode::GetScreen
   bool m_bSlideshowOn = false;          // tSlideshow::IsOn
   bool m_bQuizMovie = false;            // tQuizEngine::IsEnginePlayingMovie
-  int32_t m_LightsCreated = 0;          // tLightsManager::CreateLights calls
   int32_t m_TransitionUpdates = 0;      // tFETransition::Update calls
 };
 

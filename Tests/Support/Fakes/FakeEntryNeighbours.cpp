@@ -52,6 +52,9 @@ void FakeFMV_SetState(int32_t State) { s_MovieState = State; }
 void MSScreenHomeMenu_Initialise() { Started("MSScreenHomeMenu_Initialise"); }
 bool MSScreenHomeMenu_IsActive() { return s_bHomeMenuActive; }
 void MSScreenHomeMenu_Poll() {}
+// The engine's start-up sets no activation callback: the menu may always open.
+void MSScreenHomeMenu_SetActivateCallback(tMSHomeMenuActivateFn, void*) {}
+bool MSScreenHomeMenu_MayActivate() { return true; }
 void MSPostProcess_Initialise() { Started("MSPostProcess_Initialise"); }
 
 // Movies.

@@ -9,8 +9,6 @@
 namespace {
 struct tFakeState {
   std::mutex m_Lock;
-  bool m_bBackground = false;
-  int32_t m_Series = 5;
   std::map<std::string, std::vector<float>> m_Curves;
   std::vector<std::string> m_Lookups;
 };
@@ -18,33 +16,14 @@ tFakeState& State() {
   static tFakeState* s_pState = new tFakeState;  // used until the very end
   return *s_pState;
 }
-// The object the fake manager answers with; it holds nothing.
-tBackgroundManager* FakeManager() {
-  static char s_Object;
-  return reinterpret_cast<tBackgroundManager*>(&s_Object);
-}
 }  // namespace
 
+// The real background manager, told the series without any screen.
 void FakeBackground_Show(int32_t Series) {
-  std::lock_guard<std::mutex> Lock(State().m_Lock);
-  State().m_bBackground = true;
-  State().m_Series = Series;
+  if (tBackgroundManager* pManager = tBackgroundManager::CreateBackgroundManager()) pManager->SetSeriesForTest(Series);
 }
 
-void FakeBackground_Remove() {
-  std::lock_guard<std::mutex> Lock(State().m_Lock);
-  State().m_bBackground = false;
-}
-
-tBackgroundManager* tBackgroundManager::GetBackgroundManager() {
-  std::lock_guard<std::mutex> Lock(State().m_Lock);
-  return State().m_bBackground ? FakeManager() : nullptr;
-}
-
-int32_t tBackgroundManager::GetBackgroundSeriesID() {
-  std::lock_guard<std::mutex> Lock(State().m_Lock);
-  return State().m_Series;
-}
+void FakeBackground_Remove() { tBackgroundManager::DestroyBackgroundManager(); }
 
 void FakeCurves_Set(const std::string& Curve, const std::vector<float>& Values) {
   std::lock_guard<std::mutex> Lock(State().m_Lock);

@@ -1,8 +1,8 @@
 // Fake of the sound manager's neighbours that are not built yet (links in
-// place of Code/Main/BackgroundManagerPlaceholder.cpp and
-// Code/Screen/ScreenGameOptionsPlaceholder.cpp): a background manager whose
-// series the test sets, option curves the test fills, and the pause menu's
-// state (tScreenGameOptions::m_PauseMenuState, 0 until a test sets it).
+// place of Code/Screen/ScreenGameOptionsPlaceholder.cpp): option curves the
+// test fills and the pause menu's state (tScreenGameOptions::m_PauseMenuState,
+// 0 until a test sets it); and the real background manager, whose series the
+// test sets.
 //
 //   FakeBackground_Show(3);                        // the TJ series' background
 //   FakeCurves_Set("Music Range", {0.1f, ...});    // ten values
@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-// A background manager showing the series index (0-4 series, 5 home, 6 globe).
+// The background manager (created when missing) shows the series index (0-4
+// series, 5 home, 6 globe).
 void FakeBackground_Show(int32_t Series);
 // No background manager (tBackgroundManager::GetBackgroundManager answers null).
 void FakeBackground_Remove();

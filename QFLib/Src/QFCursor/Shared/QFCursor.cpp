@@ -32,7 +32,9 @@ void tQFCursor::SetCursor(tQFCursor* pCursor, bool bDelete) {
   m_pCursor = pCursor;
 }
 
-tQFCursorI::tQFCursorI() {
+// --- What every cursor shares ---
+
+tQFCursorBase::tQFCursorBase() {
   const int32_t W = __QFScreen.Width, H = __QFScreen.Height;
   m_BoundMinX = static_cast<float>(320 - W / 2);
   m_BoundMaxX = static_cast<float>(320 + W / 2);
@@ -40,29 +42,53 @@ tQFCursorI::tQFCursorI() {
   m_BoundMaxY = static_cast<float>(240 + H / 2);
 }
 
-void tQFCursorI::SetInputs(tQFInput::tIndex Left, tQFInput::tIndex Right, tQFInput::tIndex Up, tQFInput::tIndex Down) {
+void tQFCursorBase::SetInputs(tQFInput::tIndex Left, tQFInput::tIndex Right, tQFInput::tIndex Up, tQFInput::tIndex Down) {
   m_Left = Left;
   m_Right = Right;
   m_Up = Up;
   m_Down = Down;
 }
 
-void tQFCursorI::SetBounds(float MinX, float MaxX, float MinY, float MaxY) {
+void tQFCursorBase::SetBounds(float MinX, float MaxX, float MinY, float MaxY) {
   m_BoundMinX = MinX;
   m_BoundMaxX = MaxX;
   m_BoundMinY = MinY;
   m_BoundMaxY = MaxY;
 }
 
+void tQFCursorBase::SetSpeed(float X, float Y) {
+  m_SpeedX = X;
+  m_SpeedY = Y;
+}
+
+void tQFCursorBase::SetMousePosition(float X, float Y) {
+  m_MouseInside = true;
+  m_MouseX = X;
+  m_MouseY = Y;
+}
+
+void tQFCursorBase::SetMouseButtons(bool bLeft, bool bRight, bool bMiddle, bool bFourth, bool bFifth) {
+  const bool abDown[5] = {bLeft, bRight, bMiddle, bFourth, bFifth};
+  m_MouseClear = 0;
+  for (int32_t i = 0; i < 5; ++i) {
+    if (abDown[i])
+      m_MouseButtons |= s_MouseActions[i];
+    else
+      m_MouseClear |= s_MouseActions[i];
+  }
+}
+
+float tQFCursorBase::GetMouseWheel() {
+  return m_MouseReadData.m_AnalogueValues[tQFInput::INDEX_BUTTON7] -
+         m_MouseReadData.m_AnalogueValues[tQFInput::INDEX_BUTTON8];
+}
+
+// --- The default cursor ---
+
 void tQFCursorI::SetPosition(float X, float Y) {
   m_PosX = X;
   m_PosY = Y;
   Clamp();
-}
-
-void tQFCursorI::SetSpeed(float X, float Y) {
-  m_SpeedX = X;
-  m_SpeedY = Y;
 }
 
 void tQFCursorI::GetPosition(float& X, float& Y) const {
@@ -164,32 +190,10 @@ void tQFCursorI::PollMouse() {
   m_MouseClear = 0;
 }
 
-void tQFCursorI::SetMousePosition(float X, float Y) {
-  m_MouseInside = true;
-  m_MouseX = X;
-  m_MouseY = Y;
-}
-
 void tQFCursorI::CopyMouseData(tQFCursor* pOther) {
   if (!pOther) return;
   m_MouseX = pOther->GetMousePositionX();
   m_MouseY = pOther->GetMousePositionY();
   m_MouseButtons = pOther->GetMouseButtons();
   m_MouseClear = pOther->GetMouseClearButtons();
-}
-
-void tQFCursorI::SetMouseButtons(bool bLeft, bool bRight, bool bMiddle, bool bFourth, bool bFifth) {
-  const bool abDown[5] = {bLeft, bRight, bMiddle, bFourth, bFifth};
-  m_MouseClear = 0;
-  for (int32_t i = 0; i < 5; ++i) {
-    if (abDown[i])
-      m_MouseButtons |= s_MouseActions[i];
-    else
-      m_MouseClear |= s_MouseActions[i];
-  }
-}
-
-float tQFCursorI::GetMouseWheel() {
-  return m_MouseReadData.m_AnalogueValues[tQFInput::INDEX_BUTTON7] -
-         m_MouseReadData.m_AnalogueValues[tQFInput::INDEX_BUTTON8];
 }

@@ -132,14 +132,8 @@ void tWIIModel::tMesh::Reset() {
   m_VertexFlags = 0;
   m_NumSkinPairs = 0;
   m_pSourceMesh = nullptr;
-  std::memset(m_DLAttribSize, 0, sizeof(m_DLAttribSize));
-  std::memset(m_Precisions, 0, sizeof(m_Precisions));
-  std::memset(m_pAttribData, 0, sizeof(m_pAttribData));
-  std::memset(m_AttribStream, 0, sizeof(m_AttribStream));
-  std::memset(m_pAttrib, 0, sizeof(m_pAttrib));
-  std::memset(m_AttribStride, 0, sizeof(m_AttribStride));
+  ClearAttribArrays();
   for (GXCompType& r : m_AttribFormat) r = GX_U8;
-  std::memset(m_nVertices, 0, sizeof(m_nVertices));
   tQFModel::tMesh::Reset();
 }
 
@@ -398,7 +392,7 @@ bool tWIIModel::tMesh::EndLoadProcess() {
   return true;
 }
 
-bool tWIIModel::tMesh::SetupAttribArrays() {
+void tWIIModel::tMesh::ClearAttribArrays() {
   std::memset(m_DLAttribSize, 0, sizeof(m_DLAttribSize));
   std::memset(m_Precisions, 0, sizeof(m_Precisions));
   std::memset(m_pAttribData, 0, sizeof(m_pAttribData));
@@ -406,6 +400,10 @@ bool tWIIModel::tMesh::SetupAttribArrays() {
   std::memset(m_pAttrib, 0, sizeof(m_pAttrib));
   std::memset(m_AttribStride, 0, sizeof(m_AttribStride));
   std::memset(m_nVertices, 0, sizeof(m_nVertices));
+}
+
+bool tWIIModel::tMesh::SetupAttribArrays() {
+  ClearAttribArrays();
   m_VertexFlags = 0;
   tWIIModel* pModel = ConsoleModel(GetParent());
   int32_t Textures = 0;

@@ -1,6 +1,0 @@
-// Placeholder of the menu backgrounds until they are built: there is no
-// background manager.
-#include "Main/BackgroundManager.h"
-
-tBackgroundManager* tBackgroundManager::GetBackgroundManager() { return nullptr; }
-int32_t tBackgroundManager::GetBackgroundSeriesID() { return 5; }

@@ -1,0 +1,31 @@
+// Whole files in and out for the format tools.
+#include "ToolCommon.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+bool ToolCommon_ReadFile(const std::string& Path, std::string& rBytes) {
+  std::ifstream In(Path, std::ios::binary);
+  if (!In) return false;
+  rBytes.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+  return !In.bad();
+}
+
+bool ToolCommon_WriteFile(const std::string& Path, const void* pBytes, size_t Size) {
+  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+  Out.write(static_cast<const char*>(pBytes), static_cast<std::streamsize>(Size));
+  return static_cast<bool>(Out);
+}
+
+bool ToolCommon_WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
+  return ToolCommon_WriteFile(Path, Bytes.data(), Bytes.size());
+}
+
+bool ToolCommon_WriteFile(const std::string& Path, const std::string& Bytes) {
+  return ToolCommon_WriteFile(Path, Bytes.data(), Bytes.size());
+}
+
+bool ToolCommon_AskedForHelp(int argc, char** argv) {
+  return argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"));
+}
