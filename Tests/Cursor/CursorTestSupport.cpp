@@ -89,6 +89,8 @@ void CursorFixture::TearDown() {
   }
   for (tMLBaseControl* p : m_Controls) p->Release();
   for (tMLScreen* p : m_Screens) p->Release();
+  if (m_pTakesHighlight) m_pTakesHighlight->Release();
+  m_pTakesHighlight = nullptr;
   m_Controls.clear();
   m_Screens.clear();
   m_RootRects.clear();
@@ -110,6 +112,9 @@ tMLScreen* CursorFixture::MakeScreen(const std::string& Name, int16_t X, int16_t
   tQFAssetPool::SetGroup(m_GroupPath.c_str());
   tMLScreen* pScreen = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen(Name.c_str(), false, true);
   m_Screens.push_back(pScreen);
+  // The root keeps the box given here: no refresh lays it out again (the
+  // camera reads it while the history changes screens).
+  pScreen->AddUpdate(tMLScreen::UPDATE_PAUSEUPDATES);
   // The root lives in a group named after the screen, so that the controls
   // find their screen.
   tQFAssetPool::CreateGroup(Name.c_str(), true);
@@ -143,6 +148,11 @@ tMLBaseControl* CursorFixture::MakeControl(const std::string& Name, tMLBaseContr
   tMLBaseControl* pCtrl = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLBaseControl(Name.c_str(), nullptr, Type, true);
   tQFAssetPool::SetGroup(m_GroupPath.c_str());
   m_Controls.push_back(pCtrl);
+  if (!m_pTakesHighlight) {
+    m_pTakesHighlight = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLStyle("takes", "", false, 1, 60);
+    m_pTakesHighlight->SetAcceptHighlight(true);
+  }
+  pCtrl->SetStyle(m_pTakesHighlight, false);
   if (pParent) pCtrl->AddControlInside(pParent);
   return pCtrl;
 }

@@ -23,6 +23,7 @@
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MenuLib.h"
+#include "MenuLib/MLStyle.h"
 #include "Platform/KPAD.h"
 #include "Support/AssertRecorder.h"
 #include "Support/InputFixture.h"
@@ -46,7 +47,7 @@ class CursorFixture : public ::testing::Test {
   // its world node at the identity.
   tMLScreen* MakeScreen(const std::string& Name, int16_t X, int16_t Y, int16_t W, int16_t H);
   // A control of that type under pParent (or none), registered in the test's
-  // group.
+  // group, with a style that takes the highlight.
   tMLBaseControl* MakeControl(const std::string& Name, tMLBaseControl* pParent, tMLBaseControl::tCtrlType Type);
   // The screen's world node matrix (its camera plane).
   void SetPlane(tMLScreen* pScreen, const msmatrix& rMatrix);
@@ -81,6 +82,8 @@ class CursorFixture : public ::testing::Test {
   std::string m_GroupPath;
   std::vector<tMLScreen*> m_Screens;
   std::vector<tMLBaseControl*> m_Controls;
+  // The style of the controls MakeControl makes (made at its first call).
+  tMLStyle* m_pTakesHighlight = nullptr;
   std::map<tMLScreen*, std::array<int16_t, 4>> m_RootRects;
 };
 

@@ -1,23 +1,39 @@
-// menu_demo: one menu screen, read from a description file of its own
-// (Tests/Demo/Menu/Screens/menu_demo.xml) that defines its styles too, drawn
-// by the menu library through the engine's calls only.  Windowed until the
-// window is closed, or headless with a screenshot:
+// menu_demo: a menu screen, read from a description file of its own that
+// defines its styles too, drawn by the menu library through the engine's
+// calls only.  Windowed until the window is closed, or headless with a
+// screenshot:
 //
 //   menu_demo [--headless] [--frames N] [--screenshot FILE.png] [--expect STORED.png]
-//             [--aspect 4:3|16:9] [--disc DIR]
+//             [--aspect 4:3|16:9] [--disc DIR] [--screen NAME] [--input-script FILE]
 //
-// The disc (menu_disc beside the program) holds the description, a font that
-// fontmake writes and the pictures that bmpack writes (Tests/Demo/Menu).
-// The screen: four buttons in the states NORMAL, OVER, CLICKED and DISABLED
-// with a picture per state and a left image with margins; a text in the OVER
-// state whose second of three links is highlighted; a list of twelve rows
-// of "integer", "ratio", "percent" and "CAPSstring" values that scrolls by
-// itself and stands at its end with its bar; a row split by "BarL" and "BarR"
-// at 30; a text turned 90 degrees; a hook control whose render function
-// draws a gauge.  Every frame passes 16 ms to tMenuLib::Update; the picture
-// is taken after 120 frames, when fades and scrolls rest.
+// The disc (menu_disc beside the program) holds the descriptions
+// (Tests/Demo/Menu/Screens), a font that fontmake writes and the pictures
+// that bmpack writes (Tests/Demo/Menu).
+//
+// The first screen, "menu_demo" (the default): four buttons in the states
+// NORMAL, OVER, CLICKED and DISABLED with a picture per state and a left
+// image with margins; a text in the OVER state whose second of three links
+// is highlighted; a list of twelve rows of "integer", "ratio", "percent" and
+// "CAPSstring" values that scrolls by itself and stands at its end with its
+// bar; a row split by "BarL" and "BarR" at 30; a text turned 90 degrees; a
+// hook control whose render function draws a gauge.  The picture is taken
+// after 120 frames, when fades and scrolls rest.
+//
+// The screen "interact" answers the players: remote 0 (the input manager's
+// channel 0, the mouse and keyboard in a window, --input-script headless) is
+// menu user 0, whose pointer is drawn as a small marker.  Its grid of six
+// buttons and its list of twenty rows are quick-navigation areas; a text
+// holds three links on one line; a checkable control moves the highlight
+// down once selected; one control takes the highlight from the pointer only,
+// one clicks itself, one has a sub text and one is selected by the remote's
+// button 1 wherever the highlight is.  Each highlight change prints
+// "highlight <user> <reason> <control>", each selection "select <control>
+// <action> <parameter>".
+//
+// Every frame passes 16 ms to tMenuLib::Update.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "MenuLib/MLBaseControl.h"
@@ -33,6 +49,7 @@
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/WIIBitmap.h"
 #include "QFCursor/QFCursor.h"
+#include "QFInput/QFInput.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFont/QFFont.h"
 #include "QFScreen/QFScreen.h"
@@ -140,6 +157,36 @@ tMLBaseControl* Control(const char* pName) {
   return pCtrl;
 }
 
+// The interactive screen's prints: every highlight change and selection.
+void* PrintHighlight(tMLScreen*, int32_t Reason, void* pCtrl, void* pUser, void*) {
+  const auto* p = static_cast<const tMLBaseControl*>(pCtrl);
+  std::printf("highlight %d %d %s\n", static_cast<int>(reinterpret_cast<intptr_t>(pUser)), static_cast<int>(Reason),
+              p ? p->GetName() : "null");
+  std::fflush(stdout);
+  return nullptr;
+}
+
+void PrintSelect(tMLBaseControl* pCtrl, tMLBaseControl*, tAction Action, int32_t, void*) {
+  // Selections only: not the frame's calls before movement and after input.
+  if (!pCtrl || (Action != ACTION_MAINACTION && Action != ACTION_SECONDACTION && Action != ACTION_AUTOCLICK)) return;
+  // A link's function hears the link's parameter.
+  const bool bLink = pCtrl->GetHighlightedLink() >= 0;
+  std::printf("select %s %d %d\n", pCtrl->GetName(), static_cast<int>(Action),
+              static_cast<int>(bLink ? tMLBaseControl::m_HyperLinkParam : pCtrl->GetSelectFnParam()));
+  std::fflush(stdout);
+}
+
+// The pointer of menu user 0 as a small marker.
+void DrawPointer(const tQFCursor& rCursor) {
+  float X = 0.0f, Y = 0.0f;
+  rCursor.GetPosition(X, Y);
+  constexpr float HALF = 4.0f;
+  constexpr uint32_t MARKER = 0xF0F0F0FF;
+  const tQF2DCoordCol Quad[4] = {
+      {X - HALF, Y - HALF, MARKER}, {X + HALF, Y - HALF, MARKER}, {X - HALF, Y + HALF, MARKER}, {X + HALF, Y + HALF, MARKER}};
+  QF2D_PlotQuad(Quad, QF2D_PLOTMODULATEALPHA);
+}
+
 // The states the screenshot shows, set again after each update (the
 // screen's own frame puts its controls back to NORMAL).
 void HoldStates(tMLScreen* pScreen) {
@@ -158,9 +205,20 @@ void HoldStates(tMLScreen* pScreen) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  tDemoRun Run("menu_demo");
+  tDemoRun Run("menu_demo", "[--screen NAME] [--input-script FILE]");
   Run.m_Disc = tDemoRun::BesideProgram("menu_disc");
-  if (const int Exit = Run.ReadOptions(argc, argv); Exit >= 0) return Exit;
+  std::string ScreenName = "menu_demo";
+  std::string Script;
+  const int Exit = Run.ReadOptions(argc, argv, [&](int& i, int Count, char** ppArgs) {
+    const std::string Option = ppArgs[i];
+    if (i + 1 >= Count || (Option != "--screen" && Option != "--input-script")) return false;
+    (Option == "--screen" ? ScreenName : Script) = ppArgs[++i];
+    return true;
+  });
+  if (Exit >= 0) return Exit;
+  if (Script.empty() && std::getenv("ORBIAN_INPUT_SCRIPT")) Script = std::getenv("ORBIAN_INPUT_SCRIPT");
+  if (!Run.PlayInputScript(Script)) return 2;
+  const bool bFirst = ScreenName == "menu_demo";
   if (!Run.StartScreen(FRAMES + 1)) return 1;
   QFDebug_SetReportHook(PrintReport);
   tWIIBitmap::GetAssetType();
@@ -171,7 +229,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "menu_demo: no pictures on the disc %s\n", Run.m_Disc.c_str());
     return 1;
   }
+  // The interactive screen's input manager, whose user 0 the library takes
+  // for menu user 0 with this cursor.
+  if (!bFirst) tQFInput::Get();
   static tQFCursorI s_Cursor;
+  s_Cursor.SetUser(0);
   tQFCursor::SetCursor(&s_Cursor, false);
   tMenuLib* pLib = tMenuLib::Get();
   pLib->Initialise(nullptr, true);
@@ -185,11 +247,24 @@ int main(int argc, char** argv) {
   }
   MakeLibraryStyles();
   new (XQMEM_NORMAL, __LINE__, __FILE__) tDemoDS;
+  // Kept by the pool.
+  tMLSelectFunc::Create("//MenuDemo/FSelect", PrintSelect);
+  if (!bFirst) {
+    tMLScreen::SetGlobalEvent(tMenuLib::EVENT_HIGHLIGHTCHANGE,
+                              tMLScreenEventFunc::Create("//MenuDemo/FHighlight", PrintHighlight));
+    pLib->SetCurrentUser(0, 0);
+    pLib->SetAllowedUserMask(0, 0xFFFFFFFFu);
+    // Remote 0's pointer (the mouse, in a window); the direction buttons
+    // move the highlight, not the pointer.
+    s_Cursor.SetUser(0);
+    s_Cursor.SetSpeed(0.0f, 0.0f);
+    pLib->SetCursor(0, &s_Cursor);
+  }
 
   tQFAssetPool::CreateGroup("//MenuLib/Main", true);
-  tMLScreen* pScreen = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen("menu_demo", true, true);
+  tMLScreen* pScreen = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen(ScreenName.c_str(), true, true);
   if (!pScreen || !pScreen->GetRoot()) {
-    std::fprintf(stderr, "menu_demo: the screen did not load\n");
+    std::fprintf(stderr, "menu_demo: the screen %s did not load\n", ScreenName.c_str());
     return 1;
   }
   // The description leaves the root's place to the program: it covers the
@@ -205,11 +280,13 @@ int main(int argc, char** argv) {
   for (int32_t Frame = 0; Run.Continues(Frame); ++Frame) {
     QF2D_Clear(BACKGROUND, 7);
     pLib->Update(FRAME_MS);
-    HoldStates(pScreen);
+    if (bFirst) HoldStates(pScreen);
     pLib->Render(false);
+    if (!bFirst) DrawPointer(s_Cursor);
     QFScreen_Ready();
   }
   const int Status = Run.Finish();
+  pLib->SetCursor(0, nullptr);
   tDemoRun::StopScreen();
   return Status;
 }

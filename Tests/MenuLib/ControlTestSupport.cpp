@@ -7,7 +7,6 @@
 #include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetIterator.h"
 #include "QFAsset/QFAssetPool.h"
-#include "Support/Fakes/FakeControlNeighbours.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -50,7 +49,6 @@ tTestDS::tTestDS(const char* pName) : tMLDS(pName, true) { CreateVarsFromList(Te
 
 void ControlFixture::SetUp() {
   MenuLibFixture::SetUp();
-  FakeControls_Reset();
   tMLBaseControl::m_HyperLinkParam = 0;
 }
 
@@ -72,7 +70,6 @@ void ControlFixture::TearDown() {
   for (tMLBaseControl* p : Controls) p->Release();
   if (m_pDS) m_pDS->Release();
   m_pDS = nullptr;
-  FakeControls_Reset();
   MenuLibFixture::TearDown();
 }
 

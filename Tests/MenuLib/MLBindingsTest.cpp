@@ -13,7 +13,6 @@
 #include "MenuLib/MLStyle.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFFont/QFFontLink.h"
-#include "Support/Fakes/FakeControlNeighbours.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -450,13 +449,16 @@ TEST_F(MLBindings, ScreenNeighboursAreAsked) {
   tMLScreen* pScreen = nullptr;
   tMLBaseControl* pRoot = MakeScreenTree("page", &pScreen);
   tMLBaseControl* p = MakeScreenCtrl("item", pRoot);
-  FakeControls_ClearLog();
+  const int32_t SavedUsers = tMenuLib::Get()->m_NumActiveUsers;
+  tMenuLib::Get()->m_NumActiveUsers = 1;
+  pScreen->m_pHighlighted[0] = p;
   p->SetDisabled(true);
-  EXPECT_EQ(FakeControls_Log(), std::vector<std::string>{}) << "not highlighted: nothing to move";
+  EXPECT_EQ(pScreen->GetHighlighted(0), p) << "not highlighted in its state: nothing to move";
   p->SetDisabled(false);
   p->SetState(OVER);
   p->SetDisabled(true);
-  EXPECT_EQ(FakeControls_Log(), (std::vector<std::string>{"CheckHighlight -1 item null"}));
+  EXPECT_EQ(pScreen->GetHighlighted(0), nullptr) << "moved away; nothing else takes it";
+  tMenuLib::Get()->m_NumActiveUsers = SavedUsers;
   EXPECT_EQ(p->m_State, DISABLED);
   p->SetDisabled(false);
   EXPECT_EQ(p->m_State, NORMAL);

@@ -14,7 +14,6 @@
 #include "MenuLib/MLTable.h"
 #include "Platform/GX.h"
 #include "QFAsset/QFAssetPool.h"
-#include "Support/Fakes/FakeControlNeighbours.h"
 #include "Support/Fakes/FakeMenuNeighbours.h"
 #include "XQMem/XQMem.h"
 

@@ -20,7 +20,6 @@
 #include "QFAsset/QFAssetPool.h"
 #include "QFFont/QFFont.h"
 #include "QFText/QFText.h"
-#include "Support/Fakes/FakeControlNeighbours.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/TempFolder.h"
 #include "TextTableWriter.h"

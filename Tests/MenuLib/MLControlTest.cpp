@@ -13,7 +13,6 @@
 #include "QFInput/QFInput.h"
 #include "QFAsset/QFAssetDebugList.h"
 #include "Support/Fakes/FakeAssetDebugList.h"
-#include "Support/Fakes/FakeControlNeighbours.h"
 #include "XQMem/XQMem.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "QF2D/QF2D.h"
 #include "QFAsset/QFAssetPool.h"
 #include "StyleTestSupport.h"
-#include "Support/Fakes/FakeControlNeighbours.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -330,10 +329,15 @@ TEST_F(MLDrawing, AStyleCentringOnTheHighlightScrollsToTheChild) {
   tMLStyle* pRowStyle = MakeStyle("row");
   for (int16_t Row = 0; Row < 6; ++Row)
     Probe("row" + std::to_string(Row), pRowStyle, pList, 0, static_cast<int16_t>(Row * 50), 100, 50);
-  tMLHistory::m_spCurrentScreen = MakeScreen("cursors", false);  // whose cursors follow
+  tMLScreen* pCursors = MakeScreen("cursors", false);  // whose cursors follow
+  tMLHistory::m_spCurrentScreen = pCursors;
   tMLBaseControl* pRow3 = tMLBaseControl::Find(CtrlPath("row3").c_str(), false);
   ASSERT_NE(pRow3, nullptr);
   pRow3->SetState(OVER);
+  const int32_t SavedUsers = m_pLib->m_NumActiveUsers;
+  m_pLib->m_NumActiveUsers = 1;
+  pCursors->m_pHighlighted[0] = pRow3;
+  pCursors->m_VCursorY[0] = -999;
   pList->Draw(nullptr, 255, 0xFFFFFFFF);
   pList->Draw(nullptr, 255, 0xFFFFFFFF);
   tMLAnim2DVec* pScroll = tMLAnim2DVec::Find(tMLAnim2DVec::ANIM_SCROLL, pList, false);
@@ -344,18 +348,17 @@ TEST_F(MLDrawing, AStyleCentringOnTheHighlightScrollsToTheChild) {
   EXPECT_EQ(pScroll->m_TargetX, 50.0f);
   EXPECT_EQ(pScroll->m_TargetY, -25.0f);
   EXPECT_EQ(pScroll->m_Accelerate, 0.01f);
-  const std::vector<std::string> Log = FakeControls_Log();
-  EXPECT_EQ(std::count(Log.begin(), Log.end(), "SetCursor -1 1 1"), 2);
+  EXPECT_EQ(pCursors->m_VCursorY[0], static_cast<int16_t>(pRow3->GetCentreY())) << "the cursor followed";
+  pCursors->m_pHighlighted[0] = nullptr;
+  m_pLib->m_NumActiveUsers = SavedUsers;
   pRow3->DecRef();
 
   // There already: nothing more.
   pList->SetHScrollOffset(50);
   pList->SetVScrollOffset(-25);
   QFDelete(pScroll);
-  FakeControls_ClearLog();
   pList->Draw(nullptr, 255, 0xFFFFFFFF);
   EXPECT_EQ(m_pLib->GetAnimList(), nullptr);
-  EXPECT_TRUE(FakeControls_Log().empty());
 }
 
 // ---------------------------------------------------------------------------

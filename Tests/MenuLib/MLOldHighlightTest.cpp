@@ -12,8 +12,8 @@
 #include "MenuLib/MLDS.h"
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MLScreen.h"
+#include "MenuLib/MLStyle.h"
 #include "MenuLib/MenuLib.h"
-#include "Support/Fakes/FakeControlNeighbours.h"
 #include "Support/Fakes/FakeMenuNeighbours.h"
 #include "XQMem/XQMem.h"
 
@@ -44,24 +44,33 @@ class HistoryFixture : public ControlFixture {
     m_pSaved = tQFSnd::m_pQFSnd;
     tQFSnd::m_pQFSnd = &m_Snd;
     SoundLog().clear();
+    m_pAllow = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLStyle("takes", "", false, 1, 60);
+    m_pAllow->SetAcceptHighlight(true);
   }
   void TearDown() override {
     tQFSnd::m_pQFSnd = m_pSaved;
     m_pLib->ResetUsers();
+    // The controls keep theirs until they go.
+    m_pAllow->DecRef();
     // The screens close while their controls still exist.
     CloseScreens();
     ControlFixture::TearDown();
   }
-  // A screen with a root and the children named, each registered so that
-  // the remembered highlights find them.
+  // A screen with a root and the children named (with a style that takes
+  // the highlight), each registered so that the remembered highlights find
+  // them.
   tMLScreen* Screen(const std::string& Name, std::initializer_list<const char*> Children) {
     tMLScreen* pScreen = nullptr;
     tMLBaseControl* pRoot = MakeScreenTree(Name, &pScreen);
-    for (const char* pChild : Children) m_Ctrls[pChild] = MakeScreenCtrl(pChild, pRoot);
+    for (const char* pChild : Children) {
+      m_Ctrls[pChild] = MakeScreenCtrl(pChild, pRoot);
+      m_Ctrls[pChild]->SetStyle(m_pAllow, false);
+    }
     return pScreen;
   }
   tRecordingSnd m_Snd;
   tQFSnd* m_pSaved = nullptr;
+  tMLStyle* m_pAllow = nullptr;
   std::map<std::string, tMLBaseControl*> m_Ctrls;
 };
 
@@ -268,6 +277,8 @@ TEST_F(MLOldHighlight, StoreKeepsTheMostRecentRecordRightAfterTheHeadAndClearing
 TEST_F(MLOldHighlight, AGoneNameGivesTheParentsFirstHighlightableControl) {
   tMLScreen* pScreen = Screen("s", {"p", "c"});
   tMLBaseControl* pFirst = MakeScreenCtrl("first", m_Ctrls["p"]);
+  // The parent itself does not take the highlight: its first child does.
+  m_Ctrls["p"]->SetStyle(nullptr, false);
   tOldHighlightLog Log;
   s_pOldLog = &Log;
   tMLScreen::SetGlobalEvent(tMenuLib::EVENT_OLDHIGHLIGHT,
@@ -276,12 +287,17 @@ TEST_F(MLOldHighlight, AGoneNameGivesTheParentsFirstHighlightableControl) {
   Record.Set(0, m_Ctrls["p"], m_Ctrls["c"]);
   EXPECT_EQ(Record.Use(HIGHLIGHTCHANGE_CURSOR, 0), m_Ctrls["c"]);
   Record.m_HighlightedName[0].SetName("gone");
-  FakeControls_SetFirstHighlightable(pFirst);
+  // The parent's first control that takes the highlight.
+  tMLStyle* pAllow = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLStyle("allow", "", false, 1, 60);
+  pAllow->SetAcceptHighlight(true);
+  pFirst->SetStyle(pAllow, false);
   EXPECT_EQ(Record.Use(HIGHLIGHTCHANGE_CURSOR, 0), pFirst);
   EXPECT_EQ(Record.Use(HIGHLIGHTCHANGE_SCREENCHANGE, 0), pFirst);
   EXPECT_EQ(Log.m_Calls, (std::vector<std::string>{"0 c", "1 c", "1 first", "2 first"}));
   tMLScreen::SetGlobalEvent(tMenuLib::EVENT_OLDHIGHLIGHT, nullptr);
   s_pOldLog = nullptr;
+  pFirst->SetStyle(nullptr, false);
+  pAllow->Release();
   (void)pScreen;
 }
 

@@ -19,8 +19,8 @@
 #include "QFAsset/QFAssetPool.h"
 #include "QFSys/QFSys.h"
 #include "QFWorld/QFWorld.h"
-#include "Support/Fakes/FakeControlNeighbours.h"
 #include "Support/Fakes/FakeMenuNeighbours.h"
+#include "Support/Fakes/FakeMenuStack.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -42,24 +42,29 @@ class MLScreenProcess : public MenuUsersFixture {
     s_pNested = nullptr;
     MenuUsersFixture::TearDown();
   }
-  // The history's current screen "a" with a root and one child "item"
-  // highlighted by menu user 0, the only active user (no input allowed, so
-  // the poll binds nothing); nothing to refresh; empty logs.
+  // The history's current screen "a" with a root and one child "item" (with
+  // a style that takes the highlight) highlighted by menu user 0, the only
+  // active user (no input allowed, so the poll binds nothing); nothing to
+  // refresh; empty logs.
   tMLScreen* CurrentScreen() {
     tMLScreen* pScreen = MakeScreen("a", true);
     tMLHistory::m_spCurrentScreen = pScreen;
-    m_pItem = MakeControl("item", pScreen->GetRoot(), false, false);
+    m_pItem = MakeControl("item", pScreen->GetRoot(), true, false);
     m_pLib->SetCurrentUser(0, -1);
     pScreen->m_pHighlighted[0] = m_pItem;
+    pScreen->m_pHighlightBeforeMouseOver[0] = m_pItem;
     pScreen->RemoveUpdate(0xFFFFFFFF);
-    FakeControls_ClearLog();
     FakeMenu_ClearLog();
+    FakeMenuStack_ClearLog();
     return pScreen;
   }
-  // The frame-work lines of one Process with nothing pending, for user 0
-  // (whatever the highlight).
-  static std::vector<std::string> PlainFrame(const char*) {
-    return {"ShortCutsPreMove 0", "Movement 0", "ShortCutsPostMove 0", "NormalSelection 0"};
+  // The highlight changes the frame made (the global handler's lines).
+  static int32_t HighlightChanges() {
+    const std::string Name = tMenuLib::s_pEventNames[tMenuLib::EVENT_HIGHLIGHTCHANGE];
+    int32_t Count = 0;
+    for (const std::string& Line : FakeMenu_Log())
+      if (Line.rfind("Global " + Name + " ", 0) == 0) ++Count;
+    return Count;
   }
 
   static tMLScreen* s_pNested;
@@ -79,7 +84,7 @@ tMLScreen* MLScreenProcess::s_pNested = nullptr;
 // ---------------------------------------------------------------------------
 TEST_F(MLScreenProcess, TheStepsComeInOrder) {
   tMLScreen* pScreen = CurrentScreen();
-  tMLBaseControl* pOther = MakeControl("other", pScreen->GetRoot(), false, false);
+  tMLBaseControl* pOther = MakeControl("other", pScreen->GetRoot(), true, false);
   RecordEvents(pScreen, {tMenuLib::EVENT_POSTREADINPUT});
   pScreen->AddUpdate(tMLScreen::UPDATE_TEXTONEFRAME | tMLScreen::UPDATE_POSITIONONEFRAME);
   tMLScreen::DelayedSetHighlight(0, pOther, 3);
@@ -91,27 +96,21 @@ TEST_F(MLScreenProcess, TheStepsComeInOrder) {
   pScreen->Process();
   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"PostReadInput a 0 0 0", "SetTextFromData a_root 1"}))
       << "the poll, then the refresh";
-  EXPECT_EQ(FakeControls_Log(), (std::vector<std::string>{
-                                    // step 6: the refresh of the current screen rescans its shortcuts
-                                    "Scan null 0", "Scan a_root 0",
-                                    // step 7: the delayed highlight
-                                    "SetHighlight 0 7 other 3",
-                                    // step 9: movement and selection, the highlight back to OVER, the fade
-                                    "ShortCutsPreMove 0", "Movement 0", "ShortCutsPostMove 0", "NormalSelection 0"}));
+  // Step 7: the delayed highlight.
+  EXPECT_EQ(pScreen->GetHighlighted(0), pOther);
   EXPECT_EQ(tMLScreen::m_sDelayedHighlights, 0u);
   EXPECT_EQ(tMLScreen::m_spNewHighlight[0], nullptr);
   EXPECT_TRUE(tMLScreen::m_sEnsureHighlightVisible & 1u) << "the delayed highlight is to be made visible";
   EXPECT_EQ(pOther->GetState(), OVER);
-  EXPECT_EQ(m_pItem->GetState(), OVER) << "no longer highlighted: left as it was";
+  EXPECT_EQ(m_pItem->GetState(), NORMAL) << "no longer highlighted";
   EXPECT_EQ(pOther->GetTransition(), 0) << "the root's fade reached its tree";
   EXPECT_EQ(tMLScreen::m_sInitFade, 0) << "what the root's fade left pending";
   tMLBaseControl::m_FadeStartTime = 0;
 
   // Nothing pending: only the frame work.
-  FakeControls_ClearLog();
   tMLScreen::m_sInitFade = 0;
   pScreen->Process();
-  EXPECT_EQ(FakeControls_Log(), PlainFrame("other"));
+  EXPECT_EQ(pScreen->GetHighlighted(0), pOther);
 }
 
 TEST_F(MLScreenProcess, AProcessFromInsideProcessIsRefusedAndTheOuterOneCompletes) {
@@ -122,12 +121,11 @@ TEST_F(MLScreenProcess, AProcessFromInsideProcessIsRefusedAndTheOuterOneComplete
   pScreen->Process();
   ExpectMessage(NESTED_TEXT);
   EXPECT_EQ(m_Asserts.CountContaining("tMLScreen::Poll called from within"), ORBIAN_RELEASE_BUILD ? 0 : 1);
-  EXPECT_EQ(FakeControls_Log(), PlainFrame("item")) << "the outer call ran once, the inner not at all";
   // The guard is released: the next frame processes again.
   s_pNested = nullptr;
-  FakeControls_ClearLog();
+  m_Asserts.Clear();
   pScreen->Process();
-  EXPECT_EQ(FakeControls_Log(), PlainFrame("item"));
+  EXPECT_EQ(m_Asserts.CountContaining("tMLScreen::Poll called from within"), 0);
 }
 
 TEST_F(MLScreenProcess, AScreenThatIsNotTheCurrentOneOrHasNoRootDoesNothing) {
@@ -142,7 +140,7 @@ TEST_F(MLScreenProcess, AScreenThatIsNotTheCurrentOneOrHasNoRootDoesNothing) {
   pOther->Process();
   tMLHistory::m_spCurrentScreen = pBare;
   pBare->Process();
-  EXPECT_TRUE(FakeControls_Log().empty()) << "not even the tooltip's time-out";
+  EXPECT_TRUE(FakeMenuStack_Log().empty()) << "not even the tooltip's time-out";
   EXPECT_TRUE(FakeMenu_Log().empty()) << "no input is read";
   EXPECT_TRUE(pOther->GetUpdate(tMLScreen::UPDATE_TEXTONEFRAME));
   EXPECT_EQ(tMLScreen::m_sDelayedHighlights, 1u);
@@ -195,11 +193,11 @@ TEST_F(MLScreenProcess, AnOpenTooltipClosesAfterItsVisibleTime) {
   };
   for (const tCase& r : {tCase{10000, 10, false}, tCase{10001, 10, true}, tCase{60000, 0, false},
                          tCase{1001, 1, true}}) {
-    FakeControls_ClearLog();
+    FakeMenuStack_ClearLog();
     tMLScreen::m_sToolTipVisible = r.m_Visible;
     tMLScreen::m_sToolTipOpenedTime = QFSys_GetTime() - r.m_OpenFor;
     pScreen->Process();
-    const std::vector<std::string> Log = FakeControls_Log();
+    const std::vector<std::string> Log = FakeMenuStack_Log();
     EXPECT_EQ(std::count(Log.begin(), Log.end(), "CloseToolTip"), r.m_bCloses ? 1 : 0) << r.m_OpenFor;
   }
   tMLScreen::m_sToolTipVisible = 10;
@@ -209,24 +207,19 @@ TEST_F(MLScreenProcess, ATooltipOfAControlNoLongerHighlightedCloses) {
   tMLScreen* pScreen = CurrentScreen();
   tMLScreen::m_spLastToolTip = m_pItem;
   pScreen->Process();
-  EXPECT_EQ(FakeControls_Log(), PlainFrame("item")) << "still highlighted by user 0";
   EXPECT_EQ(tMLScreen::m_spLastToolTip, m_pItem);
   pScreen->m_pHighlighted[0] = pScreen->GetRoot();
-  FakeControls_ClearLog();
+  FakeMenuStack_ClearLog();
   pScreen->Process();
-  EXPECT_EQ(FakeControls_Log().back(), "CloseToolTip");
+  EXPECT_EQ(FakeMenuStack_Log().back(), "CloseToolTip");
   EXPECT_EQ(tMLScreen::m_spLastToolTip, nullptr);
 }
 
 TEST_F(MLScreenProcess, AHighlightThatCannotStayIsMovedUnlessTheWholeScreenIsOff) {
   tMLScreen* pScreen = CurrentScreen();
   tMLBaseControl* pRoot = pScreen->GetRoot();
-  const std::vector<std::string> Moved = {"CheckHighlight 0 item null"};
-  auto FirstLines = [](size_t Count) {
-    std::vector<std::string> Log = FakeControls_Log();
-    Log.resize(std::min(Log.size(), Count));
-    return Log;
-  };
+  RecordGlobalEvents({tMenuLib::EVENT_HIGHLIGHTCHANGE});
+  auto Refuse = [](tMLBaseControl* p, bool bRefuses) { p->GetStyle()->SetAcceptHighlight(!bRefuses); };
 
   struct tCase {
     const char* m_pWhat;
@@ -236,7 +229,7 @@ TEST_F(MLScreenProcess, AHighlightThatCannotStayIsMovedUnlessTheWholeScreenIsOff
   const tCase Cases[] = {
       {"disabled", [](tMLBaseControl* p, tMLBaseControl*) { p->SetState(DISABLED); }, true},
       {"hidden", [](tMLBaseControl* p, tMLBaseControl*) { p->SetVisible(false); }, true},
-      {"refused", [](tMLBaseControl* p, tMLBaseControl*) { FakeControls_SetRefusesHighlight(p); }, true},
+      {"refused", [](tMLBaseControl* p, tMLBaseControl*) { p->GetStyle()->SetAcceptHighlight(false); }, true},
       {"link at the count", [](tMLBaseControl* p, tMLBaseControl*) { p->m_NumLinks = 2, p->m_HighlightedLink = 2; },
        true},
       {"link below a negative count",
@@ -249,7 +242,7 @@ TEST_F(MLScreenProcess, AHighlightThatCannotStayIsMovedUnlessTheWholeScreenIsOff
        false},
       {"refused under a disabled root",
        [](tMLBaseControl* p, tMLBaseControl* pR) {
-         FakeControls_SetRefusesHighlight(p);
+         p->GetStyle()->SetAcceptHighlight(false);
          pR->SetState(DISABLED);
        },
        false},
@@ -262,9 +255,11 @@ TEST_F(MLScreenProcess, AHighlightThatCannotStayIsMovedUnlessTheWholeScreenIsOff
   };
   for (const tCase& r : Cases) {
     r.m_pSet(m_pItem, pRoot);
-    FakeControls_ClearLog();
+    FakeMenu_ClearLog();
     pScreen->Process();
-    EXPECT_EQ(FirstLines(1), r.m_bMoves ? Moved : std::vector<std::string>{"ShortCutsPreMove 0"}) << r.m_pWhat;
+    // A move tells the handlers (the highlight may come back to the control
+    // when it still takes it).
+    EXPECT_EQ(HighlightChanges() > 0, r.m_bMoves) << r.m_pWhat;
     // Back to a usable highlight.
     m_pItem->SetState(NORMAL);
     m_pItem->SetVisible(true);
@@ -272,7 +267,9 @@ TEST_F(MLScreenProcess, AHighlightThatCannotStayIsMovedUnlessTheWholeScreenIsOff
     m_pItem->SetHighlightedLink(-1);
     pRoot->SetState(NORMAL);
     pRoot->SetVisible(true);
-    FakeControls_SetRefusesHighlight(nullptr);
+    Refuse(m_pItem, false);
+    pScreen->m_pHighlighted[0] = m_pItem;
+    pScreen->m_pHighlightBeforeMouseOver[0] = m_pItem;
   }
 
   // A disabled highlight that stays (the screen is off) stays disabled; an
@@ -289,9 +286,9 @@ TEST_F(MLScreenProcess, AHighlightThatCannotStayIsMovedUnlessTheWholeScreenIsOff
   // A highlighted root keeps its highlight whatever happens to it.
   pScreen->m_pHighlighted[0] = pRoot;
   pRoot->SetVisible(false);
-  FakeControls_ClearLog();
+  FakeMenu_ClearLog();
   pScreen->Process();
-  EXPECT_EQ(FirstLines(1), std::vector<std::string>{"ShortCutsPreMove 0"});
+  EXPECT_EQ(HighlightChanges(), 0);
   EXPECT_EQ(pScreen->GetHighlighted(0), pRoot);
   pRoot->SetVisible(true);
 }
@@ -299,28 +296,33 @@ TEST_F(MLScreenProcess, AHighlightThatCannotStayIsMovedUnlessTheWholeScreenIsOff
 TEST_F(MLScreenProcess, AUserWithoutHighlightGetsTheRememberedOrFirstControl) {
   tMLScreen* pScreen = CurrentScreen();
   pScreen->m_pHighlighted[0] = nullptr;
+  pScreen->m_pHighlightBeforeMouseOver[0] = nullptr;
   pScreen->Process();
-  // No control is found by the search stand-in: the highlight stays empty.
-  EXPECT_EQ(FakeControls_Log().front(), "SetHighlight 0 0 null -1");
+  EXPECT_EQ(pScreen->GetHighlighted(0), m_pItem) << "the first control that takes it";
   // A return target of the pointer highlight keeps it empty.
+  pScreen->m_pHighlighted[0] = nullptr;
   pScreen->m_pHighlightBeforeMouseOver[0] = m_pItem;
-  FakeControls_ClearLog();
   pScreen->Process();
-  EXPECT_EQ(FakeControls_Log().front(), "ShortCutsPreMove 0");
+  EXPECT_EQ(pScreen->GetHighlighted(0), nullptr);
   pScreen->m_pHighlightBeforeMouseOver[0] = nullptr;
 }
 
 TEST_F(MLScreenProcess, TheVirtualCursorFollowsANewDragAndAReset) {
   tMLScreen* pScreen = CurrentScreen();
+  m_pItem->SetPosition(10, 20);
+  m_pItem->SetCurrentWidth(30);
+  m_pItem->SetCurrentHeight(40);
   tMLScreen::m_sResetCursor = true;
+  pScreen->m_VCursorX[0] = pScreen->m_VCursorY[0] = -999;
   pScreen->Process();
-  EXPECT_EQ(FakeControls_Log().back(), "SetCursor 0 1 1");
+  EXPECT_EQ(pScreen->m_VCursorX[0], static_cast<int16_t>(m_pItem->GetCentreX()));
+  EXPECT_EQ(pScreen->m_VCursorY[0], static_cast<int16_t>(m_pItem->GetCentreY()));
   EXPECT_FALSE(tMLScreen::m_sResetCursor) << "cleared at the end of the frame";
   // A user already dragging moves no cursor.
   tMLScreen::m_spSelectDown[0] = m_pItem;
-  FakeControls_ClearLog();
+  pScreen->m_VCursorX[0] = -999;
   pScreen->Process();
-  EXPECT_EQ(FakeControls_Log().back(), "NormalSelection 0") << "the held control keeps its state";
+  EXPECT_EQ(pScreen->m_VCursorX[0], -999) << "the held control keeps its state";
   tMLScreen::m_spSelectDown[0] = nullptr;
 }
 
@@ -334,16 +336,16 @@ TEST_F(MLScreenProcess, TheUpdateWordSaysWhatIsRefreshed) {
     bool m_bCurrent;
     bool m_bRoot;
     std::vector<std::string> m_Refresh;  // recorded by the root
-    std::vector<std::string> m_Calls;    // recorded by the stand-ins
+    std::vector<std::string> m_Calls;    // "Scan": the shortcuts rescanned; the root's checked snap
     uint32_t m_After;
     bool m_bLaidOut = false;  // the root's layout ran
   };
   const tCase Cases[] = {
       {S::UPDATE_PAUSEUPDATES | S::UPDATE_TEXTONEFRAME | S::UPDATE_POSITIONONEFRAME | S::UPDATE_SNAPMLANIMS, true,
        true, {}, {}, S::UPDATE_PAUSEUPDATES | S::UPDATE_TEXTONEFRAME | S::UPDATE_POSITIONONEFRAME | S::UPDATE_SNAPMLANIMS},
-      {S::UPDATE_TEXTONEFRAME, true, true, {"SetTextFromData t_root 1"}, {"Scan null 0", "Scan t_root 0"}, 0},
+      {S::UPDATE_TEXTONEFRAME, true, true, {"SetTextFromData t_root 1"}, {"Scan"}, 0},
       {S::UPDATE_TEXTONEFRAME, false, true, {"SetTextFromData t_root 1"}, {}, 0},
-      {S::UPDATE_TEXTALLWAYS, true, true, {"SetTextFromData t_root 1"}, {"Scan null 0", "Scan t_root 0"},
+      {S::UPDATE_TEXTALLWAYS, true, true, {"SetTextFromData t_root 1"}, {"Scan"},
        S::UPDATE_TEXTALLWAYS},
       {S::UPDATE_NONE, true, true, {"SetTextFromData t_root 0"}, {}, 0},
       {S::UPDATE_POSITIONONEFRAME, false, true, {"SetTextFromData t_root 0"}, {}, 0, true},
@@ -362,11 +364,15 @@ TEST_F(MLScreenProcess, TheUpdateWordSaysWhatIsRefreshed) {
     tMLHistory::m_spCurrentScreen = r.m_bCurrent ? pScreen : nullptr;
     pScreen->RemoveUpdate(0xFFFFFFFF);
     pScreen->AddUpdate(r.m_Update);
-    FakeControls_ClearLog();
     FakeMenu_ClearLog();
     pRoot->SetCurrentWidth(-77);  // any layout gives a width of 0 or more
     pRoot->SetCheckedTransition(77);
+    // A rescan of the shortcuts clears the screen level's buttons first (the
+    // root has no style, so none come back).
+    tMLScreen::m_sShortCuts.m_ButtonsUsed[0] = 0x100;
     pScreen->UpdateTextAndPosition();
+    const bool bScanned = tMLScreen::m_sShortCuts.m_ButtonsUsed[0] == 0;
+    m_Asserts.Clear();
     EXPECT_EQ(pRoot->GetCurrentWidth() != -77, r.m_bLaidOut) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
     EXPECT_EQ(FakeMenu_Log(), r.m_Refresh) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
     // The snap of the checked animations shows in the (unchecked) root's level.
@@ -374,7 +380,10 @@ TEST_F(MLScreenProcess, TheUpdateWordSaysWhatIsRefreshed) {
     const auto Snap = std::find(Calls.begin(), Calls.end(), "SetCheckedTransition t_root -1");
     const bool bSnapped = Snap != Calls.end();
     if (bSnapped) Calls.erase(Snap);
-    EXPECT_EQ(FakeControls_Log(), Calls) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
+    const auto Scan = std::find(Calls.begin(), Calls.end(), "Scan");
+    EXPECT_EQ(bScanned, Scan != Calls.end()) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
+    if (Scan != Calls.end()) Calls.erase(Scan);
+    EXPECT_TRUE(Calls.empty()) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
     EXPECT_EQ(pRoot->GetCheckedTransition(), bSnapped ? 0 : 77) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
     EXPECT_EQ(pScreen->m_UpdateFlags, r.m_After) << r.m_Update << " " << r.m_bCurrent << r.m_bRoot;
   }

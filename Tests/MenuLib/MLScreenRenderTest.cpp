@@ -21,7 +21,6 @@
 #include "QFWorld/QFWorld.h"
 #include "Support/FakeClock.h"
 #include "Support/TestCamera.h"
-#include "Support/Fakes/FakeControlNeighbours.h"
 #include "Support/Fakes/FakeMenuNeighbours.h"
 #include "Support/Fakes/FakeMenuStack.h"
 #include "XQMem/XQMem.h"
@@ -86,7 +85,6 @@ class MLScreenRender : public MenuLibFixture {
     m_SavedScreenH = tMLScreen::m_sScreenH;
     m_SavedSafe = tMLScreen::m_sPlotInsideSafeZoneOnly;
     FakeMenuStack_Reset();
-    FakeControls_Reset();
     DrawLog().clear();
     tMLScreen::m_sMenuFadeType = -1;
     tMLScreen::m_sUpdateModals = false;
@@ -294,7 +292,6 @@ TEST_F(MLScreenRender, AFrameThatDrawsNothingStillRunsTheListenersTheFadeClockAn
   tMLScreen::EnsureHighlightVisible(0);
   tMLBaseControl::m_FadeEnded = true;
   tMLBaseControl::m_FadeStartTime = 1234;
-  FakeControls_ClearLog();
 
   m_pScreen->Render(false, false, false);
   g_QFCB_MenuLibFrame.RemoveFn(FrameListener, nullptr);
@@ -302,7 +299,8 @@ TEST_F(MLScreenRender, AFrameThatDrawsNothingStillRunsTheListenersTheFadeClockAn
   m_pLib->m_NumActiveUsers = SavedUsers;
 
   EXPECT_EQ(DrawLog(), std::vector<std::string>{"MenuLibFrame"}) << "nothing drawn";
-  EXPECT_EQ(FakeControls_Log(), std::vector<std::string>{"EnsureVisible opener null 1"});
+  // The opener lies in no scroll container: nothing scrolls.
+  EXPECT_EQ(m_pLib->GetAnimList(), nullptr);
   EXPECT_EQ(tMLScreen::m_sEnsureHighlightVisible, 0u);
   EXPECT_EQ(tMLBaseControl::m_FadeStartTime, 0u) << "a frame with no fade left stops the fade clock";
   EXPECT_FALSE(tMLBaseControl::m_FadeEnded);
@@ -314,10 +312,9 @@ TEST_F(MLScreenRender, AUserWithoutAHighlightScrollsNothingAndTheBitsAreCleared)
   const int32_t SavedUsers = m_pLib->m_NumActiveUsers;
   m_pLib->m_NumActiveUsers = tMenuLib::MAXUSERS;
   tMLScreen::m_sEnsureHighlightVisible = 0xF;
-  FakeControls_ClearLog();
   m_pScreen->Render(false, true, false);
   m_pLib->m_NumActiveUsers = SavedUsers;
-  EXPECT_TRUE(FakeControls_Log().empty());
+  EXPECT_EQ(m_pLib->GetAnimList(), nullptr);
   EXPECT_EQ(tMLScreen::m_sEnsureHighlightVisible, 0u);
 }
 

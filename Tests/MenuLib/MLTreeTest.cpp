@@ -12,7 +12,6 @@
 #include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFFont/QFFontLink.h"
-#include "Support/Fakes/FakeControlNeighbours.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -261,15 +260,17 @@ TEST_F(MLTree, DeletionMarksTheSubtreeOnce) {
 TEST_F(MLTree, ReleaseGoesChildrenFirstAndMovesHighlightsAway) {
   tMLBaseControl* pRoot = MakeScreenTree("shown");
   tMLBaseControl* pPanel = MakeScreenCtrl("panel", pRoot);
-  MakeScreenCtrl("button", pPanel);
+  tMLBaseControl* pButton = MakeScreenCtrl("button", pPanel);
   MakeScreenCtrl("label", pPanel);
-  FakeControls_ClearLog();
+  tMLScreen* pScreen = pRoot->GetScreen();
+  ASSERT_NE(pScreen, nullptr);
+  const int32_t SavedUsers = m_pLib->m_NumActiveUsers;
+  m_pLib->m_NumActiveUsers = 1;
+  pScreen->m_pHighlighted[0] = pButton;
   pPanel->ReleaseWithChildren();
-  // (The pool takes a released control out of its group before destroying
-  // it, so the destructor finds no screen to ask again.)
-  EXPECT_EQ(FakeControls_Log(), (std::vector<std::string>{"CheckHighlight -1 button null",
-                                                          "CheckHighlight -1 label null",
-                                                          "CheckHighlight -1 panel null"}));
+  m_pLib->m_NumActiveUsers = SavedUsers;
+  // Nothing else takes the highlight: the user has none left.
+  EXPECT_EQ(pScreen->GetHighlighted(0), nullptr);
   EXPECT_EQ(pRoot->GetChild(), nullptr);
   tMLBaseControl* pGone = tMLBaseControl::Find((GroupPath() + "/shown/button").c_str(), false);
   EXPECT_EQ(pGone, nullptr);

@@ -20,7 +20,7 @@
 #include "QFSys/QFSys.h"
 #include "Support/FakeClock.h"
 #include "Support/Fakes/FakeMenuNeighbours.h"
-#include "Support/Fakes/FakeControlNeighbours.h"
+#include "Support/Fakes/FakeMenuStack.h"
 #include "Support/InputFixture.h"
 #include "XQMem/XQMem.h"
 
@@ -170,7 +170,7 @@ TEST_F(MLUsers, AnUnboundUserTakesTheFirstConnectedAllowedControllerAndStopsItsR
   EXPECT_EQ(tMenuLib::GetCurrentUser(0), 2);
   EXPECT_EQ(m_pInput->User(2)->m_VibrateLength, 0u) << "its rumble stopped";
   EXPECT_NE(m_pInput->User(3)->m_VibrateLength, 0u);
-  EXPECT_EQ(FakeControls_Log(), std::vector<std::string>{"CloseToolTip"});
+  EXPECT_EQ(FakeMenuStack_Log(), std::vector<std::string>{"CloseToolTip"});
 }
 
 TEST_F(MLUsers, ABoundUserMovesOnlyWhenItsControllerIsIdleAndAnotherHasAButtonPressed) {
@@ -243,7 +243,7 @@ TEST_F(MLUsers, DirectionsFromAPointerOnTheScreenKeepTheTooltipAndTheInputTime) 
   Connect(0);
   m_pLib->SetAllowedUserMask(0, 1);
   Frame();
-  FakeControls_ClearLog();
+  FakeMenuStack_ClearLog();
   const uint32_t Bound = m_pLib->GetLastInputTime(0);
   auto Pointing = [](uint32_t Hold) {
     KPADStatus k = InputFixture::Resting();
@@ -257,7 +257,7 @@ TEST_F(MLUsers, DirectionsFromAPointerOnTheScreenKeepTheTooltipAndTheInputTime) 
   m_pInput->Poll();
   ASSERT_TRUE(m_pInput->Read(0).m_ValidCursorRead);
   m_pLib->PollInput();
-  EXPECT_TRUE(FakeControls_Log().empty());
+  EXPECT_TRUE(FakeMenuStack_Log().empty());
   EXPECT_EQ(m_pLib->GetLastInputTime(0), Bound);
 
   m_Clock.AdvanceMilliseconds(17);
@@ -265,7 +265,7 @@ TEST_F(MLUsers, DirectionsFromAPointerOnTheScreenKeepTheTooltipAndTheInputTime) 
   HostKPADInject(0, &k, 1);
   m_pInput->Poll();
   m_pLib->PollInput();
-  EXPECT_EQ(FakeControls_Log(), std::vector<std::string>{"CloseToolTip"});
+  EXPECT_EQ(FakeMenuStack_Log(), std::vector<std::string>{"CloseToolTip"});
   EXPECT_EQ(m_pLib->GetLastInputTime(0), QFSys_GetTime());
 }
 
@@ -294,8 +294,10 @@ TEST_F(MLUsers, ReleasedButtonsAreThePreviousAndTheShortcutButtonsLessTheHeldOne
   Frame({{0, KPAD_BUTTON_A | KPAD_BUTTON_B}});
   EXPECT_EQ(m_pLib->GetButtons(0), SELECT | tQFInput::ACTION_BUTTON2 | tQFInput::ACTION_BACK);
   EXPECT_EQ(m_pLib->GetReleasedButtons(0), 0u);
-  FakeControls_SetShortCutButtons(0, tQFInput::ACTION_START | tQFInput::ACTION_BUTTON2);
+  // What the screens' shortcuts took from user 0 since the last poll.
+  tMLScreen::m_sShortCuts.m_PrevButtons[0] = tQFInput::ACTION_START | tQFInput::ACTION_BUTTON2;
   Frame({{0, KPAD_BUTTON_B}});
+  EXPECT_EQ(tMLScreen::m_sShortCuts.m_PrevButtons[0], 0u) << "collected once";
   EXPECT_EQ(m_pLib->GetReleasedButtons(0), SELECT | tQFInput::ACTION_START)
       << "B is still held; the shortcut's start counts as released";
   Frame();
@@ -311,12 +313,17 @@ TEST_F(MLUsers, PostReadInputComesBeforeTheHighlightedControlsAndDirectionsReach
   m_pLib->SetAllowedUserMask(0, 1);
   Frame();
   FakeMenu_ClearLog();
-  FakeControls_ClearLog();
+  FakeMenuStack_ClearLog();
+  // The highlight the pointer gave returns to the control the buttons had.
+  tMLBaseControl* pBack = MakeControl("back", nullptr, true, false);
+  tMLHistory::GetCurrentScreen()->m_pHighlightBeforeMouseOver[0] = pBack;
   EXPECT_FALSE(m_pLib->GetDigitalLocked(0));
 
   Frame({{0, KPAD_BUTTON_RIGHT}});
   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"PostReadInput cur 0 0 0", "Select item 16 0"}));
-  EXPECT_EQ(FakeControls_Log(), (std::vector<std::string>{"CloseToolTip", "ReceivedDigitalInput cur 0"}));
+  EXPECT_EQ(FakeMenuStack_Log(), (std::vector<std::string>{"CloseToolTip", "CloseToolTip"}))
+      << "the input's, then the highlight change's";
+  EXPECT_EQ(tMLHistory::GetCurrentScreen()->GetHighlighted(0), pBack);
   EXPECT_TRUE(m_pLib->GetDigitalLocked(0));
   pCtrl->SetSelectFn(nullptr);
 }

@@ -4,7 +4,7 @@
 
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MLStyle.h"
-#include "Support/Fakes/FakeControlNeighbours.h"
+#include "Support/Fakes/FakeMenuStack.h"
 #include "XQMem/XQMem.h"
 
 void MenuUsersFixture::SetUp() {
@@ -18,7 +18,7 @@ void MenuUsersFixture::SetUp() {
   m_pLib->SetInsertionUserMask(1);
   m_pLib->SetIgnoreInput(false);
   m_pLib->SetDigitalLockTimeOut(0);
-  FakeControls_Reset();
+  FakeMenuStack_Reset();
   m_Clock.AdvanceMilliseconds(10000);
 }
 
@@ -48,7 +48,7 @@ void MenuUsersFixture::TearDown() {
   tMLScreen::m_sReleaseSoundStyle = nullptr;
   tMLScreen::m_sToolTipOpen = false;
   tMLScreen::m_spLastToolTip = nullptr;
-  FakeControls_Reset();
+  FakeMenuStack_Reset();
   MenuLibFixture::TearDown();
 }
 
@@ -89,6 +89,8 @@ tMLBaseControl* MenuUsersFixture::MakeControl(const char* pName, tMLBaseControl*
     tMLStyle* pStyle = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLStyle((std::string(pName) + "style").c_str(), "", true, 1, 60);
     m_Styles.push_back(pStyle);
     pStyle->SetAutoRepeat(bAutoRepeat);
+    // A control with a style takes the highlight.
+    pStyle->SetAcceptHighlight(true);
     pCtrl->SetStyle(pStyle, false);
   }
   return pCtrl;
@@ -99,5 +101,6 @@ tMLBaseControl* MenuUsersFixture::CurrentScreenWithHighlight(bool bAutoRepeat) {
   tMLHistory::m_spCurrentScreen = pScreen;
   tMLBaseControl* pCtrl = MakeControl("item", nullptr, true, bAutoRepeat);
   pScreen->m_pHighlighted[0] = pCtrl;
+  pScreen->m_pHighlightBeforeMouseOver[0] = pCtrl;
   return pCtrl;
 }

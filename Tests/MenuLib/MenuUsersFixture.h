@@ -40,10 +40,12 @@ class MenuUsersFixture : public MenuLibFixture {
   // reads).
   void Disconnect(int32_t Channel);
   // A control named Name (not registered), deleted after the test; its
-  // style (made when asked) auto-repeats when bAutoRepeat.
+  // style (made when asked) takes the highlight and auto-repeats when
+  // bAutoRepeat.
   tMLBaseControl* MakeControl(const char* pName, tMLBaseControl* pParent, bool bStyle, bool bAutoRepeat);
   // A screen that is the history's current screen, with a highlighted
-  // control "item" for user 0 (its style auto-repeats when asked).
+  // control "item" for user 0, the buttons' highlight as well (its style
+  // auto-repeats when asked).
   tMLBaseControl* CurrentScreenWithHighlight(bool bAutoRepeat);
 
   std::unique_ptr<InputFixture> m_pInput;

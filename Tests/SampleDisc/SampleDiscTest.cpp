@@ -411,7 +411,7 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
   const struct {
     const char* pBlock;
     int32_t Effects;
-  } Blocks[] = {{"Sound/UI_MUSIC", 2},         {"Sound/AMBIENCE_BASES", 6},       {"Sound/UI_GENERIC", 10},
+  } Blocks[] = {{"Sound/UI_MUSIC", 2},         {"Sound/AMBIENCE_BASES", 6},       {"Sound/UI_GENERIC", 12},
                 {"Sound/UI_GAMES_QUIZ", 0},    {"Sound/UI_GAMES_ZANTIC", 0},      {"Sound/UI_GLOBE", 0},
                 {"Sound/UI_REWARDS", 0},       {"Sound/UI_PUZZLE_JIGSAW", 0},     {"Sound/UI_PUZZLE_SLIDER", 0},
                 {"Sound/MASCOT", 0},           {"Sound/AMBIENCE_MAIN_MENU", 0},   {"Sound/EN/NARRATION_KX", 0},
@@ -424,6 +424,13 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
     tQFSnd_EIDHeader* pEID = tQFSnd_EIDHeader::Parse(static_cast<unsigned char*>(pBlockImage), Size, pQFF, false);
     ASSERT_NE(pEID, nullptr) << File << "\n" << m_Asserts.Describe();
     EXPECT_EQ(pEID->GetNumEffects(), Block.Effects) << File;
+    std::vector<std::string> Names;
+    for (int32_t e = 0; e < pEID->GetNumEffects(); ++e) Names.push_back(pEID->GetEffect(e)->GetName());
+    if (File == "Sound/UI_GENERIC.EID") {
+      // The menus' moves: no move, and a menu value stepped by a shortcut.
+      for (const char* pName : {"NoMove", "TabsRight", "TabsLeft"})
+        EXPECT_NE(std::find(Names.begin(), Names.end(), pName), Names.end()) << pName;
+    }
     for (int32_t e = 0; e < pEID->GetNumEffects(); ++e) {
       tQFSnd_Effect* pEffect = pEID->GetEffect(e);
       const bool bOgg = static_cast<uint32_t>(pEffect->m_TypeID) == QFSND_ID_OGG;

@@ -82,6 +82,8 @@ class tMLBaseControl : public tQFAsset {
   enum tSortType : int32_t { SORT_NOTSETYET = 0, SORT_NONE = 1, SORT_INTEGER = 2, SORT_FLOAT = 3, SORT_STRING = 4 };
   enum tQuickNav : int32_t { NORMALNAV = 0, QUICKNAV = 1, TOPBOTTOMNAV = 2, PAGEUPDOWN = 3, ENTERWITHOUTSCROLL = 4 };
   enum tDir : int32_t { DIR_NONE = 0, DIR_UP = 1, DIR_DOWN = 2, DIR_LEFT = 3, DIR_RIGHT = 4, DIR_START = 5, DIR_MASK = 7 };
+  // Where a point lies for IsPointInside.
+  enum tInside : int32_t { INSIDE_False = 0, INSIDE_Padding = 1, INSIDE_Internals = 2 };
   enum tZBufferSetting : int32_t { ZBUFFER_INHERIT = 0, ZBUFFER_TEST = 1, ZBUFFER_IGNORE = 2 };
   // The kind lives in bits 28-31 of m_Flags2.
   enum : uint32_t { CTRLTYPE_SHIFT = 28, CTRLTYPE_MASK = 0xF0000000u };
@@ -265,9 +267,12 @@ class tMLBaseControl : public tQFAsset {
   tQFAsset::tType* GetType() const override { return &m_Type; }
 
   // --- The control's operations (base behaviour in the comments) ---
-  // The control under the cursor, or null.
+  // The control under the cursor (in the parent's content space): children
+  // first, earlier siblings before later ones; null when none.
   virtual tMLBaseControl* HitTest(const tMLCursorInfo& rCursor, bool RequireAllowHighlight, int32_t User);
-  virtual bool IsPointInside(const tMLCursorInfo& rCursor);
+  // Where the cursor lies: outside, in the padding or in the internal area
+  // (half-open rectangles: the left and top edges are inside).
+  virtual tInside IsPointInside(const tMLCursorInfo& rCursor);
   // Frees a text that the data type regenerates, then the children.
   virtual void ReleaseResources();
   // The children.
@@ -315,6 +320,8 @@ class tMLBaseControl : public tQFAsset {
   // them, else the control's own when its children were drawn, else 255.
   virtual uint8_t Draw(tMLBaseControl* pScrollingBar, uint8_t ParentTransition, uint32_t Modulate);
   virtual void Draw_Background(const tMLAnimTransition& rTransition, tMLState State, float Fraction);
+  // Moves a cursor in the parent's content space into this control's
+  // content space.
   virtual void TransformCursor(tMLCursorInfo& rCursor);
 
   // --- Construction and registration ---
@@ -596,13 +603,96 @@ class tMLBaseControl : public tQFAsset {
     const int32_t Count = m_NumLinks < 0 ? -m_NumLinks : m_NumLinks;
     m_HighlightedLink = static_cast<int8_t>(Link >= Count ? Count - 1 : Link);
   }
-  // Whether the user's highlight may rest on the control.
-  bool GetAcceptHighlight(bool bMouse, int32_t Direction, bool bIgnoreVisible, bool bIgnoreDisabled, int32_t User);
-  // The first control at or under this one that can take the user's highlight.
+  // --- Highlight acceptance (User -1: no user, no select function asked) ---
+  // Whether the user's highlight may rest on the control or, recursing, in
+  // its subtree: invisible, disabled or hidden-scroll-bar controls refuse
+  // with their subtree; Group 0 is any radio group; QuickNav admits only
+  // quick-navigation areas; mouse-only styles count with IncludeMouseOnly.
+  // A gain-focus control's select function is asked with
+  // ACTION_PREGAINFOCUS and may veto through SetIgnoreAcceptHighlight.
+  bool GetAcceptHighlight(bool Recurse, int32_t Group, bool QuickNav, bool IncludeMouseOnly, int32_t User);
+  // As above without the mouse-only clause; only areas whose style's
+  // shortcut action is QuickNavAction lift QuickNav.
+  bool GetAcceptHighlight(bool Recurse, int32_t Group, bool QuickNav, tMLStyle::tShortCutAction QuickNavAction,
+                          int32_t User);
+  // The movement search's form: as above, and a list that refuses jumps
+  // into its top or bottom is entered only in the direction it allows.
+  bool GetAcceptHighlight(bool Recurse, int32_t Group, bool QuickNav, int32_t ScrollDirection,
+                          tMLStyle::tShortCutAction QuickNavAction, int32_t User);
+  // Whether a control (or link) of the subtree accepts; rInRange is set when
+  // the one found lies within ScrollMin..ScrollMax of this control's
+  // parent's content.
+  bool GetAcceptHighlight(int32_t Group, bool& rInRange, int16_t ScrollMin, int16_t ScrollMax, int32_t User);
+  // The default control of the subtree for the user: a checked one
+  // (DEFCURSOR_CHECKED), then one marked DEFCURSOR_ANY, then a clicked one,
+  // then the first, and a DEFCURSOR_LOWPRIORITY one only when nothing else
+  // exists.  PrefferVisible prefers the least scrolled-out candidate.
   tMLBaseControl* FindHighlightableControl(int32_t User, bool PrefferVisible, int32_t DefCursor);
+  // Its walk over the subtree: candidates enter the running search's slots
+  // (controls behind a shortcut other than ShortCutArea are left out;
+  // SHORTCUT_MAX admits every shortcut).
+  void FindHighlightableControl(int32_t User, tMenuLib::tDefaultCursor CurrentType, bool PrefferVisible,
+                                tMLStyle::tShortCut ShortCutArea);
+  // The quick-navigation setting the style gives the control.
+  tQuickNav GetQuickNav() const {
+    return m_pStyle && m_pStyle->GetQuickNavDefault() ? QUICKNAV : NORMALNAV;
+  }
+
+  // --- Scrolling ---
+  // Scrolls this scroll container so that the content row Y comes into the
+  // 0.45/0.55 band; without AllowScrollMoreThanAPage a step is at most 0.45
+  // of the window, and a cut step answers false with the container in
+  // *ppScrollingBar and its arrow lit.
+  bool Scroll(bool Up, int16_t Y, tMLBaseControl** ppScrollingBar, tMLBaseControl* pHighlight,
+              bool AllowScrollMoreThanAPage);
+  // Eases the vertical offset to NewVOffset.
+  void ScrollVTo(int16_t NewVOffset);
   // Scrolls the control (with pSecondary when given) into view in its
   // scroll containers; ReCentre centres it.
   void EnsureVisible(tMLBaseControl* pSecondary, bool ReCentre);
+  // Pixels by which the control (or its highlighted link) lies outside its
+  // scroll container's window: 0 inside (or, with AllowPartiallyVisible,
+  // overlapping) and without a container.
+  int16_t HowVisible(bool AllowPartiallyVisible);
+  // The control itself or its nearest ancestor that is a scroll container.
+  tMLBaseControl* FindScrollParent();
+  // The control's centre on the screen, of its internal area.
+  float GetCentreX();
+  float GetCentreY();
+
+  // --- Focus, coordinates and tree helpers ---
+  // The control took the user's highlight: a menu item with a sub-menu
+  // opens it (silently, as a preview inside a menu); any other control
+  // closes the previews when asked and hears ACTION_GAINEDFOCUS.
+  void GainFocus(int32_t User, bool ClosePreviewMenus);
+  // The world matrix the control's tree is drawn in (the nearest 3D
+  // ancestor's, else the screen's; null outside a screen).  A 3D answer is
+  // one shared matrix, valid until the next call.
+  const msmatrix* GetMatrix();
+  // The control or its nearest ancestor that is a quick-navigation area.
+  tMLBaseControl* FindParentArea();
+  // The nearest ancestor (never the control itself) that is a 3D control.
+  tMLBaseControl* GetParentControl3();
+  // The control a direction moves the user's highlight to, from this one,
+  // up or down (X: the virtual cursor's x) or left or right (Y: its y;
+  // rMoveY says whether the cursor's y is to follow).  The same control,
+  // perhaps with another link highlighted, when nothing better is found.
+  // Only controls of the radio group Group (0: any) are taken; the scroll
+  // container that shows arrows for what lies beyond is put in
+  // *ppScrollingBar.
+  tMLBaseControl* UpDown(bool Up, int16_t X, int32_t Group, tMLBaseControl** ppScrollingBar, tQuickNav QuickNav,
+                         int32_t User);
+  tMLBaseControl* LeftRight(bool Left, int16_t Y, bool& rMoveY, int32_t Group, tMLBaseControl** ppScrollingBar,
+                            bool QuickNav, int32_t User);
+  // The next (or previous) visible, enabled control that opens a menu among
+  // the siblings, cyclically (CheckSelf: this control counts too), their
+  // subtrees and, with AllowParents, the parents' siblings; null when none.
+  tMLBaseControl* FindNextPrevMenuOpen(bool Next, bool AllowParents, bool CheckSelf);
+  // The first link of the line a vertical move from link LinkNum reaches
+  // (SkipFirstLine: starting with the next or previous line), page-wise or
+  // inside pPageScroll's window in those modes; -1 when none.
+  int32_t FindQuickNavLink(int32_t LinkNum, bool SkipFirstLine, bool Up, tQuickNav QuickNav,
+                           tMLBaseControl* pPageScroll);
   // Highlights the link of the text that the virtual cursor is on.
   void CheckIfLinkNeedsToBeHighlighted();
   // Lays the subtree out.
@@ -830,8 +920,11 @@ class tMLBaseControl : public tQFAsset {
   static uint32_t m_FadeStartTime;
   static bool m_FadeEnded;
   static uint8_t m_AnimStep;
-  // Highlight acceptance ignores the styles' setting while set.
+  // Set while a select function (asked with ACTION_PREGAINFOCUS) or the
+  // ignored-user mask vetoes the highlight being accepted.
   static bool m_IgnoreAcceptHighlight;
+  // The page factor of the page-wise movement.
+  static constexpr float PageUpPercent = 2.0f;
 
 
  private:

@@ -4,6 +4,10 @@
 //   tMLControl3::SetAnimControllerFactory(tAnimControl::CreateAnimControlFn);  // the game, at start-up
 #pragma once
 
+#include <cstdint>
+
+#include "QFMaths/QFMatrix.h"
+
 class tMLAnimControlBase;
 class tMLBaseControl;
 class tMLXML;
@@ -30,4 +34,14 @@ class tMLControl3 {
   // The world node that places a 3D control in the menu world (its position
   // is the control's); null for any other control.
   static tQFWorldNode_Base* GetWorldNode(tMLBaseControl* pCtrl);
+  // The kind of node that places the 3D control (0: none, 1: its world
+  // node, 2: its animation node).
+  static int32_t GetControl3Node(tMLBaseControl* pCtrl);
+  // Whether the 3D control is drawn in screen space.
+  static bool GetScreenSpace(tMLBaseControl* pCtrl);
+  // The animation node of a 3D control; null for any other control.
+  static tQFWorldNode_Base* GetAnimNode(tMLBaseControl* pCtrl);
+  // The matrix that turns the model's y-up space into the menus' 2D frame
+  // (null: none).
+  static const msmatrix* GetNegateMatrix(tMLBaseControl* pCtrl);
 };

@@ -221,17 +221,83 @@ class tMLScreen : public tQFAsset {
   // Selection while no pop-up menu is open, and while menus are open.
   void NormalSelection(int32_t User);
   void MenuSelection(int32_t User, bool OpenMenu);
-  // The shortcut tables: Scan registers the shortcuts of a tree at a menu
-  // level (a null tree clears the level).
+  // Every frame the select button is held: the highlight pressed (CLICKED,
+  // its press sound once per click), a dragged list following the pointer.
+  void PressHighlight(int32_t User, bool PlaySound);
+  // Remembers pOldHighlight in its quick-navigation area when the new
+  // highlight lies in another area.
+  void PushOldHighlight(int32_t User, tMLBaseControl* pOldHighlight, tMLBaseControl* pNewHighlight);
+  // The shortcuts of styles: 55 values of tMLStyle::tShortCut.
+  static constexpr int32_t NUMSHORTCUTS = 55;
+  // The controls found for one shortcut, or the items of one menu.
+  struct tFindResult {
+    tMLBaseControl* m_pFirst = nullptr;
+    tMLBaseControl* m_pLast = nullptr;
+    tMLBaseControl* m_pChecked = nullptr;
+    tMLBaseControl* m_pBeforeChecked = nullptr;
+    tMLBaseControl* m_pAfterChecked = nullptr;
+    int8_t m_RadioGroup = -1;  // the radio group being collected (-1: none)
+    int8_t m_InValid = 0;      // set: GetResult answers null
+    int8_t m_MenuNo = 0;       // menu distance at which m_pFirst was found
+    // Nothing found.
+    void Clear();
+    // Dir > 0: the control after the checked one (wrapping to the first),
+    // Dir < 0: the one before it (wrapping to the last), 0: the checked one;
+    // without a checked control the last for Dir < 0, else the first.  With
+    // Update and a non-zero Dir the neighbours follow the answer.
+    tMLBaseControl* GetResult(int32_t Dir, bool Update);
+  };
+  // The shortcut tables (one shared instance, m_sShortCuts).
   class tShortCut {
    public:
-    void Scan(tMLBaseControl* pCtrl, int32_t Level);
+    // Forgets every collection and every level a shortcut exists on.
+    void Reset();
+    // Registers the shortcuts of pCtrl, its following siblings and all their
+    // descendants for menu level MenuNo (0 the screen, n the nth open menu);
+    // null removes the level.
+    void Scan(tMLBaseControl* pCtrl, int32_t MenuNo);
+    // Collects, below pCtrl, the visible and enabled controls of each
+    // shortcut whose distance allows MenuNo menus above them.
+    void Find(tMLBaseControl* pCtrl, int32_t MenuNo);
+    // Whether any collection names a control that pIsGone answers true for
+    // (pData is passed on); those collections are forgotten.
+    bool Forget(bool (*pIsGone)(const tMLBaseControl*, const void*), const void* pData);
+
+    bool m_IgnoreShortcut = false;
+    bool m_ShortCutPressed = false;
+    uint32_t m_PrevButtons[tMenuLib::MAXUSERS] = {};
+    tFindResult m_FindResult[NUMSHORTCUTS] = {};
+    uint32_t m_Exists[NUMSHORTCUTS] = {};
+    uint32_t m_ButtonsUsed[MAXMENUS + 1] = {};
+    int8_t m_Dir = 0;
+    int8_t m_Index = -1;
   };
+  // The items of a menu (MENUITEM controls of one radio group) below pCtrl;
+  // true when the collection ended at a control of another group.
+  static bool ScanMenuShortCuts(tMLBaseControl* pCtrl, tFindResult& rSCut);
+  // As ScanMenuShortCuts with pChecked standing for the checked item.
+  static bool UpdateMenuShortCuts(tMLBaseControl* pCtrl, tMLBaseControl* pChecked, tFindResult& rSCut);
+  // The next quick-navigation area after pCtrl in tree order (wrapping once
+  // through the tree) whose shortcut is ShortCut (0: any) and select
+  // parameter SelectParam (0: any), that holds a control the user may
+  // highlight: that control, scrolled into view.  Null when there is none.
+  tMLBaseControl* FindNextQuickNav(int32_t User, tMLBaseControl* pCtrl, int32_t ShortCut, int32_t SelectParam);
 
   // --- Pop-up menus, highlight and quick navigation (shared) ---
   static void OpenMenu(int32_t User, tMLBaseControl* pMenu, tMLBaseControl* pParent, int32_t Direction,
                        tMLBaseControl* pPosition, int32_t MinWidth);
   static void CloseMenu(bool All, bool UpdateDS, int32_t Value, bool NoSound);
+  // Closes the preview menus directly above the menu at ParentMenu, keeping
+  // Keep of them; answers the number closed.
+  static int32_t ClosePreviewMenus(int32_t ParentMenu, int32_t Keep);
+  // Steps the value chosen in the menu pCtrl opens by Dir (+1, -1) without
+  // opening it, playing pSound (null: none); true when it changed.
+  static bool AutoMenu(int32_t User, tMLBaseControl* pCtrl, int32_t Dir, bool RequireDataTypeMenu,
+                       const char* pSound);
+  // The control the menu at Index was opened from.
+  static void SetMenuParent(int32_t Index, tMLBaseControl* pCtrl);
+  // Opens the tooltip of pToolTipCtrl's sub text.
+  static void OpenToolTip(tMLBaseControl* pToolTipCtrl);
   static void SetAutoCloseMenu(bool Auto);
   static int32_t GetNumMenusOpen();
   static bool IsMenuOpen(const tMLBaseControl* pMenu);
@@ -239,6 +305,9 @@ class tMLScreen : public tQFAsset {
   // highlight on this screen.
   tMLBaseControl* CheckCtrlInOpenMenuOrScreen(tMLBaseControl* pCtrl);
   static tMLBaseControl* MoveToNextQuickNavArea(int32_t User, int32_t ShortCut, int32_t SelectParam);
+  // The pointer rests over pOver: it takes the user's highlight unless the
+  // EVENT_MOUSEHIGHLIGHT handler vetoes (false); a mouse-only control keeps
+  // the control to return to when buttons are used.
   bool MouseOver(int32_t User, tMLBaseControl* pOver);
   // Closes the open tooltip (its text is cleared in any case).
   static void CloseToolTip();

@@ -1,6 +1,7 @@
-// A recording fake of the pop-up menu stack's count and menu parents, for
-// tests of what a screen does with open menus (their refresh and drawing).
-// Links in place of MLScreenMenuStackPlaceholder.  The stack itself is the
+// A recording fake of the pop-up menu stack, the tooltips and the on-screen
+// keyboard, for tests of what a screen does with open menus (their refresh,
+// drawing and selection).  Links in place of MLScreenMenuStackPlaceholder
+// and MLKeyboardPlaceholder.  The stack itself is the
 // screens' shared state (tMLScreen::m_sNumOpenMenus, m_spOpenMenus and the
 // tooltip flag m_sToolTipOpen), which the fake fills; the parents are kept
 // here as pointers.
@@ -11,7 +12,15 @@
 //   pScreen->RenderPart2();
 //   EXPECT_EQ(FakeMenuStack_Log(), (std::vector<std::string>{"GetMenuParent 0"}));
 //
-// Lines: "GetMenuParent <index>".
+// Lines: "GetMenuParent <index>", "SetMenuParent <index> <control or null>",
+// "OpenMenu <user> <menu> <parent> <direction> <position> <min width>
+// muted|sound" (muted: m_sMuteOpenMenu set during the call), "CloseMenu
+// <all> <update ds> <value> <no sound>", "ClosePreviewMenus <parent menu>
+// <keep>", "AutoMenu <user> <control> <dir> <require menu> <sound or null>",
+// "OpenToolTip <control>", "CloseToolTip", "KeyboardOpen <control> <action>
+// <user>".  Opening and closing record only; the stack changes through Push
+// and CloseTo.  AutoMenu answers what FakeMenuStack_SetAutoMenuAnswer set
+// (false at first).
 #pragma once
 
 #include <cstdint>
@@ -27,3 +36,6 @@ void FakeMenuStack_Push(tMLBaseControl* pMenu, tMLBaseControl* pParent);
 // Keeps only the lowest Count menus (a refresh that closes menus).
 void FakeMenuStack_CloseTo(int32_t Count);
 std::vector<std::string> FakeMenuStack_Log();
+void FakeMenuStack_ClearLog();
+// Whether AutoMenu reports a changed value.
+void FakeMenuStack_SetAutoMenuAnswer(bool bChanged);

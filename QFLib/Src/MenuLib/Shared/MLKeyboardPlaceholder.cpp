@@ -1,5 +1,6 @@
-// Placeholder of the on-screen keyboard until it is built: keys type nothing,
-// and an edited text keeps room for the longer of its two caret texts.
+// Placeholder of the on-screen keyboard until it is built: it never opens,
+// keys type nothing, and an edited text keeps room for the longer of its two
+// caret texts.
 #include "MenuLib/MLKeyboard.h"
 
 namespace {
@@ -8,6 +9,8 @@ constexpr int32_t CARET_NAME_LENGTH = 22;
 }  // namespace
 
 void tMLKeyboard::Initialise() {}
+
+void tMLKeyboard::Open(tMLBaseControl*, tMLBaseControl*, tAction, int32_t, void*) {}
 
 void tMLKeyboard::Key(tMLBaseControl*, tMLBaseControl*, tAction, int32_t, void*) {}
 

@@ -59,6 +59,10 @@ void ForgetControlsOf(const tQFAssetGroup* pGroup) {
     }
   }
   ClearIfInGroup(tMLScreen::m_spLastToolTip, pGroup);
+  // The area a shortcut opened, and the shortcut collections, which the next
+  // shortcut press rebuilds.
+  ClearIfInGroup(tMLScreen::m_spCurrentShortCutOpenArea, pGroup);
+  if (tMLScreen::m_sShortCuts.Forget(IsControlInGroup, pGroup)) tMLScreen::m_sShortCuts.Reset();
   for (tMLScreen::tHistory& rHistory : tMLScreen::m_sHistory) rHistory.m_OldHighlight.ForgetParents(IsControlInGroup, pGroup);
   for (tMLHistory* pEntry = tMLHistory::m_spFirstEntry; pEntry; pEntry = pEntry->GetNext())
     for (tMLHistory* pChild = pEntry; pChild; pChild = pChild->m_pChild)
