@@ -45,10 +45,12 @@ constexpr float ZERO_STEP_FPS = 60.0f;
 // The file cache keeps at least this much free; a development console's
 // larger heap asks for more.
 constexpr int32_t CACHE_FREE_BYTES = 0x500000;
-constexpr int32_t CACHE_FREE_BYTES_DEVKIT = 0x4500000;
 constexpr int32_t CACHE_BLOCK_BYTES = 0x280000;
+#if !ORBIAN_RELEASE_BUILD
+constexpr int32_t CACHE_FREE_BYTES_DEVKIT = 0x4500000;
 // A retail console's heap 0 is no larger.
 constexpr int64_t RETAIL_HEAP_BYTES = 64 * 1024 * 1024;
+#endif
 // The autosave indicator's place in the menu framework's screen list.
 constexpr int32_t AUTOSAVE_SCREEN_INDEX = 16;
 // The shadow pass: the light is lowered this far below its asset's place,
