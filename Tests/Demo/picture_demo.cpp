@@ -31,6 +31,7 @@
 #include "QFScreen/MSScreen.h"
 #include "QFScreen/QFScreen.h"
 #include "Support/DemoRun.h"
+#include "Support/MainTestHook.h"
 #include "Util/Units.h"
 #include "XQMem/XQMem.h"
 
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
   // The game's start-up: 2D drawing fills the display, and pictures take
   // the crop of the display's aspect.
   MSScreen_EnableWideScreenSquash(false);
+  tMainTestHook::SetWideScreen(MSScreen_IsWideScreen());
   Units_SetFPS(60.0f);
   tLoadingManager::Init();
   g_pLoadingManager->Initialise(true);

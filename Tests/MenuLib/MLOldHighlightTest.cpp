@@ -41,6 +41,10 @@ class HistoryFixture : public ControlFixture {
     ControlFixture::SetUp();
     m_pLib->ResetUsers();
     m_pLib->SetCurrentUser(0, -1);  // one active user
+    // No pointer: a pointer that moves over empty space would take the
+    // highlight that these tests follow.
+    m_pSavedCursor = m_pLib->GetCursor(0);
+    m_pLib->SetCursor(0, nullptr);
     m_pSaved = tQFSnd::m_pQFSnd;
     tQFSnd::m_pQFSnd = &m_Snd;
     SoundLog().clear();
@@ -50,6 +54,7 @@ class HistoryFixture : public ControlFixture {
   void TearDown() override {
     tQFSnd::m_pQFSnd = m_pSaved;
     m_pLib->ResetUsers();
+    m_pLib->SetCursor(0, m_pSavedCursor);
     // The controls keep theirs until they go.
     m_pAllow->DecRef();
     // The screens close while their controls still exist.
@@ -70,6 +75,7 @@ class HistoryFixture : public ControlFixture {
   }
   tRecordingSnd m_Snd;
   tQFSnd* m_pSaved = nullptr;
+  tQFCursor* m_pSavedCursor = nullptr;
   tMLStyle* m_pAllow = nullptr;
   std::map<std::string, tMLBaseControl*> m_Ctrls;
 };
