@@ -60,6 +60,9 @@ class tMLOldHighlight {
   tMLOldHighlight(tMLBaseControl* pParent, tMLBaseControl* pHighlighted);
   // Releases the game data block.
   ~tMLOldHighlight();
+  // Deletes the records linked after this one (a screen's list goes with
+  // its screen; copies of a head never share its records).
+  void DeleteSuccessors();
   tMLOldHighlight(const tMLOldHighlight&) = delete;
   tMLOldHighlight& operator=(const tMLOldHighlight&) = delete;
 

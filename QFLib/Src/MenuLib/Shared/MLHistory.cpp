@@ -254,6 +254,14 @@ tMLOldHighlight::~tMLOldHighlight() {
   if (m_pData) tXQMem::Release(m_pData);
 }
 
+void tMLOldHighlight::DeleteSuccessors() {
+  while (tMLOldHighlight* p = m_pNext) {
+    m_pNext = p->m_pNext;
+    p->m_pNext = nullptr;
+    delete p;
+  }
+}
+
 bool tMLOldHighlight::Set(int32_t User, tMLBaseControl* pParent, tMLBaseControl* pHighlighted) {
   m_pParent = pParent;
   if (User >= 0 && User < MAXUSERS) {

@@ -123,6 +123,7 @@ tMLScreen::tMLScreen(const char* pName, bool Loadscreen, bool RegAsset)
 tMLScreen::~tMLScreen() {
   if (m_spRootScreen == this) m_spRootScreen = nullptr;
   m_pRoot = nullptr;
+  m_OldHighlight.DeleteSuccessors();
   RemoveAllShadows();
   if (m_pWorldNode) {
     if (tQFWorldNode_Base* pParent = m_pWorldNode->GetpParent())
