@@ -2,8 +2,11 @@
 // registrations, set-ups and start-menu handlers do nothing, except that the
 // start menu registers the data source its description reads
 // ("GameLoaded", set once the start-up loads are done), so the sample disc's
-// start menu shows its prompt.
+// start menu shows its prompt, and on entry lays the title-logo overlay
+// under itself, so the title shows with it.
 #include "MenuLib/MLDS.h"
+#include "MenuLib/MLScreen.h"
+#include "MenuLib/MenuLib.h"
 #include "QFAsset/QFAsset.h"
 #include "QFAsset/QFVars.h"
 #include "XQMem/XQMem.h"
@@ -96,7 +99,18 @@ void tScreenGallery::RegisterSaveChunks() {}
 void* tScreenStartMenu::StartScreenPostReadInput(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
 void* tScreenStartMenu::StartScreenGainFocus(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
 void* tScreenStartMenu::StartScreenLoseFocus(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
-void* tScreenStartMenu::EnterStartScreen(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
+void* tScreenStartMenu::EnterStartScreen(tMLScreen* pScreen, int32_t, void*, void*, void*) {
+  // The title-logo overlay goes at the start menu's own index, under it,
+  // unless it is open already.
+  tMenuLib* pLib = tMenuLib::Get();
+  tMLScreen* pLogo = tMLScreen::Find("//menulib/main/startmenu/title_logo", false);
+  if (pLib && pLogo && pLib->GetScreenIndex(pLogo) < 0) {
+    const int32_t Index = pScreen ? pLib->GetScreenIndex(pScreen) : -1;
+    pLib->InsertScreen(pLogo, Index, false);
+  }
+  if (pLogo) pLogo->DecRef();
+  return nullptr;
+}
 void* tScreenStartMenu::LeaveStartScreen(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
 void* tScreenStartMenu::StartScreenPostRender(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
 void tScreenUtil::InitialiseGlobalEventHandlers() {}

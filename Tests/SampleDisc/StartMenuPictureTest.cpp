@@ -1,0 +1,127 @@
+// The start menu as the program draws it on the sample disc: the program
+// runs headless on a copy of the disc that skips the intro pictures, and
+// the boxes of the screen files' controls are read in its screenshot.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Support/StoredImage.h"
+#include "Support/TempFolder.h"
+
+namespace {
+
+// A box of the screen files, in the units of their roots: each root is
+// 1920 x 1485 with its top-left corner at (-960, -742) of the virtual screen
+// (1920 wide, centred, 1440 high at 4:3 and 1080 at 16:9).
+struct tLayoutBox {
+  int32_t m_Left, m_Top, m_Right, m_Bottom;
+};
+
+class tPicture {
+ public:
+  tPicture(std::vector<uint8_t> Rgba, uint32_t Width, uint32_t Height, float VirtualHeight)
+      : m_Rgba(std::move(Rgba)), m_Width(Width), m_Height(Height), m_VirtualHeight(VirtualHeight) {}
+
+  uint32_t PixelX(int32_t X) const { return Clamp(X * static_cast<float>(m_Width) / 1920.0f, m_Width); }
+  uint32_t PixelY(int32_t Y) const {
+    return Clamp((static_cast<float>(Y) - 742.0f + m_VirtualHeight / 2.0f) * static_cast<float>(m_Height) /
+                     m_VirtualHeight,
+                 m_Height);
+  }
+  const uint8_t* At(uint32_t X, uint32_t Y) const { return &m_Rgba[(static_cast<size_t>(Y) * m_Width + X) * 4]; }
+  const uint8_t* AtLayout(int32_t X, int32_t Y) const { return At(PixelX(X), PixelY(Y)); }
+
+  // The pixels of the box for which Test answers true.
+  template <typename tTest>
+  int32_t Count(const tLayoutBox& Box, tTest Test) const {
+    int32_t Found = 0;
+    for (uint32_t Y = PixelY(Box.m_Top); Y < PixelY(Box.m_Bottom); ++Y)
+      for (uint32_t X = PixelX(Box.m_Left); X < PixelX(Box.m_Right); ++X)
+        if (Test(At(X, Y))) ++Found;
+    return Found;
+  }
+
+ private:
+  static uint32_t Clamp(float Value, uint32_t Size) {
+    if (Value < 0.0f) return 0;
+    const uint32_t Pixel = static_cast<uint32_t>(Value);
+    return Pixel > Size ? Size : Pixel;
+  }
+  std::vector<uint8_t> m_Rgba;
+  uint32_t m_Width, m_Height;
+  float m_VirtualHeight;
+};
+
+// Light text: the backdrop's lightest colour is (88, 168, 224).
+bool IsLight(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+// The emblem's outer ring.
+bool IsRed(const uint8_t* p) { return p[0] > 180 && p[1] < 110 && p[2] < 110; }
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream File(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+}
+
+class StartMenuPicture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StartMenuPicture, TheTitleAndThePromptShowOverTheBackdrop) {
+  const std::string Aspect = GetParam();
+  TempFolder Folder("startmenu");
+  const std::string Disc = Folder / "disc";
+  std::filesystem::copy(ORBIAN_TEST_BINARY_DIR "/disc", Disc, std::filesystem::copy_options::recursive);
+  Folder.Write("disc/local.ini", "[Local]\r\nSkipLogos = TRUE\r\n");
+  Folder.MakeFolder("save");
+  Folder.MakeFolder("out");
+  const std::string Shot = Folder / "startmenu.png";
+  const std::string Log = Folder / "log.txt";
+  const std::string Command = std::string("'") + ORBIAN_TEST_PROGRAM + "' --headless --frames 240 --aspect " + Aspect +
+                              " --disc '" + Disc + "' --save '" + (Folder / "save") + "' --out '" +
+                              (Folder / "out") + "' --screenshot '" + Shot + "' >'" + Log + "' 2>&1";
+  ASSERT_EQ(std::system(Command.c_str()), 0) << ReadFile(Log);
+  ASSERT_NE(ReadFile(Log).find("-- Start Main Loop --"), std::string::npos)
+      << "the start menu was not up within 240 frames:\n"
+      << ReadFile(Log);
+
+  std::vector<uint8_t> Rgba;
+  uint32_t Width = 0, Height = 0;
+  ASSERT_TRUE(StoredImage_ReadPNG(Shot, Rgba, Width, Height));
+  ASSERT_EQ(Width, 640u);
+  ASSERT_EQ(Height, 480u);
+  const tPicture Picture(std::move(Rgba), Width, Height, Aspect == "4:3" ? 1440.0f : 1080.0f);
+
+  // The backdrop covers the whole picture: its corners are the gradient's
+  // blue, not the white the frame is cleared to.
+  for (const auto& Corner : {std::pair<uint32_t, uint32_t>{0, 0}, {Width - 1, 0}, {0, Height - 1},
+                             {Width - 1, Height - 1}}) {
+    const uint8_t* p = Picture.At(Corner.first, Corner.second);
+    EXPECT_TRUE(p[2] > p[0] + 40 && !IsLight(p))
+        << Aspect << " corner (" << Corner.first << ", " << Corner.second << ") is (" << int(p[0]) << ", "
+        << int(p[1]) << ", " << int(p[2]) << ")";
+  }
+
+  // The title logo: the emblem's rings, "Orbian" and its subtitle.
+  EXPECT_GT(Picture.Count({816, 240, 1104, 528}, IsRed), 100) << Aspect << ": no emblem";
+  EXPECT_GT(Picture.Count({0, 580, 1920, 700}, IsLight), 30) << Aspect << ": no title";
+  EXPECT_GT(Picture.Count({0, 710, 1920, 790}, IsLight), 100) << Aspect << ": no subtitle";
+
+  // The prompt: its text on the dark panel, which is darker than the
+  // backdrop beside it.
+  EXPECT_GT(Picture.Count({460, 960, 1460, 1120}, IsLight), 50) << Aspect << ": no prompt text";
+  const uint8_t* pPanel = Picture.AtLayout(500, 1040);
+  const uint8_t* pBeside = Picture.AtLayout(300, 1040);
+  EXPECT_GT(int(pBeside[1]) - int(pPanel[1]), 30)
+      << Aspect << ": panel green " << int(pPanel[1]) << ", backdrop green " << int(pBeside[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Aspects, StartMenuPicture, ::testing::Values("4:3", "16:9"),
+                         [](const ::testing::TestParamInfo<const char*>& Info) {
+                           return std::string(Info.param) == "4:3" ? "FourThree" : "SixteenNine";
+                         });
+
+}  // namespace
