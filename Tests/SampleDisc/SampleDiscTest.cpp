@@ -416,7 +416,7 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
                 {"Sound/UI_REWARDS", 0},       {"Sound/UI_PUZZLE_JIGSAW", 0},     {"Sound/UI_PUZZLE_SLIDER", 0},
                 {"Sound/MASCOT", 0},           {"Sound/AMBIENCE_MAIN_MENU", 0},   {"Sound/EN/NARRATION_KX", 0},
                 {"Sound/EN/NARRATION_LU", 0},  {"Sound/EN/NARRATION_TJ", 0},      {"Sound/EN/NARRATION_WV", 0},
-                {"Sound/EN/NARRATION_QUIZ", 0}, {"Sound/EN/NARRATION_FRONTEND", 0}, {"Sound/EN/NARRATION_EPISODENAMES", 0}};
+                {"Sound/EN/NARRATION_QUIZ", 0}, {"Sound/EN/NARRATION_FRONTEND", 2}, {"Sound/EN/NARRATION_EPISODENAMES", 0}};
   for (const auto& Block : Blocks) {
     void* pBlockImage = nullptr;
     const std::string File = std::string(Block.pBlock) + ".EID";
@@ -429,6 +429,11 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
     if (File == "Sound/UI_GENERIC.EID") {
       // The menus' moves: no move, and a menu value stepped by a shortcut.
       for (const char* pName : {"NoMove", "TabsRight", "TabsLeft"})
+        EXPECT_NE(std::find(Names.begin(), Names.end(), pName), Names.end()) << pName;
+    }
+    if (File == "Sound/EN/NARRATION_FRONTEND.EID") {
+      // The two lines of the main menu's tutorial sequence "MAIN_MENU".
+      for (const char* pName : {"NARRATION_MAINMENU_01", "NARRATION_MAINMENU_02"})
         EXPECT_NE(std::find(Names.begin(), Names.end(), pName), Names.end()) << pName;
     }
     for (int32_t e = 0; e < pEID->GetNumEffects(); ++e) {
@@ -444,7 +449,7 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
       EXPECT_TRUE(QFFile_Exists(Data.c_str())) << pEffect->GetName() << ": " << Data;
       tQFSnd_Variable* pStreamed = nullptr;
       const bool bStreamed = pEffect->FindVar("STREAMED", pStreamed) >= 0 && pStreamed->m_Value.GetFraction() >= 1.0f;
-      EXPECT_EQ(bStreamed, bOgg) << pEffect->GetName() << ": music and ambience stream, blips stay in memory";
+      EXPECT_EQ(bStreamed, bOgg) << pEffect->GetName() << ": music, ambience and narration stream, blips stay in memory";
     }
     tQFSnd_EIDHeader::Discard(pEID);
   }
