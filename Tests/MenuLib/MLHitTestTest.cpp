@@ -229,7 +229,7 @@ class MLHitTestPointer : public InteractionFixture {
          "  <basectrl Id='x' Style='b'/>"
          "  <basectrl Id='m' Style='mouse'/>"
          "  <basectrl Id='panel' Style='pad'><basectrl Id='words' Style='plain'/></basectrl>"
-         "  <basectrl Id='list' Style='plain' VScroll='on'><basectrl Id='row' Style='b'/></basectrl>"
+         "  <basectrl Id='list' Style='plain' VScroll='on'><basectrl Id='row' Style='b'/><basectrl Id='ltext' Style='plain'/></basectrl>"
          "</basectrl>");
     m_SavedBarWidth = tMLBaseControl::m_VScrollBarWidth;
     tMLBaseControl::m_VScrollBarWidth = 10;
@@ -240,6 +240,7 @@ class MLHitTestPointer : public InteractionFixture {
     Place("words", 0, 0, 200, 40);
     Place("list", 1000, 440, 200, 200, 600);
     Place("row", 0, 0, 190, 30);  // the list's content takes the highlight, not the list
+    Place("ltext", 0, 100, 190, 200);
     RecordHighlightChanges();
     m_SavedScreen = __QFScreen;
     __QFScreen.Width = 640;
@@ -255,9 +256,11 @@ class MLHitTestPointer : public InteractionFixture {
     __QFScreen = m_SavedScreen;
     QFCamera_UpdateMatrices(m_pLib->GetCamera());
     tMLBaseControl::m_VScrollBarWidth = m_SavedBarWidth;
-    if (tMLBaseControl* pWords = C("words")) {
-      pWords->m_pLinks = nullptr;
-      pWords->m_NumLinks = 0;
+    for (const char* pText : {"words", "ltext"}) {
+      if (tMLBaseControl* p = C(pText)) {
+        p->m_pLinks = nullptr;
+        p->m_NumLinks = 0;
+      }
     }
     InteractionFixture::TearDown();
   }
@@ -320,6 +323,32 @@ TEST_F(MLHitTestPointer, APointerOverALinkOfANestedTextHighlightsThatLink) {
   EXPECT_EQ(pWords->GetHighlightedLink(), 0);
   PointAt(345, 316);  // (49.6, 150.8): between the links
   EXPECT_EQ(m_pScreen->GetHighlighted(0), nullptr);
+}
+
+TEST_F(MLHitTestPointer, ALinkInAScrolledListIsMeasuredInTheListsContent) {
+  // The list's content starts at (360, -40) on the plane, so a link drawn
+  // at y 210 .. 230 lies at 250 .. 270 of the content: 70 below the window
+  // of 200.
+  tMLBaseControl* pText = C("ltext");
+  tQFFontLink Links[2] = {};
+  Links[0].m_Box.Set(370.0f, 210.0f, 400.0f, 230.0f);
+  pText->m_pLinks = Links;
+  pText->m_NumLinks = 1;
+  pText->m_HighlightedLink = 0;
+  EXPECT_EQ(pText->HowVisible(false), 70);
+  // Scrolled by 100 it shows.
+  C("list")->SetVScrollOffset(100);
+  Links[0].m_Box.Set(370.0f, 110.0f, 400.0f, 130.0f);
+  EXPECT_EQ(pText->HowVisible(false), 0);
+  // The range of the list's content: a link at 190 .. 210 is not within
+  // 0 .. 200.
+  C("list")->SetVScrollOffset(0);
+  Links[0].m_Box.Set(370.0f, 150.0f, 400.0f, 170.0f);
+  bool bInRange = false;
+  EXPECT_TRUE(pText->GetAcceptHighlight(0, bInRange, 0, 200, 0));
+  EXPECT_FALSE(bInRange);
+  EXPECT_TRUE(pText->GetAcceptHighlight(0, bInRange, 0, 210, 0));
+  EXPECT_TRUE(bInRange);
 }
 
 TEST_F(MLHitTestPointer, TheScrollBarZoneMakesTheListTheDraggedBar) {
