@@ -70,6 +70,18 @@ std::vector<std::string> Command(const TempFolder& Folder, int Index, bool bOneF
   return Args;
 }
 
+// Reads what the program says until it closes its output, so that it never
+// blocks on a full pipe, then waits for its end; its wait status.
+int DrainAndWait(pid_t Child, int ReadEnd) {
+  char Buffer[4096];
+  while (read(ReadEnd, Buffer, sizeof(Buffer)) > 0) {
+  }
+  close(ReadEnd);
+  int Status = 0;
+  waitpid(Child, &Status, 0);
+  return Status;
+}
+
 // Until the main loop's line: then the program is asked to end (power).
 tRun ToMainLoop(const TempFolder& Folder, int Index) {
   tRun Result;
@@ -90,12 +102,7 @@ tRun ToMainLoop(const TempFolder& Folder, int Index) {
     }
   }
   kill(Child, SIGTERM);
-  // Drain what the program says on its way out, so that it never blocks.
-  while (read(ReadEnd, Buffer, sizeof(Buffer)) > 0) {
-  }
-  close(ReadEnd);
-  int Status = 0;
-  waitpid(Child, &Status, 0);
+  DrainAndWait(Child, ReadEnd);
   return Result;
 }
 
@@ -106,12 +113,7 @@ tRun OneFrame(const TempFolder& Folder, int Index) {
   const tClock::time_point Begin = tClock::now();
   const pid_t Child = Start(Command(Folder, Index, true), ReadEnd);
   if (Child < 0) return Result;
-  char Buffer[4096];
-  while (read(ReadEnd, Buffer, sizeof(Buffer)) > 0) {
-  }
-  close(ReadEnd);
-  int Status = 0;
-  waitpid(Child, &Status, 0);
+  const int Status = DrainAndWait(Child, ReadEnd);
   Result.m_Seconds = std::chrono::duration<double>(tClock::now() - Begin).count();
   Result.m_bOk = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
   return Result;
