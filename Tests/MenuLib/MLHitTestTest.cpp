@@ -11,7 +11,9 @@
 #include "MenuLib/MLCursorInfo.h"
 #include "MenuLib/MLMenu.h"
 #include "MenuLib/MLStyle.h"
+#include "QFCursor/QFCursor.h"
 #include "QFFont/QFFont.h"
+#include "QFScreen/QFScreen.h"
 #include "Support/Fakes/FakeMenuStack.h"
 #include "XQMem/XQMem.h"
 
@@ -199,6 +201,183 @@ TEST_F(MLHitTest, WithoutA3DAncestorTheMatrixIsTheScreens) {
   ASSERT_NE(m_pScreen->GetMatrix(), nullptr);
   EXPECT_EQ(C("inner")->GetMatrix(), m_pScreen->GetMatrix());
   EXPECT_EQ(C("inner")->GetParentControl3(), nullptr);
+}
+
+
+// ---------------------------------------------------------------------------
+// The pointer step of the movement: the engine's cursor through the menu
+// camera onto the screen, and the hit test's answer
+// ---------------------------------------------------------------------------
+// A cursor resting where the test puts it (pixels of the 640 x 480 frame),
+// reporting movement while asked to.
+class tRestingCursor : public tQFCursorI {
+ public:
+  void Poll() override {}
+  bool HasMoved() const override { return m_bMoved; }
+  bool m_bMoved = true;
+};
+
+class MLHitTestPointer : public InteractionFixture {
+ protected:
+  void SetUp() override {
+    InteractionFixture::SetUp();
+    Load("<style Id='b' AcceptHighlight='true'/>"
+         "<style Id='mouse' AcceptHighlight='true' MouseOnly='true'/>"
+         "<style Id='pad' Pad='20'/>"
+         "<style Id='plain'/>"
+         "<basectrl Id='croot' Style='plain'>"
+         "  <basectrl Id='x' Style='b'/>"
+         "  <basectrl Id='m' Style='mouse'/>"
+         "  <basectrl Id='panel' Style='pad'><basectrl Id='words' Style='plain'/></basectrl>"
+         "  <basectrl Id='list' Style='plain' VScroll='on'><basectrl Id='row' Style='b'/><basectrl Id='ltext' Style='plain'/></basectrl>"
+         "</basectrl>");
+    m_SavedBarWidth = tMLBaseControl::m_VScrollBarWidth;
+    tMLBaseControl::m_VScrollBarWidth = 10;
+    Place("croot", -640, -480, 1280, 960);
+    Place("x", 600, 440, 100, 80);
+    Place("m", 800, 440, 100, 80);
+    Place("panel", 600, 600, 300, 100);
+    Place("words", 0, 0, 200, 40);
+    Place("list", 1000, 440, 200, 200, 600);
+    Place("row", 0, 0, 190, 30);  // the list's content takes the highlight, not the list
+    Place("ltext", 0, 100, 190, 200);
+    RecordHighlightChanges();
+    m_SavedScreen = __QFScreen;
+    __QFScreen.Width = 640;
+    __QFScreen.Height = 480;
+    QFCamera_UpdateMatrices(m_pLib->GetCamera());
+    m_Cursor.SetBounds(0.0f, 640.0f, 0.0f, 480.0f);
+    m_pLib->SetCursor(0, &m_Cursor);
+    Update(0);  // binds the controller to user 0
+    Log().clear();
+  }
+  void TearDown() override {
+    m_pLib->SetCursor(0, nullptr);
+    __QFScreen = m_SavedScreen;
+    QFCamera_UpdateMatrices(m_pLib->GetCamera());
+    tMLBaseControl::m_VScrollBarWidth = m_SavedBarWidth;
+    for (const char* pText : {"words", "ltext"}) {
+      if (tMLBaseControl* p = C(pText)) {
+        p->m_pLinks = nullptr;
+        p->m_NumLinks = 0;
+      }
+    }
+    InteractionFixture::TearDown();
+  }
+  // The pointer at a pixel of the frame, for one frame.
+  void PointAt(float X, float Y) {
+    m_Cursor.SetPosition(X, Y);
+    Update(0);
+  }
+  tRestingCursor m_Cursor;
+  int16_t m_SavedBarWidth = 0;
+  decltype(__QFScreen) m_SavedScreen{};
+};
+
+// The menu camera stands 1150 units before the screen's plane, whose origin
+// is the frame's centre: a pixel is about 1.985 units there, so pixel
+// (320 + p, 240 + q) points at (1.985 p, 1.985 q).  The root spans the
+// frame: a child at (X, Y) lies at (X - 640, Y - 480) on the plane.
+TEST_F(MLHitTestPointer, TheEngineCursorThroughTheMenuCameraTakesTheHighlightInThatFrame) {
+  PointAt(345, 250);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"screen 8 x 0", "global 8 x 0"}));
+  EXPECT_EQ(NameOf(m_pScreen->GetHighlighted(0)), "x");
+  EXPECT_EQ(m_pScreen->m_RCursorX[0], 49);  // 25 pixels right: 49.6 units
+  EXPECT_EQ(m_pScreen->m_RCursorY[0], 19);  // 10 pixels down: 19.8
+
+  // A mouse-only control keeps x as the control to return to, and so does
+  // empty space, which takes the highlight away.
+  PointAt(420, 250);
+  EXPECT_EQ(NameOf(m_pScreen->GetHighlighted(0)), "m");
+  EXPECT_EQ(NameOf(m_pScreen->GetHighlightedBeforeMouseOver(0)), "x");
+  Log().clear();
+  PointAt(320, 400);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"screen 8 null 0", "global 8 null 0"}));
+  EXPECT_EQ(NameOf(m_pScreen->GetHighlightedBeforeMouseOver(0)), "x");
+
+  // A pointer that rests moves nothing; a direction brings x back.
+  PointAt(420, 250);
+  m_Cursor.m_bMoved = false;
+  Log().clear();
+  Update(KPAD_BUTTON_DOWN);
+  EXPECT_EQ(NameOf(m_pScreen->GetHighlighted(0)), "x");
+  ASSERT_FALSE(Log().empty());
+  EXPECT_EQ(Log()[0], "screen 7 x 0");
+}
+
+TEST_F(MLHitTestPointer, APointerOverALinkOfANestedTextHighlightsThatLink) {
+  // The links as the text drew them, on the plane: the text's content starts
+  // at (-20, 140), inside the padded panel.
+  tMLBaseControl* pWords = C("words");
+  tQFFontLink Links[3] = {};
+  Links[0].m_Box.Set(-20.0f, 140.0f, 40.0f, 160.0f);
+  Links[1].m_Box.Set(60.0f, 140.0f, 120.0f, 160.0f);
+  pWords->m_pLinks = Links;
+  pWords->m_NumLinks = 2;
+  pWords->m_HighlightedLink = -1;
+  PointAt(365, 316);  // (89.3, 150.8)
+  EXPECT_EQ(NameOf(m_pScreen->GetHighlighted(0)), "words");
+  EXPECT_EQ(pWords->GetHighlightedLink(), 1);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"screen 8 words 0", "global 8 words 0"}));
+  PointAt(315, 316);  // (-9.9, 150.8)
+  EXPECT_EQ(pWords->GetHighlightedLink(), 0);
+  PointAt(345, 316);  // (49.6, 150.8): between the links
+  EXPECT_EQ(m_pScreen->GetHighlighted(0), nullptr);
+}
+
+TEST_F(MLHitTestPointer, ALinkInAScrolledListIsMeasuredInTheListsContent) {
+  // The list's content starts at (360, -40) on the plane, so a link drawn
+  // at y 210 .. 230 lies at 250 .. 270 of the content: 70 below the window
+  // of 200.
+  tMLBaseControl* pText = C("ltext");
+  tQFFontLink Links[2] = {};
+  Links[0].m_Box.Set(370.0f, 210.0f, 400.0f, 230.0f);
+  pText->m_pLinks = Links;
+  pText->m_NumLinks = 1;
+  pText->m_HighlightedLink = 0;
+  EXPECT_EQ(pText->HowVisible(false), 70);
+  // Scrolled by 100 it shows.
+  C("list")->SetVScrollOffset(100);
+  Links[0].m_Box.Set(370.0f, 110.0f, 400.0f, 130.0f);
+  EXPECT_EQ(pText->HowVisible(false), 0);
+  // The range of the list's content: a link at 190 .. 210 is not within
+  // 0 .. 200.
+  C("list")->SetVScrollOffset(0);
+  Links[0].m_Box.Set(370.0f, 150.0f, 400.0f, 170.0f);
+  bool bInRange = false;
+  EXPECT_TRUE(pText->GetAcceptHighlight(0, bInRange, 0, 200, 0));
+  EXPECT_FALSE(bInRange);
+  EXPECT_TRUE(pText->GetAcceptHighlight(0, bInRange, 0, 210, 0));
+  EXPECT_TRUE(bInRange);
+}
+
+TEST_F(MLHitTestPointer, TheScrollBarZoneMakesTheListTheDraggedBar) {
+  PointAt(345, 250);
+  ASSERT_EQ(NameOf(m_pScreen->GetHighlighted(0)), "x");
+  // The list ends at 560; its bar is the last 10 units.
+  PointAt(599.7f, 260);  // (555.1, 39.7)
+  EXPECT_EQ(m_pScreen->m_pScrollingBar[0][0], C("list"));
+  EXPECT_EQ(NameOf(m_pScreen->GetHighlighted(0)), "x") << "the bar takes no highlight";
+  EXPECT_EQ(m_pScreen->m_VCursorX[0], 555);
+  // Beside the bar, below its row, the list refuses the pointer: empty space.
+  PointAt(560, 260);  // (476.3, 39.7)
+  EXPECT_EQ(NameOf(m_pScreen->GetHighlighted(0)), "null");
+}
+
+TEST_F(MLHitTestPointer, AHighlightOutsideTheScreensTreeIsReported) {
+  tMLBaseControl* pStray = MakeControl("stray", nullptr, true, false);
+  m_pScreen->m_pHighlighted[0] = pStray;
+  m_Asserts.Clear();
+  PointAt(345, 250);
+  EXPECT_EQ(m_Asserts.Contains("5;Highlighted control's root control doesn't match the screen's root control"),
+            !ORBIAN_RELEASE_BUILD)
+      << m_Asserts.Describe();
+  m_pScreen->m_pHighlighted[0] = nullptr;
+  m_pScreen->m_pHighlightBeforeMouseOver[0] = nullptr;
+  m_Asserts.Clear();
+  PointAt(345, 250);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  EXPECT_EQ(NameOf(m_pScreen->GetHighlighted(0)), "x");
 }
 
 // ---------------------------------------------------------------------------

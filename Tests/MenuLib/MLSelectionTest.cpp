@@ -150,19 +150,29 @@ TEST_F(MLSelection, ASelectionTogglesDependantsAndStartsTheAutomaticMove) {
   pX->SetCheckable(true);
   pX->SetDependants(true);
   pX->SetMove(tMLBaseControl::DIR_DOWN);
+  // y lies below x; the others out of the way.
+  Place("x", 0, 0, 100, 40);
+  Place("y", 0, 60, 100, 40);
+  Place("drag", 300, 0, 100, 40);
+  Place("list", 300, 300, 100, 40);
+  for (const char* pRow : {"x", "y", "drag", "list"}) C(pRow)->m_LineHeight = 40;  // each its own row
   Highlight("x");
   Update(KPAD_BUTTON_A);
   m_pScreen->RemoveUpdate(0xFFFFFFFFu);
   Update(0);
   EXPECT_TRUE(pX->GetChecked());
   EXPECT_TRUE(m_pScreen->GetUpdate(tMLScreen::UPDATE_TEXTONEFRAME));
-  // The request waits a frame, then acts as a held direction for one.
+  // The request waits a frame, then acts as a held direction for one: the
+  // highlight goes down on the second frame after the selection.
   EXPECT_EQ(tMLScreen::m_sAutoMove[0], tMLBaseControl::DIR_DOWN);
   EXPECT_EQ(tMLScreen::m_sAutoMove2[0], 0);
   Update(0);
-  EXPECT_EQ(tMLScreen::m_sAutoMove2[0], tMLBaseControl::DIR_DOWN);
+  EXPECT_EQ(NameOf(m_pScreen->GetHighlighted(0)), "x");
   Update(0);
-  EXPECT_EQ(tMLScreen::m_sAutoMove2[0], 0);
+  EXPECT_EQ(NameOf(m_pScreen->GetHighlighted(0)), "y");
+  Update(0);
+  EXPECT_EQ(NameOf(m_pScreen->GetHighlighted(0)), "y") << "once";
+  Highlight("x");
   // The release with the select button ignored does nothing.
   tMLScreen::m_sIgnoreSelectButton = true;
   Update(KPAD_BUTTON_A);
@@ -231,6 +241,22 @@ TEST_F(MLSelection, BackGoesThroughTheHistoryUnlessDisallowedOrIgnored) {
     Update(0);
     EXPECT_EQ(tMLHistory::GetCurrentScreen(), r.m_bBack ? pFirst : m_pScreen) << r.m_bAllowed << r.m_Ignored;
   }
+  // With ACTION_BUTTON4 held back asks for the next screen, which the
+  // history does not go to (it says so); the button's release then jumps
+  // to no area.
+  tMLHistory::GoTo(pFirst, 0, nullptr, true);
+  tMLHistory::GoTo(m_pScreen, 0, nullptr, true);
+  m_pLib->SetIgnoreUserMask(0);
+  Highlight("x");
+  m_Asserts.Clear();
+  Update(KPAD_BUTTON_B | KPAD_BUTTON_2);
+  Update(KPAD_BUTTON_2);
+  EXPECT_EQ(tMLHistory::GetCurrentScreen(), m_pScreen);
+  EXPECT_EQ(m_Asserts.Contains("Next screen not re-implimented yet."), !ORBIAN_RELEASE_BUILD) << m_Asserts.Describe();
+  EXPECT_TRUE(tMLScreen::m_sQuickNaved);
+  Update(0);
+  EXPECT_FALSE(tMLScreen::m_sQuickNaved);
+  EXPECT_EQ(NameOf(m_pScreen->GetHighlighted(0)), "x");
   tMenuLib::SetAllowNextPrevButtons(true);
   m_pLib->SetIgnoreUserMask(0);
 }

@@ -1,6 +1,8 @@
 // The start menu as the program draws it on the sample disc: the program
-// runs headless on a copy of the disc that skips the intro pictures, and
-// the boxes of the screen files' controls are read in its screenshot.
+// runs headless on a copy of the disc that skips the intro pictures, the
+// boxes of the screen files' controls are read in its screenshot, and the
+// screenshot matches the flavour's stored image at each aspect, also on a
+// copy whose every file but the registry is packed into "orbian.wad".
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -68,29 +70,47 @@ std::string ReadFile(const std::string& Path) {
   return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
 }
 
-class StartMenuPicture : public ::testing::TestWithParam<const char*> {};
+const char* const SKIP_LOGOS = "[Local]\r\nSkipLogos = TRUE\r\n";
 
-TEST_P(StartMenuPicture, TheTitleAndThePromptShowOverTheBackdrop) {
-  const std::string Aspect = GetParam();
-  TempFolder Folder("startmenu");
-  const std::string Disc = Folder / "disc";
-  std::filesystem::copy(ORBIAN_TEST_BINARY_DIR "/disc", Disc, std::filesystem::copy_options::recursive);
-  Folder.Write("disc/local.ini", "[Local]\r\nSkipLogos = TRUE\r\n");
+// The flavour's stored picture of the start menu at an aspect ("4:3").
+std::string StoredStartMenu(const std::string& Aspect) {
+  const std::string Flavour = ORBIAN_RELEASE_BUILD ? "release" : "debug";
+  return std::string(ORBIAN_TEST_SOURCE_DIR) + "/Tests/Data/SampleDisc/startmenu_" + Flavour + "_" +
+         (Aspect == "4:3" ? "4x3" : "16x9") + ".png";
+}
+
+// Runs the flavour's program headless for 240 frames on the disc folder of
+// Folder ("disc"), with a fresh save and output folder, and reads its last
+// frame.  Fails (fatally) when the run fails or the start menu was not up.
+void RunStartMenu(const TempFolder& Folder, const std::string& Aspect, std::vector<uint8_t>& Rgba,
+                  uint32_t& Width, uint32_t& Height) {
   Folder.MakeFolder("save");
   Folder.MakeFolder("out");
   const std::string Shot = Folder / "startmenu.png";
   const std::string Log = Folder / "log.txt";
   const std::string Command = std::string("'") + ORBIAN_TEST_PROGRAM + "' --headless --frames 240 --aspect " + Aspect +
-                              " --disc '" + Disc + "' --save '" + (Folder / "save") + "' --out '" +
+                              " --disc '" + (Folder / "disc") + "' --save '" + (Folder / "save") + "' --out '" +
                               (Folder / "out") + "' --screenshot '" + Shot + "' >'" + Log + "' 2>&1";
   ASSERT_EQ(std::system(Command.c_str()), 0) << ReadFile(Log);
   ASSERT_NE(ReadFile(Log).find("-- Start Main Loop --"), std::string::npos)
       << "the start menu was not up within 240 frames:\n"
       << ReadFile(Log);
+  ASSERT_TRUE(StoredImage_ReadPNG(Shot, Rgba, Width, Height));
+}
 
+class StartMenuPicture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StartMenuPicture, TheTitleAndThePromptShowOverTheBackdrop) {
+  const std::string Aspect = GetParam();
+  TempFolder Folder("startmenu");
+  std::filesystem::copy(ORBIAN_TEST_BINARY_DIR "/disc", Folder / "disc", std::filesystem::copy_options::recursive);
+  Folder.Write("disc/local.ini", SKIP_LOGOS);
   std::vector<uint8_t> Rgba;
   uint32_t Width = 0, Height = 0;
-  ASSERT_TRUE(StoredImage_ReadPNG(Shot, Rgba, Width, Height));
+  ASSERT_NO_FATAL_FAILURE(RunStartMenu(Folder, Aspect, Rgba, Width, Height));
+  // Nothing on the title screen moves: the picture is the same however
+  // many of the frames the loading took.
+  EXPECT_EQ(StoredImage_Compare(Rgba, Width, Height, StoredStartMenu(Aspect), {}, Folder.Path()), "") << Aspect;
   ASSERT_EQ(Width, 640u);
   ASSERT_EQ(Height, 480u);
   const tPicture Picture(std::move(Rgba), Width, Height, Aspect == "4:3" ? 1440.0f : 1080.0f);
@@ -117,6 +137,37 @@ TEST_P(StartMenuPicture, TheTitleAndThePromptShowOverTheBackdrop) {
   const uint8_t* pBeside = Picture.AtLayout(300, 1040);
   EXPECT_GT(int(pBeside[1]) - int(pPanel[1]), 30)
       << Aspect << ": panel green " << int(pPanel[1]) << ", backdrop green " << int(pBeside[1]);
+}
+
+// Every file but the registry read through the archive: the picture is the
+// same.
+TEST(StartMenuPacked, TheStartMenuReadThroughTheArchiveLooksTheSame) {
+  namespace fs = std::filesystem;
+  TempFolder Folder("startmenu-packed");
+  const fs::path Built = ORBIAN_TEST_BINARY_DIR "/disc";
+  const fs::path Packed = Folder / "packed";
+  // The archive's own files, then every loose file of the built disc.
+  fs::copy(ORBIAN_TEST_SOURCE_DIR "/Data/orbian", Packed, fs::copy_options::recursive);
+  for (const fs::directory_entry& rEntry : fs::recursive_directory_iterator(Built)) {
+    if (!rEntry.is_regular_file()) continue;
+    const fs::path Relative = fs::relative(rEntry.path(), Built);
+    const std::string Name = Relative.generic_string();
+    if (Name == "QF.reg" || Name == "orbian.wad" || Name == "orbian_images.wad") continue;
+    fs::create_directories((Packed / Relative).parent_path());
+    fs::copy_file(rEntry.path(), Packed / Relative, fs::copy_options::overwrite_existing);
+  }
+  Folder.Write("packed/local.ini", SKIP_LOGOS);
+  Folder.MakeFolder("disc");
+  fs::copy_file(Built / "QF.reg", Folder / "disc/QF.reg");
+  fs::copy_file(Built / "orbian_images.wad", Folder / "disc/orbian_images.wad");
+  const std::string Pack = std::string("'") + ORBIAN_WADTOOL + "' pack --order big --version 0x101 --compress auto '" +
+                           Packed.string() + "' '" + (Folder / "disc/orbian.wad") + "' >/dev/null";
+  ASSERT_EQ(std::system(Pack.c_str()), 0);
+
+  std::vector<uint8_t> Rgba;
+  uint32_t Width = 0, Height = 0;
+  ASSERT_NO_FATAL_FAILURE(RunStartMenu(Folder, "4:3", Rgba, Width, Height));
+  EXPECT_EQ(StoredImage_Compare(Rgba, Width, Height, StoredStartMenu("4:3"), {}, Folder.Path()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Aspects, StartMenuPicture, ::testing::Values("4:3", "16:9"),

@@ -136,9 +136,12 @@ bool tMLBaseControl::GetAcceptHighlight(int32_t Group, bool& rInRange, int16_t S
     return Confirm(this, User);
   }
   if (HasLinks(this) && m_NumLinks > 0) {
+    // Links lie where the text was drawn, on the screen; the range is in
+    // the parent's content, as m_Y is.
+    const float ToParent = static_cast<float>(GetParentVertOffset());
     for (int32_t Link = 0; Link < m_NumLinks; ++Link) {
       const tQF2DBox& rBox = m_pLinks[Link].m_Box;
-      if (rBox.TopLeft.Y >= ScrollMin && rBox.BotRight.Y <= ScrollMax) rInRange = true;
+      if (rBox.TopLeft.Y + ToParent >= ScrollMin && rBox.BotRight.Y + ToParent <= ScrollMax) rInRange = true;
     }
     return Confirm(this, User);
   }

@@ -164,7 +164,10 @@ bool tMLScreen::MouseOver(int32_t User, tMLBaseControl* pOver) {
   // The pointer moving off a pressed control keeps the press: releasing
   // over another control then drags onto it (or selects nothing).
   tMLBaseControl* const pHeld = m_spSelectDown[User];
-  SetHighlight(User, HIGHLIGHTCHANGE_MOUSE, pOver, -1, true);
+  // The hit test has just chosen the link under the pointer: it is kept
+  // (link 0), where -1 would clear it and leave the text's first link.
+  const int32_t Link = pOver && pOver->GetNumLinks() > 0 ? 0 : -1;
+  SetHighlight(User, HIGHLIGHTCHANGE_MOUSE, pOver, Link, true);
   m_spSelectDown[User] = pHeld;
   if (pOver && pOver->GetStyle()) pOver->GetStyle()->PlayOver();
   // A control the buttons cannot reach keeps the one they can as the place

@@ -12,6 +12,7 @@
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MLStyle.h"
 #include "QFDebug/QFDebug.h"
+#include "QFFont/QFFont.h"
 #include "QFWorld/QFWorld.h"
 #include "MLControlGeometry.h"
 
@@ -31,6 +32,24 @@ struct tBoxes {
 
 bool HalfOpenInside(float X, float Y, float Left, float Top, float Right, float Bottom) {
   return Left <= X && X < Right && Top <= Y && Y < Bottom;
+}
+
+// A text whose links are stale is laid out again; the layout alone places
+// the links in the text's own content, so they are moved to where the
+// drawing puts them: the control's content origin on the screen, which is
+// minus its content offsets.
+void LayOutLinksAsDrawn(tMLBaseControl* pCtrl) {
+  pCtrl->CalculateFormatting(false, 0, 0xFFFFFFFFu);
+  if (!pCtrl->m_pLinks || pCtrl->m_NumLinks <= 0) return;
+  const float OriginX = -static_cast<float>(pCtrl->GetHorizOffset());
+  const float OriginY = -static_cast<float>(pCtrl->GetVertOffset());
+  for (int32_t Link = 0; Link < pCtrl->m_NumLinks; ++Link) {
+    tQF2DBox& rBox = pCtrl->m_pLinks[Link].m_Box;
+    rBox.TopLeft.X += OriginX;
+    rBox.BotRight.X += OriginX;
+    rBox.TopLeft.Y += OriginY;
+    rBox.BotRight.Y += OriginY;
+  }
 }
 
 }  // namespace
@@ -115,17 +134,22 @@ tMLBaseControl* tMLBaseControl::HitTest(const tMLCursorInfo& rCursor, bool Requi
   }
   if (HowVisible(true) > 0) return nullptr;
 
-  if (m_NumLinks < 0) CalculateFormatting(false, 0, 0xFFFFFFFFu);
+  if (m_NumLinks < 0) LayOutLinksAsDrawn(this);
   if (m_NumLinks <= 0 || !m_pLinks) return this;
+  // The text records its links where it draws them: on the screen (or the
+  // plane of the 3D control it lies in), not in this control's parent.  The
+  // cursor is taken back there, less every content offset the ancestors
+  // added on the way down.
+  const float DrawnX = X - rCursor.m_OffsetX;
+  const float DrawnY = Y - rCursor.m_OffsetY;
   // The last link drawn lies on top.
   for (int32_t Link = m_NumLinks - 1; Link >= 0; --Link) {
-    tQF2DBox Box;
-    GetLinkRect(Link, &Box);
-    const float Left = static_cast<float>(MLGeometry_Int(Box.TopLeft.X));
-    const float Top = static_cast<float>(MLGeometry_Int(Box.TopLeft.Y));
-    const float Right = static_cast<float>(MLGeometry_Int(Box.BotRight.X));
-    const float Bottom = static_cast<float>(MLGeometry_Int(Box.BotRight.Y));
-    if (!HalfOpenInside(X, Y, Left, Top, Right, Bottom)) continue;
+    const tQF2DBox& rBox = m_pLinks[Link].m_Box;
+    const float Left = static_cast<float>(MLGeometry_Int(rBox.TopLeft.X));
+    const float Top = static_cast<float>(MLGeometry_Int(rBox.TopLeft.Y));
+    const float Right = static_cast<float>(MLGeometry_Int(rBox.BotRight.X));
+    const float Bottom = static_cast<float>(MLGeometry_Int(rBox.BotRight.Y));
+    if (!HalfOpenInside(DrawnX, DrawnY, Left, Top, Right, Bottom)) continue;
     m_HighlightedLink = static_cast<int8_t>(Link);
     if (HowVisible(true) <= 0) return this;
   }

@@ -36,9 +36,12 @@ void SpanIn(tMLBaseControl* pCtrl, const tMLBaseControl* pScroll, int32_t& rTop,
   rBottom = pCtrl->m_Y + pCtrl->m_Height;
   const int32_t Link = pCtrl->GetHighlightedLink();
   if (Link >= 0 && pCtrl->m_pLinks && Link < pCtrl->GetNumLinks()) {
+    // Links lie where the text was drawn, on the screen: the parent's
+    // offset takes them into its content, where m_Y is.
     const tQF2DBox& rBox = pCtrl->m_pLinks[Link].m_Box;
-    rTop = MLGeometry_Int(rBox.TopLeft.Y);
-    rBottom = MLGeometry_Int(rBox.BotRight.Y);
+    const int32_t ToParent = pCtrl->GetParentVertOffset();
+    rTop = MLGeometry_Int(rBox.TopLeft.Y) + ToParent;
+    rBottom = MLGeometry_Int(rBox.BotRight.Y) + ToParent;
   }
   for (const tMLBaseControl* p = pCtrl->GetParent(); p && p != pScroll; p = p->GetParent()) {
     const int32_t Shift =
