@@ -214,18 +214,41 @@ void tSaveUtil::SetSavedGResult() {
 // ---------------------------------------------------------------------------
 // Requests
 // ---------------------------------------------------------------------------
+#if ORBIAN_RELEASE_BUILD
+void tSaveUtil::TriggerAutosave(bool bForce) {
+  if (!m_bSavingEnabled) return;
+  m_bSavePending = true;
+  if (bForce) m_bForceSave = true;
+}
+
+void tSaveUtil::TriggerChangeDevice() {
+  if (!m_bSavingEnabled) {
+    ClearResult();
+    SetResult(RES_Success);
+    return;
+  }
+  if (m_ProcessState == STATE_Idle) SetProcessState(STATE_ChangeDevice, STATE_Idle);
+}
+#else
 void tSaveUtil::TriggerAutosave() {
   if (m_bSavingEnabled) m_bSavePending = true;
 }
+#endif
 
 void tSaveUtil::CheckForPendingSave(bool bForce) {
   if (m_ProcessState != STATE_Idle || !m_bSavePending) return;
+#if ORBIAN_RELEASE_BUILD
+  if (m_bForceSave) bForce = true;
+#endif
   // Unsigned: the count wraps, and a stamp in the future is long overdue.
   if (!bForce && QFSys_GetTime() - m_LastLoadSaveTime <= AUTOSAVE_SPACING_MS) return;
   if (m_bSavingEnabled && m_pDevice) {
     QFASSERT(!m_bSaving, "This should not happen!");
     m_bSaving = true;
     m_bSavePending = false;
+#if ORBIAN_RELEASE_BUILD
+    m_bForceSave = false;
+#endif
     SetProcessState(STATE_Autosave, STATE_Idle);
     Poll();
   } else {
