@@ -121,6 +121,8 @@ class tGame {
   bool IsStartupCheckComplete() const { return m_bStartupCheckComplete; }
   // Set while the current profile's controller has changed hands.
   bool IsProfileChanged() const { return m_ProfileChanged; }
+  // Set while the flow waits for a change of save device.
+  bool IsChangingStorageDevice() const { return m_bChangingStorageDevice; }
 
   // One step of the flow (pUserData: the object); always 0.  Nothing while
   // the pause menu is open or a step is running.

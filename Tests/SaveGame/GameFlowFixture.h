@@ -147,11 +147,11 @@ class GameFlowFixture : public SavedGFixture {
     ASSERT_TRUE(RunTo(tGame::MainGameScreens));
   }
 
-  // Presses the dialog's button of that select parameter through the
-  // callback the dialog was handed.
+  // Presses the dialog's button of that select parameter (the dialog's
+  // buttons call the flow's select function).
   void Press(int32_t Choice) {
-    tMLSelectFunc* pFn = FakeGameFlowScreens_LastCallback();
-    ASSERT_NE(pFn, nullptr) << "no dialog was shown";
+    tMLSelectFunc* pFn = Game().GetDialogCallBack();
+    ASSERT_NE(pFn, nullptr);
     m_pButton->SetSelectFnParam(Choice);
     pFn->Call(m_pButton, nullptr, ACTION_MAINACTION, 0);
   }
