@@ -46,7 +46,11 @@ void DisableSaving() { GetSaveData()->SetSavingEnabled(false, -1); }
 
 }  // namespace
 
-tOrbianGame::~tOrbianGame() = default;
+tOrbianGame::~tOrbianGame() {
+  // The dialog screen's reference from Initialise.
+  if (m_pDialog) m_pDialog->DecRef();
+  m_pDialog = nullptr;
+}
 
 tOrbianGame* tOrbianGame::Get() {
   static tOrbianGame s_Game;
@@ -138,6 +142,17 @@ void tOrbianGame::SetStartButtonPressed(bool bPressed, int32_t User) {
 void tOrbianGame::LoadGameStarted() { GetSaveData()->TriggerAutoload(); }
 
 void tOrbianGame::LoadingCompleted() {
+#if ORBIAN_RELEASE_BUILD
+  // The warning screen stood as the loading message of a player not signed
+  // in: it goes, and its text shows again for its next use.
+  if (m_LoadingMessageNotSignedInNoSave) {
+    if (tMLScreen* pWarning = tMLScreen::Find(AUTOSAVE_WARNING_SCREEN, false)) {
+      tMenuLib::Get()->RemoveScreen(pWarning, nullptr);
+      pWarning->DecRef();
+    }
+    if (tScreenSaveWarning::tSaveWarningDS* pDS = tScreenSaveWarning::GetDataStore()) pDS->ShowText(true);
+  }
+#endif
   m_GameSlotState = SelectGameSlot;
   tMenuLib::GoTo(PROFILE_SCREEN, 0, false);
   // The entry shows only when the console's content service offers more
