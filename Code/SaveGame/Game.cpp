@@ -161,6 +161,60 @@ void tGame::StepCheckDLCInProcess() {
 }
 
 // ---------------------------------------------------------------------------
+// Save results
+// ---------------------------------------------------------------------------
+namespace {
+
+// What a save result does, after the load and on the main screens.
+struct tResultRow {
+  tSaveUtil::tResult m_Result;
+  void (tGame::*m_pHandler)();
+  bool m_bLoadClears;  // the error flag clears at once after a load
+  bool m_bOnMainScreens;  // the main screens handle it at all
+  bool m_bMainClears;
+  // On the main screens the handler needs saving enabled; without it the
+  // flag becomes m_WithoutSaving.
+  bool m_bMainNeedsSaving;
+  tGame::tErrorState m_WithoutSaving;
+};
+
+constexpr tResultRow s_ResultRows[] = {
+    {tSaveUtil::RES_FileNotFound, &tGame::Error_FileNotFound, true, true, true, false, tGame::Error},
+    {tSaveUtil::RES_NoDevice, &tGame::Error_NoDevice, false, true, false, true, tGame::Error},
+    {tSaveUtil::RES_FatalBroken, &tGame::Error_FatalBroken, true, true, true, false, tGame::Error},
+    {tSaveUtil::RES_FatalUnknown, &tGame::Error_FatalUnknown, true, true, true, false, tGame::Error},
+    {tSaveUtil::RES_FatalIOError, &tGame::Error_FatalIOError, true, true, true, false, tGame::Error},
+    // On the main screens a missing card stays reported: no further save
+    // error is shown until the title screen.
+    {tSaveUtil::RES_MissingCard, &tGame::Error_MissingCard, true, true, false, false, tGame::Error},
+    {tSaveUtil::RES_FileInvalid, &tGame::Error_FileInvalid, false, true, false, false, tGame::Error},
+    {tSaveUtil::RES_Failure, &tGame::Error_FileInvalid, false, true, false, false, tGame::Error},
+    {tSaveUtil::RES_InsufficientSpace, &tGame::Error_InsufficientSpace, false, true, false, true, tGame::Processed},
+    {tSaveUtil::RES_InsufficientNodes, &tGame::Error_InsufficientNodes, false, true, true, false, tGame::Error},
+    {tSaveUtil::RES_NotOwner, &tGame::Error_NotOwner, false, false, false, false, tGame::Error},
+};
+
+}  // namespace
+
+void tGame::HandleResult(tSaveUtil::tResult Result, bool bMainScreens) {
+  for (const tResultRow& rRow : s_ResultRows) {
+    if (rRow.m_Result != Result) continue;
+    if (!bMainScreens) {
+      (this->*rRow.m_pHandler)();
+      if (rRow.m_bLoadClears) m_Error = NoError;
+    } else if (rRow.m_bOnMainScreens) {
+      if (rRow.m_bMainNeedsSaving && !GetSaveData()->IsSavingEnabled()) {
+        m_Error = rRow.m_WithoutSaving;
+        return;
+      }
+      (this->*rRow.m_pHandler)();
+      if (rRow.m_bMainClears) m_Error = NoError;
+    }
+    return;
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Loading the saved game
 // ---------------------------------------------------------------------------
 void tGame::StepLoadGameStart() {
@@ -173,49 +227,6 @@ void tGame::StepLoadGameInProcess() {
   if (IsLoadingGameCompleted()) m_State = LoadGameCompleted;
 }
 
-void tGame::HandleLoadResult(tSaveUtil::tResult Result) {
-  switch (Result) {
-    case tSaveUtil::RES_FileNotFound:
-      Error_FileNotFound();
-      m_Error = NoError;
-      break;
-    case tSaveUtil::RES_NoDevice:
-      Error_NoDevice();
-      break;
-    case tSaveUtil::RES_FatalBroken:
-      Error_FatalBroken();
-      m_Error = NoError;
-      break;
-    case tSaveUtil::RES_FatalUnknown:
-      Error_FatalUnknown();
-      m_Error = NoError;
-      break;
-    case tSaveUtil::RES_FatalIOError:
-      Error_FatalIOError();
-      m_Error = NoError;
-      break;
-    case tSaveUtil::RES_MissingCard:
-      Error_MissingCard();
-      m_Error = NoError;
-      break;
-    case tSaveUtil::RES_FileInvalid:
-    case tSaveUtil::RES_Failure:
-      Error_FileInvalid();
-      break;
-    case tSaveUtil::RES_InsufficientSpace:
-      Error_InsufficientSpace();
-      break;
-    case tSaveUtil::RES_InsufficientNodes:
-      Error_InsufficientNodes();
-      break;
-    case tSaveUtil::RES_NotOwner:
-      Error_NotOwner();
-      break;
-    default:
-      break;
-  }
-}
-
 void tGame::StepLoadGameCompleted() {
   if (m_Error == NoError) {
     m_CurrentErrorResult = GetSaveData()->GetResult();
@@ -223,7 +234,7 @@ void tGame::StepLoadGameCompleted() {
                    static_cast<int32_t>(m_CurrentErrorResult));
     if (m_CurrentErrorResult != tSaveUtil::RES_Success && m_CurrentErrorResult != tSaveUtil::RES_NoResult) {
       m_Error = Error;
-      HandleLoadResult(m_CurrentErrorResult);
+      HandleResult(m_CurrentErrorResult, false);
     }
   }
   if (m_Error != NoError && m_Error != Processed) return;
@@ -276,51 +287,6 @@ void tGame::StepGameSlot() { m_State = IsSelectingGameSlotCompleted(); }
 // ---------------------------------------------------------------------------
 // The main screens
 // ---------------------------------------------------------------------------
-void tGame::HandleMainScreensResult(tSaveUtil::tResult Result) {
-  const bool bSavingEnabled = GetSaveData()->IsSavingEnabled();
-  switch (Result) {
-    case tSaveUtil::RES_FileNotFound:
-      Error_FileNotFound();
-      m_Error = NoError;
-      break;
-    case tSaveUtil::RES_NoDevice:
-      if (bSavingEnabled) Error_NoDevice();
-      break;
-    case tSaveUtil::RES_FatalBroken:
-      Error_FatalBroken();
-      m_Error = NoError;
-      break;
-    case tSaveUtil::RES_FatalUnknown:
-      Error_FatalUnknown();
-      m_Error = NoError;
-      break;
-    case tSaveUtil::RES_FatalIOError:
-      Error_FatalIOError();
-      m_Error = NoError;
-      break;
-    case tSaveUtil::RES_MissingCard:
-      // Left set: no further save error is shown until the title screen.
-      Error_MissingCard();
-      break;
-    case tSaveUtil::RES_FileInvalid:
-    case tSaveUtil::RES_Failure:
-      Error_FileInvalid();
-      break;
-    case tSaveUtil::RES_InsufficientSpace:
-      if (bSavingEnabled)
-        Error_InsufficientSpace();
-      else
-        m_Error = Processed;
-      break;
-    case tSaveUtil::RES_InsufficientNodes:
-      Error_InsufficientNodes();
-      m_Error = NoError;
-      break;
-    default:
-      break;
-  }
-}
-
 void tGame::StepMainGameScreens() {
   ProcessMainGameScreens();
   if (DriverBusy()) return;
@@ -328,7 +294,7 @@ void tGame::StepMainGameScreens() {
   if (m_CurrentErrorResult != tSaveUtil::RES_Success && m_CurrentErrorResult != tSaveUtil::RES_NoResult &&
       m_Error == NoError) {
     m_Error = Error;
-    HandleMainScreensResult(m_CurrentErrorResult);
+    HandleResult(m_CurrentErrorResult, true);
   }
   if (m_Error == Processed) {
     m_CurrentErrorResult = tSaveUtil::RES_Success;

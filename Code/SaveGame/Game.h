@@ -141,10 +141,10 @@ class tGame {
 #endif
 
  protected:
-  // Every save result other than none and success: its handler and whether
-  // the error flag clears at once.  Used by the load's end.
-  void HandleLoadResult(tSaveUtil::tResult Result);
-  void HandleMainScreensResult(tSaveUtil::tResult Result);
+  // A save result other than none and success, after the load or on the
+  // main screens: its handler, and the error flag cleared where the result
+  // asks for no answer.
+  void HandleResult(tSaveUtil::tResult Result, bool bMainScreens);
 
   int32_t m_UserIndex = 0;
   tSaveUtil::tResult m_CurrentErrorResult = tSaveUtil::RES_Success;

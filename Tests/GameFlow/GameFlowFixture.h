@@ -70,6 +70,11 @@ class GameFlowFixture : public SavedGFixture {
     for (tMLScreen* pScreen : m_Screens) pScreen->Release();
     for (tMLBaseControl* pRoot : m_Roots) QFDelete(pRoot);
     QFDelete(m_pButton);
+    m_Screens.clear();
+    m_Roots.clear();
+    m_GoTos.clear();
+    m_pButton = nullptr;
+    m_pStart = m_pDialogScreen = nullptr;
     tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
     if (GetSaveData()->IsSavingEnabled()) GetSaveData()->SetSavingEnabled(false, -1);
     MSSys_ResetState();
@@ -84,6 +89,8 @@ class GameFlowFixture : public SavedGFixture {
         new (XQMEM_NORMAL, __LINE__, __FILE__) tMLBaseControl((std::string(pName) + "_root").c_str(), nullptr,
                                                               tMLBaseControl::BASE, false);
     pScreen->SetRoot(pRoot);
+    // As a screen whose description was read.
+    pScreen->SetFlags(static_cast<uint8_t>(pScreen->GetFlags() | tQFAsset::FLAG_FINALISED));
     m_Screens.push_back(pScreen);
     m_Roots.push_back(pRoot);
     tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
@@ -135,6 +142,8 @@ class GameFlowFixture : public SavedGFixture {
     ASSERT_TRUE(RunTo(tGame::WaitForStartButton));
     Game().OnStartScreen();
     ASSERT_TRUE(RunTo(tGame::WaitForStartButton));
+    // The title screen is up when start is pressed.
+    tMLHistory::GoTo(m_pStart, 0, nullptr, true);
     Game().SetStartButtonPressed(true, 2);
     ASSERT_TRUE(RunTo(tGame::LoadGameStart));
   }

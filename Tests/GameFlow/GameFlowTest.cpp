@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GameFlowFixture.h"
+#include "MenuLib/MLStyle.h"
 #include "MenuLib/MLXML.h"
 #include "QFText/QFText.h"
 #include "Screen/ScreenStartMenu.h"
@@ -272,8 +273,7 @@ TEST_F(GameFlow, OnTheMainScreensEachSaveErrorShowsOneDialogAtATime) {
     GetSaveData()->CheckForPendingSave(true);
   };
   FailingSave();
-  Frame();
-  ASSERT_TRUE(RunTo(tGame::MainGameScreens));
+  RunDriver();
   for (int i = 0; i < 5; ++i) Frame();
   EXPECT_EQ(Game().GetCurrentError(), tSaveUtil::RES_FileInvalid);
   EXPECT_EQ(Dialogs(), (V{"Reset null NAND_07", "SetButtonOneText NAND_07b", "SetButtonTwoText NAND_07c"}));
@@ -288,6 +288,7 @@ TEST_F(GameFlow, OnTheMainScreensEachSaveErrorShowsOneDialogAtATime) {
   GetSaveData()->SetSavingEnabled(true, 2);
   FakeGameFlowScreens_Reset();
   FailingSave();
+  RunDriver();
   for (int i = 0; i < 10; ++i) Frame();
   EXPECT_EQ(Dialogs().size(), 3u);
   Press(1);
@@ -299,10 +300,12 @@ TEST_F(GameFlow, OnTheMainScreensEachSaveErrorShowsOneDialogAtATime) {
   FakeGameFlowScreens_Reset();
   SaveNow();
   RunDriverToAndFail(tSaveUtil::STATE_CheckExistsResult, QFSavedG_NoCard);
+  RunDriver();
   for (int i = 0; i < 10; ++i) Frame();
   EXPECT_EQ(Game().GetCurrentError(), tSaveUtil::RES_MissingCard);
   EXPECT_EQ(tGame::m_Error, tGame::Error);
   FailingSave();
+  RunDriver();
   for (int i = 0; i < 10; ++i) Frame();
   EXPECT_TRUE(Dialogs().empty());
   Game().OnStartScreen();
@@ -374,7 +377,7 @@ TEST_F(GameFlow, TheTitleScreenForcesOutAPendingSaveAndWaitsForStart) {
   EXPECT_FALSE(GetSaveData()->IsSavePending());
   ASSERT_TRUE(RunTo(tGame::WaitForStartButton));
   EXPECT_TRUE(HostExists("Orbian"));
-  EXPECT_EQ(FakeGameFlowScreens_Calls("FinishedLoading").size(), 2u);
+  EXPECT_EQ(FakeGameFlowScreens_Calls("FinishedLoading").size(), 3u) << "start-up, two title screens";
   EXPECT_FALSE(Game().IsStartButtonPressed());
   EXPECT_EQ(GetSaveData()->GetUser(), -1) << "saving on, for nobody yet";
   Frame();
@@ -409,20 +412,25 @@ TEST_F(GameFlow, TheDialogScreenReadAfterTheFlowStartsIsTheOneItShows) {
   if (pFound) pFound->DecRef();
 
   // A set whose description loads the dialog fills the placeholder in place.
-  m_Root.Write("disc/Screens/main.xml", "<MenuLib><loadscreen Screen='profile_confirmation'/><basectrl Id='croot'/></MenuLib>");
-  m_Root.Write("disc/Screens/profile_confirmation.xml", "<MenuLib><basectrl Id='croot'/></MenuLib>");
+  m_Root.Write("disc/Screens/main.xml",
+               "<MenuLib><loadscreen Screen='profile_confirmation'/><basectrl Id='croot' Style='s'/></MenuLib>");
+  m_Root.Write("disc/Screens/profile_confirmation.xml", "<MenuLib><basectrl Id='croot' Style='s'/></MenuLib>");
   HostDVDSetFolders(m_Root.Path() + "/disc", m_Root.Path() + "/out");
   tQFAssetPool::CreateGroup("//MenuLib", true);
+  tMLStyle* pStyle = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLStyle("s", nullptr, true, 0, 0);
+  tQFAssetPool::SetSecondarySearchGroup(tQFAssetPool::GetCurrentGroup());
   tMLScreen* pMain = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen("Main", true, true);
+  tQFAssetPool::SetSecondarySearchGroup(nullptr);
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   EXPECT_EQ(Game().GetDialogScreen(), pPlaceholder);
-  EXPECT_TRUE(pPlaceholder->IsLoaded());
+  EXPECT_TRUE(pPlaceholder->IsLoaded()) << m_Asserts.Describe();
   EXPECT_FALSE(m_Asserts.Contains("Confirmation dialog screen not found"));
   Game().Error_FileInvalid();
   EXPECT_EQ(tMenuLib::GetGoToScreen(), pPlaceholder);
   tMenuLib::m_pGoToScreen = nullptr;
   tMLScreen::Release(tQFAssetPool::GetGroup("//MenuLib/Main"));
   pMain->Release();
+  pStyle->Release();
   tMLXML::ReleaseCache();
 }
 

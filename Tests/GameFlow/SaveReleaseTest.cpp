@@ -18,7 +18,7 @@
 #include "GameFlowFixture.h"
 #include "Platform/OS.h"
 #include "QFThread/QFThread.h"
-#include "SaveUtilFixture.h"
+#include "SaveGame/SaveUtilFixture.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/WaitFor.h"
 
