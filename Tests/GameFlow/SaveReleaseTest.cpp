@@ -331,7 +331,7 @@ TEST_F(SaveReleaseFlow, AFailedChangeOfDeviceEndsAtOnce) {
   }
   QFSavedG_SetLastError(QFSavedG_NoCard);
   RunDriver();
-  EXPECT_EQ(GetSaveData()->GetResult(), tSaveUtil::RES_NoDevice);
+  EXPECT_EQ(GetSaveData()->GetResult(), tSaveUtil::RES_MissingCard) << "the device went";
   Frame();
   EXPECT_EQ(Game().GetChangingDeviceState(), tGame::ChangingDeviceStateIdle) << "no free-space check";
   EXPECT_FALSE(GetSaveData()->Busy());
