@@ -19,6 +19,7 @@
 #include "Platform/OS.h"
 #include "QFThread/QFThread.h"
 #include "SaveGame/SaveUtilFixture.h"
+#include "Support/ChildProcess.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/WaitFor.h"
 
@@ -93,47 +94,27 @@ int32_t ChildObserver(void*, void* pUser) {
   return false;
 }();
 
-std::pair<std::string, int> SaveDump(const std::string& Folder) {
-  const std::string Command = std::string(ORBIAN_TEST_TOOLS_DIR "/savedump ") + Folder + " 2>&1";
-  FILE* pPipe = popen(Command.c_str(), "r");
-  if (!pPipe) return {"", -1};
-  std::string Output;
-  char Buffer[512];
-  while (size_t n = fread(Buffer, 1, sizeof(Buffer), pPipe)) Output.append(Buffer, n);
-  const int Status = pclose(pPipe);
-  return {Output, WIFEXITED(Status) ? WEXITSTATUS(Status) : -1};
-}
-
 class SaveReleaseShutdown : public SavedGFixture {
  protected:
   // Runs the child to its ready byte, sends SIGTERM and waits for its end;
   // everything it wrote, and its exit status.
   std::pair<std::string, int> RunChild(char Case) {
-    const std::string Variable = std::string(CHILD_VARIABLE) + "=" + m_Root.Path() + "|" + Case;
-    char* const Argv[] = {const_cast<char*>("save-shutdown-child"), nullptr};
-    char* const Envp[] = {const_cast<char*>(Variable.c_str()), nullptr};
-    int Pipe[2];
-    if (pipe(Pipe) != 0) return {"", -1};
-    const pid_t Child = fork();
-    if (Child == 0) {
-      dup2(Pipe[1], STDOUT_FILENO);
-      close(Pipe[0]);
-      execve("/proc/self/exe", Argv, Envp);
-      _exit(2);
-    }
-    close(Pipe[1]);
+    int ReadFd = -1;
+    const pid_t Child = ChildProcess_Start(std::string(CHILD_VARIABLE) + "=" + m_Root.Path() + "|" + Case,
+                                           "save-shutdown-child", &ReadFd);
+    if (Child < 0) return {"", -1};
     std::string Output;
     const int LimitMs = static_cast<int>(std::chrono::milliseconds(kWaitForLimit).count());
     char Byte = 0;
-    pollfd Ready = {Pipe[0], POLLIN, 0};
-    if (poll(&Ready, 1, LimitMs) == 1 && read(Pipe[0], &Byte, 1) == 1) Output += Byte;
+    pollfd Ready = {ReadFd, POLLIN, 0};
+    if (poll(&Ready, 1, LimitMs) == 1 && read(ReadFd, &Byte, 1) == 1) Output += Byte;
     kill(Child, SIGTERM);
     // The limit only ends a hang of the child.
-    while (poll(&Ready, 1, LimitMs) == 1 && read(Pipe[0], &Byte, 1) == 1) Output += Byte;
+    while (poll(&Ready, 1, LimitMs) == 1 && read(ReadFd, &Byte, 1) == 1) Output += Byte;
     int Status = 0;
     if (waitpid(Child, &Status, WNOHANG) == 0) kill(Child, SIGKILL);
     waitpid(Child, &Status, 0);
-    close(Pipe[0]);
+    close(ReadFd);
     return {Output, WIFEXITED(Status) ? WEXITSTATUS(Status) : -1};
   }
 };
@@ -145,7 +126,7 @@ TEST_F(SaveReleaseShutdown, APowerOffWritesThePendingSaveFirst) {
   EXPECT_EQ(Output[0], 'R');
   EXPECT_NE(Output.find('B'), std::string::npos) << "the shutdown waited while the save was written";
   EXPECT_EQ(Status, 0);
-  auto [Dump, DumpStatus] = SaveDump(m_Root.Path() + "/save");
+  auto [Dump, DumpStatus] = SaveDump_Run(m_Root.Path() + "/save");
   EXPECT_EQ(DumpStatus, 0) << Dump;
 }
 #endif
@@ -155,7 +136,7 @@ TEST_F(SaveReleaseShutdown, ASaveThatNeverCompletesHoldsTheExitBackOnlyForAWhile
   ASSERT_FALSE(Output.empty());
   EXPECT_EQ(Output[0], 'R');
   EXPECT_EQ(Status, 0) << Output;
-  auto [Dump, DumpStatus] = SaveDump(m_Root.Path() + "/save");
+  auto [Dump, DumpStatus] = SaveDump_Run(m_Root.Path() + "/save");
   EXPECT_EQ(DumpStatus, 0) << "the save before it stays readable\n" << Dump;
   // The next start leaves no temporary file behind.
   Initialise();
@@ -190,7 +171,7 @@ TEST_F(SaveReleaseDummy, OnlyTheReleaseBuildsSavesHoldTheDummyChunk) {
     Offset += SAVEFILE_CHUNK_HEADER_SIZE + Size;
   }
   EXPECT_EQ(bFound, ORBIAN_RELEASE_BUILD != 0);
-  auto [Dump, Status] = SaveDump(m_Root.Path() + "/save");
+  auto [Dump, Status] = SaveDump_Run(m_Root.Path() + "/save");
   EXPECT_EQ(Status, 0) << Dump;
   EXPECT_EQ(Dump.find("chunk 120 \"Dummy\": 30720 bytes, version 1") != std::string::npos, ORBIAN_RELEASE_BUILD != 0)
       << Dump;
