@@ -59,7 +59,7 @@ tOrbianGame* tOrbianGame::Get() {
 
 void tOrbianGame::Initialise() {
   tGame::Initialise();
-  if (m_pDialogCallBack) return;
+  if (m_pDialog) return;
   // The screen set that holds the dialog is read after this runs: the
   // placeholder made here is the screen that set's load fills in place.
   m_pDialog = tMLScreen::Find(DIALOG_SCREEN, true);

@@ -15,21 +15,28 @@
 
 #include "MenuLib/MLFunc.h"
 #include "SaveGame/Game.h"
+#include "Session/GameSession.h"
 
 class tMLBaseControl;
 class tMLScreen;
 
 class tOrbianGame : public tGame {
  public:
-  // The presence a screen reports (the game session's mode numbers); it
-  // has no effect on this console.
+  // The presence a screen reports: the game session's mode of that screen.
+  // It has no effect on this console.
   enum tPresence : int32_t {
-    PRESENCE_MENUS = 0,
-    PRESENCE_IDLE = 1,
-    PRESENCE_CREDITS = 2,
-    PRESENCE_QUESTMODE = 3,
-    PRESENCE_QUIZ = 4,
-    PRESENCE_ZANTIC = 5,
+    PRESENCE_MENUS = tGameSession::Menus,
+    PRESENCE_IDLE = tGameSession::Idle,
+    PRESENCE_CREDITS = tGameSession::Credits,
+    PRESENCE_QUESTMODE = tGameSession::QuestMode,
+    PRESENCE_QUIZ = tGameSession::Quiz,
+    PRESENCE_ZANTIC = tGameSession::Zantic,
+    PRESENCE_JIGSAW = tGameSession::Jigsaw,
+    PRESENCE_SQUARES = tGameSession::Squares,
+    PRESENCE_SLIDERS = tGameSession::Sliders,
+    PRESENCE_GALLERY = tGameSession::Gallery,
+    PRESENCE_LEADERBOARDS = tGameSession::Leaderboards,
+    PRESENCE_GLOBE = tGameSession::Globe,
   };
 
   // The dialog and its buttons' select function.

@@ -96,6 +96,10 @@ TEST_F(GameFlow, WithoutASaveFileTheFlowReachesTheMainScreens) {
 TEST_F(GameFlow, EachDialogHasItsTextsAndTheCallbacksNumber) {
   MakeScreens();
   StartFlow();
+  tMLSelectFunc* pCallBack = tMLSelectFunc::Find("//func/DialogCallBack");
+  ASSERT_NE(pCallBack, nullptr);
+  EXPECT_EQ(pCallBack, Game().GetDialogCallBack());
+  pCallBack->DecRef();
   tMainTestHook::SetMainText("question_yes", "Yes");
   tMainTestHook::SetMainText("question_no", "No");
   tMainTestHook::SetMainText("okay", "OK");
