@@ -74,7 +74,7 @@ class GameFlowFixture : public SavedGFixture {
     m_Roots.clear();
     m_GoTos.clear();
     m_pButton = nullptr;
-    m_pStart = m_pDialogScreen = nullptr;
+    m_pStart = nullptr;
     tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
     if (GetSaveData()->IsSavingEnabled()) GetSaveData()->SetSavingEnabled(false, -1);
     MSSys_ResetState();
@@ -100,7 +100,7 @@ class GameFlowFixture : public SavedGFixture {
     m_pStart = MakeScreen("startmenu");
     MakeScreen("profile");
     MakeScreen("autosave_warning");
-    if (bDialog) m_pDialogScreen = MakeScreen("profile_confirmation");
+    if (bDialog) MakeScreen("profile_confirmation");
   }
 
   // A fresh flow object, initialised as start-up does.
@@ -213,6 +213,5 @@ class GameFlowFixture : public SavedGFixture {
   std::vector<tMLScreen*> m_Screens;
   std::vector<tMLBaseControl*> m_Roots;
   tMLScreen* m_pStart = nullptr;
-  tMLScreen* m_pDialogScreen = nullptr;
   tMLBaseControl* m_pButton = nullptr;
 };

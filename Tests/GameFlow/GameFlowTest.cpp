@@ -327,7 +327,7 @@ TEST_F(GameFlow, NoDeviceWhileSavingIsOffShowsNothing) {
   EXPECT_TRUE(Dialogs().empty());
 }
 
-TEST_F(GameFlow, NothingMovesWhileThePauseMenuIsOpenOrAStepRuns) {
+TEST_F(GameFlow, NothingMovesWhileThePauseMenuIsOpen) {
   MakeScreens();
   StartFlow();
   Game().SetIsInitialLoadingComplete(true);
