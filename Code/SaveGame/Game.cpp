@@ -5,6 +5,7 @@
 #include "QFCallBack/QFCallBack.h"
 #include "QFDebug/QFDebug.h"
 #include "SaveGame/OrbianSaveSystem.h"
+#include "SaveGame/StepTable.h"
 #include "Screen/ScreenGameOptions.h"
 
 tGame::tErrorState tGame::m_Error = tGame::NoError;
@@ -12,14 +13,6 @@ tGame::tErrorState tGame::m_Error = tGame::NoError;
 namespace {
 
 bool DriverBusy() { return GetSaveData()->Busy(); }
-
-// True when a table of steps lists the states in their own order.
-template <typename tEntry, size_t N>
-constexpr bool InStateOrder(const tEntry (&Table)[N]) {
-  for (size_t i = 0; i < N; ++i)
-    if (Table[i].m_State != static_cast<tGame::tState>(i)) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -106,7 +99,7 @@ void tGame::Step() {
       {MainGameScreens, &tGame::StepMainGameScreens},
   };
   static_assert(std::size(s_Steps) == StateCount, "every state has a step");
-  static_assert(InStateOrder(s_Steps), "the steps are listed in the order of the states");
+  static_assert(StepTable_InStateOrder(s_Steps), "the steps are listed in the order of the states");
   if (m_State >= 0 && m_State < StateCount) (this->*s_Steps[m_State].m_pStep)();
 }
 

@@ -11,6 +11,7 @@
 #include "QFList/QFDLList.h"
 #include "QFSys/QFSys.h"
 #include "SaveGame/SaveFile.h"
+#include "SaveGame/StepTable.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -395,18 +396,6 @@ bool tSaveUtil::ProcessRestoredData(const void* pBuffer, uint32_t Size) {
 // ---------------------------------------------------------------------------
 // The state machine
 // ---------------------------------------------------------------------------
-namespace {
-
-// True when a table of steps lists the states in their own order.
-template <typename tEntry, size_t N>
-constexpr bool InStateOrder(const tEntry (&Table)[N]) {
-  for (size_t i = 0; i < N; ++i)
-    if (Table[i].m_State != static_cast<tSaveUtil::tProcessState>(i)) return false;
-  return true;
-}
-
-}  // namespace
-
 void tSaveUtil::Poll() {
   struct tStepEntry {
     tProcessState m_State;
@@ -462,7 +451,7 @@ void tSaveUtil::Poll() {
       {STATE_CloseComplete, &tSaveUtil::StepCloseComplete},
   };
   static_assert(std::size(s_Steps) == STATE_Count, "every state has a step");
-  static_assert(InStateOrder(s_Steps), "the steps are listed in the order of the states");
+  static_assert(StepTable_InStateOrder(s_Steps), "the steps are listed in the order of the states");
 
   if (m_bInPoll) return;
   m_bInPoll = true;
