@@ -6,7 +6,7 @@
 #include <strings.h>
 #include <new>
 
-#include "Main/OrbianGame.h"
+#include "SaveGame/OrbianGame.h"
 #include "QFDebug/QFDebug.h"
 #include "QFIni/QFIni.h"
 #include "QFXml/QFXml.h"

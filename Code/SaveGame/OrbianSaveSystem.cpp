@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Main/Main.h"
+#include "QFCallBack/QFCallBack.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFont/QFFontEncoding.h"
 #include "QFText/QFText.h"
@@ -125,9 +126,15 @@ tOrbianSaveSystem::tOrbianSaveSystem(int32_t MajorVersion, int32_t MinorVersion,
   m_ProfileShared.RegisterSaveChunks(*this);
   RegisterSaveData(SID_Profiles, sizeof(m_Profiles), PROFILES_VERSION, m_Profiles, ResetAllProfiles, SaveProfiles,
                    LoadProfiles, "Profiles", false, this);
+#if ORBIAN_RELEASE_BUILD
+  g_QFCB_Shutdown.AddFn(Shutdown_Callback, this);
+#endif
 }
 
 tOrbianSaveSystem::~tOrbianSaveSystem() {
+#if ORBIAN_RELEASE_BUILD
+  g_QFCB_Shutdown.RemoveFn(Shutdown_Callback, this);
+#endif
   m_ProfileShared.UnregisterSaveChunks();
   while (m_pChunks) {
     tSaveChunk* pChunk = m_pChunks;
@@ -291,6 +298,14 @@ void tOrbianSaveSystem::ResetAllProfiles(void* pUser) {
   tOrbianSaveSystem* pSystem = static_cast<tOrbianSaveSystem*>(pUser);
   for (tProfile& rProfile : pSystem->m_Profiles) rProfile.Clear();
 }
+
+#if ORBIAN_RELEASE_BUILD
+int32_t tOrbianSaveSystem::Shutdown_Callback(void*, void* pUserData) {
+  tOrbianSaveSystem* pSystem = static_cast<tOrbianSaveSystem*>(pUserData);
+  pSystem->CheckForPendingSave(true);
+  return pSystem->GetProcessState() != STATE_Idle ? 1 : 0;
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // Payload

@@ -132,6 +132,12 @@ class tOrbianSaveSystem : public tSaveUtil {
   tProfileShared* GetProfileShared() { return &m_ProfileShared; }
   // The reset handler of chunk 20 (pUser: the save system).
   static void ResetAllProfiles(void* pUser);
+#if ORBIAN_RELEASE_BUILD
+  // Joined to g_QFCB_Shutdown while the save system exists (pUserData: the
+  // save system): asks for a pending save at once, and answers non-zero,
+  // postponing a power-off or reset, while the driver is not idle.
+  static int32_t Shutdown_Callback(void* pSystemData, void* pUserData);
+#endif
 
   const uint8_t* GetSaveImage() const { return m_pSaveImage; }
   uint32_t GetSaveImageSize() const { return m_SaveImageSize; }

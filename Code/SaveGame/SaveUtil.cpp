@@ -11,6 +11,7 @@
 #include "QFList/QFDLList.h"
 #include "QFSys/QFSys.h"
 #include "SaveGame/SaveFile.h"
+#include "SaveGame/StepTable.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -214,18 +215,41 @@ void tSaveUtil::SetSavedGResult() {
 // ---------------------------------------------------------------------------
 // Requests
 // ---------------------------------------------------------------------------
+#if ORBIAN_RELEASE_BUILD
+void tSaveUtil::TriggerAutosave(bool bForce) {
+  if (!m_bSavingEnabled) return;
+  m_bSavePending = true;
+  if (bForce) m_bForceSave = true;
+}
+
+void tSaveUtil::TriggerChangeDevice() {
+  if (!m_bSavingEnabled) {
+    ClearResult();
+    SetResult(RES_Success);
+    return;
+  }
+  if (m_ProcessState == STATE_Idle) SetProcessState(STATE_ChangeDevice, STATE_Idle);
+}
+#else
 void tSaveUtil::TriggerAutosave() {
   if (m_bSavingEnabled) m_bSavePending = true;
 }
+#endif
 
 void tSaveUtil::CheckForPendingSave(bool bForce) {
   if (m_ProcessState != STATE_Idle || !m_bSavePending) return;
+#if ORBIAN_RELEASE_BUILD
+  if (m_bForceSave) bForce = true;
+#endif
   // Unsigned: the count wraps, and a stamp in the future is long overdue.
   if (!bForce && QFSys_GetTime() - m_LastLoadSaveTime <= AUTOSAVE_SPACING_MS) return;
   if (m_bSavingEnabled && m_pDevice) {
     QFASSERT(!m_bSaving, "This should not happen!");
     m_bSaving = true;
     m_bSavePending = false;
+#if ORBIAN_RELEASE_BUILD
+    m_bForceSave = false;
+#endif
     SetProcessState(STATE_Autosave, STATE_Idle);
     Poll();
   } else {
@@ -372,18 +396,6 @@ bool tSaveUtil::ProcessRestoredData(const void* pBuffer, uint32_t Size) {
 // ---------------------------------------------------------------------------
 // The state machine
 // ---------------------------------------------------------------------------
-namespace {
-
-// True when a table of steps lists the states in their own order.
-template <typename tEntry, size_t N>
-constexpr bool InStateOrder(const tEntry (&Table)[N]) {
-  for (size_t i = 0; i < N; ++i)
-    if (Table[i].m_State != static_cast<tSaveUtil::tProcessState>(i)) return false;
-  return true;
-}
-
-}  // namespace
-
 void tSaveUtil::Poll() {
   struct tStepEntry {
     tProcessState m_State;
@@ -439,7 +451,7 @@ void tSaveUtil::Poll() {
       {STATE_CloseComplete, &tSaveUtil::StepCloseComplete},
   };
   static_assert(std::size(s_Steps) == STATE_Count, "every state has a step");
-  static_assert(InStateOrder(s_Steps), "the steps are listed in the order of the states");
+  static_assert(StepTable_InStateOrder(s_Steps), "the steps are listed in the order of the states");
 
   if (m_bInPoll) return;
   m_bInPoll = true;

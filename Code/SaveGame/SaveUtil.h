@@ -104,8 +104,22 @@ class tSaveUtil {
   // One step of the state machine; nothing when called from inside itself.
   void Poll();
   // Requests a save (kept pending; dropped while saving is disabled).
+#if ORBIAN_RELEASE_BUILD
+  void SaveProgress() { TriggerAutosave(false); }
+  // A forced request is written at the next idle poll, without waiting for
+  // the spacing; it stays forced until its save starts.
+  void TriggerAutosave(bool bForce);
+  // Looks at save device 0 again (after the player chose another device):
+  // at once when idle, nothing while busy; with saving disabled it only
+  // reports success.
+  void TriggerChangeDevice();
+  // The size the saved game takes on the device.
+  uint32_t GetRealActualSaveFileSize() const { return m_CalcSize; }
+  bool IsSaveForced() const { return m_bForceSave; }
+#else
   void SaveProgress() { TriggerAutosave(); }
   void TriggerAutosave();
+#endif
   // Starts a pending save when idle and, unless forced, 90 s after the last
   // operation ended, provided saving is enabled and a device is known.
   void CheckForPendingSave(bool bForce);
@@ -116,6 +130,8 @@ class tSaveUtil {
   // records the user; disabling releases them.
   void SetSavingEnabled(bool bEnable, int32_t User);
   bool IsSavingEnabled() const { return m_bSavingEnabled; }
+  // The input user saving was enabled for (-1: none).
+  int32_t GetUser() const { return m_User; }
   bool IsSavePending() const { return m_bSavePending; }
 
   tResult GetResult() const { return m_Result; }
@@ -186,6 +202,9 @@ class tSaveUtil {
   bool m_bSaving = false;
   bool m_bSavingEnabled = false;
   bool m_bSavePending = false;
+#if ORBIAN_RELEASE_BUILD
+  bool m_bForceSave = false;
+#endif
   uint8_t* m_pBuffer = nullptr;
   uint32_t m_BufferCapacity = 0;
   uint32_t m_BufferSize = 0;
@@ -201,6 +220,9 @@ class tSaveUtil {
   QFSavedG_ErrorEx m_SavedGFatalResult = QFSavedG_ErrorEx_Success;
   bool m_bResultFatal = false;
   bool m_bInPoll = false;
+#if ORBIAN_RELEASE_BUILD
+  int32_t m_SaveCounter = 0;
+#endif
 
  private:
   // The shared failure path: records Result -- without one, what the storage

@@ -1,4 +1,5 @@
-// The main menu screen.  Only what the game's start-up calls is declared so far.
+// The main menu screen.  Only what the game's start-up and the game flow call
+// is declared so far.
 #pragma once
 
 class tScreenMainMenu {
@@ -9,4 +10,6 @@ class tScreenMainMenu {
   static void InitialisePostLoad();
   // The functions its screen files name, registered before they load.
   static void InitialisePreScreenFunctions();
+  // Shows or hides the downloadable-content entry.
+  static void ShowDLC(bool bShow);
 };

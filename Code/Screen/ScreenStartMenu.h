@@ -1,4 +1,5 @@
-// The start menu screen.  Only what the cursors read is declared so far.
+// The start menu screen.  Only what the cursors and the game flow use is
+// declared so far.
 #pragma once
 
 #include <cstdint>
@@ -21,4 +22,8 @@ class tScreenStartMenu {
   static void InitialisePostLoad();
   // The attract movie plays.
   static bool PlayingAttractMode();
+  // Start-up loading has finished: the press-start prompt may show.
+  static void FinishedLoading();
+  // When the idle period before the attract movie began (QFSys_GetTime ms).
+  static uint32_t m_uAttractModeTimer;
 };

@@ -6,6 +6,7 @@
 
 #include "DB/ProgressionFixture.h"
 #include "Platform/DVD.h"
+#include "SaveGame/OrbianGame.h"
 
 namespace {
 
@@ -69,9 +70,13 @@ TEST_F(AwardRules, GrantedOnTheSaveAfterEveryRuleHolds) {
 TEST_F(AwardRules, NothingWhileTheProfileChangedHands) {
   ASSERT_TRUE(LoadAwards(Award(3, Rule("==", "[EARNT_FASTEST_PUZZLE]", "true"))));
   Record().m_EarntFastestPuzzle = true;
-  FakeOrbianGame_SetProfileChanged(true);
+  // Another controller took the profile over (which also stops saving); the
+  // title screen ends that.
+  const bool bSaving = GetSaveData()->IsSavingEnabled();
+  tOrbianGame::Get()->ProfileChanged();
   EXPECT_EQ(Rules().Process(P()), 0);
-  FakeOrbianGame_SetProfileChanged(false);
+  tOrbianGame::Get()->OnStartScreen();
+  if (bSaving) GetSaveData()->SetSavingEnabled(true, 0);
   // Without an active profile the build decides.
   tOrbianSaveSystem::Get()->SetActiveProfile(-1);
   EXPECT_EQ(Rules().Process(P()), kGrants ? 1 : 0);

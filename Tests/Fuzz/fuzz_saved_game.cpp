@@ -1,13 +1,15 @@
 // Saved games: arbitrary bytes given to the reader of the saved-game file,
 // once as they are (the checksum in force) and once framed and checksummed
 // so that the chunk readers see them; the profiles and best-time tables read
-// back afterwards must be in range.
+// back afterwards must be in range.  The release build's chunk set has the
+// placeholder chunk 120 (the seed "release_chunks_with_dummy.bin" holds it).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "Main/Main.h"
 #include "QFDebug/QFDebug.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "SaveGame/SaveFile.h"
@@ -33,6 +35,11 @@ tOrbianSaveSystem& System() {
                         tTestChunks::Reset, nullptr, nullptr, "JigsawData", true, &s_Chunks);
     p->RegisterSaveData(tOrbianSaveSystem::SID_Leaderboard, sizeof(s_Chunks.m_Shared), 1, s_Chunks.m_Shared,
                         tTestChunks::Reset, nullptr, nullptr, "Leaderboard", false, &s_Chunks);
+#if ORBIAN_RELEASE_BUILD
+    // The release build's placeholder chunk, as start-up registers it.
+    p->RegisterSaveData(tOrbianSaveSystem::SID_Dummy, tMain::DUMMY_CHUNK_SIZE, 1, nullptr, tMain::DummyChunkResetData,
+                        tMain::DummyChunkSaveData, tMain::DummyChunkLoadData, "Dummy", false, nullptr);
+#endif
     p->Commit();
     return p;
   }();

@@ -21,7 +21,7 @@
 #include "Jigsaw/JigsawManager.h"
 #include "LoadingManager/LoadingManager.h"
 #include "Main/Main.h"
-#include "Main/OrbianGame.h"
+#include "SaveGame/OrbianGame.h"
 #include "MenuLib/MLGlobals.h"
 #include "MenuLib/MLXML.h"
 #include "MenuLib/MenuLib.h"

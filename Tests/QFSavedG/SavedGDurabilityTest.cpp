@@ -19,6 +19,7 @@
 
 #include "QFList/QFDLList.h"
 #include "SavedGTestSupport.h"
+#include "Support/ChildProcess.h"
 #include "Support/WaitFor.h"
 
 namespace {
@@ -66,29 +67,19 @@ TEST_F(SavedG, AWriterKilledBeforeItsCloseLeavesTheSaveBeforeIt) {
 
   // The child: this program again, with the folder in its environment.
   const std::string Folder = HostNANDGetFolder();
-  const std::string Variable = std::string(CHILD_FOLDER_VARIABLE) + "=" + Folder;
-  char* const Argv[] = {const_cast<char*>("savedg-child"), nullptr};
-  char* const Envp[] = {const_cast<char*>(Variable.c_str()), nullptr};
-  int Pipe[2];
-  ASSERT_EQ(pipe(Pipe), 0);
-  const pid_t Child = fork();
+  int ReadFd = -1;
+  const pid_t Child =
+      ChildProcess_Start(std::string(CHILD_FOLDER_VARIABLE) + "=" + Folder, "savedg-child", &ReadFd);
   ASSERT_GE(Child, 0);
-  if (Child == 0) {
-    dup2(Pipe[1], STDOUT_FILENO);
-    close(Pipe[0]);
-    execve("/proc/self/exe", Argv, Envp);
-    _exit(2);
-  }
-  close(Pipe[1]);
-  pollfd Ready = {Pipe[0], POLLIN, 0};
+  pollfd Ready = {ReadFd, POLLIN, 0};
   char Byte = 0;
   // The limit only ends a hang of the child (see WaitFor).
   const int LimitMs = static_cast<int>(std::chrono::milliseconds(kWaitForLimit).count());
-  const bool bWritten = poll(&Ready, 1, LimitMs) == 1 && read(Pipe[0], &Byte, 1) == 1 && Byte == 'W';
+  const bool bWritten = poll(&Ready, 1, LimitMs) == 1 && read(ReadFd, &Byte, 1) == 1 && Byte == 'W';
   kill(Child, SIGKILL);
   int Status = 0;
   waitpid(Child, &Status, 0);
-  close(Pipe[0]);
+  close(ReadFd);
   ASSERT_TRUE(bWritten) << "the child did not write";
   EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL);
 

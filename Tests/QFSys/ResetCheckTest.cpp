@@ -17,6 +17,7 @@
 #include "QFScreen/QFScreen.h"
 #include "QFSys/MSSys.h"
 #include "Support/AssertRecorder.h"
+#include "Support/FakeClock.h"
 #include "Support/Fakes/FakeEntryNeighbours.h"
 #include "Support/InputFixture.h"
 #include "Support/WaitFor.h"
@@ -133,6 +134,35 @@ TEST_F(ResetCheck, ShutdownCallbacksPostponeTheExit) {
   tXQMem::Lock(false, false);
   tXQMem::Release(pClaim);
 #endif
+}
+
+// A callback that never stops postponing (a save request that never
+// completes) holds the exit back for 5,000 ms at most, counted from the first
+// pass it postponed; the exit then runs as usual, final pass included.
+TEST_F(ResetCheck, PostponingEndsAfterFiveSeconds) {
+  for (uint64_t Start : {uint64_t{1000000}, uint64_t{0x100000000} - 2000}) {
+    SCOPED_TRACE(Start);
+    TearDown();
+    SetUp();
+    FakeClock Clock(OSMillisecondsToTicks(Start));
+    s_BusyAnswers = 1 << 30;
+    MSSys_PowerCallBack();
+    Clock.AdvanceMilliseconds(700);  // the request waits for the next frame end
+    int32_t Frames = 0;
+    for (; Frames < 100 && s_Calls.empty(); ++Frames) {
+      MSSys_DoResetCheck(true);
+      Clock.AdvanceMilliseconds(100);
+    }
+    EXPECT_EQ(Frames, 51) << "frames at 0, 100, ... 5,000 ms after the first postponed pass";
+    ASSERT_EQ(s_Calls.size(), 1u);
+    EXPECT_EQ(s_Calls[0].m_Name, "Shutdown");
+    EXPECT_EQ(s_ShutdownData.back(), 1) << "the final pass runs";
+#if !ORBIAN_RELEASE_BUILD
+    EXPECT_TRUE(m_Asserts.Printed().find("Shutdown postponed by its callbacks for 5000 ms") != std::string::npos)
+        << m_Asserts.Printed();
+#endif
+    tXQMem::Lock(false, false);
+  }
 }
 
 // A rumble started on every remote before each fade frame is stopped by that

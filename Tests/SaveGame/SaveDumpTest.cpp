@@ -8,18 +8,6 @@
 
 namespace {
 
-// Runs the tool; its output and exit status.
-std::pair<std::string, int> Dump(const std::string& Arguments) {
-  const std::string Command = std::string(ORBIAN_TEST_TOOLS_DIR "/savedump ") + Arguments + " 2>&1";
-  FILE* pPipe = popen(Command.c_str(), "r");
-  if (!pPipe) return {"", -1};
-  std::string Output;
-  char Buffer[512];
-  while (size_t n = fread(Buffer, 1, sizeof(Buffer), pPipe)) Output.append(Buffer, n);
-  const int Status = pclose(pPipe);
-  return {Output, WIFEXITED(Status) ? WEXITSTATUS(Status) : -1};
-}
-
 using SaveDump = SaveUtilFixture;
 
 TEST_F(SaveDump, ShowsTheSaveAndNamesTheFirstFailingCheck) {
@@ -34,7 +22,7 @@ TEST_F(SaveDump, ShowsTheSaveAndNamesTheFirstFailingCheck) {
   GoodSave(0x11);
   const std::string Folder = m_Root.Path() + "/save";
 
-  auto [Output, Status] = Dump(Folder);
+  auto [Output, Status] = SaveDump_Run(Folder);
   EXPECT_EQ(Status, 0) << Output;
   for (const char* pLine : {"description: \"Orbian\"", "\"Progress and profiles\"", "payload size: ", "version: 1.0",
                             "magic: 0x1ABE11ED", "chunk 20 \"Profiles\": 3252 bytes, version 1",
@@ -52,20 +40,20 @@ TEST_F(SaveDump, ShowsTheSaveAndNamesTheFirstFailingCheck) {
   // The bare container, as the driver built it.
   const std::string Container = HostRead("Orbian").substr(64);
   m_Root.Write("container.bin", Container);
-  EXPECT_EQ(Dump("--container " + m_Root.Path() + "/container.bin").second, 0);
+  EXPECT_EQ(SaveDump_Run("--container " + m_Root.Path() + "/container.bin").second, 0);
 
   std::string Damaged = HostRead("Orbian");
   Damaged[64 + 300] ^= 0x10;
   HostWrite("Orbian", Damaged);
-  std::tie(Output, Status) = Dump(Folder);
+  std::tie(Output, Status) = SaveDump_Run(Folder);
   EXPECT_EQ(Status, 1);
   EXPECT_NE(Output.find("invalid: checksum"), std::string::npos) << Output;
 
   HostWrite("Orbian", HostRead("Orbian").substr(0, 100));
-  std::tie(Output, Status) = Dump(Folder);
+  std::tie(Output, Status) = SaveDump_Run(Folder);
   EXPECT_EQ(Status, 1);
   EXPECT_NE(Output.find("invalid: length"), std::string::npos) << Output;
-  EXPECT_EQ(Dump(m_Root.Path() + "/nowhere").second, 1);
+  EXPECT_EQ(SaveDump_Run(m_Root.Path() + "/nowhere").second, 1);
 }
 
 // The progression's chunk, registered as the program registers it, saved,
@@ -84,7 +72,7 @@ TEST_F(SaveDump, TheProgressionsChunk) {
   m_pSystem->SaveProfile(1);
   GoodSave(0x22);
 
-  auto [Output, Status] = Dump(m_Root.Path() + "/save");
+  auto [Output, Status] = SaveDump_Run(m_Root.Path() + "/save");
   EXPECT_EQ(Status, 0) << Output;
   EXPECT_NE(Output.find("chunk 30 \"QuestProgress\": 44076 bytes (3 slots of 14692), version 1"), std::string::npos)
       << Output;

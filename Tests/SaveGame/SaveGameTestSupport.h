@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "DB/DBPackage.h"
@@ -72,4 +77,16 @@ inline std::vector<uint8_t> BuildFile(tOrbianSaveSystem& rSystem) {
 // the one that sees the change.
 inline void Rechecksum(std::vector<uint8_t>& rFile) {
   ByteOrder_StoreBE32(rFile.data(), SaveFile_Checksum(rFile.data(), static_cast<uint32_t>(rFile.size())));
+}
+
+// Runs the savedump tool with the arguments: its output and exit status.
+inline std::pair<std::string, int> SaveDump_Run(const std::string& Arguments) {
+  const std::string Command = std::string(ORBIAN_TEST_TOOLS_DIR "/savedump ") + Arguments + " 2>&1";
+  FILE* pPipe = popen(Command.c_str(), "r");
+  if (!pPipe) return {"", -1};
+  std::string Output;
+  char Buffer[512];
+  while (size_t n = fread(Buffer, 1, sizeof(Buffer), pPipe)) Output.append(Buffer, n);
+  const int Status = pclose(pPipe);
+  return {Output, WIFEXITED(Status) ? WEXITSTATUS(Status) : -1};
 }

@@ -5,7 +5,6 @@
 
 #include "Jigsaw/JigsawLogic.h"
 #include "Jigsaw/JigsawManager.h"
-#include "Main/OrbianGame.h"
 #include "Screen/ScreenLeaderboard.h"
 #include "Screen/ScreenPuzzleSelect.h"
 #include "Screen/ScreenScoreWidget.h"
@@ -26,7 +25,6 @@ struct tState {
   std::map<std::tuple<int32_t, int32_t, int32_t>, std::string> m_Names;
   std::vector<FakeLeaderboardEntry> m_Entries;
   int32_t m_PuzzleUnlocks = 0;
-  bool m_bProfileChanged = false;
 };
 tState& State() {
   static tState* s_pState = new tState();
@@ -47,7 +45,6 @@ void FakeProgressionNeighbours_Reset() {
   r.m_Names.clear();
   r.m_Entries.clear();
   r.m_PuzzleUnlocks = 0;
-  r.m_bProfileChanged = false;
 }
 
 void FakeJigsaw_SetAvailable(bool bAvailable) { State().m_bJigsaws = bAvailable; }
@@ -116,11 +113,3 @@ const char* tScreenLeaderboard::GetLocalScore(int32_t SeriesIndex, int32_t Row, 
 
 int32_t FakePuzzleSelect_UnlockCount() { return State().m_PuzzleUnlocks; }
 void tScreenPuzzleSelect::UnlockPuzzles() { ++State().m_PuzzleUnlocks; }
-
-void FakeOrbianGame_SetProfileChanged(bool bChanged) { State().m_bProfileChanged = bChanged; }
-
-tOrbianGame* tOrbianGame::Get() {
-  static tOrbianGame s_Game;
-  return &s_Game;
-}
-bool tOrbianGame::IsProfileChanged() const { return State().m_bProfileChanged; }

@@ -1,9 +1,8 @@
 // Fake of what the progression and the award rules call of modules not built
 // yet (links in place of Code/Jigsaw/JigsawPlaceholder.cpp and the
-// placeholders of the score widgets, the local leaderboards, the puzzle
-// selection screen and the game-flow object): the jigsaws, the scores, the
-// leaderboard names and the profile's change of hands are what the test
-// sets, and every call that enters something is recorded.
+// placeholders of the score widgets, the local leaderboards and the puzzle
+// selection screen): the jigsaws, the scores and the leaderboard names are
+// what the test sets, and every call that enters something is recorded.
 //
 //   FakeProgressionNeighbours_Reset();
 //   FakeJigsaw_SetAvailable(true);          // GetJigsaw answers a jigsaw
@@ -57,6 +56,3 @@ std::vector<FakeLeaderboardEntry> FakeLeaderboard_Entries();
 
 // Times the puzzle selection screen was told to unlock every puzzle.
 int32_t FakePuzzleSelect_UnlockCount();
-
-// The game-flow object's answer to IsProfileChanged.
-void FakeOrbianGame_SetProfileChanged(bool bChanged);

@@ -51,7 +51,6 @@ void FakeShell_Clear() {
 #include "Jigsaw/JigsawRender.h"
 #include "Jigsaw/JigsawVideoManager.h"
 #include "Keyboard/KeyboardManager.h"
-#include "Main/OrbianGame.h"
 #include "Main/StartUp.h"
 #include "Mascot/Mascot.h"
 #include "Quiz/QuestionsAsked.h"
@@ -234,11 +233,6 @@ void tMascot::Update() { FakeShell_Record("tMascot::Update"); }
 void tSlideshow::Initialise() { FakeShell_Record("tSlideshow::Initialise"); }
 void tSlideshow::Update(float) { FakeShell_Record("tSlideshow::Update"); }
 void tSlideshow::Render() { FakeShell_Record("tSlideshow::Render"); }
-void tOrbianGame::Initialise() { FakeShell_Record("tOrbianGame::Initialise"); }
-void tOrbianGame::SetIsInitialLoadingComplete(bool bComplete) {
-  FakeShell_Record(bComplete ? "tOrbianGame::SetIsInitialLoadingComplete(true)" : "tOrbianGame::SetIsInitialLoadingComplete(false)");
-}
-bool tOrbianGame::IsStartupCheckComplete() { return true; }
 tStartUp::tStartUp(const char*) { FakeShell_Record("tStartUp::tStartUp"); }
 tStartUp::~tStartUp() { FakeShell_Record("tStartUp::~tStartUp"); }
 void tStartUp::BeginLoadingImages(tQFBitmap*, uint32_t) { FakeShell_Record("tStartUp::BeginLoadingImages"); }

@@ -1,7 +1,7 @@
 // Recording fake of the game shell's neighbours that are not built yet: the
 // front-end screens' registrations, the globe, the quiz engine's start-up and
 // tick, the puzzles, the card game, the keyboard, the mascot's assets, the
-// slideshow, the game-flow object's start-up and the intro screens.  Each
+// slideshow and the intro screens.  Each
 // call is recorded by name ("tScreenProfile::InitialisePreLoad"), in order,
 // from any thread.
 //

@@ -18,6 +18,7 @@
 #include "QFScreen/QFScreen.h"
 #include "QFSnd/QFSnd.h"
 #include "QFSys/MSSys.h"
+#include "QFSys/QFSys.h"
 #include "QFThread/QFThread.h"
 #include "XQMem/XQMem.h"
 
@@ -34,6 +35,13 @@ int32_t s_LCCount = 0;
 // Set once the console call has been made (only a test's recorder returns
 // from it): the exit sequence never runs twice.
 std::atomic<bool> s_bLeaving{false};
+// A shutdown callback may postpone the exit (a save being written) for this
+// long at most, counted from the first pass it postponed: a request that
+// never completes must not keep the program from ending.
+constexpr uint32_t SHUTDOWN_WAIT_LIMIT_MS = 5000;
+// Main thread only.
+bool s_bPostponed = false;
+uint32_t s_PostponedSince = 0;
 
 void ConsoleRestart(uint32_t ResetCode) { OSRestart(ResetCode); }
 constexpr tMSSysConsoleCalls s_ConsoleCalls = {OSShutdownSystem, OSReturnToMenu, OSReturnToDataManager,
@@ -136,8 +144,18 @@ void MSSys_DoResetCheck(bool bRender) {
   const bool bFaded = MSScreen_ResetFade(false);
   const int32_t Answer = g_QFCB_Shutdown.CallFns(reinterpret_cast<void*>(static_cast<uintptr_t>(0)));
   // A shutdown callback that answers non-zero (a save being written)
-  // postpones the exit to a later frame.
-  if (!bFaded || Answer != 0) return;
+  // postpones the exit to a later frame, within the limit.
+  if (Answer != 0) {
+    const uint32_t Now = QFSys_GetTime();
+    if (!s_bPostponed) {
+      s_bPostponed = true;
+      s_PostponedSince = Now;
+    }
+    const uint32_t Waited = QFSys_TimeDiff(s_PostponedSince, Now);
+    if (Waited < SHUTDOWN_WAIT_LIMIT_MS) return;
+    QFDebug_Printf("Shutdown postponed by its callbacks for %u ms: leaving without waiting longer\n", Waited);
+  }
+  if (!bFaded) return;
 
   s_bLeaving = true;
   MSScreen_ResetFade(true);
@@ -249,4 +267,6 @@ void MSSys_ResetState() {
   s_bDiskErrorDetected = false;
   s_pDiskErrorCallback = nullptr;
   s_bLeaving = false;
+  s_bPostponed = false;
+  s_PostponedSince = 0;
 }
