@@ -234,6 +234,7 @@ void tMascot::Update() { FakeShell_Record("tMascot::Update"); }
 void tSlideshow::Initialise() { FakeShell_Record("tSlideshow::Initialise"); }
 void tSlideshow::Update(float) { FakeShell_Record("tSlideshow::Update"); }
 void tSlideshow::Render() { FakeShell_Record("tSlideshow::Render"); }
+bool tSlideshow::IsOn() { return false; }
 void tOrbianGame::Initialise() { FakeShell_Record("tOrbianGame::Initialise"); }
 void tOrbianGame::SetIsInitialLoadingComplete(bool bComplete) {
   FakeShell_Record(bComplete ? "tOrbianGame::SetIsInitialLoadingComplete(true)" : "tOrbianGame::SetIsInitialLoadingComplete(false)");
