@@ -12,7 +12,6 @@
 #include "DB/DBPackage.h"
 #include "FE/FERenderImage.h"
 #include "LoadingManager/LoadingManager.h"
-#include "Main/Main.h"
 #include "MenuLib/MenuLib.h"
 #include "QF2D/QF2D.h"
 #include "QFAsset/QFAssetPool.h"
@@ -23,6 +22,7 @@
 #include "QFFont/QFFont.h"
 #include "QFInput/QFInput.h"
 #include "QFMaths/QFAlgebra.h"
+#include "QFScreen/MSScreen.h"
 #include "QFScreen/MSScreenRecord.h"
 #include "QFSys/QFSys.h"
 #include "QFThread/QFThread.h"
@@ -146,7 +146,7 @@ void tSlideshow::Update(float fFrameTimeMS) {
         s_UVTransform = tUVTransform();
         if (tQFBitmap* pBitmap = DisplayedBitmap())
           tFEUtil::CalcUVTransformImageID(&s_UVTransform, pBitmap, s_LoadingImageID,
-                                          tMain::RunningInWideScreen() ? DB_ASPECT_RATIO_16_9 : DB_ASPECT_RATIO_4_3);
+                                          MSScreen_IsWideScreen() ? DB_ASPECT_RATIO_16_9 : DB_ASPECT_RATIO_4_3);
         s_fDisplayingTimer = 0.0f;
       } else {
         s_pLoadingFile->DecRef();
@@ -238,7 +238,7 @@ void tSlideshow::Render() {
     QFFAIL("Programming error, trying to display a slideshow image that's not loaded");
     return;
   }
-  if (tMain::RunningInWideScreen()) {
+  if (MSScreen_IsWideScreen()) {
     tQF2DBox Screen;
     QF2D_GetScreenRect(&Screen);
     pBitmap->PlotScaled(Screen, tQFBitmap::PLOTSOLID, 0xFFFFFFFF, 1.0f);

@@ -15,7 +15,9 @@
 
 #include "BmPack.h"
 #include "LoadingManager/LoadingManager.h"
+#include "Main/Main.h"
 #include "Main/StartUp.h"
+#include "QFCallBack/QFCallBack.h"
 #include "Platform/DVD.h"
 #include "Platform/GXHost.h"
 #include "Platform/KPAD.h"
@@ -63,6 +65,8 @@ class IntroScreens : public PackageTest {
     tMainTestHook::SetTitleStartTime(m_Start);
     tLoadingManager::Init();
     g_pLoadingManager->Initialise(false);
+    // As in the game, finished loads are handed on at every frame swap.
+    g_QFCB_FrameSwap.AddFn(tMain::ScreenReadyCallback, nullptr);
     s_pTest = this;
     m_pPreviousHook = HostOSSetPresentHook(OnPresent);
     if (HostGXRecording* pRecording = HostGXGetRecording()) pRecording->Clear();
@@ -73,6 +77,7 @@ class IntroScreens : public PackageTest {
     tStartUp::SetWaitFn(nullptr);
     MSSys_SetDiskErrorCallback(nullptr);
     HostDVDClearInjectedStates();
+    g_QFCB_FrameSwap.RemoveFn(tMain::ScreenReadyCallback, nullptr);
     tLoadingManager::Shutdown();
     PresentFrames(3);
     FakeNeighbours_Reset();
@@ -171,7 +176,7 @@ struct FakeStream : public tQFFMV::tStream {
   }
   void CopyFrameToBitmap(void* pFrame, tQFBitmap* pBitmap) override {
     if (pFrame == &m_Pixel && pBitmap && std::strcmp(pBitmap->GetName(), "mov1") == 0 &&
-        pBitmap->GetBitmapType() == tQFBitmap::BITMAP_MOVIE)
+        pBitmap->GetWidth() == m_Width && pBitmap->GetHeight() == m_Height)
       ++m_Copied;
   }
   bool Finished() override { return m_Taken >= m_Frames; }
@@ -431,7 +436,8 @@ TEST_F(IntroScreens, TheInitialPictureIsNotFadedAndAMissingOneIsPassedOver) {
   EXPECT_EQ(Order[0].second, 0);
   EXPECT_EQ(Order[1].second, 1);
   EXPECT_EQ(Order[2].second, 2);
-  EXPECT_GE(Order[1].first, 1000u + 530u) << "the strap stayed its time from when it was shown, then faded out";
+  EXPECT_GE(Order[1].first, 700u + 530u) << "the strap stayed its time from when it was shown, then faded out";
+  EXPECT_LT(Order[1].first, 700u + 530u + 3 * kFrameMS);
   EXPECT_EQ(Order[2].first - Order[1].first, 530u) << "at the next poll, only c's fade in between";
 #if !ORBIAN_RELEASE_BUILD
   EXPECT_TRUE(m_Asserts.Contains("Failed to load 'missing'")) << m_Asserts.Describe();
@@ -507,9 +513,7 @@ TEST_F(IntroScreens, MoviesThatFailOrHaveNoSizeReturnAtOnce) {
 }
 
 TEST_F(IntroScreens, AMoviePlaysIntoItsBitmapUntilItEndsOrIsSkipped) {
-  UseFakeMovies(tQFFMV::READY, 64, 36, 20);
   WriteList("1\nintro,0,16\n");
-  tStartUp Intro("Startup/test.txt");
   std::vector<bool> Drawn;
   int32_t Copied = 0;
   m_OnFrame = [&] {
@@ -518,19 +522,26 @@ TEST_F(IntroScreens, AMoviePlaysIntoItsBitmapUntilItEndsOrIsSkipped) {
       Copied = p->m_Copied;
     }
   };
-  Intro.DoFMV("intro");
+  UseFakeMovies(tQFFMV::READY, 64, 36, 20);
+  {
+    tStartUp Intro("Startup/test.txt");
+    EXPECT_TRUE(Intro.DoPoll(100));
+  }
   ASSERT_EQ(Drawn.size(), 20u) << "a frame for each look until it finished";
   EXPECT_FALSE(Drawn[0]) << "nothing drawn before the first copy";
   EXPECT_TRUE(Drawn[1]);
-  EXPECT_EQ(Copied, 10);
+  EXPECT_EQ(Copied, 10) << "every picture copied into \"mov1\"";
 
-  // Held and released: the movie ends there.
+  // An allowed button held and released: the movie ends there.
   UseFakeMovies(tQFFMV::READY, 64, 36, 1000);
   Drawn.clear();
   HoldAt(Now() + 50, KPAD_BUTTON_A);
   HoldAt(Now() + 100, 0);
-  Intro.DoFMV("intro");
-  EXPECT_LT(Drawn.size(), 20u);
+  {
+    tStartUp Intro("Startup/test.txt");
+    EXPECT_TRUE(Intro.DoPoll(100));
+  }
+  EXPECT_EQ(Drawn.size(), 10u) << "released at 100 ms, after ten frames";
   EXPECT_EQ(FakeStream::s_Deleted, 1);
 }
 

@@ -16,21 +16,23 @@
 #include "DB/DBPackage.h"
 #include "DBPackFormat.h"
 #include "LoadingManager/LoadingManager.h"
+#include "Main/Main.h"
 #include "MenuLib/MenuLib.h"
 #include "Platform/GXHost.h"
 #include "Platform/KPAD.h"
 #include "QFAsset/QFAssetPool.h"
+#include "QFCallBack/QFCallBack.h"
 #include "QFBitmap/WIIBitmap.h"
 #include "QFFont/QFFont.h"
 #include "QFMaths/QFAlgebra.h"
 #include "Slideshow/Slideshow.h"
 #include "Support/FakeClock.h"
 #include "Support/InputFixture.h"
-#include "Support/MainTestHook.h"
 #include "Support/ScreenModule.h"
 #include "Support/ScriptedDraws.h"
 #include "Support/TestFonts.h"
 #include "Support/TestPackages.h"
+#include "Support/TestSettings.h"
 
 namespace {
 
@@ -39,9 +41,11 @@ class Slideshow : public PackageTest {
   void SetUp() override {
     PackageTest::SetUp();
     tWIIBitmap::GetAssetType();
-    tMainTestHook::SetWideScreen(false);
+    TestSettings_SetWideScreen(false);
     tLoadingManager::Init();
     g_pLoadingManager->Initialise(false);
+    // As in the game, finished loads are handed on at every frame swap.
+    g_QFCB_FrameSwap.AddFn(tMain::ScreenReadyCallback, nullptr);
     m_Input.ConnectAll();
     tMenuLib::Get()->ResetUsers();
     tMenuLib::Get()->SetCurrentUser(0, 0);
@@ -54,24 +58,24 @@ class Slideshow : public PackageTest {
     if (tSlideshow::IsOn()) Touch();  // gives the music back
     tSlideshow::SetEnabled(false);
     Frame(0);
+    g_QFCB_FrameSwap.RemoveFn(tMain::ScreenReadyCallback, nullptr);
     tLoadingManager::Shutdown();
     PresentFrames(3);
     tMenuLib::Get()->ResetUsers();
     tDBPackage::Get().Clear();
     tSoundManager::GetMusicManager()->ForceTitleMusic(false);
     for (tSoundEntity*& rEntry : tSoundManager::GetTutorialManager()->m_pNarrationQueue) rEntry = nullptr;
-    tMainTestHook::SetWideScreen(false);
+    TestSettings_SetWideScreen(false);
     PackageTest::TearDown();
   }
 
-  // One frame of FrameMS: the input polled (then Adjust may change user 0's
-  // record of this frame), finished loads handed on, the slideshow updated
-  // and the clock moved.
+  // One frame of FrameMS: the frame swap (the input polled, finished loads
+  // handed on), then Adjust may change user 0's record of this frame, the
+  // slideshow updated and the clock moved.
   template <typename tAdjust>
   void Frame(float FrameMS, tAdjust Adjust) {
-    m_Input.Poll();
+    PresentFrames(1);  // polls the input too
     Adjust(*m_Input.User(0)->ReadInput());
-    PresentFrames(1);
     tSlideshow::Update(FrameMS);
     m_Clock.AdvanceMilliseconds(static_cast<int64_t>(FrameMS));
   }
@@ -111,7 +115,8 @@ class Slideshow : public PackageTest {
     int32_t ID = 1;
     auto Add = [&](const char* pFlag) {
       Source += "picture { picture_id " + std::to_string(ID) + " asset_file_name \"images/1/" + std::to_string(ID) +
-                "\"" + pFlag + " }\n";
+                "\"" + pFlag +
+                " aspect { aspect 7 x 0.0 y 0.0 width 1.0 height 1.0 } aspect { aspect 8 x 0.0 y 0.125 width 1.0 height 0.75 } }\n";
       if (bFiles) WritePicture(ID);
       ++ID;
     };
@@ -121,7 +126,7 @@ class Slideshow : public PackageTest {
     std::vector<uint8_t> Bytes;
     std::string Error;
     ASSERT_TRUE(DBPack_WriteText(Source, Bytes, Error)) << Error;
-    ASSERT_TRUE(tDBPackage::Get().LoadFromBuffer(1, Bytes.data(), static_cast<int32_t>(Bytes.size())));
+    ASSERT_TRUE(tDBPackage::Get().AddFromBuffer(1, Bytes.data(), static_cast<int32_t>(Bytes.size())));
     ASSERT_EQ(tDBPackage::Get().GetImageCount(), Eligible + Videos + NonContent);
   }
   void WritePicture(int32_t ID, int32_t W = 16, int32_t H = 12) {
@@ -135,6 +140,7 @@ class Slideshow : public PackageTest {
     WriteBytes("images/1/" + std::to_string(ID) + ".ast", Bytes);
   }
 
+  ScopedScreenModule m_Screen;
   InputFixture m_Input;
   FakeClock m_Clock;
 };
@@ -333,8 +339,6 @@ class SlideshowRender : public Slideshow {
     }
     return rX < 1e9f;
   }
-
-  ScopedScreenModule m_Screen;
 };
 
 TEST_F(SlideshowRender, APictureFillsTheScreenWithItsNameOverIt) {
@@ -343,7 +347,7 @@ TEST_F(SlideshowRender, APictureFillsTheScreenWithItsNameOverIt) {
   ASSERT_EQ(Shown(), "images/1/1.ast");
   for (const bool bWide : {true, false}) {
     SCOPED_TRACE(bWide ? "16:9" : "4:3");
-    tMainTestHook::SetWideScreen(bWide);
+    TestSettings_SetWideScreen(bWide);
     const std::vector<HostGXRecordedDraw> Draws = Render();
     ASSERT_FALSE(Draws.empty());
     // The picture first, over the whole 640 × 480 screen, opaque white.
@@ -355,12 +359,15 @@ TEST_F(SlideshowRender, APictureFillsTheScreenWithItsNameOverIt) {
     EXPECT_NEAR(X1, 640.0f, 0.01f);
     EXPECT_NEAR(Y1, 480.0f, 0.01f);
     EXPECT_EQ(Draws[0].vertices[0].color[0][3], 255);
+    // Then the file's name: its shadow, and over it the name itself.
+    const std::vector<HostGXRecordedDraw> Text(Draws.begin() + 1, Draws.end());
     float BlackX, BlackY, WhiteX, WhiteY;
-    ASSERT_TRUE(TextAt(Draws, 0x000000FF, BlackX, BlackY));
-    ASSERT_TRUE(TextAt(Draws, 0xFFFFFFFF, WhiteX, WhiteY));
+    ASSERT_TRUE(TextAt(Text, 0x000000FF, BlackX, BlackY));
+    ASSERT_TRUE(TextAt(Text, 0xFFFFFFFF, WhiteX, WhiteY));
     EXPECT_NEAR(BlackX, 32.0f, 0.01f);
+    EXPECT_NEAR(BlackY, 62.0f, 0.01f);
     EXPECT_NEAR(WhiteX, 34.0f, 0.01f);
-    EXPECT_NEAR(WhiteY - BlackY, 2.0f, 0.01f);
+    EXPECT_NEAR(WhiteY, 64.0f, 0.01f);
   }
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
