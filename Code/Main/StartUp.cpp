@@ -167,8 +167,10 @@ void tStartUp::ParseList(const char* pText, int32_t Size) {
   }
   // Every entry needs a line of its own, so no more are claimed than lines
   // follow (a huge count in a short file claims little).
+  // The claim's size must fit its 32-bit count too.
+  constexpr int32_t MAX_SCREENS = INT32_MAX / static_cast<int32_t>(sizeof(tScreen));
   int32_t Lines = 0;
-  for (const char *r = p, *a, *b; Lines < Announced && NextLine(r, pEnd, a, b);) ++Lines;
+  for (const char *r = p, *a, *b; Lines < Announced && Lines < MAX_SCREENS && NextLine(r, pEnd, a, b);) ++Lines;
   if (Lines > 0) {
     m_pScreens = static_cast<tScreen*>(tXQMem::Claim(Lines * static_cast<int32_t>(sizeof(tScreen)),
                                                       XQMEM_NORMAL | XQMEM_ZERO_FILL, __LINE__, __FILE__));
