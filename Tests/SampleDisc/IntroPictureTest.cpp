@@ -54,8 +54,8 @@ TEST_F(IntroPicture, FrameTwoHundredFortyShowsTheLogo) {
   std::vector<uint8_t> Rgba;
   uint32_t Width = 0, Height = 0;
   ASSERT_TRUE(StoredImage_ReadPNG(Shot, Rgba, Width, Height));
-  const std::string Stored = std::string(ORBIAN_TEST_SOURCE_DIR "/Tests/Data/SampleDisc/intro_logo_") +
-                             (ORBIAN_RELEASE_BUILD ? "release" : "debug") + ".png";
+  // Both builds draw the same picture.
+  const std::string Stored = ORBIAN_TEST_SOURCE_DIR "/Tests/Data/SampleDisc/intro_logo.png";
   EXPECT_EQ(StoredImage_Compare(Rgba, Width, Height, Stored, {}, m_Folder.Path()), "");
 }
 
