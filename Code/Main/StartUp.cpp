@@ -438,7 +438,8 @@ uint32_t tStartUp::FadeScreen(tQFBitmap* pBitmap, uint32_t Colour, uint32_t Time
   const uint32_t Start = QFSys_GetTime();
   for (int32_t FramesAfter = -1; FramesAfter < 2;) {
     const uint64_t Elapsed = QFSys_TimeDiff(Start, QFSys_GetTime());
-    const uint32_t Level = TimeMS == 0 ? 255u : static_cast<uint32_t>(Elapsed * 255u / TimeMS > 255u ? 255u : Elapsed * 255u / TimeMS);
+    const uint64_t Scaled = TimeMS == 0 ? 255u : Elapsed * 255u / TimeMS;
+    const uint32_t Level = Scaled > 255u ? 255u : static_cast<uint32_t>(Scaled);
     const uint32_t Alpha = bFadeIn ? 255u - Level : Level;
     const uint32_t Overlay = (Colour & 0xFFFFFF00u) | Alpha;
     if (bDraw) pBitmap->PlotScaled(Box, tQFBitmap::PLOTSOLID, 0xFFFFFFFF, 1.0f);

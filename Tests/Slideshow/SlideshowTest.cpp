@@ -152,7 +152,7 @@ TEST_F(Slideshow, IdleStartsItWithTitleMusicAndAPressStopsIt) {
   StartShowing();
   EXPECT_TRUE(tSoundManager::GetMusicManager()->GetForceTitleMusic());
   EXPECT_NE(Shown(), "");
-  EXPECT_EQ(tQFAssetPool::GetGroup(tSlideshow::GROUP) != nullptr, true);
+  EXPECT_NE(tQFAssetPool::GetGroup(tSlideshow::GROUP), nullptr);
 
   tMenuLib::Get()->m_Debounce[2] = 0;
   m_Input.Press(0, KPAD_BUTTON_A);
