@@ -4,6 +4,7 @@
 set(kinds
   "fuzz_registry: QF.reg"
   "fuzz_ini: *.ini"
+  "fuzz_intro_list: Startup/*.txt"
   "fuzz_text_table: text/*/*.dat"
   "fuzz_wad: *.wad"
   "fuzz_bitmap: Startup/*.ast menu/*.ast gui/*.ast images/*/*.ast Vantrel/Def_txtr.ast fonts/*.ast Vantrel/def_font.ast"

@@ -105,25 +105,6 @@ constexpr uint32_t LOADING_SLEEP_MS = 10;
 // The ten strap-reminder suffixes that the disc carries.
 const char* const s_StrapSuffixes[] = {"de", "enGB", "enUS", "es", "esUS", "fr", "frCA", "it", "ja", "nl"};
 
-// The box of an intro picture in the 640 × 480 space of the 2D layer: the
-// picture covers the whole screen in its own proportions.
-tQF2DBox IntroBox(int32_t Width, int32_t Height) {
-  const int32_t HalfW = __QFScreen.Width / 2, HalfH = __QFScreen.Height / 2;
-  const float ScreenAspect = HalfH > 0 ? static_cast<float>(HalfW) / static_cast<float>(HalfH) : 4.0f / 3.0f;
-  const float DisplayAspect = MSScreen_IsWideScreen() ? 16.0f / 9.0f : 4.0f / 3.0f;
-  const float Correction = DisplayAspect / ScreenAspect;
-  const float PictureAspect = Height > 0 ? static_cast<float>(Width) / static_cast<float>(Height) : DisplayAspect;
-  float HalfWidth, HalfHeight;
-  if (DisplayAspect <= PictureAspect) {
-    HalfHeight = static_cast<float>(HalfH);
-    HalfWidth = static_cast<float>(HalfH) * PictureAspect / Correction;
-  } else {
-    HalfWidth = static_cast<float>(HalfW);
-    HalfHeight = static_cast<float>(HalfW) / PictureAspect * Correction;
-  }
-  return tQF2DBox{{320.0f - HalfWidth, 240.0f - HalfHeight}, {320.0f + HalfWidth, 240.0f + HalfHeight}};
-}
-
 }  // namespace
 
 // --- The first intro screen ---
@@ -163,7 +144,8 @@ bool tMain::GetFirstIntroScreen() {
   if (!pBitmap) s_StrapBlock.Release();
 
   if (pBitmap) {
-    const tQF2DBox Box = IntroBox(pBitmap->GetWidth(), pBitmap->GetHeight());
+    tQF2DBox Box;
+    tStartUp::SetUpBox(Box, pBitmap, pBitmap->GetWidth(), pBitmap->GetHeight());
     const uint32_t Start = QFSys_GetTime();
     for (;;) {
       const uint32_t Level = FirstScreenGrey(QFSys_TimeDiff(Start, QFSys_GetTime()));

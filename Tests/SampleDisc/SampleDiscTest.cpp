@@ -342,6 +342,9 @@ TEST_F(SampleDisc, TheBitmapPackagesHoldTheirPictures) {
   } Packages[] = {
       {"Vantrel/Def_txtr", {{"Default", {4, 4}, GX_TF_RGBA8}, {"specular", {32, 32}, GX_TF_RGBA8}}},
       {"images/1/64", {{"64", {256, 256}, GX_TF_RGB565}}},
+      {"images/1/701", {{"701", {256, 192}, GX_TF_RGB565}}},
+      {"images/1/702", {{"702", {256, 192}, GX_TF_RGB565}}},
+      {"images/1/703", {{"703", {256, 192}, GX_TF_RGB565}}},
       {"menu/frontend",
        {{"home_background", {256, 256}, GX_TF_RGB565},
         {"title_emblem", {128, 128}, GX_TF_RGB5A3},

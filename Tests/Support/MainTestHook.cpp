@@ -91,6 +91,10 @@ void tMainTestHook::SetEditing(bool bEditing) { tMain::m_Main.m_bEditing = bEdit
 
 void tMainTestHook::SetWideScreen(bool bWide) { tMain::m_Main.m_WideScreen = bWide; }
 
+void tMainTestHook::SetLangAbbrev(const char* pSuffix) { tMain::m_pLangAbbrev = pSuffix; }
+
+void tMainTestHook::SetTitleStartTime(uint32_t Time) { tMain::m_Main.m_StartTime = Time; }
+
 void tMainTestHook::SetTables(tQFText* pMain, tQFText* pTRC, tQFText* pCredits) {
   tMain::m_Main.m_pMainText = pMain;
   tMain::m_Main.m_pTRCText = pTRC;

@@ -12,6 +12,7 @@
 // leaves tables without those texts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "QFSys/QFSys.h"
@@ -24,6 +25,10 @@ class tMainTestHook {
   static void SetLanguage(tQFSysLanguage Language, tQFSysLocality Locality);
   static void SetEditing(bool bEditing);
   static void SetWideScreen(bool bWide);
+  // The strap reminder's suffix (kept, not copied) and the title's start
+  // time (QFSys_GetTime milliseconds).
+  static void SetLangAbbrev(const char* pSuffix);
+  static void SetTitleStartTime(uint32_t Time);
   // The tables themselves (null: none loaded, the accessors answer gQFText).
   static void SetTables(tQFText* pMain, tQFText* pTRC, tQFText* pCredits);
 

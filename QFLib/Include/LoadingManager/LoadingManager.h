@@ -204,6 +204,7 @@ class tLoadingManager {
   // busy.  The other two wishes are not weighed.
   bool FileCacheReleaseFiles(int32_t DesiredFreeMem, int32_t DesiredContiguousBlock, int32_t DesiredFreeVideoMem);
   void SuspendLoading(bool bSuspend) { m_bSuspendLoading.store(bSuspend); }
+  bool IsLoadingSuspended() const { return m_bSuspendLoading.load(); }
   // On the loading thread, waits in steps of 10 ms while loading is
   // suspended; elsewhere it returns at once.  File functions call it before
   // touching the disc.

@@ -14,6 +14,7 @@ std::recursive_mutex s_Lock;
 tFakeNeighboursLog s_Log;
 bool s_bHomeMenuActive = false;
 int32_t s_MovieState = 0;
+tFakeStreamOpener s_pOpener = nullptr;
 bool s_bInputMade = false;
 bool s_bScreenStarted = false;
 
@@ -40,6 +41,7 @@ void FakeNeighbours_Reset() {
   s_Log = tFakeNeighboursLog();
   s_bHomeMenuActive = false;
   s_MovieState = 0;
+  s_pOpener = nullptr;
   s_bInputMade = QFInput_IsCreated();
   s_bScreenStarted = __QFScreen.Width != 0;
 }
@@ -48,6 +50,7 @@ const tFakeNeighboursLog& FakeNeighbours_Log() { return s_Log; }
 
 void FakeScreen_SetHomeMenuActive(bool bActive) { s_bHomeMenuActive = bActive; }
 void FakeFMV_SetState(int32_t State) { s_MovieState = State; }
+void FakeFMV_SetOpener(tFakeStreamOpener pOpener) { s_pOpener = pOpener; }
 
 void MSScreenHomeMenu_Initialise() { Started("MSScreenHomeMenu_Initialise"); }
 bool MSScreenHomeMenu_IsActive() { return s_bHomeMenuActive; }
@@ -60,6 +63,9 @@ void MSPostProcess_Initialise() { Started("MSPostProcess_Initialise"); }
 // Movies.
 void tQFFMV::Initialise() { Started("tQFFMV::Initialise"); }
 int32_t tQFFMV::GetState() { return s_MovieState; }
+tQFFMV::tStream* tQFFMV::OpenStream(const char* pName, int32_t PlayMode, bool bAudio, int32_t StartMS) {
+  return s_pOpener ? s_pOpener(pName, PlayMode, bAudio, StartMS) : nullptr;
+}
 void tQFFMV::Reset() {
   std::lock_guard<std::recursive_mutex> Lock(s_Lock);
   ++s_Log.m_MovieResets;

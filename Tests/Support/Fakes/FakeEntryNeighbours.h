@@ -27,3 +27,8 @@ const tFakeNeighboursLog& FakeNeighbours_Log();
 
 void FakeScreen_SetHomeMenuActive(bool bActive);
 void FakeFMV_SetState(int32_t State);
+// What tQFFMV::OpenStream answers: the opener's stream (made with the
+// engine's new form, since the caller deletes it so), or null without one.
+#include "QFFMV/QFFMV.h"
+typedef tQFFMV::tStream* (*tFakeStreamOpener)(const char* pName, int32_t PlayMode, bool bAudio, int32_t StartMS);
+void FakeFMV_SetOpener(tFakeStreamOpener pOpener);

@@ -233,6 +233,7 @@ void tMascot::Update() { FakeShell_Record("tMascot::Update"); }
 void tSlideshow::Initialise() { FakeShell_Record("tSlideshow::Initialise"); }
 void tSlideshow::Update(float) { FakeShell_Record("tSlideshow::Update"); }
 void tSlideshow::Render() { FakeShell_Record("tSlideshow::Render"); }
+bool tSlideshow::IsOn() { return false; }
 tStartUp::tStartUp(const char*) { FakeShell_Record("tStartUp::tStartUp"); }
 tStartUp::~tStartUp() { FakeShell_Record("tStartUp::~tStartUp"); }
 void tStartUp::BeginLoadingImages(tQFBitmap*, uint32_t) { FakeShell_Record("tStartUp::BeginLoadingImages"); }

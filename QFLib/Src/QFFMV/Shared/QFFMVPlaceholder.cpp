@@ -4,3 +4,4 @@
 void tQFFMV::Initialise() {}
 int32_t tQFFMV::GetState() { return 0; }
 void tQFFMV::Reset() {}
+tQFFMV::tStream* tQFFMV::OpenStream(const char*, int32_t, bool, int32_t) { return nullptr; }
