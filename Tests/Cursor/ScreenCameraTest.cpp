@@ -8,6 +8,7 @@
 
 #include "CursorTestSupport.h"
 #include "Main/Main.h"
+#include "MenuLib/MLControl3.h"
 #include "MenuLib/MLDS.h"
 #include "MenuLib/MLFunc.h"
 #include "MenuLib/MLHistory.h"

@@ -68,6 +68,12 @@ void ReleaseNode(tQFWorldNode_List* pNode) {
   pNode->SafeRelease();
 }
 
+// Destroys a controller the factory made (null: none) and clears the pointer.
+void DestroyController(tMLAnimControlBase*& rpCtrl) {
+  if (rpCtrl) QFDelete(rpCtrl);
+  rpCtrl = nullptr;
+}
+
 // "Anim_" before the last component of the path (cut to the path limit).
 void AnimNodePath(const char* pName, char* pOut, int32_t Size) {
   const char* pLast = pName;
@@ -143,8 +149,8 @@ void tMLControl3::Init(tMLStyle* pStyle, bool Recurse) {
   for (tMLBaseControl*& rMove : m_pMoveDirection) rMove = nullptr;
   if (s_pAnimCtrlFactory) {
     // A second set-up would otherwise lose the pair made before.
-    delete m_pAnimCtrl_Container;
-    delete m_pAnimCtrl_Models;
+    DestroyController(m_pAnimCtrl_Container);
+    DestroyController(m_pAnimCtrl_Models);
     m_pAnimCtrl_Container = s_pAnimCtrlFactory();
     m_pAnimCtrl_Models = s_pAnimCtrlFactory();
   }
@@ -153,10 +159,8 @@ void tMLControl3::Init(tMLStyle* pStyle, bool Recurse) {
 }
 
 tMLControl3::~tMLControl3() {
-  delete m_pAnimCtrl_Container;
-  m_pAnimCtrl_Container = nullptr;
-  delete m_pAnimCtrl_Models;
-  m_pAnimCtrl_Models = nullptr;
+  DestroyController(m_pAnimCtrl_Container);
+  DestroyController(m_pAnimCtrl_Models);
   SetModelPrefix(nullptr, false);
   if (m_pWorldNode) {
     if (m_pAnimNode) {
