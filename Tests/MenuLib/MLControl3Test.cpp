@@ -569,6 +569,33 @@ TEST_F(MLControl3Drawing, ARayHitsTheBoxOfTheControlAndTheCursorMapsOntoTheDrawn
   }
 }
 
+TEST_F(MLControl3Drawing, TheMatrixOfAChildIsItsNodesFlippedAndMovedToTheCorner) {
+  Load(std::string(STYLES) +
+       "<basectrl Id='croot' Style='s'><control3 Id='c' Style='s'><basectrl Id='kid' Style='s'/></control3>"
+       "<basectrl Id='plain' Style='s'/></basectrl>");
+  Place("croot", 0, 0, 640, 480);
+  Place("c", 100, 40, 81, 61);
+  tMLControl3* p = C3("c");
+  p->LinkToScreen(m_pScreen);
+  p->UpdatePosition();
+  p->CalculateScale();
+  ASSERT_NE(m_pScreen->GetMatrix(), nullptr);
+  EXPECT_EQ(C("kid")->GetMatrix(), m_pScreen->GetMatrix()) << "NODE_NONE: a plain frame";
+  // The halves truncated toward zero: 40 and 30.
+  msmatrix Half = *QFMatrix_GetUnity();
+  QFMatrix_CreateIT(&Half, -40.0f, -30.0f, 0.0f);
+  p->SetControl3Node(tMLControl3::NODE_ANIM);
+  msmatrix Node = *QFMatrix_GetUnity();
+  QFMatrix_Multiply(&Node, p->GetAnimNode()->GetWorldMatrix(), tMLControl3::GetNegateMatrix());
+  msmatrix Want = *QFMatrix_GetUnity();
+  QFMatrix_Multiply(&Want, &Node, &Half);
+  EXPECT_TRUE(SameMatrix(*C("kid")->GetMatrix(), Want));
+  p->SetScreenSpace(true);
+  QFMatrix_Multiply(&Want, m_pLib->GetScreenSpaceMatrix(tMLControl3::SCREEN_SPACE_DEPTH), &Half);
+  EXPECT_TRUE(SameMatrix(*C("kid")->GetMatrix(), Want));
+  EXPECT_EQ(C("plain")->GetMatrix(), m_pScreen->GetMatrix());
+}
+
 // ---------------------------------------------------------------------------
 // Triggers
 // ---------------------------------------------------------------------------
