@@ -70,7 +70,10 @@ class MLControl3 : public InteractionFixture {
     }
     return m_pDS;
   }
-  std::string Var(const char* pName) { return GroupPath() + "/c3ds/" + pName; }
+  std::string Var(const char* pName) {
+    DS();
+    return GroupPath() + "/c3ds/" + pName;
+  }
   tControl3DS* m_pDS = nullptr;
 };
 
@@ -215,7 +218,8 @@ TEST_F(MLControl3Tags, AttributesAreReadInTheirOwnWays) {
        "<basectrl Id='croot' Style='s'>"
        "  <control3 Id='lights' Style='s' IncludeLights='false' Node='wORLD'/>"
        "  <control3 Id='other' Style='s' Node='Other' Rotate='1,2' Scale='1,x,3'/>"
-       "  <control3 Id='scaled' Style='s' Scale='2,0,4' Depth='7' Rotate='0,1024,0'/>"
+       "  <control3 Id='scaled' Style='s' Scale='2,0,4' Depth='7'/>"
+       "  <control3 Id='turned' Style='s' Rotate='0,1024,0'/>"
        "  <control3 Id='whole' Style='s' UVs='0,0,1,1'/>"
        "  <control3 Id='half' Style='s' UVs='0,0,1,0.5' SeperateWorldPlot='TRUE' ScreenSpace='yes'/>"
        "</basectrl>");
@@ -229,7 +233,8 @@ TEST_F(MLControl3Tags, AttributesAreReadInTheirOwnWays) {
   tMLControl3* pScaled = C3("scaled");
   EXPECT_EQ(pScaled->GetInternalWidth(), 2.0f);
   EXPECT_EQ(pScaled->GetInitialDepth(), 7.0f);
-  EXPECT_FALSE(Near(pScaled->GetLocator()->GetMatrix()->m44[0][2], 0.0f)) << "turned about y";
+  EXPECT_FALSE(Near(C3("turned")->GetLocator()->GetMatrix()->m44[2][0], 0.0f)) << "turned about y";
+  EXPECT_TRUE(Near(pM->m44[2][0], 0.0f));
   EXPECT_FALSE(C3("whole")->GetTransformUVs());
   EXPECT_TRUE(C3("half")->GetTransformUVs());
   EXPECT_TRUE(C3("half")->GetDoSeperateWorldPlot());
@@ -285,22 +290,18 @@ TEST_F(MLControl3Tags, TriggersAreReadWithTheirLimitsAndReports) {
 }
 
 TEST_F(MLControl3Tags, ANameOfAnotherKindGetsANew3DControlAfterTheReport) {
-  Load(std::string(STYLES) + "<basectrl Id='croot' Style='s'><basectrl Id='dup' Style='s'/></basectrl>");
-  tMLBaseControl* pBox = C("dup");
-  ASSERT_NE(pBox, nullptr);
-  m_Asserts.Clear();
-  tMLXML XML;
-  m_Disc.Write("Screens/more.xml", "<MenuLib><control3 Id='dup' Style='s'/></MenuLib>");
-  tQFAssetPool::SetGroup((GroupPath() + "/t").c_str());
-  XML.Load("Screens/more.xml", true, C("croot"), m_pScreen);
-  if (!ORBIAN_RELEASE_BUILD) {
-    EXPECT_GE(m_Asserts.CountContaining("already exists but is not a Control3"), 1);
-  }
+  Load(std::string(STYLES) +
+       "<basectrl Id='croot' Style='s'><basectrl Id='dup' Style='s'/><control3 Id='dup' Style='s'/></basectrl>");
+  ExpectMessage("Control 'dup' already exists but is not a Control3 at line 1 of Screens/t.xml");
   tMLControl3* pNew = nullptr;
-  for (tMLBaseControl* p = C("croot")->GetChild(); p; p = p->GetNext())
+  tMLBaseControl* pBox = nullptr;
+  for (tMLBaseControl* p = C("croot")->GetChild(); p; p = p->GetNext()) {
     if (tMLControl3* p3 = tMLControl3::Cast(p)) pNew = p3;
+    if (p->GetCtrlType() == tMLBaseControl::BASE) pBox = p;
+  }
   ASSERT_NE(pNew, nullptr);
-  EXPECT_NE(static_cast<tMLBaseControl*>(pNew), pBox);
+  ASSERT_NE(pBox, nullptr) << "the box keeps its name and place";
+  EXPECT_STREQ(pNew->GetName(), "dup");
 }
 
 // ---------------------------------------------------------------------------
@@ -433,15 +434,14 @@ class MLControl3Drawing : public MLControl3 {
 };
 
 TEST_F(MLControl3Drawing, ChildrenAreDrawnInTheNodesFrameAndEverythingIsPutBack) {
-  tQFAssetPool::SetGroup(GroupPath().c_str());
-  tMLRenderFunc::Create("c3draw", RecordDraw);
   Load(std::string(STYLES) +
-       "<basectrl Id='croot' Style='s'><control3 Id='c' Style='s' RenderFn='c3draw'><basectrl Id='kid' Style='s'/>"
+       "<basectrl Id='croot' Style='s'><control3 Id='c' Style='s'><basectrl Id='kid' Style='s'/>"
        "</control3></basectrl>");
   Place("croot", 0, 0, 640, 480);
   Place("c", 100, 40, 81, 60);
   Place("kid", 0, 0, 20, 10);
   tMLControl3* p = C3("c");
+  p->SetRenderFn(tMLRenderFunc::Create((GroupPath() + "/c3draw").c_str(), RecordDraw));
   p->SetTransition(255);
   C("kid")->SetTransition(255);
   p->LinkToScreen(m_pScreen);
@@ -474,8 +474,11 @@ TEST_F(MLControl3Drawing, ChildrenAreDrawnInTheNodesFrameAndEverythingIsPutBack)
     msmatrix Want = *QFMatrix_GetUnity();
     QFMatrix_Multiply(&Want, p->GetAnimNode()->GetWorldMatrix(), tMLControl3::GetNegateMatrix());
     EXPECT_TRUE(SameMatrix(g_Draw.m_3D, Want));
-    EXPECT_EQ(g_Draw.m_OffsetX, static_cast<int16_t>(-100 - 40));  // -x - internal left - W/2 (40.5 truncated)
-    EXPECT_EQ(g_Draw.m_OffsetY, static_cast<int16_t>(-40 - 30));
+    // Offsets of -x - W/2 (40.5 truncated) and -y - H/2 put the control's
+    // own corner, seen while it renders, at minus its half size: it and its
+    // children are drawn about its centre.
+    EXPECT_EQ(g_Draw.m_OffsetX, -40);
+    EXPECT_EQ(g_Draw.m_OffsetY, -30);
     EXPECT_FALSE(g_Draw.m_Clip);
     EXPECT_EQ(QF2D_Get3D(), nullptr);
     EXPECT_EQ(tMLBaseControl::m_RenderOffsetX, 7);

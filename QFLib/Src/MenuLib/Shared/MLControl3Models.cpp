@@ -195,8 +195,10 @@ void tMLControl3::SetModelPrefix(const char* pPrefix, bool ForceUpdate) {
       if (pModel->GetReferenceCount() > Threshold || m_pReplaceTextureString) {
         uint32_t Flags = (Gallery || m_pReplaceTextureString) ? REF_OWN_MATERIALS : 0;
         if (pModel->GetNumMorphTargets() > 0) Flags |= REF_MORPHS;
-        char RefName[tQFAssetName::MAX_LENGTH + 1];
-        std::snprintf(RefName, sizeof(RefName), "%s_Ref%02d", pModel->GetName(), static_cast<int>(s_SequenceNum));
+        // Cut to the asset name limit.
+        char RefName[64];
+        std::snprintf(RefName, sizeof(RefName), "%.31s_Ref%02d", pModel->GetName(), static_cast<int>(s_SequenceNum));
+        RefName[tQFAssetName::MAX_LENGTH] = 0;
         ++s_SequenceNum;
         tQFAssetPool::SetGroup(pGroup);
         pUse = tQFAssetPool::Reference<tQFModel>(RefName, *pModel, Flags);
@@ -385,7 +387,7 @@ void tMLControl3::ReplaceTextureString(const char* pReplaceTextureString, tQFBit
           std::snprintf(MaterialName, sizeof(MaterialName), "%.*s%s",
                         MAX_MATERIAL_NAME - static_cast<int>(std::strlen(TRANSFORM_SUFFIX)), pBare, TRANSFORM_SUFFIX);
         else
-          std::snprintf(MaterialName, sizeof(MaterialName), "%s", pBare);
+          std::snprintf(MaterialName, sizeof(MaterialName), "%.31s", pBare);
         tQFMaterial* pNew = nullptr;
         if (pExplicitBitmap) pNew = tQFAssetPool::Find<tQFMaterial>(MaterialName);
         if (!pNew) {
