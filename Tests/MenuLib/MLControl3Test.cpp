@@ -3,7 +3,9 @@
 // frame, ray hit testing and its triggers through a recording controller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,13 +18,21 @@
 #include "MenuLibTestSupport.h"
 #include "QF2D/QF2D.h"
 #include "QFAnim/QFAnimTree.h"
+#include "QFAsset/QFAssetGroup.h"
+#include "QFAsset/QFAssetIterator.h"
 #include "QFAsset/QFAssetPool.h"
+#include "QFBitmap/QFBitmap.h"
 #include "QFCull/QFCull.h"
 #include "QFMaths/QFAlgebra.h"
+#include "QFMaterial/QFMaterial.h"
 #include "QFMaths/QFLocator.h"
+#include "QFModel/QFModel.h"
 #include "QFWorld/QFWorld.h"
 #include "Support/RecordingAnimControl.h"
 #include "Support/TestAnims.h"
+#include "Support/TestBitmaps.h"
+#include "Support/TestMaterials.h"
+#include "Support/TestModels.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -572,6 +582,25 @@ TEST_F(MLControl3Drawing, ARayHitsTheBoxOfTheControlAndTheCursorMapsOntoTheDrawn
   }
 }
 
+TEST_F(MLControl3Drawing, TheSeparatePlotClearsAndDrawsOnlyWhatIsOnScreen) {
+  Load(std::string(STYLES) + "<basectrl Id='croot' Style='s'><control3 Id='c' Style='s'/></basectrl>");
+  Place("croot", 0, 0, 640, 480);
+  tMLControl3* p = C3("c");
+  p->LinkToScreen(m_pScreen);
+  struct tCase {
+    int16_t X;
+    bool Drawn;
+  };
+  for (const tCase& r : {tCase{-20000, false}, tCase{100, true}}) {
+    Place("c", r.X, 40, 80, 60);
+    p->UpdatePosition();
+    p->CalculateScale();
+    m_Drawing.Recording().Clear();
+    p->RenderModel();
+    EXPECT_EQ(!m_Drawing.Recording().calls.empty(), r.Drawn) << r.X;
+  }
+}
+
 TEST_F(MLControl3Drawing, TheMatrixOfAChildIsItsNodesFlippedAndMovedToTheCorner) {
   Load(std::string(STYLES) +
        "<basectrl Id='croot' Style='s'><control3 Id='c' Style='s'><basectrl Id='kid' Style='s'/></control3>"
@@ -793,4 +822,197 @@ TEST_F(MLControl3Triggers, CopiesTakeAReferencePerTreeAndASecondInitKeepsOnePair
   EXPECT_EQ(RecordingAnimControl::Made()[Made - 2], nullptr) << "the first pair was destroyed";
   pCopy->Release();
   EXPECT_EQ(m_pTree->GetReferenceCount(), Refs);
+}
+
+// ---------------------------------------------------------------------------
+// Models and texture replacement
+// ---------------------------------------------------------------------------
+class MLControl3Models : public MLControl3 {
+ protected:
+  void SetUp() override {
+    MLControl3::SetUp();
+    Load(std::string(STYLES) + "<basectrl Id='croot' Style='s'/>");
+    m_Folder = GroupPath() + "/models";
+    m_pGroup = tQFAssetPool::CreateGroup(m_Folder.c_str(), false);
+    ASSERT_NE(m_pGroup, nullptr);
+    // The placeholder pictures bear their materials' names.
+    for (const char* pName : {"Poster!2", "Frame!1", "PosterTiger", "PosterLion"}) TestBitmap_New(pName, m_pGroup);
+    TestBitmap_SetSize(TestBitmap_New("PosterSpr", m_pGroup), 64, 32, 32, 16, tQFBitmap::BITMAP_SPRITE);
+    auto Material = [](const char* pName, const TestEffect& Effect) {
+      const std::string s = TestMaterial_Description(pName, TestMaterialRecord{}, {Effect});
+      return s.substr(s.find('\n') + 1);
+    };
+    const std::string Source = "astpack\n" + Material("Poster!2", TestEffect{"TEXTURED", {"Poster!2"}, {}}) +
+                               Material("Frame!1", TestEffect{"UNTEXTURED", {}, {}}) +
+                               "end\n"
+                               "model Poster_A\n  box 1 material=Poster!2\n  lod 1 distance=1000 meshes=1\n"
+                               "model Poster_B\n  box 1 material=Frame!1\n  lod 1 distance=1000 meshes=1\n"
+                               "model PosterHidden flags=NOTRENDERABLE\n  box 1 material=Poster!2\n"
+                               "  lod 1 distance=1000 meshes=1\n"
+                               "model Other\n  box 1 material=Poster!2\n  lod 1 distance=1000 meshes=1\n";
+    ASSERT_TRUE(TestModel_LoadSource(Source, m_pGroup, &m_pBytes));
+    tQFAssetPool::SetGroup((GroupPath() + "/t").c_str());
+    m_p = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLControl3("shown", nullptr);
+    m_Prefix = m_Folder + "/Poster";
+    m_Asserts.Clear();
+  }
+  void TearDown() override {
+    for (tMLControl3* p : {m_p, m_p2})
+      if (p) p->Release();
+    for (int32_t i = 0; i < 4; ++i) tQFAsset::DoQueuedSafeReleases(nullptr, nullptr);
+    TestBitmap_ReleaseAll();
+    if (m_pGroup) {
+      // Copies before their sources, models before the materials they use.
+      DeleteAll([](tQFAsset* p) {
+        tQFAssetReferenceable* r = p->GetAssetReferenceable();
+        return p->GetTypeID() == tQFModel::TypeID && r && r->ReferenceOf();
+      });
+      DeleteAll([](tQFAsset* p) { return p->GetTypeID() == tQFModel::TypeID; });
+      DeleteAll([](tQFAsset* p) {
+        tQFAssetReferenceable* r = p->GetAssetReferenceable();
+        return r && r->ReferenceOf();
+      });
+      DeleteAll([](tQFAsset*) { return true; });
+      m_pGroup->Delete(false);
+    }
+    if (m_pBytes) tXQMem::Release(m_pBytes);
+    MLControl3::TearDown();
+  }
+  template <class tPick>
+  void DeleteAll(tPick Pick) {
+    for (;;) {
+      tQFAsset* pFound = nullptr;
+      tQFAssetIteratorBase Assets(m_pGroup, true);
+      while (tQFAsset* p = Assets.GetNext())
+        if (Pick(p)) {
+          pFound = p;
+          break;
+        }
+      if (!pFound) return;
+      QFDelete(pFound);
+    }
+  }
+  // The models hung under the control's animation node, in order.
+  static std::vector<tQFModel*> Shown(tMLControl3* p) {
+    std::vector<tQFModel*> Out;
+    for (tQFWorldNode_Base* n = p->GetAnimNode()->GetFirst(); n; n = p->GetAnimNode()->GetNext())
+      if (tQFAsset* a = n->GetQFWorldProcessAPI()->GetAsset()) Out.push_back(static_cast<tQFModel*>(a));
+    return Out;
+  }
+  // The material of the first mesh of the model shown whose source is Name.
+  static tQFMaterial* MaterialOf(tMLControl3* p, const char* pSource) {
+    for (tQFModel* m : Shown(p)) {
+      const tQFModel* pFrom = m->ReferenceOf() ? static_cast<tQFModel*>(m->ReferenceOf()) : m;
+      if (std::strcmp(pFrom->GetName(), pSource) == 0) return m->GetMaterial(0, 0);
+    }
+    return nullptr;
+  }
+  tQFBitmap* Picture(const char* pName) {
+    tQFAssetPool::SetGroup(m_pGroup);
+    tQFBitmap* p = tQFBitmap::Find(pName);
+    if (p) p->DecRef();
+    return p;
+  }
+  std::string m_Folder, m_Prefix;
+  tQFAssetGroup* m_pGroup = nullptr;
+  void* m_pBytes = nullptr;
+  tMLControl3* m_p = nullptr;
+  tMLControl3* m_p2 = nullptr;
+};
+
+TEST_F(MLControl3Models, APrefixLoadsItsVisibleModelsAndASecondControlGetsCopies) {
+  m_p->SetModelPrefix(m_Prefix.c_str(), false);
+  std::vector<tQFModel*> Models = Shown(m_p);
+  ASSERT_EQ(Models.size(), 2u) << "poster_a and poster_b; not the hidden one, not another prefix";
+  std::vector<std::string> Names;
+  for (tQFModel* m : Models) Names.push_back(m->GetName());
+  std::sort(Names.begin(), Names.end());
+  EXPECT_EQ(Names, (std::vector<std::string>{"poster_a", "poster_b"}));
+  EXPECT_EQ(m_p->GetModel(0), Models[0]);
+  EXPECT_EQ(m_p->GetModel(1), Models[1]);
+  for (int32_t Index : {2, 4, -1}) EXPECT_EQ(m_p->GetModel(Index), nullptr) << Index;
+
+  tQFAssetPool::SetGroup((GroupPath() + "/t").c_str());
+  m_p2 = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLControl3("second", nullptr);
+  m_p2->SetModelPrefix(m_Prefix.c_str(), false);
+  for (tQFModel* m : Shown(m_p2)) {
+    EXPECT_EQ(std::string(m->GetName()).find("_ref"), 8u) << m->GetName();
+    EXPECT_NE(m->ReferenceOf(), nullptr);
+  }
+  // The same prefix again changes nothing; none at all releases everything.
+  m_p->SetModelPrefix(m_Prefix.c_str(), false);
+  EXPECT_EQ(Shown(m_p), Models);
+  m_p->SetModelPrefix(nullptr, false);
+  EXPECT_TRUE(Shown(m_p).empty());
+  EXPECT_EQ(m_p->GetModel(0), nullptr);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+TEST_F(MLControl3Models, AReplacementListSwapsMarkedMaterialsPictures) {
+  tQF2DBox Window;
+  Window.Set(0.0f, 0.0f, 0.5f, 0.5f);
+  struct tCase {
+    const char* pList;
+    bool Window;
+    const char* pMaterial;  // the material poster_a shows
+    const char* pPicture;   // in its first map (null: not checked)
+    bool Transformed;
+  };
+  const std::string FullPath = "Lion," + m_Folder + "/PosterTiger";
+  const tCase Cases[] = {
+      {"Lion,Tiger", false, "postertiger", "postertiger", false},
+      {"Lion", false, "poster!2", "poster!2", false},
+      {"Lion,*Tiger", true, "postertiger", "postertiger", false},
+      {FullPath.c_str(), false, "posterfpath", "postertiger", false},
+      {"Lion,Spr", false, "posterspr_tfrm", "posterspr", true},
+  };
+  m_p->SetModelPrefix(m_Prefix.c_str(), false);
+  for (const tCase& r : Cases) {
+    m_p->SetReplaceTextureString(r.pList, r.Window ? &Window : nullptr);
+    EXPECT_EQ(Shown(m_p).size(), 2u) << r.pList << ": each load shows the prefix's models, not earlier copies";
+    tQFMaterial* pMat = MaterialOf(m_p, "poster_a");
+    ASSERT_NE(pMat, nullptr) << r.pList;
+    EXPECT_EQ(std::string(pMat->GetName()).rfind(r.pMaterial, 0), 0u) << r.pList << ": " << pMat->GetName();
+    tQFMaterial::tEffect* pEffect = pMat->GetEffect(0);
+    ASSERT_NE(pEffect, nullptr);
+    ASSERT_NE(pEffect->GetBitmap(0), nullptr);
+    EXPECT_STREQ(pEffect->GetBitmap(0)->GetName(), r.pPicture) << r.pList;
+    EXPECT_EQ(pMat->GetTransformUV() != nullptr, r.Transformed) << r.pList;
+  }
+  // The sprite's window: sprite size over texture size.
+  EXPECT_EQ(m_p->GetScaleU(), 0.5f);
+  EXPECT_EQ(m_p->GetScaleV(), 0.5f);
+  // Only the frame's missing "Lion" picture was reported (once a load).
+  EXPECT_EQ(m_Asserts.CountContaining("Failed to find texture replace bitmap 'frameLion'"), m_Asserts.Count())
+      << m_Asserts.Describe();
+}
+
+TEST_F(MLControl3Models, AWindowOverAMaterialWithoutPicturesMovesWithoutAReload) {
+  m_p->SetModelPrefix(m_Prefix.c_str(), false);
+  m_p->SetControl3Variable(tMLControl3::VAR_UVS, "0,0,1,0.5");
+  m_p->SetControl3Variable(tMLControl3::VAR_REPLACE_TEXTURE, "Gold");
+  ExpectMessage("Failed to find texture replace bitmap 'frameGold' in '" + m_Folder + "/'");
+  tQFMaterial* pFrame = MaterialOf(m_p, "poster_b");
+  ASSERT_NE(pFrame, nullptr);
+  EXPECT_STREQ(pFrame->GetName(), "framegold_tfrm");
+  ASSERT_NE(pFrame->GetTransformUV(), nullptr) << "transformed, no picture read";
+  const std::vector<tQFModel*> Before = Shown(m_p);
+  m_p->SetControl3Variable(tMLControl3::VAR_UVS, "0,0,0.25,0.5");
+  EXPECT_EQ(Shown(m_p), Before) << "moving the window only updates the transforms";
+  EXPECT_EQ(MaterialOf(m_p, "poster_b"), pFrame);
+  m_p->SetControl3Variable(tMLControl3::VAR_UVS, "0,0,1,1");
+  EXPECT_FALSE(m_p->GetTransformUVs());
+  EXPECT_NE(MaterialOf(m_p, "poster_b"), pFrame) << "switching the window reloads";
+}
+
+TEST_F(MLControl3Models, BoundModelsAreDroppedByReleaseResourcesAndComeBack) {
+  DS()->SetString(QFAsset_FourCC("Mdls"), m_Prefix.c_str());
+  m_p->SetControl3Variable(tMLControl3::VAR_MODELS, Var("Models").c_str());
+  EXPECT_TRUE(Shown(m_p).empty()) << "loaded at the next update";
+  m_p->SetTextFromData(true);
+  EXPECT_EQ(Shown(m_p).size(), 2u);
+  m_p->ReleaseResources();
+  EXPECT_TRUE(Shown(m_p).empty());
+  m_p->SetTextFromData(true);
+  EXPECT_EQ(Shown(m_p).size(), 2u);
 }

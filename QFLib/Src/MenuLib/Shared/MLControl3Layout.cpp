@@ -233,11 +233,12 @@ void tMLControl3::RenderModel() {
   const int32_t LeftEdge = SCREEN_CENTRE_X - MSCamera_GetDisplayWidth() / 2 + 1;
   if (MinMax.BotRight.X < static_cast<float>(LeftEdge)) return;
   QF2D_ClearRegion(&MinMax, 0, CLEAR_DEPTH_ONLY);
-  if (!m_pAnimNode) return;
+  qfcamera* pCamera = QFCamera_GetCurrent();
+  if (!m_pAnimNode || !pCamera) return;
   m_pAnimNode->GetWorldMatrix();
   tQFBinSort* pSaved = tQFBinSort::GetSortBin();
   tQFBinSort::SetSortBin(&m_SortBin);
-  m_pAnimNode->ProcessWorld(QFCamera_GetCurrent(), false);
+  m_pAnimNode->ProcessWorld(pCamera, false);
   tQFBinSort::SortMeshList(SORT_DRAW_CLEAR);
   tQFBinSort::SetSortBin(pSaved);
 }

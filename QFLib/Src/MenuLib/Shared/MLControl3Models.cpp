@@ -58,6 +58,17 @@ tQFWorldNode_List* NodeFor(const char* pName) {
   return pNode;
 }
 
+// Whether the model is a private copy a 3D control made ("<source>_RefNN"):
+// such copies live in their source's group until their release has run, and
+// a prefix must not load them again (a reload would copy the copies).
+bool IsControlCopy(const tQFModel* pModel) {
+  const tQFAssetReferenceable* pSource = pModel->ReferenceOf();
+  if (!pSource) return false;
+  const size_t Length = std::strlen(pSource->GetName());
+  return strncasecmp(pModel->GetName(), pSource->GetName(), Length) == 0 &&
+         strncasecmp(pModel->GetName() + Length, "_Ref", 4) == 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -174,7 +185,8 @@ void tMLControl3::SetModelPrefix(const char* pPrefix, bool ForceUpdate) {
   {
     tQFAssetIterator<tQFModel> It(pGroup, false);
     while (tQFModel* p = It.GetNext())
-      if (std::strncmp(p->GetName(), Name.GetName(), static_cast<size_t>(PrefixLen)) == 0) ++Count;
+      if (std::strncmp(p->GetName(), Name.GetName(), static_cast<size_t>(PrefixLen)) == 0 && !IsControlCopy(p))
+        ++Count;
   }
   tQFModel** ppModels = Count ? static_cast<tQFModel**>(tXQMem::Claim(
                                     static_cast<int32_t>(sizeof(tQFModel*)) * Count, XQMEM_NORMAL, __LINE__, __FILE__))
@@ -183,7 +195,8 @@ void tMLControl3::SetModelPrefix(const char* pPrefix, bool ForceUpdate) {
   if (ppModels) {
     tQFAssetIterator<tQFModel> It(pGroup, false);
     while (tQFModel* p = It.GetNext())
-      if (NumModels < Count && std::strncmp(p->GetName(), Name.GetName(), static_cast<size_t>(PrefixLen)) == 0)
+      if (NumModels < Count && std::strncmp(p->GetName(), Name.GetName(), static_cast<size_t>(PrefixLen)) == 0 &&
+          !IsControlCopy(p))
         ppModels[NumModels++] = p;
   }
   {
