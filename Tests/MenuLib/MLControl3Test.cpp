@@ -24,6 +24,7 @@
 #include "QFBitmap/QFBitmap.h"
 #include "QFCull/QFCull.h"
 #include "QFMaths/QFAlgebra.h"
+#include "QFLight/QFLight.h"
 #include "QFMaterial/QFMaterial.h"
 #include "QFMaths/QFLocator.h"
 #include "QFModel/QFModel.h"
@@ -1015,4 +1016,30 @@ TEST_F(MLControl3Models, BoundModelsAreDroppedByReleaseResourcesAndComeBack) {
   EXPECT_TRUE(Shown(m_p).empty());
   m_p->SetTextFromData(true);
   EXPECT_EQ(Shown(m_p).size(), 2u);
+}
+
+TEST_F(MLControl3Models, LightsJoinAfterTheModelsOnlyWhenAskedFor) {
+  tQFAssetPool::SetGroup(m_pGroup);
+  tQFLight* pLamp = tQFAssetPool::FindOrCreate<tQFLight>("PosterLamp");
+  ASSERT_NE(pLamp, nullptr);
+  pLamp->DecRef();
+  const int32_t LampRefs = pLamp->GetReferenceCount();
+  m_p->SetModelPrefix(m_Prefix.c_str(), false);
+  auto Assets = [&] {
+    std::vector<tQFAsset*> Out;
+    for (tQFWorldNode_Base* n = m_p->GetAnimNode()->GetFirst(); n; n = m_p->GetAnimNode()->GetNext())
+      Out.push_back(n->GetQFWorldProcessAPI()->GetAsset());
+    return Out;
+  };
+  EXPECT_EQ(Assets().size(), 2u) << "no lights unless asked for";
+  m_p->SetIncludeLights(true);
+  std::vector<tQFAsset*> With = Assets();
+  ASSERT_EQ(With.size(), 3u);
+  EXPECT_EQ(With[2], pLamp) << "after the models";
+  EXPECT_EQ(pLamp->GetReferenceCount(), LampRefs + 1);
+  m_p->SetIncludeLights(true);
+  EXPECT_EQ(Assets(), With) << "the current value reloads nothing";
+  m_p->SetIncludeLights(false);
+  EXPECT_EQ(Assets().size(), 2u);
+  EXPECT_EQ(pLamp->GetReferenceCount(), LampRefs);
 }
