@@ -1,3 +1,4 @@
+#include "MenuLib/MLControl3.h"
 #include "CursorTestSupport.h"
 
 #include "MenuLib/MLHistory.h"
@@ -145,7 +146,10 @@ tMLBaseControl* CursorFixture::MakeControl(const std::string& Name, tMLBaseContr
   } else {
     tQFAssetPool::SetGroup(m_GroupPath.c_str());
   }
-  tMLBaseControl* pCtrl = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLBaseControl(Name.c_str(), nullptr, Type, true);
+  tMLBaseControl* pCtrl =
+      Type == tMLBaseControl::CONTROL3
+          ? static_cast<tMLBaseControl*>(new (XQMEM_NORMAL, __LINE__, __FILE__) tMLControl3(Name.c_str(), nullptr))
+          : new (XQMEM_NORMAL, __LINE__, __FILE__) tMLBaseControl(Name.c_str(), nullptr, Type, true);
   tQFAssetPool::SetGroup(m_GroupPath.c_str());
   m_Controls.push_back(pCtrl);
   if (!m_pTakesHighlight) {
@@ -155,6 +159,18 @@ tMLBaseControl* CursorFixture::MakeControl(const std::string& Name, tMLBaseContr
   pCtrl->SetStyle(m_pTakesHighlight, false);
   if (pParent) pCtrl->AddControlInside(pParent);
   return pCtrl;
+}
+
+tMLControl3* CursorFixture::MakeControl3(const std::string& Name, tMLBaseControl* pParent, float X, float Y,
+                                         float Z) {
+  tMLControl3* p3D = static_cast<tMLControl3*>(MakeControl(Name, pParent, tMLBaseControl::CONTROL3));
+  msmatrix M = *QFMatrix_GetUnity();
+  M.mat.X = X;
+  M.mat.Y = Y;
+  M.mat.Z = Z;
+  p3D->GetWorldNode()->GetLocator().SetMatrix(&M, 0);
+  p3D->GetWorldNode()->SetDirty();
+  return p3D;
 }
 
 void CursorFixture::SetPlane(tMLScreen* pScreen, const msmatrix& rMatrix) {

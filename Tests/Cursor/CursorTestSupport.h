@@ -28,6 +28,8 @@
 #include "Support/AssertRecorder.h"
 #include "Support/InputFixture.h"
 
+class tMLControl3;
+
 // What one remote sends each frame.
 struct RemoteState {
   bool m_bConnected = false;
@@ -49,6 +51,8 @@ class CursorFixture : public ::testing::Test {
   // A control of that type under pParent (or none), registered in the test's
   // group, with a style that takes the highlight.
   tMLBaseControl* MakeControl(const std::string& Name, tMLBaseControl* pParent, tMLBaseControl::tCtrlType Type);
+  // A 3D control made the same way, its world node placed at (X, Y, Z).
+  tMLControl3* MakeControl3(const std::string& Name, tMLBaseControl* pParent, float X, float Y, float Z);
   // The screen's world node matrix (its camera plane).
   void SetPlane(tMLScreen* pScreen, const msmatrix& rMatrix);
   // A change of screen through the real history, and back; the roots'

@@ -8,6 +8,7 @@
 
 #include "CursorTestSupport.h"
 #include "Main/Main.h"
+#include "MenuLib/MLControl3.h"
 #include "MenuLib/MLDS.h"
 #include "MenuLib/MLFunc.h"
 #include "MenuLib/MLHistory.h"
@@ -389,10 +390,8 @@ TEST_F(ScreenCameraEvents, TheHandlersAreTheGlobalHandlersOfEvents11And12) {
 }
 
 TEST_F(ScreenCameraEvents, AHighlighted3DControlDrawsThePlanePointTowardsIt) {
-  tMLBaseControl* p3D = MakeControl("ball", m_pA->GetRoot(), tMLBaseControl::CONTROL3);
+  tMLBaseControl* p3D = MakeControl3("ball", m_pA->GetRoot(), 200.0f, 100.0f, -50.0f);
   tMLBaseControl* p2D = MakeControl("label", m_pA->GetRoot(), tMLBaseControl::TEXT);
-  FakeCursor_SetControlNode(p3D, MakeNode("//CursorTestBallNode", 200.0f, 100.0f, -50.0f));
-  FakeCursor_SetControlNode(p2D, MakeNode("//CursorTestLabelNode", 300.0f, 100.0f, -50.0f));
   // Reasons 0, 1 and 8 and a 2D control move nothing.
   struct tRow {
     tMLBaseControl* m_pCtrl;
@@ -427,10 +426,9 @@ TEST_F(ScreenCameraEvents, OnTheMainMenuOfPlatform16AControlIsCentredInView) {
   tMLScreen* pMenu = MakeScreen("mainmenu", -1000, -600, 2000, 1600);
   GoTo(pMenu);
   Frame();
-  tMLBaseControl* p3D = MakeControl("item", pMenu->GetRoot(), tMLBaseControl::CONTROL3);
+  tMLBaseControl* p3D = MakeControl3("item", pMenu->GetRoot(), 10.0f, 0.0f, 0.0f);
   p3D->SetRelativeY(40);
   p3D->SetCurrentHeight(100);
-  FakeCursor_SetControlNode(p3D, MakeNode("//CursorTestItemNode", 10.0f, 0.0f, 0.0f));
   tMenuLib::GetGlobalDS()->SetInteger(static_cast<int32_t>(tMLGlobalDS::ID_PLATFORM), 16);
   pMenu->SetMinCameraDist(500.0f);
   pMenu->SetDefCameraDist(1000.0f);

@@ -62,3 +62,24 @@ TestModel::~TestModel() {
   }
   if (m_pBytes) tXQMem::Release(m_pBytes);
 }
+
+bool TestModel_LoadSource(const std::string& Source, tQFAssetGroup* pGroup, void** ppBytes) {
+  *ppBytes = nullptr;
+  std::vector<uint8_t> Bytes;
+  std::string Error;
+  if (!MdlPack_Build(Source, "test.mdl", Bytes, Error)) {
+    ADD_FAILURE() << Error;
+    return false;
+  }
+  EnsureFileLayer();
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::SetGroup(pGroup);
+  *ppBytes = tXQMem::Claim(static_cast<int32_t>(Bytes.size()), XQMEM_NORMAL, __LINE__, "TestModel");
+  std::memcpy(*ppBytes, Bytes.data(), Bytes.size());
+  char Path[QFFILE_MEMPATH_LENGTH];
+  QFFile_CreateMemPath(*ppBytes, static_cast<int32_t>(Bytes.size()), Path);
+  const bool Loaded = tQFAssetPool::Load(Path, nullptr, true);
+  EXPECT_TRUE(Loaded);
+  if (pPrevious) tQFAssetPool::SetGroup(pPrevious);
+  return Loaded;
+}

@@ -8,6 +8,7 @@
 //   FakeGraphics_SetModel(Model.Get(), tWIIModel::PLOTALWAYS);   // its console flags
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "QFAsset/QFAssetBlock.h"
@@ -32,3 +33,10 @@ class TestModel {
   void* m_pBytes = nullptr;
   tWIIModel* m_pModel = nullptr;
 };
+
+// The package of mdlpack source (its models, and the materials of its
+// "astpack" lines) loaded from memory into pGroup without a block, so that
+// the pool holds no reference of its own; the package's bytes are claimed
+// into *ppBytes (released by the caller after the assets).  False, after a
+// test failure, when it does not build or load.
+bool TestModel_LoadSource(const std::string& Source, tQFAssetGroup* pGroup, void** ppBytes);

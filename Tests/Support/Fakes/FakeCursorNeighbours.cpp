@@ -1,10 +1,7 @@
 // Fake of the cursors' neighbours (see FakeCursorNeighbours.h).
 #include "Support/Fakes/FakeCursorNeighbours.h"
 
-#include <map>
-
 #include "FE/FETransition.h"
-#include "MenuLib/MLControl3.h"
 #include "Quiz/QuizEngine.h"
 #include "Screen/ScreenEpisode.h"
 #include "Screen/ScreenGallery.h"
@@ -13,15 +10,6 @@
 #include "Screen/ScreenStartMenu.h"
 #include "Slideshow/Slideshow.h"
 
-namespace {
-
-std::map<tMLBaseControl*, tQFWorldNode_Base*>& Nodes() {
-  static std::map<tMLBaseControl*, tQFWorldNode_Base*> s_Nodes;
-  return s_Nodes;
-}
-
-}  // namespace
-
 FakeCursorState& FakeCursor_State() {
   static FakeCursorState s_State;
   return s_State;
@@ -29,15 +17,8 @@ FakeCursorState& FakeCursor_State() {
 
 void FakeCursor_Reset() {
   FakeCursor_State() = FakeCursorState();
-  Nodes().clear();
 }
 
-void FakeCursor_SetControlNode(tMLBaseControl* pCtrl, tQFWorldNode_Base* pNode) {
-  if (pNode)
-    Nodes()[pCtrl] = pNode;
-  else
-    Nodes().erase(pCtrl);
-}
 
 bool tScreenGameOptions::IsPauseMenuOpen() { return FakeCursor_State().m_bPauseMenuOpen; }
 tMLScreen* tScreenGameOptions::GetScreen() { return FakeCursor_State().m_pOptionsScreen; }
@@ -55,8 +36,3 @@ bool tQuizEngine::IsEnginePlayingMovie() { return FakeCursor_State().m_bQuizMovi
 
 tFETransition g_FETransition;
 void tFETransition::Update() { ++FakeCursor_State().m_TransitionUpdates; }
-
-tQFWorldNode_Base* tMLControl3::GetWorldNode(tMLBaseControl* pCtrl) {
-  auto It = Nodes().find(pCtrl);
-  return It == Nodes().end() ? nullptr : It->second;
-}

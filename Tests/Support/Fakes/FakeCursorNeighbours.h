@@ -1,21 +1,17 @@
 // Fake of the cursors' neighbours that are not built yet (links in place of
 // the placeholders of the slideshow, the pause menu, the
 // globe menu, the start menu, the gallery, the episode screen, the globe
-// transition, the quiz engine's instance and movie state, and the 3D
-// control's world node): states the test sets, and counts of the calls the
-// cursors make.
+// transition and the quiz engine's instance and movie state): states the
+// test sets, and counts of the calls the cursors make.
 //
-//   FakeCursor_Reset();                          // everything off, no screens, no nodes
+//   FakeCursor_Reset();                          // everything off, no screens
 //   FakeCursor_State().m_bSlideshowOn = true;     // tSlideshow::IsOn answers true
-//   FakeCursor_SetControlNode(pCtrl, pNode);      // tMLControl3::GetWorldNode(pCtrl)
 //   EXPECT_EQ(FakeCursor_State().m_TransitionUpdates, 1);
 #pragma once
 
 #include <cstdint>
 
-class tMLBaseControl;
 class tMLScreen;
-class tQFWorldNode_Base;
 
 struct FakeCursorState {
   bool m_bPauseMenuOpen = false;        // tScreenGameOptions::IsPauseMenuOpen
@@ -31,5 +27,3 @@ struct FakeCursorState {
 
 FakeCursorState& FakeCursor_State();
 void FakeCursor_Reset();
-// The node tMLControl3::GetWorldNode answers for the control (null: none).
-void FakeCursor_SetControlNode(tMLBaseControl* pCtrl, tQFWorldNode_Base* pNode);
