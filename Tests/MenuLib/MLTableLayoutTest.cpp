@@ -79,7 +79,7 @@ TEST_F(MLTableLayout, TheTablesWidthComesFromItsColumns) {
 
   pTable->SetScrollV(false, true);
   pTable->CalcMinHorizontalSize();
-  EXPECT_EQ(pTable->m_Width, 140) << "the scroll bar's width";
+  EXPECT_EQ(pTable->m_Width, 120 + tMLBaseControl::m_VScrollBarWidth) << "the scroll bar's width";
   pTable->SetScrollV(false, false);
 
   pTable->SetMinColumnsRequired(2);

@@ -110,9 +110,10 @@ TEST_F(MLTables, RepeatColumnsBreakEveryLineAndKeepTheLastIncompleteRow) {
   EXPECT_EQ(m_pTable->m_pLastRow, Rows(m_pTable)[4]);
   m_pTable->CalcPositions();
   const std::vector<tMLTableR*> R = Rows(m_pTable);
-  EXPECT_EQ(R[4]->m_Width, 150) << "half of the 300 wide table";
-  EXPECT_EQ(R[0]->m_Width, 150);
-  EXPECT_EQ(R[1]->m_X, 150) << "the second row stands beside the first";
+  EXPECT_EQ(m_pTable->m_Width, 600) << "300 for each repeat column";
+  EXPECT_EQ(R[4]->m_Width, 300) << "half the table";
+  EXPECT_EQ(R[0]->m_Width, 300);
+  EXPECT_EQ(R[1]->m_X, 300) << "the second row stands beside the first";
   EXPECT_EQ(R[4]->m_X, 0);
   Update(4);
   EXPECT_EQ(m_pTable->m_pLastRow, nullptr) << "the last line is complete";

@@ -38,6 +38,7 @@ class MLTabs : public TableFixture {
     tQFAssetPool::SetGroup(GroupPath().c_str());
     tMLTab* p = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLTab(Name.c_str(), Plain());
     p->SetHeight(20);
+    SetText(p, "Tab");
     p->AddControlInside(pParent);
     return p;
   }

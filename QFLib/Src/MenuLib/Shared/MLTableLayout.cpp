@@ -156,10 +156,11 @@ void tMLTableD::CalcMinHorizontalSize() {
   }
   if (GetVisibleIgnoringColumn()) {
     tMLBaseControl::CalcMinHorizontalSize();
+    // Only the columns below the minimum required take width.
+    if (Column >= pTable->m_NumMinColumnsRequired) m_Width = 0;
     if (m_Width > pTable->m_ColumnWidths[Column]) pTable->m_ColumnWidths[Column] = m_Width;
     if (m_InitialWidth < pTable->m_ColumnPercents[Column]) pTable->m_ColumnPercents[Column] = m_InitialWidth;
   }
-  if (Column >= pTable->m_NumMinColumnsRequired) m_Width = 0;
   tMLTable::m_ParseColumnNo = Column + 1;
 }
 
