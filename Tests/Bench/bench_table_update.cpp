@@ -4,7 +4,8 @@
 // source of 500 items.
 //   - The steady refresh (an unchanged count: every row set to its item and
 //     its cells updated) against the plain refresh of the same 2,000 bound
-//     controls in 500 plain rows without a table (target: at most 1.5x).
+//     controls in 500 plain rows without a table, each row after its item
+//     is set (target: at most 1.5x).
 //   - The growth from 0 to 500 rows against 500 Copy calls of the template
 //     row (target: at most 1.3x).
 #include <cstdint>
@@ -121,8 +122,13 @@ int main(int argc, char** argv) {
         return Seconds(Start);
       },
       [&] {
+        // Each plain row shows its own item, as each table row does.
         const tClock::time_point Start = tClock::now();
-        pPlain->SetTextFromData(true);
+        int32_t Row = 0;
+        for (tMLBaseControl* p = pPlain->GetChild(); p; p = p->GetNext()) {
+          pDS->SetIndex(Row++, nullptr);
+          p->SetTextFromData(true);
+        }
         return Seconds(Start);
       });
   std::printf("table refresh: %d rows of 4 data-typed cells, unchanged count %.3f ms, the same %d controls in plain "
@@ -142,7 +148,11 @@ int main(int argc, char** argv) {
       },
       [&] {
         const tClock::time_point Start = tClock::now();
-        for (int32_t k = 1; k <= ITEMS; ++k) Copies.push_back(pTemplate->Copy("", "[c]", true, nullptr));
+        char Postfix[32];
+        for (int32_t k = 1; k <= ITEMS; ++k) {
+          std::snprintf(Postfix, sizeof(Postfix), "[c:%d]", static_cast<int>(k));
+          Copies.push_back(pTemplate->Copy("", Postfix, true, nullptr));
+        }
         const double Time = Seconds(Start);
         for (tMLBaseControl* p : Copies)
           if (p) p->ReleaseWithChildren();

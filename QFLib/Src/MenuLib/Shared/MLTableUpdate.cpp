@@ -232,8 +232,8 @@ void tMLTable::SetTextFromData(bool UpdateThisControl) {
     int32_t HighChild[tMenuLib::MAXUSERS];
     int32_t HighLink[tMenuLib::MAXUSERS];
     for (int32_t User = 0; User < tMenuLib::MAXUSERS; ++User) HighChild[User] = HighLink[User] = -1;
-    tMLScreen* pScreen = GetScreen();
-    if (GetRowsAddedAtTop() && pScreen) {
+    tMLScreen* pScreen = GetRowsAddedAtTop() ? GetScreen() : nullptr;
+    if (pScreen) {
       for (int32_t User = 0; User < tMenuLib::MAXUSERS; ++User) {
         tMLBaseControl* pHigh = pScreen->GetHighlighted(User);
         if (!pHigh || !IsSelfOrInside(pHigh)) continue;
