@@ -256,6 +256,7 @@ TEST_F(MLTables, ReleaseResourcesHidesTheTemplatesUntilTheNextUpdate) {
   EXPECT_TRUE(m_pTemplate->GetColumnHidden());
   EXPECT_EQ(m_pTemplate->GetSelectFnParam(), -1);
   EXPECT_EQ(m_pTable->m_CurrentRows[0], 0);
+  EXPECT_EQ(m_pTable->m_pLastRow, nullptr);
   EXPECT_FALSE(Exists("r[1:1]"));
   Update(3);
   EXPECT_EQ(Texts(m_pTable, 0), (S{"A", "B", "C"}));

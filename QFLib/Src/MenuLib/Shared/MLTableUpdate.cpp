@@ -482,6 +482,7 @@ void tMLTable::ReleaseResources() {
       pNext->ReleaseWithChildren();
     }
     if (TemplateNo < MAXTEMPLATEROWS) m_CurrentRows[TemplateNo] = 0;
+    m_pLastRow = nullptr;
     pFound = nullptr;
     for (tMLBaseControl* pLevel = pTemplate; pLevel && pLevel != this && !pFound; pLevel = pLevel->GetParent())
       pFound = SearchSiblings(pLevel->GetNext(), Position, 1, false);
