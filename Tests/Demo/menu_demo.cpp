@@ -30,6 +30,13 @@
 // "highlight <user> <reason> <control>", each selection "select <control>
 // <action> <parameter>".
 //
+// The screen "tables": a list of seven players (name, score, time) without
+// a sort column whose three header cells sort it through
+// "//MenuLib/FSortColumn" (ascending, descending, back to the source order),
+// in weighted columns of -2 and -4 beside a fixed one; five names in two
+// repeat columns; a slider of two parts at 30 and 70 over a back style; a
+// tab container of three tabs and one whose first tab is hidden.
+//
 // Every frame passes 16 ms to tMenuLib::Update.
 #include <cstdint>
 #include <cstdio>
@@ -113,6 +120,37 @@ class tDemoDS : public tMLDS {
     }
     SetInteger(static_cast<int32_t>(QFAsset_FourCC("Bar_")), BAR_VALUE);
   }
+};
+
+// The "tables" screen's lists: seven players, and five names.
+class tTableDS : public tMLDS {
+ public:
+  struct tPlayer {
+    const char* m_pName;
+    int32_t m_Score;
+    float m_Time;
+  };
+  tTableDS(const char* pPath, int32_t Count) : tMLDS(pPath, true), m_Count(Count) {
+    static const tQFVars::tVarCreationItem s_Vars[] = {
+        {tQFVars::tVar::TYPE_STRING, "Name", QFAsset_FourCC("Name"), 0},
+        {tQFVars::tVar::TYPE_INTEGER, "Score", QFAsset_FourCC("Scor"), 0},
+        {tQFVars::tVar::TYPE_FLOAT, "Time", QFAsset_FourCC("Time"), 0},
+        {tQFVars::tVar::TYPE_INVALID, nullptr, 0, 0}};
+    CreateVarsFromList(s_Vars);
+  }
+  int32_t GetNumIndices(int32_t) override { return m_Count; }
+  void SetIndex(int32_t Index, tMLTableR*) override {
+    static const tPlayer s_Players[] = {{"Mira", 420, 31.5f}, {"Tobias", 980, 28.25f}, {"Ana", 615, 40.0f},
+                                        {"Kemal", 120, 55.75f}, {"Lotte", 760, 33.0f}, {"Ben", 505, 29.5f},
+                                        {"Ines", 880, 47.25f}};
+    if (Index < 0 || Index >= m_Count || Index >= 7) return;
+    SetString(static_cast<int32_t>(QFAsset_FourCC("Name")), s_Players[Index].m_pName);
+    SetInteger(static_cast<int32_t>(QFAsset_FourCC("Scor")), s_Players[Index].m_Score);
+    SetFloat(static_cast<int32_t>(QFAsset_FourCC("Time")), s_Players[Index].m_Time);
+  }
+
+ private:
+  int32_t m_Count;
 };
 
 // The hook control's drawing: a gauge of ten segments, seven lit, over the
@@ -247,6 +285,8 @@ int main(int argc, char** argv) {
   }
   MakeLibraryStyles();
   new (XQMEM_NORMAL, __LINE__, __FILE__) tDemoDS;
+  new (XQMEM_NORMAL, __LINE__, __FILE__) tTableDS("//MenuDemo/TableDS", 7);
+  new (XQMEM_NORMAL, __LINE__, __FILE__) tTableDS("//MenuDemo/PairDS", 5);
   // Kept by the pool.
   tMLSelectFunc::Create("//MenuDemo/FSelect", PrintSelect);
   if (!bFirst) {

@@ -149,7 +149,9 @@ TEST_F(MLBuiltIns, SetDSOnHighlightWritesTheParameterOnGainingFocus) {
 TEST_F(MLBuiltIns, SortColumnCountsTheCellsUpToTheChosenOne) {
   tQFAssetPool::SetGroup(GroupPath().c_str());
   tMLTable* pTable = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLTable("table", nullptr, tMLBaseControl::TABLE);
-  tMLBaseControl* pRow = MakeCtrl("row", pTable);
+  // Cells go only into rows.
+  tMLBaseControl* pRow = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLTableR("row", nullptr, tMLBaseControl::TABLER);
+  pRow->AddControlInside(pTable);
   std::vector<tMLBaseControl*> Cells;
   tQFAssetPool::SetGroup(GroupPath().c_str());
   for (const char* pName : {"c0", "spacer", "c1", "c2"}) {

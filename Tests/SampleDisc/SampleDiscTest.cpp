@@ -620,6 +620,25 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
     pStyle->DecRef();
   }
 
+  // The shared styles of the later screens' lists, bars and tabs, in flat
+  // colours.
+  for (const char* pName :
+       {"//MenuLib/Main/STable", "//MenuLib/Main/SRow", "//MenuLib/Main/SCell", "//MenuLib/Main/SHeader-",
+        "//MenuLib/Main/SHeaderU", "//MenuLib/Main/SHeaderD", "//MenuLib/Main/SSlider", "//MenuLib/Main/SSliderBack",
+        "//MenuLib/Main/STabFirst", "//MenuLib/Main/STabMiddle", "//MenuLib/Main/STabLast",
+        "//MenuLib/Main/STabContainer"}) {
+    tMLStyle* pStyle = tMLStyle::Find(pName, false);
+    ASSERT_NE(pStyle, nullptr) << pName;
+    EXPECT_FALSE(pStyle->GetImage(tMLStyle::IMAGE_MAIN) && pStyle->GetImage(tMLStyle::IMAGE_MAIN)->GetHasBitmap())
+        << pName << " draws no picture";
+    pStyle->DecRef();
+  }
+  tMLStyle* pRow = tMLStyle::Find("//MenuLib/Main/SRow", false);
+  ASSERT_NE(pRow, nullptr);
+  EXPECT_TRUE(pRow->GetAlternateLines());
+  EXPECT_NE(pRow->GetColour(NORMAL, 1), pRow->GetColour(NORMAL, 0)) << "alternate lines a shade lighter";
+  pRow->DecRef();
+
   // The controls each screen shows, in their styles, with their texts.
   const struct {
     const char* pControl;

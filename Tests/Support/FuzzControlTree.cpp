@@ -236,7 +236,7 @@ tMLStyle* FuzzControlTree::MakeStyle(FuzzInput& In, int32_t Index) {
   return p;
 }
 
-void FuzzControlTree::Build(FuzzInput& In) {
+void FuzzControlTree::Build(FuzzInput& In, tMakeFn pMake) {
   m_ConstStrings.clear();
   m_Styles.clear();
   m_Anims.clear();
@@ -252,7 +252,8 @@ void FuzzControlTree::Build(FuzzInput& In) {
     std::snprintf(Name, sizeof(Name), "c%d", static_cast<int>(i));
     const uint8_t Kind = In.U8();
     tMLStyle* pStyle = (Kind & 0x80) ? nullptr : m_Styles[static_cast<size_t>(Kind) % m_Styles.size()];
-    tMLBaseControl* p = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLBaseControl(Name, pStyle, tMLBaseControl::BASE, true);
+    tMLBaseControl* p = pMake ? pMake(In, Kind, Name, pStyle) : nullptr;
+    if (!p) p = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLBaseControl(Name, pStyle, tMLBaseControl::BASE, true);
     int32_t Level = 0;
     if (i > 0) {
       const int32_t Parent = In.U8() % i;

@@ -39,8 +39,12 @@ class FuzzControlTree {
   // The fixture font (and the hyperlink style), the group pGroup and a data
   // source of one variable of every kind, kept for the run.
   explicit FuzzControlTree(const char* pGroup);
-  // Styles, then controls "c0" ... in the group, the first the root.
-  void Build(FuzzInput& In);
+  // Makes the control of that name and style for a kind byte of the input
+  // (null: a plain control); it may read more of the input.
+  typedef tMLBaseControl* (*tMakeFn)(FuzzInput& In, uint8_t Kind, const char* pName, tMLStyle* pStyle);
+  // Styles, then controls "c0" ... in the group, the first the root; each
+  // made by pMake when given.
+  void Build(FuzzInput& In, tMakeFn pMake = nullptr);
   // New values of every bound variable.
   void SetValues(FuzzInput& In);
   // Every control, style and animation released; aborts when a control

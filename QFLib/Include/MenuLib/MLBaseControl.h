@@ -199,6 +199,9 @@ class tMLBaseControl : public tQFAsset {
     // sign-extended, a float key the float's bits in the low 32 bits, a text
     // key the text's address (base: SORT_INTEGER and the variable's integer).
     virtual intptr_t DoGetSort(tMLBaseControl* pCtrl, tSortType& rSort);
+    // The sort key and kind of a control through its data type; a data type
+    // index outside the registered types is reported and gives 0, SORT_NONE.
+    static intptr_t GetSort(tMLBaseControl* pCtrl, tSortType& rSort);
     // Prepares a new text area (base: the empty text).
     virtual void InitMemory(char* pArea);
     // Whether the type reads a variable of that type (base: TYPE_INVALID only).
@@ -364,6 +367,16 @@ class tMLBaseControl : public tQFAsset {
   // not searched further, a nested table is skipped, any other child is
   // searched in turn.  Null when there is none.
   tMLBaseControl* FindDataStoreRow();
+  // As FindDataStoreRow, but every row met directly among the children
+  // before the template first gets its break (unless the table being
+  // updated has no table-data controls): FORCEBREAK at position 0, else
+  // NOBREAK; rPosition advances, back to 0 at BreakEvery.  The template
+  // itself is answered with no break set.
+  tMLBaseControl* FindDataStoreRowAndSetBreaks(int32_t& rPosition, int32_t BreakEvery);
+  // Counting the cells of the subtree from rNumber down (nested tables'
+  // cells included), each cell using pSortFunc takes the sort style of Dir
+  // when it is reached at 0, else the unsorted style.
+  void FindColumnAndSetSortStyle(int32_t& rNumber, int32_t Dir, tMLSelectFunc* pSortFunc);
   // The select parameter of the nearest row with a data source when the
   // array index comes from the row, else the control's own.
   int32_t GetArrayIndex();

@@ -10,8 +10,11 @@
 // References: the slider holds one usage of each part's bitmap, one
 // reference on its back style and one on each data source a part is bound
 // to; it gives them back when they are replaced and when it is destroyed.
-// Until the slider's own text update and drawing exist it draws as a plain
-// control.  Main thread (or the description reader, under the menu lock).
+// Drawing: the back style's box, then each part's bar from where the
+// previous one ended (a bar ending before it draws nothing) to
+// left + width x (value - min) / (max - min), never beyond the right edge,
+// then the style's side images; a range that is not above 0 (or not finite)
+// draws no bar.  Main thread (or the description reader, under the menu lock).
 #pragma once
 
 #include <cstdint>
@@ -42,6 +45,11 @@ class tMLSlider : public tMLBaseControl {
   void CopyFrom(tMLBaseControl* pSrc) override;
   // An empty slider without style.
   tMLBaseControl* CreateCopy(const char* pName) override;
+  // Bound parts read their values (float, integer, or the integer array's
+  // element at the select parameter) and colours (an integer), then the
+  // plain update runs.
+  void SetTextFromData(bool UpdateThisControl) override;
+  void Draw_Background(const tMLAnimTransition& rTransition, tMLState State, float Fraction) override;
 
   // With Recurse the plain control is set up again first; then no parts,
   // minimum 0.0, maximum 100.0, no back style, and one part.

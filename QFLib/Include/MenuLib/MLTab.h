@@ -8,8 +8,10 @@
 //   pTab->AddControlInside(pTabs);
 //
 // A container holds one reference on each of its three styles (a null slot
-// none).  Until their own layout and drawing exist, tabs and containers lay
-// out and draw as plain controls.  Main thread (or the description reader,
+// none).  Its vertical layout finds the first and last visible tab; at
+// drawing each tab takes its style (first 0, last 2, others 1; a single tab
+// 0) and the width -100, asking for one position refresh when either
+// changes.  Main thread (or the description reader,
 // under the menu lock).
 #pragma once
 
@@ -24,7 +26,10 @@ class tMLTab : public tMLBaseControl {
   ~tMLTab() override;
   int32_t DoGetSize() override { return static_cast<int32_t>(sizeof(*this)); }
   bool IsATab() override { return true; }
+  // Becomes the running container's first tab (when it has none) and last.
+  void PostVertPos() override;
   tMLBaseControl* CreateCopy(const char* pName) override;
+  uint8_t Draw(tMLBaseControl* pScrollingBar, uint8_t ParentTransition, uint32_t Modulate) override;
   // With Recurse the plain control is set up again first; width -1.
   void Init(tMLStyle* pStyle, bool Recurse);
 };
@@ -40,6 +45,9 @@ class tMLTabContainer : public tMLBaseControl {
   // Gives back the three styles.
   ~tMLTabContainer() override;
   int32_t DoGetSize() override { return static_cast<int32_t>(sizeof(*this)); }
+  // The plain vertical layout, finding the first and last visible tab.
+  bool SetVerticalPosition() override;
+  uint8_t Draw(tMLBaseControl* pScrollingBar, uint8_t ParentTransition, uint32_t Modulate) override;
   // From another container: its three styles, a reference taken on each.
   void CopyFrom(tMLBaseControl* pSrc) override;
   // A container with this one's style and three styles.
@@ -55,4 +63,6 @@ class tMLTabContainer : public tMLBaseControl {
   // The first and last visible tab of the last vertical layout.
   tMLTab* m_pFirst;
   tMLTab* m_pLast;
+  // The container whose layout or drawing is running (main thread).
+  static tMLTabContainer* m_pParsing;
 };

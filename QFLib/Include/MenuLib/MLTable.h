@@ -8,9 +8,24 @@
 //
 // Each constructor registers the control under its name in the current
 // asset group; CreateCopy makes an empty control of the same class (no
-// style).  Until the table's own layout, text update and drawing exist they
-// lay out and draw as plain controls.  Main thread (or the description
-// reader, under the menu lock).
+// style).
+//
+// Template rows.  A row bound to a data source without a variable of its own
+// is a template: each text update of the table asks the source for its item
+// count (GetNumIndices) and keeps that many rows, the template and copies of
+// it named with the postfix "[level:k]", each showing one item (its select
+// parameter).  At most MAXTEMPLATEROWS templates a table and MAXITEMS items a
+// template; at most MAXCOLUMNS columns.
+//
+// Columns take the width of their widest cell; cells declared -2 or below
+// share the spare width by weight; rows flow in m_RepeatColumns columns.  A
+// header cell using "//MenuLib/FSortColumn" sorts its column: the rows'
+// data are exchanged (never the rows), stable, by the sort kind of the
+// cells' data types.
+//
+// Main thread (or the description reader, under the menu lock).  The
+// class-wide parse state is main-thread state, restored by every operation
+// that changes it, so tables nest.
 #pragma once
 
 #include <cstdint>
@@ -33,13 +48,39 @@ class tMLTable : public tMLBaseControl {
     TABLEFLAG_NO_TABLE_DATA_CTRLS = 0x10,
   };
 
+  // A count of this or more from GetNumIndices is reported and cut to
+  // MAXITEMS - 1; below MINITEMS it is reported too.
+  static constexpr int32_t MAXITEMS = 2000;
+  static constexpr int32_t MINITEMS = -10;
+  // Sort weights of character codes 0 ... 510 (511 and above compare by code).
+  static constexpr int32_t SORTORDER_SIZE = 512;
+  static const uint16_t SortOrder[SORTORDER_SIZE];
+  // The weight of a character code.
+  static int32_t SortWeight(int32_t Code);
+  // <0, 0 or >0 as key a sorts before, with or after key b for that kind
+  // (SORT_NONE and SORT_NOTSETYET: always 0).
+  static int32_t Compare(tSortType Kind, intptr_t a, intptr_t b);
+
   tMLTable(const char* pName, tMLStyle* pStyle, tCtrlType Type);
   ~tMLTable() override;
   int32_t DoGetSize() override { return static_cast<int32_t>(sizeof(*this)); }
+  // Hides every template, releases the rows made from it; the next text
+  // update builds them again.
+  void ReleaseResources() override;
+  void SetHorizontalSize() override;
+  void CalcMinHorizontalSize() override;
   // From another table: repeat columns and offset, sort column and
   // direction, flags and minimum columns; the item counts are cleared.
   void CopyFrom(tMLBaseControl* pSrc) override;
   tMLBaseControl* CreateCopy(const char* pName) override;
+  // Builds the template rows, updates every row and sorts the sortable run.
+  void SetTextFromData(bool UpdateThisControl) override;
+  uint8_t Draw(tMLBaseControl* pScrollingBar, uint8_t ParentTransition, uint32_t Modulate) override;
+
+  // A data source's SetIndex may change the break the bound row gets (used
+  // for tables with no table-data controls).
+  static void SetRowBreak(tMLBreak Break) { m_RowBreak = Break; }
+  static tMLBreak GetRowBreak() { return m_RowBreak; }
 
   // Sort column -1, direction 0, columns and counts cleared, 32 minimum
   // columns, repeat 1 with offset 0, flags 0, no last row; with Recurse the
@@ -55,7 +96,9 @@ class tMLTable : public tMLBaseControl {
   void SetMinColumnsRequired(int32_t Columns) { m_NumMinColumnsRequired = Columns; }
   int32_t GetMinColumnsRequired() const { return m_NumMinColumnsRequired; }
   // A non-zero Dir is stored; 0 cycles the same column 1, -1, 0 (with must
-  // sort 1, -1, 1) and starts another column at 1.  Answers the direction.
+  // sort 1, -1, 1) and starts another column at 1.  The header cells using
+  // "//MenuLib/FSortColumn" take their direction's style.  Answers the
+  // direction.
   int32_t SetSortColumn(int32_t Column, int32_t Dir);
   int32_t GetSortColumn() const { return m_SortColumn; }
   int32_t GetSortDirection() const { return m_SortDirection; }
@@ -89,7 +132,31 @@ class tMLTable : public tMLBaseControl {
   int32_t m_SortDirection;
   tMLTableR* m_pLastRow;
 
+  // Class-wide parse state (main thread).
+  static tMLTable* m_pTableBeingParsed;
+  static tMLTableR* m_pRowBeingParsed;
+  static int32_t m_ParseColumnNo;
+  static tMLBaseControl* m_pLastParsedParent;
+  static int32_t m_StackLevel;
+  static tMLBreak m_RowBreak;
+  static int32_t m_RepeatColumnNo;
+
  private:
+  // The cells of the sort column gave different kinds in this update: the
+  // run is not sorted (an integer would be read as a text's address).
+  bool m_SortKindsDiffer;
+  // The row whose 33rd cell was reported in this measuring pass.
+  const tMLBaseControl* m_pReportedWideRow;
+  friend class tMLTableR;
+  friend class tMLTableD;
+  // The header cells in the row of the first one using the sort function.
+  void RestyleHeaders();
+  // The rows of one template rebuilt for Count items.
+  void BuildRows(tMLTableR* pTemplate, int32_t TemplateNo, int32_t Count, int32_t& rPosition,
+                 tMLTableR*& rpLast, const int32_t* pHighChild, tMLBaseControl* pHighRow, int32_t* pHighLink);
+  // Hides a template and releases what follows it from the same source.
+  static void HideTemplate(tMLTableR* pTemplate);
+  void SortRun();
   void SetTableFlag(uint32_t Flag, bool On) { m_TableFlags = On ? (m_TableFlags | Flag) : (m_TableFlags & ~Flag); }
 };
 
@@ -100,7 +167,20 @@ class tMLTableR : public tMLBaseControl {
   tMLTableR(const char* pName, tMLStyle* pStyle, tCtrlType Type);
   ~tMLTableR() override;
   int32_t DoGetSize() override { return static_cast<int32_t>(sizeof(*this)); }
+  void SetHorizontalSize() override;
+  void CalcMinHorizontalSize() override;
   tMLBaseControl* CreateCopy(const char* pName) override;
+  // Joins the sorted run, puts its source on its item and updates its cells.
+  void SetTextFromData(bool UpdateThisControl) override;
+  // A row goes only inside a table (containers between allowed, no row or
+  // cell between); a refused insertion answers false and changes nothing.
+  bool AddControlAfter(tMLBaseControl* pCtrl) override;
+  bool AddControlBefore(tMLBaseControl* pCtrl) override;
+  bool AddControlInside(tMLBaseControl* pParent) override;
+  uint8_t Draw(tMLBaseControl* pScrollingBar, uint8_t ParentTransition, uint32_t Modulate) override;
+
+  // The template row whose source was last put into the mode of its parent.
+  static tMLTableR* m_pCurrentDataStoreRow;
 
   // The template row whose data source feeds this row (null: none).
   tMLBaseControl* m_pDataStoreRow;
@@ -116,9 +196,22 @@ class tMLTableD : public tMLBaseControl {
   tMLTableD(const char* pName, tMLStyle* pStyle);
   ~tMLTableD() override;
   int32_t DoGetSize() override { return static_cast<int32_t>(sizeof(*this)); }
+  void CalcMinHorizontalSize() override;
   // From another cell: the column number.
   void CopyFrom(tMLBaseControl* pSrc) override;
   tMLBaseControl* CreateCopy(const char* pName) override;
+  // Gives the row its sort value when the cell is in the sort column.
+  void SetTextFromData(bool UpdateThisControl) override;
+  // A cell goes only inside a row (no table between); its column number is
+  // one more than the previous cell sibling's, or 0.
+  bool AddControlAfter(tMLBaseControl* pCtrl) override;
+  bool AddControlBefore(tMLBaseControl* pCtrl) override;
+  bool AddControlInside(tMLBaseControl* pParent) override;
+
+  // The style named like the cell's with its last character replaced by
+  // "D" (-1), "-" (0) or "U" (1), from the style's group, without its
+  // defaults; nothing when there is none.
+  void SetSortStyle(int32_t Dir);
 
   // From the cell up through its parents, the first TABLE control sorts on
   // that column in that direction (nothing without one).

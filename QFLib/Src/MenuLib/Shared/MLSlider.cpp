@@ -1,12 +1,15 @@
 // Slider controls: construction, parts, bindings, snapshots and copies.
 #include "MenuLib/MLSlider.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "MenuLib/MLBitmap.h"
 #include "MenuLib/MLDS.h"
+#include "MenuLib/MLAnim.h"
 #include "MenuLib/MLStyle.h"
 #include "MenuLib/MLXML.h"
+#include "MLControlGeometry.h"
 #include "QFDebug/QFDebug.h"
 #include "XQMem/XQMem.h"
 
@@ -221,4 +224,71 @@ void tMLSlider::CopyFrom(tMLBaseControl* pSrc) {
 
 tMLBaseControl* tMLSlider::CreateCopy(const char* pName) {
   return new (XQMEM_NORMAL, __LINE__, __FILE__) tMLSlider(pName, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Text update and drawing
+// ---------------------------------------------------------------------------
+void tMLSlider::SetTextFromData(bool UpdateThisControl) {
+  const bool bRun = UpdateThisControl || (m_Flags & FLAG_TEXT_PENDING) || GetUpdateTextPerFrame();
+  if (bRun) {
+    for (int32_t i = 0; i < m_NumParts; ++i) {
+      tSliderPart& rPart = m_pParts[i];
+      if (rPart.m_pSliderVariable && rPart.m_pSliderDS) {
+        const tQFVars::tValue* pValues = rPart.m_pSliderDS->GetValues();
+        switch (rPart.m_pSliderVariable->GetVarType()) {
+          case tQFVars::tVar::TYPE_FLOAT:
+            rPart.m_Value = rPart.m_pSliderVariable->GetFloat(pValues);
+            break;
+          case tQFVars::tVar::TYPE_INTEGER:
+            rPart.m_Value = static_cast<float>(rPart.m_pSliderVariable->GetInteger(pValues));
+            break;
+          case tQFVars::tVar::TYPE_INTEGERARRAY:
+            rPart.m_Value = static_cast<float>(rPart.m_pSliderVariable->GetInteger(pValues, GetSelectFnParam()));
+            break;
+          default:
+            QFFAILF("4;Invalid datatype used for SLIDER part");
+            break;
+        }
+      }
+      if (rPart.m_pColourVariable && rPart.m_pColourDS)
+        rPart.m_RGBA = static_cast<uint32_t>(rPart.m_pColourVariable->GetInteger(rPart.m_pColourDS->GetValues()));
+    }
+  }
+  tMLBaseControl::SetTextFromData(UpdateThisControl);
+}
+
+void tMLSlider::Draw_Background(const tMLAnimTransition& rTransition, tMLState State, float Fraction) {
+  if (!m_pStyle) return;
+  const tMLAnimTransition::tCombined& r = rTransition.m_Combined;
+  const uint32_t Colour = m_pStyle->GetBGColour(State, m_StateSet, Fraction, r.m_Modulate, true);
+  const int32_t BoxLeft = MLGeometry_Int(r.m_Box.TopLeft.X);
+  const int32_t BoxTop = MLGeometry_Int(r.m_Box.TopLeft.Y);
+  const int32_t BoxRight = MLGeometry_Int(r.m_Box.BotRight.X);
+  const int32_t BoxBottom = MLGeometry_Int(r.m_Box.BotRight.Y);
+  if (m_pBackStyle)
+    m_pBackStyle->Draw(MLGeometry_Short(BoxLeft), MLGeometry_Short(BoxTop), MLGeometry_Short(BoxRight - BoxLeft),
+                       MLGeometry_Short(BoxBottom - BoxTop), State, m_StateSet, Fraction, r.m_Modulate, false);
+  const float Range = m_MaxValue - m_MinValue;
+  // Equal limits (or infinite ones) place no bar end.
+  if (Range > 0.0f && std::isfinite(Range)) {
+    const float Width = r.m_Box.BotRight.X - r.m_Box.TopLeft.X;
+    int32_t Left = BoxLeft;
+    for (int32_t i = 0; i < m_NumParts; ++i) {
+      const tSliderPart& rPart = m_pParts[i];
+      if (std::isnan(rPart.m_Value)) continue;
+      int32_t Right = MLGeometry_Int(r.m_Box.TopLeft.X + Width / Range * (rPart.m_Value - m_MinValue));
+      if (Right <= Left) continue;
+      if (Right > BoxRight) Right = BoxRight;
+      if (rPart.m_pBitmap)
+        rPart.m_pBitmap->DrawScaled(static_cast<float>(Left), static_cast<float>(BoxTop), static_cast<float>(Right),
+                                    static_cast<float>(BoxBottom), GetRenderState(),
+                                    tMLStyle::Modulate(rPart.m_RGBA, Colour));
+      Left = Right;
+    }
+  }
+  if (m_pStyle->GetHasLCRImage())
+    m_pStyle->DrawLCRImages(r.m_ChildBox.TopLeft.X, r.m_ChildBox.TopLeft.Y,
+                            r.m_ChildBox.BotRight.X - r.m_ChildBox.TopLeft.X,
+                            r.m_ChildBox.BotRight.Y - r.m_ChildBox.TopLeft.Y, State, m_StateSet, r.m_Modulate);
 }

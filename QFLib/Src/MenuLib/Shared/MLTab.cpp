@@ -2,11 +2,14 @@
 #include "MenuLib/MLTab.h"
 
 #include "MLStyleSlots.h"
+#include "MLTableState.h"
+#include "MenuLib/MLScreen.h"
 #include "XQMem/XQMem.h"
 
 namespace {
 
-// A tab sizes to its contents; a container spans its parent.
+// A tab sizes to its contents until it is first drawn in a container; a
+// container spans its parent (the size it had before the layout pass).
 constexpr int16_t TAB_WIDTH = -1;
 constexpr int16_t CONTAINER_WIDTH = -100;
 
@@ -30,9 +33,42 @@ tMLBaseControl* tMLTab::CreateCopy(const char* pName) {
   return new (XQMEM_NORMAL, __LINE__, __FILE__) tMLTab(pName, nullptr);
 }
 
+void tMLTab::PostVertPos() {
+  tMLTabContainer* pContainer = tMLTabContainer::m_pParsing;
+  if (!pContainer || !GetVisible()) return;
+  if (!pContainer->m_pFirst) pContainer->m_pFirst = this;
+  pContainer->m_pLast = this;
+}
+
+uint8_t tMLTab::Draw(tMLBaseControl* pScrollingBar, uint8_t ParentTransition, uint32_t Modulate) {
+  if (tMLTabContainer* pContainer = tMLTabContainer::m_pParsing) {
+    bool bChanged = false;
+    const int32_t Slot = pContainer->m_pFirst == this
+                             ? tMLTabContainer::STYLE_FIRST
+                             : (pContainer->m_pLast == this ? tMLTabContainer::STYLE_LAST : tMLTabContainer::STYLE_NORMAL);
+    tMLStyle* pStyle = pContainer->m_pStyles[Slot];
+    if (pStyle && pStyle != m_pStyle) {
+      SetStyle(pStyle, false);
+      bChanged = true;
+    }
+    if (m_InitialWidth != CONTAINER_WIDTH) {
+      SetWidth(CONTAINER_WIDTH);
+      bChanged = true;
+    }
+    if (bChanged) {
+      tMLScreen* pScreen = GetScreen();
+      if (!pScreen) pScreen = tMLScreen::GetUpdateTextAndPositionScreen();
+      if (pScreen) pScreen->AddUpdate(tMLScreen::UPDATE_POSITIONONEFRAME);
+    }
+  }
+  return tMLBaseControl::Draw(pScrollingBar, ParentTransition, Modulate);
+}
+
 // ---------------------------------------------------------------------------
 // Tab containers
 // ---------------------------------------------------------------------------
+tMLTabContainer* tMLTabContainer::m_pParsing = nullptr;
+
 tMLTabContainer::tMLTabContainer(const char* pName, tMLStyle* pStyle, tMLStyle** ppStyles)
     : tMLBaseControl(pName, pStyle, TABCONTAINER, true), m_pStyles{}, m_pFirst(nullptr), m_pLast(nullptr) {
   Init(pStyle, ppStyles, false);
@@ -64,4 +100,16 @@ tMLBaseControl* tMLTabContainer::CreateCopy(const char* pName) {
   tMLTabContainer* pCopy = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLTabContainer(pName, GetStyle(), Styles);
   if (!pCopy) MLStyleSlots_Release(Styles);
   return pCopy;
+}
+
+bool tMLTabContainer::SetVerticalPosition() {
+  MLScoped<tMLTabContainer*> Keep(m_pParsing, this);
+  m_pFirst = nullptr;
+  m_pLast = nullptr;
+  return tMLBaseControl::SetVerticalPosition();
+}
+
+uint8_t tMLTabContainer::Draw(tMLBaseControl* pScrollingBar, uint8_t ParentTransition, uint32_t Modulate) {
+  MLScoped<tMLTabContainer*> Keep(m_pParsing, this);
+  return tMLBaseControl::Draw(pScrollingBar, ParentTransition, Modulate);
 }
