@@ -60,3 +60,5 @@ tQFWorldNode_Base* tMLControl3::GetWorldNode(tMLBaseControl* pCtrl) {
   auto It = Nodes().find(pCtrl);
   return It == Nodes().end() ? nullptr : It->second;
 }
+void tScreenGallery::RegisterTaggableMediaSet(tFEMediaItemSet*, int32_t) {}
+void tScreenGallery::UnregisterAllTaggableImages() {}
