@@ -14,8 +14,10 @@ tQuestionsAsked* tQuestionsAsked::Instance() {
   return &s_Asked;
 }
 
-void tQuestionsAsked::RegisterSaveData() {
-  tOrbianSaveSystem::Get()->RegisterSaveData(tOrbianSaveSystem::SID_QuizQuestions, CHUNK_SIZE, CHUNK_VERSION, nullptr,
+void tQuestionsAsked::RegisterSaveData() { RegisterSaveData(*tOrbianSaveSystem::Get()); }
+
+void tQuestionsAsked::RegisterSaveData(tOrbianSaveSystem& rSaveSystem) {
+  rSaveSystem.RegisterSaveData(tOrbianSaveSystem::SID_QuizQuestions, CHUNK_SIZE, CHUNK_VERSION, nullptr,
                                              ResetData, SaveData, LoadData, "QuizQuestionsAsked", false, nullptr);
 }
 

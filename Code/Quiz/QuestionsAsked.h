@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class tDBQuestion;
+class tOrbianSaveSystem;
 
 class tQuestionsAsked {
  public:
@@ -24,8 +25,10 @@ class tQuestionsAsked {
 
   // The record, made empty on first use.
   static tQuestionsAsked* Instance();
-  // Registers its save chunk (shared by all profiles).
+  // Registers its save chunk (shared by all profiles) with the game's save
+  // system, or with another one.
   void RegisterSaveData();
+  void RegisterSaveData(tOrbianSaveSystem& rSaveSystem);
 
   // The chunk's callbacks.
   static void ResetData(void* pUser);
