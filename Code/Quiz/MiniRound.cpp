@@ -159,31 +159,23 @@ void tMiniRound::GenerateMiniRound(int32_t SeriesID, tDBQuestion::tQuestionType 
 
   InitialiseMiniRound(NumQuestions);
   const int32_t k = NumA < NumQuestions ? NumA : NumQuestions;
+  if (!AddDrawn(pListA, NumA, k)) return;
+  if (k < NumQuestions) AddDrawn(pListB, NumB, NumQuestions - k < NumB ? NumQuestions - k : NumB);
+}
+
+bool tMiniRound::AddDrawn(const tDBQuestion* const* pList, int32_t Size, int32_t Count) {
+  if (Count <= 0) return true;
   int32_t Picks[MAX_LIST];
-  if (k > 0) {
-    tRand::Rand_GetIndices(Picks, k, NumA);
-    for (int32_t j = 0; j < k; ++j) {
-      const tDBQuestion* pQuestion = pListA[Picks[j]];
-      if (pQuestion->GetNumAnswers() <= 0) {
-        QFASSERTF(false, "Question %d has no answers.", pQuestion->GetQuestionID());
-        continue;
-      }
-      if (!GenQuestionType(pQuestion, true)) return;
+  tRand::Rand_GetIndices(Picks, Count, Size);
+  for (int32_t j = 0; j < Count; ++j) {
+    const tDBQuestion* pQuestion = pList[Picks[j]];
+    if (pQuestion->GetNumAnswers() <= 0) {
+      QFASSERTF(false, "Question %d has no answers.", pQuestion->GetQuestionID());
+      continue;
     }
+    if (!GenQuestionType(pQuestion, true)) return false;
   }
-  if (k < NumQuestions && NumB > 0) {
-    int32_t Rest = NumQuestions - k;
-    if (Rest > NumB) Rest = NumB;
-    tRand::Rand_GetIndices(Picks, Rest, NumB);
-    for (int32_t j = 0; j < Rest; ++j) {
-      const tDBQuestion* pQuestion = pListB[Picks[j]];
-      if (pQuestion->GetNumAnswers() <= 0) {
-        QFASSERTF(false, "Question %d has no answers.", pQuestion->GetQuestionID());
-        continue;
-      }
-      if (!GenQuestionType(pQuestion, true)) return;
-    }
-  }
+  return true;
 }
 
 bool tMiniRound::GenQuestionType(const tDBQuestion* pQuestion, bool isFirst) {

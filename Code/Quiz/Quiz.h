@@ -64,6 +64,10 @@ class tMiniRound {
  private:
   // Whether the question is already one of the mini-round's.
   bool Holds(const tDBQuestion* pQuestion) const;
+  // Adds Count distinct random entries of a list of Size candidates, in the
+  // drawn order (a question without answers is reported and skipped); false
+  // once the mini-round is full.
+  bool AddDrawn(const tDBQuestion* const* pList, int32_t Size, int32_t Count);
 
   int32_t m_numQuestions;
   int32_t m_MaxQuestions;
