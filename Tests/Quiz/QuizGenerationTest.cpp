@@ -324,6 +324,21 @@ TEST_F(QuizGeneration, BetYourLifeRefusesAnagramsUntilTheFallback) {
   EXPECT_TRUE(bFallbackAnagram) << "the fallback may still give the anagram type";
 }
 
+TEST_F(QuizGeneration, SecondGeneratorRegeneratesAnEmptyMiniRoundAsStandard) {
+  QuizContent C;
+  C.Episode(100, 1);
+  for (int32_t n = 0; n < 16; ++n) C.Question(1000 + n, T::QUESTIONTYPE_STANDARD, 0, 100);
+  ASSERT_TRUE(LoadContent(C));
+  for (uint32_t Seed = 0; Seed < 30; ++Seed) {
+    QFAlgebra_SetRand(Seed);
+    ClearRecords();
+    tQuiz Quiz;
+    Quiz.GenerateQuizQuestionsV2(1, 2, CHILD);
+    EXPECT_NE(Quiz.GetRoundType(1), T::QUESTIONTYPE_STANDARD) << "no special type offers more: the fallback's";
+    EXPECT_EQ(Types(Quiz.GetMiniRound(1)), (std::vector<int32_t>(4, T::QUESTIONTYPE_STANDARD))) << Seed;
+  }
+}
+
 #endif
 
 }  // namespace
