@@ -181,22 +181,10 @@ bool tMiniRound::AddDrawn(const tDBQuestion* const* pList, int32_t Size, int32_t
 bool tMiniRound::GenQuestionType(const tDBQuestion* pQuestion, bool isFirst) {
   const tDBPackage& DB = tDBPackage::Get();
   if (isFirst) {
-    // Climb to the first part.  Parent ids may name the question itself or
-    // form a cycle: the climb stops at a part it has passed already.
-    const tDBQuestion* pVisited[MAX_CLIMB];
-    int32_t NumVisited = 0;
-    pVisited[NumVisited++] = pQuestion;
-    while (NumVisited < MAX_CLIMB && HasParentOrChild(pQuestion->GetParentQuestionID())) {
-      const tDBQuestion* pParent = DB.GetQuestionByID(pQuestion->GetParentQuestionID());
-      if (!pParent || pParent->GetQuestionType() != pQuestion->GetQuestionType()) break;
-      bool bSeen = false;
-      for (int32_t i = 0; i < NumVisited; ++i) bSeen = bSeen || pVisited[i] == pParent;
-      if (bSeen) break;
-      pQuestion = pParent;
-      pVisited[NumVisited++] = pQuestion;
-    }
+    pQuestion = ClimbToFirstPart(pQuestion, [&DB](int32_t ID) -> const tDBQuestion* {
+      return HasParentOrChild(ID) ? DB.GetQuestionByID(ID) : nullptr;
+    });
   }
-
   // Two drawn parts of one chain climb to the same first part: it is placed once.
   if (Holds(pQuestion)) return true;
   tQuestionType* pObject = tQuiz::GenerateQuestionType(pQuestion->GetQuestionType());

@@ -235,22 +235,10 @@ bool tQuiz::IsPlaced(int32_t QuestionID) const {
 }
 
 int32_t tQuiz::PlaceMultiPart(const tDBEpisode* pEpisode, const tDBQuestion* pQuestion) {
-  // Climb to the first part.  Parent ids may form a cycle: the climb stops at
-  // a part it has passed already.
-  const tDBQuestion* pVisited[tMiniRound::MAX_CLIMB];
-  int32_t NumVisited = 0;
-  pVisited[NumVisited++] = pQuestion;
-  while (NumVisited < tMiniRound::MAX_CLIMB) {
-    const tDBEpisode::tDBEpisodeQuizQuestion* pParent = pEpisode->GetQuizQuestionByID(pQuestion->GetParentQuestionID());
-    if (!pParent || !pParent->GetQuestion() ||
-        pParent->GetQuestion()->GetQuestionType() != pQuestion->GetQuestionType())
-      break;
-    bool bSeen = false;
-    for (int32_t i = 0; i < NumVisited; ++i) bSeen = bSeen || pVisited[i] == pParent->GetQuestion();
-    if (bSeen) break;
-    pQuestion = pParent->GetQuestion();
-    pVisited[NumVisited++] = pQuestion;
-  }
+  pQuestion = tMiniRound::ClimbToFirstPart(pQuestion, [pEpisode](int32_t ID) -> const tDBQuestion* {
+    const tDBEpisode::tDBEpisodeQuizQuestion* pEntry = pEpisode->GetQuizQuestionByID(ID);
+    return pEntry ? pEntry->GetQuestion() : nullptr;
+  });
 
   int32_t Parts = 0;
   while (pQuestion && Parts < 4 && m_NumQuestions < NUM_QUEST_QUESTIONS && !IsPlaced(pQuestion->GetQuestionID())) {

@@ -54,6 +54,27 @@ class tMiniRound {
   // Deletes every question object and the array.
   void Release();
 
+  // The first part of the multi-part question that pQuestion belongs to:
+  // the climb follows parent ids (Find answers the question an id names, or
+  // null) while the parent has the same type.  Parent ids may name the
+  // question itself or form a cycle: the climb stops at a part it has
+  // passed already, after MAX_CLIMB parts at most.
+  template <typename tFind>
+  static const tDBQuestion* ClimbToFirstPart(const tDBQuestion* pQuestion, tFind Find) {
+    const tDBQuestion* pVisited[MAX_CLIMB];
+    int32_t NumVisited = 0;
+    pVisited[NumVisited++] = pQuestion;
+    while (NumVisited < MAX_CLIMB) {
+      const tDBQuestion* pParent = Find(pQuestion->GetParentQuestionID());
+      if (!pParent || pParent->GetQuestionType() != pQuestion->GetQuestionType()) break;
+      for (int32_t i = 0; i < NumVisited; ++i)
+        if (pVisited[i] == pParent) return pQuestion;
+      pQuestion = pParent;
+      pVisited[NumVisited++] = pQuestion;
+    }
+    return pQuestion;
+  }
+
   // Fills the mini-round with NumQuestions questions of a type from a series.
   void GenerateMiniRound(int32_t SeriesID, tDBQuestion::tQuestionType Type, tProfile::tQuestionDifficulty Difficulty,
                          int32_t NumQuestions, bool AllowReset);
