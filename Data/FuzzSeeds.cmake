@@ -16,6 +16,7 @@ set(kinds
   "fuzz_mcs: Sound/data/*.mcs"
   "fuzz_vorbis: Sound/data/*.ogg"
   "fuzz_content_package: DB/*.dat"
+  "fuzz_quiz_generation: DB/*.dat"
   "fuzz_award_rules: awards/*.xml"
   "fuzz_model_package: Samples/models.ast"
   "fuzz_anim_package: menu/items.ast home/mascot/*.ast")

@@ -9,6 +9,8 @@
 class tDBReader;
 
 class tDBQuestion {
+  friend class tDBQuestionTestAccess;  // the tests make questions without a package
+
  public:
   static constexpr int32_t MIN_BYTES = 64;  // 16 words without answers or facts
   static constexpr int32_t HEAD_WORDS = 14;  // the fixed fields, up to the answer count

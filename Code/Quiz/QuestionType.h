@@ -1,13 +1,35 @@
-// A question object of the quiz: the question on screen and each team's
-// answer to it.  Only what the narration chooser reads is declared so far.
+// A question object of the quiz: the question on screen and, for up to four
+// teams (by team index 0 to 3), which answer each chose, in which order the
+// teams answered and how long each took.
+//
+//   tQuestionType* pQ = tQuiz::GenerateQuestionType(pDBQuestion->GetQuestionType());
+//   pQ->Initialise(pDBQuestion);   // picks the question-type screen
+//   pQ->LoadData();                // the class fills the answer order, starts its media
+//   pQ->Setup();                   // fills the question screen
+//   pQ->RunLogic();                // each frame: released buttons become answers
+//   if (pQ->GetQuestionComplete()) ...
+//
+// Every question type is a class derived from this one; quiz generation
+// makes the objects and the quiz engine drives them through the virtual
+// operations.  Team indices outside 0 to 3 and answer numbers outside 1 to 4
+// come from callers and description files: they record nothing and read as
+// "not answered" (-1, 0, false, null).  Main thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "DB/DBQuestion.h"
 
+class tFEMediaItem;
+class tFEMediaItemSet;
+
 class tQuestionType {
  public:
+  static constexpr int32_t MAX_TEAMS = 4;
+  static constexpr int32_t NUM_ANSWER_SLOTS = 4;
+  static constexpr int32_t SCREEN_PATH_SIZE = 255;
+  static constexpr int32_t TRANSITION_PATH_SIZE = 64;
+
   // The question screen's animations.
   enum tAnimationMode : int32_t {
     QA_TYPE_MAIN_ON = 0,
@@ -23,10 +45,132 @@ class tQuestionType {
     QA_TYPE_OFF = 10,
   };
 
-  // The content question's type.
-  tDBQuestion::tQuestionType GetQuestionType();
-  // By team index: the chosen answer's index (-1 when the team has not
-  // answered) and whether it was right.
-  int32_t GetChosenAnswerIndex(int32_t Team);
-  bool GetAnsweredCorrect(int32_t Team);
+  tQuestionType();
+  tQuestionType(const tQuestionType&) = delete;
+  tQuestionType& operator=(const tQuestionType&) = delete;
+
+  // --- Virtual operations, in their slot order ---
+  virtual void Initialise(const tDBQuestion* pQuestion);
+  // The class starts loading its media and fills the answer order.
+  virtual void LoadData() = 0;
+  // Updates the media set once; true when none of its items is pending.
+  virtual bool IsLoadComplete();
+  // The class fills the question screen before the question is shown.
+  virtual void Setup() = 0;
+  // The class's per-frame logic while the question runs.
+  virtual void RunLogic() = 0;
+  // Frees the answer order and the media set.
+  virtual void Release();
+  virtual bool UpdateWhileAnimating();
+  virtual void TriggerQuestionAnim(int32_t EventID, int32_t SelectParam, int32_t AnimTypes);
+  virtual bool LeaveQuestion();
+  // Copies the transition asset path into a buffer of at least 64 characters.
+  virtual void GetTransitionAssetPath(char* pBuffer);
+  virtual void PlayAnimation(tAnimationMode AnimationMode);
+  virtual void HighlightCorrectAnswers();
+  virtual void HighlightSelectedAnswers();
+  virtual void RegisterImagesWithGallery();
+  // AnswerNum 1 to 4 (the on-screen slot), a team index.
+  virtual void SelectAnswer(int32_t AnswerNum, int32_t TeamIndex);
+  // The first on-screen slot (1 to 4) whose answer is correct, or 0.
+  virtual int32_t GetCorrectAnswerNum();
+  virtual void SetQuestionComplete(bool bComplete);
+  virtual ~tQuestionType();
+  // A random permutation of 0 to 3 as the answer order.
+  virtual void RandomiseAnswers();
+  virtual void ResetQuestion();
+
+  // --- Operations for the question classes ---
+  // Stores the question and copies its type's screen path (another type
+  // keeps the path held).
+  void SetDBQuestion(const tDBQuestion* pQuestion);
+  // The content picture id of the question-type icon.
+  int32_t GetQuestionTypeImageID() const;
+  // Reads the players' released buttons and selects answers.
+  void ProcessPadEntry();
+  // Decides completion after an answer; true when complete.
+  bool CheckQuestionComplete();
+  // Records that a team answered.
+  void SetTeamComplete(int32_t TeamIndex);
+  void UnRegisterImagesWithGallery();
+
+  // --- Readers ---
+  const tDBQuestion* GetDBQuestion() const { return m_pQuestion; }
+  // The content question's type; QUESTIONTYPE_COUNT without a question.
+  tDBQuestion::tQuestionType GetQuestionType() const;
+  const char* GetCurrentScreen() const { return m_CurrentScreen; }
+  int32_t GetCorrectAnswer() const { return m_CorrectAnswer; }
+  bool GetQuestionComplete() const { return m_QuestionComplete; }
+  int32_t GetNumTeamsAnswered() const { return m_CountTeamsAnswered; }
+  bool GetTeamComplete(int32_t Team) const;
+  bool GetAnsweredCorrect(int32_t Team) const;
+  int32_t GetChosenAnswerIndex(int32_t Team) const;
+  int32_t GetChosenAnswerNum(int32_t Team) const;
+  int32_t GetTeamAnswerTime(int32_t Team) const;
+  // The team's 0-based place in the answering order; -1 (reported) when it
+  // has not answered.
+  int32_t GetTeamAnswerOrder(int32_t Team) const;
+  // Team 0's chosen content answer.
+  const tDBQuestion::tAnswer* GetChosenAnswer() const { return m_pChosenAnswer[0]; }
+  const tDBQuestion::tAnswer* GetChosenAnswer(int32_t Team) const;
+  // The answer order's entry for a slot 0 to 3; -1 without an order.
+  int32_t GetAnswerIndex(int32_t Slot) const;
+  // The team that answered in that place, or -1.
+  int32_t GetTeamByAnswerOrder(int32_t OrderIndex) const;
+  tFEMediaItemSet* GetMediaSet() const { return m_pMediaSet; }
+  tAnimationMode GetCurrentAnimation() const { return m_CurrentAnimation; }
+
+ protected:
+  static bool IsTeam(int32_t Team) { return Team >= 0 && Team < MAX_TEAMS; }
+
+  const tDBQuestion* m_pQuestion;
+  const tDBQuestion::tAnswer* m_pChosenAnswer[MAX_TEAMS];
+  int32_t m_ChosenAnswerIndex[MAX_TEAMS];
+  int32_t m_ChosenAnswerNum[MAX_TEAMS];
+  bool m_TeamComplete[MAX_TEAMS];
+  uint32_t* m_pAnswerIndex;
+  tFEMediaItemSet* m_pMediaSet;
+  int32_t m_CorrectAnswer;
+  char m_CurrentScreen[SCREEN_PATH_SIZE];
+  char m_TransitionAssetPath[TRANSITION_PATH_SIZE];
+  bool m_AnsweredCorrect[MAX_TEAMS];
+  int32_t m_TeamAnswerOrder[MAX_TEAMS];
+  int32_t m_TeamAnswerTime[MAX_TEAMS];
+  int32_t m_CountTeamsAnswered;
+  tAnimationMode m_CurrentAnimation;
+  bool m_AnimComplete;
+  bool m_UpdatedAnim;
+  bool m_QuestionComplete;
+};
+
+// The answer's picture, shown after a question.
+class tAnswer {
+ public:
+  tAnswer();
+  tAnswer(const tAnswer&) = delete;
+  tAnswer& operator=(const tAnswer&) = delete;
+
+  // Stores both (a null question is reported and stored all the same).
+  void Initialise(const tDBQuestion* pQuestion, int32_t nIcon);
+  // A caller's set and item (the answer owns neither).
+  void SetMedia(tFEMediaItemSet* pMediaSet, tFEMediaItem* pMediaItem) {
+    m_pMediaSet = pMediaSet;
+    m_pMediaItem = pMediaItem;
+  }
+  bool IsLoadComplete();
+  // False while loading; otherwise shows the item as answer 1's picture.
+  bool DisplayImage();
+  void Release();
+  bool GetIsloaded() const { return m_bIsloaded; }
+  const tDBQuestion* GetQuestion() const { return m_pQuestion; }
+  int32_t GetIcon() const { return m_nIcon; }
+  int32_t GetSeriesID() const { return m_SeriesID; }
+
+ private:
+  tFEMediaItemSet* m_pMediaSet;
+  tFEMediaItem* m_pMediaItem;
+  const tDBQuestion* m_pQuestion;
+  int32_t m_SeriesID;
+  int32_t m_nIcon;
+  bool m_bIsloaded;
 };

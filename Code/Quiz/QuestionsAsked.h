@@ -1,11 +1,55 @@
-// The record of the questions asked.  Only what the game's start-up calls is
-// declared so far.
+// The record of the questions already asked, shared by every profile and kept
+// in the saved game, so that quiz generation prefers questions the players
+// have not seen.
+//
+//   tQuestionsAsked* pAsked = tQuestionsAsked::Instance();
+//   if (!pAsked->HasQuestionBeenAsked(pQuestion)) pAsked->AddQuestionAsked(pQuestion);
+//   pAsked->RemoveQuestionAsked(pQuestion);     // every entry of its id
+//
+// The saved chunk is the record as it lies, big-endian: the 7,500 ids, then
+// the count.  Ids are only compared, never used to index.  A full record
+// drops its oldest id to take a new one.  Main thread only.
 #pragma once
+
+#include <cstdint>
+
+class tDBQuestion;
+class tOrbianSaveSystem;
 
 class tQuestionsAsked {
  public:
-  // The record, made on first use.
+  static constexpr int32_t MAX_QUESTIONS = 7500;
+  static constexpr int32_t COUNT_OFFSET = MAX_QUESTIONS * 4;
+  static constexpr int32_t CHUNK_SIZE = COUNT_OFFSET + 4;  // 30,004 bytes
+  static constexpr int32_t CHUNK_VERSION = 1;
+
+  // The record, made empty on first use.
   static tQuestionsAsked* Instance();
-  // Registers its save chunk.
+  // Registers its save chunk (shared by all profiles) with the game's save
+  // system, or with another one.
   void RegisterSaveData();
+  void RegisterSaveData(tOrbianSaveSystem& rSaveSystem);
+
+  // The chunk's callbacks.
+  static void ResetData(void* pUser);
+  static void SaveData(void* pSaveData, int32_t Size, void* pUser);
+  // False, with the record unchanged, for any size but 30,004 or a count
+  // outside 0 to 7,500.
+  static bool LoadData(const void* pLoadData, int32_t Size, void* pUser);
+
+  // Count 0 and every entry 0.
+  void ClearQuestionsAsked();
+  bool HasQuestionBeenAsked(const tDBQuestion* pQuestion) const;
+  void AddQuestionAsked(const tDBQuestion* pQuestion);
+  // Removes every entry of the question's id; the others keep their order.
+  void RemoveQuestionAsked(const tDBQuestion* pQuestion);
+
+  int32_t GetCount() const { return m_QuestionCount; }
+  int32_t GetID(int32_t n) const { return n >= 0 && n < MAX_QUESTIONS ? m_QuestionAsked[n] : 0; }
+
+ private:
+  tQuestionsAsked() { ClearQuestionsAsked(); }
+
+  int32_t m_QuestionAsked[MAX_QUESTIONS];
+  int32_t m_QuestionCount;
 };

@@ -1,11 +1,5 @@
-// Placeholder of the quiz engine's start-up and tick and the asked-questions record until they are built: nothing.
-#include "Quiz/QuestionsAsked.h"
+// Placeholder of the quiz engine's start-up and tick until they are built: nothing.
 #include "Quiz/QuizEngine.h"
 
-tQuestionsAsked* tQuestionsAsked::Instance() {
-  static tQuestionsAsked s_Asked;
-  return &s_Asked;
-}
-void tQuestionsAsked::RegisterSaveData() {}
 void tQuizEngine::Initialise() {}
 void tQuizEngine::Update() {}

@@ -1,5 +1,10 @@
-// The gallery screen.  Only what the cursors read is declared so far.
+// The gallery screen.  Only what the cursors and the quiz's questions call is
+// declared so far.
 #pragma once
+
+#include <cstdint>
+
+class tFEMediaItemSet;
 
 class tScreenGallery {
  public:
@@ -11,4 +16,8 @@ class tScreenGallery {
   static void RegisterSaveChunks();
   // The gallery is in its selection mode (the cursors hide).
   static bool IsInSelectionMode();
+  // The pictures of a question that the players may tag, with the series
+  // index they belong to; and forgetting them all.
+  static void RegisterTaggableMediaSet(tFEMediaItemSet* pSet, int32_t SeriesIndex);
+  static void UnregisterAllTaggableImages();
 };

@@ -1,8 +1,26 @@
-// The question screen of the quiz.  Only what the game's start-up calls is declared so far.
+// The question screen of the quiz.  Only what the game's start-up and the
+// question objects call is declared so far.
 #pragma once
+
+#include <cstdint>
 
 class tScreenQuestionTypeOne {
  public:
+  // How an answer button is highlighted.
+  enum tHighLight_Type : int32_t { tHighLight_InCorrect = 0, tHighLight_Correct = 1 };
+
+  // True while the answers animate (the buttons are not read then).
+  static bool GetAnswersAnimating();
+  // Answers by button number 0 to 4.
+  static void SetAnswerHighlighted(int32_t Button, bool bValue, tHighLight_Type Type);
+  static void SetAnswerDisabled(int32_t Button, bool bValue);
+  // Answers 1 to 4.
+  static void SetAnswerImage(int32_t Answer, const char* pPath);
+  static void SetAnswerString(int32_t Answer, const char* pText);
+  static void SetQuestionString(const char* pText);
+  // The round mode the screen shows.
+  static void SetQuizScoringMode(int32_t Mode);
+
   // Its registration before the screen files load (on the loading thread).
   static void InitialisePreLoad();
   // Its set-up once the screen files are loaded.

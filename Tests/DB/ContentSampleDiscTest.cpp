@@ -14,11 +14,11 @@ TEST_F(ContentTest, ContentPackageSampleDisc) {
     DB.Load(1);
     EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
     // The counts of Data/DB/package_1_enGB.txt.
-    ASSERT_EQ(DB.GetSeriesCount(), 2) << "the build writes the sample disc";
-    EXPECT_EQ(DB.GetEpisodeCount(), 6);
-    EXPECT_EQ(DB.GetQuestionCount(), 12);
-    EXPECT_EQ(DB.GetFactFileCount(), 4);
-    EXPECT_EQ(DB.GetImageCount(), 4);
+    ASSERT_EQ(DB.GetSeriesCount(), 5) << "the build writes the sample disc";
+    EXPECT_EQ(DB.GetEpisodeCount(), 15);
+    EXPECT_EQ(DB.GetQuestionCount(), 432);
+    EXPECT_EQ(DB.GetFactFileCount(), 13);
+    EXPECT_EQ(DB.GetImageCount(), 22);
     EXPECT_EQ(DB.GetStatsCount(), 3);
     EXPECT_EQ(DB.GetCrypticClueCount(), 2);
     EXPECT_EQ(DB.GetTrumpTemplateCount(), 1);

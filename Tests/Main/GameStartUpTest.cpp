@@ -294,9 +294,14 @@ TEST_F(GameStartUp, SaveChunksAreRegisteredAndCommittedWithTheReleaseBuildsDummy
   EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tSlidePuzzleMgr::Instance",
                                                          "tJigsawFrontend::RegisterSaveChunks",
                                                          "tScreenGallery::RegisterSaveChunks",
-                                                         "tScreenLeaderboard::RegisterSaveChunks",
-                                                         "tQuestionsAsked::RegisterSaveData"}));
+                                                         "tScreenLeaderboard::RegisterSaveChunks"}));
   EXPECT_NE(pSave->FindChunk(tOrbianSaveSystem::SID_Tutorial), nullptr);
+  // The asked-questions record, shared by every profile.
+  tOrbianSaveSystem::tSaveChunk* pAsked = pSave->FindChunk(tOrbianSaveSystem::SID_QuizQuestions);
+  ASSERT_NE(pAsked, nullptr);
+  EXPECT_STREQ(pAsked->GetSafeName(), "QuizQuestionsAsked");
+  EXPECT_EQ(pAsked->m_Header.m_Size, 30004);
+  EXPECT_FALSE(pAsked->m_bSavePerProfile);
   tOrbianSaveSystem::tSaveChunk* pDummy = pSave->FindChunk(tOrbianSaveSystem::SID_Dummy);
 #if ORBIAN_RELEASE_BUILD
   ASSERT_NE(pDummy, nullptr);

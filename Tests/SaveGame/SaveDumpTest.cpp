@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "Quiz/QuestionsAsked.h"
 #include "SaveUtilFixture.h"
+#include "Support/DBQuestionTestAccess.h"
 
 namespace {
 
@@ -90,6 +92,44 @@ TEST_F(SaveDump, TheProgressionsChunk) {
   m_pSystem->LoadProfile(2);
   EXPECT_EQ(rRecord.m_DecryptedCount, 0);
   m_pSystem.reset();  // before the database its chunk names
+}
+
+// The asked-questions record, registered as the program registers it:
+// shared, in its place among the chunks, and back after a reload.
+using QuestionsAskedSave = SaveUtilFixture;
+TEST_F(QuestionsAskedSave, TheChunkIsSavedDumpedAndLoaded) {
+  m_pSystem = std::make_unique<tTestSaveSystem>();
+  tQuestionsAsked* pAsked = tQuestionsAsked::Instance();
+  pAsked->RegisterSaveData(*m_pSystem);
+  m_pSystem->Commit();
+  m_pSystem->SetSavingEnabled(true, 0);
+  FirstLoad();
+  tDBQuestion Questions[3];
+  const int32_t IDs[3] = {1234, 1501, 2600};
+  for (int32_t i = 0; i < 3; ++i) {
+    tDBQuestionTestAccess::Set(Questions[i], tDBQuestion::QUESTIONTYPE_STANDARD, IDs[i]);
+    pAsked->AddQuestionAsked(&Questions[i]);
+  }
+  GoodSave(0x33);
+
+  auto [Output, Status] = Dump(m_Root.Path() + "/save");
+  EXPECT_EQ(Status, 0) << Output;
+  const size_t At50 = Output.find("chunk 50 ");
+  const size_t At90 = Output.find("chunk 90 \"QuizQuestionsAsked\": 30004 bytes, version 1\n");
+  const size_t At110 = Output.find("chunk 110 ");
+  EXPECT_NE(At90, std::string::npos) << Output;
+  EXPECT_LT(At50, At90);
+  EXPECT_LT(At90, At110) << "chunks lie in ascending id order";
+  EXPECT_NE(Output.find("\nvalid\n"), std::string::npos) << Output;
+
+  tQuestionsAsked::ResetData(nullptr);
+  EXPECT_FALSE(pAsked->HasQuestionBeenAsked(&Questions[0]));
+  Load();
+  EXPECT_EQ(m_pSystem->GetResult(), tSaveUtil::RES_Success);
+  EXPECT_EQ(pAsked->GetCount(), 3);
+  for (const tDBQuestion& rQuestion : Questions) EXPECT_TRUE(pAsked->HasQuestionBeenAsked(&rQuestion));
+  m_pSystem.reset();
+  pAsked->ClearQuestionsAsked();
 }
 
 }  // namespace

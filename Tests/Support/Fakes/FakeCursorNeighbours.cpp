@@ -36,3 +36,6 @@ bool tQuizEngine::IsEnginePlayingMovie() { return FakeCursor_State().m_bQuizMovi
 
 tFETransition g_FETransition;
 void tFETransition::Update() { ++FakeCursor_State().m_TransitionUpdates; }
+
+void tScreenGallery::RegisterTaggableMediaSet(tFEMediaItemSet*, int32_t) {}
+void tScreenGallery::UnregisterAllTaggableImages() {}

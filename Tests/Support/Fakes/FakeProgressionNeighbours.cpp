@@ -91,6 +91,12 @@ uint32_t tScreenScoreWidget::GetScoreBet(int32_t Team) {
   return It != State().m_Bets.end() ? It->second : 0;
 }
 
+void tScreenScoreWidget::ShowFlash(int32_t) {}
+void tScreenScoreWidget::SetWidgetMainState(tStateIcons, int32_t) {}
+void tScreenScoreWidget::StopTimer(int32_t) {}
+void tScreenScoreWidget::PlaySelectAnimForMascot(int32_t) {}
+int32_t tScreenScoreWidget::GetTimerValueMS(int32_t) { return 0; }
+
 tMascot* tScreenScoreWidget::GetQuizMascot(uint32_t Team) {
   const auto It = State().m_Mascots.find(static_cast<int32_t>(Team));
   return It != State().m_Mascots.end() ? It->second : nullptr;

@@ -1,27 +1,24 @@
 #include "Support/Fakes/FakeQuizNeighbours.h"
 
 #include "Audio/MascotSound.h"
+#include "Audio/QuizSound.h"
 #include "Mascot/Mascot.h"
 #include "Quiz/QuestionType.h"
 #include "Quiz/Quiz.h"
+#include "Screen/ScreenQuestionTypeOne.h"
+#include "Support/DBQuestionTestAccess.h"
+#include "XQMem/XQMem.h"
 
 namespace {
-struct tTeamAnswer {
-  int32_t m_Answer = -1;
-  bool m_bCorrect = false;
-  uint32_t m_Points = 0;
-};
 struct tState {
   bool m_bRunning = false;
   bool m_bQuizMode = false;
-  bool m_bQuestion = true;
-  int32_t m_RoundMode = 0;
   int32_t m_Round = 0;
-  tDBQuestion::tQuestionType m_Type = tDBQuestion::QUESTIONTYPE_STANDARD;
-  int32_t m_NumQuestions = 0;
-  int32_t m_MaxQuestions = 0;
-  tTeamAnswer m_Answers[4];
+  int32_t m_NumTeams = 1;
+  uint32_t m_Points[4] = {};
   tPlayerStats m_Stats[4];
+  bool m_bAnimating = false;
+  std::vector<std::string> m_ScreenCalls;
 };
 tState& State() {
   static tState* s_pState = new tState();
@@ -29,19 +26,43 @@ tState& State() {
 }
 bool IsTeam(int32_t Team) { return Team >= 0 && Team < 4; }
 
+// A question whose answers the test writes.
+class tFakeQuestion : public tQuestionType {
+ public:
+  void LoadData() override {}
+  void Setup() override {}
+  void RunLogic() override {}
+  void SetAnswer(int32_t Team, int32_t AnswerIndex, bool bCorrect) {
+    m_ChosenAnswerIndex[Team] = AnswerIndex;
+    m_AnsweredCorrect[Team] = bCorrect;
+  }
+};
+
+constexpr int32_t NUM_QUESTIONS = 10;
+
+tDBQuestion& Question() {
+  static tDBQuestion* s_pQuestion = new tDBQuestion();
+  return *s_pQuestion;
+}
+// Made once and kept: its questions are claimed again at each start.
+tQuiz& Quiz() {
+  static tQuiz* s_pQuiz = new tQuiz();
+  return *s_pQuiz;
+}
+
 tQuizEngine s_Engine;
-tQuiz s_Quiz;
-tMiniRound s_MiniRound;
-tQuestionType s_Question;
 tMascot s_Mascots[4];
 tMascotSound& MascotSound(int32_t Team) {
   static tMascotSound* s_pSounds = new tMascotSound[4];
   return s_pSounds[Team];
 }
+
+void RecordScreen(const std::string& Call) { State().m_ScreenCalls.push_back(Call); }
 }  // namespace
 
 void FakeQuiz_Reset() {
   State() = tState();
+  Quiz().Release();
   // The mascots' croaks of an earlier test are gone with its sound manager.
   for (int32_t Team = 0; Team < 4; ++Team) MascotSound(Team) = tMascotSound();
 }
@@ -51,27 +72,37 @@ void FakeQuiz_Start(int32_t RoundMode) {
   tState& r = State();
   r.m_bRunning = true;
   r.m_bQuizMode = true;
-  r.m_RoundMode = RoundMode;
   r.m_Round = 1;
-  r.m_NumQuestions = r.m_MaxQuestions = 10;
+  tDBQuestionTestAccess::Set(Question(), tDBQuestion::QUESTIONTYPE_STANDARD, 1);
+  tQuiz& rQuiz = Quiz();
+  rQuiz.CreateRounds(1);
+  rQuiz.SetRoundMode(static_cast<tQuiz::tQuizRoundMode>(RoundMode));
+  tMiniRound* pRound = rQuiz.GetCurrentMiniRound();
+  pRound->InitialiseMiniRound(NUM_QUESTIONS);
+  for (int32_t i = 0; i < NUM_QUESTIONS; ++i) {
+    tFakeQuestion* pQuestion = new (XQMEM_NORMAL, __LINE__, "FakeQuizNeighbours.cpp") tFakeQuestion();
+    pQuestion->Initialise(&Question());
+    pRound->AddQuestion(pQuestion);
+  }
+  rQuiz.Start();
+  r.m_ScreenCalls.clear();
 }
 
 void FakeQuiz_SetQuizMode(bool bQuizMode) { State().m_bQuizMode = bQuizMode; }
-void FakeQuiz_SetRoundMode(int32_t RoundMode) { State().m_RoundMode = RoundMode; }
+void FakeQuiz_SetRoundMode(int32_t RoundMode) { Quiz().SetRoundMode(static_cast<tQuiz::tQuizRoundMode>(RoundMode)); }
 void FakeQuiz_SetRound(int32_t Round) { State().m_Round = Round; }
-void FakeQuiz_SetQuestionType(tDBQuestion::tQuestionType Type) { State().m_Type = Type; }
-void FakeQuiz_RemoveQuestion() { State().m_bQuestion = false; }
-void FakeQuiz_SetMiniRound(int32_t NumQuestions, int32_t MaxQuestions) {
-  State().m_NumQuestions = NumQuestions;
-  State().m_MaxQuestions = MaxQuestions;
-}
+void FakeQuiz_SetNumTeams(int32_t NumTeams) { State().m_NumTeams = NumTeams; }
+void FakeQuiz_SetQuestionType(tDBQuestion::tQuestionType Type) { tDBQuestionTestAccess::SetType(Question(), Type); }
 void FakeQuiz_SetAnswer(int32_t Team, int32_t AnswerIndex, bool bCorrect) {
-  State().m_Answers[Team].m_Answer = AnswerIndex;
-  State().m_Answers[Team].m_bCorrect = bCorrect;
+  if (tQuestionType* pQuestion = Quiz().GetCurrentQuestion())
+    static_cast<tFakeQuestion*>(pQuestion)->SetAnswer(Team, AnswerIndex, bCorrect);
 }
-void FakeQuiz_SetPoints(int32_t Team, uint32_t Points) { State().m_Answers[Team].m_Points = Points; }
+void FakeQuiz_SetPoints(int32_t Team, uint32_t Points) { State().m_Points[Team] = Points; }
 tPlayerStats& FakeQuiz_Stats(int32_t Team) { return State().m_Stats[Team]; }
 tQuizEngine* FakeQuiz_Engine() { return &s_Engine; }
+
+std::vector<std::string> FakeQuestionScreen_Calls() { return State().m_ScreenCalls; }
+void FakeQuestionScreen_SetAnimating(bool bAnimating) { State().m_bAnimating = bAnimating; }
 
 tMascot* FakeMascot_Get(int32_t Team) { return IsTeam(Team) ? &s_Mascots[Team] : nullptr; }
 tMascotSound* FakeMascot_Sound(int32_t Team) {
@@ -84,7 +115,14 @@ tMascotSound* FakeMascot_Sound(int32_t Team) {
 bool tQuizEngine::isQuizMode() { return State().m_bQuizMode; }
 bool tQuizEngine::isQuizRunning() { return State().m_bRunning; }
 int32_t tQuizEngine::GetCurrentRoundNumber() { return State().m_Round; }
-tQuiz* tQuizEngine::GetQuiz() { return State().m_bRunning ? &s_Quiz : nullptr; }
+tQuiz* tQuizEngine::GetQuiz() { return State().m_bRunning ? &Quiz() : nullptr; }
+int32_t tQuizEngine::GetNumTeams() { return State().m_NumTeams; }
+int32_t tQuizEngine::GetSeriesIndex() { return 0; }
+tQuizSound* tQuizEngine::GetQuizSound() {
+  static tQuizSound* s_pSound = new tQuizSound();
+  s_pSound->Initialise(this);
+  return s_pSound;
+}
 tPlayerStats* tQuizEngine::GetRoundStats(uint32_t Team) {
   static tPlayerStats s_Spare;
   if (Team >= 4) {
@@ -94,22 +132,27 @@ tPlayerStats* tQuizEngine::GetRoundStats(uint32_t Team) {
   return &State().m_Stats[Team];
 }
 uint32_t tQuizEngine::GetScoreThisRound(uint32_t Team) { return GetRoundStats(Team)->m_Score; }
-uint32_t tQuizEngine::GetPlayerScoreThisQuestion(uint32_t Team) {
-  return Team < 4 ? State().m_Answers[Team].m_Points : 0;
+uint32_t tQuizEngine::GetPlayerScoreThisQuestion(uint32_t Team) { return Team < 4 ? State().m_Points[Team] : 0; }
+
+// --- The question screen ---
+bool tScreenQuestionTypeOne::GetAnswersAnimating() { return State().m_bAnimating; }
+void tScreenQuestionTypeOne::SetAnswerHighlighted(int32_t Button, bool bValue, tHighLight_Type Type) {
+  RecordScreen("SetAnswerHighlighted " + std::to_string(Button) + " " + std::to_string(bValue) + " " +
+               std::to_string(Type));
 }
-
-// --- The quiz ---
-int32_t tMiniRound::GetNumQuestions() { return State().m_NumQuestions; }
-int32_t tMiniRound::GetMaxQuestions() { return State().m_MaxQuestions; }
-tQuestionType* tMiniRound::GetCurrentQuestion() { return State().m_bQuestion ? &s_Question : nullptr; }
-tQuiz::tQuizRoundMode tQuiz::GetRoundMode() { return static_cast<tQuizRoundMode>(State().m_RoundMode); }
-tMiniRound* tQuiz::GetCurrentMiniRound() { return &s_MiniRound; }
-tQuestionType* tQuiz::GetCurrentQuestion() { return s_MiniRound.GetCurrentQuestion(); }
-
-// --- The question ---
-tDBQuestion::tQuestionType tQuestionType::GetQuestionType() { return State().m_Type; }
-int32_t tQuestionType::GetChosenAnswerIndex(int32_t Team) { return IsTeam(Team) ? State().m_Answers[Team].m_Answer : -1; }
-bool tQuestionType::GetAnsweredCorrect(int32_t Team) { return IsTeam(Team) && State().m_Answers[Team].m_bCorrect; }
+void tScreenQuestionTypeOne::SetAnswerDisabled(int32_t Button, bool bValue) {
+  RecordScreen("SetAnswerDisabled " + std::to_string(Button) + " " + std::to_string(bValue));
+}
+void tScreenQuestionTypeOne::SetAnswerImage(int32_t Answer, const char* pPath) {
+  RecordScreen("SetAnswerImage " + std::to_string(Answer) + " " + (pPath ? pPath : ""));
+}
+void tScreenQuestionTypeOne::SetAnswerString(int32_t Answer, const char* pText) {
+  RecordScreen("SetAnswerString " + std::to_string(Answer) + " " + (pText ? pText : ""));
+}
+void tScreenQuestionTypeOne::SetQuestionString(const char* pText) {
+  RecordScreen(std::string("SetQuestionString ") + (pText ? pText : ""));
+}
+void tScreenQuestionTypeOne::SetQuizScoringMode(int32_t Mode) { RecordScreen("SetQuizScoringMode " + std::to_string(Mode)); }
 
 // --- The mascot ---
 qfvector tMascot::GetCurrentLocation() { return qfvector(1.0f, 2.0f, 3.0f); }

@@ -1,16 +1,23 @@
-// Fake of the quiz engine, its quiz, mini-round and question, and the
-// mascot (links in place of Code/Quiz/QuizEnginePlaceholder.cpp,
-// QuizPlaceholder.cpp, QuestionTypePlaceholder.cpp and
-// Code/Mascot/MascotPlaceholder.cpp): a quiz state the test sets.
+// Fake of the quiz engine's readers, the question screen and the mascot
+// (links in place of Code/Quiz/QuizEnginePlaceholder.cpp,
+// Code/Screen/ScreenQuestionTypeOnePlaceholder.cpp and
+// Code/Mascot/MascotPlaceholder.cpp): a quiz state the test sets, and the
+// question screen's calls recorded.
 //
 //   FakeQuiz_Reset();                              // no quiz: GetQuiz answers null
 //   FakeQuiz_Start(tQuiz::ROUND_MODE_THEFT);       // a running quiz in quiz mode, round 1
 //   FakeQuiz_SetAnswer(2, 1, true);                // team 2 chose answer index 1, right
 //   FakeQuiz_Stats(2).m_CorrectStreak = 3;
 //   tQuizSound Sound;  Sound.Initialise(FakeQuiz_Engine());
+//   FakeQuestionScreen_Calls();                    // {"SetAnswerDisabled 1 1", ...}
+//
+// The running quiz is a real tQuiz of one mini-round of ten questions of a
+// type the test sets; the engine's readers answer from the state here.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "DB/DBQuestion.h"
 #include "Quiz/QuizEngine.h"
@@ -18,24 +25,28 @@
 class tMascot;
 class tMascotSound;
 
-// No quiz, quiz mode off, round 0, zeroed statistics, nobody answered.
+// No quiz, quiz mode off, round 0, one team, zeroed statistics, nobody
+// answered, the question screen's record empty and its answers still.
 void FakeQuiz_Reset();
-// A quiz running in that round mode: quiz mode on, round 1, a standard
-// question, a mini-round of 10 questions out of 10.
+// A quiz running in that round mode: quiz mode on, round 1, a mini-round of
+// ten standard questions, the first one current.
 void FakeQuiz_Start(int32_t RoundMode);
+// Quiz mode (a multi-team quiz) without a running quiz, or the quest.
 void FakeQuiz_SetQuizMode(bool bQuizMode);
 void FakeQuiz_SetRoundMode(int32_t RoundMode);
 void FakeQuiz_SetRound(int32_t Round);
+void FakeQuiz_SetNumTeams(int32_t NumTeams);
 void FakeQuiz_SetQuestionType(tDBQuestion::tQuestionType Type);
-// No current question (the quiz answers null).
-void FakeQuiz_RemoveQuestion();
-void FakeQuiz_SetMiniRound(int32_t NumQuestions, int32_t MaxQuestions);
-// By team index: the chosen answer's index (-1: not answered) and whether it
-// was right; the speed points of the question.
+// By team index, on the current question: the chosen answer's index (-1:
+// not answered) and whether it was right; the speed points of the question.
 void FakeQuiz_SetAnswer(int32_t Team, int32_t AnswerIndex, bool bCorrect);
 void FakeQuiz_SetPoints(int32_t Team, uint32_t Points);
 tPlayerStats& FakeQuiz_Stats(int32_t Team);
 tQuizEngine* FakeQuiz_Engine();
+
+// The question screen: its calls in order, and whether its answers animate.
+std::vector<std::string> FakeQuestionScreen_Calls();
+void FakeQuestionScreen_SetAnimating(bool bAnimating);
 
 // The mascot of a team index (0 to 3): its sound croaks for that team.
 tMascot* FakeMascot_Get(int32_t Team);

@@ -53,7 +53,6 @@ void FakeShell_Clear() {
 #include "Keyboard/KeyboardManager.h"
 #include "Main/StartUp.h"
 #include "Mascot/Mascot.h"
-#include "Quiz/QuestionsAsked.h"
 #include "Quiz/QuizEngine.h"
 #include "Screen/ScreenAwards.h"
 #include "Screen/ScreenCredits.h"
@@ -205,11 +204,6 @@ tGlobeText* tGlobeText::Instance() {
   return &s_Text;
 }
 void tGlobeText::Initialise() { FakeShell_Record("tGlobeText::Initialise"); }
-tQuestionsAsked* tQuestionsAsked::Instance() {
-  static tQuestionsAsked s_Asked;
-  return &s_Asked;
-}
-void tQuestionsAsked::RegisterSaveData() { FakeShell_Record("tQuestionsAsked::RegisterSaveData"); }
 void tQuizEngine::Initialise() { FakeShell_Record("tQuizEngine::Initialise"); }
 void tQuizEngine::Update() { FakeShell_Record("tQuizEngine::Update"); }
 tKeyboardManager* tKeyboardManager::Get() {
