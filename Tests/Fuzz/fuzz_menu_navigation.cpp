@@ -171,7 +171,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
         if (tMLBaseControl* p = PickControl(In, rTree.m_Ctrls))
           pScreen->CheckHighlight(User, p, PickControl(In, rTree.m_Ctrls));
         break;
-      case 2: pScreen->ResetHighlight(User); break;
+      case 2:
+#if ORBIAN_RELEASE_BUILD
+        pScreen->ResetHighlight(User, HIGHLIGHTCHANGE_RESETHIGHLIGHT);
+#else
+        pScreen->ResetHighlight(User);
+#endif
+        break;
       case 3: tMLScreen::MoveToNextQuickNavArea(User < 0 ? 0 : User, In.U8(), static_cast<int8_t>(In.U8())); break;
       default: break;
     }
