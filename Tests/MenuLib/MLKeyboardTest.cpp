@@ -30,7 +30,8 @@ class MLKeyboard : public InteractionFixture {
     InteractionFixture::SetUp();
     Load("<style Id='b' AcceptHighlight='true'/><style Id='p'/>"
          "<basectrl Id='croot' Style='p'>"
-         "  <basectrl Id='name' Style='b' Text='[Edit]12'/><basectrl Id='short' Style='b' Text='[Edit]4'/>"
+         "  <basectrl Id='name' Style='b' Text='[Edit]12' Editable='12'/>"
+         "  <basectrl Id='short' Style='b' Text='[Edit]4' Editable='4'/>"
          "</basectrl>");
     RecordSelects();
     Highlight("name");
@@ -105,9 +106,12 @@ TEST_F(MLKeyboard, TheKeyCodesEditWholeCharacters) {
     std::string m_Before;  // "|" marks the caret
     std::string m_After;
   };
-  char Two[8] = {};
-  QFFont_EncodeChar(233, Two);
-  const std::string E(Two);
+  auto Encoded = [](uint16_t Code) {
+    char Bytes[8] = {};
+    QFFont_EncodeChar(Code, Bytes);
+    return std::string(Bytes);
+  };
+  const std::string E = Encoded(233);
   const tCase Cases[] = {
       {"backspace at the start", 8, "|ab", "|ab"},
       {"backspace", 8, "ab|", "a|"},
@@ -115,7 +119,7 @@ TEST_F(MLKeyboard, TheKeyCodesEditWholeCharacters) {
       {"delete", 127, "a|b", "a|"},
       {"space at the start", ' ', "|", "|"},
       {"space", ' ', "a|", "a |"},
-      {"143 is allowed", 143, "|", "\x8f|"},
+      {"143 is allowed", 143, "|", Encoded(143) + "|"},
       {"# is not", '#', "|", "|"},
       {"left over a two-byte character", 1, "a" + E + "|", "a|" + E},
       {"right over it", 2, "a|" + E, "a" + E + "|"},
@@ -201,12 +205,13 @@ TEST_F(MLKeyboard, AReloadForgetsTheEditedControlAndRemovesItsMenus) {
 
 TEST_F(MLKeyboard, ATextWithoutRoomForTheCaretOpensNothing) {
   MakeKeyboard();
-  C("name")->EnsureDataLargeEnough(10, 0, false, false);
-  std::strcpy(C("name")->GetText(), "abc");
+  // 13 characters, the caret and a terminator need 36 bytes of the 35.
+  const std::string Full(13, 'a');
+  std::strcpy(C("name")->GetText(), Full.c_str());
   m_Asserts.Clear();
   OpenOn("name");
   EXPECT_EQ(tMLScreen::GetNumMenusOpen(), 0);
-  EXPECT_EQ(Text(), "abc");
+  EXPECT_EQ(Text(), Full);
   EXPECT_TRUE(m_Asserts.Contains("no room for the keyboard's caret", true) || ORBIAN_RELEASE_BUILD);
 }
 

@@ -56,7 +56,8 @@ class MLMenuStack : public InteractionFixture {
     Closes().clear();
     Load(MENU_SCREEN);
     RecordSelects();
-    Highlight("opener");
+    // The opener is pressed while its menu is open, not highlighted.
+    Highlight("other");
   }
   void TearDown() override {
     tQFSnd::m_pQFSnd = m_pSavedSnd;
@@ -104,13 +105,16 @@ TEST_F(MLMenuStack, ClosingReturnsTheHighlightAndRunsTheCallbackAfterTheMenuLeft
   tMLScreen::SetMenuCloseFn(RecordClose, true);
   Open("m3", "m2a");
   ASSERT_EQ(Count(), 3);
-  tMLScreen::SetAutoCloseMenu(true);
-  tMLScreen::m_sAutoCloseMenu &= ~2u;  // closing all stops at m2
+  tMLScreen::m_sAutoCloseMenu &= ~2u;  // closing all stops below m2
   tMLScreen::CloseMenu(true, false, 0, true);
+  EXPECT_EQ(Count(), 2);
+  EXPECT_TRUE(Closes().empty()) << "m3 has no callback";
+  EXPECT_EQ(m_pScreen->GetHighlighted(0), C("m2a")) << "back to the control m3 was opened from";
+  EXPECT_FALSE(tMLScreen::m_sPlayCloseMenu) << "NoSound";
+  tMLScreen::CloseMenu(false, false, 0, true);
   EXPECT_EQ(Count(), 1);
   EXPECT_EQ(Closes(), std::vector<std::string>{"0 m2 open 1"});
   EXPECT_EQ(m_pScreen->GetHighlighted(0), C("m1a"));
-  EXPECT_FALSE(tMLScreen::m_sPlayCloseMenu) << "NoSound";
 
   // A menu that does not hold the highlight leaves it alone.
   Highlight("other");
@@ -127,9 +131,10 @@ TEST_F(MLMenuStack, TheMenuParentIsFoundAgainByNameAndReadsNullOnceGone) {
   Open("m1", "opener");
   EXPECT_EQ(tMLScreen::GetMenuParent(0), C("opener"));
   tMLScreen::SetMenuParent(1, C("other"));
+  m_pScreen->m_pHighlighted[0] = nullptr;
   tMLBaseControl* pOther = C("other");
   pOther->Unlink();
-  pOther->DecRef();
+  pOther->ReleaseWithChildren();
   EXPECT_EQ(tMLScreen::GetMenuParent(1), nullptr);
   tMLScreen::SetMenuParent(1, nullptr);
 }
@@ -198,7 +203,7 @@ TEST_F(MLMenuStack, AFullStackAndAForeignPreviewParentChangeNothing) {
   tMLScreen::OpenMenu(0, C("m2"), C("bare"), -1, nullptr, 0);  // a preview insertion
   EXPECT_EQ(Count(), tMLScreen::MAXMENUS);
   EXPECT_TRUE(SoundLog().empty());
-  EXPECT_EQ(m_pScreen->GetHighlighted(0), C("opener"));
+  EXPECT_EQ(m_pScreen->GetHighlighted(0), C("other"));
   MenuStack_CloseTo(0);
 
   // A preview whose parent is a root that is not an open menu.
@@ -275,8 +280,8 @@ class MLMenuPlacement : public MLMenuStack {
     m_pMenu = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLBaseControl("pmenu", m_pStyle, C::BASE, false);
   }
   void TearDown() override {
-    m_pMenu->DecRef();
-    m_pAnchor->DecRef();
+    QFDelete(m_pMenu);
+    QFDelete(m_pAnchor);
     m_pStyle->DecRef();
     tMLScreen::m_sScreenX = m_Area[0];
     tMLScreen::m_sScreenY = m_Area[1];
@@ -329,27 +334,26 @@ TEST_F(MLMenuPlacement, MenusLieBesideTheirAnchorFlippingOrScrollingWhereTheyDoN
       {"start", C::DIR_START, 0, 0, 10, 10, 200, 100, 0, 220, 190, -1, -1},
   };
   for (const tCase& r : Cases) {
-    // Left and right take the menu's own width: a child gives it.
-    tMLBaseControl* pFill = nullptr;
-    if (r.m_Dir == C::DIR_LEFT || r.m_Dir == C::DIR_RIGHT) {
-      pFill = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLBaseControl("pfill", m_pStyle, C::BASE, false);
-      pFill->SetWidth(r.m_Width);
-      pFill->SetHeight(r.m_Height);
-      pFill->AddControlInside(m_pMenu);
-    }
-    Place(r.m_Dir, r.m_X0, r.m_Y0, r.m_X1, r.m_Y1, pFill ? -1 : r.m_Width, pFill ? -1 : r.m_Height, r.m_MinWidth);
+    // The menu's size follows its content (up and down set its width).
+    tMLBaseControl* pFill = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLBaseControl("pfill", m_pStyle, C::BASE, false);
+    pFill->SetWidth(r.m_Width);
+    pFill->SetHeight(r.m_Height);
+    pFill->AddControlInside(m_pMenu);
+    Place(r.m_Dir, r.m_X0, r.m_Y0, r.m_X1, r.m_Y1, -1, -1, r.m_MinWidth);
     EXPECT_EQ(m_pMenu->GetRelativeX(), r.m_X) << r.m_pWhat;
     EXPECT_EQ(m_pMenu->GetRelativeY(), r.m_Y) << r.m_pWhat;
     EXPECT_EQ(tMLScreen::m_sMenuFadeType, r.m_Fade) << r.m_pWhat;
     EXPECT_EQ(Scrolls(), r.m_ScrollWithin >= 0) << r.m_pWhat;
-    if (r.m_ScrollWithin >= 0) EXPECT_EQ(m_pMenu->m_ScrollRequiredHeight, r.m_ScrollWithin) << r.m_pWhat;
-    EXPECT_EQ(m_pMenu->GetParent(), nullptr);
-    if (pFill) {
-      pFill->Unlink();
-      pFill->DecRef();
+    if (r.m_ScrollWithin >= 0) {
+      EXPECT_EQ(m_pMenu->m_ScrollRequiredHeight, r.m_ScrollWithin) << r.m_pWhat;
     }
+    if (r.m_MinWidth) {
+      EXPECT_EQ(m_pMenu->GetCurrentWidth(), r.m_MinWidth) << r.m_pWhat;
+    }
+    EXPECT_EQ(m_pMenu->GetParent(), nullptr);
+    pFill->Unlink();
+    QFDelete(pFill);
   }
-  EXPECT_EQ(m_pMenu->GetCurrentWidth(), 600) << "MinWidth of the last downward case kept";
 }
 
 TEST_F(MLMenuPlacement, TheStyleArrowAndTheTemporaryParent) {
@@ -401,7 +405,7 @@ TEST_F(MLToolTip, TheTextsLengthChoosesTheBoxAndItsWidth) {
   ASSERT_TRUE(tMLScreen::m_sToolTipOpen);
   EXPECT_EQ(tMLScreen::m_spOpenMenus[0], m_pTip);
   EXPECT_STREQ(tMenuLib::GetGlobalDS()->GetToolTip(), std::string(40, 'a').c_str());
-  EXPECT_EQ(m_pScreen->GetHighlighted(0), C("opener")) << "no highlight taken";
+  EXPECT_EQ(m_pScreen->GetHighlighted(0), C("other")) << "no highlight taken";
   EXPECT_TRUE(SoundLog().empty());
   tMLScreen::CloseToolTip();
   EXPECT_FALSE(tMLScreen::m_sToolTipOpen);

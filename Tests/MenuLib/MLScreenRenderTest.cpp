@@ -1,7 +1,7 @@
 // A screen's drawing: the menu area (screen size, safe zone, the resize
 // keys), Render's frame work (ensure-visible requests, the frame listeners,
 // the frame guard, the debug line, the post-ready handler) and the open
-// menus' refresh and wipe, drawn over a fake pop-up stack.
+// menus' refresh and wipe, drawn over a stack the tests fill directly.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -416,6 +416,8 @@ TEST_F(MLScreenRender, TheTopMenuWipesInOverAQuarterSecond) {
 TEST_F(MLScreenRender, BelowAPreviewTheMenuUnderTheTopWipes) {
   // The top menu (menu1) was opened from menu0's root: menu0 is its preview.
   tDrawRecorder* pTopRoot = Make("toproot");
+  // The stack finds a menu parent again by its registration.
+  pTopRoot->RegisterAsset("toproot");
   MenuStack_Push(m_pMenu0, pTopRoot);
   MenuStack_Push(m_pMenu1, m_pOpener);
   StartFade(100);
@@ -427,6 +429,7 @@ TEST_F(MLScreenRender, BelowAPreviewTheMenuUnderTheTopWipes) {
   MenuStack_Reset();
   MenuStack_Push(m_pMenu0, m_pOpener);
   MenuStack_Push(m_pMenu1, m_pOpener);
+  StartFade(100);
   DrawLog().clear();
   m_pScreen->Render(false, true, false);
   EXPECT_EQ(Lines("Draw menu"), (std::vector<std::string>{"Draw menu0 bar=bar1 255 FFFFFFFF above=1 guard=1",

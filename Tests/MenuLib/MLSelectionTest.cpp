@@ -242,7 +242,7 @@ TEST_F(MLSelection, ATooltipIsAskedForOnceAfterASecondWithoutInputOnTheCurrentSc
   Highlight("x");
   Log().clear();
   // Opening the tooltip asks the control's select function for its text.
-  auto Asks = []() { return std::count(Log().begin(), Log().end(), std::string("select x 3 -1 null")); };
+  auto Asks = [this]() { return std::count(Log().begin(), Log().end(), std::string("select x 3 -1 null")); };
   // The last input is the bind's; a second passes.
   for (int32_t i = 0; i < 120; ++i) Update(0);
   EXPECT_EQ(Asks(), 1);

@@ -231,7 +231,8 @@ void tMLKeyboard::Unicode(int32_t Code) {
   } else {
     switch (Code) {
       case 1:
-        if (pCursor > pText) MoveCaretTo(pText, static_cast<int32_t>(QFFont_EncodeStringPrevChar(pCursor, pText) - pText));
+        if (pCursor > pText)
+          MoveCaretTo(pText, static_cast<int32_t>(QFFont_EncodeStringPrevChar(pCursor - 1, pText) - pText));
         break;
       case 2:
         if (pCursor[Caret]) {
@@ -252,7 +253,7 @@ void tMLKeyboard::Unicode(int32_t Code) {
       case 8:
       case 9:
         if (pCursor > pText) {
-          char* pPrev = QFFont_EncodeStringPrevChar(pCursor, pText);
+          char* pPrev = QFFont_EncodeStringPrevChar(pCursor - 1, pText);
           std::memmove(pPrev, pCursor, std::strlen(pCursor) + 1);
           m_pCursor = pPrev;
         }

@@ -114,11 +114,12 @@ void tMLMenuItem::CalcMinHorizontalSize() {
   const uintptr_t Address = reinterpret_cast<uintptr_t>(ppStyles);
   if (!ppStyles || Address == UINTPTR_MAX || Address == 0xA110CCEDu) {
     QFFAILF("Invalid Pointer '%s' = 0x%08X", "tMLMenu::m_ppCurrentStyles", static_cast<uint32_t>(Address));
-  } else {
+  } else if (GetVisible()) {
+    // A hidden item keeps its style and does not break the alternation.
     const bool bOpens = GetSubMenu() != nullptr;
     const int32_t Slot = (bOpens ? tMLMenu::STYLE_ITEMSUB : tMLMenu::STYLE_ITEM) + 2 * tMLMenu::m_Alternate;
     if (tMLStyle* pStyle = ppStyles[Slot]; pStyle && pStyle != GetStyle()) SetStyle(pStyle, false);
-    if (GetVisible()) tMLMenu::m_Alternate ^= 1;
+    tMLMenu::m_Alternate ^= 1;
   }
   tMLBaseControl::CalcMinHorizontalSize();
 }
