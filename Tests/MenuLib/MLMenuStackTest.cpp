@@ -127,6 +127,27 @@ TEST_F(MLMenuStack, ClosingReturnsTheHighlightAndRunsTheCallbackAfterTheMenuLeft
   EXPECT_EQ(SoundLog(), std::vector<std::string>{"Play BackAMenu 1.000000 2"});
 }
 
+TEST_F(MLMenuStack, ClosingWritesTheValueOnlyForTheFirstMenuClosed) {
+  tMLMenu* pEnum = MenuStack_GiveEnumMenu(C("opener"), "closeenum", 3, C("opener")->GetStyle());
+  tMLGlobalDS* pGlobal = tMenuLib::GetGlobalDS();
+  tQFVars::tVar* pVar = pGlobal->tQFVars::FindVar("AllowAccents");
+  ASSERT_NE(pVar, nullptr);
+  pGlobal->IncRef();  // the control gives it back when it goes
+  C("opener")->SetVariable(pVar, pGlobal);
+  pVar->SetInteger(pGlobal->GetValues(), 0);
+  Open("m1", "other");
+  Highlight("opener");
+  tMLScreen::OpenMenu(0, pEnum, C("opener"), C::DIR_DOWN, nullptr, 0);
+  ASSERT_EQ(Count(), 2);
+  tMLScreen::CloseMenu(true, true, 2, true);
+  EXPECT_EQ(Count(), 0);
+  EXPECT_EQ(pVar->GetInteger(pGlobal->GetValues()), 2) << "written once, by the enumeration's close";
+  EXPECT_STREQ(C("opener")->GetText(), "closeenum_i2");
+  pVar->SetInteger(pGlobal->GetValues(), 0);
+  C("opener")->SetDataType(C::NO_DATA_TYPE);
+  C("opener")->SetSelectFn(nullptr);
+}
+
 TEST_F(MLMenuStack, TheMenuParentIsFoundAgainByNameAndReadsNullOnceGone) {
   Open("m1", "opener");
   EXPECT_EQ(tMLScreen::GetMenuParent(0), C("opener"));
