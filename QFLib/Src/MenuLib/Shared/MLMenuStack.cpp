@@ -203,12 +203,15 @@ tMLBaseControl* tMLScreen::CheckCtrlInOpenMenuOrScreen(tMLBaseControl* pCtrl) {
 }
 
 void tMLScreen::ForgetMenusOf(bool (*pIsGone)(const tMLBaseControl*, const void*), const void* pData) {
-  for (int32_t i = Open() - 1; i >= 0; --i) {
+  const int32_t Before = Open();
+  for (int32_t i = Before - 1; i >= 0; --i) {
     if (!IsIndex(i) || !pIsGone(m_spOpenMenus[i], pData)) continue;
     if (i == Open() - 1 && m_sToolTipOpen) m_sToolTipOpen = false;
     RemoveMenu(i);
   }
-  for (int32_t i = Open(); i < MAXMENUS; ++i) {
+  // The levels that emptied lose their settings (a callback registered for
+  // the next menu to open stays).
+  for (int32_t i = Open(); i < Before && i < MAXMENUS; ++i) {
     m_spMenuCloseFn[i] = nullptr;
     m_sUpdateMenu[i] = 0;
     m_sUseLRAsSelBack[i] = false;
