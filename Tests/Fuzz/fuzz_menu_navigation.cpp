@@ -9,8 +9,9 @@
 // state.  The tree becomes the root of the current screen and runs 200
 // frames of tMenuLib::Update, with buttons and pointer positions (on and off
 // the picture) injected for two controllers bound to menu users 0 and 1, and
-// calls of DelayedSetHighlight, CheckHighlight, ResetHighlight and
-// MoveToNextQuickNavArea drawn from the input.  Every run must end, each
+// calls of DelayedSetHighlight, CheckHighlight, ResetHighlight,
+// MoveToNextQuickNavArea, the keyboard's key codes, CloseMenu, AutoMenu and
+// OpenToolTip drawn from the input.  Every run must end, each
 // user's highlight must be null or a control of the tree, nothing may be
 // read or written out of bounds and LeakSanitizer must find no claim left.
 #include <cstddef>
@@ -21,6 +22,7 @@
 
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLHistory.h"
+#include "MenuLib/MLKeyboard.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MLStyle.h"
 #include "MenuLib/MenuLib.h"
@@ -171,10 +173,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
         if (tMLBaseControl* p = PickControl(In, rTree.m_Ctrls))
           pScreen->CheckHighlight(User, p, PickControl(In, rTree.m_Ctrls));
         break;
-      case 2: pScreen->ResetHighlight(User); break;
+      case 2:
+#if ORBIAN_RELEASE_BUILD
+        pScreen->ResetHighlight(User, HIGHLIGHTCHANGE_RESETHIGHLIGHT);
+#else
+        pScreen->ResetHighlight(User);
+#endif
+        break;
       case 3: tMLScreen::MoveToNextQuickNavArea(User < 0 ? 0 : User, In.U8(), static_cast<int8_t>(In.U8())); break;
+      // Without a keyboard open any key code writes nothing.
+      case 4: tMLKeyboard::Unicode(static_cast<int32_t>(In.U32())); break;
+      case 5: tMLScreen::CloseMenu((In.U8() & 1) != 0, (In.U8() & 1) != 0, static_cast<int32_t>(In.U8()), false); break;
+      case 6:
+        tMLScreen::AutoMenu(User < 0 ? 0 : User, PickControl(In, rTree.m_Ctrls), (In.U8() & 1) ? 1 : -1,
+                            (In.U8() & 1) != 0, nullptr);
+        break;
+      case 7:
+        if (tMLBaseControl* p = PickControl(In, rTree.m_Ctrls)) tMLScreen::OpenToolTip(p);
+        break;
       default: break;
     }
+    FuzzControlTree_Check(tMLScreen::GetNumMenusOpen() >= 0 && tMLScreen::GetNumMenusOpen() <= tMLScreen::MAXMENUS,
+                          "the menu stack outside 0-10");
     pLib->Update(16.667f);
     for (int32_t u = 0; u < tMenuLib::MAXUSERS; ++u) {
       const tMLBaseControl* pHigh = pScreen->GetHighlighted(u);

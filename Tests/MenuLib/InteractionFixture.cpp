@@ -7,7 +7,7 @@
 #include "QFAsset/QFAssetPool.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/InputFixture.h"
-#include "Support/Fakes/FakeMenuStack.h"
+#include "MenuStackTestSupport.h"
 
 std::vector<std::string> InteractionFixture::s_Log;
 tMLBaseControl* InteractionFixture::s_pVetoes = nullptr;
@@ -51,7 +51,7 @@ void InteractionFixture::SetUp() {
   tMLXML::SetLoadPollFn(nullptr, nullptr);
   tMLXML::m_MinLoadPercent = 0;
   tMLXML::m_MaxLoadPercent = 100;
-  FakeMenuStack_Reset();
+  MenuStack_Reset();
   s_Log.clear();
   s_pVetoes = nullptr;
   Connect(0);
@@ -70,7 +70,7 @@ void InteractionFixture::TearDown() {
   tMLScreen::m_spCurrentShortCutOpenArea = nullptr;
   tMLScreen::m_sMuteOpenMenu = false;
   tMLBaseControl::SetIgnoreAcceptHighlight(false);
-  FakeMenuStack_Reset();
+  MenuStack_Reset();
   tMLXML::ReleaseCache();
   m_pScreen = nullptr;
   s_Log.clear();

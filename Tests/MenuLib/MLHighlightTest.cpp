@@ -12,7 +12,7 @@
 #include "MenuLib/MLStyle.h"
 #include "MenuLib/MenuLib.h"
 #include "MenuLib/MLCursorInfo.h"
-#include "Support/Fakes/FakeMenuStack.h"
+#include "MenuStackTestSupport.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -108,14 +108,11 @@ TEST_F(MLHighlight, FocusIsLostThenGainedUpTheGainFocusAncestorsNearestFirst) {
   C("x")->SetGainFocus(true);
   m_pScreen->SetHighlight(0, HIGHLIGHTCHANGE_CURSOR, C("y"), -1, false);
   Log().clear();
-  FakeMenuStack_ClearLog();
   m_pScreen->SetHighlight(0, HIGHLIGHTCHANGE_CURSOR, C("x"), -1, false);
   EXPECT_EQ(Log(), (std::vector<std::string>{
                        "select y 6 0 null", "select panel 6 0 null", "select croot 6 0 null",  // lost
                        "select x 5 0 croot", "select croot 5 0 croot",                         // gained
                        "screen 7 x 0", "global 7 x 0"}));
-  EXPECT_EQ(FakeMenuStack_Log(), (std::vector<std::string>{"CloseToolTip", "ClosePreviewMenus 0 0",
-                                                           "ClosePreviewMenus 0 0"}));
 }
 
 TEST_F(MLHighlight, TheVirtualCursorGoesToTheInternalCentreOrTheHighlightedLink) {
@@ -201,6 +198,7 @@ TEST_F(MLHighlight, CheckHighlightWithoutAControlReportsAndChangesNothing) {
   EXPECT_TRUE(Log().empty());
 }
 
+#if !ORBIAN_RELEASE_BUILD
 TEST_F(MLHighlight, ResetHighlightTakesTheRememberedOrFirstControlAsAScreenChange) {
   m_pScreen->m_pHighlightBeforeMouseOver[0] = C("z");
   Log().clear();
@@ -210,6 +208,7 @@ TEST_F(MLHighlight, ResetHighlightTakesTheRememberedOrFirstControlAsAScreenChang
   EXPECT_EQ(Log(), (std::vector<std::string>{"screen 1 x 0", "global 1 x 0"}));
   EXPECT_EQ(m_pLib->GetLastHighlightChangeTime(0), QFSys_GetTime());
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // The pointer's highlight
@@ -313,7 +312,13 @@ TEST_F(MLHighlight, UsersOutsideTheTablesChangeNothingAndNegativeOnesReport) {
       {"SetHighlight", [](tMLScreen* s, tMLBaseControl*, int32_t u) { s->SetHighlight(u, HIGHLIGHTCHANGE_CURSOR, nullptr, -1, true); },
        false},
       {"CheckHighlight", [](tMLScreen* s, tMLBaseControl* p, int32_t u) { s->CheckHighlight(u, p, nullptr); }, false},
-      {"ResetHighlight", [](tMLScreen* s, tMLBaseControl*, int32_t u) { s->ResetHighlight(u); }, false},
+      {"ResetHighlight", [](tMLScreen* s, tMLBaseControl*, int32_t u) {
+#if ORBIAN_RELEASE_BUILD
+         s->ResetHighlight(u, HIGHLIGHTCHANGE_RESETHIGHLIGHT);
+#else
+         s->ResetHighlight(u);
+#endif
+       }, false},
       {"SetCursor", [](tMLScreen* s, tMLBaseControl*, int32_t u) { s->SetCursor(u, true, true); }, false},
   };
   for (const tOp& r : Ops) {

@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "MenuLib/MLBaseControl.h"
+#include "MenuLib/MLDS.h"
+#include "MenuLib/MLMenu.h"
 #include "MenuLib/MLHooks.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MLStyle.h"
 #include "MenuLib/MenuLib.h"
 #include "NavigationFixture.h"
 #include "QFInput/QFInput.h"
-#include "Support/Fakes/FakeMenuStack.h"
+#include "MenuStackTestSupport.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -282,7 +284,7 @@ TEST_F(MLMovement, Button4ReleasedAloneJumpsToTheNextAreaAndAfterADirectionDoesN
 TEST_F(MLMovement, LeftAndRightStepAMenuValueWhenNothingElseMoves) {
   Grid();
   Screen()->m_pHighlighted[0] = Ctrl("a2");
-  FakeMenuStack_SetAutoMenuAnswer(true);
+  tMLMenu* pMenu = MenuStack_GiveEnumMenu(Ctrl("a2"), "a2menu", 3, Style("button", true));
   Style("button", true)->SetAllowAutoMenu(true);
   Move(tQFInput::ACTION_RIGHT);
   EXPECT_EQ(Played("NoMove"), 0) << "the menu value stepped instead";
@@ -292,9 +294,10 @@ TEST_F(MLMovement, LeftAndRightStepAMenuValueWhenNothingElseMoves) {
   // With ACTION_BUTTON4 held the value steps first.
   Move(tQFInput::ACTION_LEFT | tQFInput::ACTION_BUTTON4);
   EXPECT_EQ(Screen()->GetHighlighted(0), Ctrl("a2")) << "the menu value took the move";
-  std::vector<std::string> Log = FakeMenuStack_Log();
-  EXPECT_EQ(Log.back(), "AutoMenu 0 a2 -1 1 null");
-  FakeMenuStack_SetAutoMenuAnswer(false);
+  // Right stepped from the first item to the second; left back to the first.
+  EXPECT_TRUE(pMenu->GetChild()->GetChecked());
+  Ctrl("a2")->SetSelectFn(nullptr);
+  Ctrl("a2")->SetDataType(tMLBaseControl::NO_DATA_TYPE);
 }
 
 }  // namespace

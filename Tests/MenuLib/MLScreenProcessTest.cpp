@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MenuLib/MLBaseControl.h"
+#include "MenuLib/MLDS.h"
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MLStyle.h"
@@ -20,7 +21,7 @@
 #include "QFSys/QFSys.h"
 #include "QFWorld/QFWorld.h"
 #include "Support/Fakes/FakeMenuNeighbours.h"
-#include "Support/Fakes/FakeMenuStack.h"
+#include "MenuStackTestSupport.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -55,9 +56,12 @@ class MLScreenProcess : public MenuUsersFixture {
     pScreen->m_pHighlightBeforeMouseOver[0] = m_pItem;
     pScreen->RemoveUpdate(0xFFFFFFFF);
     FakeMenu_ClearLog();
-    FakeMenuStack_ClearLog();
+    SetToolTipText("tip");
     return pScreen;
   }
+  // The global tooltip text, which closing a tooltip clears.
+  static void SetToolTipText(const char* pText) { tMenuLib::GetGlobalDS()->SetToolTip(pText); }
+  static std::string ToolTipText() { return tMenuLib::GetGlobalDS()->GetToolTip(); }
   // The highlight changes the frame made (the global handler's lines).
   static int32_t HighlightChanges() {
     const std::string Name = tMenuLib::s_pEventNames[tMenuLib::EVENT_HIGHLIGHTCHANGE];
@@ -140,7 +144,7 @@ TEST_F(MLScreenProcess, AScreenThatIsNotTheCurrentOneOrHasNoRootDoesNothing) {
   pOther->Process();
   tMLHistory::m_spCurrentScreen = pBare;
   pBare->Process();
-  EXPECT_TRUE(FakeMenuStack_Log().empty()) << "not even the tooltip's time-out";
+  EXPECT_EQ(ToolTipText(), "tip") << "not even the tooltip's time-out";
   EXPECT_TRUE(FakeMenu_Log().empty()) << "no input is read";
   EXPECT_TRUE(pOther->GetUpdate(tMLScreen::UPDATE_TEXTONEFRAME));
   EXPECT_EQ(tMLScreen::m_sDelayedHighlights, 1u);
@@ -193,12 +197,11 @@ TEST_F(MLScreenProcess, AnOpenTooltipClosesAfterItsVisibleTime) {
   };
   for (const tCase& r : {tCase{10000, 10, false}, tCase{10001, 10, true}, tCase{60000, 0, false},
                          tCase{1001, 1, true}}) {
-    FakeMenuStack_ClearLog();
+    SetToolTipText("tip");
     tMLScreen::m_sToolTipVisible = r.m_Visible;
     tMLScreen::m_sToolTipOpenedTime = QFSys_GetTime() - r.m_OpenFor;
     pScreen->Process();
-    const std::vector<std::string> Log = FakeMenuStack_Log();
-    EXPECT_EQ(std::count(Log.begin(), Log.end(), "CloseToolTip"), r.m_bCloses ? 1 : 0) << r.m_OpenFor;
+    EXPECT_EQ(ToolTipText(), r.m_bCloses ? "" : "tip") << r.m_OpenFor;
   }
   tMLScreen::m_sToolTipVisible = 10;
 }
@@ -209,9 +212,9 @@ TEST_F(MLScreenProcess, ATooltipOfAControlNoLongerHighlightedCloses) {
   pScreen->Process();
   EXPECT_EQ(tMLScreen::m_spLastToolTip, m_pItem);
   pScreen->m_pHighlighted[0] = pScreen->GetRoot();
-  FakeMenuStack_ClearLog();
+  SetToolTipText("tip");
   pScreen->Process();
-  EXPECT_EQ(FakeMenuStack_Log().back(), "CloseToolTip");
+  EXPECT_EQ(ToolTipText(), "");
   EXPECT_EQ(tMLScreen::m_spLastToolTip, nullptr);
 }
 

@@ -1,7 +1,7 @@
 // A screen's drawing: the menu area (screen size, safe zone, the resize
 // keys), Render's frame work (ensure-visible requests, the frame listeners,
 // the frame guard, the debug line, the post-ready handler) and the open
-// menus' refresh and wipe, drawn over a fake pop-up stack.
+// menus' refresh and wipe, drawn over a stack the tests fill directly.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,7 +22,7 @@
 #include "Support/FakeClock.h"
 #include "Support/TestCamera.h"
 #include "Support/Fakes/FakeMenuNeighbours.h"
-#include "Support/Fakes/FakeMenuStack.h"
+#include "MenuStackTestSupport.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -51,7 +51,7 @@ class tDrawRecorder : public tMLBaseControl {
   }
   void SetTextFromData(bool) override {
     DrawLog().push_back(std::string("Text ") + GetName());
-    if (m_CloseTo >= 0) FakeMenuStack_CloseTo(m_CloseTo);
+    if (m_CloseTo >= 0) MenuStack_CloseTo(m_CloseTo);
   }
   int32_t m_CloseTo = -1;
 };
@@ -84,7 +84,7 @@ class MLScreenRender : public MenuLibFixture {
     m_SavedScreenW = tMLScreen::m_sScreenW;
     m_SavedScreenH = tMLScreen::m_sScreenH;
     m_SavedSafe = tMLScreen::m_sPlotInsideSafeZoneOnly;
-    FakeMenuStack_Reset();
+    MenuStack_Reset();
     DrawLog().clear();
     tMLScreen::m_sMenuFadeType = -1;
     tMLScreen::m_sUpdateModals = false;
@@ -105,7 +105,7 @@ class MLScreenRender : public MenuLibFixture {
     m_pMenu1 = Make("menu1");
   }
   void TearDown() override {
-    FakeMenuStack_Reset();
+    MenuStack_Reset();
     tMLScreen::m_sMenuFadeType = -1;
     tMLScreen::m_sUpdateModals = false;
     for (int32_t& rBits : tMLScreen::m_sUpdateMenu) rBits = 0;
@@ -249,7 +249,7 @@ TEST_F(MLScreenRender, ResizeKeysMoveOrSizeTheAreaByOnePixel) {
 #endif
 
 TEST_F(MLScreenRender, UpdateMenuBitsGoToTheTopOrTheNextMenu) {
-  FakeMenuStack_Push(m_pMenu0, m_pOpener);
+  MenuStack_Push(m_pMenu0, m_pOpener);
   tMLScreen::SetUpdateMenu(5, 0);
   tMLScreen::SetUpdateMenu(2, 1);
   EXPECT_EQ(tMLScreen::m_sUpdateMenu[0], 5);
@@ -257,7 +257,7 @@ TEST_F(MLScreenRender, UpdateMenuBitsGoToTheTopOrTheNextMenu) {
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 
   // With no menu open the top menu's index is -1: reported, nothing written.
-  FakeMenuStack_Reset();
+  MenuStack_Reset();
   tMLScreen::SetUpdateMenu(7, 0);
   ExpectMessage("SetUpdateMenu called with no modifier and no menu open resulting in memory overwrite!");
   tMLScreen::SetUpdateMenu(7, tMLScreen::MAXMENUS + 1);
@@ -386,7 +386,7 @@ TEST_F(MLScreenRender, TheDebugLineNamesTheScreenAndUserZerosHighlight) {
 // The open menus
 // ---------------------------------------------------------------------------
 TEST_F(MLScreenRender, TheTopMenuWipesInOverAQuarterSecond) {
-  FakeMenuStack_Push(m_pMenu0, m_pOpener);
+  MenuStack_Push(m_pMenu0, m_pOpener);
   struct tCase {
     uint32_t m_Elapsed;
     std::vector<std::string> m_Draws;
@@ -416,17 +416,20 @@ TEST_F(MLScreenRender, TheTopMenuWipesInOverAQuarterSecond) {
 TEST_F(MLScreenRender, BelowAPreviewTheMenuUnderTheTopWipes) {
   // The top menu (menu1) was opened from menu0's root: menu0 is its preview.
   tDrawRecorder* pTopRoot = Make("toproot");
-  FakeMenuStack_Push(m_pMenu0, pTopRoot);
-  FakeMenuStack_Push(m_pMenu1, m_pOpener);
+  // The stack finds a menu parent again by its registration.
+  pTopRoot->RegisterAsset("toproot");
+  MenuStack_Push(m_pMenu0, pTopRoot);
+  MenuStack_Push(m_pMenu1, m_pOpener);
   StartFade(100);
   m_pScreen->Render(false, true, false);
   EXPECT_EQ(Lines("Draw menu"), (std::vector<std::string>{"Draw menu0 bar=null 255 FFFFFFFF above=1 guard=1",
                                                           "Draw menu1 bar=bar2 255 FFFFFFFF above=0 guard=1"}));
 
   // Opened from a control inside a tree, the lower menu is no preview: the top wipes.
-  FakeMenuStack_Reset();
-  FakeMenuStack_Push(m_pMenu0, m_pOpener);
-  FakeMenuStack_Push(m_pMenu1, m_pOpener);
+  MenuStack_Reset();
+  MenuStack_Push(m_pMenu0, m_pOpener);
+  MenuStack_Push(m_pMenu1, m_pOpener);
+  StartFade(100);
   DrawLog().clear();
   m_pScreen->Render(false, true, false);
   EXPECT_EQ(Lines("Draw menu"), (std::vector<std::string>{"Draw menu0 bar=bar1 255 FFFFFFFF above=1 guard=1",
@@ -435,8 +438,8 @@ TEST_F(MLScreenRender, BelowAPreviewTheMenuUnderTheTopWipes) {
 
 TEST_F(MLScreenRender, ATooltipIsNotCountedAsAMenuAboveTheLayersBelowIt) {
   tDrawRecorder* pTip = Make("tip");
-  FakeMenuStack_Push(m_pMenu0, m_pOpener);
-  FakeMenuStack_Push(pTip, m_pOpener);
+  MenuStack_Push(m_pMenu0, m_pOpener);
+  MenuStack_Push(pTip, m_pOpener);
   tMLScreen::m_sToolTipOpen = true;
   m_pScreen->Render(false, true, false);
   const std::vector<std::string> Draws = Lines("Draw");
@@ -447,8 +450,8 @@ TEST_F(MLScreenRender, ATooltipIsNotCountedAsAMenuAboveTheLayersBelowIt) {
 }
 
 TEST_F(MLScreenRender, MenusRefreshAsTheirBitsAskAndARefreshThatClosesMenusEndsTheLoop) {
-  FakeMenuStack_Push(m_pMenu0, m_pOpener);
-  FakeMenuStack_Push(m_pMenu1, m_pOpener);
+  MenuStack_Push(m_pMenu0, m_pOpener);
+  MenuStack_Push(m_pMenu1, m_pOpener);
   tMLScreen::m_sUpdateMenu[0] = 4;  // positions only
   tMLScreen::m_sUpdateMenu[1] = 2;  // texts
   m_pScreen->Render(false, true, false);

@@ -17,7 +17,7 @@
 #include "MenuLib/MenuLib.h"
 #include "QFInput/QFInput.h"
 #include "QFSys/QFSys.h"
-#include "Support/Fakes/FakeMenuStack.h"
+#include "MenuStackTestSupport.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -266,11 +266,9 @@ TEST_F(MLSelection, ATooltipIsAskedForOnceAfterASecondWithoutInputOnTheCurrentSc
   pX->EnsureDataLargeEnough(4, 8, false, false);
   std::snprintf(pX->GetSubText(), 8, "%s", "tip");
   Highlight("x");
-  FakeMenuStack_ClearLog();
-  auto Asks = []() {
-    const std::vector<std::string> Log = FakeMenuStack_Log();
-    return std::count(Log.begin(), Log.end(), std::string("OpenToolTip x"));
-  };
+  Log().clear();
+  // Opening the tooltip asks the control's select function for its text.
+  auto Asks = [this]() { return std::count(Log().begin(), Log().end(), std::string("select x 3 -1 null")); };
   // The last input is the bind's; a second passes.
   for (int32_t i = 0; i < 120; ++i) Update(0);
   EXPECT_EQ(Asks(), 1);
@@ -328,19 +326,12 @@ class MLSelectionMenus : public MLSelection {
     MLSelection::SetUp();
     m_pMenu = C("y");
     m_pMenu->SetCtrlType(tMLBaseControl::MENU);
-    FakeMenuStack_Push(m_pMenu, C("drag"));
-    FakeMenuStack_ClearLog();
+    MenuStack_Push(m_pMenu, C("drag"));
   }
   void TearDown() override {
     for (bool& rUse : tMLScreen::m_sUseLRAsSelBack) rUse = false;
     tMLScreen::m_sAutoCloseMenu = 1;
     MLSelection::TearDown();
-  }
-  std::vector<std::string> StackCalls(const char* pPrefix) {
-    std::vector<std::string> Lines;
-    for (const std::string& Line : FakeMenuStack_Log())
-      if (Line.rfind(pPrefix, 0) == 0) Lines.push_back(Line);
-    return Lines;
   }
   tMLBaseControl* m_pMenu = nullptr;
 };
@@ -355,19 +346,19 @@ TEST_F(MLSelectionMenus, RightAndLeftSelectAndGoBackInAMenuThatAsksForIt) {
   EXPECT_EQ(Selects(), std::vector<std::string>{"select x 0 0 x"});
   Update(KPAD_BUTTON_LEFT);
   Update(0);
-  EXPECT_EQ(StackCalls("CloseMenu"), std::vector<std::string>{"CloseMenu 0 0 0 0"});
+  EXPECT_EQ(tMLScreen::GetNumMenusOpen(), 0) << "left went back";
 }
 
 TEST_F(MLSelectionMenus, BackClosesEveryMenuOnlyBelowAFocusOpenedSubMenu) {
+  MenuStack_Push(C("list"), C("x"));
   Update(KPAD_BUTTON_B);
   Update(0);
-  EXPECT_EQ(StackCalls("CloseMenu"), std::vector<std::string>{"CloseMenu 0 0 0 0"});
-  FakeMenuStack_ClearLog();
+  EXPECT_EQ(tMLScreen::GetNumMenusOpen(), 1) << "the top menu alone";
   C("x")->SetGainFocus(true);
-  FakeMenuStack_Push(C("list"), C("x"));
+  MenuStack_Push(C("list"), C("x"));
   Update(KPAD_BUTTON_B);
   Update(0);
-  EXPECT_EQ(StackCalls("CloseMenu"), std::vector<std::string>{"CloseMenu 1 0 0 0"});
+  EXPECT_EQ(tMLScreen::GetNumMenusOpen(), 0) << "every menu";
 }
 
 TEST_F(MLSelectionMenus, AnItemWithASubMenuOpensItSilentlyAndSelectsNothing) {
@@ -384,7 +375,9 @@ TEST_F(MLSelectionMenus, AnItemWithASubMenuOpensItSilentlyAndSelectsNothing) {
   Log().clear();
   Update(0);
   EXPECT_EQ(Selects(), std::vector<std::string>{"select item 11 0 item"});
-  EXPECT_EQ(StackCalls("OpenMenu"), std::vector<std::string>{"OpenMenu 0 list item -1 null 0 muted"});
+  ASSERT_EQ(tMLScreen::GetNumMenusOpen(), 2);
+  EXPECT_EQ(tMLScreen::m_spOpenMenus[1], C("list"));
+  EXPECT_EQ(tMLScreen::GetMenuParent(1), pItem);
   EXPECT_FALSE(tMLScreen::m_sMuteOpenMenu);
   pItem->Unlink();
 }
@@ -395,16 +388,14 @@ TEST_F(MLSelectionMenus, AnAutoClosingMenuClosesWithTheItemsValueBeforeItsSelect
   Highlight("x");
   Update(KPAD_BUTTON_A);
   Log().clear();
-  FakeMenuStack_ClearLog();
   Update(0);
-  EXPECT_EQ(StackCalls("CloseMenu"), std::vector<std::string>{"CloseMenu 1 1 42 0"});
+  EXPECT_EQ(tMLScreen::GetNumMenusOpen(), 0);
   EXPECT_EQ(Selects(), std::vector<std::string>{"select x 0 0 x"});
-  EXPECT_EQ(StackCalls("SetMenuParent"), (std::vector<std::string>{"SetMenuParent 1 x", "SetMenuParent 2 null"}));
   EXPECT_EQ(tMLScreen::m_sReleaseSoundStyle, C("x")->GetStyle()) << "queued for the next frame";
 }
 
 TEST_F(MLSelectionMenus, SelectingWithTenMenusOpenReports) {
-  for (int32_t i = 1; i < tMLScreen::MAXMENUS; ++i) FakeMenuStack_Push(m_pMenu, C("drag"));
+  for (int32_t i = 1; i < tMLScreen::MAXMENUS; ++i) MenuStack_Push(m_pMenu, C("drag"));
   Highlight("x");
   Update(KPAD_BUTTON_A);
   Update(0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MenuLib/MLBaseControl.h"
+#include "MenuLib/MLDS.h"
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MLStyle.h"
@@ -20,7 +21,7 @@
 #include "QFSys/QFSys.h"
 #include "Support/FakeClock.h"
 #include "Support/Fakes/FakeMenuNeighbours.h"
-#include "Support/Fakes/FakeMenuStack.h"
+#include "MenuStackTestSupport.h"
 #include "Support/InputFixture.h"
 #include "XQMem/XQMem.h"
 
@@ -161,6 +162,7 @@ TEST_F(MLUsers, UsersOutsideZeroToThreeChangeNothingAndReadZero) {
 // Picking up controllers
 // ---------------------------------------------------------------------------
 TEST_F(MLUsers, AnUnboundUserTakesTheFirstConnectedAllowedControllerAndStopsItsRumble) {
+  tMenuLib::GetGlobalDS()->SetToolTip("tip");
   Connect(2);
   Connect(3);
   m_pInput->Poll();
@@ -170,7 +172,7 @@ TEST_F(MLUsers, AnUnboundUserTakesTheFirstConnectedAllowedControllerAndStopsItsR
   EXPECT_EQ(tMenuLib::GetCurrentUser(0), 2);
   EXPECT_EQ(m_pInput->User(2)->m_VibrateLength, 0u) << "its rumble stopped";
   EXPECT_NE(m_pInput->User(3)->m_VibrateLength, 0u);
-  EXPECT_EQ(FakeMenuStack_Log(), std::vector<std::string>{"CloseToolTip"});
+  EXPECT_STREQ(tMenuLib::GetGlobalDS()->GetToolTip(), "") << "the tooltip closed";
 }
 
 TEST_F(MLUsers, ABoundUserMovesOnlyWhenItsControllerIsIdleAndAnotherHasAButtonPressed) {
@@ -243,7 +245,7 @@ TEST_F(MLUsers, DirectionsFromAPointerOnTheScreenKeepTheTooltipAndTheInputTime) 
   Connect(0);
   m_pLib->SetAllowedUserMask(0, 1);
   Frame();
-  FakeMenuStack_ClearLog();
+  tMenuLib::GetGlobalDS()->SetToolTip("tip");
   const uint32_t Bound = m_pLib->GetLastInputTime(0);
   auto Pointing = [](uint32_t Hold) {
     KPADStatus k = InputFixture::Resting();
@@ -257,7 +259,7 @@ TEST_F(MLUsers, DirectionsFromAPointerOnTheScreenKeepTheTooltipAndTheInputTime) 
   m_pInput->Poll();
   ASSERT_TRUE(m_pInput->Read(0).m_ValidCursorRead);
   m_pLib->PollInput();
-  EXPECT_TRUE(FakeMenuStack_Log().empty());
+  EXPECT_STREQ(tMenuLib::GetGlobalDS()->GetToolTip(), "tip") << "the tooltip stays";
   EXPECT_EQ(m_pLib->GetLastInputTime(0), Bound);
 
   m_Clock.AdvanceMilliseconds(17);
@@ -265,7 +267,7 @@ TEST_F(MLUsers, DirectionsFromAPointerOnTheScreenKeepTheTooltipAndTheInputTime) 
   HostKPADInject(0, &k, 1);
   m_pInput->Poll();
   m_pLib->PollInput();
-  EXPECT_EQ(FakeMenuStack_Log(), std::vector<std::string>{"CloseToolTip"});
+  EXPECT_STREQ(tMenuLib::GetGlobalDS()->GetToolTip(), "") << "the tooltip closed";
   EXPECT_EQ(m_pLib->GetLastInputTime(0), QFSys_GetTime());
 }
 
@@ -313,7 +315,7 @@ TEST_F(MLUsers, PostReadInputComesBeforeTheHighlightedControlsAndDirectionsReach
   m_pLib->SetAllowedUserMask(0, 1);
   Frame();
   FakeMenu_ClearLog();
-  FakeMenuStack_ClearLog();
+  tMenuLib::GetGlobalDS()->SetToolTip("tip");
   // The highlight the pointer gave returns to the control the buttons had.
   tMLBaseControl* pBack = MakeControl("back", nullptr, true, false);
   tMLHistory::GetCurrentScreen()->m_pHighlightBeforeMouseOver[0] = pBack;
@@ -321,8 +323,7 @@ TEST_F(MLUsers, PostReadInputComesBeforeTheHighlightedControlsAndDirectionsReach
 
   Frame({{0, KPAD_BUTTON_RIGHT}});
   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"PostReadInput cur 0 0 0", "Select item 16 0"}));
-  EXPECT_EQ(FakeMenuStack_Log(), (std::vector<std::string>{"CloseToolTip", "CloseToolTip"}))
-      << "the input's, then the highlight change's";
+  EXPECT_STREQ(tMenuLib::GetGlobalDS()->GetToolTip(), "") << "the input and the highlight change close the tooltip";
   EXPECT_EQ(tMLHistory::GetCurrentScreen()->GetHighlighted(0), pBack);
   EXPECT_TRUE(m_pLib->GetDigitalLocked(0));
   pCtrl->SetSelectFn(nullptr);

@@ -4,7 +4,7 @@
 
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MLStyle.h"
-#include "Support/Fakes/FakeMenuStack.h"
+#include "MenuStackTestSupport.h"
 #include "XQMem/XQMem.h"
 
 void MenuUsersFixture::SetUp() {
@@ -18,7 +18,7 @@ void MenuUsersFixture::SetUp() {
   m_pLib->SetInsertionUserMask(1);
   m_pLib->SetIgnoreInput(false);
   m_pLib->SetDigitalLockTimeOut(0);
-  FakeMenuStack_Reset();
+  MenuStack_Reset();
   m_Clock.AdvanceMilliseconds(10000);
 }
 
@@ -48,7 +48,7 @@ void MenuUsersFixture::TearDown() {
   tMLScreen::m_sReleaseSoundStyle = nullptr;
   tMLScreen::m_sToolTipOpen = false;
   tMLScreen::m_spLastToolTip = nullptr;
-  FakeMenuStack_Reset();
+  MenuStack_Reset();
   MenuLibFixture::TearDown();
 }
 

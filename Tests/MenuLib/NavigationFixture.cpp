@@ -4,7 +4,7 @@
 
 #include "MenuLib/MLHistory.h"
 #include "QFFont/QFFont.h"
-#include "Support/Fakes/FakeMenuStack.h"
+#include "MenuStackTestSupport.h"
 #include "XQMem/XQMem.h"
 
 void NavigationFixture::SetUp() {
@@ -12,7 +12,7 @@ void NavigationFixture::SetUp() {
   m_pSavedSnd = tQFSnd::m_pQFSnd;
   tQFSnd::m_pQFSnd = &m_Snd;
   SoundLog().clear();
-  FakeMenuStack_Reset();
+  MenuStack_Reset();
   m_pLib->SetCurrentUser(0, -1);
   tMLScreen::m_sShortCuts = tMLScreen::tShortCut();
   tMLScreen::m_sPlayedNoMove = false;
@@ -42,7 +42,7 @@ void NavigationFixture::TearDown() {
   tMenuLib::m_RestrictMovementByQuickNav = false;
   tMenuLib::m_NextPrevMenuViaLeftRight = false;
   tMenuLib::m_DisplayQuickNavShortcut = false;
-  FakeMenuStack_Reset();
+  MenuStack_Reset();
   tQFSnd::m_pQFSnd = m_pSavedSnd;
   MenuUsersFixture::TearDown();
 }

@@ -15,6 +15,7 @@
 #include "Audio/SoundMixLevels.h"
 #include "LoadingManager/LoadingManager.h"
 #include "MenuLib/MLBaseControl.h"
+#include "MenuLib/MLFunc.h"
 #include "MenuLib/MLBitmap.h"
 #include "MenuLib/MLDS.h"
 #include "MenuLib/MLScreen.h"
@@ -675,6 +676,36 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
     pStandIn->SetInteger(tStartMenuStandIn::ID_GAMELOADED, Loaded);
     EXPECT_EQ(pLoading->GetVisibleSetCache(), Loaded == 0) << "GameLoaded " << Loaded;
     EXPECT_EQ(pPressStart->GetVisibleSetCache(), Loaded != 0) << "GameLoaded " << Loaded;
+  }
+
+  // The on-screen keyboard: its keys type with "//MenuLib/FKey"; the caret's
+  // pictures; the tooltip boxes show the global tooltip text.
+  tMLBaseControl* pKeyboard = tMLBaseControl::Find("//Screens/main/ckeyboard", false);
+  ASSERT_NE(pKeyboard, nullptr);
+  tMLSelectFunc* pFKey = tMLSelectFunc::Find("//MenuLib/FKey");
+  std::vector<int32_t> Codes;
+  for (tMLBaseControl* pKey = pKeyboard->GetChild(); pKey; pKey = pKey->GetNext())
+    if (pKey->GetSelectFn() == pFKey) Codes.push_back(pKey->GetSelectFnParam());
+  std::vector<int32_t> Wanted;
+  for (const char* p = "qwertyuiopasdfghjklzxcvbnm1234567890'-. "; *p; ++p) Wanted.push_back(*p);
+  for (int32_t Code : {8, 1, 2, 3, 13, 27}) Wanted.push_back(Code);
+  EXPECT_EQ(Codes, Wanted);
+  if (pFKey) pFKey->DecRef();
+  pKeyboard->DecRef();
+  for (const char* pName : {"//Screens/cursor_on", "//Screens/cursor_off"}) {
+    tQFBitmap* pCaret = tQFBitmap::Find(pName);
+    EXPECT_NE(pCaret, nullptr) << pName;
+    if (pCaret) pCaret->DecRef();
+  }
+  const int32_t String = tMLBaseControl::tDataType::Find("string");
+  for (const char* pName : {"//screens/main/CToolTipBox", "//screens/main/CToolTipBoxML"}) {
+    tMLBaseControl* pBox = tMLBaseControl::Find(pName, false);
+    ASSERT_NE(pBox, nullptr) << pName;
+    const tMLBaseControl* pText = pBox->GetChild();
+    ASSERT_NE(pText, nullptr) << pName;
+    EXPECT_EQ(pText->GetDataType(), String) << pName;
+    EXPECT_EQ(pText->GetDataStore(), tMenuLib::GetGlobalDS()) << pName;
+    pBox->DecRef();
   }
 
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();

@@ -380,8 +380,9 @@ class tMLBaseControl : public tQFAsset {
   // The select parameter of the nearest row with a data source when the
   // array index comes from the row, else the control's own.
   int32_t GetArrayIndex();
-  // False (menus open one).
-  bool OpensAMenu() const { return false; }
+  // The menu the control opens: the menu of its "FMenu..." or "FOpen..."
+  // select function, else null.
+  tMLBaseControl* OpensAMenu() const;
   // Exchanges the contents of two subtrees of the same shape (table sorting).
   void RecursiveSwapData(tMLBaseControl* pOther);
   // Every child first (with its own children), then the caller's reference.

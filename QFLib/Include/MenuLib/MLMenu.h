@@ -11,8 +11,9 @@
 // A menu holds one reference on each of its five styles (a null slot none);
 // an item made from a style holds its own reference on it, as every control
 // does.  An item gives back one reference on its sub-menu when destroyed.
-// Until their own layout and placement exist, menus and items lay out and
-// draw as plain controls.  Main thread (or the description reader, under the
+// In a menu's layout pass its items take their row's style: [1] or [3] for
+// an item that opens a sub-menu, else [0] or [2], by the parity of the
+// visible rows before them.  Main thread (or the description reader, under the
 // menu lock).
 #pragma once
 
@@ -56,6 +57,14 @@ class tMLMenu : public tMLBaseControl {
   tMLMenuItem* AddItem(const char* pName);
   // A new registered BASE control of that name with the separator style.
   tMLBaseControl* AddSeperator(const char* pName);
+  // The base layout with m_ppCurrentStyles pointed at this menu's styles
+  // (the previous pointer comes back afterwards) and the parity at 0.
+  void CalcMinHorizontalSize() override;
+  // The text of the first item whose select parameter (or its data-store
+  // row's) is Value, after the texts are refreshed; "" when none.
+  const char* GetMenuEnum(int32_t Value);
+  // The text of the first checked item; "" when none.
+  const char* GetMenuEnum();
   tMLStyle* GetItemStyle(int32_t Index) const {
     return Index >= 0 && Index < NUM_STYLES ? m_pStyles[Index] : nullptr;
   }
@@ -82,10 +91,15 @@ class tMLMenuItem : public tMLBaseControl {
 
   // With Recurse the plain control is set up again first.
   void Init(tMLStyle* pStyle, tMLMenu* pMenu, bool Recurse);
+  // Takes its row's style from the menu being laid out (an item laid out
+  // outside a menu's pass is reported and keeps its style), then the base
+  // layout; a visible item flips the parity.
+  void CalcMinHorizontalSize() override;
   // Stores the sub-menu without taking a reference: the caller hands over
   // one it holds (the old sub-menu's goes back).
   void SetSubMenu(tMLBaseControl* pSub);
-  tMLBaseControl* GetSubMenu() const { return m_pSubMenu; }
+  // The sub-menu, else the menu the item opens.
+  tMLBaseControl* GetSubMenu() const { return m_pSubMenu ? m_pSubMenu : OpensAMenu(); }
 
   tMLBaseControl* m_pSubMenu;
 };

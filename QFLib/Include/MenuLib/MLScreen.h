@@ -287,9 +287,33 @@ class tMLScreen : public tQFAsset {
   static void OpenMenu(int32_t User, tMLBaseControl* pMenu, tMLBaseControl* pParent, int32_t Direction,
                        tMLBaseControl* pPosition, int32_t MinWidth);
   static void CloseMenu(bool All, bool UpdateDS, int32_t Value, bool NoSound);
-  // Closes the preview menus directly above the menu at ParentMenu, keeping
-  // Keep of them; answers the number closed.
+  // Removes the preview menus directly below the menu at index ParentMenu
+  // (0: the top menu), keeping the Keep nearest; answers the parent menu's
+  // index afterwards.
   static int32_t ClosePreviewMenus(int32_t ParentMenu, int32_t Keep);
+  // Copies the open menu at From to To (its refresh bits and menu parent) and
+  // moves its auto-close bit; an index outside 0-9 does nothing.
+  static void MoveMenu(int32_t To, int32_t From);
+  // The control highlighted first in a menu (null: none).
+  static tMLBaseControl* FindDefaultMenuCtrl(tMLBaseControl* pMenu);
+  // Places a menu beside its anchor (PositionMenu also plays "OpenMenu" and
+  // starts the fade; CalcMenuPosition only places).
+  static void PositionMenu(tMLBaseControl* pMenu, tMLBaseControl* pParent, int32_t Direction,
+                           tMLBaseControl* pPosition, int32_t MinWidth);
+  static void CalcMenuPosition(tMLBaseControl* pMenu, tMLBaseControl* pParent, int32_t Direction,
+                               tMLBaseControl* pPosition, int32_t MinWidth);
+  // The close callback that a tooltip box installs over the one it keeps.
+  static void ToolTipClosing(int32_t User, tMLBaseControl* pCtrl);
+  // Registers the close callback of the top menu (MenuAlreadyOpen) or of
+  // the next menu to open.
+  static void SetMenuCloseFn(tMenuCloseFn pFn, bool MenuAlreadyOpen);
+  static bool MenusOpen() { return GetNumMenusOpen() > 0; }
+  // The top menu's left/right-as-select/back flag, and its refresh bits.
+  static void SetUseLRAsSelBack(bool Auto);
+  static int32_t GetUpdateMenu();
+  // Before a group is released: every open menu whose root lies in it
+  // (pIsGone answers true for it) leaves the stack without its callback.
+  static void ForgetMenusOf(bool (*pIsGone)(const tMLBaseControl*, const void*), const void* pData);
   // Steps the value chosen in the menu pCtrl opens by Dir (+1, -1) without
   // opening it, playing pSound (null: none); true when it changed.
   static bool AutoMenu(int32_t User, tMLBaseControl* pCtrl, int32_t Dir, bool RequireDataTypeMenu,
@@ -300,7 +324,8 @@ class tMLScreen : public tQFAsset {
   static void OpenToolTip(tMLBaseControl* pToolTipCtrl);
   static void SetAutoCloseMenu(bool Auto);
   static int32_t GetNumMenusOpen();
-  static bool IsMenuOpen(const tMLBaseControl* pMenu);
+  // The stack index of pMenu, searched from the top; -1 when it is not open.
+  static int32_t IsMenuOpen(const tMLBaseControl* pMenu);
   // pCtrl when its root is this screen's root or an open menu, else user 0's
   // highlight on this screen.
   tMLBaseControl* CheckCtrlInOpenMenuOrScreen(tMLBaseControl* pCtrl);
@@ -367,8 +392,14 @@ class tMLScreen : public tQFAsset {
   // Highlights pCtrl (link Link) for the user (-1: every user) and tells the
   // highlight-change handlers.
   void SetHighlight(int32_t User, tHighlightChangeReason Reason, tMLBaseControl* pCtrl, int32_t Link, bool bForce);
+#if ORBIAN_RELEASE_BUILD
+  // Puts each user's highlight (-1: every active user) back on a control
+  // that can take it, searching and highlighting with Reason.
+  void ResetHighlight(int32_t User, tHighlightChangeReason Reason);
+#else
   // Puts each user's highlight (-1: every user) back on a control that can take it.
   void ResetHighlight(int32_t User);
+#endif
   // The pending release sound does not play.
   static void MuteReleaseSound();
   // Moves any highlight that lies inside pCtrl (pCtrl or a descendant) away,

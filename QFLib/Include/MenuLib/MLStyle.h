@@ -314,6 +314,12 @@ class tMLStyle : public tQFAsset {
   // --- Layout ---
   void SetPadding(int16_t Left, int16_t Top, int16_t Right, int16_t Bottom);
   void SetPadding(int16_t All) { SetPadding(All, All, All, All); }
+#if ORBIAN_RELEASE_BUILD
+  // The padding box (left, top, and the widths of the right and bottom
+  // edges) less the room of the left and right embedded images: an image's
+  // width (whole units) and its two margins.
+  void GetPaddingLessEmbeddedImages(int16_t& rLeft, int16_t& rTop, int16_t& rWidth, int16_t& rHeight) const;
+#endif
   void SetMargin(int16_t Left, int16_t Top, int16_t Right, int16_t Bottom);
   void SetMargin(int16_t All) { SetMargin(All, All, All, All); }
   // Set the minimum size (and stop taking it from the main image).

@@ -61,7 +61,7 @@ void OpenFn(tMLBaseControl* pCtrl, tMLBaseControl*, tAction Action, int32_t User
   tMLBaseControl* pMenu = static_cast<tMLBaseControl*>(pData);
   if (Action != ACTION_MAINACTION || !pMenu || !pCtrl || !HasContent(pMenu)) return;
   if (tMLScreen::GetNumMenusOpen() > 0) {
-    if (tMLScreen::IsMenuOpen(pMenu)) tMLScreen::CloseMenu(true, false, 0, false);
+    if (tMLScreen::IsMenuOpen(pMenu) >= 0) tMLScreen::CloseMenu(true, false, 0, false);
     return;
   }
   tMLBaseControl* pAnchor;
@@ -169,6 +169,13 @@ const tBuiltIn s_BuiltIns[] = {
 };
 
 }  // namespace
+
+tMLBaseControl* tMLBaseControl::OpensAMenu() const {
+  if (!m_pSelectFn) return nullptr;
+  const tMLSelectFunc::tFnWithData pFn = m_pSelectFn->GetFnWithData();
+  if (pFn != MenuFn && pFn != OpenFn) return nullptr;
+  return static_cast<tMLBaseControl*>(m_pSelectFn->GetData());
+}
 
 void MLBuiltIns_Register() {
   for (const tBuiltIn& rBuiltIn : s_BuiltIns) tMLBaseControl::CreateFunction(rBuiltIn.m_pPath, rBuiltIn.m_pFn);

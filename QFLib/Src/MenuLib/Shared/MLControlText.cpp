@@ -6,10 +6,12 @@
 // area can hold (its size is a signed 16-bit field) is cut between
 // characters and reported.
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLDS.h"
+#include "MenuLib/MLMenu.h"
 #include "MenuLib/MLScreen.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFont/QFFontEncoding.h"
@@ -142,8 +144,14 @@ void tMLBaseControl::SetSubTextID(uint16_t StringID, bool CopyText) {
 }
 
 bool tMLBaseControl::SetTextFromMenu() {
-  // Only the pop-up menus' own controls open a menu; a control that opens
-  // none has no entries to show, so it keeps its text.
-  QFASSERTF(OpensAMenu(), "menu data type can only be used with controls that open a menu");
-  return false;
+  tMLBaseControl* pMenu = OpensAMenu();
+  // A control that opens no menu has no entries to show: it keeps its text.
+  QFASSERTF(pMenu != nullptr, "menu data type can only be used with controls that open a menu");
+  if (!pMenu || pMenu->GetCtrlType() != MENU || !m_pVariable || !m_pValues) return false;
+  if (m_pVariable->GetVarType() != tQFVars::tVar::TYPE_INTEGER) return false;
+  const int32_t Value = m_pVariable->GetInteger(m_pValues->GetValues());
+  // The item's text is copied: refreshing this control may touch the menu.
+  char Text[MAX_BINDING_TEXT + 1];
+  std::snprintf(Text, sizeof(Text), "%s", static_cast<tMLMenu*>(pMenu)->GetMenuEnum(Value));
+  return SetMainText(Text, 0);
 }

@@ -7,6 +7,7 @@
 #include "MenuLib/MLAnim.h"
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLDS.h"
+#include "MenuLib/MLKeyboard.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MLStyle.h"
 #include "QFAsset/QFAssetName.h"
@@ -47,6 +48,8 @@ bool IsWithin(const tMLBaseControl* pCtrl, const tMLBaseControl* pTree) {
     if (pCtrl == pTree) return true;
   return false;
 }
+
+bool IsSameControl(const tMLBaseControl* pCtrl, const void* pThis) { return pCtrl && pCtrl == pThis; }
 
 bool RefusedAsOwnAncestor(const tMLBaseControl* pCtrl, const tMLBaseControl* pTarget) {
   if (!pTarget || !IsWithin(pTarget->m_pParent, pCtrl)) return false;
@@ -333,6 +336,9 @@ void tMLBaseControl::ReleaseVisBinding() {
 
 tMLBaseControl::~tMLBaseControl() {
   if (tMLScreen* pScreen = GetScreen()) pScreen->CheckHighlight(-1, this, nullptr);
+  // Neither the menu stack nor the keyboard may keep a control that goes.
+  tMLScreen::ForgetMenusOf(IsSameControl, this);
+  tMLKeyboard::ForgetControl(this);
   // An eased animation still moving the control would write into it after
   // it is gone.
   tMLAnimInstance::RemoveForControl(this);

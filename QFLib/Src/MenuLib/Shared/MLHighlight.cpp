@@ -130,15 +130,23 @@ void tMLScreen::CheckHighlight(int32_t StartUser, tMLBaseControl* pCtrl, tMLBase
   }
 }
 
+#if ORBIAN_RELEASE_BUILD
+void tMLScreen::ResetHighlight(int32_t StartUser, tHighlightChangeReason Reason) {
+  const tHighlightChangeReason SearchReason = Reason;
+  const tHighlightChangeReason SetReason = Reason;
+#else
 void tMLScreen::ResetHighlight(int32_t StartUser) {
+  const tHighlightChangeReason SearchReason = HIGHLIGHTCHANGE_RESETHIGHLIGHT;
+  const tHighlightChangeReason SetReason = HIGHLIGHTCHANGE_SCREENCHANGE;
+#endif
   int32_t First = 0;
   int32_t Last = 0;
   if (!MLScreenUsers_Range(StartUser, First, Last)) return;
   for (int32_t User = First; User < Last; ++User) {
     m_pHighlightBeforeMouseOver[User] = nullptr;
     tMLBaseControl* pFound =
-        m_pRoot ? m_OldHighlight.FindHighlightableControl(HIGHLIGHTCHANGE_RESETHIGHLIGHT, User, m_pRoot, false) : nullptr;
-    SetHighlight(User, HIGHLIGHTCHANGE_SCREENCHANGE, pFound, -1, true);
+        m_pRoot ? m_OldHighlight.FindHighlightableControl(SearchReason, User, m_pRoot, false) : nullptr;
+    SetHighlight(User, SetReason, pFound, -1, true);
     tMenuLib::Get()->SetLastHighlightChangeTimeToNow(User);
   }
 }

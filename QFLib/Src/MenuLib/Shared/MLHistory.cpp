@@ -162,7 +162,11 @@ void tMLHistory::ChangeScreen(tChangeScreenReason Reason, tMLScreen* pScreen, in
   SetDataStore();
   pScreen->AddUpdate(tMLScreen::UPDATE_TEXTONEFRAME);
   pScreen->CallEvent(tMenuLib::EVENT_GAINFOCUS, 0, nullptr, nullptr);
+#if ORBIAN_RELEASE_BUILD
+  pScreen->ResetHighlight(-1, HIGHLIGHTCHANGE_SCREENCHANGE);
+#else
   pScreen->ResetHighlight(-1);
+#endif
 }
 
 int32_t tMLHistory::Prev(bool AllowNext, int32_t NumScreens) {

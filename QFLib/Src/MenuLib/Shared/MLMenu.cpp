@@ -1,7 +1,10 @@
 // Menus and menu items: construction, items and separators, copies.
 #include "MenuLib/MLMenu.h"
 
+#include <cstdint>
+
 #include "MLStyleSlots.h"
+#include "QFDebug/QFDebug.h"
 #include "XQMem/XQMem.h"
 
 constinit int32_t tMLMenu::m_Alternate = 0;
@@ -21,6 +24,46 @@ void tMLMenu::Init(tMLStyle* pStyle, tMLStyle** ppStyles, bool Recurse) {
   if (Recurse) tMLBaseControl::Init(pStyle);
   MLStyleSlots_TakeOver(m_pStyles, ppStyles);
   m_Alternate = 0;
+}
+
+void tMLMenu::CalcMinHorizontalSize() {
+  tMLStyle** ppSaved = m_ppCurrentStyles;
+  m_Alternate = 0;
+  m_ppCurrentStyles = m_pStyles;
+  tMLBaseControl::CalcMinHorizontalSize();
+  m_ppCurrentStyles = ppSaved;
+}
+
+namespace {
+
+// The first menu item at or below pCtrl (children in order) whose row's
+// select parameter is Value.
+tMLBaseControl* FindItemOfValue(tMLBaseControl* pCtrl, int32_t Value) {
+  for (; pCtrl; pCtrl = pCtrl->GetNext()) {
+    if (pCtrl->GetCtrlType() == tMLBaseControl::MENUITEM) {
+      tMLBaseControl* pRow = pCtrl->FindParentDataStoreRow();
+      if ((pRow ? pRow : pCtrl)->GetSelectFnParam() == Value) return pCtrl;
+    }
+    if (tMLBaseControl* pFound = FindItemOfValue(pCtrl->GetChild(), Value)) return pFound;
+  }
+  return nullptr;
+}
+
+const char* TextOf(const tMLBaseControl* pCtrl) {
+  const char* pText = pCtrl ? pCtrl->GetText() : nullptr;
+  return pText ? pText : "";
+}
+
+}  // namespace
+
+const char* tMLMenu::GetMenuEnum(int32_t Value) {
+  SetTextFromData(true);
+  return TextOf(FindItemOfValue(GetChild(), Value));
+}
+
+const char* tMLMenu::GetMenuEnum() {
+  SetTextFromData(true);
+  return TextOf(GetChild() ? GetChild()->FindCheckedMenuItem() : nullptr);
 }
 
 tMLMenuItem* tMLMenu::AddItem(const char* pName) {
@@ -64,6 +107,21 @@ tMLMenuItem::~tMLMenuItem() { SetSubMenu(nullptr); }
 
 void tMLMenuItem::Init(tMLStyle* pStyle, tMLMenu*, bool Recurse) {
   if (Recurse) tMLBaseControl::Init(pStyle);
+}
+
+void tMLMenuItem::CalcMinHorizontalSize() {
+  tMLStyle** ppStyles = tMLMenu::m_ppCurrentStyles;
+  const uintptr_t Address = reinterpret_cast<uintptr_t>(ppStyles);
+  if (!ppStyles || Address == UINTPTR_MAX || Address == 0xA110CCEDu) {
+    QFFAILF("Invalid Pointer '%s' = 0x%08X", "tMLMenu::m_ppCurrentStyles", static_cast<uint32_t>(Address));
+  } else if (GetVisible()) {
+    // A hidden item keeps its style and does not break the alternation.
+    const bool bOpens = GetSubMenu() != nullptr;
+    const int32_t Slot = (bOpens ? tMLMenu::STYLE_ITEMSUB : tMLMenu::STYLE_ITEM) + 2 * tMLMenu::m_Alternate;
+    if (tMLStyle* pStyle = ppStyles[Slot]; pStyle && pStyle != GetStyle()) SetStyle(pStyle, false);
+    tMLMenu::m_Alternate ^= 1;
+  }
+  tMLBaseControl::CalcMinHorizontalSize();
 }
 
 void tMLMenuItem::SetSubMenu(tMLBaseControl* pSub) {

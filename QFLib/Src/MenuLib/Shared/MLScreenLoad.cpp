@@ -6,6 +6,7 @@
 
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLHistory.h"
+#include "MenuLib/MLKeyboard.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MLXML.h"
 #include "MenuLib/MenuLib.h"
@@ -58,7 +59,14 @@ void ForgetControlsOf(const tQFAssetGroup* pGroup) {
       tMLScreen::m_sDelayedHighlights &= ~(1u << User);
     }
   }
+  // The tooltip text may be the sub text of a control of the group.
+  if (IsControlInGroup(tMLScreen::m_spLastToolTip, pGroup)) tMLScreen::m_spToolTipText = nullptr;
   ClearIfInGroup(tMLScreen::m_spLastToolTip, pGroup);
+  // Open menus of the group leave the stack without their callbacks; the
+  // keyboard forgets a text of the group it was editing.
+  tMLScreen::ForgetMenusOf(IsControlInGroup, pGroup);
+  tMLKeyboard::ForgetControlsOf(IsControlInGroup, pGroup);
+
   // The area a shortcut opened, and the shortcut collections, which the next
   // shortcut press rebuilds.
   ClearIfInGroup(tMLScreen::m_spCurrentShortCutOpenArea, pGroup);

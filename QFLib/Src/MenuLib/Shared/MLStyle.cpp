@@ -665,3 +665,16 @@ void tMLStyle::Preview(float&, float& rY) {
   // once the asset browser draws previews.
   PreviewLines([](const char*, void* pUser) { *static_cast<float*>(pUser) += PREVIEW_LINE_HEIGHT; }, &rY);
 }
+
+#if ORBIAN_RELEASE_BUILD
+void tMLStyle::GetPaddingLessEmbeddedImages(int16_t& rLeft, int16_t& rTop, int16_t& rWidth, int16_t& rHeight) const {
+  int32_t Left = m_PadLeft;
+  int32_t Width = m_PadWidth - m_PadLeft;
+  rTop = m_PadTop;
+  rHeight = static_cast<int16_t>(m_PadHeight - m_PadTop);
+  Left -= SideSpace(*this, IMAGE_LEFT);
+  Width -= SideSpace(*this, IMAGE_RIGHT);
+  rLeft = static_cast<int16_t>(Left);
+  rWidth = static_cast<int16_t>(Width);
+}
+#endif
