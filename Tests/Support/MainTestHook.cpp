@@ -91,6 +91,12 @@ void tMainTestHook::SetEditing(bool bEditing) { tMain::m_Main.m_bEditing = bEdit
 
 void tMainTestHook::SetWideScreen(bool bWide) { tMain::m_Main.m_WideScreen = bWide; }
 
+void tMainTestHook::SetCursor(int32_t Index, tCursor* pCursor) {
+  if (Index >= 0 && Index < tMain::MAX_CURSORS) tMain::m_Main.m_pCursors[Index] = pCursor;
+}
+
+void tMainTestHook::SetRenderBuffer(tQFBitmap* pBitmap) { tMain::m_Main.m_PostProcessRenderBuffer = pBitmap; }
+
 void tMainTestHook::SetTables(tQFText* pMain, tQFText* pTRC, tQFText* pCredits) {
   tMain::m_Main.m_pMainText = pMain;
   tMain::m_Main.m_pTRCText = pTRC;

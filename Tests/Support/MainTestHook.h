@@ -12,10 +12,13 @@
 // leaves tables without those texts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "QFSys/QFSys.h"
 
+class tCursor;
+class tQFBitmap;
 class tQFText;
 
 class tMainTestHook {
@@ -24,6 +27,10 @@ class tMainTestHook {
   static void SetLanguage(tQFSysLanguage Language, tQFSysLocality Locality);
   static void SetEditing(bool bEditing);
   static void SetWideScreen(bool bWide);
+  // The cursor the main loop draws for that player (null: none).
+  static void SetCursor(int32_t Index, tCursor* pCursor);
+  // The render-buffer bitmap that screen grabs draw into (null: none).
+  static void SetRenderBuffer(tQFBitmap* pBitmap);
   // The tables themselves (null: none loaded, the accessors answer gQFText).
   static void SetTables(tQFText* pMain, tQFText* pTRC, tQFText* pCredits);
 
