@@ -3,6 +3,7 @@
 // the boxes of the screen files' controls are read in its screenshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -68,31 +69,52 @@ std::string ReadFile(const std::string& Path) {
   return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
 }
 
+// The program run headless on a copy of the sample disc that skips the intro
+// pictures; each run its own save and output folders.
+class tStartMenuRun {
+ public:
+  tStartMenuRun() : m_Folder("startmenu") {
+    std::filesystem::copy(ORBIAN_TEST_BINARY_DIR "/disc", m_Folder / "disc", std::filesystem::copy_options::recursive);
+    m_Folder.Write("disc/local.ini", "[Local]\r\nSkipLogos = TRUE\r\n");
+  }
+  // Runs the program with the options and reads its screenshot into rRgba;
+  // the program's output is in Log().
+  void Run(const std::string& Name, const std::string& Options, std::vector<uint8_t>& rRgba, int32_t Frames = 240) {
+    m_Folder.MakeFolder("save_" + Name);
+    m_Folder.MakeFolder("out_" + Name);
+    const std::string Shot = m_Folder / (Name + ".png");
+    m_Log = m_Folder / (Name + ".log");
+    const std::string Command = std::string("'") + ORBIAN_TEST_PROGRAM + "' --headless --frames " +
+                                std::to_string(Frames) + " " + Options +
+                                " --disc '" + (m_Folder / "disc") + "' --save '" + (m_Folder / ("save_" + Name)) +
+                                "' --out '" + (m_Folder / ("out_" + Name)) + "' --screenshot '" + Shot + "' >'" +
+                                m_Log + "' 2>&1";
+    ASSERT_EQ(std::system(Command.c_str()), 0) << Log();
+    ASSERT_NE(Log().find("-- Start Main Loop --"), std::string::npos)
+        << "the start menu was not up within " << Frames << " frames:\n"
+        << Log();
+    EXPECT_EQ(Log().find("fired at line"), std::string::npos) << "an assertion was reported:\n" << Log();
+    uint32_t Width = 0, Height = 0;
+    ASSERT_TRUE(StoredImage_ReadPNG(Shot, rRgba, Width, Height));
+    ASSERT_EQ(Width, 640u);
+    ASSERT_EQ(Height, 480u);
+  }
+  std::string Log() const { return ReadFile(m_Log); }
+  TempFolder& Folder() { return m_Folder; }
+
+ private:
+  TempFolder m_Folder;
+  std::string m_Log;
+};
+
 class StartMenuPicture : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(StartMenuPicture, TheTitleAndThePromptShowOverTheBackdrop) {
   const std::string Aspect = GetParam();
-  TempFolder Folder("startmenu");
-  const std::string Disc = Folder / "disc";
-  std::filesystem::copy(ORBIAN_TEST_BINARY_DIR "/disc", Disc, std::filesystem::copy_options::recursive);
-  Folder.Write("disc/local.ini", "[Local]\r\nSkipLogos = TRUE\r\n");
-  Folder.MakeFolder("save");
-  Folder.MakeFolder("out");
-  const std::string Shot = Folder / "startmenu.png";
-  const std::string Log = Folder / "log.txt";
-  const std::string Command = std::string("'") + ORBIAN_TEST_PROGRAM + "' --headless --frames 240 --aspect " + Aspect +
-                              " --disc '" + Disc + "' --save '" + (Folder / "save") + "' --out '" +
-                              (Folder / "out") + "' --screenshot '" + Shot + "' >'" + Log + "' 2>&1";
-  ASSERT_EQ(std::system(Command.c_str()), 0) << ReadFile(Log);
-  ASSERT_NE(ReadFile(Log).find("-- Start Main Loop --"), std::string::npos)
-      << "the start menu was not up within 240 frames:\n"
-      << ReadFile(Log);
-
+  tStartMenuRun Program;
   std::vector<uint8_t> Rgba;
-  uint32_t Width = 0, Height = 0;
-  ASSERT_TRUE(StoredImage_ReadPNG(Shot, Rgba, Width, Height));
-  ASSERT_EQ(Width, 640u);
-  ASSERT_EQ(Height, 480u);
+  ASSERT_NO_FATAL_FAILURE(Program.Run("startmenu", "--aspect " + Aspect, Rgba));
+  const uint32_t Width = 640, Height = 480;
   const tPicture Picture(std::move(Rgba), Width, Height, Aspect == "4:3" ? 1440.0f : 1080.0f);
 
   // The backdrop covers the whole picture: its corners are the gradient's
@@ -123,5 +145,63 @@ INSTANTIATE_TEST_SUITE_P(Aspects, StartMenuPicture, ::testing::Values("4:3", "16
                          [](const ::testing::TestParamInfo<const char*>& Info) {
                            return std::string(Info.param) == "4:3" ? "FourThree" : "SixteenNine";
                          });
+
+// The pixels where two pictures differ: their count and the box round them.
+struct tDifference {
+  int32_t m_Count = 0;
+  uint32_t m_Left = 640, m_Top = 480, m_Right = 0, m_Bottom = 0;
+};
+tDifference Compare(const std::vector<uint8_t>& rA, const std::vector<uint8_t>& rB) {
+  tDifference Diff;
+  for (uint32_t Y = 0; Y < 480; ++Y) {
+    for (uint32_t X = 0; X < 640; ++X) {
+      const size_t At = (static_cast<size_t>(Y) * 640 + X) * 4;
+      if (rA[At] == rB[At] && rA[At + 1] == rB[At + 1] && rA[At + 2] == rB[At + 2]) continue;
+      ++Diff.m_Count;
+      Diff.m_Left = std::min(Diff.m_Left, X);
+      Diff.m_Top = std::min(Diff.m_Top, Y);
+      Diff.m_Right = std::max(Diff.m_Right, X + 1);
+      Diff.m_Bottom = std::max(Diff.m_Bottom, Y + 1);
+    }
+  }
+  return Diff;
+}
+
+// The pointer over the start menu: a script connects remote 0 and puts its
+// pointer on the picture; the picture then differs from the run without a
+// script only inside the box of the pointer's sprite (32 x 32, drawn at its
+// own size) centred on the pointer, and a pointer taken off the picture
+// leaves the picture as it was.
+TEST(StartMenuPointer, ThePointerSpriteShowsWhereTheScriptPutsIt) {
+  tStartMenuRun Program;
+  Program.Folder().Write("on_script.txt", "0 0 connect\n60 0 pointer 200 150\n");
+  Program.Folder().Write("off_script.txt", "0 0 connect\n60 0 pointer off\n");
+  constexpr uint32_t HALF_SPRITE = 16, X = 200, Y = 150;
+  // The loads that follow the start menu's screens go on while it shows
+  // ("Loading..." in its prompt); on a busy machine they can outlast 240
+  // frames, so the pictures are taken later, when the prompt has settled.
+  constexpr int32_t FRAMES = 600;
+  tDifference Pointer, Off;
+  // Runs whose pictures without a pointer still disagree (the loads
+  // outlasted even those frames) are made again.
+  for (int32_t Attempt = 0; Attempt < 3; ++Attempt) {
+    std::vector<uint8_t> Plain, On, NoPointer;
+    ASSERT_NO_FATAL_FAILURE(Program.Run("plain", "", Plain, FRAMES));
+    ASSERT_NO_FATAL_FAILURE(
+        Program.Run("on", "--input-script '" + (Program.Folder() / "on_script.txt") + "'", On, FRAMES));
+    ASSERT_NO_FATAL_FAILURE(
+        Program.Run("off", "--input-script '" + (Program.Folder() / "off_script.txt") + "'", NoPointer, FRAMES));
+    Pointer = Compare(Plain, On);
+    Off = Compare(Plain, NoPointer);
+    if (Off.m_Count == 0 && Pointer.m_Right <= X + HALF_SPRITE && Pointer.m_Bottom <= Y + HALF_SPRITE) break;
+  }
+  EXPECT_GT(Pointer.m_Count, 100) << "the pointer's sprite is not drawn";
+  EXPECT_GE(Pointer.m_Left, X - HALF_SPRITE);
+  EXPECT_GE(Pointer.m_Top, Y - HALF_SPRITE);
+  EXPECT_LE(Pointer.m_Right, X + HALF_SPRITE);
+  EXPECT_LE(Pointer.m_Bottom, Y + HALF_SPRITE);
+  EXPECT_EQ(Off.m_Count, 0) << "a pointer off the picture is drawn, or the pictures differ in (" << Off.m_Left
+                            << ", " << Off.m_Top << ") - (" << Off.m_Right << ", " << Off.m_Bottom << ")";
+}
 
 }  // namespace
