@@ -220,8 +220,6 @@ void tCursor::InitCursorModel() {
         // drawing interface for the rest of the run.
         m_pCursorWorldNode->SetQFWorldProcessAPI(pModel, false);
         m_pCursorWorldNode->SetFlags(m_pCursorWorldNode->GetFlags() | tQFWorldNode_Base::FLAG_LOCAL_SPACE);
-        // Stored directly: SetCursorType would turn the model into a pointer.
-        m_CursorType = tCursorType_GlowModel;
         ResetCursorScale();
         GetLightsManager()->CreateLights(m_pCursorWorldNode);
         tMenuLib::Get()->AddNode(m_pCursorWorldNode);
@@ -229,9 +227,11 @@ void tCursor::InitCursorModel() {
         pModel->DecRef();
       }
     }
-  } else {
-    m_CursorType = tCursorType_GlowModel;
   }
+  // Asking for the model gives the pointer sprite: from here on every cursor
+  // draws its sprite, and the main cursor shows its model as well (when the
+  // disc has one).
+  SetCursorType(tCursorType_GlowModel);
   SetTeam(0);
 }
 

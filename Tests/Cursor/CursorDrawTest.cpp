@@ -107,6 +107,17 @@ TEST_F(CursorDraw, TheSpriteBoxIsCentredOnThePointerWithTheNumberOnTop) {
   EXPECT_EQ(DrawsOf(m_Sprites["cursor_red_grab"]).size(), 1u);
 }
 
+// The disc of these tests has no cursor model: the main pointer is drawn as
+// its sprite from the first screen on, as every other one is.
+TEST_F(CursorDraw, AfterTheFirstScreenEveryCursorDrawsItsSprite) {
+  Cursor(0)->SetRenderAllCursors(true);
+  for (int32_t User = 0; User < tCursor::MAX_CURSORS; ++User) {
+    EXPECT_EQ(Cursor(User)->GetCursorType(), tCursor::tCursorType_Pointer) << User;
+    EXPECT_TRUE(Draws(User)) << User;
+    EXPECT_EQ(DrawsOf(m_Sprites["cursor"]).size(), 1u) << User;
+  }
+}
+
 TEST_F(CursorDraw, WhenTheCursorsAreDrawn) {
   for (tCursor* p : m_apCursors) p->SetCursorType(tCursor::tCursorType_Pointer);
   tCursor* pMain = Cursor(0);

@@ -5,6 +5,7 @@
 // copy whose every file but the registry is packed into "orbian.wad".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -79,40 +80,67 @@ std::string StoredStartMenu(const std::string& Aspect) {
          (Aspect == "4:3" ? "4x3" : "16x9") + ".png";
 }
 
-// Runs the flavour's program headless for 240 frames on the disc folder of
-// Folder ("disc"), with a fresh save and output folder, and reads its last
-// frame.  Fails (fatally) when the run fails or the start menu was not up.
-void RunStartMenu(const TempFolder& Folder, const std::string& Aspect, std::vector<uint8_t>& Rgba,
-                  uint32_t& Width, uint32_t& Height) {
-  Folder.MakeFolder("save");
-  Folder.MakeFolder("out");
-  const std::string Shot = Folder / "startmenu.png";
-  const std::string Log = Folder / "log.txt";
-  const std::string Command = std::string("'") + ORBIAN_TEST_PROGRAM + "' --headless --frames 240 --aspect " + Aspect +
-                              " --disc '" + (Folder / "disc") + "' --save '" + (Folder / "save") + "' --out '" +
-                              (Folder / "out") + "' --screenshot '" + Shot + "' >'" + Log + "' 2>&1";
-  ASSERT_EQ(std::system(Command.c_str()), 0) << ReadFile(Log);
-  ASSERT_NE(ReadFile(Log).find("-- Start Main Loop --"), std::string::npos)
-      << "the start menu was not up within 240 frames:\n"
-      << ReadFile(Log);
-  ASSERT_TRUE(StoredImage_ReadPNG(Shot, Rgba, Width, Height));
-}
+// The loads that follow the start menu's screens go on while it shows
+// ("Loading..." in its prompt); on a busy machine they can outlast 240
+// frames, so the pictures are taken later, when the prompt has settled.
+// Nothing else on the title screen moves, so the picture is the same however
+// many of the frames the loading took.
+constexpr int32_t SETTLED_FRAMES = 600;
+
+// The program run headless on a copy of the sample disc that skips the intro
+// pictures (or, without bCopyDisc, on the disc folder the test makes in
+// Folder()); each run its own save and output folders.
+class tStartMenuRun {
+ public:
+  explicit tStartMenuRun(bool bCopyDisc = true) : m_Folder("startmenu") {
+    if (!bCopyDisc) return;
+    std::filesystem::copy(ORBIAN_TEST_BINARY_DIR "/disc", m_Folder / "disc", std::filesystem::copy_options::recursive);
+    m_Folder.Write("disc/local.ini", SKIP_LOGOS);
+  }
+  // Runs the program with the options and reads its screenshot into rRgba;
+  // the program's output is in Log().
+  void Run(const std::string& Name, const std::string& Options, std::vector<uint8_t>& rRgba,
+           int32_t Frames = SETTLED_FRAMES) {
+    m_Folder.MakeFolder("save_" + Name);
+    m_Folder.MakeFolder("out_" + Name);
+    m_Shot = m_Folder / (Name + ".png");
+    m_Log = m_Folder / (Name + ".log");
+    const std::string Command = std::string("'") + ORBIAN_TEST_PROGRAM + "' --headless --frames " +
+                                std::to_string(Frames) + " " + Options +
+                                " --disc '" + (m_Folder / "disc") + "' --save '" + (m_Folder / ("save_" + Name)) +
+                                "' --out '" + (m_Folder / ("out_" + Name)) + "' --screenshot '" + m_Shot + "' >'" +
+                                m_Log + "' 2>&1";
+    ASSERT_EQ(std::system(Command.c_str()), 0) << Log();
+    ASSERT_NE(Log().find("-- Start Main Loop --"), std::string::npos)
+        << "the start menu was not up within " << Frames << " frames:\n"
+        << Log();
+    EXPECT_EQ(Log().find("fired at line"), std::string::npos) << "an assertion was reported:\n" << Log();
+    uint32_t Width = 0, Height = 0;
+    ASSERT_TRUE(StoredImage_ReadPNG(m_Shot, rRgba, Width, Height));
+    ASSERT_EQ(Width, 640u);
+    ASSERT_EQ(Height, 480u);
+  }
+  std::string Log() const { return ReadFile(m_Log); }
+  TempFolder& Folder() { return m_Folder; }
+  // The last run's picture matches the flavour's stored start menu.
+  std::string CompareWithStored(const std::vector<uint8_t>& rRgba, const std::string& Aspect) const {
+    return StoredImage_Compare(rRgba, 640, 480, StoredStartMenu(Aspect), {}, m_Folder.Path());
+  }
+
+ private:
+  TempFolder m_Folder;
+  std::string m_Log, m_Shot;
+};
 
 class StartMenuPicture : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(StartMenuPicture, TheTitleAndThePromptShowOverTheBackdrop) {
   const std::string Aspect = GetParam();
-  TempFolder Folder("startmenu");
-  std::filesystem::copy(ORBIAN_TEST_BINARY_DIR "/disc", Folder / "disc", std::filesystem::copy_options::recursive);
-  Folder.Write("disc/local.ini", SKIP_LOGOS);
+  tStartMenuRun Program;
   std::vector<uint8_t> Rgba;
-  uint32_t Width = 0, Height = 0;
-  ASSERT_NO_FATAL_FAILURE(RunStartMenu(Folder, Aspect, Rgba, Width, Height));
-  // Nothing on the title screen moves: the picture is the same however
-  // many of the frames the loading took.
-  EXPECT_EQ(StoredImage_Compare(Rgba, Width, Height, StoredStartMenu(Aspect), {}, Folder.Path()), "") << Aspect;
-  ASSERT_EQ(Width, 640u);
-  ASSERT_EQ(Height, 480u);
+  ASSERT_NO_FATAL_FAILURE(Program.Run("startmenu", "--aspect " + Aspect, Rgba));
+  EXPECT_EQ(Program.CompareWithStored(Rgba, Aspect), "") << Aspect;
+  const uint32_t Width = 640, Height = 480;
   const tPicture Picture(std::move(Rgba), Width, Height, Aspect == "4:3" ? 1440.0f : 1080.0f);
 
   // The backdrop covers the whole picture: its corners are the gradient's
@@ -143,7 +171,8 @@ TEST_P(StartMenuPicture, TheTitleAndThePromptShowOverTheBackdrop) {
 // same.
 TEST(StartMenuPacked, TheStartMenuReadThroughTheArchiveLooksTheSame) {
   namespace fs = std::filesystem;
-  TempFolder Folder("startmenu-packed");
+  tStartMenuRun Program(false);
+  TempFolder& Folder = Program.Folder();
   const fs::path Built = ORBIAN_TEST_BINARY_DIR "/disc";
   const fs::path Packed = Folder / "packed";
   // The archive's own files, then every loose file of the built disc.
@@ -165,14 +194,68 @@ TEST(StartMenuPacked, TheStartMenuReadThroughTheArchiveLooksTheSame) {
   ASSERT_EQ(std::system(Pack.c_str()), 0);
 
   std::vector<uint8_t> Rgba;
-  uint32_t Width = 0, Height = 0;
-  ASSERT_NO_FATAL_FAILURE(RunStartMenu(Folder, "4:3", Rgba, Width, Height));
-  EXPECT_EQ(StoredImage_Compare(Rgba, Width, Height, StoredStartMenu("4:3"), {}, Folder.Path()), "");
+  ASSERT_NO_FATAL_FAILURE(Program.Run("packed", "--aspect 4:3", Rgba));
+  EXPECT_EQ(Program.CompareWithStored(Rgba, "4:3"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Aspects, StartMenuPicture, ::testing::Values("4:3", "16:9"),
                          [](const ::testing::TestParamInfo<const char*>& Info) {
                            return std::string(Info.param) == "4:3" ? "FourThree" : "SixteenNine";
                          });
+
+// The pixels where two pictures differ: their count and the box round them.
+struct tDifference {
+  int32_t m_Count = 0;
+  uint32_t m_Left = 640, m_Top = 480, m_Right = 0, m_Bottom = 0;
+};
+tDifference Compare(const std::vector<uint8_t>& rA, const std::vector<uint8_t>& rB) {
+  tDifference Diff;
+  for (uint32_t Y = 0; Y < 480; ++Y) {
+    for (uint32_t X = 0; X < 640; ++X) {
+      const size_t At = (static_cast<size_t>(Y) * 640 + X) * 4;
+      if (rA[At] == rB[At] && rA[At + 1] == rB[At + 1] && rA[At + 2] == rB[At + 2]) continue;
+      ++Diff.m_Count;
+      Diff.m_Left = std::min(Diff.m_Left, X);
+      Diff.m_Top = std::min(Diff.m_Top, Y);
+      Diff.m_Right = std::max(Diff.m_Right, X + 1);
+      Diff.m_Bottom = std::max(Diff.m_Bottom, Y + 1);
+    }
+  }
+  return Diff;
+}
+
+// The pointer over the start menu: a script connects remote 0 and puts its
+// pointer on the picture; the picture then differs from the run without a
+// script only inside the box of the pointer's sprite (32 x 32, drawn at its
+// own size) centred on the pointer, and a pointer taken off the picture
+// leaves the picture as it was.
+TEST(StartMenuPointer, ThePointerSpriteShowsWhereTheScriptPutsIt) {
+  tStartMenuRun Program;
+  Program.Folder().Write("on_script.txt", "0 0 connect\n60 0 pointer 200 150\n");
+  Program.Folder().Write("off_script.txt", "0 0 connect\n60 0 pointer off\n");
+  constexpr uint32_t HALF_SPRITE = 16, X = 200, Y = 150;
+  constexpr int32_t FRAMES = SETTLED_FRAMES;
+  tDifference Pointer, Off;
+  // Runs whose pictures without a pointer still disagree (the loads
+  // outlasted even those frames) are made again.
+  for (int32_t Attempt = 0; Attempt < 3; ++Attempt) {
+    std::vector<uint8_t> Plain, On, NoPointer;
+    ASSERT_NO_FATAL_FAILURE(Program.Run("plain", "", Plain, FRAMES));
+    ASSERT_NO_FATAL_FAILURE(
+        Program.Run("on", "--input-script '" + (Program.Folder() / "on_script.txt") + "'", On, FRAMES));
+    ASSERT_NO_FATAL_FAILURE(
+        Program.Run("off", "--input-script '" + (Program.Folder() / "off_script.txt") + "'", NoPointer, FRAMES));
+    Pointer = Compare(Plain, On);
+    Off = Compare(Plain, NoPointer);
+    if (Off.m_Count == 0 && Pointer.m_Right <= X + HALF_SPRITE && Pointer.m_Bottom <= Y + HALF_SPRITE) break;
+  }
+  EXPECT_GT(Pointer.m_Count, 100) << "the pointer's sprite is not drawn";
+  EXPECT_GE(Pointer.m_Left, X - HALF_SPRITE);
+  EXPECT_GE(Pointer.m_Top, Y - HALF_SPRITE);
+  EXPECT_LE(Pointer.m_Right, X + HALF_SPRITE);
+  EXPECT_LE(Pointer.m_Bottom, Y + HALF_SPRITE);
+  EXPECT_EQ(Off.m_Count, 0) << "a pointer off the picture is drawn, or the pictures differ in (" << Off.m_Left
+                            << ", " << Off.m_Top << ") - (" << Off.m_Right << ", " << Off.m_Bottom << ")";
+}
 
 }  // namespace

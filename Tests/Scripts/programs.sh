@@ -121,8 +121,12 @@ case $2 in
   power)
     # The program prints "-- Start Main Loop --" (the debug build on the debug
     # channel, the release build on standard output) once its main loop runs;
-    # from then on it answers power.  The bounds only end a hang: they lie far
-    # beyond a start or an exit on a busy machine, within ctest's 120 s.
+    # from then on it answers power: SIGTERM ends it with status 0.  The exit
+    # fades the picture out over a few frames, some 2 s at most at the
+    # console's frame rate; headless frames here take as long as the software
+    # renderer needs, so the time to the exit is measured and printed, and
+    # only a bound far beyond it (a hang) fails.  The bounds lie within
+    # ctest's 120 s.
     out=$(mktemp)
     "$prog" --headless >"$out" 2>&1 &
     pid=$!
@@ -141,11 +145,13 @@ case $2 in
       fi
       cat "$out"; exit 1
     fi
+    signalled=$(date +%s%N)
     kill -TERM $pid
     end=$((SECONDS + 50))
-    while [ $SECONDS -lt $end ] && kill -0 $pid 2>/dev/null; do sleep 0.1; done
+    while [ $SECONDS -lt $end ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done
     if kill -0 $pid 2>/dev/null; then kill -KILL $pid; echo "SIGTERM did not end the program within 50 s"; cat "$out"; exit 1; fi
     wait $pid; rc=$?
+    echo "SIGTERM to the end: $(( ($(date +%s%N) - signalled) / 1000000 )) ms"
     [ $rc -eq 0 ] || { echo "program ended with status $rc"; cat "$out"; exit 1; }
     if [ $debug -eq 1 ]; then
       tail -n 1 "$out" | grep -q "OSShutdownSystem()" || { echo "no shutdown line at the end"; cat "$out"; exit 1; }

@@ -95,6 +95,12 @@ void tMainTestHook::SetLangAbbrev(const char* pSuffix) { tMain::m_pLangAbbrev = 
 
 void tMainTestHook::SetTitleStartTime(uint32_t Time) { tMain::m_Main.m_StartTime = Time; }
 
+void tMainTestHook::SetCursor(int32_t Index, tCursor* pCursor) {
+  if (Index >= 0 && Index < tMain::MAX_CURSORS) tMain::m_Main.m_pCursors[Index] = pCursor;
+}
+
+void tMainTestHook::SetRenderBuffer(tQFBitmap* pBitmap) { tMain::m_Main.m_PostProcessRenderBuffer = pBitmap; }
+
 void tMainTestHook::SetTables(tQFText* pMain, tQFText* pTRC, tQFText* pCredits) {
   tMain::m_Main.m_pMainText = pMain;
   tMain::m_Main.m_pTRCText = pTRC;

@@ -17,6 +17,8 @@
 
 #include "QFSys/QFSys.h"
 
+class tCursor;
+class tQFBitmap;
 class tQFText;
 
 class tMainTestHook {
@@ -29,6 +31,11 @@ class tMainTestHook {
   // time (QFSys_GetTime milliseconds).
   static void SetLangAbbrev(const char* pSuffix);
   static void SetTitleStartTime(uint32_t Time);
+
+  // The cursor the main loop draws for that player (null: none).
+  static void SetCursor(int32_t Index, tCursor* pCursor);
+  // The render-buffer bitmap that screen grabs draw into (null: none).
+  static void SetRenderBuffer(tQFBitmap* pBitmap);
   // The tables themselves (null: none loaded, the accessors answer gQFText).
   static void SetTables(tQFText* pMain, tQFText* pTRC, tQFText* pCredits);
 
