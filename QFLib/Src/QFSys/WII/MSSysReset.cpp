@@ -160,8 +160,13 @@ void MSSys_DoResetCheck(bool bRender) {
   s_bLeaving = true;
   MSScreen_ResetFade(true);
   QFScreen_SetGamma(1.0f, false);
-  tQFThread::SuspendAllThreads();
+  // The heaps are locked before the other threads are parked: a thread
+  // parked inside a claim would hold the heaps' lock for ever, and this
+  // thread would wait for it for ever.  Locked first, a thread inside a
+  // claim finishes it, and one that asks for memory later waits for the
+  // lock where it is parked.
   tXQMem::Lock(true, false);
+  tQFThread::SuspendAllThreads();
   MSSys_ClearResetData();
   g_QFCB_Shutdown.CallFns(reinterpret_cast<void*>(static_cast<uintptr_t>(1)));
   MSSys_StoreResetData();
