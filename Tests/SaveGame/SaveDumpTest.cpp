@@ -112,7 +112,7 @@ TEST_F(QuestionsAskedSave, TheChunkIsSavedDumpedAndLoaded) {
   }
   GoodSave(0x33);
 
-  auto [Output, Status] = Dump(m_Root.Path() + "/save");
+  auto [Output, Status] = SaveDump_Run(m_Root.Path() + "/save");
   EXPECT_EQ(Status, 0) << Output;
   const size_t At50 = Output.find("chunk 50 ");
   const size_t At90 = Output.find("chunk 90 \"QuizQuestionsAsked\": 30004 bytes, version 1\n");

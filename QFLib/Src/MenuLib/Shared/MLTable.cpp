@@ -239,10 +239,10 @@ constexpr tSortTable MakeSortTable() {
 
 constexpr tSortTable s_SortTable = MakeSortTable();
 // The fixed points of the order.
-static_assert(s_SortTable.m_Weights['B'] == 74, "A's variants fill 48-73");
-static_assert(s_SortTable.m_Weights['Z'] == 308 && s_SortTable.m_Weights['z'] == 309, "Z and z");
+static_assert(s_SortTable.m_Weights[static_cast<unsigned char>('B')] == 74, "A's variants fill 48-73");
+static_assert(s_SortTable.m_Weights[static_cast<unsigned char>('Z')] == 308 && s_SortTable.m_Weights[static_cast<unsigned char>('z')] == 309, "Z and z");
 static_assert(s_SortTable.m_Weights[382] == 315, "the letters end at 315");
-static_assert(s_SortTable.m_Weights['~'] == 43, "the ASCII signs fill 15-43");
+static_assert(s_SortTable.m_Weights[static_cast<unsigned char>('~')] == 43, "the ASCII signs fill 15-43");
 
 }  // namespace
 
