@@ -522,7 +522,10 @@ TEST_F(SavedG, TheShutdownHookWaitsForAnOpenFile) {
   EXPECT_EQ(Close(pFile), 0u);
   EXPECT_EQ(g_QFCB_Shutdown.CallFns(nullptr), 0);
   QFSavedG_ResetState();
-  EXPECT_EQ(g_QFCB_Shutdown.GetFirstFn(), nullptr);
+  // The layer's hook has left the list (the game's save system, which the
+  // release build joins to it, may stay).
+  for (tQFCallBack::tQFCallBackFn* p = g_QFCB_Shutdown.GetFirstFn(); p; p = p->GetNext())
+    EXPECT_NE(p->m_pFn, &QFSavedG_Shutdown_Callback);
 }
 
 TEST_F(SavedG, StartFunctionChecksInTheDevelopmentBuild) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Platform/ByteOrder.h"
@@ -89,7 +90,7 @@ TEST_F(QuestionsAsked, ABadChunkIsRefusedAndTheRecordStays) {
     int32_t m_Count;
   } Rows[] = {{30000, 1}, {30008, 1}, {30004, 7501}, {30004, -1}};
   for (const auto& rRow : Rows) {
-    SCOPED_TRACE(rRow.m_Size * 100000 + rRow.m_Count);
+    SCOPED_TRACE(std::to_string(rRow.m_Size) + " bytes, count " + std::to_string(rRow.m_Count));
     std::vector<uint8_t> Chunk = Bytes;
     Chunk.resize(static_cast<size_t>(rRow.m_Size), 0);
     ByteOrder_StoreBE32(Chunk.data() + 30000 - (rRow.m_Size < 30004 ? 4 : 0), static_cast<uint32_t>(rRow.m_Count));
