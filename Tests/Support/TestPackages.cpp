@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "AstPack.h"
+#include "MenuLib/MLDS.h"
+#include "MenuLib/MenuLib.h"
 #include "Platform/DVD.h"
 #include "QFAsset/QFAssetEx.h"
 #include "QFAsset/QFAssetIterator.h"
@@ -40,6 +42,9 @@ void PackageTest::TearDown() {
     tQFAssetIteratorBase Assets(tQFAssetPool::GetRoot(), true);
     tQFAsset* pAsset = nullptr;
     while (tQFAsset* p = Assets.GetNext()) {
+      // The menu library's global data source lives as long as the library,
+      // which the suites start once for the process: it stays.
+      if (p == static_cast<tQFAsset*>(tMenuLib::GetGlobalDS())) continue;
       const uint32_t Type = p->GetTypeID();
       if (Type == tQFAssetEx::TypeID || Type == tQFAssetMatrix::TypeID || Type == tQFAssetVector::TypeID) {
         pAsset = p;
