@@ -302,7 +302,7 @@ std::string HostDescribeConfig(const HostConfig& c) {
   return buf;
 }
 
-const HostConfig& HostGetConfig() {
+HostConfig HostGetConfig() {
   std::lock_guard<std::mutex> lk(ConfigLock());
   return Current();
 }

@@ -85,8 +85,10 @@ std::string HostHelpText(const char* programName, const HostConfig& defaults);
 // A one-line-per-setting description of a configuration.
 std::string HostDescribeConfig(const HostConfig& config);
 
-// The configuration in force (defaults until HostSetConfig is called).
-const HostConfig& HostGetConfig();
+// The configuration in force (defaults until HostSetConfig is called).  A
+// copy taken under the configuration's lock: the sound device's thread reads
+// settings while a program or test may replace them.
+HostConfig HostGetConfig();
 void HostSetConfig(const HostConfig& config);
 
 // The defaults of a program whose executable lies in `programDir`.

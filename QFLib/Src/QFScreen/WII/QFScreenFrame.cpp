@@ -69,7 +69,7 @@ void Step(int32_t Number) {
 // shown when the program ends.
 void WriteCommandLineScreenshot() {
   s_State.m_bScreenshotWritten = true;
-  const std::string& Path = HostGetConfig().screenshot;
+  const std::string Path = HostGetConfig().screenshot;
   if (!MSScreenI_IsStarted() || !HostGXSaveScreenshot(Path))
     std::fprintf(stderr, "screenshot %s could not be written\n", Path.c_str());
 }
