@@ -49,6 +49,7 @@ uint32_t KeyButton(SDL_Keycode key) {
     case SDLK_KP_PLUS:
       return KPAD_BUTTON_PLUS;
     case SDLK_ESCAPE:
+    case SDLK_HOME:
       return KPAD_BUTTON_HOME;
     case SDLK_z:
       return KPAD_BUTTON_Z;

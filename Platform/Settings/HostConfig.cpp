@@ -274,7 +274,7 @@ std::string HostHelpText(const char* programName, const HostConfig& d) {
   s += "  1, 2                   buttons 1 and 2\n";
   s += "  arrow keys             the d-pad\n";
   s += "  - and +, mouse wheel   minus and plus (wheel down and up)\n";
-  s += "  Escape                 HOME\n";
+  s += "  Escape, Home           HOME\n";
   s += "  Z, C                   Z and C\n";
   s += "  game controllers       remotes 0-3: A, B, X=1, Y and start=2, back and guide=HOME,\n";
   s += "                         shoulders minus and plus, triggers Z and C, left stick the\n";

@@ -380,7 +380,8 @@ TEST_F(KPADHostEvents, KeysAreRemoteButtons) {
               {SDLK_1, KPAD_BUTTON_1},      {SDLK_2, KPAD_BUTTON_2},        {SDLK_LEFT, KPAD_BUTTON_LEFT},
               {SDLK_RIGHT, KPAD_BUTTON_RIGHT}, {SDLK_UP, KPAD_BUTTON_UP},   {SDLK_DOWN, KPAD_BUTTON_DOWN},
               {SDLK_MINUS, KPAD_BUTTON_MINUS}, {SDLK_KP_MINUS, KPAD_BUTTON_MINUS}, {SDLK_PLUS, KPAD_BUTTON_PLUS},
-              {SDLK_KP_PLUS, KPAD_BUTTON_PLUS}, {SDLK_ESCAPE, KPAD_BUTTON_HOME}, {SDLK_z, KPAD_BUTTON_Z},
+              {SDLK_KP_PLUS, KPAD_BUTTON_PLUS}, {SDLK_ESCAPE, KPAD_BUTTON_HOME}, {SDLK_HOME, KPAD_BUTTON_HOME},
+              {SDLK_z, KPAD_BUTTON_Z},
               {SDLK_c, KPAD_BUTTON_C},      {SDLK_F5, 0},                   {SDLK_x, 0}};
   for (const auto& K : Keys) {
     Key(K.m_Key, true);

@@ -14,6 +14,7 @@
 #include "QFInput/QFInputI.h"
 #include "QFScreen/MSScreen.h"
 #include "QFScreen/MSScreenRecord.h"
+#include "QFScreen/WII/MSScreenHomeMenuState.h"
 #include "Support/AssertRecorder.h"
 #include "Support/FakeClock.h"
 #include "Support/Fakes/FakeEntryNeighbours.h"
@@ -137,7 +138,7 @@ TEST_F(MSInputBackEnd, HomeIsStartWhateverTheMapping) {
 
 TEST_F(MSInputBackEnd, HomeMenuEmptiesEveryRecordAndKeepsTheChannels) {
   m_Input.ConnectAll();
-  FakeScreen_SetHomeMenuActive(true);
+  MSHomeMenu::s_bHomeMenuActive = true;  // the driver's flag, through its test access
   for (int32_t Channel = 0; Channel < 4; ++Channel) m_Input.Press(Channel, KPAD_BUTTON_A);
   for (int32_t Poll = 0; Poll < 70; ++Poll) m_Input.Poll();
   for (int32_t User = 0; User < tQFInput::NUM_USERS; ++User) {
@@ -147,7 +148,7 @@ TEST_F(MSInputBackEnd, HomeMenuEmptiesEveryRecordAndKeepsTheChannels) {
     EXPECT_FALSE(r.IsHardwarePointer()) << User;
   }
   for (int32_t Channel = 0; Channel < 4; ++Channel) EXPECT_TRUE(Port(Channel)->IsDeviceConnected()) << Channel;
-  FakeScreen_SetHomeMenuActive(false);
+  MSHomeMenu::s_bHomeMenuActive = false;  // the driver's flag, through its test access
   m_Input.Poll();
   EXPECT_EQ(Read(3).m_Pressed, 0x400010u);
 }

@@ -13,6 +13,7 @@
 #include "Platform/VI.h"
 #include "Platform/WPAD.h"
 #include "QFScreen/QFScreen.h"
+#include "QFScreen/WII/MSScreenHomeMenuState.h"
 #include "QFSys/MSSys.h"
 #include "Support/AssertRecorder.h"
 #include "QFSnd/QFSnd.h"
@@ -168,7 +169,7 @@ TEST_F(DriveStatus, OffTheMainThreadTheStateIsOnlyPrinted) {
 }
 
 TEST_F(DriveStatus, HomeMenuAndMoviesTakePrecedence) {
-  FakeScreen_SetHomeMenuActive(true);
+  MSHomeMenu::s_bHomeMenuActive = true;  // the driver's flag, through its test access
   HostDVDInjectDriveStates({DVD_STATE_NO_DISK});
   MSSys_CheckDriveStatus();
   EXPECT_EQ(MessageFrames(), 0) << "no disc with the Home menu open returns";
@@ -179,7 +180,7 @@ TEST_F(DriveStatus, HomeMenuAndMoviesTakePrecedence) {
 #if !ORBIAN_RELEASE_BUILD
   EXPECT_NE(m_Asserts.Printed().find("Drive status -1\n"), std::string::npos) << m_Asserts.Printed();
 #endif
-  FakeScreen_SetHomeMenuActive(false);
+  MSHomeMenu::s_bHomeMenuActive = false;  // the driver's flag, through its test access
 
   for (int32_t Movie : {3, 4}) {
     FakeNeighbours_Reset();

@@ -57,7 +57,7 @@ case $2 in
   help)
     out=$("$prog" --help) || { echo "--help failed"; exit 1; }
     for opt in --disc --save --out --headless --frames --screenshot --input-script --language --country \
-               --aspect --sound --60hz --progressive --cable --tv --help F5 Escape; do
+               --aspect --sound --60hz --progressive --cable --tv --help F5 Escape Home; do
       grep -q -- "$opt" <<<"$out" || { echo "--help does not list $opt"; exit 1; }
     done ;;
   refuse)

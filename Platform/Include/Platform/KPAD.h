@@ -18,7 +18,7 @@
 //   arrow keys                      the d-pad
 //   - and + (main and keypad),      minus and plus
 //     wheel down and up             (one press and release per notch)
-//   Escape                          HOME
+//   Escape, Home                    HOME
 //   Z, C                            Z, C
 //   game controller                 A→A, B→B, X→1, Y and start→2, back and
 //                                   guide→HOME, d-pad→d-pad, shoulders→minus

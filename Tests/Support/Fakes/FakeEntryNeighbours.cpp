@@ -5,22 +5,23 @@
 #include "QFFMV/QFFMV.h"
 #include "QFInput/QFInput.h"
 #include "QFScreen/MSPostProcess.h"
-#include "QFScreen/MSScreenHomeMenu.h"
+#include "QFScreen/WII/MSScreenHomeMenuState.h"
 #include "QFScreen/MSScreenRecord.h"
 
 namespace {
 
 std::recursive_mutex s_Lock;
 tFakeNeighboursLog s_Log;
-bool s_bHomeMenuActive = false;
 int32_t s_MovieState = 0;
 tFakeStreamOpener s_pOpener = nullptr;
 bool s_bInputMade = false;
 bool s_bScreenStarted = false;
+bool s_bHomeMenuStarted = false;
 
-// The screen and the input manager are the real modules: each start shows in
-// the log as it is first seen to have happened (the screen record has a size,
-// the input manager exists), before the next neighbour starts.
+// The screen, the input manager and the Home-button menu are the real
+// modules: each start shows in the log as it is first seen to have happened
+// (the screen record has a size, the input manager exists, the menu's work
+// memory is claimed), before the next neighbour starts.
 void Started(const char* pName) {
   std::lock_guard<std::recursive_mutex> Lock(s_Lock);
   if (!s_bScreenStarted && __QFScreen.Width != 0) {
@@ -31,6 +32,10 @@ void Started(const char* pName) {
     s_bInputMade = true;
     s_Log.m_Started.push_back("tQFInput::Get");
   }
+  if (!s_bHomeMenuStarted && MSHomeMenu::s_pMem) {
+    s_bHomeMenuStarted = true;
+    s_Log.m_Started.push_back("MSScreenHomeMenu_Initialise");
+  }
   s_Log.m_Started.push_back(pName);
 }
 
@@ -39,25 +44,18 @@ void Started(const char* pName) {
 void FakeNeighbours_Reset() {
   std::lock_guard<std::recursive_mutex> Lock(s_Lock);
   s_Log = tFakeNeighboursLog();
-  s_bHomeMenuActive = false;
   s_MovieState = 0;
   s_pOpener = nullptr;
   s_bInputMade = QFInput_IsCreated();
   s_bScreenStarted = __QFScreen.Width != 0;
+  s_bHomeMenuStarted = MSHomeMenu::s_pMem != nullptr;
 }
 
 const tFakeNeighboursLog& FakeNeighbours_Log() { return s_Log; }
 
-void FakeScreen_SetHomeMenuActive(bool bActive) { s_bHomeMenuActive = bActive; }
 void FakeFMV_SetState(int32_t State) { s_MovieState = State; }
 void FakeFMV_SetOpener(tFakeStreamOpener pOpener) { s_pOpener = pOpener; }
 
-void MSScreenHomeMenu_Initialise() { Started("MSScreenHomeMenu_Initialise"); }
-bool MSScreenHomeMenu_IsActive() { return s_bHomeMenuActive; }
-void MSScreenHomeMenu_Poll() {}
-// The engine's start-up sets no activation callback: the menu may always open.
-void MSScreenHomeMenu_SetActivateCallback(tMSHomeMenuActivateFn, void*) {}
-bool MSScreenHomeMenu_MayActivate() { return true; }
 void MSPostProcess_Initialise() { Started("MSPostProcess_Initialise"); }
 
 // Movies.

@@ -1,13 +1,11 @@
 // Recording fakes of the neighbours that the engine's start-up, reset and
-// disc-error handling call and that are not built yet: the Home-button menu,
-// the post-processing start-up and the movie player.  Links in place of their
-// placeholders (QFScreen/WII/MSScreenHomeMenuPlaceholder.cpp,
-// MSPostProcessPlaceholder.cpp and QFFMV).  The screen and the input manager
-// are the real modules: their starts join the log when they are first seen
-// to have happened.
+// disc-error handling call and that are not built yet: the post-processing
+// start-up and the movie player.  Links in place of their placeholders
+// (MSPostProcessPlaceholder.cpp and QFFMV).  The screen, the input manager
+// and the Home-button menu are the real modules: their starts join the log
+// when they are first seen to have happened.
 //
 //   FakeNeighbours_Reset();
-//   FakeScreen_SetHomeMenuActive(true);   // the Home menu is open
 //   ...
 //   EXPECT_EQ(FakeNeighbours_Log().m_MovieResets, 1);
 #pragma once
@@ -21,11 +19,10 @@ struct tFakeNeighboursLog {
   std::vector<std::string> m_Started;    // start-ups of the neighbours, in order
 };
 
-// Everything back to its start: empty log, no Home menu, no movie.
+// Everything back to its start: empty log, no movie.
 void FakeNeighbours_Reset();
 const tFakeNeighboursLog& FakeNeighbours_Log();
 
-void FakeScreen_SetHomeMenuActive(bool bActive);
 void FakeFMV_SetState(int32_t State);
 // What tQFFMV::OpenStream answers: the opener's stream (made with the
 // engine's new form, since the caller deletes it so), or null without one.

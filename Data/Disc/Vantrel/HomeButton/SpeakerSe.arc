@@ -1,0 +1,1 @@
+# The host has no controller speakers: this archive is read and unused.
