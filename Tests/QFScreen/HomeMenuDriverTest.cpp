@@ -528,3 +528,133 @@ TEST_F(HomeMenuPoll, DevelopmentClosingCallsTheConsoleAtOnce) {
 }
 
 #endif
+
+TEST_F(HomeMenuPoll, TheLibrarysPipelineStateAndProjection) {
+  HostGXRecording& Rec = m_pScreen->Recording();
+  Rec.Clear();
+  MSScreenHomeMenu_SetProjection();
+  MSScreenHomeMenu_InitialiseGX();
+  auto Args = [&](const char* pName) {
+    const HostGXRecordedCall* p = Rec.Last(pName);
+    return p ? p->args : std::string("(none)");
+  };
+  // One stage passing the rasterised colour, no textures, blending off,
+  // depth less-or-equal with writes, all 16 stages direct.
+  EXPECT_EQ(Args("GXSetNumTevStages"), "1") << Rec.Text();
+  EXPECT_EQ(Args("GXSetTevOp"), "0, 4");
+  EXPECT_EQ(Args("GXSetNumTexGens"), "0");
+  EXPECT_EQ(Args("GXSetNumChans"), "1");
+  EXPECT_EQ(Args("GXSetBlendMode").substr(0, 1), "0");
+  EXPECT_EQ(Args("GXSetZMode"), "1, 3, 1");
+  EXPECT_EQ(Rec.Count("GXSetTevDirect"), 16u);
+  EXPECT_EQ(Rec.Count("GXSetVtxAttrFmt"), 2u);
+  ASSERT_NE(Rec.Last("GXSetProjection"), nullptr);
+  EXPECT_EQ(Args("GXSetProjection").substr(Args("GXSetProjection").size() - 3), ", 1") << "orthographic";
+
+  // The half-extent of the projection by aspect (this test mode is PAL).
+  const struct {
+    bool m_bWide;
+    float m_HalfWidth, m_HalfHeight;
+  } Cases[] = {{false, 304.0f * 670.0f / 666.0f, 228.0f * 480.0f / 456.0f},
+               {true, 416.0f * 686.0f / 682.0f, 228.0f * 480.0f / 456.0f}};
+  for (const auto& c : Cases) {
+    TestSettings_SetWideScreen(c.m_bWide);
+    MSScreen_InitRenderMode(nullptr);
+    ASSERT_EQ(VIGetTvFormat(), static_cast<uint32_t>(VI_PAL));
+    MSScreenHomeMenu_SetProjection();
+    float W = 0.0f, H = 0.0f;
+    MSScreenHomeMenu_GetViewExtent(&W, &H);
+    EXPECT_FLOAT_EQ(W, c.m_HalfWidth) << c.m_bWide;
+    EXPECT_FLOAT_EQ(H, c.m_HalfHeight) << c.m_bWide;
+  }
+  TestSettings_SetWideScreen(false);
+  MSScreen_InitRenderMode(nullptr);
+}
+
+#if ORBIAN_RELEASE_BUILD
+
+namespace {
+// The refusal icon's quads drawn since the recording was cleared: their
+// x corners and the alpha of register 0 when each was drawn.
+struct tIconQuad {
+  float m_Left, m_Right;
+};
+std::vector<tIconQuad> IconQuads(const HostGXRecording& Rec) {
+  std::vector<tIconQuad> Out;
+  for (const HostGXRecordedDraw& d : Rec.draws)
+    if (d.vtxFmt == GX_VTXFMT5 && d.vertices.size() == 4) Out.push_back({d.vertices[0].pos[0], d.vertices[2].pos[0]});
+  return Out;
+}
+}  // namespace
+
+TEST_F(HomeMenuPoll, ARefusalShowsTheIconThroughItsFadeAndHold) {
+  const float SavedFps = FPS;
+  const struct {
+    float m_Fps;
+    bool m_bIcon;
+    bool m_bWide;
+    int32_t m_HoldPolls;
+  } Cases[] = {{60.0f, true, false, 60}, {50.0f, true, true, 50}, {60.0f, false, false, 60}};
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(std::to_string(c.m_Fps) + (c.m_bIcon ? " with the icon" : " without the icon"));
+    FPS = c.m_Fps;
+    TestSettings_SetWideScreen(c.m_bWide);
+    const bool bBound = s_bHomeMenuBanIconBound;
+    s_bHomeMenuBanIconBound = c.m_bIcon && bBound;
+    MSScreenHomeMenu_SetActivateCallback(Start, nullptr);
+    s_bAllow = false;
+    s_StartCalls = 0;
+    QFScreen_SetGamma(1.5f, false);
+    Frame(0);
+    m_pScreen->Recording().Clear();
+    Frame(KPAD_BUTTON_HOME, 125);
+    ASSERT_TRUE(MSScreenHomeMenu_IsActive());
+    EXPECT_TRUE(s_bHomeMenuActiveBan);
+    EXPECT_EQ(s_StartCalls, 1);
+    EXPECT_FLOAT_EQ(QFScreen_GetGamma(), 1.0f);
+    EXPECT_EQ(s_HomeMenuBanAlpha, 0.5f);
+    int32_t AtFull = 0;
+    for (int32_t Poll = 0; Poll < c.m_HoldPolls + 5; ++Poll) {
+      Frame(Poll % 2 ? KPAD_BUTTON_HOME : 0, 125);
+      EXPECT_TRUE(MSScreenHomeMenu_IsActive());
+      if (s_HomeMenuBanAlpha != 1.0f) break;
+      ++AtFull;
+    }
+    EXPECT_EQ(AtFull, c.m_HoldPolls);
+    EXPECT_EQ(s_HomeMenuBanAlpha, 0.5f);
+    EXPECT_TRUE(MSScreenHomeMenu_IsActive());
+    Frame(0, 125);
+    EXPECT_EQ(s_HomeMenuBanAlpha, 0.0f);
+    EXPECT_FALSE(MSScreenHomeMenu_IsActive());
+    EXPECT_FALSE(s_bHomeMenuActiveBan);
+    EXPECT_EQ(s_StartCalls, 1) << "no second HOME is looked for while the icon is up";
+    EXPECT_FLOAT_EQ(QFScreen_GetGamma(), 1.5f) << "the player's gamma comes back";
+    EXPECT_TRUE(HostHBMCallLog().empty()) << "the menu never opens";
+    const std::vector<tIconQuad> Quads = IconQuads(m_pScreen->Recording());
+    if (c.m_bIcon) {
+      ASSERT_EQ(Quads.size(), static_cast<size_t>(c.m_HoldPolls + 2));
+      EXPECT_EQ(Quads[0].m_Left, c.m_bWide ? -302.0f : -280.0f);
+      EXPECT_EQ(Quads[0].m_Right, c.m_bWide ? -246.0f : -224.0f);
+    } else {
+      EXPECT_TRUE(Quads.empty()) << "no icon, no quad, the same timing";
+    }
+    s_bHomeMenuBanIconBound = bBound;
+    FPS = SavedFps;
+  }
+  TestSettings_SetWideScreen(false);
+}
+
+TEST_F(HomeMenuPoll, AFirstPollWithNoElapsedTimeEndsTheRefusalUndrawn) {
+  MSScreenHomeMenu_SetActivateCallback(Start, nullptr);
+  s_bAllow = false;
+  m_pScreen->Recording().Clear();
+  m_pInput->Press(0, KPAD_BUTTON_HOME);
+  m_pInput->Poll();
+  MSScreenHomeMenu_Poll();
+  EXPECT_EQ(s_StartCalls, 1);
+  EXPECT_FALSE(MSScreenHomeMenu_IsActive());
+  EXPECT_EQ(s_HomeMenuBanAlpha, 0.0f);
+  EXPECT_TRUE(IconQuads(m_pScreen->Recording()).empty());
+}
+
+#endif
