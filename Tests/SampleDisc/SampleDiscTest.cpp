@@ -24,6 +24,9 @@
 #include "MenuLib/MenuLib.h"
 #include "Platform/DVD.h"
 #include "Platform/GXEnum.h"
+#include "Platform/HomeMenu.h"
+#include "Platform/HostReport.h"
+#include "Platform/TPL.h"
 #include "QF2D/QF2D.h"
 #include "QF3D/TEV.h"
 #include "QFAsset/QFAssetBlock.h"
@@ -40,6 +43,7 @@
 #include "QFLight/QFLight.h"
 #include "QFSnd/QFSndData.h"
 #include "QFSnd/QFSndFormat.h"
+#include "QFScreen/WII/MSScreenHomeMenuState.h"
 #include "QFSys/QFSys.h"
 #include "QFText/QFText.h"
 #include "QFWorld/QFWorld.h"
@@ -463,6 +467,37 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
 
 // The program's built-in default font is the disc's copy of its flavour's
 // default font, byte for byte, aligned for the console's transfers.
+// The Home-button menu's seven files (the layout under nine names): the
+// driver reads them all with no report, the icon is one 64 x 64 picture, and
+// the menu's three files parse in every language.
+TEST_F(SampleDisc, TheHomeMenuFilesAreReadAndParse) {
+  const uint32_t ReportsBefore = HostReportCount();
+  MSScreenHomeMenu_Initialise();
+  using namespace MSHomeMenu;
+  for (const void* p : {s_HomeMenuBanIcon, s_pSoundData, s_pLayoutBuf, s_pSpkSeBuf, s_pConfigBuf, s_pMsgBuf})
+    EXPECT_NE(p, nullptr);
+  ASSERT_TRUE(s_bHomeMenuBanIconBound);
+  ASSERT_EQ(TPLGetImageCount(s_HomeMenuBanIcon), 1u);
+  const TPLDescriptor* pIcon = TPLGet(s_HomeMenuBanIcon, 0);
+  ASSERT_NE(pIcon, nullptr);
+  EXPECT_EQ(pIcon->textureHeader->width, 64);
+  EXPECT_EQ(pIcon->textureHeader->height, 64);
+  for (int32_t Language = 0; Language <= 10; ++Language) {
+    const std::string Layout = Read(MSScreenHomeMenu_LayoutFile(Language));
+    EXPECT_FALSE(Layout.empty()) << Language;
+    HostHBMLayout Parsed;
+    std::string Why;
+    EXPECT_TRUE(HostHBMParseLayout(Layout.data(), static_cast<uint32_t>(Layout.size()), Parsed, Why)) << Why;
+    std::u16string Texts[static_cast<int32_t>(HostHBMText::Count)];
+    EXPECT_TRUE(HostHBMParseTexts(static_cast<const char*>(s_pMsgBuf), s_MsgBufSize, Language, Texts, Why)) << Why;
+  }
+  HostHBMLook Look;
+  std::string Why;
+  EXPECT_TRUE(HostHBMParseConfig(static_cast<const char*>(s_pConfigBuf), s_ConfigBufSize, Look, Why)) << Why;
+  EXPECT_EQ(HostReportCount(), ReportsBefore);
+  MSScreenHomeMenu_ResetForTests();
+}
+
 TEST_F(SampleDisc, TheBuiltInDefaultFontIsTheDiscsCopy) {
   const std::string Font = ORBIAN_RELEASE_BUILD ? "fonts/header_480" : "Vantrel/def_font";
   const struct {

@@ -187,6 +187,35 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
     "$prog" --headless --frames 5 --input-script "$dir/missing.txt" >"$dir/out4" 2>&1; rc=$?
     [ $rc -eq 2 ] || { echo "a missing script gave status $rc"; exit 1; }
     rm -rf "$dir" ;;
+  homemenu-dev|homemenu-refused)
+    # HOME pressed at frame 240 and released at 242 on the copy of the disc
+    # that skips the intro pictures; the picture of frame 260 at 4:3 and 16:9.
+    # The development build never opens the menu: the panel's colour
+    # (40, 48, 56) is not at the picture's centre.  The release build's game
+    # refuses the menu until its own handlers exist: the refusal icon (a red
+    # disc) shows at the top left, and nothing at the centre.
+    probe=${ORBIAN_PNG_PROBE:?the test names png_probe}
+    dir=$(mktemp -d)
+    cp -r "$(dirname "$prog")/disc" "$dir/disc"
+    printf '[Local]\nSkipLogos = TRUE\n' >"$dir/disc/local.ini"
+    printf '# HOME pressed and released\n240 0 press HOME\n242 0 release HOME\n' >"$dir/home.txt"
+    for aspect in 4:3 16:9; do
+      shot="$dir/home-${aspect/:/x}.png"
+      "$prog" --headless --frames 260 --aspect "$aspect" --disc "$dir/disc" --input-script "$dir/home.txt" \
+        --screenshot "$shot" >"$dir/log" 2>&1; rc=$?
+      [ $rc -eq 0 ] || { echo "scripted run ($aspect) ended with status $rc"; cat "$dir/log"; exit 1; }
+      ! grep -q "fired at line" "$dir/log" || { echo "the run ($aspect) reported an assertion"; cat "$dir/log"; exit 1; }
+      read -r r g b _ < <("$probe" "$shot" 320 300) || exit 1
+      if [ "$r $g $b" = "40 48 56" ]; then echo "the menu's panel is shown ($aspect)"; exit 1; fi
+      if [ "$2" = homemenu-refused ]; then
+        # The icon's disc, above its white bar: menu (-252, 170) at 4:3, (-274, 170) at 16:9.
+        if [ "$aspect" = 4:3 ]; then x=56; else x=$((320 - 274 * 320 * 682 / (416 * 686))); fi
+        read -r r g b _ < <("$probe" "$shot" "$x" 62) || exit 1
+        { [ "$r" -gt 150 ] && [ "$g" -lt 90 ] && [ "$b" -lt 90 ]; } ||
+          { echo "no refusal icon at ($x, 62) ($aspect): $r $g $b"; exit 1; }
+      fi
+    done
+    rm -rf "$dir" ;;
   window)
     need_x_server
     out=$(mktemp)
