@@ -25,6 +25,7 @@
 #include "QFScreen/MSScreen.h"
 #include "QFScreen/QFScreen.h"
 #include "QFScreen/WIIScreen.h"
+#include "QFScreen/WII/MSScreenHomeMenuState.h"
 #include "QFSys/MSSys.h"
 #include "Support/AssertRecorder.h"
 #include "Support/Fakes/FakeAssetBrowser.h"
@@ -175,6 +176,11 @@ TEST_F(ScreenFrame, UpAndStartOpenTheAssetBrowserOnce) {
     QFScreen_Ready();
     EXPECT_EQ(FakeAssetBrowser_Opened(), 0) << Buttons;
   }
+  // HOME, which is start, opens the release build's Home-button menu at the
+  // next frame end; it is put away again here, so that the ports read.
+  Input.Press(0, 0);
+  QFScreen_Ready();
+  MSScreenHomeMenu_ResetForTests();
 
   const uint32_t Frames = QFScreen_GetFrameCount();
   Input.Press(0, UP_AND_START);
