@@ -547,7 +547,11 @@ TEST_F(HomeMenuPoll, TheLibrarysPipelineStateAndProjection) {
   EXPECT_EQ(Args("GXSetBlendMode").substr(0, 1), "0");
   EXPECT_EQ(Args("GXSetZMode"), "1, 3, 1");
   EXPECT_EQ(Rec.Count("GXSetTevDirect"), 16u);
-  EXPECT_EQ(Rec.Count("GXSetVtxAttrFmt"), 2u);
+  // Format 4: two float positions and an RGB8 colour.
+  std::vector<std::string> Formats;
+  for (const HostGXRecordedCall& Call : Rec.calls)
+    if (Call.name == "GXSetVtxAttrFmt") Formats.push_back(Call.args);
+  EXPECT_EQ(Formats, (std::vector<std::string>{"4, 9, 0, 4, 0", "4, 11, 0, 1, 0"}));
   ASSERT_NE(Rec.Last("GXSetProjection"), nullptr);
   EXPECT_EQ(Args("GXSetProjection").substr(Args("GXSetProjection").size() - 3), ", 1") << "orthographic";
 
@@ -632,6 +636,10 @@ TEST_F(HomeMenuPoll, ARefusalShowsTheIconThroughItsFadeAndHold) {
     EXPECT_TRUE(HostHBMCallLog().empty()) << "the menu never opens";
     const std::vector<tIconQuad> Quads = IconQuads(m_pScreen->Recording());
     if (c.m_bIcon) {
+      int32_t OpaqueRegisters = 0;
+      for (const HostGXRecordedCall& Call : m_pScreen->Recording().calls)
+        OpaqueRegisters += Call.name == "GXSetTevColor" && Call.args == "1, 255 255 255 255";
+      EXPECT_EQ(OpaqueRegisters, c.m_HoldPolls) << "register 0's alpha is 255 through the hold";
       ASSERT_EQ(Quads.size(), static_cast<size_t>(c.m_HoldPolls + 2));
       EXPECT_EQ(Quads[0].m_Left, c.m_bWide ? -302.0f : -280.0f);
       EXPECT_EQ(Quads[0].m_Right, c.m_bWide ? -246.0f : -224.0f);
