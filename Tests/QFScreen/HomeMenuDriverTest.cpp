@@ -4,6 +4,7 @@
 // the pipeline state it sets and its pictures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -282,12 +283,36 @@ TEST_F(HomeMenuDriver, AFileIsReadWholeIntoAZeroPaddedBlock) {
   for (int32_t i = 45; i < 64; ++i) EXPECT_EQ(p[i], 0) << i;
   // A missing file leaves null; only the development build reports it.
   EXPECT_EQ(s_pSpkSeBuf, nullptr);
+  EXPECT_TRUE(s_bHomeMenuBanIconBound);
 #if ORBIAN_RELEASE_BUILD
   EXPECT_EQ(m_Asserts.Count(), 0);
 #else
   EXPECT_EQ(m_Asserts.Count(), 1) << m_Asserts.Describe();
   EXPECT_TRUE(m_Asserts.Contains("Failed to open file (Vantrel/HomeButton/SpeakerSe.arc)", true)) << m_Asserts.Describe();
 #endif
+}
+
+TEST_F(HomeMenuDriver, AnUnbindableIconIsKeptUnbound) {
+  WriteMenuFiles();
+  m_Disc.Write("Vantrel/HomeButton/homeBtnIcon.tpl", "OTPL but not a texture palette file");
+  RefreshDisc();
+  HostSetReportQuiet(true);
+  MSScreenHomeMenu_Initialise();
+  HostSetReportQuiet(false);
+  EXPECT_NE(s_HomeMenuBanIcon, nullptr) << "read";
+  EXPECT_FALSE(s_bHomeMenuBanIconBound) << "and refused by the bind";
+  MSScreenHomeMenu_ResetForTests();
+  m_Disc.Write("Vantrel/HomeButton/homeBtnIcon.tpl", "");
+  std::remove((m_Disc / "Vantrel/HomeButton/homeBtnIcon.tpl").c_str());
+  RefreshDisc();
+  m_Asserts.SetIgnoreSites(false);
+  MSScreenHomeMenu_Initialise();
+  EXPECT_EQ(s_HomeMenuBanIcon, nullptr);
+  EXPECT_FALSE(s_bHomeMenuBanIconBound);
+  // Opening a refusal without an icon draws no quad (the poll tests time it).
+  s_HomeMenuBanAlpha = 1.0f;
+  MSScreenHomeMenu_RenderBanIcon(0);
+  m_Asserts.Clear();
 }
 
 TEST_F(HomeMenuDriver, UpdatesFollowTheElapsedTimeAndProbesClassify) {
