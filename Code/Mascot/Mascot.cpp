@@ -328,7 +328,7 @@ void tMascot::Initialise(tAnimationMode Mode) {
   qfquat Turn = EulerQuat(0, ANGLE_UNITS / 2, ANGLE_UNITS / 2);
   qfquat Rotation;
   QFQuat_Multiply(&m_vAnimOrientation, &Turn, &Rotation);
-  m_DisplayFrame.m_RotationQuat = Rotation;
+  Place(m_DisplayFrame.m_Position, Rotation);
   m_bReady.store(true, std::memory_order_release);
 }
 
@@ -395,11 +395,22 @@ bool tMascot::InitialiseAnimation(tQFAnim* pAnim) {
     else
       QFFAILF("Mascot: unknown animation root '%.32s'", pName);
   }
+  // Morphing and the body's pose hang on the pelvis root.
+  if (m_RootIndex[1] < 0) {
+    QFFAIL("Mascot: no pelvis root in the animation");
+    return false;
+  }
   pStack[0] = *m_pNode->GetLocator().GetMatrix();
   m_nModels = Nodes;
   m_nSubAnims = Roots;
   m_DisplayFrame.Initialise(Nodes, Roots);
   return m_DisplayFrame.GetMaxNodes() == Nodes;
+}
+
+void tMascot::Place(const qfvector& rPosition, const qfquat& rRotation) {
+  m_DisplayFrame.m_Position = rPosition;
+  m_DisplayFrame.m_RotationQuat = rRotation;
+  m_DisplayFrame.SetPosition(rPosition, rRotation);
 }
 
 // --- Modes ---
@@ -471,11 +482,11 @@ void tMascot::SetUpMode(tAnimationMode Mode) {
     case MODE_GLOBAL:
       m_pFSM_States->ChangeState(tMascotStates::tMascotIdle::Instance());
       m_pFSM_AnimStates->ChangeState(tMascotAnimStates::tIdle::Instance());
-      m_DisplayFrame.SetPosition(m_CurrentLocation, m_vAnimOrientation);
+      Place(m_CurrentLocation, m_vAnimOrientation);
       break;
     case MODE_ZANTIC: {
       m_vAnimOrientation = m_DisplayFrame.m_RotationQuat;
-      m_DisplayFrame.SetPosition(ZanticBottom(), EulerQuat(0, ANGLE_UNITS / 2, ANGLE_UNITS * 3 / 4));
+      Place(ZanticBottom(), EulerQuat(0, ANGLE_UNITS / 2, ANGLE_UNITS * 3 / 4));
       m_ZanticTestCommand = 0;
       m_CommandState = DO_NOTHING_STATE;
       m_CommandParameter = 4;
@@ -493,7 +504,7 @@ void tMascot::SetUpMode(tAnimationMode Mode) {
       m_ZanticTestCommand = 0;
       m_CommandState = DO_NOTHING_STATE;
       m_CommandParameter = 0;
-      m_DisplayFrame.SetPosition(qfvector(0.0f, 0.0f, 0.0f, 0.0f), IdentityQuat());
+      Place(qfvector(0.0f, 0.0f, 0.0f, 0.0f), IdentityQuat());
       SetVariable(m_pStateGraph[MODE_TEAMSELECT], "idle", static_cast<float>(m_FrogIndex) * 0.25f);
       break;
     case MODE_QUIZ:
@@ -595,11 +606,11 @@ void tMascot::Update() {
     m_pAI->Update(g_fFrameTime);
     // A walking mascot is always drawn.
     if (pParent && m_pNode->GetHidden()) {
-      pParent->UnHideChild(m_pNode);
+      m_pNode->SetHidden(false);
       m_IsRenderEnabled = true;
     }
   }
-  if (!m_IsRenderEnabled && pParent && !m_pNode->GetHidden()) pParent->HideChild(m_pNode);
+  if (!m_IsRenderEnabled && pParent && !m_pNode->GetHidden()) m_pNode->SetHidden(true);
   m_pFSM_States->Update();
   m_pFSM_AnimStates->Update();
   m_MascotSound.Update();
@@ -810,7 +821,7 @@ void tMascot::SetPosition(const qfvector& rPos) {
   m_CurrentLocation = rPos;
   m_CurrentLocation.pad = 0.0f;
   if (!Ready()) return;
-  m_DisplayFrame.SetPosition(m_CurrentLocation, m_DisplayFrame.m_RotationQuat);
+  Place(m_CurrentLocation, m_DisplayFrame.m_RotationQuat);
   if (m_pAI) m_pAI->Reset();
 }
 

@@ -238,6 +238,8 @@ class tMascot {
   // "idle" group; false (mascot left inert) on unusable data.
   bool InitialiseAnimation(tQFAnim* pAnim);
   void CopyMarkedMaterials();
+  // The display frame's position and rotation, and its placing matrix.
+  void Place(const qfvector& rPosition, const qfquat& rRotation);
   void Animate(const msmatrix* pMatrix);
   void ApplyMorphTargets();
   void DoLook(tLookDirection Direction, bool bRandom);
