@@ -24,10 +24,13 @@ bool HasRoot(const std::vector<std::string>& Roots, const char* pName) {
   return false;
 }
 
-void WriteRaw(std::ostringstream& s, const std::vector<std::string>& Roots, int Id, int Frames,
-              const std::string& Velocity, int Morphs) {
+// Moving frames, then Still frames without velocity (a turn settles before
+// its state blends back to idle, so the blend takes none of the turn).
+void WriteRaw(std::ostringstream& s, const std::vector<std::string>& Roots, int Id, int Moving,
+              const std::string& Velocity, int Morphs, int Still = 0) {
+  const int Frames = Moving + Still;
   s << "raw " << Id << " frog " << Frames << " 30\n";
-  for (int f = 0; f < Frames; ++f) s << "velocity " << Velocity << "\n";
+  for (int f = 0; f < Frames; ++f) s << "velocity " << (f < Moving ? Velocity : "0 0 0 0 0 1 0") << "\n";
   if (Morphs > 0 && HasRoot(Roots, "pelvis")) {
     s << "channel pelvis morph\n";
     for (int f = 0; f < Frames; ++f) {
@@ -68,10 +71,10 @@ std::string MascotAnimSource(const MascotAnimOptions& Options) {
   WriteRaw(s, Options.m_Roots, 0, 1, "0 0 0 0 0 1 0", Options.m_PelvisMorphs);           // idle
   WriteRaw(s, Options.m_Roots, 1, 30, "500 0 0 0 0 1 0", Options.m_PelvisMorphs);         // walk
   WriteRaw(s, Options.m_Roots, 2, 40, "1422.96 0 0 0 0 1 0", Options.m_PelvisMorphs);     // jump
-  WriteRaw(s, Options.m_Roots, 3, 30, "0 0 0 0 0 1 -0.785398", Options.m_PelvisMorphs);   // right 45
-  WriteRaw(s, Options.m_Roots, 4, 30, "0 0 0 0 0 1 -1.570796", Options.m_PelvisMorphs);   // right 90
-  WriteRaw(s, Options.m_Roots, 5, 30, "0 0 0 0 0 1 0.785398", Options.m_PelvisMorphs);    // left 45
-  WriteRaw(s, Options.m_Roots, 6, 30, "0 0 0 0 0 1 1.570796", Options.m_PelvisMorphs);    // left 90
+  WriteRaw(s, Options.m_Roots, 3, 30, "0 0 0 0 0 1 -0.785398", Options.m_PelvisMorphs, 10);   // right 45
+  WriteRaw(s, Options.m_Roots, 4, 30, "0 0 0 0 0 1 -1.570796", Options.m_PelvisMorphs, 10);   // right 90
+  WriteRaw(s, Options.m_Roots, 5, 30, "0 0 0 0 0 1 0.785398", Options.m_PelvisMorphs, 10);    // left 45
+  WriteRaw(s, Options.m_Roots, 6, 30, "0 0 0 0 0 1 1.570796", Options.m_PelvisMorphs, 10);    // left 90
   s << "tree mascot_anims\n";
   s << (Options.m_IdleGroup ? "group idle anims=0\n" : "group still anims=0\n");
   s << "group moves anims=1,2,3,4,5,6\n";
@@ -90,8 +93,8 @@ std::string MascotAnimSource(const MascotAnimOptions& Options) {
       << "_adjust," << Turns[t] << "_out\n";
   s << "statenode idle graph=idle loop\n"
        "transition Go 290 movement\ntransition Jump 150 jump\ntransition jump_quick_in 100 jump\n"
-       "transition TurnRight45 200 turn_right_45\ntransition TurnRight90 200 turn_right_90\n"
-       "transition TurnLeft45 200 turn_left_45\ntransition TurnLeft90 200 turn_left_90\n"
+       "transition TurnRight45 0 turn_right_45\ntransition TurnRight90 0 turn_right_90\n"
+       "transition TurnLeft45 0 turn_left_45\ntransition TurnLeft90 0 turn_left_90\n"
        "statenode movement graph=movement loop\ntransition Stop 290 idle\ntransition Jump 150 jump\n"
        "statenode jump graph=jump default=Land\ntransition jump_quick_in 100 jump\n"
        "transition CancelJump 200 idle\ntransition Land 200 idle\n";
