@@ -69,7 +69,7 @@ std::string MascotAnimSource(const MascotAnimOptions& Options) {
   s << "list mascot_anims\n";
   WriteSkeleton(s, Options.m_Roots);
   WriteRaw(s, Options.m_Roots, 0, 1, "0 0 0 0 0 1 0", Options.m_PelvisMorphs);           // idle
-  WriteRaw(s, Options.m_Roots, 1, 30, "500 0 0 0 0 1 0", Options.m_PelvisMorphs);         // walk
+  WriteRaw(s, Options.m_Roots, 1, 30, "500 0 0 0 0 -1 0", Options.m_PelvisMorphs);        // walk: steers right for a positive "direction"
   WriteRaw(s, Options.m_Roots, 2, 40, "1422.96 0 0 0 0 1 0", Options.m_PelvisMorphs);     // jump
   WriteRaw(s, Options.m_Roots, 3, 30, "0 0 0 0 0 1 -0.785398", Options.m_PelvisMorphs, 10);   // right 45
   WriteRaw(s, Options.m_Roots, 4, 30, "0 0 0 0 0 1 -1.570796", Options.m_PelvisMorphs, 10);   // right 90
