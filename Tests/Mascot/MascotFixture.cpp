@@ -71,10 +71,10 @@ std::string MascotAnimSource(const MascotAnimOptions& Options) {
   WriteRaw(s, Options.m_Roots, 0, 1, "0 0 0 0 0 1 0", Options.m_PelvisMorphs);           // idle
   WriteRaw(s, Options.m_Roots, 1, 30, "500 0 0 0 0 -1 0", Options.m_PelvisMorphs);        // walk: steers right for a positive "direction"
   WriteRaw(s, Options.m_Roots, 2, 40, "1422.96 0 0 0 0 1 0", Options.m_PelvisMorphs);     // jump
-  WriteRaw(s, Options.m_Roots, 3, 30, "0 0 0 0 0 1 -0.785398", Options.m_PelvisMorphs, 10);   // right 45
-  WriteRaw(s, Options.m_Roots, 4, 30, "0 0 0 0 0 1 -1.570796", Options.m_PelvisMorphs, 10);   // right 90
-  WriteRaw(s, Options.m_Roots, 5, 30, "0 0 0 0 0 1 0.785398", Options.m_PelvisMorphs, 10);    // left 45
-  WriteRaw(s, Options.m_Roots, 6, 30, "0 0 0 0 0 1 1.570796", Options.m_PelvisMorphs, 10);    // left 90
+  WriteRaw(s, Options.m_Roots, 3, 22, "0 0 0 0 0 1 -1.071000", Options.m_PelvisMorphs, 8);   // right 45
+  WriteRaw(s, Options.m_Roots, 4, 22, "0 0 0 0 0 1 -2.141999", Options.m_PelvisMorphs, 8);   // right 90
+  WriteRaw(s, Options.m_Roots, 5, 22, "0 0 0 0 0 1 1.071000", Options.m_PelvisMorphs, 8);    // left 45
+  WriteRaw(s, Options.m_Roots, 6, 22, "0 0 0 0 0 1 2.141999", Options.m_PelvisMorphs, 8);    // left 90
   s << "tree mascot_anims\n";
   s << (Options.m_IdleGroup ? "group idle anims=0\n" : "group still anims=0\n");
   s << "group moves anims=1,2,3,4,5,6\n";
