@@ -6,6 +6,9 @@
 #include "Cursor/Cursor.h"
 #include "Mascot/MascotFixture.h"
 #include "Mascot/MascotStates.h"
+#include "MenuLib/MLControl3.h"
+#include "MenuLib/MLScreen.h"
+#include "MenuLib/MLStyle.h"
 #include "MenuLib/MenuLib.h"
 #include "Messaging/StateMachine.h"
 #include "Support/HeapHelpers.h"
@@ -258,4 +261,89 @@ TEST_F(MascotAI, CardGameSlotsAreTheLowerAndUpperDecks) {
   EXPECT_FLOAT_EQ(Top.X, 0.196f);
   EXPECT_FLOAT_EQ(Top.Y, -48.0f);
   EXPECT_FLOAT_EQ(Top.Z, -3.0f);
+}
+
+// --- Obstacles from the open screens ---
+namespace {
+
+class MascotObstacles : public MascotAI {
+ protected:
+  void TearDown() override {
+    tMenuLib* pLib = tMenuLib::Get();
+    while (pLib->GetNumScreens() > 0) pLib->RemoveScreen(0, nullptr);
+    for (tMLBaseControl* p : m_Controls) {
+      p->Unlink();
+      p->m_pChild = nullptr;
+    }
+    for (tMLBaseControl* p : m_Controls) p->Release();
+    for (tMLScreen* p : m_Screens) p->Release();
+    if (m_pStyle) m_pStyle->Release();
+    m_Controls.clear();
+    m_Screens.clear();
+    MascotAI::TearDown();
+  }
+  // An open screen (the next index) whose root covers the picture.
+  tMLBaseControl* OpenScreen(const std::string& Name) {
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    tQFAssetPool::CreateGroup("//MascotMenus", true);
+    tMLScreen* pScreen = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen(Name.c_str(), false, true);
+    m_Screens.push_back(pScreen);
+    pScreen->AddUpdate(tMLScreen::UPDATE_PAUSEUPDATES);
+    tQFAssetPool::CreateGroup(Name.c_str(), true);
+    tMLBaseControl* pRoot = new (XQMEM_NORMAL, __LINE__, __FILE__)
+        tMLBaseControl((Name + "_root").c_str(), nullptr, tMLBaseControl::BASE, true);
+    m_Controls.push_back(pRoot);
+    pRoot->SetCurrentWidth(1920);
+    pRoot->SetCurrentHeight(1080);
+    pScreen->SetRoot(pRoot);
+    tMenuLib::Get()->InsertScreen(pScreen, tMLScreen::INSERT_LAST, false);
+    return pRoot;
+  }
+  tMLBaseControl* Add(const std::string& Name, tMLBaseControl* pParent, bool b3D, int16_t X, int16_t Y, int16_t W,
+                      int16_t H) {
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    tQFAssetPool::CreateGroup((std::string("//MascotMenus/") + pParent->GetScreen()->GetName()).c_str(), true);
+    tMLBaseControl* p = b3D ? static_cast<tMLBaseControl*>(new (XQMEM_NORMAL, __LINE__, __FILE__)
+                                                               tMLControl3(Name.c_str(), nullptr))
+                            : new (XQMEM_NORMAL, __LINE__, __FILE__)
+                                  tMLBaseControl(Name.c_str(), nullptr, tMLBaseControl::BASE, true);
+    m_Controls.push_back(p);
+    if (!m_pStyle) m_pStyle = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLStyle("mascot_plain", "", false, 1, 60);
+    p->SetStyle(m_pStyle, false);
+    p->AddControlInside(pParent);
+    p->SetPosition(X, Y);
+    p->SetCurrentWidth(W);
+    p->SetCurrentHeight(H);
+    p->SetVisible(true);
+    return p;
+  }
+  std::vector<tMLBaseControl*> m_Controls;
+  std::vector<tMLScreen*> m_Screens;
+  tMLStyle* m_pStyle = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MascotObstacles, OnlyVisibleWorldControlsOfTheThirdScreenOnAreObstacles) {
+  tMLBaseControl* pFirst = OpenScreen("mascot_back");
+  tMLBaseControl* pSecond = OpenScreen("mascot_shared");
+  tMLBaseControl* pThird = OpenScreen("mascot_world");
+  Add("below", pFirst, true, 0, 0, 100, 100);
+  Add("below2", pSecond, true, 0, 0, 100, 100);
+  tMLBaseControl* pBox = Add("box", pThird, true, 100, 100, 200, 100);
+  Add("flat", pThird, false, 500, 500, 100, 100);
+  tMLBaseControl* pHidden = Add("hidden", pThird, true, 900, 100, 100, 100);
+  pHidden->SetVisible(false);
+  tMLControl3* pScreenSpace = static_cast<tMLControl3*>(Add("hud", pThird, true, 900, 600, 100, 100));
+  pScreenSpace->SetScreenSpace(true);
+  m_pAI->RefreshControlList();
+  m_pAI->Update(20.0f);
+  ASSERT_EQ(m_pAI->GetNumControls(), 1u);
+  const tRDC::tObjectInfo* pInfo = m_pAI->GetControl(0);
+  EXPECT_FLOAT_EQ(pInfo->m_Location.X, 200.0f);
+  EXPECT_FLOAT_EQ(pInfo->m_Location.Y, 150.0f);
+  EXPECT_FLOAT_EQ(pInfo->m_Width, 500.0f);
+  EXPECT_FLOAT_EQ(pInfo->m_Height, 400.0f);
+  EXPECT_EQ(Corners(0, m_pAI->GetNumValidPointsInGroup(0)), "(450, -50) (450, 350) (-50, 350) (-50, -50)");
+  (void)pBox;
 }
