@@ -90,6 +90,18 @@ float StepTowards(float Value, float Target, float Step) {
   return Value < Target ? Value + Step : Value - Step;
 }
 
+// Calls Fn(Lod, Mesh, Material) for every mesh of every level of detail
+// that has a material.
+template <typename tFn>
+void ForEachMeshMaterial(tQFModel* pModel, tFn Fn) {
+  const int32_t Lods = pModel->GetNumLODs();
+  for (int32_t Lod = 0; Lod < Lods; ++Lod) {
+    const int32_t Meshes = pModel->GetNumMeshes(Lod);
+    for (int32_t Mesh = 0; Mesh < Meshes; ++Mesh)
+      if (tQFMaterial* pMaterial = pModel->GetMaterial(Lod, Mesh)) Fn(Lod, Mesh, pMaterial);
+  }
+}
+
 qfquat EulerQuat(int32_t X, int32_t Y, int32_t Z) {
   qfquat Q;
   QFQuat_EulerToQuat(&Q, X, Y, Z);
@@ -333,29 +345,23 @@ void tMascot::Initialise(tAnimationMode Mode) {
 }
 
 void tMascot::CopyMarkedMaterials() {
-  const int32_t Lods = m_pModel->GetNumLODs();
-  for (int32_t Lod = 0; Lod < Lods; ++Lod) {
-    const int32_t Meshes = m_pModel->GetNumMeshes(Lod);
-    for (int32_t Mesh = 0; Mesh < Meshes; ++Mesh) {
-      tQFMaterial* pMaterial = m_pModel->GetMaterial(Lod, Mesh);
-      if (!pMaterial) continue;
-      const char* pName = pMaterial->GetName();
-      const int32_t Marker = FindInName(pName, COLOUR_MARKER);
-      if (Marker < 0) continue;
-      char Name[PATH_BYTES];
-      if (!FormatPath(Name, "//mascot/%.*s%d_%s", static_cast<int>(Marker), pName, static_cast<int>(m_FrogIndex),
-                      COLOUR_MARKER))
-        continue;
-      tQFMaterial* pCopy = tQFAssetPool::Reference<tQFMaterial>(Name, *pMaterial, REF_MATERIAL_COPY);
-      if (!pCopy) {
-        QFFAILF("Mascot: no copy '%s' of the material", Name);
-        continue;
-      }
-      // The mesh takes its own reference; the copy goes with the model.
-      m_pModel->ChangeMaterial(Lod, Mesh, pCopy);
-      pCopy->Release();
+  ForEachMeshMaterial(m_pModel, [this](int32_t Lod, int32_t Mesh, tQFMaterial* pMaterial) {
+    const char* pName = pMaterial->GetName();
+    const int32_t Marker = FindInName(pName, COLOUR_MARKER);
+    if (Marker < 0) return;
+    char Name[PATH_BYTES];
+    if (!FormatPath(Name, "//mascot/%.*s%d_%s", static_cast<int>(Marker), pName, static_cast<int>(m_FrogIndex),
+                    COLOUR_MARKER))
+      return;
+    tQFMaterial* pCopy = tQFAssetPool::Reference<tQFMaterial>(Name, *pMaterial, REF_MATERIAL_COPY);
+    if (!pCopy) {
+      QFFAILF("Mascot: no copy '%s' of the material", Name);
+      return;
     }
-  }
+    // The mesh takes its own reference; the copy goes with the model.
+    m_pModel->ChangeMaterial(Lod, Mesh, pCopy);
+    pCopy->Release();
+  });
 }
 
 bool tMascot::InitialiseAnimation(tQFAnim* pAnim) {
@@ -764,34 +770,28 @@ void tMascot::SetMascotColour(tMascotColour Colour) {
   }
   const char* pOld = COLOUR_SUFFIX[m_Colour];
   const char* pNew = COLOUR_SUFFIX[Colour];
-  const int32_t Lods = m_pModel->GetNumLODs();
-  for (int32_t Lod = 0; Lod < Lods; ++Lod) {
-    const int32_t Meshes = m_pModel->GetNumMeshes(Lod);
-    for (int32_t Mesh = 0; Mesh < Meshes; ++Mesh) {
-      tQFMaterial* pMaterial = m_pModel->GetMaterial(Lod, Mesh);
-      if (!pMaterial) continue;
-      for (int32_t Effect = 0; Effect < pMaterial->GetNumEffects(); ++Effect) {
-        tQFMaterial::tEffect* pEffect = pMaterial->GetEffect(Effect);
-        if (!pEffect) continue;
-        for (int32_t Map = 0; Map < pEffect->GetNumMaps(); ++Map) {
-          tQFBitmap* pBitmap = pEffect->GetBitmap(Map);
-          if (!pBitmap) continue;
-          const char* pName = pBitmap->GetName();
-          const int32_t At = FindInName(pName, pOld);
-          if (At < 0) continue;
-          char Name[PATH_BYTES];
-          if (!FormatPath(Name, "//mascot/%.*s%s%s", static_cast<int>(At), pName, pNew, "")) continue;
-          tQFBitmap* pReplacement = tQFBitmap::Find(Name);
-          if (!pReplacement) {
-            QFFAILF("Mascot: the colour bitmap '%s' is missing", Name);
-            continue;
-          }
-          pMaterial->ChangeBitmap(Effect, Map, pReplacement);
-          pReplacement->DecRef();
+  ForEachMeshMaterial(m_pModel, [pOld, pNew](int32_t, int32_t, tQFMaterial* pMaterial) {
+    for (int32_t Effect = 0; Effect < pMaterial->GetNumEffects(); ++Effect) {
+      tQFMaterial::tEffect* pEffect = pMaterial->GetEffect(Effect);
+      if (!pEffect) continue;
+      for (int32_t Map = 0; Map < pEffect->GetNumMaps(); ++Map) {
+        tQFBitmap* pBitmap = pEffect->GetBitmap(Map);
+        if (!pBitmap) continue;
+        const char* pName = pBitmap->GetName();
+        const int32_t At = FindInName(pName, pOld);
+        if (At < 0) continue;
+        char Name[PATH_BYTES];
+        if (!FormatPath(Name, "//mascot/%.*s%s%s", static_cast<int>(At), pName, pNew, "")) continue;
+        tQFBitmap* pReplacement = tQFBitmap::Find(Name);
+        if (!pReplacement) {
+          QFFAILF("Mascot: the colour bitmap '%s' is missing", Name);
+          continue;
         }
+        pMaterial->ChangeBitmap(Effect, Map, pReplacement);
+        pReplacement->DecRef();
       }
     }
-  }
+  });
   m_Colour = Colour;
   UpdateColourAnimVariable();
 }

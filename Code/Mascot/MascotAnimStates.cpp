@@ -7,20 +7,13 @@
 
 namespace tMascotAnimStates {
 
-#define ORBIAN_STATE_INSTANCE(Class, Text) \
-  Class* Class::Instance() {               \
-    static Class s_State;                  \
-    return &s_State;                       \
-  }                                        \
-  const char* Class::Descrip() { return Text; }
-
-ORBIAN_STATE_INSTANCE(tIdle, "Idle")
-ORBIAN_STATE_INSTANCE(tStop, "Stop")
-ORBIAN_STATE_INSTANCE(tMovement, "Movement")
-ORBIAN_STATE_INSTANCE(tRotateRight, "Rotate Right")
-ORBIAN_STATE_INSTANCE(tRotateLeft, "Rotate Left")
-ORBIAN_STATE_INSTANCE(tJump, "Jump")
-ORBIAN_STATE_INSTANCE(tJumpOff, "JumpOff")
+ORBIAN_MASCOT_STATE_INSTANCE(tIdle, "Idle")
+ORBIAN_MASCOT_STATE_INSTANCE(tStop, "Stop")
+ORBIAN_MASCOT_STATE_INSTANCE(tMovement, "Movement")
+ORBIAN_MASCOT_STATE_INSTANCE(tRotateRight, "Rotate Right")
+ORBIAN_MASCOT_STATE_INSTANCE(tRotateLeft, "Rotate Left")
+ORBIAN_MASCOT_STATE_INSTANCE(tJump, "Jump")
+ORBIAN_MASCOT_STATE_INSTANCE(tJumpOff, "JumpOff")
 
 // Steering: "direction" moves this share of the way to its aim each frame,
 // and a steering angle of this many degrees asks for the variable's maximum.

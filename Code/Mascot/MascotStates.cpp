@@ -10,19 +10,12 @@
 
 namespace tMascotStates {
 
-#define ORBIAN_STATE_INSTANCE(Class, Text) \
-  Class* Class::Instance() {               \
-    static Class s_State;                  \
-    return &s_State;                       \
-  }                                        \
-  const char* Class::Descrip() { return Text; }
-
-ORBIAN_STATE_INSTANCE(tMascotIdle, "Idle")
-ORBIAN_STATE_INSTANCE(tMascotPreWalk, "PreWalk")
-ORBIAN_STATE_INSTANCE(tMascotWalk, "Walk")
-ORBIAN_STATE_INSTANCE(tZanticState, "Zantic")
-ORBIAN_STATE_INSTANCE(tQuizState, "Quiz")
-ORBIAN_STATE_INSTANCE(tTeamSelect, "TeamSelect")
+ORBIAN_MASCOT_STATE_INSTANCE(tMascotIdle, "Idle")
+ORBIAN_MASCOT_STATE_INSTANCE(tMascotPreWalk, "PreWalk")
+ORBIAN_MASCOT_STATE_INSTANCE(tMascotWalk, "Walk")
+ORBIAN_MASCOT_STATE_INSTANCE(tZanticState, "Zantic")
+ORBIAN_MASCOT_STATE_INSTANCE(tQuizState, "Quiz")
+ORBIAN_MASCOT_STATE_INSTANCE(tTeamSelect, "TeamSelect")
 
 float CardPositionValue(char Card) {
   switch (Card) {

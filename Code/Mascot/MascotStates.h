@@ -61,3 +61,11 @@ void TriggerLeft(tMascot* pMascot);
 }  // namespace tMascotAnimStates
 
 #undef ORBIAN_MASCOT_STATE
+
+// The singleton and description text of a state class (in its source).
+#define ORBIAN_MASCOT_STATE_INSTANCE(Class, Text) \
+  Class* Class::Instance() {                      \
+    static Class s_State;                         \
+    return &s_State;                              \
+  }                                               \
+  const char* Class::Descrip() { return Text; }

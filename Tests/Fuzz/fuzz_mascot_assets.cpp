@@ -19,6 +19,7 @@
 #include "QFAsset/QFAsset.h"
 #include "QFAsset/QFAssetBlock.h"
 #include "QFAsset/QFAssetGroup.h"
+#include "QFAsset/QFAssetIterator.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFFile/QFFile.h"
 #include "QFMaths/QFAlgebra.h"
@@ -80,6 +81,23 @@ void Drive(tMascot* pFrog, uint8_t Byte, uint8_t Next) {
   }
 }
 
+// Destroys the references left in the group (an input may name a package
+// asset like a frog's copy, which the copy then re-uses): each before what
+// it refers to, which it may share data with.
+void DeleteReferences(const char* pPath) {
+  tQFAssetGroup* pGroup = tQFAssetPool::GetGroup(pPath);
+  for (bool bFound = pGroup != nullptr; bFound;) {
+    bFound = false;
+    tQFAssetIteratorBase It(pGroup, true);
+    while (tQFAsset* p = It.GetNext())
+      if (p->GetAssetReferenceable() && p->GetAssetReferenceable()->ReferenceOf()) {
+        QFDelete(p);
+        bFound = true;
+        break;
+      }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
@@ -136,6 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   for (tQFAssetBlock& rBlock : Blocks) rBlock.Release();
   tQFAsset::FlushFinaliseList();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  DeleteReferences("//quiz");
+  DeleteReferences("//mascot");
   tQFAssetPool::DeleteGroup("//quiz", false);
   tQFAssetPool::DeleteGroup("//mascot", false);
   for (void* p : Copies) tXQMem::Release(p);

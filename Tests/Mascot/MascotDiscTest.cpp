@@ -111,19 +111,6 @@ TEST_F(MascotDisc, ATurnOnTheDiscGraphChangesTheHeadingByItsAngle) {
   ASSERT_TRUE(p->IsReady());
   for (float Angle : {90.0f, -45.0f, 135.0f, 30.0f}) {
     SCOPED_TRACE(Angle);
-    Frame(p);
-    const qfvector Before = p->GetCurrentDirection();
-    p->SetRotateAngle(Angle);
-    p->GetStateMachine()->ChangeState(tMascotStates::tMascotWalk::Instance());
-    for (int f = 0; f < 600 && !p->GetAnimStateMachine()->IsState(tMascotAnimStates::tIdle::Instance()); ++f) {
-      p->UpdateAnimation(nullptr);
-      p->GetAnimStateMachine()->Update();
-    }
-    for (int f = 0; f < 30; ++f) p->UpdateAnimation(nullptr);
-    p->GetStateMachine()->ChangeState(tMascotStates::tMascotIdle::Instance());
-    const qfvector After = p->GetCurrentDirection();
-    const float Turned = (std::atan2(After.Y, After.X) - std::atan2(Before.Y, Before.X)) * 57.2958f;
-    // Whole steps are exact; see MascotStates.ATurnChangesTheHeadingByItsAngle.
-    EXPECT_NEAR(std::remainder(Turned, 360.0f), Angle, (Angle != 0.0f && std::fmod(std::fabs(Angle), 45.0f) == 0.0f) ? 1.1f * std::fabs(Angle) / 45.0f : 7.0f);
+    EXPECT_NEAR(Turn(p, Angle), Angle, TurnTolerance(Angle));
   }
 }

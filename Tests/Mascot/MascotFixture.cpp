@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "Mascot/MascotStates.h"
 #include "Messaging/StateMachine.h"
 #include "QFMaths/QFTrig.h"
 #include "QFAnimBlender/QFGraph.h"
@@ -286,4 +287,19 @@ std::string MascotFixture::Node(tMascot* pMascot, tMascot::tAnimationMode Mode) 
   tQFStateGraph* pGraph = pMascot->GetStateGraph(Mode);
   const tQFStateGraph::tState* pLast = pGraph ? pGraph->GetLastState() : nullptr;
   return pLast && pLast->GetStateNode() ? pLast->GetStateNode()->GetName() : "";
+}
+
+float MascotFixture::Turn(tMascot* pMascot, float Angle) {
+  Frame(pMascot);
+  const qfvector Before = pMascot->GetCurrentDirection();
+  pMascot->SetRotateAngle(Angle);
+  pMascot->GetStateMachine()->ChangeState(tMascotStates::tMascotWalk::Instance());
+  for (int f = 0; f < 600 && !pMascot->GetAnimStateMachine()->IsState(tMascotAnimStates::tIdle::Instance()); ++f) {
+    pMascot->UpdateAnimation(nullptr);
+    pMascot->GetAnimStateMachine()->Update();
+  }
+  for (int f = 0; f < 30; ++f) pMascot->UpdateAnimation(nullptr);
+  pMascot->GetStateMachine()->ChangeState(tMascotStates::tMascotIdle::Instance());
+  const qfvector After = pMascot->GetCurrentDirection();
+  return std::remainder((std::atan2(After.Y, After.X) - std::atan2(Before.Y, Before.X)) * 57.2958f, 360.0f);
 }

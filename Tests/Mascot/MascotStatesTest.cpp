@@ -241,28 +241,12 @@ TEST_F(MascotStates, JumpOffWithNoJumpsLeftResetsTheWalk) {
 }
 
 // Played on the fixture graph (the turns of the disc's data): a turn of a
-// degrees changes the heading by a.  Whole 45- and 90-degree steps land within
-// the 20 ms frame's sampling of the turn (1.1 degrees a step);
-// the state's blend back to idle takes part of a step's "direction_adjust"
-// (its rate runs through the whole cycle), so a partial step turns up to
-// about 7 degrees more than asked.
+// degrees changes the heading by a (MascotFixture::TurnTolerance).
 TEST_F(MascotStates, ATurnChangesTheHeadingByItsAngle) {
   for (float Angle : {100.0f, 30.0f, -60.0f, 0.0f, 45.0f, 90.0f, 20.0f}) {
     SCOPED_TRACE(Angle);
     tMascot* p = NewWalker();
-    Frame(p);
-    const qfvector Before = p->GetCurrentDirection();
-    p->SetRotateAngle(Angle);
-    p->GetStateMachine()->ChangeState(tMascotStates::tMascotWalk::Instance());
-    for (int f = 0; f < 600 && !p->GetAnimStateMachine()->IsState(tMascotAnimStates::tIdle::Instance()); ++f) {
-      p->UpdateAnimation(nullptr);
-      p->GetAnimStateMachine()->Update();
-    }
-    for (int f = 0; f < 30; ++f) p->UpdateAnimation(nullptr);
-    const qfvector After = p->GetCurrentDirection();
-    const float Turned = (std::atan2(After.Y, After.X) - std::atan2(Before.Y, Before.X)) * 57.2958f;
-    const float Wrapped = std::remainder(Turned, 360.0f);
-    EXPECT_NEAR(Wrapped, Angle, (Angle != 0.0f && std::fmod(std::fabs(Angle), 45.0f) == 0.0f) ? 1.1f * std::fabs(Angle) / 45.0f : 7.0f);
+    EXPECT_NEAR(Turn(p, Angle), Angle, TurnTolerance(Angle));
     Delete(p);
   }
 }
