@@ -73,6 +73,18 @@ bool FormatPath(char (&Buffer)[PATH_BYTES], const char* pFormat, ...) {
   return true;
 }
 
+// A referenced copy of rFrom named pPath, or null.  A name that an asset of
+// the type already holds is refused (reported): making it a copy would reset
+// that asset (a package's own, or a copy still in use) under its holders.
+tQFAssetReferenceable* NewCopy(const char* pPath, uint32_t Type, tQFAssetReferenceable& rFrom, uint32_t Flags) {
+  if (tQFAsset* pTaken = tQFAssetPool::Find(pPath, Type, false)) {
+    pTaken->DecRef();
+    QFFAILF("Mascot: the copy's name '%s' is taken", pPath);
+    return nullptr;
+  }
+  return tQFAssetPool::Reference(pPath, Type, rFrom, Flags);
+}
+
 // The position of Needle inside the first Length characters of pName, or -1.
 int32_t FindInName(const char* pName, const char* pNeedle) {
   const size_t Length = strnlen(pName, PATH_BYTES);
@@ -293,7 +305,7 @@ void tMascot::Initialise(tAnimationMode Mode) {
     uint32_t Flags = REF_OWN_MATERIALS;
     if (pShared->GetNumMorphTargets() > 0) Flags |= REF_MORPHS;
     if (FormatPath(Name, "%s_%d", MODEL_PATH, static_cast<int>(m_FrogIndex)))
-      m_pModel = tQFAssetPool::Reference<tQFModel>(Name, *pShared, Flags);
+      m_pModel = static_cast<tQFModel*>(NewCopy(Name, tQFModel::TypeID, *pShared, Flags));
     pShared->DecRef();
     if (!m_pModel) {
       QFFAILF("Mascot: no copy of the model for frog %d", static_cast<int>(m_FrogIndex));
@@ -353,7 +365,7 @@ void tMascot::CopyMarkedMaterials() {
     if (!FormatPath(Name, "//mascot/%.*s%d_%s", static_cast<int>(Marker), pName, static_cast<int>(m_FrogIndex),
                     COLOUR_MARKER))
       return;
-    tQFMaterial* pCopy = tQFAssetPool::Reference<tQFMaterial>(Name, *pMaterial, REF_MATERIAL_COPY);
+    tQFMaterial* pCopy = static_cast<tQFMaterial*>(NewCopy(Name, tQFMaterial::TypeID, *pMaterial, REF_MATERIAL_COPY));
     if (!pCopy) {
       QFFAILF("Mascot: no copy '%s' of the material", Name);
       return;
@@ -439,7 +451,7 @@ tQFStateGraph* tMascot::FindModeGraph(tAnimationMode Mode) {
   char Name[PATH_BYTES];
   tQFStateGraph* pCopy = nullptr;
   if (FormatPath(Name, "%s_%d", GRAPH_PATH[Mode], static_cast<int>(m_FrogIndex)))
-    pCopy = static_cast<tQFStateGraph*>(tQFAssetPool::Reference(Name, tQFStateGraph::TypeID, *pFound, 0));
+    pCopy = static_cast<tQFStateGraph*>(NewCopy(Name, tQFStateGraph::TypeID, *pFound, 0));
   pFound->DecRef();
   if (pCopy) m_bGraphCopy[Mode] = true;
   return pCopy;

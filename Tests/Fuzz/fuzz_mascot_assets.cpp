@@ -34,6 +34,8 @@ namespace {
 
 struct tFixture {
   TempFolder m_Root{"orbian-fuzz-mascot"};
+  // The root's groups before any input.
+  std::vector<const tQFAssetGroup*> m_Groups;
 
   tFixture() {
     FuzzFileLayer_Start(m_Root);
@@ -42,8 +44,20 @@ struct tFixture {
     if (!gQFTrig.pSinTable) QFTrig_Initialise();
     FPS = 50.0f;
     g_fFrameTime = 20.0f;
+    for (const tQFAssetGroup* p = tQFAssetPool::GetRoot()->GetChild(); p; p = p->GetNext()) m_Groups.push_back(p);
   }
 };
+
+// The groups under the root that were not there before the first input.
+std::vector<tQFAssetGroup*> NewGroups(const std::vector<const tQFAssetGroup*>& rKnown) {
+  std::vector<tQFAssetGroup*> New;
+  for (tQFAssetGroup* p = tQFAssetPool::GetRoot()->GetChild(); p; p = p->GetNext()) {
+    bool bKnown = false;
+    for (const tQFAssetGroup* k : rKnown) bKnown |= k == p;
+    if (!bKnown) New.push_back(p);
+  }
+  return New;
+}
 
 // The packages of the input: split before each magic after the first byte.
 std::vector<std::pair<const uint8_t*, size_t>> Split(const uint8_t* pData, size_t Size) {
@@ -81,11 +95,11 @@ void Drive(tMascot* pFrog, uint8_t Byte, uint8_t Next) {
   }
 }
 
-// Destroys the references left in the group (an input may name a package
-// asset like a frog's copy, which the copy then re-uses): each before what
-// it refers to, which it may share data with.
-void DeleteReferences(const char* pPath) {
-  tQFAssetGroup* pGroup = tQFAssetPool::GetGroup(pPath);
+// Destroys the references left under the group (an input may name a package
+// asset like a frog's copy, which the copy then re-uses, or place assets in
+// groups of its own): each before what it refers to, which it may share
+// data with.
+void DeleteReferences(tQFAssetGroup* pGroup) {
   for (bool bFound = pGroup != nullptr; bFound;) {
     bFound = false;
     tQFAssetIteratorBase It(pGroup, true);
@@ -154,10 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   for (tQFAssetBlock& rBlock : Blocks) rBlock.Release();
   tQFAsset::FlushFinaliseList();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
-  DeleteReferences("//quiz");
-  DeleteReferences("//mascot");
-  tQFAssetPool::DeleteGroup("//quiz", false);
-  tQFAssetPool::DeleteGroup("//mascot", false);
+  DeleteReferences(tQFAssetPool::GetRoot());
+  // Every group the input made goes with its assets.
+  for (tQFAssetGroup* pNew : NewGroups(s_Fixture.m_Groups)) pNew->Delete(false);
   for (void* p : Copies) tXQMem::Release(p);
   return 0;
 }

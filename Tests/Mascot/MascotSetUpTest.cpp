@@ -344,3 +344,23 @@ TEST_F(MascotFrame, PelvisMorphWeightsReachTheModel) {
   EXPECT_GT(rMorph.m_Weights[1], 0.0f) << "the walk's throat weight";
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
+
+// A copy's name that an asset already holds is not taken over (making that
+// asset a copy would reset it under whoever holds it): the frog stays inert.
+TEST_F(MascotSetUp, ACopyNameAlreadyTakenLeavesTheFrogInert) {
+  ASSERT_TRUE(LoadFrog());
+  ASSERT_TRUE(LoadQuiz());
+  tMascot* pFirst = NewMascot(tMascot::MODE_GLOBAL);
+  tQFModel* pShared = tQFModel::Find("//mascot/mascot");
+  ASSERT_NE(pShared, nullptr);
+  tQFModel* pSquatter = tQFAssetPool::Reference<tQFModel>("//mascot/mascot_1", *pShared, 0);
+  ASSERT_NE(pSquatter, nullptr);
+  tMascot* pSecond = NewMascot(tMascot::MODE_QUIZ);
+  EXPECT_FALSE(pSecond->IsReady());
+  EXPECT_TRUE(Asserted("the copy's name '//mascot/mascot_1' is taken", true)) << m_Asserts.Describe();
+  EXPECT_EQ(pSquatter->ReferenceOf(), pShared) << "left as it was";
+  Delete(pSecond);
+  pSquatter->Release();
+  pShared->DecRef();
+  (void)pFirst;
+}
