@@ -114,3 +114,55 @@ TEST_F(MascotDisc, ATurnOnTheDiscGraphChangesTheHeadingByItsAngle) {
     EXPECT_NEAR(Turn(p, Angle), Angle, TurnTolerance(Angle));
   }
 }
+
+// The score widgets' and team select's packages on the disc: a quiz frog and
+// a team-select frog are set up on them, and every command their states send
+// has a transition from the states it is sent in.
+TEST_F(MascotDisc, TheQuizAndTeamSelectPackagesKnowTheirCommands) {
+  tMascot* p = LoadDiscFrog();
+  ASSERT_TRUE(p->IsReady());
+  struct Package {
+    const char* m_pFile;
+    const char* m_pGroup;
+  } Packages[] = {{"activities/quiz/mascots/quiz_mascot_anims.ast", "//quiz/mascots"},
+                  {"activities/team_select/team_select_anims.ast", "//team_select"}};
+  for (const Package& r : Packages) {
+    ASSERT_TRUE(CopySampleDiscFile(r.m_pFile)) << r.m_pFile;
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    tQFAssetPool::CreateGroup(r.m_pGroup, true);
+    m_Blocks.push_back(std::make_unique<tQFAssetBlock>());
+    ASSERT_TRUE(tQFAssetPool::Load(std::string(r.m_pFile).substr(0, std::string(r.m_pFile).size() - 4).c_str(),
+                                   m_Blocks.back().get(), true));
+    tQFAsset::FlushFinaliseList();
+  }
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  tMascot* pQuiz = NewMascot(tMascot::MODE_QUIZ);
+  tMascot* pTeam = NewMascot(tMascot::MODE_TEAMSELECT);
+  ASSERT_TRUE(pQuiz->IsReady() && pTeam->IsReady()) << m_Asserts.Describe();
+  struct Row {
+    tMascot::tAnimationMode m_Mode;
+    const char* m_pNode;
+    const char* m_pCommand;
+  } Rows[] = {
+      {tMascot::MODE_QUIZ, "hidden", "unhide_neutral"}, {tMascot::MODE_QUIZ, "hidden", "unhide_win_round"},
+      {tMascot::MODE_QUIZ, "hidden", "unhide_win_game"}, {tMascot::MODE_QUIZ, "hidden", "unhide_lose_round"},
+      {tMascot::MODE_QUIZ, "hidden", "unhide_lose_game"}, {tMascot::MODE_QUIZ, "screen_on_neutral", "screen_on"},
+      {tMascot::MODE_QUIZ, "idle", "clicked_in"}, {tMascot::MODE_QUIZ, "idle", "answer_right"},
+      {tMascot::MODE_QUIZ, "idle", "answer_wrong"}, {tMascot::MODE_QUIZ, "idle", "screen_off"},
+      {tMascot::MODE_QUIZ, "idle", "yawn_in"}, {tMascot::MODE_QUIZ, "idle", "be_happy"},
+      {tMascot::MODE_QUIZ, "idle", "be_normal"}, {tMascot::MODE_TEAMSELECT, "idle", "select_transition"},
+      {tMascot::MODE_TEAMSELECT, "idle", "yawn_in"}, {tMascot::MODE_TEAMSELECT, "select_idle", "deselect"},
+      {tMascot::MODE_TEAMSELECT, "select_idle", "select"},
+  };
+  for (const Row& r : Rows) {
+    tQFStateGraph* pGraph = (r.m_Mode == tMascot::MODE_QUIZ ? pQuiz : pTeam)->GetStateGraph(r.m_Mode);
+    tQFStateNode* pNode = pGraph->GetStateNode(r.m_pNode);
+    ASSERT_NE(pNode, nullptr) << r.m_pNode;
+    EXPECT_NE(pNode->GetTransition(r.m_pCommand), nullptr) << r.m_pNode << " " << r.m_pCommand;
+  }
+  EXPECT_EQ(Node(pQuiz), "hidden");
+  EXPECT_NE(pTeam->GetStateGraph(tMascot::MODE_TEAMSELECT)->GetVariable("colour"), nullptr);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  Delete(pTeam);
+  Delete(pQuiz);
+}
