@@ -250,3 +250,18 @@ TEST_F(MascotStates, ATurnChangesTheHeadingByItsAngle) {
     Delete(p);
   }
 }
+
+// Only the main mascot walks: the walk state on a frog without a walking AI
+// is reported and does nothing.
+TEST_F(MascotStates, AWalkWithoutAnAIIsReportedAndDoesNothing) {
+  tMascot* p = NewMascot(tMascot::MODE_GLOBAL);
+  ASSERT_EQ(p->GetAI(), nullptr);
+  p->GetStateMachine()->ChangeState(tMascotStates::tMascotWalk::Instance());
+  tState<tMascot>* pAnimState = p->GetAnimStateMachine()->CurrentState();
+  p->SetRotateAngle(0.0f);
+  ClearTrace();
+  p->Update();
+  EXPECT_TRUE(Asserted("A mascot without a walking AI cannot walk")) << m_Asserts.Describe();
+  EXPECT_EQ(p->GetAnimStateMachine()->CurrentState(), pAnimState);
+  EXPECT_EQ(Joined(), "");
+}
