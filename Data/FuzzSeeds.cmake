@@ -20,7 +20,8 @@ set(kinds
   "fuzz_award_rules: awards/*.xml"
   "fuzz_model_package: Samples/models.ast"
   "fuzz_anim_package: menu/items.ast home/mascot/*.ast"
-  "fuzz_home_menu: Vantrel/HomeButton/*.txt Vantrel/HomeButton/*.csv Vantrel/HomeButton/homeBtn.arc")
+  "fuzz_home_menu: Vantrel/HomeButton/*.txt Vantrel/HomeButton/*.csv Vantrel/HomeButton/homeBtn.arc"
+  "fuzz_mascot_assets: home/mascot/*.ast")
 # Files that live inside the archives: their sources.
 set(archived
   "fuzz_mix_levels: orbian/Sound/MixConfig.xml"

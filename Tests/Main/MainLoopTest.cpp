@@ -11,6 +11,7 @@
 #include "Cursor/Cursor.h"
 #include "Main/LightsManager.h"
 #include "Main/Main.h"
+#include "Mascot/Mascot.h"
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MLScreen.h"
@@ -74,8 +75,8 @@ TEST(MainLoop, FrameTimeCountsAZeroStepAsSeventeenAndCapsAtOneHundred) {
 TEST(MainLoop, GameUpdatesTickTheGameSystemsInOrder) {
   FakeShell_Clear();
   tMain::Get().GameUpdates();
+  // The mascot (real, and inert without its packages) records nothing.
   EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tQuizEngine::Update", "tJigsawVideoManager::UpdateReleaseVideo",
-                                                         "tMascot::UpdateAnimation", "tMascot::Update",
                                                          "tSlideshow::Update"}));
   FakeShell_Clear();
 }
@@ -271,14 +272,19 @@ TEST(MainLoop, TheStartMenuWaitsForItsScreensAndTheMascot) {
   Screens.Load(pShared);
   EXPECT_FALSE(rMain.DisplayFirstScreen()) << "no title_logo";
   tMLScreen* pLogo = Screens.Make("//MenuLib/Main/startmenu", "title_logo", true);
-  FakeShell_State().m_bMascotLoaded = false;
+  // The real mascot, whose packages this test does not load: its load is
+  // marked complete by hand.
+  tMascot* pMascot = tMascot::GetMascot();
+  pMascot->SetPosition(qfvector(1.0f, 2.0f, 0.0f));
+  pMascot->m_bLoadingComplete.store(false);
   EXPECT_FALSE(rMain.DisplayFirstScreen()) << "the mascot not loaded";
-  EXPECT_TRUE(FakeShell_Calls("tMascot::SetPosition").empty());
+  EXPECT_FLOAT_EQ(pMascot->GetCurrentLocation().X, 1.0f) << "not placed yet";
 
-  FakeShell_State().m_bMascotLoaded = true;
+  pMascot->m_bLoadingComplete.store(true);
   EXPECT_TRUE(rMain.DisplayFirstScreen());
   EXPECT_TRUE(rMain.DisplayFirstScreen()) << "the answer stays";
-  EXPECT_EQ(FakeShell_Calls("tMascot::SetPosition").size(), 1u);
+  EXPECT_FLOAT_EQ(pMascot->GetCurrentLocation().X, tMascot::GetDefaultMascotPosition().X) << "placed at its default";
+  EXPECT_FLOAT_EQ(pMascot->GetCurrentLocation().Y, tMascot::GetDefaultMascotPosition().Y);
   EXPECT_EQ(FakeShell_Calls("tScreenUtil::InitialiseGlobalEventHandlers").size(), 1u);
   EXPECT_EQ(tMenuLib::GetGoToScreen(), pStart) << "the start menu becomes current at the next update";
   // The background manager shows "background_home" at 0, and "series_shared"

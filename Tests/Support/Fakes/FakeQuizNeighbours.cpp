@@ -51,11 +51,12 @@ tQuiz& Quiz() {
 }
 
 tQuizEngine s_Engine;
-tMascot s_Mascots[4];
-tMascotSound& MascotSound(int32_t Team) {
-  static tMascotSound* s_pSounds = new tMascotSound[4];
-  return s_pSounds[Team];
+// The real mascot, never initialised: inert, with its own croaks.
+tMascot& Mascot(int32_t Team) {
+  static tMascot* s_pMascots = new tMascot[4];
+  return s_pMascots[Team];
 }
+tMascotSound& MascotSound(int32_t Team) { return *Mascot(Team).GetMascotSound(); }
 
 void RecordScreen(const std::string& Call) { State().m_ScreenCalls.push_back(Call); }
 }  // namespace
@@ -104,7 +105,7 @@ tQuizEngine* FakeQuiz_Engine() { return &s_Engine; }
 std::vector<std::string> FakeQuestionScreen_Calls() { return State().m_ScreenCalls; }
 void FakeQuestionScreen_SetAnimating(bool bAnimating) { State().m_bAnimating = bAnimating; }
 
-tMascot* FakeMascot_Get(int32_t Team) { return IsTeam(Team) ? &s_Mascots[Team] : nullptr; }
+tMascot* FakeMascot_Get(int32_t Team) { return IsTeam(Team) ? &Mascot(Team) : nullptr; }
 tMascotSound* FakeMascot_Sound(int32_t Team) {
   if (!IsTeam(Team)) return nullptr;
   MascotSound(Team).SetOwner(Team);
@@ -154,10 +155,3 @@ void tScreenQuestionTypeOne::SetQuestionString(const char* pText) {
 }
 void tScreenQuestionTypeOne::SetQuizScoringMode(int32_t Mode) { RecordScreen("SetQuizScoringMode " + std::to_string(Mode)); }
 
-// --- The mascot ---
-qfvector tMascot::GetCurrentLocation() { return qfvector(1.0f, 2.0f, 3.0f); }
-tMascotSound* tMascot::GetMascotSound() {
-  for (int32_t Team = 0; Team < 4; ++Team)
-    if (this == &s_Mascots[Team]) return FakeMascot_Sound(Team);
-  return nullptr;
-}

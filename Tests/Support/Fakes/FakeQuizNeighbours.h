@@ -1,8 +1,8 @@
-// Fake of the quiz engine's readers, the question screen and the mascot
-// (links in place of Code/Quiz/QuizEnginePlaceholder.cpp,
-// Code/Screen/ScreenQuestionTypeOnePlaceholder.cpp and
-// Code/Mascot/MascotPlaceholder.cpp): a quiz state the test sets, and the
-// question screen's calls recorded.
+// Fake of the quiz engine's readers and the question screen (links in place
+// of Code/Quiz/QuizEnginePlaceholder.cpp and
+// Code/Screen/ScreenQuestionTypeOnePlaceholder.cpp): a quiz state the test
+// sets, and the question screen's calls recorded.  The team mascots are
+// real mascots that are never initialised.
 //
 //   FakeQuiz_Reset();                              // no quiz: GetQuiz answers null
 //   FakeQuiz_Start(tQuiz::ROUND_MODE_THEFT);       // a running quiz in quiz mode, round 1

@@ -52,7 +52,6 @@ void FakeShell_Clear() {
 #include "Jigsaw/JigsawVideoManager.h"
 #include "Keyboard/KeyboardManager.h"
 #include "Main/StartUp.h"
-#include "Mascot/Mascot.h"
 #include "Quiz/QuizEngine.h"
 #include "Screen/ScreenAwards.h"
 #include "Screen/ScreenCredits.h"
@@ -214,16 +213,6 @@ void tKeyboardManager::SetLanguage(tQFSysLanguage) { FakeShell_Record("tKeyboard
 void tKeyboardManager::SetLocality(tQFSysLocality) { FakeShell_Record("tKeyboardManager::SetLocality"); }
 bool tKeyboardManager::IsClosed() { return true; }
 void tKeyboardManager::ProcessKeyboard() { FakeShell_Record("tKeyboardManager::ProcessKeyboard"); }
-tMascot* tMascot::GetMascot() {
-  static tMascot s_Mascot;
-  return &s_Mascot;
-}
-void tMascot::LoadAssets() { FakeShell_Record("tMascot::LoadAssets"); }
-bool tMascot::IsLoaded() { return FakeShell_State().m_bMascotLoaded; }
-qfvector tMascot::GetDefaultMascotPosition() { return qfvector(0.0f, 0.0f, 0.0f); }
-void tMascot::SetPosition(const qfvector&) { FakeShell_Record("tMascot::SetPosition"); }
-void tMascot::UpdateAnimation(const msmatrix*) { FakeShell_Record("tMascot::UpdateAnimation"); }
-void tMascot::Update() { FakeShell_Record("tMascot::Update"); }
 void tSlideshow::Initialise() { FakeShell_Record("tSlideshow::Initialise"); }
 void tSlideshow::Update(float) { FakeShell_Record("tSlideshow::Update"); }
 void tSlideshow::Render() { FakeShell_Record("tSlideshow::Render"); }

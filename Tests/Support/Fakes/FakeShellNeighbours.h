@@ -1,6 +1,6 @@
 // Recording fake of the game shell's neighbours that are not built yet: the
 // front-end screens' registrations, the globe, the quiz engine's start-up and
-// tick, the puzzles, the card game, the keyboard, the mascot's assets, the
+// tick, the puzzles, the card game, the keyboard, the
 // slideshow and the intro screens.  Each
 // call is recorded by name ("tScreenProfile::InitialisePreLoad"), in order,
 // from any thread.
@@ -15,8 +15,6 @@
 #include <vector>
 
 struct FakeShellState {
-  // tMascot::IsLoaded answers this.
-  bool m_bMascotLoaded = true;
   // tStartUp::DoPoll answers false this many times, then true.
   int32_t m_IntroPolls = 0;
 };
