@@ -158,11 +158,11 @@ TEST_F(CursorDraw, WhenTheCursorsAreDrawn) {
        false, false},
       {"quiz movie", [&] {
          FakeCursor_State().m_bSlideshowOn = false;
-         FakeCursor_State().m_bQuizMovie = true;
+         tQuizEngine::Instance()->SetEnginePlayingMovie(true);
        },
        false, false},
       {"gallery selection", [&] {
-         FakeCursor_State().m_bQuizMovie = false;
+         tQuizEngine::Instance()->SetEnginePlayingMovie(false);
          FakeCursor_State().m_bGallerySelection = true;
        },
        false, false},

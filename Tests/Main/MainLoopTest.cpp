@@ -74,7 +74,8 @@ TEST(MainLoop, FrameTimeCountsAZeroStepAsSeventeenAndCapsAtOneHundred) {
 TEST(MainLoop, GameUpdatesTickTheGameSystemsInOrder) {
   FakeShell_Clear();
   tMain::Get().GameUpdates();
-  EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tQuizEngine::Update", "tJigsawVideoManager::UpdateReleaseVideo",
+  // The quiz engine (real, first of the updates) records nothing here.
+  EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tJigsawVideoManager::UpdateReleaseVideo",
                                                          "tMascot::UpdateAnimation", "tMascot::Update",
                                                          "tSlideshow::Update"}));
   FakeShell_Clear();

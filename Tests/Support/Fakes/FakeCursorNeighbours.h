@@ -21,7 +21,6 @@ struct FakeCursorState {
   bool m_bGallerySelection = false;     // tScreenGallery::IsInSelectionMode
   tMLScreen* m_pEpisodeScreen = nullptr;  // tScreenEpisode::GetScreen
   bool m_bSlideshowOn = false;          // tSlideshow::IsOn
-  bool m_bQuizMovie = false;            // tQuizEngine::IsEnginePlayingMovie
   int32_t m_TransitionUpdates = 0;      // tFETransition::Update calls
 };
 
