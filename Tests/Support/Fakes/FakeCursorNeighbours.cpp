@@ -25,7 +25,6 @@ bool tScreenGlobeMenu::IsGlobeMenuOpen() { return FakeCursor_State().m_bGlobeMen
 bool tScreenStartMenu::PlayingAttractMode() { return FakeCursor_State().m_bAttractMode; }
 bool tScreenGallery::IsInSelectionMode() { return FakeCursor_State().m_bGallerySelection; }
 tMLScreen* tScreenEpisode::GetScreen() { return FakeCursor_State().m_pEpisodeScreen; }
-bool tSlideshow::IsOn() { return FakeCursor_State().m_bSlideshowOn; }
 
 tFETransition g_FETransition;
 void tFETransition::Update() { ++FakeCursor_State().m_TransitionUpdates; }
