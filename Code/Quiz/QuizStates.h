@@ -256,6 +256,11 @@ class tQuizResultsQuizRun : public tState<tQuizEngine> {
 class tQuizResultsQuizSingleFrog : public tState<tQuizEngine> {
  public:
   static tQuizResultsQuizSingleFrog* Instance();
+  // The medal of a standing, from the widgets' scores in standing order: the
+  // standing itself, or, when a better standing has the same score, the last
+  // such better standing (a tie with the team just above shares its medal,
+  // so 50, 30, 30, 30 give 0, 1, 1, 2).
+  static int32_t MedalOf(int32_t Standing);
   const char* Descrip() override { return "tQuizResultsQuizSingleFrog"; }
   bool OnMessage(tQuizEngine*, tTelegram&) override { return false; }
   void Enter(tQuizEngine* pEngine) override;

@@ -122,15 +122,6 @@ int32_t ListEpisodes(tQE* pEngine, const tDBEpisode** ppEpisodes) {
   return Count;
 }
 void GrabPath(char (&Path)[tQE::PATH_SIZE]) { tMain::Get().GetGrabScreenAssetPath(Path, tQE::PATH_SIZE); }
-// The medal of a standing: the standing itself, or, when a better standing
-// has the same score, the last such better standing (so a tie with the team
-// just above shares its medal: 50, 30, 30, 30 give 0, 1, 1, 2).
-int32_t MedalOf(int32_t Standing) {
-  const int32_t Score = tWidget::GetScore(TeamAtStanding(Standing));
-  for (int32_t Better = Standing - 1; Better >= 0; --Better)
-    if (tWidget::GetScore(TeamAtStanding(Better)) == Score) return Better;
-  return Standing;
-}
 }  // namespace
 
 #define QUIZ_STATE_INSTANCE(Name)   \
@@ -766,6 +757,13 @@ void tQuizResultsQuizSingleFrog::Execute(tQE* pEngine) {
 }
 
 void tQuizResultsQuizSingleFrog::Exit(tQE*) {}
+
+int32_t tQuizResultsQuizSingleFrog::MedalOf(int32_t Standing) {
+  const int32_t Score = tWidget::GetScore(TeamAtStanding(Standing));
+  for (int32_t Better = Standing - 1; Better >= 0; --Better)
+    if (tWidget::GetScore(TeamAtStanding(Better)) == Score) return Better;
+  return Standing;
+}
 
 // --- tQuizGrabScreenAndQuit (goes on while paused) ---
 
