@@ -213,7 +213,7 @@ int32_t tQuizEngine::TeamOfPosition(int32_t Position) {
 void tQuizEngine::DropQuiz() {
   if (m_pQuiz) {
     m_pQuiz->Release();
-    delete m_pQuiz;
+    QFDelete(m_pQuiz);
     m_pQuiz = nullptr;
   }
 }
@@ -402,7 +402,7 @@ void tQuizEngine::NextQuestion() {
 void tQuizEngine::Answered() {
   if (m_pFactfile) {
     m_pFactfile->Release();
-    delete m_pFactfile;
+    QFDelete(m_pFactfile);
     m_pFactfile = nullptr;
   }
   ClearAnswer();
@@ -424,7 +424,7 @@ void tQuizEngine::Answered() {
 void tQuizEngine::ClearAnswer() {
   if (!m_pAnswer) return;
   m_pAnswer->Release();
-  delete m_pAnswer;
+  QFDelete(m_pAnswer);
   m_pAnswer = nullptr;
 }
 
