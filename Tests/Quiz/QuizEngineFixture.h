@@ -39,7 +39,12 @@ class EngineTestQuestion : public tQuestionType {
     m_ChosenAnswerNum[Team] = bCorrect ? 1 : 2;
     SetTeamComplete(Team);
   }
+  void SelectAnswer(int32_t AnswerNum, int32_t TeamIndex) override {
+    ++m_Selects;
+    tQuestionType::SelectAnswer(AnswerNum, TeamIndex);
+  }
   int32_t m_Loads = 0;
+  int32_t m_Selects = 0;
   bool m_bLoaded = true;
 };
 
