@@ -69,9 +69,12 @@ int32_t TeamAt(int32_t Position) {
 }
 // The team (index) at a standing: the widget's order entry.
 int32_t TeamAtStanding(int32_t Standing) { return tWidget::GetTeamOrder(Standing); }
+// A screen the states wait for is current; a missing screen (not in the
+// screen set) counts as reached, since waiting for it would hold the quiz
+// for ever.
 bool IsCurrentScreen(tMLScreen* pScreen) {
   tMenuLib* pLib = tMenuLib::Get();
-  return pScreen && pLib->GetScreen(pLib->GetCurrentScreenIndex()) == pScreen;
+  return !pScreen || pLib->GetScreen(pLib->GetCurrentScreenIndex()) == pScreen;
 }
 tMLScreen* QuizGlobe() {
   tMLScreen* pScreen = tMLScreen::Find(tQE::QUIZ_GLOBE_SCREEN, false);
