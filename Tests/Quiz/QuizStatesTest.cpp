@@ -3,6 +3,8 @@
 // leave state, the round introduction, the standings and the medals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "QFInput/QFInput.h"
 #include "QuizEngineFixture.h"
 #include "Support/MainTestHook.h"
@@ -23,6 +25,9 @@ class QuizStates : public QuizEngineTest {
     QuizEngineTest::TearDown();
   }
   static void Enter(tState<tQuizEngine>* pState) { Engine()->GetFSM()->ChangeState(pState); }
+
+ public:
+  void Step() { Frames(1, 17); }
 };
 class QuizRounds : public QuizStates {};
 class QuizResults : public QuizStates {};
@@ -311,3 +316,69 @@ TEST_F(QuizResults, TheQuizResultsRevealTheTeamsFromTheLastStandingUp) {
 }
 
 }  // namespace
+
+namespace {
+// Plays on: every frame each menu user presses the current question's right
+// answer and the continue button; the states visited, each once in a row.
+std::vector<std::string> PlayToTheEnd(QuizStates* pTest, int32_t MaxFrames) {
+  std::vector<std::string> Visited;
+  tQuizEngine* pEngine = tQuizEngine::Instance();
+  for (int32_t Frame = 0; Frame < MaxFrames && pEngine->isQuizRunning(); ++Frame) {
+    tQuestionType* pQuestion = pEngine->GetQuiz() ? pEngine->GetQuiz()->GetCurrentQuestion() : nullptr;
+    const int32_t Slot = pQuestion ? pQuestion->GetCorrectAnswerNum() : 0;
+    const uint32_t Buttons[5] = {tQFInput::ACTION_DOWN, tQFInput::ACTION_DOWN, tQFInput::ACTION_RIGHT,
+                                 tQFInput::ACTION_LEFT, tQFInput::ACTION_UP};
+    for (int32_t User = 0; User < 4; ++User)
+      tMenuLib::Get()->SetReleasedButtons(User, Buttons[Slot >= 0 && Slot <= 4 ? Slot : 0] | BUTTON1);
+    pTest->Step();
+    tMainTestHook::FinishGrabScreen();
+    const std::string Now = pEngine->GetFSM()->CurrentState()->Descrip();
+    if (Visited.empty() || Visited.back() != Now) Visited.push_back(Now);
+  }
+  return Visited;
+}
+bool Has(const std::vector<std::string>& rList, const char* pState) {
+  return std::find(rList.begin(), rList.end(), pState) != rList.end();
+}
+}  // namespace
+
+TEST_F(QuizRounds, EveryTeamAnsweringPlaysAQuizAndAQuestToTheEnd) {
+  QuizContent Content;
+  for (int32_t Series = 1; Series <= 5; ++Series) {
+    Content.Episode(100 + Series, Series);
+    for (int32_t q = 0; q < 12; ++q)
+      Content.Question((100 + Series) * 100 + q, tDBQuestion::QUESTIONTYPE_STANDARD, 0, 100 + Series);
+  }
+  ASSERT_TRUE(LoadContent(Content));
+  tQuizEngineTestAccess::SetMascotFile(nullptr, true);
+  TeamList({0, 2});
+  Engine()->SetSeriesIndex(1);
+  Engine()->SetRoundLength(0);
+  Engine()->InitQuiz(true);
+  ASSERT_TRUE(Engine()->isQuizRunning());
+  const std::vector<std::string> Quiz = PlayToTheEnd(this, 20000);
+  EXPECT_FALSE(Engine()->isQuizRunning());
+  for (const char* pState : {"tQuizStart", "tQuizBetYourLife", "tRunQuestion", "tQuizMarkTeams", "MiniRoundTransition",
+                             "tQuizEndRoundTransition", "tQuizResultsQuizSingleFrog", "tQuizResultsQuizFrogs"})
+    EXPECT_TRUE(Has(Quiz, pState)) << pState;
+  // The release build's ring keeps the small series' questions from coming
+  // back, so its later rounds (the theft round among them) are skipped.
+  EXPECT_EQ(Has(Quiz, "State for stealing of Points in Theft Mode"), !ORBIAN_RELEASE_BUILD);
+  EXPECT_EQ(Engine()->GetCurrentRoundNumber(), 5);
+  // (The suite has no sound manager, icons or quiz light: their reports are
+  // expected here and not checked.)
+
+  // The quest: ten questions, all right, then the results and the quit.
+  Teams(1);
+  Engine()->InitQuiz(tDBPackage::Get().GetEpisodeByID(103), true);
+  ASSERT_TRUE(Engine()->isQuizRunning());
+  const tQuiz* pQuest = Engine()->GetQuiz();
+  const int32_t NumQuestions = pQuest->GetNumQuestions();
+  const std::vector<std::string> Quest = PlayToTheEnd(this, 5000);
+  EXPECT_FALSE(Engine()->isQuizRunning());
+  EXPECT_TRUE(Has(Quest, "tQuizResultsQuest"));
+  EXPECT_TRUE(Has(Quest, "tQuizGrabScreenAndQuit"));
+  EXPECT_FALSE(Has(Quest, "tPreAnswerNarration"));
+  EXPECT_EQ(tDBPackage::Get().GetProgression().GetQuizScore(tDBPackage::Get().GetEpisodeByID(103)), std::min(NumQuestions, 10));
+  tQuizEngineTestAccess::SetMascotFile(nullptr, false);
+}
