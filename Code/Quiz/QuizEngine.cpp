@@ -77,10 +77,21 @@ void SetPauseUpdates(tMLScreen* pScreen, bool bPause) {
 
 void tQuizLight::Initialise() {
   m_pQuizLight = tQFLight::Find(LIGHT_PATH);
+  if (!m_pQuizLight) {
+    // The screen set reads the package at start-up, but nothing holds its
+    // assets there, so the loading cache may have dropped them by now: the
+    // package is read again into its group.
+    tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+    tQFAssetPool::CreateGroup(LIGHT_GROUP, true);
+    tQFAssetPool::Load(LIGHT_PACKAGE, nullptr, false);
+    if (pPrevious) tQFAssetPool::SetGroup(pPrevious);
+    m_pQuizLight = tQFLight::Find(LIGHT_PATH);
+  }
   QFASSERTL(m_pQuizLight, ASSERT_DEFAULT, "Quiz light not found");
   if (!m_pQuizLight) return;
   m_QuizLightColour = m_pQuizLight->GetDiffuse();
-  m_pQuizLight->DecRef();
+  // The reference is kept for the whole run, so that the light is still
+  // there when a quiz adds it by name.
 }
 
 // --- Life ---
@@ -103,9 +114,9 @@ tQuizEngine::~tQuizEngine() {
 void tQuizEngine::Initialise() {
   m_pQuiz = nullptr;
   if (m_pStateMachine) m_pStateMachine->ChangeState(tIdle::Instance());
+  m_QuizLight.Initialise();
   m_pAnimTree = tQFAnimTree::Find(ANIM_TREE_PATH);
   if (m_pAnimTree) m_pAnimTree->DecRef();
-  m_QuizLight.Initialise();
   tScreenQuestionTypeOne::SetQuizInfoTextVisible(true);
 }
 

@@ -61,8 +61,11 @@ struct tPlayerStats {
 class tQuizLight {
  public:
   static constexpr const char* LIGHT_PATH = "//quiz/quiz_models/spot01";
-  // Finds the light, keeps its colour and drops the reference the search
-  // took; a missing light is reported and leaves no light.
+  static constexpr const char* LIGHT_GROUP = "//quiz/quiz_models";
+  static constexpr const char* LIGHT_PACKAGE = "quiz/quiz_models";
+  // Finds the light (reading its package again when the loading cache has
+  // dropped it) and keeps its colour; a missing light is reported and
+  // leaves no light.
   void Initialise();
   tQFLight* GetLight() const { return m_pQuizLight; }
   const tLightsManager::tColour& GetColour() const { return m_QuizLightColour; }
