@@ -35,6 +35,7 @@
 #include "Quiz/MemoryQuestion.h"
 #include "Quiz/QuestionType.h"
 #include "Quiz/Quiz.h"
+#include "Quiz/QuizStateSteps.h"
 #include "Quiz/QuizStates.h"
 #include "Quiz/StandardQuestion.h"
 #include "SaveGame/OrbianSaveSystem.h"
@@ -213,11 +214,7 @@ void tQuizEngine::SetResultString(const char* pText) {
   std::snprintf(m_acResultString, sizeof(m_acResultString), "%s", pText ? pText : "");
 }
 
-int32_t tQuizEngine::TeamOfPosition(int32_t Position) {
-  if (Position < 0) return -1;
-  const tGameSessionTeam* pTeam = tGameSession::Get()->GetParticipatingTeam(Position);
-  return pTeam ? pTeam->GetIndex() : -1;
-}
+int32_t tQuizEngine::TeamOfPosition(int32_t Position) { return QuizStateSteps::TeamAt(Position); }
 
 // --- Preparing ---
 
@@ -446,9 +443,7 @@ void tQuizEngine::ForceNextQuestion() {
 
   if (m_pQuiz->MoveToNextQuestion()) {
     ResetTimers();
-    const bool bBet = m_pQuiz->GetRoundMode() == tQuiz::ROUND_MODE_BET_YOUR_LIFE;
-    m_pStateMachine->ChangeState(bBet ? static_cast<tState<tQuizEngine>*>(tQuizBetYourLife::Instance())
-                                      : static_cast<tState<tQuizEngine>*>(tQuizGotoQuestion::Instance()));
+    m_pStateMachine->ChangeState(QuizStateSteps::BetOrQuestion(this));
     return;
   }
   tMemoryQuestion::m_LastImageID = 0;

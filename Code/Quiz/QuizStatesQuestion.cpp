@@ -17,11 +17,14 @@
 #include "QFText/QFText.h"
 #include "Quiz/QuestionType.h"
 #include "Quiz/Quiz.h"
+#include "Quiz/QuizStateSteps.h"
 #include "Quiz/QuizStates.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenScoreWidget.h"
 #include "Session/GameSession.h"
 #include "Util/Units.h"
+
+using namespace QuizStateSteps;
 
 namespace {
 typedef tScreenQuestionTypeOne tQScreen;
@@ -33,13 +36,6 @@ constexpr uint32_t THEFT_AFTER_MS = 1000;
 constexpr float THEFT_CANDIDATE_MS = 800.0f;
 constexpr int32_t NUM_BUTTONS = 5;  // answers 0 (the question's own) to 4
 
-bool MoreThan(const tQuizEngine* pEngine, uint32_t Ms) { return QFSys_TimeDiff(pEngine->GetTimeStamp(), QFSys_GetTime()) > Ms; }
-tQuestionType* Current(tQuizEngine* pEngine) { return pEngine->GetQuiz() ? pEngine->GetQuiz()->GetCurrentQuestion() : nullptr; }
-tTutorialManager* Narration() { return tSoundManager::GetTutorialManager(); }
-int32_t TeamAt(int32_t Position) {
-  const tGameSessionTeam* pTeam = tGameSession::Get()->GetParticipatingTeam(Position);
-  return pTeam ? pTeam->GetIndex() : -1;
-}
 bool QuestionIs(tQuestionType* pQuestion, tDBQuestion::tQuestionType Type) {
   return pQuestion && pQuestion->GetQuestionType() == Type;
 }
@@ -48,16 +44,6 @@ void HideAnswers() {
 }
 // The four menu users' released masks, with ACTION_BUTTON1 taken out of each
 // so that one press is used once.
-uint32_t GatherPresses() {
-  tMenuLib* pLib = tMenuLib::Get();
-  uint32_t All = 0;
-  for (int32_t User = 0; User < tMenuLib::MAXUSERS; ++User) {
-    const uint32_t Mask = pLib->GetReleasedButtons(User);
-    All |= Mask;
-    pLib->SetReleasedButtons(User, Mask & ~static_cast<uint32_t>(tQFInput::ACTION_BUTTON1));
-  }
-  return All;
-}
 // Whether any member of the team (team index) released one of the buttons.
 uint32_t TeamPresses(int32_t Team) {
   tGameSessionTeam* pTeam = tGameSession::Get()->GetTeam(Team);
@@ -71,18 +57,8 @@ uint32_t TeamPresses(int32_t Team) {
   }
   return Mask;
 }
-tState<tQuizEngine>* BetOrQuestion(tQuizEngine* pEngine) {
-  const bool bBet = pEngine->GetQuiz() && pEngine->GetQuiz()->GetRoundMode() == tQuiz::ROUND_MODE_BET_YOUR_LIFE;
-  return bBet ? static_cast<tState<tQuizEngine>*>(tQuizBetYourLife::Instance())
-              : static_cast<tState<tQuizEngine>*>(tQuizGotoQuestion::Instance());
-}
 }  // namespace
 
-#define QUIZ_STATE_INSTANCE(Name)   \
-  Name* Name::Instance() {          \
-    static Name s_State;            \
-    return &s_State;                \
-  }
 
 QUIZ_STATE_INSTANCE(tQuizBetYourLife)
 QUIZ_STATE_INSTANCE(tQuizGotoQuestion)

@@ -27,6 +27,7 @@
 #include "QFText/QFText.h"
 #include "Quiz/QuestionType.h"
 #include "Quiz/Quiz.h"
+#include "Quiz/QuizStateSteps.h"
 #include "Quiz/QuizStates.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenQuestionTypeOne.h"
@@ -34,6 +35,8 @@
 #include "Screen/ScreenResults.h"
 #include "Screen/ScreenScoreWidget.h"
 #include "Session/GameSession.h"
+
+using namespace QuizStateSteps;
 
 namespace {
 typedef tScreenQuestionTypeOne tQScreen;
@@ -54,19 +57,12 @@ constexpr int32_t MIXED_SERIES_INDEX = 4;
 constexpr int32_t QUIT_BACKGROUND_SERIES = 5;
 constexpr int32_t FULL_MARKS = 10;
 
-bool MoreThan(const tQE* pEngine, uint32_t Ms) { return QFSys_TimeDiff(pEngine->GetTimeStamp(), QFSys_GetTime()) > Ms; }
-tQuestionType* Current(tQE* pEngine) { return pEngine->GetQuiz() ? pEngine->GetQuiz()->GetCurrentQuestion() : nullptr; }
 bool CurrentLoaded(tQE* pEngine) {
   tQuestionType* pQuestion = Current(pEngine);
   return pQuestion && pQuestion->IsLoadComplete();
 }
-tTutorialManager* Narration() { return tSoundManager::GetTutorialManager(); }
 tMusicManager* Music() { return tSoundManager::GetMusicManager(); }
 bool Transitioning() { return g_FETransition.IsTransitioning(); }
-int32_t TeamAt(int32_t Position) {
-  const tGameSessionTeam* pTeam = tGameSession::Get()->GetParticipatingTeam(Position);
-  return pTeam ? pTeam->GetIndex() : -1;
-}
 // The team (index) at a standing: the widget's order entry.
 int32_t TeamAtStanding(int32_t Standing) { return tWidget::GetTeamOrder(Standing); }
 // A screen the states wait for is current; a missing screen (not in the
@@ -81,26 +77,11 @@ tMLScreen* QuizGlobe() {
   if (pScreen) pScreen->DecRef();
   return pScreen;
 }
-uint32_t GatherPresses() {
-  tMenuLib* pLib = tMenuLib::Get();
-  uint32_t All = 0;
-  for (int32_t User = 0; User < tMenuLib::MAXUSERS; ++User) {
-    const uint32_t Mask = pLib->GetReleasedButtons(User);
-    All |= Mask;
-    pLib->SetReleasedButtons(User, Mask & ~static_cast<uint32_t>(tQFInput::ACTION_BUTTON1));
-  }
-  return All;
-}
 void PlayPressSounds() {
   if (tSoundManager* pSound = tSoundManager::Get()) {
     pSound->PlaySound("UI_GENERIC_PRESSED_1#", false, false);
     pSound->PlaySound("UI_GENERIC_RELEASED_1#", false, false);
   }
-}
-tState<tQE>* BetOrQuestion(tQE* pEngine) {
-  const bool bBet = pEngine->GetQuiz() && pEngine->GetQuiz()->GetRoundMode() == tQuiz::ROUND_MODE_BET_YOUR_LIFE;
-  return bBet ? static_cast<tState<tQE>*>(tQuizBetYourLife::Instance())
-              : static_cast<tState<tQE>*>(tQuizGotoQuestion::Instance());
 }
 // The ambience of every participating team's quiz mascot; a team without a
 // mascot or a mascot without sound is skipped.
@@ -127,11 +108,6 @@ int32_t ListEpisodes(tQE* pEngine, const tDBEpisode** ppEpisodes) {
 void GrabPath(char (&Path)[tQE::PATH_SIZE]) { tMain::Get().GetGrabScreenAssetPath(Path, tQE::PATH_SIZE); }
 }  // namespace
 
-#define QUIZ_STATE_INSTANCE(Name)   \
-  Name* Name::Instance() {          \
-    static Name s_State;            \
-    return &s_State;                \
-  }
 
 QUIZ_STATE_INSTANCE(tIdle)
 QUIZ_STATE_INSTANCE(tQuizStartTransition)
