@@ -633,10 +633,6 @@ void tQuizResultsQuizSetup::Enter(tQE* pEngine) {
   }
   pEngine->GetQuizSound()->SetDoneEndOfRoundNarration(false);
   tWidget::PrepareFeedBack();
-#if ORBIAN_RELEASE_BUILD
-  tWidget::SetEndRoundGradientBGVisible(true);
-  tWidget::SetQuizCompleteParticlesVisible(true);
-#endif
 }
 
 void tQuizResultsQuizSetup::Execute(tQE* pEngine) {
@@ -659,7 +655,12 @@ void tQuizResultsQuizSetup::Exit(tQE*) { tWidget::SetEndOfRoundPanel(true); }
 
 // --- tQuizResultsQuizRun ---
 
-void tQuizResultsQuizRun::Enter(tQE*) {}
+void tQuizResultsQuizRun::Enter(tQE*) {
+#if ORBIAN_RELEASE_BUILD
+  tWidget::SetEndRoundGradientBGVisible(true);
+  tWidget::SetQuizCompleteParticlesVisible(true);
+#endif
+}
 
 void tQuizResultsQuizRun::Execute(tQE* pEngine) {
   if (pEngine->IsPaused()) return;

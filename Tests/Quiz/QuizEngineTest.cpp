@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "QFInput/QFInput.h"
 #include "Quiz/MemoryQuestion.h"
 #include "QuizEngineFixture.h"
 #include "SaveGame/OrbianSaveSystem.h"
@@ -295,4 +296,38 @@ TEST_F(QuizEngine, TheReleaseRoundRecordsItsQuestionsInTheRing) {
 }
 #endif
 
+}  // namespace
+
+namespace {
+TEST_F(QuizEngine, TheQuestionInformationToggleAtMostEvery500Ms) {
+  Teams(2);
+  EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2);
+  tQuizEngineTestAccess::PutInState(tQuizGotoQuestion::Instance());
+  Engine()->PauseQuiz(true);  // the state stands still
+  ASSERT_TRUE(Engine()->GetShowQuestionInfo());
+  Frames(1);
+  EXPECT_STREQ(Engine()->GetQuestionInfo(), "QE State: tQuizGotoQuestion\n\nCurrQuestionID: 1500\nNextQuestionID: 1500");
+  Press(2, tQFInput::ACTION_WINGLEFT);
+  Frames(1);
+  EXPECT_FALSE(Engine()->GetShowQuestionInfo());
+  Frames(1, 500);
+  EXPECT_FALSE(Engine()->GetShowQuestionInfo()) << "not again at 500 ms";
+  Frames(1, 1);
+  EXPECT_TRUE(Engine()->GetShowQuestionInfo());
+  ReleaseAll();
+  Engine()->PauseQuiz(false);
+}
+}  // namespace
+
+namespace {
+TEST_F(QuizEngine, TheQuestionTypeIconWithoutAQuestionAddsNothing) {
+  EXPECT_EQ(Engine()->LoadQuestionTypeImageForCurrentQuestion(), nullptr);
+  EXPECT_EQ(Engine()->GetQuestionTypeImages()->GetItemCount(), 0);
+  if (kReports) {
+    EXPECT_TRUE(m_Asserts.Contains("No current question for the question-type icon"));
+  }
+  char Path[tQuizEngine::PATH_SIZE] = "x";
+  Engine()->GetQuestionTypeImageAssetPath(Path);
+  EXPECT_STREQ(Path, "") << "an empty set gives an empty path";
+}
 }  // namespace
