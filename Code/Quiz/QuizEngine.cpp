@@ -102,10 +102,7 @@ tQuizEngine* tQuizEngine::Instance() {
   return &s_Engine;
 }
 
-tQuizEngine::tQuizEngine() {
-  m_QuizSound.Initialise(this);
-  m_pStateMachine = new (XQMEM_NORMAL, __LINE__, FILE_NAME) tStateMachine<tQuizEngine>(this);
-}
+tQuizEngine::tQuizEngine() { m_QuizSound.Initialise(this); }
 
 tQuizEngine::~tQuizEngine() {
   // The engine lives for the whole run; the heaps may be gone by the time
@@ -114,7 +111,7 @@ tQuizEngine::~tQuizEngine() {
 
 void tQuizEngine::Initialise() {
   m_pQuiz = nullptr;
-  if (m_pStateMachine) m_pStateMachine->ChangeState(tIdle::Instance());
+  m_pStateMachine->ChangeState(tIdle::Instance());
   m_QuizLight.Initialise();
   m_pAnimTree = tQFAnimTree::Find(ANIM_TREE_PATH);
   if (m_pAnimTree) m_pAnimTree->DecRef();
@@ -122,11 +119,11 @@ void tQuizEngine::Initialise() {
 }
 
 bool tQuizEngine::HandleMessage(tTelegram& Msg) {
-  return m_pStateMachine ? m_pStateMachine->HandleMessage(Msg) : false;
+  return m_pStateMachine->HandleMessage(Msg);
 }
 
 void tQuizEngine::Update() {
-  if (m_pStateMachine) m_pStateMachine->Update();
+  m_pStateMachine->Update();
   tSoundManager::GetTutorialManager()->UpdateNarrationQueue();
   m_QuestionTypeImages.Update();
   UpdateIconFade();
@@ -180,7 +177,7 @@ void tQuizEngine::UpdateQuestionInfo() {
 // --- Readers ---
 
 bool tQuizEngine::isQuizRunning() {
-  return m_pStateMachine && m_pStateMachine->CurrentState() && !m_pStateMachine->IsState(tIdle::Instance());
+  return m_pStateMachine->CurrentState() && !m_pStateMachine->IsState(tIdle::Instance());
 }
 bool tQuizEngine::isQuizMode() { return m_bMultiplayer; }
 int32_t tQuizEngine::GetNumTeams() {

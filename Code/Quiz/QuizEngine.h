@@ -294,7 +294,10 @@ class tQuizEngine : public tMessageEntity {
 
   tQuizSound m_QuizSound;
   tQuiz* m_pQuiz = nullptr;
-  tStateMachine<tQuizEngine>* m_pStateMachine = nullptr;
+  // The machine lives in the engine (no claim while static objects are
+  // made, before the heaps exist); m_pStateMachine points at it.
+  tStateMachine<tQuizEngine> m_StateMachine{this};
+  tStateMachine<tQuizEngine>* m_pStateMachine = &m_StateMachine;
   uint32_t m_TimeStamp = 0;
   int32_t m_TagInt = 0;
   tFactFile* m_pFactfile = nullptr;
