@@ -1,9 +1,28 @@
 // The front end's camera transition into and out of the globe.  Only what
-// the main cursor calls is declared so far.
+// the main cursor and the quiz engine call is declared so far.
 #pragma once
+
+#include <cstdint>
+
+class tDBEpisode;
 
 class tFETransition {
  public:
+  // The longest list of destination episodes.
+  static constexpr int32_t MAX_EPISODES = 16;
+  // From one screen kind to another (the quiz engine's tScreenEnum values),
+  // through two window asset paths (null or empty: none), from a start
+  // episode to one destination episode or to a list of them, with a
+  // narration (null: none).
+  void BeginTransition(int32_t From, int32_t To, const char* pWindowPath1, const char* pWindowPath2,
+                       const tDBEpisode* pStartEpisode, const tDBEpisode* pEndEpisode, const char* pNarration);
+  void BeginTransition(int32_t From, int32_t To, const char* pWindowPath1, const char* pWindowPath2,
+                       const tDBEpisode* pStartEpisode, const tDBEpisode* const* ppEpisodes, int32_t NumEpisodes,
+                       const char* pNarration);
+  void CancelTransition();
+  bool IsTransitioning();
+  void RestorePreviousCameraHeight();
+  void SetReturnToQuizAssetPath(const char* pPath);
   // Once, after the start-up loads.
   void Initialise();
   // Advances the globe transition; the main cursor calls it once a frame

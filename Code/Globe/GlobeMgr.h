@@ -1,4 +1,5 @@
-// The globe.  Only what the game's start-up calls is declared so far.
+// The globe.  Only what the game's start-up and the quiz engine call is
+// declared so far.
 #pragma once
 
 class tGlobeMgr {
@@ -8,4 +9,11 @@ class tGlobeMgr {
   // The globe's data sources and functions, registered before the screen
   // files load (on the loading thread).
   void InitialisePreLoad();
+  // The globe's slow spin behind the quiz's standings.
+  void StartGlobeQuizSpin();
+  void StopGlobeQuizSpin();
+  // Empties the two window asset paths of the quiz's transitions.
+  void ClearWindowAssetPaths();
+  // Forgets the episodes the camera flew to.
+  void ClearTargetHistory();
 };

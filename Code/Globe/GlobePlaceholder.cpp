@@ -7,6 +7,10 @@ tGlobeMgr* tGlobeMgr::Instance() {
   return &s_Globe;
 }
 void tGlobeMgr::InitialisePreLoad() {}
+void tGlobeMgr::StartGlobeQuizSpin() {}
+void tGlobeMgr::StopGlobeQuizSpin() {}
+void tGlobeMgr::ClearWindowAssetPaths() {}
+void tGlobeMgr::ClearTargetHistory() {}
 tGlobeText* tGlobeText::Instance() {
   static tGlobeText s_Text;
   return &s_Text;

@@ -20,6 +20,12 @@ class tScreenGameOptions {
   // The value of option step Step (0 to 9) on the ten-value curve pCurve of
   // section pSection of "Options.ini".
   static float RemapOptionValue(const char* pSection, const char* pCurve, int32_t Step);
+  // The function the pause menu's exit runs (null: none).
+  typedef void (*tExitFunc)();
+  static void RegisterExitFunction(tExitFunc pFunc);
+  static void UnregisterExitFunction();
+  static void SetMetricsEnable(bool bEnable);
+  static void SetPauseOnReconnection(bool bPause);
   // Non-zero while the pause menu is open.
   static int32_t m_PauseMenuState;
 };

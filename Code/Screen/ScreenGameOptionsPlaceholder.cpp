@@ -8,3 +8,9 @@ float tScreenGameOptions::RemapOptionValue(const char*, const char*, int32_t Ste
 }
 
 int32_t tScreenGameOptions::m_PauseMenuState = 0;
+
+// The pause menu's exit and options: nothing is kept.
+void tScreenGameOptions::RegisterExitFunction(tExitFunc) {}
+void tScreenGameOptions::UnregisterExitFunction() {}
+void tScreenGameOptions::SetMetricsEnable(bool) {}
+void tScreenGameOptions::SetPauseOnReconnection(bool) {}

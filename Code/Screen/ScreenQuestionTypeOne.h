@@ -1,5 +1,5 @@
-// The question screen of the quiz.  Only what the game's start-up and the
-// question objects call is declared so far.
+// The question screen of the quiz.  Only what the game's start-up, the
+// question objects and the quiz engine call is declared so far.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,23 @@ class tScreenQuestionTypeOne {
   static void SetQuestionString(const char* pText);
   // The round mode the screen shows.
   static void SetQuizScoringMode(int32_t Mode);
+
+  // The screen's quit function (the pause menu's exit), or null.
+  typedef void (*tQuitFunc)();
+  static tQuitFunc GetQuizQuitFunc();
+  static void SetAnswerVisible(int32_t Button, bool bVisible);
+  static void ResetAllAnswerImages();
+  static void SetQuestionVisible(bool bVisible);
+  static void SetQuestionFadeOut(bool bFadeOut);
+  static void SetQuizInfoTextVisible(bool bVisible);
+  static void SetQuizInfoText(const char* pText);
+  static void SetRoundNumber(int32_t Round);
+  static void SetReasonText(const char* pText);
+  static void SetEndOfQuiz(bool bEnd);
+  static void SetBigButtonController(bool bValue);
+  static void ResetAnimationStates();
+  static void ResetImageState();
+  static void ResetDataSource();
 
   // Its registration before the screen files load (on the loading thread).
   static void InitialisePreLoad();

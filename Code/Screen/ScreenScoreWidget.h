@@ -1,5 +1,9 @@
-// The score widgets of the quiz screens.  Only what the progression and the
-// narration chooser read is declared so far.
+// The score widgets of the quiz screens: one widget per team index (0 to 3)
+// with its score, sub-score, bet, drawer, icons and mascot, the five answer
+// clocks (0 to 3 by team index, 4 the question's main clock), the standings'
+// order and the end-of-round feedback.  Only what the progression, the
+// narration chooser, the question objects and the quiz engine call is
+// declared so far.
 #pragma once
 
 #include <cstdint>
@@ -38,4 +42,112 @@ class tScreenScoreWidget {
   static int32_t GetTimerValueMS(int32_t Team);
   // The team's quiz mascot, or null.
   static tMascot* GetQuizMascot(uint32_t Team);
+
+  // How a widget or an answer is highlighted (as the question screen's).
+  enum tHighLight_Type : int32_t { tHighLight_InCorrect = 0, tHighLight_Correct = 1 };
+  // What a team's quiz mascot is told to do.
+  enum tQuizMascotCommand : int32_t {
+    QUIZ_BE_NORMAL_STATE = 0,
+    QUIZ_BE_HAPPY_STATE = 1,
+    QUIZ_ANSWER_WRONG_STATE = 2,
+    QUIZ_SCREEN_ON_NEUTRAL_STATE = 3,
+    QUIZ_SCREEN_ON_ROUND_WIN_STATE = 4,
+    QUIZ_SCREEN_ON_ROUND_LOSE_STATE = 5,
+    QUIZ_SCREEN_ON_GAME_WIN_STATE = 6,
+    QUIZ_SCREEN_ON_GAME_LOSE_STATE = 7,
+  };
+
+  // --- Scores (team index 0 to 3; another index is ignored and reads 0) ---
+  // bStore also writes the value to the widget's data source.
+  static void SetScore(int32_t Team, int32_t Score, bool bStore);
+  static int32_t GetSubScore(int32_t Team);
+  static void SetSubScore(int32_t Team, int32_t SubScore, bool bStore);
+  static void SetScoreToAdd(int32_t Team, int32_t Points);
+  static void SaveToDS();
+  static void ResetDataSource();
+  static void UpdateAllScores();
+  // True when every participating team's score is the same.
+  static bool AllScoresEqual();
+  // Place 0 to 3 shows team index Team (-1: nobody).
+  static void SetTeamOrder(int32_t Place, int32_t Team);
+  static int32_t GetTeamOrder(int32_t Place);
+  static void UpdatePrevOrder();
+  static void SortWidgetOrder(bool bSort, bool bByStanding, bool bAnimate);
+  static void SetPlaceWidgetsAutomatically(bool bAuto);
+
+  // --- Bets ---
+  static void SetWidgetBetScore(int32_t Team, uint32_t Bet);
+  static void SetWidgetBetOn(int32_t Team, bool bOn);
+  static void SetWidgetBetVisible(int32_t Team, bool bVisible);
+  static void SetWidgetBetHighLight(bool bValue, int32_t Team, tHighLight_Type Type);
+  static void SetBetPromptVisible(bool bVisible);
+
+  // --- The answer clocks (Clock 0 to 4; -1 every clock where said) ---
+  // Restarts the clock (-1: all five) from its current value at that speed
+  // (ms for 0 to 1000; 0 stands still).
+  static void SetTimerSpeed(int32_t Clock, int32_t Speed);
+  static int32_t GetTimerSpeed(int32_t Clock);
+  static void StartTimer(int32_t Clock);
+  static void ResetTimer(int32_t Clock);
+  // 0 to 1000.
+  static int32_t GetTimerValue(int32_t Clock);
+  // The main clock has reached 1000.
+  static bool IsTimeUp();
+
+  // --- Display ---
+  static void SetWidgetVisible(int32_t Team, bool bVisible);
+  static void HideAllWidgets();
+  static void SetCentreButtonsVisible(bool bVisible);
+  static void SetWidgetDrawerOpen(bool bOpen, int32_t Team, bool bSound, bool bScores);
+  static void SetButtonAnimation(int32_t Team, bool bOn);
+  static void SetScoreMerge(int32_t Team, int32_t Merge);
+  static void SetAnswerSubIcon(int32_t Team, int32_t Answer, tStateIcons Icon);
+  static void SetIcon(int32_t Team, bool bValue);
+  static void SetWidgetHighLight(bool bValue, int32_t Team, tHighLight_Type Type);
+  static void SetTheftHighLight(bool bValue, int32_t Team, tHighLight_Type Type);
+  static void SetHeaderText(const char* pText);
+  static void SetFooterText(const char* pText);
+  static void SetEndOfRoundPanel(bool bOn);
+  static void SetEndOfRoundSpacer(bool bOn);
+  static void SetContinuePrompt(bool bOn);
+  static void ShowEndRoundAwards(int32_t Team, bool bShow);
+  static void HideAllEndRoundAwards();
+  static void ReleaseEndRoundAwards();
+  static void ShowMedal(int32_t Medal, int32_t Standing);
+  static void HideMedals();
+  static void ResetNonVisibleTransitions();
+  static void SetPaused(bool bPaused);
+
+  // --- Marking, combining and feedback ---
+  static void MarkTeams(int32_t Team, bool bValue);
+  static bool MarkingTeamsFinished(int32_t Team);
+  static void ResetMarking();
+  static void CombineScores(int32_t Team);
+  static bool CombineScoresFinished(int32_t Team);
+  static void AllocateEndOfQuizCountUpTime();
+  static void EndOfQuizScoreCountUp(int32_t Team);
+  static void PrepareFeedBack();
+  static void UpdateFeedBack();
+  static bool CanSkipFeedBack();
+
+  // --- Mascots ---
+  static void SendMascotCommand(int32_t Team, tQuizMascotCommand Command);
+  static void SetMascotTransition(int32_t Team, int32_t Alpha);
+  static void SetMascotsReadyForQuiz(int32_t Team);
+  static void ForceHideMascot(int32_t Team);
+  static void SetMascotsUnhidden(bool bUnhidden);
+  static bool GetMascotsUnhidden();
+  static bool AllMascotsIdle();
+  static bool AllMascotsHidden();
+
+#if ORBIAN_RELEASE_BUILD
+  // The release build's end-of-round messages.
+  static void SetShowTheftPrompt(bool bShow);
+  static void SetEndRoundGradientBGVisible(bool bVisible);
+  static void SetQuizCompleteParticlesVisible(bool bVisible);
+  static void TurnOffMessages();
+  // Marks the round statistics' award flags; with DoNothing no widget
+  // variable is set.  Answers the number of takers.
+  static int32_t FindEndRoundAwardTakers(bool DoNothing);
+#endif
 };

@@ -58,6 +58,7 @@ class tSlideshow {
   static bool IsPaused() { return s_bPaused; }
 
  private:
+  friend class tSlideshowTestAccess;
   // Requests the image when it qualifies (step 2 to 4 of a choice).
   static bool TryImage(const tDBImage* pImage);
   // The shown file's first asset when it is a bitmap.

@@ -14,6 +14,14 @@
 #include "QFAsset/QFAssetPool.h"
 #include "Support/Fakes/FakeCursorNeighbours.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
+#include "Slideshow/Slideshow.h"
+
+// The slideshow is real here (the quiz engine links the main object, which
+// updates it): a row switches its showing flag directly.
+class tSlideshowTestAccess {
+ public:
+  static void SetOn(bool bOn) { tSlideshow::s_bIsOn = bOn; }
+};
 #include "Support/GXTestSupport.h"
 #include "Support/TestBitmaps.h"
 #include "Support/TestScreen.h"
@@ -153,16 +161,16 @@ TEST_F(CursorDraw, WhenTheCursorsAreDrawn) {
       {"attract movie", [&] { FakeCursor_State().m_bAttractMode = true; }, false, false},
       {"slideshow", [&] {
          FakeCursor_State().m_bAttractMode = false;
-         FakeCursor_State().m_bSlideshowOn = true;
+         tSlideshowTestAccess::SetOn(true);
        },
        false, false},
       {"quiz movie", [&] {
-         FakeCursor_State().m_bSlideshowOn = false;
-         FakeCursor_State().m_bQuizMovie = true;
+         tSlideshowTestAccess::SetOn(false);
+         tQuizEngine::Instance()->SetEnginePlayingMovie(true);
        },
        false, false},
       {"gallery selection", [&] {
-         FakeCursor_State().m_bQuizMovie = false;
+         tQuizEngine::Instance()->SetEnginePlayingMovie(false);
          FakeCursor_State().m_bGallerySelection = true;
        },
        false, false},

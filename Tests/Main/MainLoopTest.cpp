@@ -75,8 +75,9 @@ TEST(MainLoop, FrameTimeCountsAZeroStepAsSeventeenAndCapsAtOneHundred) {
 TEST(MainLoop, GameUpdatesTickTheGameSystemsInOrder) {
   FakeShell_Clear();
   tMain::Get().GameUpdates();
-  // The mascot (real, and inert without its packages) records nothing.
-  EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tQuizEngine::Update", "tJigsawVideoManager::UpdateReleaseVideo",
+  // The quiz engine and the mascot (real; the mascot inert without its
+  // packages) record nothing here.
+  EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tJigsawVideoManager::UpdateReleaseVideo",
                                                          "tSlideshow::Update"}));
   FakeShell_Clear();
 }

@@ -101,7 +101,8 @@ TEST_F(QuestionBase, ReleasedButtonsPickTheAnswerInTheirOrder) {
 
 TEST_F(QuestionBase, TeamsAnswerOnceThroughTheirFirstListedMember) {
   FakeQuiz_Start(tQuiz::ROUND_MODE_POINTS_FOR_ALL);
-  FakeQuiz_SetNumTeams(2);
+  // The engine counts the session's teams: the two built here.
+  tGameSession::Get()->InitSession();
   // Team 1: a member bound to no menu user, then two bound ones; team 3: one.
   AddMember(1, 3, -1);
   AddMember(1, 1, 0);

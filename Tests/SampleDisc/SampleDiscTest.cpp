@@ -409,6 +409,20 @@ TEST_F(SampleDisc, TheCursorLightsPackageHoldsTheFillAndBackLights) {
   }
 }
 
+// The quiz's spot light, in the group the "main" screen set loads it into.
+TEST_F(SampleDisc, TheQuizModelsPackageHoldsTheQuizSpotLight) {
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::CreateGroup("//quiz/quiz_models", true);
+  Load("quiz/quiz_models.ast");
+  tQFAssetPool::SetGroup(pPrevious);
+  tQFLight* pLight = tQFLight::Find("//quiz/quiz_models/spot01");
+  ASSERT_NE(pLight, nullptr);
+  EXPECT_EQ(pLight->GetLightType(), tQFLight::SPOT);
+  EXPECT_EQ(pLight->GetDiffuse().m_Red, 1.0f) << "diffuse white";
+  EXPECT_EQ(pLight->GetDiffuse().m_Blue, 1.0f);
+  pLight->DecRef();
+}
+
 // Every effect of every sound block has a type of the definition file and
 // its data file on the disc.
 TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {

@@ -94,6 +94,7 @@ void tMainTestHook::SetWideScreen(bool bWide) { tMain::m_Main.m_WideScreen = bWi
 void tMainTestHook::SetLangAbbrev(const char* pSuffix) { tMain::m_pLangAbbrev = pSuffix; }
 
 void tMainTestHook::SetTitleStartTime(uint32_t Time) { tMain::m_Main.m_StartTime = Time; }
+void tMainTestHook::FinishGrabScreen() { tMain::m_Main.m_bGrabScreen = false; }
 
 void tMainTestHook::SetCursor(int32_t Index, tCursor* pCursor) {
   if (Index >= 0 && Index < tMain::MAX_CURSORS) tMain::m_Main.m_pCursors[Index] = pCursor;

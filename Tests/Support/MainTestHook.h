@@ -31,6 +31,8 @@ class tMainTestHook {
   // time (QFSys_GetTime milliseconds).
   static void SetLangAbbrev(const char* pSuffix);
   static void SetTitleStartTime(uint32_t Time);
+  // The requested screen grab is done (as the main loop's grab clears it).
+  static void FinishGrabScreen();
 
   // The cursor the main loop draws for that player (null: none).
   static void SetCursor(int32_t Index, tCursor* pCursor);

@@ -2,7 +2,6 @@
 #include "Support/Fakes/FakeCursorNeighbours.h"
 
 #include "FE/FETransition.h"
-#include "Quiz/QuizEngine.h"
 #include "Screen/ScreenEpisode.h"
 #include "Screen/ScreenGallery.h"
 #include "Screen/ScreenGameOptions.h"
@@ -26,16 +25,17 @@ bool tScreenGlobeMenu::IsGlobeMenuOpen() { return FakeCursor_State().m_bGlobeMen
 bool tScreenStartMenu::PlayingAttractMode() { return FakeCursor_State().m_bAttractMode; }
 bool tScreenGallery::IsInSelectionMode() { return FakeCursor_State().m_bGallerySelection; }
 tMLScreen* tScreenEpisode::GetScreen() { return FakeCursor_State().m_pEpisodeScreen; }
-bool tSlideshow::IsOn() { return FakeCursor_State().m_bSlideshowOn; }
-
-tQuizEngine* tQuizEngine::Instance() {
-  static tQuizEngine s_Engine;
-  return &s_Engine;
-}
-bool tQuizEngine::IsEnginePlayingMovie() { return FakeCursor_State().m_bQuizMovie; }
 
 tFETransition g_FETransition;
 void tFETransition::Update() { ++FakeCursor_State().m_TransitionUpdates; }
+void tFETransition::BeginTransition(int32_t, int32_t, const char*, const char*, const tDBEpisode*, const tDBEpisode*,
+                                    const char*) {}
+void tFETransition::BeginTransition(int32_t, int32_t, const char*, const char*, const tDBEpisode*,
+                                    const tDBEpisode* const*, int32_t, const char*) {}
+void tFETransition::CancelTransition() {}
+bool tFETransition::IsTransitioning() { return false; }
+void tFETransition::RestorePreviousCameraHeight() {}
+void tFETransition::SetReturnToQuizAssetPath(const char*) {}
 
 void tScreenGallery::RegisterTaggableMediaSet(tFEMediaItemSet*, int32_t) {}
 void tScreenGallery::UnregisterAllTaggableImages() {}

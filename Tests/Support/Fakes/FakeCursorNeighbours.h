@@ -5,7 +5,6 @@
 // test sets, and counts of the calls the cursors make.
 //
 //   FakeCursor_Reset();                          // everything off, no screens
-//   FakeCursor_State().m_bSlideshowOn = true;     // tSlideshow::IsOn answers true
 //   EXPECT_EQ(FakeCursor_State().m_TransitionUpdates, 1);
 #pragma once
 
@@ -20,8 +19,6 @@ struct FakeCursorState {
   bool m_bAttractMode = false;          // tScreenStartMenu::PlayingAttractMode
   bool m_bGallerySelection = false;     // tScreenGallery::IsInSelectionMode
   tMLScreen* m_pEpisodeScreen = nullptr;  // tScreenEpisode::GetScreen
-  bool m_bSlideshowOn = false;          // tSlideshow::IsOn
-  bool m_bQuizMovie = false;            // tQuizEngine::IsEnginePlayingMovie
   int32_t m_TransitionUpdates = 0;      // tFETransition::Update calls
 };
 

@@ -102,6 +102,80 @@ tMascot* tScreenScoreWidget::GetQuizMascot(uint32_t Team) {
   return It != State().m_Mascots.end() ? It->second : nullptr;
 }
 
+// The rest of the widget, which the quiz engine calls: nothing is kept;
+// marking, combining and feedback are finished and the mascots idle.
+void tScreenScoreWidget::SetScore(int32_t, int32_t, bool) {}
+int32_t tScreenScoreWidget::GetSubScore(int32_t) { return 0; }
+void tScreenScoreWidget::SetSubScore(int32_t, int32_t, bool) {}
+void tScreenScoreWidget::SetScoreToAdd(int32_t, int32_t) {}
+void tScreenScoreWidget::SaveToDS() {}
+void tScreenScoreWidget::ResetDataSource() {}
+void tScreenScoreWidget::UpdateAllScores() {}
+bool tScreenScoreWidget::AllScoresEqual() { return true; }
+void tScreenScoreWidget::SetTeamOrder(int32_t, int32_t) {}
+int32_t tScreenScoreWidget::GetTeamOrder(int32_t) { return 0; }
+void tScreenScoreWidget::UpdatePrevOrder() {}
+void tScreenScoreWidget::SortWidgetOrder(bool, bool, bool) {}
+void tScreenScoreWidget::SetPlaceWidgetsAutomatically(bool) {}
+void tScreenScoreWidget::SetWidgetBetScore(int32_t, uint32_t) {}
+void tScreenScoreWidget::SetWidgetBetOn(int32_t, bool) {}
+void tScreenScoreWidget::SetWidgetBetVisible(int32_t, bool) {}
+void tScreenScoreWidget::SetWidgetBetHighLight(bool, int32_t, tHighLight_Type) {}
+void tScreenScoreWidget::SetBetPromptVisible(bool) {}
+void tScreenScoreWidget::SetTimerSpeed(int32_t, int32_t) {}
+int32_t tScreenScoreWidget::GetTimerSpeed(int32_t) { return 0; }
+void tScreenScoreWidget::StartTimer(int32_t) {}
+void tScreenScoreWidget::ResetTimer(int32_t) {}
+int32_t tScreenScoreWidget::GetTimerValue(int32_t) { return 0; }
+bool tScreenScoreWidget::IsTimeUp() { return true; }
+void tScreenScoreWidget::SetWidgetVisible(int32_t, bool) {}
+void tScreenScoreWidget::HideAllWidgets() {}
+void tScreenScoreWidget::SetCentreButtonsVisible(bool) {}
+void tScreenScoreWidget::SetWidgetDrawerOpen(bool, int32_t, bool, bool) {}
+void tScreenScoreWidget::SetButtonAnimation(int32_t, bool) {}
+void tScreenScoreWidget::SetScoreMerge(int32_t, int32_t) {}
+void tScreenScoreWidget::SetAnswerSubIcon(int32_t, int32_t, tStateIcons) {}
+void tScreenScoreWidget::SetIcon(int32_t, bool) {}
+void tScreenScoreWidget::SetWidgetHighLight(bool, int32_t, tHighLight_Type) {}
+void tScreenScoreWidget::SetTheftHighLight(bool, int32_t, tHighLight_Type) {}
+void tScreenScoreWidget::SetHeaderText(const char*) {}
+void tScreenScoreWidget::SetFooterText(const char*) {}
+void tScreenScoreWidget::SetEndOfRoundPanel(bool) {}
+void tScreenScoreWidget::SetEndOfRoundSpacer(bool) {}
+void tScreenScoreWidget::SetContinuePrompt(bool) {}
+void tScreenScoreWidget::ShowEndRoundAwards(int32_t, bool) {}
+void tScreenScoreWidget::HideAllEndRoundAwards() {}
+void tScreenScoreWidget::ReleaseEndRoundAwards() {}
+void tScreenScoreWidget::ShowMedal(int32_t, int32_t) {}
+void tScreenScoreWidget::HideMedals() {}
+void tScreenScoreWidget::ResetNonVisibleTransitions() {}
+void tScreenScoreWidget::SetPaused(bool) {}
+void tScreenScoreWidget::MarkTeams(int32_t, bool) {}
+bool tScreenScoreWidget::MarkingTeamsFinished(int32_t) { return true; }
+void tScreenScoreWidget::ResetMarking() {}
+void tScreenScoreWidget::CombineScores(int32_t) {}
+bool tScreenScoreWidget::CombineScoresFinished(int32_t) { return true; }
+void tScreenScoreWidget::AllocateEndOfQuizCountUpTime() {}
+void tScreenScoreWidget::EndOfQuizScoreCountUp(int32_t) {}
+void tScreenScoreWidget::PrepareFeedBack() {}
+void tScreenScoreWidget::UpdateFeedBack() {}
+bool tScreenScoreWidget::CanSkipFeedBack() { return true; }
+void tScreenScoreWidget::SendMascotCommand(int32_t, tQuizMascotCommand) {}
+void tScreenScoreWidget::SetMascotTransition(int32_t, int32_t) {}
+void tScreenScoreWidget::SetMascotsReadyForQuiz(int32_t) {}
+void tScreenScoreWidget::ForceHideMascot(int32_t) {}
+void tScreenScoreWidget::SetMascotsUnhidden(bool) {}
+bool tScreenScoreWidget::GetMascotsUnhidden() { return true; }
+bool tScreenScoreWidget::AllMascotsIdle() { return true; }
+bool tScreenScoreWidget::AllMascotsHidden() { return true; }
+#if ORBIAN_RELEASE_BUILD
+void tScreenScoreWidget::SetShowTheftPrompt(bool) {}
+void tScreenScoreWidget::SetEndRoundGradientBGVisible(bool) {}
+void tScreenScoreWidget::SetQuizCompleteParticlesVisible(bool) {}
+void tScreenScoreWidget::TurnOffMessages() {}
+int32_t tScreenScoreWidget::FindEndRoundAwardTakers(bool) { return 0; }
+#endif
+
 void FakeLeaderboard_SetName(int32_t SeriesIndex, int32_t Row, int32_t Column, const std::string& Name) {
   State().m_Names[{SeriesIndex, Row, Column}] = Name;
 }

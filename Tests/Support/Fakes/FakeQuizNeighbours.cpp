@@ -6,23 +6,28 @@
 #include "Quiz/QuestionType.h"
 #include "Quiz/Quiz.h"
 #include "Screen/ScreenQuestionTypeOne.h"
+#include "Session/GameSession.h"
+#include "Support/QuizEngineTestAccess.h"
 #include "Support/DBQuestionTestAccess.h"
 #include "XQMem/XQMem.h"
 
 namespace {
-struct tState {
-  bool m_bRunning = false;
-  bool m_bQuizMode = false;
-  int32_t m_Round = 0;
-  int32_t m_NumTeams = 1;
-  uint32_t m_Points[4] = {};
-  tPlayerStats m_Stats[4];
+struct tFakeState {
   bool m_bAnimating = false;
   std::vector<std::string> m_ScreenCalls;
 };
-tState& State() {
-  static tState* s_pState = new tState();
+tFakeState& State() {
+  static tFakeState* s_pState = new tFakeState();
   return *s_pState;
+}
+// The session's teams: team i has input user i as its one member.
+void SetTeams(int32_t NumTeams) {
+  tGameSession* pSession = tGameSession::Get();
+  pSession->InitSession();
+  for (int32_t Team = 0; Team < NumTeams && Team < 4; ++Team) {
+    const int32_t Slot = pSession->AddParticipant(Team);
+    if (Slot >= 0) pSession->GetTeam(Team)->AddMember(pSession->GetParticipant(Slot));
+  }
 }
 bool IsTeam(int32_t Team) { return Team >= 0 && Team < 4; }
 
@@ -50,7 +55,6 @@ tQuiz& Quiz() {
   return *s_pQuiz;
 }
 
-tQuizEngine s_Engine;
 // The real mascot, never initialised: inert, with its own croaks.
 tMascot& Mascot(int32_t Team) {
   static tMascot* s_pMascots = new tMascot[4];
@@ -62,7 +66,9 @@ void RecordScreen(const std::string& Call) { State().m_ScreenCalls.push_back(Cal
 }  // namespace
 
 void FakeQuiz_Reset() {
-  State() = tState();
+  State() = tFakeState();
+  tQuizEngineTestAccess::Reset();
+  SetTeams(1);
   Quiz().Release();
   // The mascots' croaks of an earlier test are gone with its sound manager.
   for (int32_t Team = 0; Team < 4; ++Team) MascotSound(Team) = tMascotSound();
@@ -70,10 +76,11 @@ void FakeQuiz_Reset() {
 
 void FakeQuiz_Start(int32_t RoundMode) {
   FakeQuiz_Reset();
-  tState& r = State();
-  r.m_bRunning = true;
-  r.m_bQuizMode = true;
-  r.m_Round = 1;
+  tFakeState& r = State();
+  tQuizEngineTestAccess::SetQuizMode(true);
+  tQuizEngineTestAccess::SetRound(1);
+  tQuizEngineTestAccess::SetQuiz(&Quiz(), false);
+  tQuizEngineTestAccess::PutInState(tRunQuestion::Instance());
   tDBQuestionTestAccess::Set(Question(), tDBQuestion::QUESTIONTYPE_STANDARD, 1);
   tQuiz& rQuiz = Quiz();
   rQuiz.CreateRounds(1);
@@ -89,18 +96,18 @@ void FakeQuiz_Start(int32_t RoundMode) {
   r.m_ScreenCalls.clear();
 }
 
-void FakeQuiz_SetQuizMode(bool bQuizMode) { State().m_bQuizMode = bQuizMode; }
+void FakeQuiz_SetQuizMode(bool bQuizMode) { tQuizEngineTestAccess::SetQuizMode(bQuizMode); }
 void FakeQuiz_SetRoundMode(int32_t RoundMode) { Quiz().SetRoundMode(static_cast<tQuiz::tQuizRoundMode>(RoundMode)); }
-void FakeQuiz_SetRound(int32_t Round) { State().m_Round = Round; }
-void FakeQuiz_SetNumTeams(int32_t NumTeams) { State().m_NumTeams = NumTeams; }
+void FakeQuiz_SetRound(int32_t Round) { tQuizEngineTestAccess::SetRound(Round); }
+void FakeQuiz_SetNumTeams(int32_t NumTeams) { SetTeams(NumTeams); }
 void FakeQuiz_SetQuestionType(tDBQuestion::tQuestionType Type) { tDBQuestionTestAccess::SetType(Question(), Type); }
 void FakeQuiz_SetAnswer(int32_t Team, int32_t AnswerIndex, bool bCorrect) {
   if (tQuestionType* pQuestion = Quiz().GetCurrentQuestion())
     static_cast<tFakeQuestion*>(pQuestion)->SetAnswer(Team, AnswerIndex, bCorrect);
 }
-void FakeQuiz_SetPoints(int32_t Team, uint32_t Points) { State().m_Points[Team] = Points; }
-tPlayerStats& FakeQuiz_Stats(int32_t Team) { return State().m_Stats[Team]; }
-tQuizEngine* FakeQuiz_Engine() { return &s_Engine; }
+void FakeQuiz_SetPoints(int32_t Team, uint32_t Points) { tQuizEngineTestAccess::SetPoints(Team, Points); }
+tPlayerStats& FakeQuiz_Stats(int32_t Team) { return *tQuizEngine::Instance()->GetRoundStats(static_cast<uint32_t>(Team)); }
+tQuizEngine* FakeQuiz_Engine() { return tQuizEngine::Instance(); }
 
 std::vector<std::string> FakeQuestionScreen_Calls() { return State().m_ScreenCalls; }
 void FakeQuestionScreen_SetAnimating(bool bAnimating) { State().m_bAnimating = bAnimating; }
@@ -111,29 +118,6 @@ tMascotSound* FakeMascot_Sound(int32_t Team) {
   MascotSound(Team).SetOwner(Team);
   return &MascotSound(Team);
 }
-
-// --- The quiz engine ---
-bool tQuizEngine::isQuizMode() { return State().m_bQuizMode; }
-bool tQuizEngine::isQuizRunning() { return State().m_bRunning; }
-int32_t tQuizEngine::GetCurrentRoundNumber() { return State().m_Round; }
-tQuiz* tQuizEngine::GetQuiz() { return State().m_bRunning ? &Quiz() : nullptr; }
-int32_t tQuizEngine::GetNumTeams() { return State().m_NumTeams; }
-int32_t tQuizEngine::GetSeriesIndex() { return 0; }
-tQuizSound* tQuizEngine::GetQuizSound() {
-  static tQuizSound* s_pSound = new tQuizSound();
-  s_pSound->Initialise(this);
-  return s_pSound;
-}
-tPlayerStats* tQuizEngine::GetRoundStats(uint32_t Team) {
-  static tPlayerStats s_Spare;
-  if (Team >= 4) {
-    s_Spare = tPlayerStats();
-    return &s_Spare;
-  }
-  return &State().m_Stats[Team];
-}
-uint32_t tQuizEngine::GetScoreThisRound(uint32_t Team) { return GetRoundStats(Team)->m_Score; }
-uint32_t tQuizEngine::GetPlayerScoreThisQuestion(uint32_t Team) { return Team < 4 ? State().m_Points[Team] : 0; }
 
 // --- The question screen ---
 bool tScreenQuestionTypeOne::GetAnswersAnimating() { return State().m_bAnimating; }
@@ -155,3 +139,18 @@ void tScreenQuestionTypeOne::SetQuestionString(const char* pText) {
 }
 void tScreenQuestionTypeOne::SetQuizScoringMode(int32_t Mode) { RecordScreen("SetQuizScoringMode " + std::to_string(Mode)); }
 
+// What the quiz engine sets and the tests do not read: nothing is kept.
+tScreenQuestionTypeOne::tQuitFunc tScreenQuestionTypeOne::GetQuizQuitFunc() { return nullptr; }
+void tScreenQuestionTypeOne::SetAnswerVisible(int32_t, bool) {}
+void tScreenQuestionTypeOne::ResetAllAnswerImages() {}
+void tScreenQuestionTypeOne::SetQuestionVisible(bool) {}
+void tScreenQuestionTypeOne::SetQuestionFadeOut(bool) {}
+void tScreenQuestionTypeOne::SetQuizInfoTextVisible(bool) {}
+void tScreenQuestionTypeOne::SetQuizInfoText(const char*) {}
+void tScreenQuestionTypeOne::SetRoundNumber(int32_t) {}
+void tScreenQuestionTypeOne::SetReasonText(const char*) {}
+void tScreenQuestionTypeOne::SetEndOfQuiz(bool) {}
+void tScreenQuestionTypeOne::SetBigButtonController(bool) {}
+void tScreenQuestionTypeOne::ResetAnimationStates() {}
+void tScreenQuestionTypeOne::ResetImageState() {}
+void tScreenQuestionTypeOne::ResetDataSource() {}

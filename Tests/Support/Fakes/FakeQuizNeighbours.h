@@ -1,8 +1,8 @@
-// Fake of the quiz engine's readers and the question screen (links in place
-// of Code/Quiz/QuizEnginePlaceholder.cpp and
-// Code/Screen/ScreenQuestionTypeOnePlaceholder.cpp): a quiz state the test
-// sets, and the question screen's calls recorded.  The team mascots are
-// real mascots that are never initialised.
+// Fake of the question screen (links in place of
+// Code/Screen/ScreenQuestionTypeOnePlaceholder.cpp), with the question
+// screen's calls recorded, and a quiz scene set up on the real quiz engine
+// (through Support/QuizEngineTestAccess.h) for the code that reads it.  The
+// team mascots are real mascots that are never initialised.
 //
 //   FakeQuiz_Reset();                              // no quiz: GetQuiz answers null
 //   FakeQuiz_Start(tQuiz::ROUND_MODE_THEFT);       // a running quiz in quiz mode, round 1
@@ -12,7 +12,8 @@
 //   FakeQuestionScreen_Calls();                    // {"SetAnswerDisabled 1 1", ...}
 //
 // The running quiz is a real tQuiz of one mini-round of ten questions of a
-// type the test sets; the engine's readers answer from the state here.
+// type the test sets, installed in the engine, which is put in tRunQuestion;
+// the session holds the teams (team i: input user i).
 #pragma once
 
 #include <cstdint>

@@ -198,13 +198,15 @@ tGlobeMgr* tGlobeMgr::Instance() {
   return &s_Globe;
 }
 void tGlobeMgr::InitialisePreLoad() { FakeShell_Record("tGlobeMgr::InitialisePreLoad"); }
+void tGlobeMgr::StartGlobeQuizSpin() {}
+void tGlobeMgr::StopGlobeQuizSpin() {}
+void tGlobeMgr::ClearWindowAssetPaths() {}
+void tGlobeMgr::ClearTargetHistory() {}
 tGlobeText* tGlobeText::Instance() {
   static tGlobeText s_Text;
   return &s_Text;
 }
 void tGlobeText::Initialise() { FakeShell_Record("tGlobeText::Initialise"); }
-void tQuizEngine::Initialise() { FakeShell_Record("tQuizEngine::Initialise"); }
-void tQuizEngine::Update() { FakeShell_Record("tQuizEngine::Update"); }
 tKeyboardManager* tKeyboardManager::Get() {
   static tKeyboardManager s_Keyboard;
   return &s_Keyboard;

@@ -53,3 +53,9 @@ float tScreenGameOptions::RemapOptionValue(const char* pSection, const char* pCu
 
 // The pause menu is closed until a test opens it.
 int32_t tScreenGameOptions::m_PauseMenuState = 0;
+
+// The pause menu's exit and options, which the quiz engine sets: nothing is kept.
+void tScreenGameOptions::RegisterExitFunction(tExitFunc) {}
+void tScreenGameOptions::UnregisterExitFunction() {}
+void tScreenGameOptions::SetMetricsEnable(bool) {}
+void tScreenGameOptions::SetPauseOnReconnection(bool) {}

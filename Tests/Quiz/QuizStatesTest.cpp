@@ -1,0 +1,384 @@
+// The quiz states driven frame by frame on the manual clock: the bet, time
+// up, the theft's candidates, the quest's answer and result states, the
+// leave state, the round introduction, the standings and the medals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "QFInput/QFInput.h"
+#include "QuizEngineFixture.h"
+#include "Support/MainTestHook.h"
+#include "Util/Units.h"
+
+namespace {
+typedef tScreenScoreWidget tWidget;
+constexpr uint32_t BUTTON1 = tQFInput::ACTION_BUTTON1;
+
+class QuizStates : public QuizEngineTest {
+ protected:
+  void SetUp() override {
+    QuizEngineTest::SetUp();
+    Units_SetFPS(60.0f);
+  }
+  void TearDown() override {
+    tMainTestHook::FinishGrabScreen();
+    QuizEngineTest::TearDown();
+  }
+  static void Enter(tState<tQuizEngine>* pState) { Engine()->GetFSM()->ChangeState(pState); }
+
+ public:
+  void Step() { Frames(1, 17); }
+};
+class QuizRounds : public QuizStates {};
+class QuizResults : public QuizStates {};
+
+TEST_F(QuizStates, ATeamsFirstBetCountsAndTheQuestionFollowsMoreThan3SecondsAfterTheLast) {
+  Teams(2);
+  EngineQuiz(tQuiz::ROUND_MODE_BET_YOUR_LIFE, 1, 2);
+  Enter(tQuizBetYourLife::Instance());
+  EXPECT_EQ(tWidget::GetScoreBet(0), 20u);
+  Press(0, tQFInput::ACTION_LEFT);  // level 3
+  Frames(1);
+  ReleaseAll();
+  Press(0, tQFInput::ACTION_UP);  // a second bet: ignored
+  Frames(1);
+  EXPECT_EQ(tWidget::GetScoreBet(0), 60u);
+  // Bets are read while paused.
+  Engine()->PauseQuiz(true);
+  ReleaseAll();
+  Press(1, tQFInput::ACTION_UP | tQFInput::ACTION_DOWN);  // DOWN has priority: level 1
+  Frames(1, 0);
+  EXPECT_EQ(tWidget::GetScoreBet(1), 20u);
+  EXPECT_TRUE(tQuizBetYourLife::Instance()->BettingComplete());
+  Engine()->PauseQuiz(false);
+  ReleaseAll();
+  Wait(3000);
+  Frames(1, 0);
+  EXPECT_STREQ(State(), "tQuizBetYourLife") << "not at 3000 ms";
+  Frames(1, 1);
+  EXPECT_STREQ(State(), "tQuizGotoQuestion");
+  // Levels outside 1..4 bet 20.
+  EXPECT_EQ(tQuizBetYourLife::BetPoints(0), 20u);
+  EXPECT_EQ(tQuizBetYourLife::BetPoints(7), 20u);
+  EXPECT_EQ(tQuizBetYourLife::BetPoints(4), 100u);
+}
+
+TEST_F(QuizStates, TimeUpCompletesTheQuestionAndAQuietTeamKeepsNoAnswer) {
+  Teams(2);
+  EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2);
+  Enter(tRunQuestion::Instance());
+  Frames(1);
+  EXPECT_EQ(tWidget::GetTimerSpeed(tQuizEngine::MAIN_CLOCK), tQuizEngine::CLOCK_SPEED) << "the clocks start";
+  Answer(0, true);
+  Frames(1);
+  EXPECT_STREQ(State(), "tRunQuestion");
+  Wait(30000);
+  Frames(1);
+  EXPECT_STREQ(State(), "tPreAnswerNarration");
+  EXPECT_FALSE(Current()->GetTeamComplete(1));
+  EXPECT_EQ(Current()->GetChosenAnswerIndex(1), -1);
+  EXPECT_EQ(Engine()->GetScoreThisRound(0), 100) << "answered at once, scored on completion";
+}
+
+TEST_F(QuizStates, TheQuestsClocksRunOnlyInTheReleaseBuildAndItNeverTimesOut) {
+  EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2, false);
+  Enter(tRunQuestion::Instance());
+  Frames(1);
+  EXPECT_EQ(tWidget::GetTimerSpeed(tQuizEngine::MAIN_CLOCK), ORBIAN_RELEASE_BUILD ? tQuizEngine::CLOCK_SPEED : 0);
+  Wait(40000);
+  Frames(1);
+  EXPECT_STREQ(State(), "tRunQuestion");
+}
+
+// The candidate (participating position) each time it moves, at 60 frames a
+// second, and the frames between moves.
+std::vector<uint32_t> Candidates(int32_t Moves, std::vector<int32_t>* pFrames) {
+  std::vector<uint32_t> Seen{tQuizTheftMode::Instance()->GetHighLightIndex()};
+  int32_t Frame = 0, Last = 0;
+  while (static_cast<int32_t>(Seen.size()) <= Moves && Frame < 1000) {
+    tQuizEngine::Instance()->Update();
+    ++Frame;
+    const uint32_t Now = tQuizTheftMode::Instance()->GetHighLightIndex();
+    if (tQuizTheftMode::Instance()->GetTimer() == 0.0f) {
+      Seen.push_back(Now);
+      pFrames->push_back(Frame - Last);
+      Last = Frame;
+    }
+  }
+  return Seen;
+}
+
+TEST_F(QuizStates, TheTheftCandidateMovesEvery800MsSkippingTheThief) {
+  Teams(4);
+  EngineQuiz(tQuiz::ROUND_MODE_THEFT, 1, 2);
+  Answer(2, true);
+  Engine()->ScoreQuestion();
+  ASSERT_EQ(Engine()->GetTheftModeWinnerIndex(), 2);
+  Enter(tQuizTheftMode::Instance());
+  std::vector<int32_t> FrameCounts;
+  EXPECT_EQ(Candidates(3, &FrameCounts), (std::vector<uint32_t>{0, 1, 3, 0}));
+  for (int32_t n : FrameCounts) EXPECT_TRUE(n == 48 || n == 49) << n;
+
+  // At 50 frames a second: 40 or 41 frames.
+  Units_SetFPS(50.0f);
+  FrameCounts.clear();
+  Candidates(2, &FrameCounts);
+  for (int32_t n : FrameCounts) EXPECT_TRUE(n == 40 || n == 41) << n;
+
+  // The thief takes the candidate's points with its continue button.
+  Press(2, BUTTON1);
+  Frames(1, 0);
+  ReleaseAll();
+  EXPECT_EQ(Engine()->GetTheftModeLoserIndex(), static_cast<int32_t>(tQuizTheftMode::Instance()->GetHighLightIndex()));
+  Frames(1, 1000);
+  EXPECT_STREQ(State(), "State for stealing of Points in Theft Mode") << "not at 1000 ms";
+  Frames(1, 1);
+  EXPECT_STREQ(State(), "tQuizScoreWidgetsUpdate");
+  Frames(1);
+  EXPECT_STREQ(State(), "tQuizResultNarration") << "combining is done and the mascots idle";
+}
+
+TEST_F(QuizStates, WithTwoTeamsTheCandidateNeverMovesAndWithoutAThiefTheTheftIsSkipped) {
+  Teams(2);
+  EngineQuiz(tQuiz::ROUND_MODE_THEFT, 1, 2);
+  Answer(0, true);
+  Engine()->ScoreQuestion();
+  Enter(tQuizTheftMode::Instance());
+  Frames(200);
+  EXPECT_EQ(tQuizTheftMode::Instance()->GetHighLightIndex(), 1u);
+
+  EngineQuiz(tQuiz::ROUND_MODE_THEFT, 1, 2);
+  Answer(0, false);
+  Engine()->ScoreQuestion();
+  Enter(tQuizTheftMode::Instance());
+  EXPECT_STREQ(State(), "tQuizScoreWidgetsUpdate");
+}
+
+TEST_F(QuizStates, TheQuestsAnswerLastsOneFrameAndItsResultWaitsForTheContinueButton) {
+  EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2, false);
+  Enter(tAnswerScreen::Instance());
+  Frames(1);
+  EXPECT_STREQ(State(), "tQuizMarkTeams");
+  Enter(tQuizResultNarration::Instance());
+  Frames(3);
+  EXPECT_STREQ(State(), "tQuizResultNarration");
+  EXPECT_EQ(Engine()->GetTagInt(), 1) << "the continue prompt is up";
+  Press(0, BUTTON1 | tQFInput::ACTION_DOWN);
+  Frames(1);
+  EXPECT_STREQ(State(), "tQuizLeaveQuestion");
+  EXPECT_EQ(tMenuLib::Get()->GetReleasedButtons(0), static_cast<uint32_t>(tQFInput::ACTION_DOWN)) << "consumed";
+}
+
+TEST_F(QuizStates, TheLeaveStateWaitsForTheNextQuestionAndTheGrab) {
+  Teams(2);
+  EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2);
+  tQuestionType* pNext = Engine()->GetQuiz()->GetNextQuestion();
+  static_cast<EngineTestQuestion*>(pNext)->m_bLoaded = false;
+  Enter(tQuizLeaveQuestion::Instance());
+  Frames(2);
+  EXPECT_FALSE(Engine()->GetWaitingForScreenGrab());
+  static_cast<EngineTestQuestion*>(pNext)->m_bLoaded = true;
+  Frames(1);
+  EXPECT_TRUE(Engine()->GetWaitingForScreenGrab());
+  // After the grab request it goes on while paused.
+  Engine()->PauseQuiz(true);
+  Frames(2);
+  EXPECT_STREQ(State(), "tQuizLeaveQuestion") << "the grab is pending";
+  tMainTestHook::FinishGrabScreen();
+  Frames(2);
+  EXPECT_STREQ(State(), "tQuizGotoQuestion");
+  Engine()->PauseQuiz(false);
+}
+
+TEST_F(QuizStates, AMemoryQuestionLoadsTheNextOnlyAfterItsGrab) {
+  Teams(2);
+  EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2);
+  EngineTestQuestion* pNext = static_cast<EngineTestQuestion*>(Engine()->GetQuiz()->GetNextQuestion());
+  Enter(tQuizGotoQuestion::Instance());
+  EXPECT_EQ(pNext->m_Loads, 1) << "other types load the next on arrival";
+
+  tDBQuestionTestAccess::SetType(m_Question, tDBQuestion::QUESTIONTYPE_MEMORYTEST);
+  pNext->m_Loads = 0;
+  Enter(tQuizGotoQuestion::Instance());
+  EXPECT_EQ(pNext->m_Loads, 0);
+  Enter(tQuizLeaveQuestion::Instance());
+  Frames(1);
+  EXPECT_EQ(pNext->m_Loads, 0);
+  tMainTestHook::FinishGrabScreen();
+  Frames(1);
+  EXPECT_EQ(pNext->m_Loads, 1);
+}
+
+TEST_F(QuizRounds, AContinuePressBeforeTheMascotFileIsReadyIsLost) {
+  Teams(2);
+  EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2);
+  tQuizEngineTestAccess::PutInState(tQuizStart::Instance());
+  Engine()->SetTimeStamp(1);
+  tQuizEngineTestAccess::SetMascotFile(nullptr, false);
+  Press(1, BUTTON1);
+  Frames(1);
+  EXPECT_STREQ(State(), "tQuizStart");
+  EXPECT_EQ(tMenuLib::Get()->GetReleasedButtons(1), 0u) << "the press is consumed";
+  tQuizEngineTestAccess::SetMascotFile(nullptr, true);
+  Frames(1);
+  EXPECT_STREQ(State(), "tQuizStart");
+  Press(1, BUTTON1);
+  Frames(1);
+  EXPECT_STREQ(State(), "tQuizStartRoundTransition");
+  tQuizEngineTestAccess::SetMascotFile(nullptr, false);
+}
+
+TEST_F(QuizRounds, AfterRoundOneTheDrawersOpenOneByOneAndLaterTogether) {
+  Teams(3);
+  EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2);
+  tQuizEngineTestAccess::PutInState(tIdle::Instance());
+  // 750 ms steps: the drawers from the last place up, then the awards.
+  tQuizEngineTestAccess::SetRound(2);
+  Enter(tQuizEndRoundTransition::Instance());
+  EXPECT_EQ(Engine()->GetTagInt(), 3);
+  Frames(1, 1);
+  std::vector<int32_t> Tags;
+  for (int32_t Step = 0; Step < 5; ++Step) {
+    Wait(750);
+    Frames(1, 0);
+    Tags.push_back(Engine()->GetTagInt());
+    Frames(1, 1);
+    Tags.push_back(Engine()->GetTagInt());
+  }
+  EXPECT_EQ(Tags, (std::vector<int32_t>{3, 2, 2, 1, 1, 0, 0, -2, -2, -2}));
+
+  Enter(tIdle::Instance());
+  tQuizEngineTestAccess::SetRound(3);
+  Enter(tQuizEndRoundTransition::Instance());
+  Frames(1, 1);
+  Tags.clear();
+  for (int32_t Step = 0; Step < 2; ++Step) {
+    Frames(1, 751);
+    Tags.push_back(Engine()->GetTagInt());
+  }
+  EXPECT_EQ(Tags, (std::vector<int32_t>{0, -2})) << "all drawers together, then the new standings";
+
+  // The skip: the continue press, 700 ms, hidden, 700 ms, the next round's introduction.
+  Press(0, BUTTON1);
+  Frames(1, 1);
+  EXPECT_EQ(Engine()->GetTagInt(), -100);
+  Frames(1, 700);
+  EXPECT_EQ(Engine()->GetTagInt(), -100);
+  Frames(1, 1);
+  EXPECT_EQ(Engine()->GetTagInt(), -200);
+  Frames(1, 701);
+  EXPECT_STREQ(State(), "tQuizStart");
+}
+
+TEST_F(QuizResults, MedalsShareOnlyWithTheTeamJustAbove) {
+  TeamList({0, 1, 2, 3});
+  struct tRow {
+    int32_t m_Scores[4];
+    int32_t m_Medals[4];
+  };
+  const tRow Rows[] = {{{50, 30, 30, 10}, {0, 1, 1, 3}},
+                       {{50, 30, 30, 30}, {0, 1, 1, 2}},
+                       {{40, 40, 40, 40}, {0, 0, 1, 2}},
+                       {{90, 80, 70, -5}, {0, 1, 2, 3}}};
+  for (const tRow& rRow : Rows) {
+    for (int32_t Standing = 0; Standing < 4; ++Standing) {
+      tWidget::SetTeamOrder(Standing, 3 - Standing);
+      tWidget::SetScore(3 - Standing, rRow.m_Scores[Standing], false);
+    }
+    for (int32_t Standing = 0; Standing < 4; ++Standing)
+      EXPECT_EQ(tQuizResultsQuizSingleFrog::MedalOf(Standing), rRow.m_Medals[Standing])
+          << rRow.m_Scores[0] << " " << rRow.m_Scores[1] << " " << rRow.m_Scores[2] << " " << rRow.m_Scores[3]
+          << ", standing " << Standing;
+  }
+}
+
+TEST_F(QuizResults, TheQuizResultsRevealTheTeamsFromTheLastStandingUp) {
+  TeamList({0, 1, 2});
+  EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2);
+  tQuizEngineTestAccess::SetRound(5);
+  for (int32_t Team = 0; Team < 3; ++Team) tWidget::SetScore(Team, 10 * Team, false);
+  Engine()->CalculateOverallPosition();
+  Enter(tQuizResultsQuizSetup::Instance());
+  EXPECT_EQ(Engine()->GetTagInt(), 3);
+  EXPECT_EQ(tWidget::GetSubScore(2), 20) << "the score moves into the sub-score to be counted up";
+  EXPECT_EQ(tWidget::GetScore(2), 0);
+  // The quiz globe is not the current screen here, so the flight waits.
+  Engine()->SetTimeStamp(1);
+  Frames(1);
+  EXPECT_STREQ(State(), "tQuizResultsQuizFrogs");
+  std::vector<int32_t> Tags;
+  for (int32_t i = 0; i < 12 && Engine()->GetTagInt() > 0; ++i) {
+    Frames(1, 301);
+    Tags.push_back(Engine()->GetTagInt());
+  }
+  EXPECT_EQ(Tags.back(), 0) << "every team revealed";
+  EXPECT_STREQ(State(), "tQuizResultsQuizFrogs");
+}
+
+}  // namespace
+
+namespace {
+// Plays on: every frame each menu user presses the current question's right
+// answer and the continue button; the states visited, each once in a row.
+std::vector<std::string> PlayToTheEnd(QuizStates* pTest, int32_t MaxFrames) {
+  std::vector<std::string> Visited;
+  tQuizEngine* pEngine = tQuizEngine::Instance();
+  for (int32_t Frame = 0; Frame < MaxFrames && pEngine->isQuizRunning(); ++Frame) {
+    tQuestionType* pQuestion = pEngine->GetQuiz() ? pEngine->GetQuiz()->GetCurrentQuestion() : nullptr;
+    const int32_t Slot = pQuestion ? pQuestion->GetCorrectAnswerNum() : 0;
+    const uint32_t Buttons[5] = {tQFInput::ACTION_DOWN, tQFInput::ACTION_DOWN, tQFInput::ACTION_RIGHT,
+                                 tQFInput::ACTION_LEFT, tQFInput::ACTION_UP};
+    for (int32_t User = 0; User < 4; ++User)
+      tMenuLib::Get()->SetReleasedButtons(User, Buttons[Slot >= 0 && Slot <= 4 ? Slot : 0] | BUTTON1);
+    pTest->Step();
+    tMainTestHook::FinishGrabScreen();
+    const std::string Now = pEngine->GetFSM()->CurrentState()->Descrip();
+    if (Visited.empty() || Visited.back() != Now) Visited.push_back(Now);
+  }
+  return Visited;
+}
+bool Has(const std::vector<std::string>& rList, const char* pState) {
+  return std::find(rList.begin(), rList.end(), pState) != rList.end();
+}
+}  // namespace
+
+TEST_F(QuizRounds, EveryTeamAnsweringPlaysAQuizAndAQuestToTheEnd) {
+  QuizContent Content;
+  for (int32_t Series = 1; Series <= 5; ++Series) {
+    Content.Episode(100 + Series, Series);
+    for (int32_t q = 0; q < 12; ++q)
+      Content.Question((100 + Series) * 100 + q, tDBQuestion::QUESTIONTYPE_STANDARD, 0, 100 + Series);
+  }
+  ASSERT_TRUE(LoadContent(Content));
+  tQuizEngineTestAccess::SetMascotFile(nullptr, true);
+  TeamList({0, 2});
+  Engine()->SetSeriesIndex(1);
+  Engine()->SetRoundLength(0);
+  Engine()->InitQuiz(true);
+  ASSERT_TRUE(Engine()->isQuizRunning());
+  const std::vector<std::string> Quiz = PlayToTheEnd(this, 20000);
+  EXPECT_FALSE(Engine()->isQuizRunning());
+  for (const char* pState : {"tQuizStart", "tQuizBetYourLife", "tRunQuestion", "tQuizMarkTeams", "MiniRoundTransition",
+                             "tQuizEndRoundTransition", "tQuizResultsQuizSingleFrog", "tQuizResultsQuizFrogs"})
+    EXPECT_TRUE(Has(Quiz, pState)) << pState;
+  // The release build's ring keeps the small series' questions from coming
+  // back, so its later rounds (the theft round among them) are skipped.
+  EXPECT_EQ(Has(Quiz, "State for stealing of Points in Theft Mode"), !ORBIAN_RELEASE_BUILD);
+  EXPECT_EQ(Engine()->GetCurrentRoundNumber(), 5);
+  // (The suite has no sound manager, icons or quiz light: their reports are
+  // expected here and not checked.)
+
+  // The quest: ten questions, all right, then the results and the quit.
+  Teams(1);
+  Engine()->InitQuiz(tDBPackage::Get().GetEpisodeByID(103), true);
+  ASSERT_TRUE(Engine()->isQuizRunning());
+  const tQuiz* pQuest = Engine()->GetQuiz();
+  const int32_t NumQuestions = pQuest->GetNumQuestions();
+  const std::vector<std::string> Quest = PlayToTheEnd(this, 5000);
+  EXPECT_FALSE(Engine()->isQuizRunning());
+  EXPECT_TRUE(Has(Quest, "tQuizResultsQuest"));
+  EXPECT_TRUE(Has(Quest, "tQuizGrabScreenAndQuit"));
+  EXPECT_FALSE(Has(Quest, "tPreAnswerNarration"));
+  EXPECT_EQ(tDBPackage::Get().GetProgression().GetQuizScore(tDBPackage::Get().GetEpisodeByID(103)), std::min(NumQuestions, 10));
+  tQuizEngineTestAccess::SetMascotFile(nullptr, false);
+}
