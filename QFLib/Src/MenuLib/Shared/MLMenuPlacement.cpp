@@ -84,6 +84,21 @@ void SetGlobalToolTip(const char* pText) {
   if (tMLGlobalDS* pDS = tMenuLib::GetGlobalDS()) pDS->SetToolTip(pText);
 }
 
+// A link's box as the text last recorded it, where it was drawn (the frame
+// menus are placed in); a text not laid out yet is formatted first, and a
+// link it does not have gives the control's own box.  The box is taken as it
+// stands: taking off the parent's scroll offset again (as the link geometry
+// of navigation does) would put a menu opened from a link in a scrolled list
+// above its link.
+void LinkBox(C* pAnchor, int32_t Link, tQF2DBox& rBox) {
+  if (pAnchor->GetNumLinks() < 0) pAnchor->CalculateFormatting(false, 0, 0xFFFFFFFF);
+  if (!pAnchor->m_pLinks || Link < 0 || Link >= pAnchor->GetNumLinks()) {
+    pAnchor->GetRect(&rBox);
+    return;
+  }
+  rBox = pAnchor->m_pLinks[Link].m_Box;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -147,7 +162,7 @@ void tMLScreen::CalcMenuPosition(tMLBaseControl* pMenu, tMLBaseControl* pParent,
     tQF2DBox R;
     const bool bLink = pAnchor->GetHighlightedLink() >= 0;
     if (bLink) {
-      pAnchor->GetLinkRect(pAnchor->GetHighlightedLink(), &R);
+      LinkBox(pAnchor, pAnchor->GetHighlightedLink(), R);
     } else {
       pAnchor->GetRect(&R);
     }
