@@ -442,6 +442,18 @@ TEST_F(MLMenuPlacement, AHighlightedLinkGivesItsBoxWhereItWasDrawn) {
   m_pAnchor->SetHighlightedLink(-1);
   m_pAnchor->m_pLinks = nullptr;
   m_pAnchor->m_NumLinks = 0;
+
+  // Without a link, the anchor's own box on the screen: a control nested in
+  // a list at x 200 opens its menu under itself, not at its x in the list.
+  pList->SetPosition(200, 0);
+  m_pAnchor->SetPosition(30, 100);
+  m_pAnchor->SetCurrentWidth(80);
+  m_pAnchor->SetCurrentHeight(30);
+  ASSERT_EQ(m_pAnchor->GetScreenX(), 230);
+  m_pMenu->SetWidth(-1);
+  tMLScreen::CalcMenuPosition(m_pMenu, m_pAnchor, C::DIR_DOWN, nullptr, 0);
+  EXPECT_EQ(m_pMenu->GetRelativeX(), 230);
+  EXPECT_EQ(m_pMenu->GetRelativeY(), m_pAnchor->GetScreenY() + 30);
   m_pAnchor->Unlink();
   QFDelete(pList);
 }

@@ -84,6 +84,16 @@ void SetGlobalToolTip(const char* pText) {
   if (tMLGlobalDS* pDS = tMenuLib::GetGlobalDS()) pDS->SetToolTip(pText);
 }
 
+// The anchor's box on the screen: GetRect gives its x within the parent's
+// content (its y is on the screen already), which would open the menu of a
+// nested control at the screen's left edge or its middle.
+void AnchorBox(C* pAnchor, tQF2DBox& rBox) {
+  pAnchor->GetRect(&rBox);
+  const float Shift = static_cast<float>(pAnchor->GetScreenX() - pAnchor->GetRelativeX());
+  rBox.TopLeft.X += Shift;
+  rBox.BotRight.X += Shift;
+}
+
 // A link's box as the text last recorded it, where it was drawn (the frame
 // menus are placed in); a text not laid out yet is formatted first, and a
 // link it does not have gives the control's own box.  The box is taken as it
@@ -93,7 +103,7 @@ void SetGlobalToolTip(const char* pText) {
 void LinkBox(C* pAnchor, int32_t Link, tQF2DBox& rBox) {
   if (pAnchor->GetNumLinks() < 0) pAnchor->CalculateFormatting(false, 0, 0xFFFFFFFF);
   if (!pAnchor->m_pLinks || Link < 0 || Link >= pAnchor->GetNumLinks()) {
-    pAnchor->GetRect(&rBox);
+    AnchorBox(pAnchor, rBox);
     return;
   }
   rBox = pAnchor->m_pLinks[Link].m_Box;
@@ -164,7 +174,7 @@ void tMLScreen::CalcMenuPosition(tMLBaseControl* pMenu, tMLBaseControl* pParent,
     if (bLink) {
       LinkBox(pAnchor, pAnchor->GetHighlightedLink(), R);
     } else {
-      pAnchor->GetRect(&R);
+      AnchorBox(pAnchor, R);
     }
     float x0 = R.TopLeft.X;
     float y0 = R.TopLeft.Y;
