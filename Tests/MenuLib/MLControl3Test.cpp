@@ -962,6 +962,17 @@ TEST_F(MLControl3Models, APrefixLoadsItsVisibleModelsAndASecondControlGetsCopies
     EXPECT_EQ(std::string(m->GetName()).find("_ref"), 8u) << m->GetName();
     EXPECT_NE(m->ReferenceOf(), nullptr);
   }
+  // Each control poses models on nodes of its own: the first keeps its
+  // nodes, and posing one leaves the other where it was.
+  EXPECT_EQ(Shown(m_p), Models) << "the first control's models stay under it";
+  tQFWorldNode_List* pFirst = static_cast<tQFWorldNode_List*>(m_p->GetAnimNode()->GetFirst());
+  tQFWorldNode_List* pSecond = static_cast<tQFWorldNode_List*>(m_p2->GetAnimNode()->GetFirst());
+  ASSERT_TRUE(pFirst && pSecond);
+  ASSERT_NE(pFirst, pSecond);
+  const qfvector Before = *pSecond->GetLocator().GetPosition();
+  pFirst->GetLocator().SetPosition(Before.X + 5.0f, Before.Y - 3.0f, Before.Z + 1.0f);
+  const qfvector* pAfter = pSecond->GetLocator().GetPosition();
+  EXPECT_TRUE(Near(pAfter->X, Before.X) && Near(pAfter->Y, Before.Y) && Near(pAfter->Z, Before.Z));
   // The same prefix again changes nothing; none at all releases everything.
   m_p->SetModelPrefix(m_Prefix.c_str(), false);
   EXPECT_EQ(Shown(m_p), Models);

@@ -84,9 +84,9 @@ void SetGlobalToolTip(const char* pText) {
   if (tMLGlobalDS* pDS = tMenuLib::GetGlobalDS()) pDS->SetToolTip(pText);
 }
 
-// The anchor's box on the screen: GetRect gives its x within the parent's
-// content (its y is on the screen already), which would open the menu of a
-// nested control at the screen's left edge or its middle.
+// The anchor's box on the screen, where menus are placed: GetRect gives its
+// x within the parent's content (its y is on the screen already), so the
+// menu of a control inside another would open away from the control.
 void AnchorBox(C* pAnchor, tQF2DBox& rBox) {
   pAnchor->GetRect(&rBox);
   const float Shift = static_cast<float>(pAnchor->GetScreenX() - pAnchor->GetRelativeX());
