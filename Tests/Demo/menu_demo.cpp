@@ -37,10 +37,23 @@
 // repeat columns; a slider of two parts at 30 and 70 over a back style; a
 // tab container of three tabs and one whose first tab is hidden.
 //
+// The screen "popup" opens menus: a button whose menu ("FMenu") has three
+// items, a separator and an item that gains the focus and shows its
+// sub-menu as a preview; a control bound to an integer through the "menu"
+// data type, which opens its menu of three values and steps through them
+// with left and right; a button near the bottom whose menu flips upward,
+// with an item whose sub text of 41 characters opens the multi-line
+// tooltip; an editable text that opens the on-screen keyboard under it.  It
+// prints "menus <count> top <menu> fade <type>" whenever the number of open
+// menus changes, "tooltip <box>" when a tooltip opens, "text <control>
+// '<text>'" when the edited or the bound text changes (the caret shown as
+// "|") and "select <control> <action> <parameter>" for each item chosen.
+//
 // Every frame passes 16 ms to tMenuLib::Update.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "MenuLib/MLBaseControl.h"
@@ -109,6 +122,7 @@ class tDemoDS : public tMLDS {
         {tQFVars::tVar::TYPE_STRING, "Str1", QFAsset_FourCC("Str1"), 0},
         {tQFVars::tVar::TYPE_STRING, "Str2", QFAsset_FourCC("Str2"), 0},
         {tQFVars::tVar::TYPE_INTEGER, "Bar", QFAsset_FourCC("Bar_"), 0},
+        {tQFVars::tVar::TYPE_INTEGER, "Level", QFAsset_FourCC("Levl"), 0},
         {tQFVars::tVar::TYPE_INVALID, nullptr, 0, 0}};
     CreateVarsFromList(s_Vars);
     for (int32_t i = 0; i < 3; ++i) {
@@ -188,12 +202,52 @@ void MakeLibraryStyles() {
   tMLRenderFunc::Create("//MenuDemo/FGauge", Gauge);  // kept by the pool
 }
 
-tMLBaseControl* Control(const char* pName) {
-  const std::string Path = std::string("//MenuLib/Main/menu_demo/") + pName;
+tMLBaseControl* Control(const char* pName, const char* pScreen = "menu_demo") {
+  const std::string Path = std::string("//MenuLib/Main/") + pScreen + "/" + pName;
   tMLBaseControl* pCtrl = tMLBaseControl::Find(Path.c_str(), false);
   if (pCtrl) pCtrl->DecRef();  // the screen's group holds it
   return pCtrl;
 }
+
+// What the "popup" screen prints, each line when its value changes.
+class tPopupPrints {
+ public:
+  void Frame() {
+    const int32_t Open = tMLScreen::GetNumMenusOpen();
+    if (Open != m_Open) {
+      const tMLBaseControl* pTop = Open > 0 ? tMLScreen::m_spOpenMenus[Open - 1] : nullptr;
+      std::printf("menus %d top %s fade %d\n", static_cast<int>(Open), pTop ? pTop->GetName() : "none",
+                  static_cast<int>(tMLScreen::m_sMenuFadeType));
+      m_Open = Open;
+    }
+    if (tMLScreen::m_sToolTipOpen && !m_ToolTip && Open > 0)
+      std::printf("tooltip %s\n", tMLScreen::m_spOpenMenus[Open - 1]->GetName());
+    m_ToolTip = tMLScreen::m_sToolTipOpen;
+    // The first frame shows the texts as loaded: nothing to print.
+    Text("name", m_Name, !m_First);
+    Text("choice", m_Choice, !m_First);
+    m_First = false;
+    std::fflush(stdout);
+  }
+
+ private:
+  // The control's text with the caret, in whichever phase, as "|".
+  static void Text(const char* pName, std::string& rLast, bool Print) {
+    const tMLBaseControl* pCtrl = Control(pName, "popup");
+    std::string Now = pCtrl && pCtrl->GetText() ? pCtrl->GetText() : "";
+    for (const char* pCaret : {"{//Screens/cursor_on}", "{//Screens/cursor_off}"})
+      for (size_t At = Now.find(pCaret); At != std::string::npos; At = Now.find(pCaret))
+        Now.replace(At, std::strlen(pCaret), "|");
+    if (Print && Now != rLast) std::printf("text %s '%s'\n", pName, Now.c_str());
+    rLast = Now;
+  }
+
+  int32_t m_Open = 0;
+  bool m_ToolTip = false;
+  bool m_First = true;
+  std::string m_Name;
+  std::string m_Choice;
+};
 
 // The interactive screen's prints: every highlight change and selection.
 void* PrintHighlight(tMLScreen*, int32_t Reason, void* pCtrl, void* pUser, void*) {
@@ -257,6 +311,7 @@ int main(int argc, char** argv) {
   if (Script.empty() && std::getenv("ORBIAN_INPUT_SCRIPT")) Script = std::getenv("ORBIAN_INPUT_SCRIPT");
   if (!Run.PlayInputScript(Script)) return 2;
   const bool bFirst = ScreenName == "menu_demo";
+  const bool bPopup = ScreenName == "popup";
   if (!Run.StartScreen(FRAMES + 1)) return 1;
   QFDebug_SetReportHook(PrintReport);
   tWIIBitmap::GetAssetType();
@@ -290,8 +345,9 @@ int main(int argc, char** argv) {
   // Kept by the pool.
   tMLSelectFunc::Create("//MenuDemo/FSelect", PrintSelect);
   if (!bFirst) {
-    tMLScreen::SetGlobalEvent(tMenuLib::EVENT_HIGHLIGHTCHANGE,
-                              tMLScreenEventFunc::Create("//MenuDemo/FHighlight", PrintHighlight));
+    if (!bPopup)
+      tMLScreen::SetGlobalEvent(tMenuLib::EVENT_HIGHLIGHTCHANGE,
+                                tMLScreenEventFunc::Create("//MenuDemo/FHighlight", PrintHighlight));
     pLib->SetCurrentUser(0, 0);
     pLib->SetAllowedUserMask(0, 0xFFFFFFFFu);
     // Remote 0's pointer (the mouse, in a window); the direction buttons
@@ -315,12 +371,16 @@ int main(int argc, char** argv) {
   pRoot->SetHeight(tMLScreen::m_sScreenH);
   pRoot->SetCurrentWidth(tMLScreen::m_sScreenW);
   pRoot->SetCurrentHeight(tMLScreen::m_sScreenH);
+  // The bound value starts at the first of its menu's items, checked.
+  if (tMLBaseControl* pFirst = bPopup ? Control("easy", "popup") : nullptr) pFirst->SetCheckedWithoutDS(true);
   pLib->GoTo(pScreen, 0, false);
 
+  tPopupPrints Prints;
   for (int32_t Frame = 0; Run.Continues(Frame); ++Frame) {
     QF2D_Clear(BACKGROUND, 7);
     pLib->Update(FRAME_MS);
     if (bFirst) HoldStates(pScreen);
+    if (bPopup) Prints.Frame();
     pLib->Render(false);
     if (!bFirst) DrawPointer(s_Cursor);
     QFScreen_Ready();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "QFMaths/QFLocator.h"
 #include "QFModel/QFModel.h"
 #include "QFWorld/QFWorld.h"
+#include "Support/HeapHelpers.h"
 #include "Support/RecordingAnimControl.h"
 #include "Support/TestAnims.h"
 #include "Support/TestBitmaps.h"
@@ -431,6 +433,17 @@ bool RecordDraw(tMLBaseControl*, uint32_t, void*) {
   return g_Draw.m_Answer;
 }
 
+// A child that counts the times it is drawn.
+class tCountedChild : public tMLBaseControl {
+ public:
+  tCountedChild(const char* pName, tMLStyle* pStyle) : tMLBaseControl(pName, pStyle, BASE, false) {}
+  uint8_t Draw(tMLBaseControl* pScrollingBar, uint8_t ParentTransition, uint32_t Modulate) override {
+    ++m_Draws;
+    return tMLBaseControl::Draw(pScrollingBar, ParentTransition, Modulate);
+  }
+  int32_t m_Draws = 0;
+};
+
 bool SameMatrix(const msmatrix& a, const msmatrix& b) {
   for (int32_t i = 0; i < 12; ++i)
     if (!Near(a[i], b[i])) return false;
@@ -517,10 +530,19 @@ TEST_F(MLControl3Drawing, ChildrenAreDrawnInTheNodesFrameAndEverythingIsPutBack)
 
   // A render function answering false vetoes only the control's own
   // rendering: the children are still drawn (the draw answers as before).
-  g_Draw = tDrawState();
-  g_Draw.m_Answer = false;
-  p->Draw(nullptr, 255, 0xFFFFFFFF);
-  EXPECT_TRUE(g_Draw.m_Called);
+  tCountedChild* pCounted = new (XQMEM_NORMAL, __LINE__, __FILE__) tCountedChild("counted", C("kid")->GetStyle());
+  pCounted->AddControlInside(p);
+  pCounted->SetTransition(255);
+  for (bool Answer : {true, false}) {
+    g_Draw = tDrawState();
+    g_Draw.m_Answer = Answer;
+    pCounted->m_Draws = 0;
+    p->Draw(nullptr, 255, 0xFFFFFFFF);
+    EXPECT_TRUE(g_Draw.m_Called);
+    EXPECT_EQ(pCounted->m_Draws, 1) << "the render function answered " << Answer;
+  }
+  pCounted->Unlink();
+  QFDelete(pCounted);
   tMLBaseControl::m_RenderOffsetX = 0;
   tMLBaseControl::m_RenderOffsetY = 0;
 }
@@ -940,6 +962,17 @@ TEST_F(MLControl3Models, APrefixLoadsItsVisibleModelsAndASecondControlGetsCopies
     EXPECT_EQ(std::string(m->GetName()).find("_ref"), 8u) << m->GetName();
     EXPECT_NE(m->ReferenceOf(), nullptr);
   }
+  // Each control poses models on nodes of its own: the first keeps its
+  // nodes, and posing one leaves the other where it was.
+  EXPECT_EQ(Shown(m_p), Models) << "the first control's models stay under it";
+  tQFWorldNode_List* pFirst = static_cast<tQFWorldNode_List*>(m_p->GetAnimNode()->GetFirst());
+  tQFWorldNode_List* pSecond = static_cast<tQFWorldNode_List*>(m_p2->GetAnimNode()->GetFirst());
+  ASSERT_TRUE(pFirst && pSecond);
+  ASSERT_NE(pFirst, pSecond);
+  const qfvector Before = *pSecond->GetLocator().GetPosition();
+  pFirst->GetLocator().SetPosition(Before.X + 5.0f, Before.Y - 3.0f, Before.Z + 1.0f);
+  const qfvector* pAfter = pSecond->GetLocator().GetPosition();
+  EXPECT_TRUE(Near(pAfter->X, Before.X) && Near(pAfter->Y, Before.Y) && Near(pAfter->Z, Before.Z));
   // The same prefix again changes nothing; none at all releases everything.
   m_p->SetModelPrefix(m_Prefix.c_str(), false);
   EXPECT_EQ(Shown(m_p), Models);
@@ -947,6 +980,48 @@ TEST_F(MLControl3Models, APrefixLoadsItsVisibleModelsAndASecondControlGetsCopies
   EXPECT_TRUE(Shown(m_p).empty());
   EXPECT_EQ(m_p->GetModel(0), nullptr);
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+TEST_F(MLControl3Models, DestroyingAControlWithEverythingGivesBackItsBlocksAndEveryReference) {
+  ASSERT_NE(TestAnim_NewTree("c3tree", {{"world_node spin", {Anim()}}}, nullptr, (GroupPath() + "/t/").c_str()),
+            nullptr);
+  RecordingAnimControl::Install();
+  // Models of the prefix (copies, as "shown" holds them already), replaced
+  // materials, a trigger and both controllers.
+  auto Make = [&] {
+    tQFAssetPool::SetGroup((GroupPath() + "/t").c_str());
+    tMLControl3* p = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLControl3("full", nullptr);
+    m_p->SetModelPrefix(m_Prefix.c_str(), false);
+    p->SetModelPrefix(m_Prefix.c_str(), false);
+    p->SetReplaceTextureString("Lion,Tiger", nullptr);
+    EXPECT_NE(p->AddTrigger("c3tree:world_node spin", "Norm"), nullptr);
+    return p;
+  };
+  auto Settle = [] {
+    for (int32_t i = 0; i < 4; ++i) tQFAsset::DoQueuedSafeReleases(nullptr, nullptr);
+  };
+  // A first control makes what lives on (names, pool entries, "shown"'s models).
+  Make()->Release();
+  Settle();
+  std::map<tQFAsset*, int32_t> Refs;
+  for (tQFAssetGroup* pGroup : {m_pGroup, tQFAssetPool::CreateGroup((GroupPath() + "/t").c_str(), false)}) {
+    tQFAssetIteratorBase Assets(pGroup, true);
+    while (tQFAsset* a = Assets.GetNext()) Refs[a] = a->GetReferenceCount();
+  }
+  ASSERT_FALSE(Refs.empty());
+  const int64_t Held = HeapBlocksHeld();
+
+  tMLControl3* p = Make();
+  ASSERT_EQ(Shown(p).size(), 2u);
+  ASSERT_NE(p->GetContainerController(), nullptr);
+  ASSERT_NE(p->GetModelsController(), nullptr);
+  EXPECT_NE(HeapBlocksHeld(), Held);
+  p->Release();
+  Settle();
+  EXPECT_EQ(HeapBlocksHeld(), Held) << "the arenas' blocks";
+  for (const auto& [pAsset, Count] : Refs) EXPECT_EQ(pAsset->GetReferenceCount(), Count) << pAsset->GetName();
+  RecordingAnimControl::Uninstall();
+  TestAnim_Reset();
 }
 
 TEST_F(MLControl3Models, AReplacementListSwapsMarkedMaterialsPictures) {

@@ -15,6 +15,7 @@
 #include "MenuLib/MenuLib.h"
 #include "MenuStackTestSupport.h"
 #include "QFFont/QFFontEncoding.h"
+#include "Support/HeapHelpers.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -213,6 +214,67 @@ TEST_F(MLKeyboard, ATextWithoutRoomForTheCaretOpensNothing) {
   EXPECT_EQ(tMLScreen::GetNumMenusOpen(), 0);
   EXPECT_EQ(Text(), Full);
   EXPECT_TRUE(m_Asserts.Contains("no room for the keyboard's caret", true) || ORBIAN_RELEASE_BUILD);
+}
+
+// The steady state of a screen with everything this module opens: a
+// menu with its preview, a tooltip over the menu and the keyboard's caret
+// blinking below them, updated and drawn frame after frame.
+class MLMenuFrames : public MLKeyboard {
+ protected:
+  void SetUp() override {
+    InteractionFixture::SetUp();
+    Load("<style Id='b' AcceptHighlight='true'/><style Id='p'/>"
+         "<basectrl Id='croot' Style='p'><basectrl Id='name' Style='b' Text='[Edit]12' Editable='12'/></basectrl>"
+         "<menu Id='m1' Style='p' StyleItem='b' StyleItemSub='b' StyleSeperator='p'>"
+         "  <menuitem Id='m1a' Text='A'/><menuitem Id='m1b' Text='B'/>"
+         "</menu>"
+         "<menu Id='m2' Style='p' StyleItem='b' StyleItemSub='b' StyleSeperator='p'><menuitem Id='m2a' Text='C'/></menu>");
+    Highlight("name");
+  }
+  void TearDown() override {
+    MenuStack_Reset();
+    if (m_pTip) m_pTip->ReleaseWithChildren();
+    MLKeyboard::TearDown();
+  }
+  tMLBaseControl* m_pTip = nullptr;
+};
+
+TEST_F(MLMenuFrames, AHundredFramesWithAMenuItsPreviewATooltipAndTheCaretClaimNothing) {
+  MakeKeyboard();
+  m_pTip = new (XQMEM_NORMAL, __LINE__, __FILE__)
+      tMLBaseControl("//screens/main/CToolTipBox", C("name")->GetStyle(), C::BASE, true);
+  OpenOn("name");
+  tMLScreen::OpenMenu(0, C("m1"), m_pKeyboard->GetChild(), C::DIR_DOWN, nullptr, 0);
+  tMLScreen::OpenMenu(0, C("m2"), C("m1"), -1, nullptr, 0);
+  ASSERT_EQ(tMLScreen::GetNumMenusOpen(), 3);
+  ASSERT_EQ(m_pScreen->GetHighlighted(0), C("m1a"));
+  // The highlighted item's sub text opens the tooltip once the buttons have
+  // rested for the delay.
+  C("m1a")->EnsureDataLargeEnough(4, 6, false, false);
+  std::strcpy(C("m1a")->GetSubText(), "hello");
+  for (int32_t i = 0; i < 90 && !tMLScreen::m_sToolTipOpen; ++i) {
+    Update(0);
+    m_pLib->Render(false);
+  }
+  ASSERT_TRUE(tMLScreen::m_sToolTipOpen);
+  ASSERT_EQ(tMLScreen::GetNumMenusOpen(), 4);
+  EXPECT_EQ(tMLScreen::m_spOpenMenus[3], m_pTip);
+  EXPECT_EQ(tMLScreen::m_spOpenMenus[1], C("m2")) << "the preview below its menu";
+
+  m_Asserts.Clear();  // the items' texts have no translation: reported at loading
+  const int64_t Claims = HeapClaimsSoFar();
+  const int64_t Held = HeapBlocksHeld();
+  std::vector<std::string> Carets;
+  for (int32_t i = 0; i < 100; ++i) {
+    Update(0);
+    m_pLib->Render(false);
+    if (Carets.empty() || Carets.back() != Text()) Carets.push_back(Text());
+  }
+  EXPECT_EQ(HeapClaimsSoFar() - Claims, 0) << "claims in 100 frames";
+  EXPECT_EQ(HeapBlocksHeld(), Held);
+  EXPECT_EQ(tMLScreen::GetNumMenusOpen(), 4) << "everything stayed open";
+  EXPECT_GE(Carets.size(), 9u) << "the caret blinked every eleven frames";
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ class MLMenuControls : public InteractionFixture {
     Load("<style Id='b' AcceptHighlight='true'/><style Id='p'/>"
          "<style Id='s0' AcceptHighlight='true'/><style Id='s1' AcceptHighlight='true'/>"
          "<style Id='s2' AcceptHighlight='true'/><style Id='s3' AcceptHighlight='true'/>"
-         "<basectrl Id='croot' Style='p'><basectrl Id='opener' Style='b'/><basectrl Id='stop' Style='b'/></basectrl>"
+         "<basectrl Id='croot' Style='p'><basectrl Id='opener' Style='b'/><basectrl Id='stop' Style='b'/>"
+         "  <basectrl Id='CStop' Style='b'/></basectrl>"
          "<menu Id='m' Style='p' StyleItem='s0' StyleItemSub='s1' StyleItemAlt='s2' StyleItemAltSub='s3'"
          "      StyleSeperator='p'>"
          "  <menuitem Id='a' Text='A' SelectParam='1'/><menuitem Id='h' Text='H' SelectParam='2'/>"
@@ -106,9 +107,18 @@ TEST_F(MLMenuControls, TheBuiltInsOpenAndCloseMenus) {
   EXPECT_EQ(tMLScreen::GetMenuParent(0), C("stop"));
   C("stop")->CallSelectFn(0, nullptr, ACTION_MAINACTION);
   EXPECT_EQ(tMLScreen::GetNumMenusOpen(), 0);
+  // A control named "CStop" (any case) anchors the menu at the highlight.
+  C("CStop")->SetSelectFn(pOpenFn);
+  Highlight("opener");
+  C("CStop")->CallSelectFn(0, nullptr, ACTION_MAINACTION);
+  ASSERT_EQ(tMLScreen::GetNumMenusOpen(), 1);
+  EXPECT_EQ(tMLScreen::GetMenuParent(0), C("opener"));
+  EXPECT_FALSE(tMLScreen::m_sAutoCloseMenu & 1u);
+  tMLScreen::CloseMenu(true, false, 0, true);
   pCloseFn->DecRef();
   C("opener")->SetSelectFn(nullptr);
   C("stop")->SetSelectFn(nullptr);
+  C("CStop")->SetSelectFn(nullptr);
 }
 
 TEST_F(MLMenuControls, AControlOfTheMenuDataTypeShowsTheChosenItem) {

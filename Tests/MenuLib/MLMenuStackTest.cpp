@@ -2,6 +2,7 @@
 // bounds of its tables), where menus are placed, and the tooltips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,35 @@ TEST_F(MLMenuStack, ClosingReturnsTheHighlightAndRunsTheCallbackAfterTheMenuLeft
   SoundLog().clear();
   Update(0);
   EXPECT_EQ(SoundLog(), std::vector<std::string>{"Play BackAMenu 1.000000 2"});
+}
+
+TEST_F(MLMenuStack, ClosingBelowAShortcutOpenedAreaPopsTheQuickNavigation) {
+  Open("m1", "opener");
+  Open("m2", "m1a");
+  // A shortcut opened the area "m1" while one menu was open: its level is 2.
+  tMLScreen::m_sShortCutOpenMenuNo = 2;
+  tMLScreen::m_spCurrentShortCutOpenArea = C("m1");
+  m_pScreen->PushOldHighlight(0, C("other"), C("m1a"));
+  RecordHighlightChanges();
+  Log().clear();
+  tMLScreen::CloseMenu(false, false, 0, true);
+  EXPECT_EQ(tMLScreen::m_sShortCutOpenMenuNo, 0) << "the stack went below the area's level";
+  EXPECT_EQ(tMLScreen::m_spCurrentShortCutOpenArea, nullptr);
+  const std::string Pop = "screen " + std::to_string(HIGHLIGHTCHANGE_POPQUICKNAV) + " ";
+  EXPECT_EQ(std::count_if(Log().begin(), Log().end(), [&](const std::string& r) { return r.rfind(Pop, 0) == 0; }), 1)
+      << ::testing::PrintToString(Log());
+
+  // Above the area's level the record stays.
+  Open("m2", "m1a");
+  tMLScreen::m_sShortCutOpenMenuNo = 1;
+  tMLScreen::m_spCurrentShortCutOpenArea = C("m1");
+  Log().clear();
+  tMLScreen::CloseMenu(false, false, 0, true);
+  EXPECT_EQ(tMLScreen::m_sShortCutOpenMenuNo, 1);
+  EXPECT_EQ(tMLScreen::m_spCurrentShortCutOpenArea, C("m1"));
+  for (const std::string& r : Log()) EXPECT_NE(r.rfind(Pop, 0), 0u) << r;
+  tMLScreen::m_sShortCutOpenMenuNo = 0;
+  tMLScreen::m_spCurrentShortCutOpenArea = nullptr;
 }
 
 TEST_F(MLMenuStack, ClosingWritesTheValueOnlyForTheFirstMenuClosed) {
@@ -391,6 +421,43 @@ TEST_F(MLMenuPlacement, TheStyleArrowAndTheTemporaryParent) {
   EXPECT_EQ(pTemp->GetChild(), nullptr);
 }
 
+TEST_F(MLMenuPlacement, AHighlightedLinkGivesItsBoxWhereItWasDrawn) {
+  // The anchor is a text of two links in a list scrolled by 10; its links'
+  // boxes are recorded where the text drew them (the scroll already taken).
+  tMLBaseControl* pList = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLBaseControl("plist", m_pStyle, C::BASE, false);
+  m_pAnchor->AddControlInside(pList);
+  pList->SetVScrollOffset(10);
+  tQFFontLink Links[2] = {};
+  Links[0].m_Box.Set(100.0f, 300.0f, 140.0f, 330.0f);
+  Links[1].m_Box.Set(150.0f, 300.0f, 210.0f, 330.0f);
+  m_pAnchor->m_pLinks = Links;
+  m_pAnchor->m_NumLinks = 2;
+  m_pAnchor->SetHighlightedLink(1);
+  m_pMenu->SetWidth(-1);
+  m_pMenu->SetHeight(40);
+  tMLScreen::CalcMenuPosition(m_pMenu, m_pAnchor, C::DIR_DOWN, nullptr, 0);
+  EXPECT_EQ(m_pMenu->GetRelativeX(), 150);
+  EXPECT_EQ(m_pMenu->GetRelativeY(), 330) << "right below the link, not the scroll offset higher";
+  EXPECT_EQ(m_pMenu->GetCurrentWidth(), 60) << "as wide as the link";
+  m_pAnchor->SetHighlightedLink(-1);
+  m_pAnchor->m_pLinks = nullptr;
+  m_pAnchor->m_NumLinks = 0;
+
+  // Without a link, the anchor's own box on the screen: a control nested in
+  // a list at x 200 opens its menu under itself, not at its x in the list.
+  pList->SetPosition(200, 0);
+  m_pAnchor->SetPosition(30, 100);
+  m_pAnchor->SetCurrentWidth(80);
+  m_pAnchor->SetCurrentHeight(30);
+  ASSERT_EQ(m_pAnchor->GetScreenX(), 230);
+  m_pMenu->SetWidth(-1);
+  tMLScreen::CalcMenuPosition(m_pMenu, m_pAnchor, C::DIR_DOWN, nullptr, 0);
+  EXPECT_EQ(m_pMenu->GetRelativeX(), 230);
+  EXPECT_EQ(m_pMenu->GetRelativeY(), m_pAnchor->GetScreenY() + 30);
+  m_pAnchor->Unlink();
+  QFDelete(pList);
+}
+
 // ---------------------------------------------------------------------------
 // Tooltips
 // ---------------------------------------------------------------------------
@@ -482,6 +549,50 @@ TEST_F(MLToolTip, APathNamesTheBoxAndAFullStackOpensNothing) {
   EXPECT_EQ(tMLScreen::m_spMenuCloseFn[9], &RecordClose) << "no callback installed";
   EXPECT_STREQ(tMenuLib::GetGlobalDS()->GetToolTip(), "");
   tMLScreen::m_spMenuCloseFn[9] = nullptr;
+}
+
+std::vector<std::string>& TipCalls() {
+  static std::vector<std::string> s_Calls;
+  return s_Calls;
+}
+
+// A tooltip text's function: records its call and gives the text to show.
+void TipText(tMLBaseControl* pCtrl, tMLBaseControl* pParent, tAction Action, int32_t User, void*) {
+  TipCalls().push_back(std::string(pCtrl ? pCtrl->GetName() : "null") + " " + (pParent ? pParent->GetName() : "null") +
+                       " " + std::to_string(Action) + " " + std::to_string(User));
+  tMLScreen::m_spToolTipText = "from the function";
+}
+
+TEST_F(MLToolTip, AFunctionGivesTheTextAndTheBoxLeavesPreviewsHighlightAndCursor) {
+  TipCalls().clear();
+  tMLSelectFunc::Create((GroupPath() + "/FTipText").c_str(), TipText);  // kept by the group
+  Open("m1", "opener");
+  tMLScreen::OpenMenu(0, C("m2"), C("m1"), -1, nullptr, 0);  // a preview below m1
+  ASSERT_EQ(Count(), 2);
+  ASSERT_EQ(m_pScreen->GetHighlighted(0), C("m1a"));
+  C("m1a")->SetSelectFn(nullptr);
+  SubText("m1a", GroupPath() + "/FTipText");
+  m_pScreen->m_VCursorX[0] = 1234;
+  m_pScreen->m_VCursorY[0] = 567;
+  SoundLog().clear();
+  tMLScreen::OpenToolTip(C("m1a"));
+  EXPECT_EQ(TipCalls(), std::vector<std::string>{"m1a null " + std::to_string(ACTION_TOOLTIP) + " -1"});
+  ASSERT_TRUE(tMLScreen::m_sToolTipOpen);
+  EXPECT_STREQ(tMenuLib::GetGlobalDS()->GetToolTip(), "from the function");
+  ASSERT_EQ(Count(), 3);
+  EXPECT_EQ(At(0), C("m2")) << "the preview stays";
+  EXPECT_EQ(At(1), C("m1"));
+  EXPECT_EQ(At(2), m_pTip);
+  EXPECT_EQ(m_pScreen->GetHighlighted(0), C("m1a"));
+  EXPECT_EQ(m_pScreen->m_VCursorX[0], 1234) << "the cursor stays";
+  EXPECT_EQ(m_pScreen->m_VCursorY[0], 567);
+  EXPECT_TRUE(SoundLog().empty());
+
+  // The highlight leaving the control closes it.
+  Highlight("m1b");
+  Update(0);
+  EXPECT_FALSE(tMLScreen::m_sToolTipOpen);
+  EXPECT_EQ(Count(), 2);
 }
 
 TEST_F(MLToolTip, OpeningAMenuClosesTheTooltip) {

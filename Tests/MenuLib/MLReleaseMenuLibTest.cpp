@@ -1,18 +1,21 @@
 // What the release build changes in the menu library: the highlight reset
 // takes the reason of the change (the development build keeps its fixed
-// reasons), and a style reports its padding without its embedded images.
+// reasons), a style reports its padding without its embedded images, and a
+// tree empties the animation queues of its 3D controls.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "InteractionFixture.h"
+#include "MenuLib/MLControl3.h"
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MLStyle.h"
 #include "MenuLib/MenuLib.h"
 #include "QFSys/QFSys.h"
 #include "StyleTestSupport.h"
+#include "Support/RecordingAnimControl.h"
 
 namespace {
 
@@ -80,6 +83,56 @@ TEST_F(MLReleasePadding, ThePaddingWithoutItsEmbeddedImages) {
     EXPECT_EQ(Height, 8);
   }
   m_pLib->SetTexelSize(Texel);
+}
+#endif
+
+#if ORBIAN_RELEASE_BUILD
+class MLReleaseMenuLibControl3 : public InteractionFixture {
+ protected:
+  void SetUp() override {
+    InteractionFixture::SetUp();
+    RecordingAnimControl::Install();
+  }
+  void TearDown() override {
+    InteractionFixture::TearDown();
+    RecordingAnimControl::Uninstall();
+  }
+  // The log's lines since the last call.
+  std::vector<std::string> Take() {
+    std::vector<std::string> Lines;
+    Lines.swap(RecordingAnimControl::Log());
+    return Lines;
+  }
+};
+
+TEST_F(MLReleaseMenuLibControl3, EveryNested3DControlBelowHasItsQueuesEmptiedOnce) {
+  // Controllers are made in description order, two a control: outer 0 and
+  // 1, inner 2 and 3 (refused: a controller that could not be made), side 4
+  // and 5.
+  RecordingAnimControl::RefuseAt() = 3;
+  Load("<style Id='s'/>"
+       "<basectrl Id='croot' Style='s'>"
+       "  <control3 Id='outer' Style='s'><basectrl Id='plain' Style='s'><control3 Id='inner' Style='s'/></basectrl>"
+       "  </control3>"
+       "  <basectrl Id='box' Style='s'><control3 Id='side' Style='s'/></basectrl>"
+       "</basectrl>");
+  ASSERT_EQ(RecordingAnimControl::Made().size(), 6u);
+  ASSERT_EQ(tMLControl3::Cast(C("inner"))->GetModelsController(), nullptr);
+  Take();
+
+  C("croot")->ClearControl3Animations();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"0 ClearBlendQueue", "1 ClearBlendQueue", "2 ClearBlendQueue",
+                                              "4 ClearBlendQueue", "5 ClearBlendQueue"}));
+  // The control itself is never cleared, only what lies below it.
+  C("outer")->ClearControl3Animations();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"2 ClearBlendQueue"}));
+  C("plain")->ClearControl3Animations();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"2 ClearBlendQueue"}));
+  // A 3D control without children, and a plain control without 3D ones below.
+  C("inner")->ClearControl3Animations();
+  C("side")->ClearControl3Animations();
+  tMLControl3::Cast(C("side"))->ClearAnimations();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"4 ClearBlendQueue", "5 ClearBlendQueue"}));
 }
 #endif
 

@@ -64,9 +64,22 @@ int32_t RecordingAnimControl::GetEventTriggered(int32_t TrackIndex) {
   return It == m_Events.end() ? -1 : It->second;
 }
 
-tMLAnimControlBase* RecordingAnimControl::Create() { return new (XQMEM_NORMAL, __LINE__, __FILE__) RecordingAnimControl; }
+tMLAnimControlBase* RecordingAnimControl::Create() {
+  if (RefuseAt() == static_cast<int32_t>(Made().size())) {
+    // Keeps the numbering: the refused controller's place reads null.
+    Made().push_back(nullptr);
+    return nullptr;
+  }
+  return new (XQMEM_NORMAL, __LINE__, __FILE__) RecordingAnimControl;
+}
+
+int32_t& RecordingAnimControl::RefuseAt() {
+  static int32_t s_RefuseAt = -1;
+  return s_RefuseAt;
+}
 
 void RecordingAnimControl::Install() {
+  RefuseAt() = -1;
   Log().clear();
   Made().clear();
   Names().clear();
@@ -75,6 +88,7 @@ void RecordingAnimControl::Install() {
 
 void RecordingAnimControl::Uninstall() {
   tMLControl3::SetAnimControllerFactory(nullptr);
+  RefuseAt() = -1;
   Made().clear();
   Log().clear();
   Names().clear();

@@ -32,7 +32,7 @@ class RecordingAnimControl : public tMLAnimControlBase {
   void SetAnim(tQFAnim* pAnim, tQFWorldNode_Base* pRootNode, bool IsContainer, float StartFrame, tBlendFlags BlendType,
                int32_t BlendDuration, int32_t NumAnimsInGroup, tQFAnimGroup* pGroup, float AnimSpeed,
                uint32_t AnimMode) override;
-  void ClearBlendQueue() override {}
+  void ClearBlendQueue() override { Write("ClearBlendQueue"); }
   float GetPlaybackPercentForLastChild() override { return 0.0f; }
 #else
   void SetAnim(tQFAnim* pAnim, tQFWorldNode_Base* pRootNode, bool IsContainer, float StartFrame, tBlendFlags BlendType,
@@ -57,6 +57,9 @@ class RecordingAnimControl : public tMLAnimControlBase {
   // The controllers made since Install (null once destroyed).
   static std::vector<RecordingAnimControl*>& Made();
   static std::map<const tQFAnim*, std::string>& Names();
+  // The factory answers null (a controller that could not be made) for the
+  // controller that would be number RefuseAt() in Made(); -1: never.
+  static int32_t& RefuseAt();
 
   int32_t m_Index;
   bool m_Initialised = false;

@@ -392,6 +392,11 @@ class tMLBaseControl : public tQFAsset {
   // when Checked.
   tMLBaseControl* FindNextCtrlType(tCtrlType Type, bool Checked);
   tMLBaseControl* FindCheckedMenuItem() { return FindNextCtrlType(MENUITEM, true); }
+#if ORBIAN_RELEASE_BUILD
+  // Empties the animation queues of every 3D control below this one (depth
+  // first; this control itself is left alone, whatever its kind).
+  void ClearControl3Animations();
+#endif
   // The first control with Sort set, children before their parent.
   tMLBaseControl* FindSortableControl();
   tMLBaseControl* FindCtrlInheritsRenderStateOfDataType(int32_t DataType);

@@ -208,6 +208,10 @@ class tMLControl3 : public tMLBaseControl {
   // controllers (null: the controls animate nothing).
   static void SetAnimControllerFactory(tAnimCtrlFactory pFn);
   static tAnimCtrlFactory s_pAnimCtrlFactory;
+#if ORBIAN_RELEASE_BUILD
+  // Empties the blend queues of both controllers, each when held.
+  void ClearAnimations();
+#endif
 
   // --- Accessors ---
   tQFWorldNode_List* GetWorldNode() const { return m_pWorldNode; }

@@ -189,6 +189,21 @@ void tMLControl3::ReleaseAnims() {
   for (int32_t i = 0; i < m_NumTriggers; ++i) m_Triggers[i].LookUpAnim(this, nullptr);
 }
 
+#if ORBIAN_RELEASE_BUILD
+void tMLControl3::ClearAnimations() {
+  if (m_pAnimCtrl_Container) m_pAnimCtrl_Container->ClearBlendQueue();
+  if (m_pAnimCtrl_Models) m_pAnimCtrl_Models->ClearBlendQueue();
+}
+
+// Defined beside the 3D control's animation code, which it drives.
+void tMLBaseControl::ClearControl3Animations() {
+  for (tMLBaseControl* pChild = m_pChild; pChild; pChild = pChild->m_pNext) {
+    if (tMLControl3* p3D = tMLControl3::Cast(pChild)) p3D->ClearAnimations();
+    pChild->ClearControl3Animations();
+  }
+}
+#endif
+
 void tMLControl3::CopyTriggers(tMLControl3* pFrom) {
   if (!pFrom || pFrom == this) return;
   ReleaseAnims();

@@ -84,6 +84,31 @@ void SetGlobalToolTip(const char* pText) {
   if (tMLGlobalDS* pDS = tMenuLib::GetGlobalDS()) pDS->SetToolTip(pText);
 }
 
+// The anchor's box on the screen, where menus are placed: GetRect gives its
+// x within the parent's content (its y is on the screen already), so the
+// menu of a control inside another would open away from the control.
+void AnchorBox(C* pAnchor, tQF2DBox& rBox) {
+  pAnchor->GetRect(&rBox);
+  const float Shift = static_cast<float>(pAnchor->GetScreenX() - pAnchor->GetRelativeX());
+  rBox.TopLeft.X += Shift;
+  rBox.BotRight.X += Shift;
+}
+
+// A link's box as the text last recorded it, where it was drawn (the frame
+// menus are placed in); a text not laid out yet is formatted first, and a
+// link it does not have gives the control's own box.  The box is taken as it
+// stands: taking off the parent's scroll offset again (as the link geometry
+// of navigation does) would put a menu opened from a link in a scrolled list
+// above its link.
+void LinkBox(C* pAnchor, int32_t Link, tQF2DBox& rBox) {
+  if (pAnchor->GetNumLinks() < 0) pAnchor->CalculateFormatting(false, 0, 0xFFFFFFFF);
+  if (!pAnchor->m_pLinks || Link < 0 || Link >= pAnchor->GetNumLinks()) {
+    AnchorBox(pAnchor, rBox);
+    return;
+  }
+  rBox = pAnchor->m_pLinks[Link].m_Box;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -147,9 +172,9 @@ void tMLScreen::CalcMenuPosition(tMLBaseControl* pMenu, tMLBaseControl* pParent,
     tQF2DBox R;
     const bool bLink = pAnchor->GetHighlightedLink() >= 0;
     if (bLink) {
-      pAnchor->GetLinkRect(pAnchor->GetHighlightedLink(), &R);
+      LinkBox(pAnchor, pAnchor->GetHighlightedLink(), R);
     } else {
-      pAnchor->GetRect(&R);
+      AnchorBox(pAnchor, R);
     }
     float x0 = R.TopLeft.X;
     float y0 = R.TopLeft.Y;
