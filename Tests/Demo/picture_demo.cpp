@@ -27,6 +27,7 @@
 #include "FE/FERenderImage.h"
 #include "LoadingManager/LoadingManager.h"
 #include "QF2D/QF2D.h"
+#include "QFDebug/QFDebug.h"
 #include "QFAsset/QFAsset.h"
 #include "QFInput/QFInput.h"
 #include "QFScreen/MSScreen.h"
@@ -119,6 +120,9 @@ int main(int argc, char** argv) {
   if (!Run.PlayInputScript(Script)) return 2;
 
   if (!Run.StartScreen(10)) return 1;
+  // Reports are shown from here on (the development build), those of the
+  // loading thread from the frame swap.
+  QFDebug_Initialise();
   // The game's start-up: 2D drawing fills the display, and pictures take
   // the crop of the display's aspect.
   MSScreen_EnableWideScreenSquash(false);
