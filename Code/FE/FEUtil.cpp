@@ -44,6 +44,8 @@ constexpr int32_t CAMERA_DIST_ROUNDS = 30;
 constexpr const char* PICTURE_CORNER_NODES[4] = {"Picture_Node_Top_Left", "Picture_Node_Top_Right",
                                                  "Picture_Node_Bottom_Left", "Picture_Node_Bottom_Right"};
 
+void ProjectWithCamera(const qfvector* pWorld, qfvector* pScreen) { QFCamera_WorldToScreen(pWorld, pScreen, nullptr); }
+
 }  // namespace
 
 void tFEUtil::ApplyCrop(tUVTransform* pUVTransform, const tQFBitmap* pBitmap, float X, float Y, float W, float H) {
@@ -105,6 +107,11 @@ void tFEUtil::CalcUVTransformVideoID_3_2(tUVTransform* pUVTransform, const tQFBi
 }
 
 float tFEUtil::CalcShowImageCameraDist(float fWidth, float fHeight) {
+  return CalcShowImageCameraDist(fWidth, fHeight, ProjectWithCamera);
+}
+
+float tFEUtil::CalcShowImageCameraDist(float fWidth, float fHeight, tProjectFn pProject) {
+  if (!pProject) pProject = ProjectWithCamera;
   msmatrix CameraToWorld = *QFMatrix_GetUnity();
   QFMatrix_Invert(&CameraToWorld, &QFCamera_GetCurrent()->MSCamera.ViewMatrix);
   tQF2DBox Screen;
@@ -126,7 +133,7 @@ float tFEUtil::CalcShowImageCameraDist(float fWidth, float fHeight) {
       const qfvector Camera(Edge[0], Edge[1], -Distance);
       qfvector World, Projected;
       QFVector_TransformCoord(&World, &Camera, &CameraToWorld);
-      QFCamera_WorldToScreen(&World, &Projected, nullptr);
+      pProject(&World, &Projected);
       if (Projected.X > Screen.TopLeft.X && Projected.X < Screen.BotRight.X && Projected.Y > Screen.TopLeft.Y &&
           Projected.Y < Screen.BotRight.Y)
         bInside = true;

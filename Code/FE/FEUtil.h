@@ -47,6 +47,10 @@ class tFEUtil {
   // The farthest camera distance, between 2.5 and 2000, at which a picture of
   // that size facing the current camera still covers the screen.
   static float CalcShowImageCameraDist(float fWidth, float fHeight);
+  // The same through another projection of world points onto the screen
+  // (the camera's by default); tests count the projections with it.
+  typedef void (*tProjectFn)(const qfvector* pWorld, qfvector* pScreen);
+  static float CalcShowImageCameraDist(float fWidth, float fHeight, tProjectFn pProject);
 
   // The picture's four corners in the world, in the order top left, top
   // right, bottom left, bottom right: the picture nodes of the first

@@ -142,12 +142,24 @@ TEST_F(FEUtilCamera, ThePictureFillsTheScreenAtTheFarthestDistanceThatCoversIt) 
   EXPECT_GE(tFEUtil::CalcShowImageCameraDist(1.0e6f, 1.0e6f), 1999.75f);
 }
 
+int32_t s_Projections = 0;
+void CountedProjection(const qfvector* pWorld, qfvector* pScreen) {
+  ++s_Projections;
+  QFCamera_WorldToScreen(pWorld, pScreen, nullptr);
+}
+
 TEST_F(FEUtilCamera, ACameraThatNeverPassesTheTestStillAnswersInRange) {
   m_Camera.Location = qfvector(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f);
   QFCamera_SetCurrent(nullptr, &m_Camera);
-  const float Distance = tFEUtil::CalcShowImageCameraDist(640.0f, 480.0f);
+  s_Projections = 0;
+  const float Distance = tFEUtil::CalcShowImageCameraDist(640.0f, 480.0f, CountedProjection);
   EXPECT_GE(Distance, 2.5f);
   EXPECT_LE(Distance, 2000.0f);
+  // Four edge points a round, at most 30 rounds.
+  EXPECT_GT(s_Projections, 0);
+  EXPECT_LE(s_Projections, 120);
+  EXPECT_EQ(s_Projections % 4, 0);
+  EXPECT_EQ(tFEUtil::CalcShowImageCameraDist(640.0f, 480.0f), Distance) << "the camera's own projection alike";
 }
 
 }  // namespace
