@@ -3,10 +3,14 @@
 #include <cmath>
 
 #include "DB/DBImage.h"
+#include "MenuLib/MLControl3.h"
 #include "QF2D/QF2D.h"
 #include "QFBitmap/QFBitmap.h"
 #include "QFCamera/QFCamera.h"
+#include "QFAnim/QFAnim.h"
+#include "QFAnim/QFAnimTree.h"
 #include "QFDebug/QFDebug.h"
+#include "QFWorld/QFWorld.h"
 
 namespace {
 
@@ -34,6 +38,13 @@ constexpr float CAMERA_DIST_NEAR = 2.5f;
 constexpr float CAMERA_DIST_FAR = 2000.0f;
 constexpr float CAMERA_DIST_PRECISION = 0.25f;
 constexpr int32_t CAMERA_DIST_ROUNDS = 30;
+
+// The nodes a picture's model places at its corners, in the order the
+// corners are written.
+constexpr const char* PICTURE_CORNER_NODES[4] = {"Picture_Node_Top_Left", "Picture_Node_Top_Right",
+                                                 "Picture_Node_Bottom_Left", "Picture_Node_Bottom_Right"};
+
+void ProjectWithCamera(const qfvector* pWorld, qfvector* pScreen) { QFCamera_WorldToScreen(pWorld, pScreen, nullptr); }
 
 }  // namespace
 
@@ -96,6 +107,11 @@ void tFEUtil::CalcUVTransformVideoID_3_2(tUVTransform* pUVTransform, const tQFBi
 }
 
 float tFEUtil::CalcShowImageCameraDist(float fWidth, float fHeight) {
+  return CalcShowImageCameraDist(fWidth, fHeight, ProjectWithCamera);
+}
+
+float tFEUtil::CalcShowImageCameraDist(float fWidth, float fHeight, tProjectFn pProject) {
+  if (!pProject) pProject = ProjectWithCamera;
   msmatrix CameraToWorld = *QFMatrix_GetUnity();
   QFMatrix_Invert(&CameraToWorld, &QFCamera_GetCurrent()->MSCamera.ViewMatrix);
   tQF2DBox Screen;
@@ -117,7 +133,7 @@ float tFEUtil::CalcShowImageCameraDist(float fWidth, float fHeight) {
       const qfvector Camera(Edge[0], Edge[1], -Distance);
       qfvector World, Projected;
       QFVector_TransformCoord(&World, &Camera, &CameraToWorld);
-      QFCamera_WorldToScreen(&World, &Projected, nullptr);
+      pProject(&World, &Projected);
       if (Projected.X > Screen.TopLeft.X && Projected.X < Screen.BotRight.X && Projected.Y > Screen.TopLeft.Y &&
           Projected.Y < Screen.BotRight.Y)
         bInside = true;
@@ -129,4 +145,43 @@ float tFEUtil::CalcShowImageCameraDist(float fWidth, float fHeight) {
     Distance = (Near + Far) * 0.5f;
   }
   return Distance;
+}
+
+bool tFEUtil::GetImageDisplayCorners(tMLBaseControl* pControl, const char* pAnimPath, qfvector* pvCorners) {
+  if (!pControl) return false;
+  // A control of another kind has no triggers: it finds no corners.
+  if (tMLControl3* pControl3 = tMLControl3::Cast(pControl)) {
+    for (int32_t Trigger = 0; Trigger < pControl3->GetNumTriggers(); ++Trigger) {
+      if (GetImageDisplayCorners(pControl3->GetAnimTree(Trigger), pControl, pAnimPath, pvCorners)) return true;
+    }
+  }
+  QFFAIL("Failed to find anim node for image corners");
+  return false;
+}
+
+bool tFEUtil::GetImageDisplayCorners(tQFAsset* pAnimTree, tMLBaseControl* pControl, const char* pAnimPath,
+                                     qfvector* pvCorners) {
+  if (!pAnimTree || !pControl || !pAnimPath || !pvCorners) return false;
+  if (pAnimTree->GetTypeID() != tQFAnimTree::TypeID) {
+    QFFAIL("Incorrect type ID for anim tree");
+    return false;
+  }
+  tQFAnimTree* pTree = static_cast<tQFAnimTree*>(pAnimTree);
+  tQFAnimGroup* pGroup = pTree->Get(pAnimPath, true);
+  if (!pGroup || pGroup->NumAnims() <= 0) return false;
+  const tQFAnim* pAnim = pGroup->GetAnim(0);
+  if (!pAnim) return false;
+  // The control's place in the world: its world node's matrix (a control
+  // that is not a 3D control has none).
+  tQFWorldNode_Base* pWorldNode = tMLControl3::GetWorldNode(pControl);
+  const msmatrix* pWorld = pWorldNode ? pWorldNode->GetWorldMatrix() : nullptr;
+  if (!pWorld) return false;
+  for (int32_t Corner = 0; Corner < 4; ++Corner) {
+    const int32_t Node = pAnim->FindNode(PICTURE_CORNER_NODES[Corner]);
+    if (Node < 0) return false;
+    qfvector Local(0.0f, 0.0f, 0.0f);
+    pAnim->GetNodeTranslation(Node, 0, &Local);
+    QFVector_TransformCoord(&pvCorners[Corner], &Local, pWorld);
+  }
+  return true;
 }

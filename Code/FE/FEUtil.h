@@ -1,11 +1,14 @@
 // Picture routines of the front end: the part of a bitmap that shows a
 // content-database picture at an aspect ratio (its texture-coordinate
-// transform), and how far a camera must stand for a picture to fill the
-// screen.
+// transform), how far a camera must stand for a picture to fill the screen,
+// and where a picture's corners lie on a 3D control.
 //
 //   tUVTransform UV;
 //   tFEUtil::CalcUVTransformImageID(&UV, pBitmap, 201, DB_ASPECT_RATIO_4_3);
 //   // the picture's crop: (UV.m_fTransU, UV.m_fTransV) + (UV.m_fScaleU, UV.m_fScaleV)
+//
+//   qfvector Corners[4];   // top left, top right, bottom left, bottom right
+//   if (tFEUtil::GetImageDisplayCorners(pControl3, "picture_node over", Corners)) ...
 //
 // Every transform is finite, with translations and scales of 0 or more and
 // translation + scale at most 1, whatever the record and bitmap hold.
@@ -14,8 +17,11 @@
 #include <cstdint>
 
 #include "DB/DBPackage.h"
+#include "QFMaths/QFVector.h"
 
 class tDBImage;
+class tMLBaseControl;
+class tQFAsset;
 class tQFBitmap;
 
 // The shown area of a texture: its top-left and its size in texture space.
@@ -41,6 +47,20 @@ class tFEUtil {
   // The farthest camera distance, between 2.5 and 2000, at which a picture of
   // that size facing the current camera still covers the screen.
   static float CalcShowImageCameraDist(float fWidth, float fHeight);
+  // The same through another projection of world points onto the screen
+  // (the camera's by default); tests count the projections with it.
+  typedef void (*tProjectFn)(const qfvector* pWorld, qfvector* pScreen);
+  static float CalcShowImageCameraDist(float fWidth, float fHeight, tProjectFn pProject);
+
+  // The picture's four corners in the world, in the order top left, top
+  // right, bottom left, bottom right: the picture nodes of the first
+  // animation of the group pAnimPath, at frame 0, through the control's
+  // world matrix.  The control form tries the animation tree of each of the
+  // 3D control's triggers in turn.  False (and pvCorners partly written)
+  // when no tree holds the group with all four nodes.
+  static bool GetImageDisplayCorners(tMLBaseControl* pControl, const char* pAnimPath, qfvector* pvCorners);
+  static bool GetImageDisplayCorners(tQFAsset* pAnimTree, tMLBaseControl* pControl, const char* pAnimPath,
+                                     qfvector* pvCorners);
 
  private:
   // Steps 3 to 5 of the transform: the crop clamped to the picture and

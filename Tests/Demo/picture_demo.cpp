@@ -8,10 +8,11 @@
 //
 // The disc is the sample disc the build writes (../disc beside the program)
 // unless --disc names another.  --images lists the content pictures to load
-// (default "64,101,102,103"); before the first frame the demo waits until
-// none is pending and prints one line per picture.  The first loaded one is
-// shown over a dark green clear at --alpha (default 255); remote 0's Right
-// and Left slide to the next or previous picture from the right or left.
+// (default "64,701,702,703": the stand-by picture and the slideshow's);
+// before the first frame the demo waits until none is pending and prints one
+// line per picture.  The first loaded one is shown over a dark green clear
+// at --alpha (default 255); remote 0's Right and Left slide to the next or
+// previous picture from the right or left.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "FE/FERenderImage.h"
 #include "LoadingManager/LoadingManager.h"
 #include "QF2D/QF2D.h"
+#include "QFDebug/QFDebug.h"
 #include "QFAsset/QFAsset.h"
 #include "QFInput/QFInput.h"
 #include "QFScreen/MSScreen.h"
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
   tDemoRun Run("picture_demo", "[--images LIST] [--alpha N] [--input-script FILE]",
                "Remote 0's Right and Left (the arrow keys) slide to the next or previous picture.\n");
   Run.m_Disc = tDemoRun::BesideProgram("../disc");
-  std::string Images = "64,101,102,103";
+  std::string Images = "64,701,702,703";
   std::string Script;
   int32_t Alpha = 255;
   bool bBadAlpha = false;
@@ -118,6 +120,9 @@ int main(int argc, char** argv) {
   if (!Run.PlayInputScript(Script)) return 2;
 
   if (!Run.StartScreen(10)) return 1;
+  // Reports are shown from here on (the development build), those of the
+  // loading thread from the frame swap.
+  QFDebug_Initialise();
   // The game's start-up: 2D drawing fills the display, and pictures take
   // the crop of the display's aspect.
   MSScreen_EnableWideScreenSquash(false);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "Audio/SoundMixLevels.h"
+#include "DB/DBImage.h"
+#include "DB/DBPackage.h"
 #include "LoadingManager/LoadingManager.h"
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLFunc.h"
@@ -382,6 +384,36 @@ TEST_F(SampleDisc, TheBitmapPackagesHoldTheirPictures) {
     }
     ReleaseBlocks();
   }
+}
+
+// The disc's picture rule: every picture record of the content whose file
+// is on the disc names a package holding a bitmap named by the picture's id
+// in decimal (the media items find it by that name).
+TEST_F(SampleDisc, EveryPictureOnTheDiscHoldsTheBitmapOfItsId) {
+  const std::string Content = Read("DB/package_1_enGB.dat");
+  ASSERT_FALSE(Content.empty());
+  tDBPackage::Get().Clear();
+  ASSERT_TRUE(tDBPackage::Get().AddFromBuffer(1, Content.data(), static_cast<int32_t>(Content.size())));
+  std::vector<int32_t> OnDisc;
+  for (int32_t i = 0; i < tDBPackage::Get().GetImageCount(); ++i) {
+    const tDBImage* pImage = tDBPackage::Get().GetImageByIndex(i);
+    ASSERT_NE(pImage, nullptr);
+    const std::string File = std::string(pImage->GetAssetFilename()) + ".ast";
+    if (!QFFile_Exists(File.c_str())) continue;
+    OnDisc.push_back(pImage->GetImageID());
+    const std::string Name = std::to_string(pImage->GetImageID());
+    tQFAssetBlock* pBlock = Load(File);
+    bool bFound = false;
+    for (int32_t a = 0; a < pBlock->GetNumAssetsInBlock(); ++a) {
+      const tQFAsset* pAsset = pBlock->GetAsset(a);
+      if (pAsset && pAsset->GetTypeID() == tQFBitmap::TypeID && Name == pAsset->GetName()) bFound = true;
+    }
+    EXPECT_TRUE(bFound) << File << " holds no bitmap \"" << Name << "\"";
+    ReleaseBlocks();
+  }
+  tDBPackage::Get().Clear();
+  EXPECT_NE(std::find(OnDisc.begin(), OnDisc.end(), tDBPackage::DEFAULT_IMAGE_ID), OnDisc.end())
+      << "the stand-by picture is on the disc";
 }
 
 // The menu scenes' lights, in the group the "main" screen set loads them

@@ -115,9 +115,8 @@ class Slideshow : public PackageTest {
     int32_t ID = 1;
     auto Add = [&](const char* pFlag) {
       Source += "picture { picture_id " + std::to_string(ID) + " asset_file_name \"images/1/" + std::to_string(ID) +
-                "\"" + pFlag +
-                " aspect { aspect 7 x 0.0 y 0.0 width 1.0 height 1.0 } aspect { aspect 8 x 0.0 y 0.125 width 1.0 height 0.75 } }\n";
-      if (bFiles) WritePicture(ID);
+                "\"" + pFlag + " " + m_Crops + " }\n";
+      if (bFiles) WritePicture(ID, m_PictureSize[0], m_PictureSize[1], m_PictureSize[2], m_PictureSize[3]);
       ++ID;
     };
     for (int32_t i = 0; i < Eligible; ++i) Add("");
@@ -129,16 +128,28 @@ class Slideshow : public PackageTest {
     ASSERT_TRUE(tDBPackage::Get().AddFromBuffer(1, Bytes.data(), static_cast<int32_t>(Bytes.size())));
     ASSERT_EQ(tDBPackage::Get().GetImageCount(), Eligible + Videos + NonContent);
   }
-  void WritePicture(int32_t ID, int32_t W = 16, int32_t H = 12) {
+  // A picture of W × H texels whose top-left SW × SH is the sprite (the
+  // whole picture for 0).
+  void WritePicture(int32_t ID, int32_t W = 16, int32_t H = 12, int32_t SW = 0, int32_t SH = 0) {
     tBmPackBitmap Bitmap;
     Bitmap.m_Name = std::to_string(ID);
     Bitmap.m_Format = 5;
     BmPack_Fill(Bitmap, W, H, 0x336699FF);
+    if (SW > 0) {
+      Bitmap.m_SpriteWidth = SW;
+      Bitmap.m_SpriteHeight = SH;
+    }
     std::vector<uint8_t> Bytes;
     std::string Error;
     ASSERT_TRUE(BmPack_Write({Bitmap}, false, Bytes, Error)) << Error;
     WriteBytes("images/1/" + std::to_string(ID) + ".ast", Bytes);
   }
+
+  // The crops of the pictures Content writes, and their files' texture and
+  // sprite sizes.
+  std::string m_Crops =
+      "aspect { aspect 7 x 0.0 y 0.0 width 1.0 height 1.0 } aspect { aspect 8 x 0.0 y 0.125 width 1.0 height 0.75 }";
+  int32_t m_PictureSize[4] = {16, 12, 0, 0};
 
   ScopedScreenModule m_Screen;
   InputFixture m_Input;
@@ -368,6 +379,30 @@ TEST_F(SlideshowRender, APictureFillsTheScreenWithItsNameOverIt) {
     EXPECT_NEAR(BlackY, 62.0f, 0.01f);
     EXPECT_NEAR(WhiteX, 34.0f, 0.01f);
     EXPECT_NEAR(WhiteY, 64.0f, 0.01f);
+  }
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+TEST_F(SlideshowRender, ThePictureIsCroppedToTheDisplaysAspectWithinItsSprite) {
+  // A 512 × 512 texture holding a 400 × 300 sprite, whose 4:3 crop starts a
+  // tenth of the way in.
+  m_Crops = "aspect { aspect 7 x 0.1 y 0.0 width 0.8 height 1.0 } aspect { aspect 8 x 0.0 y 0.125 width 1.0 height 0.75 }";
+  m_PictureSize[0] = m_PictureSize[1] = 512;
+  m_PictureSize[2] = 400;
+  m_PictureSize[3] = 300;
+  Content(1);
+  StartShowing();
+  ASSERT_EQ(Shown(), "images/1/1.ast");
+  const std::vector<HostGXRecordedDraw> Draws = Render();
+  ASSERT_FALSE(Draws.empty());
+  const std::vector<HostGXRecordedVertex>& rStrip = Draws[0].vertices;
+  ASSERT_EQ(rStrip.size(), 4u);
+  // Top-left, bottom-left, top-right, bottom-right.
+  const float UV[4][2] = {{0.078125f, 0.0f}, {0.078125f, 0.5859375f}, {0.703125f, 0.0f}, {0.703125f, 0.5859375f}};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(rStrip[i].tex[0][0], UV[i][0], 1e-5f);
+    EXPECT_NEAR(rStrip[i].tex[0][1], UV[i][1], 1e-5f);
   }
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
