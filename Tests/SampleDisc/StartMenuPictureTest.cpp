@@ -167,8 +167,9 @@ TEST_P(StartMenuPicture, TheTitleAndThePromptShowOverTheBackdrop) {
       << Aspect << ": panel green " << int(pPanel[1]) << ", backdrop green " << int(pBeside[1]);
 }
 
-// Every file but the registry read through the archive: the picture is the
-// same.
+// Every file but the registry and the Home-button menu's files (which the
+// console's Home menu reads straight from the disc) read through the
+// archive: the picture is the same.
 TEST(StartMenuPacked, TheStartMenuReadThroughTheArchiveLooksTheSame) {
   namespace fs = std::filesystem;
   tStartMenuRun Program(false);
@@ -182,8 +183,9 @@ TEST(StartMenuPacked, TheStartMenuReadThroughTheArchiveLooksTheSame) {
     const fs::path Relative = fs::relative(rEntry.path(), Built);
     const std::string Name = Relative.generic_string();
     if (Name == "QF.reg" || Name == "orbian.wad" || Name == "orbian_images.wad") continue;
-    fs::create_directories((Packed / Relative).parent_path());
-    fs::copy_file(rEntry.path(), Packed / Relative, fs::copy_options::overwrite_existing);
+    const fs::path To = Name.rfind("Vantrel/HomeButton/", 0) == 0 ? Folder / "disc" / Relative : Packed / Relative;
+    fs::create_directories(To.parent_path());
+    fs::copy_file(rEntry.path(), To, fs::copy_options::overwrite_existing);
   }
   Folder.Write("packed/local.ini", SKIP_LOGOS);
   Folder.MakeFolder("disc");
