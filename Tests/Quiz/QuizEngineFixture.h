@@ -125,6 +125,16 @@ class QuizEngineTest : public QuizContentTest {
     return static_cast<EngineTestQuestion*>(Engine()->GetQuiz()->GetCurrentQuestion());
   }
   static void Answer(int32_t Team, bool bCorrect) { Current()->Answer(Team, bCorrect); }
+  // The same record written into a question of any class (one the engine
+  // generated itself), through the base's members.
+  struct AnyQuestion : tQuestionType {
+    static void Answer(tQuestionType* pQuestion, int32_t Team, bool bCorrect) {
+      (pQuestion->*(&AnyQuestion::m_AnsweredCorrect))[Team] = bCorrect;
+      (pQuestion->*(&AnyQuestion::m_ChosenAnswerIndex))[Team] = bCorrect ? 0 : 1;
+      (pQuestion->*(&AnyQuestion::m_ChosenAnswerNum))[Team] = bCorrect ? 1 : 2;
+      pQuestion->SetTeamComplete(Team);
+    }
+  };
 
   // A clock (0..4) standing still at Value.
   void SetClock(int32_t Clock, int32_t Value) {

@@ -58,7 +58,8 @@ TEST_F(QuizEngine, RoundModesFollowTheTableForOneTeamAndForSeveral) {
   // The theft round forgets the last thief and victim.
   Teams(2);
   Engine()->GetQuiz()->SetRoundMode(tQuiz::ROUND_MODE_THEFT);
-  Current()->Answer(0, true);
+  // The generated quiz holds the game's own question classes.
+  AnyQuestion::Answer(Engine()->GetQuiz()->GetCurrentQuestion(), 0, true);
   Engine()->ScoreQuestion();
   ASSERT_EQ(Engine()->GetTheftModeWinnerIndex(), 0);
   Engine()->GenerateRound(4);
