@@ -13,10 +13,9 @@ namespace {
 std::recursive_mutex s_Lock;
 tFakeNeighboursLog s_Log;
 bool s_bHomeMenuActive = false;
-int32_t s_MovieState = 0;
-tFakeStreamOpener s_pOpener = nullptr;
 bool s_bInputMade = false;
 bool s_bScreenStarted = false;
+bool s_bMoviesStarted = false;
 
 // The screen and the input manager are the real modules: each start shows in
 // the log as it is first seen to have happened (the screen record has a size,
@@ -31,6 +30,10 @@ void Started(const char* pName) {
     s_bInputMade = true;
     s_Log.m_Started.push_back("tQFInput::Get");
   }
+  if (!s_bMoviesStarted && tQFFMV::IsInitialised()) {
+    s_bMoviesStarted = true;
+    s_Log.m_Started.push_back("tQFFMV::Initialise");
+  }
   s_Log.m_Started.push_back(pName);
 }
 
@@ -40,17 +43,14 @@ void FakeNeighbours_Reset() {
   std::lock_guard<std::recursive_mutex> Lock(s_Lock);
   s_Log = tFakeNeighboursLog();
   s_bHomeMenuActive = false;
-  s_MovieState = 0;
-  s_pOpener = nullptr;
   s_bInputMade = QFInput_IsCreated();
   s_bScreenStarted = __QFScreen.Width != 0;
+  s_bMoviesStarted = tQFFMV::IsInitialised();
 }
 
 const tFakeNeighboursLog& FakeNeighbours_Log() { return s_Log; }
 
 void FakeScreen_SetHomeMenuActive(bool bActive) { s_bHomeMenuActive = bActive; }
-void FakeFMV_SetState(int32_t State) { s_MovieState = State; }
-void FakeFMV_SetOpener(tFakeStreamOpener pOpener) { s_pOpener = pOpener; }
 
 void MSScreenHomeMenu_Initialise() { Started("MSScreenHomeMenu_Initialise"); }
 bool MSScreenHomeMenu_IsActive() { return s_bHomeMenuActive; }
@@ -60,13 +60,3 @@ void MSScreenHomeMenu_SetActivateCallback(tMSHomeMenuActivateFn, void*) {}
 bool MSScreenHomeMenu_MayActivate() { return true; }
 void MSPostProcess_Initialise() { Started("MSPostProcess_Initialise"); }
 
-// Movies.
-void tQFFMV::Initialise() { Started("tQFFMV::Initialise"); }
-int32_t tQFFMV::GetState() { return s_MovieState; }
-tQFFMV::tStream* tQFFMV::OpenStream(const char* pName, int32_t PlayMode, bool bAudio, int32_t StartMS) {
-  return s_pOpener ? s_pOpener(pName, PlayMode, bAudio, StartMS) : nullptr;
-}
-void tQFFMV::Reset() {
-  std::lock_guard<std::recursive_mutex> Lock(s_Lock);
-  ++s_Log.m_MovieResets;
-}

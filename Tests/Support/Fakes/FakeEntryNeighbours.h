@@ -1,15 +1,14 @@
 // Recording fakes of the neighbours that the engine's start-up, reset and
 // disc-error handling call and that are not built yet: the Home-button menu,
-// the post-processing start-up and the movie player.  Links in place of their
-// placeholders (QFScreen/WII/MSScreenHomeMenuPlaceholder.cpp,
-// MSPostProcessPlaceholder.cpp and QFFMV).  The screen and the input manager
-// are the real modules: their starts join the log when they are first seen
-// to have happened.
+// and the post-processing start-up.  Links in place of their placeholders
+// (QFScreen/WII/MSScreenHomeMenuPlaceholder.cpp and
+// MSPostProcessPlaceholder.cpp).  The screen, the input manager and the movie
+// module are the real modules: their starts join the log when they are first
+// seen to have happened.
 //
 //   FakeNeighbours_Reset();
 //   FakeScreen_SetHomeMenuActive(true);   // the Home menu is open
 //   ...
-//   EXPECT_EQ(FakeNeighbours_Log().m_MovieResets, 1);
 #pragma once
 
 #include <cstdint>
@@ -17,7 +16,6 @@
 #include <vector>
 
 struct tFakeNeighboursLog {
-  int32_t m_MovieResets = 0;
   std::vector<std::string> m_Started;    // start-ups of the neighbours, in order
 };
 
@@ -26,9 +24,3 @@ void FakeNeighbours_Reset();
 const tFakeNeighboursLog& FakeNeighbours_Log();
 
 void FakeScreen_SetHomeMenuActive(bool bActive);
-void FakeFMV_SetState(int32_t State);
-// What tQFFMV::OpenStream answers: the opener's stream (made with the
-// engine's new form, since the caller deletes it so), or null without one.
-#include "QFFMV/QFFMV.h"
-typedef tQFFMV::tStream* (*tFakeStreamOpener)(const char* pName, int32_t PlayMode, bool bAudio, int32_t StartMS);
-void FakeFMV_SetOpener(tFakeStreamOpener pOpener);
