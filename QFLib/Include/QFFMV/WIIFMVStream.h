@@ -20,6 +20,7 @@
 class tQFThread;
 class tQFMutex;
 class tQFBitmap;
+class tQFAssetGroup;
 
 class tWIIFMVStream : public tQFFMV::tStream {
  public:
@@ -100,6 +101,8 @@ class tAutoStream : public tWIIFMVStream {
  private:
   tQFBitmap* m_pBitmap = nullptr;
   char m_BitmapName[64] = {0};
+  // The group the name was looked up from (a name with '/' is a path).
+  tQFAssetGroup* m_pLookupGroup = nullptr;
 };
 
 // The frame-swap callback: every auto-stream, newest first.

@@ -406,6 +406,7 @@ tAutoStream::tAutoStream(const char* pName) : tWIIFMVStream(pName, tQFFMV::LOOPE
   std::snprintf(m_BitmapName, sizeof(m_BitmapName), "%s", pName);
   // The bitmap exists at once, without texels: they come with the movie's
   // size, which the decode thread learns later.
+  m_pLookupGroup = tQFAssetPool::GetCurrentGroup();
   m_pBitmap = tQFAssetPool::FindOrCreate<tWIIBitmap>(m_BitmapName);
   m_pNext = m_pAutoStream;
   if (m_pAutoStream) m_pAutoStream->m_pPrev = this;
@@ -427,12 +428,19 @@ void tAutoStream::Poll() {
   const int32_t W = m_Width.load(), H = m_Height.load();
   if (!pWii->GetImageData() && W > 0 && H > 0) {
     tQFAssetGroup* pGroup = tQFAssetPool::GetCurrentGroup();
-    tQFAssetPool::SetGroup(m_pBitmap->GetGroup());
+    if (m_pLookupGroup) tQFAssetPool::SetGroup(m_pLookupGroup);
     tWIIBitmap* pMade = tWIIBitmap::CreateBitmap(m_BitmapName, W, H, GX_TF_RGBA8, false, nullptr, nullptr);
     if (pGroup) tQFAssetPool::SetGroup(pGroup);
     if (pMade) {
       pMade->SetFilterMode(1);
       pMade->DecRef();  // the lookup's
+    }
+    if (pMade != pWii) {
+      // Not the stream's bitmap (its group is gone): no picture for it.
+      QFFAILF("Movie bitmap '%s' could not be given its texels", m_BitmapName);
+      m_pBitmap->Release();
+      m_pBitmap = nullptr;
+      return;
     }
   }
   if (!pWii->GetImageData()) return;
