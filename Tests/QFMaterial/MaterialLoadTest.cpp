@@ -6,6 +6,7 @@
 #include "MaterialFixture.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/WIIBitmap.h"
+#include "QFFMV/WIIFMVStream.h"
 #include "Support/TestBitmaps.h"
 
 namespace {
@@ -96,6 +97,12 @@ TEST_F(MaterialTest, MapsBeyondTheCountAreEmptyAndMissingMapsTakeTheDefault) {
   EXPECT_EQ(pMovie, tQFBitmap::Find("intro.avi"));
   pMovie->DecRef();  // the lookup's
   EXPECT_EQ(static_cast<tWIIBitmap*>(pMovie)->GetImageData(), nullptr);
+  // Once the material lets go, the movie stops with the next frame.
+  const int32_t Streams = tQFFMV::tStream::GetStreamCount();
+  EXPECT_GE(Streams, 1);
+  p->Release();
+  QFFMV_Callback(nullptr, nullptr);
+  EXPECT_EQ(tQFFMV::tStream::GetStreamCount(), Streams - 1);
 
   // A missing map of another name takes the default.
   TestEffect Missing{"DUALPASS", {"nothing", "other.png"}, {}};

@@ -93,6 +93,10 @@ class tAutoStream : public tWIIFMVStream {
   // once the movie's size is known.
   void Poll();
   tQFBitmap* GetBitmap() const { return m_pBitmap; }
+  // True once no one but the stream holds its bitmap.
+  bool Unused() const;
+  // Leaves the list and deletes itself once its decoder has stopped.
+  void Retire();
 
   tAutoStream* m_pNext = nullptr;
   tAutoStream* m_pPrev = nullptr;
@@ -103,7 +107,10 @@ class tAutoStream : public tWIIFMVStream {
   char m_BitmapName[64] = {0};
   // The group the name was looked up from (a name with '/' is a path).
   tQFAssetGroup* m_pLookupGroup = nullptr;
+  bool m_bLinked = false;
+  void Unlink();
 };
 
-// The frame-swap callback: every auto-stream, newest first.
+// The frame-swap callback: every auto-stream, newest first, takes its
+// picture; one whose bitmap no one else holds any more is deleted.
 int32_t QFFMV_Callback(void* pSystemData, void* pUserData);

@@ -104,7 +104,14 @@ tQFBitmap* tQFFMV::AddStream(const char* pName) {
 }
 
 int32_t QFFMV_Callback(void*, void*) {
-  for (tAutoStream* p = tAutoStream::m_pAutoStream; p; p = p->m_pNext) p->Poll();
+  for (tAutoStream* p = tAutoStream::m_pAutoStream; p;) {
+    tAutoStream* pNext = p->m_pNext;
+    if (p->Unused())
+      p->Retire();
+    else
+      p->Poll();
+    p = pNext;
+  }
   return 0;
 }
 
@@ -411,15 +418,30 @@ tAutoStream::tAutoStream(const char* pName) : tWIIFMVStream(pName, tQFFMV::LOOPE
   m_pNext = m_pAutoStream;
   if (m_pAutoStream) m_pAutoStream->m_pPrev = this;
   m_pAutoStream = this;
+  m_bLinked = true;
 }
 
-tAutoStream::~tAutoStream() {
+void tAutoStream::Unlink() {
+  if (!m_bLinked) return;
   if (m_pPrev)
     m_pPrev->m_pNext = m_pNext;
   else if (m_pAutoStream == this)
     m_pAutoStream = m_pNext;
   if (m_pNext) m_pNext->m_pPrev = m_pPrev;
+  m_pNext = m_pPrev = nullptr;
+  m_bLinked = false;
+}
+
+tAutoStream::~tAutoStream() {
+  Unlink();
   if (m_pBitmap) m_pBitmap->Release();
+}
+
+bool tAutoStream::Unused() const { return !m_pBitmap || m_pBitmap->GetReferenceCount() <= 1; }
+
+void tAutoStream::Retire() {
+  Unlink();
+  AsyncDelete();
 }
 
 void tAutoStream::Poll() {
