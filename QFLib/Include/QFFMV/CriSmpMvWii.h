@@ -175,6 +175,8 @@ class CriSmpMvSystemTimerLoc : public CriSmpMvSystemTimer {
 };
 
 // ---------------------------------------------------------------------------
+void CriSmpMvSoundWii_FrameCallback();
+
 class CriSmpMvSoundWii : public CriMvSoundInterface {
  public:
   static constexpr uint32_t MAX_CHANNELS = 6;
@@ -246,4 +248,7 @@ class CriSmpMvSoundWii : public CriMvSoundInterface {
   void StartVoices();
   static void SoundAxCallback();
   static void* Process(void* arg);
+
+ public:
+  static void SoundAxCallbackForChain();
 };

@@ -12,7 +12,6 @@
 #include "QFDebug/QFDebug.h"
 #include "QFFMV/CriSmpMvWii.h"
 #include "QFSnd/NTSndWii.h"
-#include "QFSnd/QFSnd.h"
 #include "QFThread/QFMutex.h"
 
 CriSmpMvSoundWii* CriSmpMvSoundWii::g_cri_smpmv_sound_object_table[MAX_OUTPUTS] = {};
@@ -29,6 +28,7 @@ int32_t s_InitCount = 0;
 std::atomic<bool> s_bRun{false};
 std::atomic<bool> s_bEnded{true};
 AXUserCallback s_pPreviousCallback = nullptr;
+bool s_bJoined = false;
 // The thread's wake-up: one pending flag, so frames that come while it works
 // are merged into one pass.
 std::mutex s_WakeLock;
@@ -53,9 +53,6 @@ uint32_t VoiceBase(const int16_t* pBuffer) { return OSCachedToPhysical(pBuffer) 
 bool CriSmpMvSoundWii::Initialize() {
   if (s_InitCount++ > 0) return true;
   for (auto& p : g_cri_smpmv_sound_object_table) p = nullptr;
-  // The engine's sound device must exist: its frame callback is the one this
-  // output chains to.
-  tQFSnd::Get();
   s_pThreadStack = static_cast<uint8_t*>(CriMv::HeapAllocFix(&s_CRICustomHeapObj, THREAD_STACK, "CriSmpMvSound: stack", 32));
   s_bRun = true;
   s_bEnded = false;
@@ -67,13 +64,22 @@ bool CriSmpMvSoundWii::Initialize() {
     return false;
   }
   OSResumeThread(&g_cri_smpmv_sound_whole_thread);
-  s_pPreviousCallback = AXRegisterCallback(SoundAxCallback);
   return true;
+}
+
+// The audio-frame callback joins the chain when an output is made: the
+// engine's sound device is made by the game after the engine's start-up and
+// registers its own callback then, which would replace one registered
+// earlier.  Registering again puts this one first, the device's after it.
+static void JoinFrameCallback() {
+  const AXUserCallback pPrevious = AXRegisterCallback(CriSmpMvSoundWii_FrameCallback);
+  if (pPrevious != CriSmpMvSoundWii_FrameCallback) s_pPreviousCallback = pPrevious;
 }
 
 void CriSmpMvSoundWii::Finalize() {
   if (s_InitCount == 0 || --s_InitCount > 0) return;
-  AXRegisterCallback(s_pPreviousCallback);
+  if (s_bJoined) AXRegisterCallback(s_pPreviousCallback);
+  s_bJoined = false;
   s_pPreviousCallback = nullptr;
   s_bRun = false;
   {
@@ -86,6 +92,10 @@ void CriSmpMvSoundWii::Finalize() {
   CriMv::HeapFree(&s_CRICustomHeapObj, s_pThreadStack);
   s_pThreadStack = nullptr;
 }
+
+void CriSmpMvSoundWii_FrameCallback() { CriSmpMvSoundWii::SoundAxCallbackForChain(); }
+
+void CriSmpMvSoundWii::SoundAxCallbackForChain() { SoundAxCallback(); }
 
 void CriSmpMvSoundWii::SoundAxCallback() {
   if (!s_bEnded.load() && s_bRun.load()) {
@@ -136,7 +146,12 @@ CriSmpMvSoundWii* CriSmpMvSoundWii::Create(CriMv::CriHeap heap) {
 
 bool CriSmpMvSoundWii::CreateOutput(CriMv::CriHeap h, uint32_t channel, uint32_t rate) {
   if (channel < 1 || channel > MAX_CHANNELS || rate == 0) return false;
+  // Without the sound device's voices the movie plays silent, on the system
+  // timer.
+  if (!AXIsInit()) return false;
   tDeviceHold Hold;
+  JoinFrameCallback();
+  s_bJoined = true;
   int32_t Slot = -1;
   for (uint32_t i = 0; i < MAX_OUTPUTS; ++i)
     if (!g_cri_smpmv_sound_object_table[i]) {
