@@ -276,6 +276,11 @@ TEST_F(QFFMV, TwoAutoStreamsOfOneNameAreOneBitmapWhoseTexelsComeWithThePicture) 
   EXPECT_EQ(pTexel[33], uint8_t(Want));
   a->DecRef();
   b->DecRef();
+  // No one else holds the bitmap now: the stream ends with the next frames.
+  EXPECT_TRUE(WaitUntil([&] {
+    g_QFCB_FrameSwap.CallFns(nullptr);
+    return tQFFMV::tStream::GetStreamCount() == Before;
+  }));
 }
 
 TEST_F(QFFMV, APictureGoesOnlyIntoA32BitBitmapOfTheMoviesSize) {
