@@ -25,6 +25,9 @@ packages=(
   libsndfile1-dev
   # the font tool: FreeType, and the free font the sample disc's fonts are made from
   libfreetype-dev fonts-dejavu-core
+  # the movie kit of the console layer: FFmpeg's demuxer, decoders, scaler
+  # and resampler, and the encoders with which the tools write movies
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
 )
 
 missing=()

@@ -414,6 +414,15 @@ BOOL DVDSeekAsyncPrio(DVDFileInfo* fileInfo, int32_t offset, DVDCallback callbac
   return TRUE;
 }
 
+int32_t DVDReadPrio(DVDFileInfo* fileInfo, void* addr, int32_t length, int32_t offset, int32_t prio) {
+  if (!DVDReadAsyncPrio(fileInfo, addr, length, offset, nullptr, prio)) return -1;
+  return fileInfo->cb.state == DVD_STATE_END ? static_cast<int32_t>(fileInfo->cb.transferredSize) : -1;
+}
+
+int32_t DVDSeekPrio(DVDFileInfo* fileInfo, int32_t offset, int32_t prio) {
+  return DVDSeekAsyncPrio(fileInfo, offset, nullptr, prio) ? 0 : -1;
+}
+
 namespace {
 // The next injected state of a queue, else `real`.
 int32_t NextState(std::deque<int32_t> DiscState::*queue, int32_t real) {

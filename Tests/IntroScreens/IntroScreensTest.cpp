@@ -71,6 +71,7 @@ class IntroScreens : public PackageTest {
   void SetUp() override {
     PackageTest::SetUp();
     FakeNeighbours_Reset();
+    tQFFMV::SetStreamFactory(nullptr);
     SetStartupCheckComplete(true);
     tMainTestHook::SetWideScreen(false);
     tMainTestHook::SetLangAbbrev("enGB");
@@ -95,6 +96,7 @@ class IntroScreens : public PackageTest {
     tLoadingManager::Shutdown();
     PresentFrames(3);
     FakeNeighbours_Reset();
+    tQFFMV::SetStreamFactory(nullptr);
     SetStartupCheckComplete(true);
     tMainTestHook::SetLangAbbrev(nullptr);
     PackageTest::TearDown();
@@ -229,8 +231,10 @@ void UseFakeMovies(tQFFMV::tState State, int32_t Width, int32_t Height, int32_t 
   s_Opened.clear();
   FakeStream::s_Deleted = 0;
   FakeStream::s_Suspended.clear();
-  FakeFMV_SetOpener(OpenFake);
+  tQFFMV::SetStreamFactory(OpenFake);
 }
+// An opener that makes nothing (a stream that cannot be claimed).
+tQFFMV::tStream* OpenNothing(const char*, int32_t, bool, int32_t) { return nullptr; }
 
 }  // namespace
 
@@ -520,7 +524,7 @@ TEST_F(IntroScreens, MoviesThatFailOrHaveNoSizeReturnAtOnce) {
     EXPECT_EQ(FakeStream::s_Deleted, 1);
     EXPECT_TRUE(m_Frames.empty());
   }
-  FakeFMV_SetOpener(nullptr);
+  tQFFMV::SetStreamFactory(OpenNothing);
   m_Frames.clear();
   Intro.DoFMV("none");
   EXPECT_EQ(m_Frames.size(), 1u) << "no stream: one frame, then on";

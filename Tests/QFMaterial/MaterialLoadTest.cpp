@@ -5,6 +5,8 @@
 
 #include "MaterialFixture.h"
 #include "QFAsset/QFAssetPool.h"
+#include "QFBitmap/WIIBitmap.h"
+#include "QFFMV/WIIFMVStream.h"
 #include "Support/TestBitmaps.h"
 
 namespace {
@@ -80,9 +82,6 @@ TEST_F(MaterialTest, AColourFollowsFromTheFileWordToTheDrawnPixel) {
 
 TEST_F(MaterialTest, MapsBeyondTheCountAreEmptyAndMissingMapsTakeTheDefault) {
   Bitmap("tex");
-  tQFBitmap* pMovie = Bitmap("movieframe");
-  FakeGraphics_SetMovie("intro.avi", pMovie);
-  const int32_t MovieRefs = pMovie->GetReferenceCount();
   TestEffect e{"DUALPASS", {"tex", "intro.avi"}, {}};
   tWIIMaterial* p = Load("maps", TestMaterialRecord{}, {e});
   ASSERT_NE(p, nullptr);
@@ -90,12 +89,23 @@ TEST_F(MaterialTest, MapsBeyondTheCountAreEmptyAndMissingMapsTakeTheDefault) {
   ASSERT_NE(pEffect, nullptr);
   EXPECT_EQ(pEffect->GetNumMaps(), 2);
   for (int32_t i = 2; i < 8; ++i) EXPECT_EQ(pEffect->GetBitmap(i), nullptr) << i;
-  EXPECT_EQ(pEffect->GetBitmap(1), pMovie);
-  EXPECT_EQ(FakeGraphics_MoviesAsked(), std::vector<std::string>{"intro.avi"});
-  EXPECT_EQ(pMovie->GetReferenceCount(), MovieRefs + 1);
+  // A movie map is the bitmap the movie module plays the movie into, named
+  // after it; it has no texels until the movie's size is known.
+  tQFBitmap* pMovie = pEffect->GetBitmap(1);
+  ASSERT_NE(pMovie, nullptr);
+  EXPECT_NE(pMovie, m_pDefault);
+  EXPECT_EQ(pMovie, tQFBitmap::Find("intro.avi"));
+  pMovie->DecRef();  // the lookup's
+  EXPECT_EQ(static_cast<tWIIBitmap*>(pMovie)->GetImageData(), nullptr);
+  // Once the material lets go, the movie stops with the next frame.
+  const int32_t Streams = tQFFMV::tStream::GetStreamCount();
+  EXPECT_GE(Streams, 1);
+  p->Release();
+  QFFMV_Callback(nullptr, nullptr);
+  EXPECT_EQ(tQFFMV::tStream::GetStreamCount(), Streams - 1);
 
-  // Without a stream, a movie is like any other missing map.
-  TestEffect Missing{"DUALPASS", {"nothing", "other.avi"}, {}};
+  // A missing map of another name takes the default.
+  TestEffect Missing{"DUALPASS", {"nothing", "other.png"}, {}};
   tWIIMaterial* q = Load("missing", TestMaterialRecord{}, {Missing});
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(q->GetEffect(0)->GetBitmap(0), m_pDefault);

@@ -289,8 +289,8 @@ TEST_F(SampleDisc, TheFontsMapEveryCharacterOfTheTexts) {
 }
 
 // Each English intro list names two pictures, each the first asset of its
-// package; the strap reminder exists under every suffix a console language
-// gives it.
+// package, with the intro movie between them; the strap reminder exists
+// under every suffix a console language gives it.
 TEST_F(SampleDisc, TheIntroListsNameBitmapPackages) {
   std::vector<std::string> Packages;
   for (const char* pPrefix : kEnglish) {
@@ -304,9 +304,11 @@ TEST_F(SampleDisc, TheIntroListsNameBitmapPackages) {
       if (!Line.empty()) Lines.push_back(Line);
       At = End == std::string::npos ? List.size() : End + 1;
     }
-    ASSERT_EQ(Lines.size(), 3u) << List;
-    EXPECT_EQ(Lines[0], "2");
+    ASSERT_EQ(Lines.size(), 4u) << List;
+    EXPECT_EQ(Lines[0], "3");
+    EXPECT_EQ(Lines[2], "intro,0,4259856") << "the movie plays between the pictures";
     for (size_t i = 1; i < Lines.size(); ++i) {
+      if (i == 2) continue;
       char Name[128] = {};
       int32_t Length = 0, Buttons = 0, Repeat = -1;
       uint32_t Start = 0, End = 0;
@@ -321,6 +323,7 @@ TEST_F(SampleDisc, TheIntroListsNameBitmapPackages) {
     }
     EXPECT_EQ(Packages[Packages.size() - 2], "Startup/strap_reminder_enGB") << "entry 0 is the picture already shown";
   }
+  EXPECT_FALSE(Read("Movies/intro.usm").empty()) << "the movie is loose on the disc";
   for (const char* pSuffix : {"de", "es", "fr", "it", "nl"}) Packages.push_back("Startup/strap_reminder_" + std::string(pSuffix));
   for (const std::string& Name : Packages) {
     tQFAssetBlock* pBlock = Load(Name);

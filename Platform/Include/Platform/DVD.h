@@ -100,6 +100,11 @@ BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, int32_t length, int32_t
                       int32_t prio);
 // Moves the drive's head to `offset`: only recorded on the host.
 BOOL DVDSeekAsyncPrio(DVDFileInfo* fileInfo, int32_t offset, DVDCallback callback, int32_t prio);
+// The synchronous forms: the bytes read (a read past the end of the file
+// transfers what exists) or -1; a seek answers 0 or -1.  Logged like the
+// asynchronous forms.
+int32_t DVDReadPrio(DVDFileInfo* fileInfo, void* addr, int32_t length, int32_t offset, int32_t prio);
+int32_t DVDSeekPrio(DVDFileInfo* fileInfo, int32_t offset, int32_t prio);
 // The state of a request: injected states first, then its own.
 int32_t DVDGetCommandBlockStatus(const DVDCommandBlock* block);
 uint32_t DVDGetTransferredSize(const DVDFileInfo* fileInfo);

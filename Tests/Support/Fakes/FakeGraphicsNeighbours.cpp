@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "QFAsset/QFAssetPool.h"
-#include "QFFMV/QFFMV.h"
 #include "QFLight/QFLight.h"
 #include "Support/TestBitmaps.h"
 
@@ -19,8 +18,6 @@ struct tLightRecord {
 struct tFakes {
   std::map<const void*, std::vector<tQFLight::tLightInfo>> m_ModelLights;
   std::map<const void*, tLightRecord> m_Lights;
-  std::map<std::string, tQFBitmap*> m_Movies;
-  std::vector<std::string> m_MoviesAsked;
   std::vector<std::string> m_Events;
 
   tFakes() { Reset(); }
@@ -29,8 +26,6 @@ struct tFakes {
     m_ModelLights.clear();
     m_Lights.clear();
     tQFModel::SetShadowQuality(tQFModel::SHADOW_QUALITY_LOW);
-    m_Movies.clear();
-    m_MoviesAsked.clear();
     m_Events.clear();
   }
 };
@@ -75,9 +70,7 @@ void FakeGraphics_SetLightBuffer(const tQFLight* pLight, tWIIBitmap* pBuffer, ui
 
 void FakeGraphics_SetShadowQuality(int32_t Quality) { tQFModel::SetShadowQuality(Quality); }
 
-void FakeGraphics_SetMovie(const char* pName, tQFBitmap* pBitmap) { Fakes().m_Movies[pName] = pBitmap; }
 
-const std::vector<std::string>& FakeGraphics_MoviesAsked() { return Fakes().m_MoviesAsked; }
 
 const std::vector<std::string>& FakeGraphics_Events() { return Fakes().m_Events; }
 
@@ -107,10 +100,3 @@ int32_t tQFLight::GetOccluderCount() const {
   return It == Fakes().m_Lights.end() ? 0 : It->second.m_Occluders;
 }
 
-tQFBitmap* tQFFMV::AddStream(const char* pName) {
-  Fakes().m_MoviesAsked.push_back(pName ? pName : "");
-  auto It = Fakes().m_Movies.find(pName ? pName : "");
-  if (It == Fakes().m_Movies.end() || !It->second) return nullptr;
-  It->second->IncRef();
-  return It->second;
-}

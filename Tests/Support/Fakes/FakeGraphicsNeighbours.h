@@ -1,7 +1,6 @@
-// Recording fakes of the model scene's start and end, the lights' shadow
-// buffers and the movie streams that play into bitmaps (links in place of the
-// placeholders QFModelPlaceholder.cpp, QFLightBufferPlaceholder.cpp and
-// QFFMVAddStreamPlaceholder.cpp), with the test bitmaps (real ones,
+// Recording fakes of the model scene's start and end and the lights' shadow
+// buffers (links in place of the placeholders QFModelPlaceholder.cpp and
+// QFLightBufferPlaceholder.cpp), with the test bitmaps (real ones,
 // Support/TestBitmaps.h) under the names the suites know, and the lights a
 // real console model has chosen.
 //
@@ -54,12 +53,6 @@ void FakeGraphics_SetModel(const tWIIModel* pModel, uint32_t Flags);
 void FakeGraphics_SetModelLights(const tWIIModel* pModel, const std::vector<const tQFLight*>& Lights);
 void FakeGraphics_SetLightBuffer(const tQFLight* pLight, tWIIBitmap* pBuffer, uint32_t TexMtx, int32_t Occluders);
 void FakeGraphics_SetShadowQuality(int32_t Quality);
-
-// The bitmap a movie stream of that name plays into (null: none opens); a
-// stream hands out a reference of it.  MoviesAsked lists the names asked
-// for, in order.
-void FakeGraphics_SetMovie(const char* pName, tQFBitmap* pBitmap);
-const std::vector<std::string>& FakeGraphics_MoviesAsked();
 
 // What the neighbours were asked, in order: "StartScene" and "EndScene"
 // (tQFModel).

@@ -75,6 +75,7 @@ void ReadRegistry() { g_MSSystem.pRegistry = QFSys_ReadConfig(g_MSSystem.NumRegs
 void SeedRandom() { QFAlgebra_SetRand(QFSys_GetFastTime()); }
 void ShowInitialScreen() { tQFIntroScreens::ShowInitialScreen(); }
 void StartFonts() { QFFont_Initialise(2048); }
+void StartMovies() { tQFFMV::Initialise(); }
 void StartAnimation() {
   QFAnim_Initialise();
   QFAnimBlender_Initialise();
@@ -140,7 +141,7 @@ constexpr tQFSysStartUpStep s_Steps[] = {
     QFSYS_STEP(23, StartFonts),
     QFSYS_STEP(24, StartAnimation),
     QFSYS_STEP(25, QFEnv_Initialise),
-    QFSYS_STEP(26, tQFFMV::Initialise),
+    QFSYS_STEP(26, StartMovies),
     QFSYS_STEP(27, tWIIModel::Initialise),
     QFSYS_STEP(28, StartAssetTypes),
     QFSYS_STEP(29, MSPostProcess_Initialise),

@@ -63,7 +63,7 @@ void StopVibration() {
 
 bool MoviePlaying() {
   const int32_t State = tQFFMV::GetState();
-  return State == tQFFMV::STATE_PLAYING_FIRST || State == tQFFMV::STATE_PLAYING_LAST;
+  return State == tQFFMV::PLAYING || State == tQFFMV::PAUSED;
 }
 
 // Holds the caller until the reset button is let go.  The main thread keeps
