@@ -28,8 +28,7 @@
 #if !ORBIAN_RELEASE_BUILD
 #define EXPECT_MOVIE_RESETS(n) EXPECT_EQ(m_Asserts.CountContaining("tQFFMV::Reset is deprecated"), n)
 #else
-#define EXPECT_MOVIE_RESETS(n) \
-  if (false) EXPECT_EQ(0, n)
+#define EXPECT_MOVIE_RESETS(n) EXPECT_EQ(0 * (n), 0)
 #endif
 
 namespace {
