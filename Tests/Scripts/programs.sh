@@ -43,8 +43,9 @@ window_run() {
   local out=$1 shot=$2 width=$3 height=$4 rc
   shift 4
   rm -f "$shot"
-  # 360 frames: the intro pictures (about 300 frames), then the main loop.
-  in_window "$prog" --frames 360 --screenshot "$shot" "$@" >"$out" 2>&1; rc=$?
+  # 720 frames: the intro (two pictures and the intro movie, about 500
+  # frames), then the main loop.
+  in_window "$prog" --frames 720 --screenshot "$shot" "$@" >"$out" 2>&1; rc=$?
   [ $rc -eq 0 ] || { echo "window run ($*) ended with status $rc"; cat "$out"; exit 1; }
   grep -q "SDL: window \"Orbian Zorvel\" $width x $height on x11" "$out" ||
     { echo "window run ($*): no $width x $height window was opened"; cat "$out"; exit 1; }
@@ -74,7 +75,7 @@ case $2 in
   start)
     # Both programs start on the sample disc, reach the start menu and run the
     # main loop with no assertion report: in 4:3, in 16:9 (each after the
-    # intro pictures, about 300 frames), and on a copy of the disc whose
+    # intro pictures and movie, about 500 frames), and on a copy of the disc whose
     # local.ini skips the intro pictures (the loading screen then shows until
     # the start menu is up).  The development build prints
     # the four mount lines, the end of the loads and the main loop's line in
@@ -85,8 +86,8 @@ case $2 in
     for run in plain wide skip; do
       out="$dir/$run.log"
       case $run in
-        plain) "$prog" --headless --frames 360 >"$out" 2>&1; rc=$? ;;
-        wide) "$prog" --headless --frames 360 --aspect 16:9 >"$out" 2>&1; rc=$? ;;
+        plain) "$prog" --headless --frames 720 >"$out" 2>&1; rc=$? ;;
+        wide) "$prog" --headless --frames 720 --aspect 16:9 >"$out" 2>&1; rc=$? ;;
         skip) "$prog" --headless --frames 120 --disc "$dir/disc" >"$out" 2>&1; rc=$? ;;
       esac
       [ $rc -eq 0 ] || { echo "headless run ($run) ended with status $rc"; cat "$out"; exit 1; }
