@@ -15,6 +15,14 @@
 namespace {
 // The placeholder control at the answer button's path, once made.
 tMLBaseControl* s_pAnswerControl = nullptr;
+std::vector<std::string>& AnimTriggers() {
+  static std::vector<std::string>* s_pTriggers = new std::vector<std::string>();
+  return *s_pTriggers;
+}
+std::vector<std::string>& Selections() {
+  static std::vector<std::string>* s_pSelections = new std::vector<std::string>();
+  return *s_pSelections;
+}
 // The session's teams: team i has input user i as its one member.
 void SetTeams(int32_t NumTeams) {
   tGameSession* pSession = tGameSession::Get();
@@ -32,6 +40,14 @@ class tFakeQuestion : public tQuestionType {
   void LoadData() override {}
   void Setup() override {}
   void RunLogic() override {}
+  void TriggerQuestionAnim(int32_t EventID, int32_t SelectParam, int32_t AnimTypes) override {
+    AnimTriggers().push_back(std::to_string(EventID) + " " + std::to_string(SelectParam) + " " +
+                             std::to_string(AnimTypes));
+  }
+  void SelectAnswer(int32_t AnswerNum, int32_t TeamIndex) override {
+    Selections().push_back(std::to_string(AnswerNum) + " " + std::to_string(TeamIndex));
+    tQuestionType::SelectAnswer(AnswerNum, TeamIndex);
+  }
   void SetAnswer(int32_t Team, int32_t AnswerIndex, bool bCorrect) {
     m_ChosenAnswerIndex[Team] = AnswerIndex;
     m_AnsweredCorrect[Team] = bCorrect;
@@ -61,6 +77,8 @@ tMascotSound& MascotSound(int32_t Team) { return *Mascot(Team).GetMascotSound();
 
 void FakeQuiz_Reset() {
   FakeQuestionScreen_SetAnimating(false);
+  AnimTriggers().clear();
+  Selections().clear();
   FakeQuestionScreen_DS();
   tScreenQuestionTypeOne::ResetDatastores();
   tQuizEngineTestAccess::Reset();
@@ -102,6 +120,8 @@ void FakeQuiz_SetAnswer(int32_t Team, int32_t AnswerIndex, bool bCorrect) {
 void FakeQuiz_SetPoints(int32_t Team, uint32_t Points) { tQuizEngineTestAccess::SetPoints(Team, Points); }
 tPlayerStats& FakeQuiz_Stats(int32_t Team) { return *tQuizEngine::Instance()->GetRoundStats(static_cast<uint32_t>(Team)); }
 tQuizEngine* FakeQuiz_Engine() { return tQuizEngine::Instance(); }
+std::vector<std::string> FakeQuiz_AnimTriggers() { return AnimTriggers(); }
+std::vector<std::string> FakeQuiz_Selections() { return Selections(); }
 
 
 tMascot* FakeMascot_Get(int32_t Team) { return IsTeam(Team) ? &Mascot(Team) : nullptr; }

@@ -44,6 +44,12 @@ void FakeQuiz_SetAnswer(int32_t Team, int32_t AnswerIndex, bool bCorrect);
 void FakeQuiz_SetPoints(int32_t Team, uint32_t Points);
 tPlayerStats& FakeQuiz_Stats(int32_t Team);
 tQuizEngine* FakeQuiz_Engine();
+// The current question's TriggerQuestionAnim calls since the last reset:
+// "<event> <select parameter> <animation types>".
+std::vector<std::string> FakeQuiz_AnimTriggers();
+// The current question's SelectAnswer calls since the last reset:
+// "<answer> <team index>".
+std::vector<std::string> FakeQuiz_Selections();
 
 // The question screen's data source (made on first use).
 tScreenQuestionTypeOne::tScreenQuestionDS* FakeQuestionScreen_DS();
