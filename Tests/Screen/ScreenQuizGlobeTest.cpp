@@ -103,6 +103,7 @@ TEST_F(ScreenQuizGlobe, AMissingGlobeControlOrScreenIsReportedAndNothingIsBound)
   tQFAssetGroup* pControls = tQFAssetPool::GetGroup("//MenuLib/Main/globe");
   ASSERT_NE(pControls, nullptr);
   tMLScreen::Release(pControls);
+  Screen("globe")->SetRoot(nullptr);  // its root went with the group
   ASSERT_EQ(Control("globe", "globecontrol"), nullptr);
   pLib->InsertScreen(Screen("quiz_globe"), tMLScreen::INSERT_LAST, false);
   EXPECT_NE(IndexOf("globe"), -1) << "the screen itself opens";
