@@ -56,30 +56,29 @@ bool IsGoingBack() { return tMLHistory::GetChangeScreenReason() == tMLHistory::C
 }  // namespace
 
 void tScreenQuizStart::InitialisePreLoad() {
-  if (!s_pDS) {
-    s_pDS = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLDS(DS_PATH, true);
-    if (s_pDS) {
-      typedef tQFVars::tVar tV;
-      static const tQFVars::tVarCreationItem s_Vars[] = {
-          {tV::TYPE_CONSTPSTRING, "MenuTitleString", ID_MTSR, 0},
-          {tV::TYPE_CONSTPSTRING, "QuizTitleString", ID_QTSR, 0},
-          {tV::TYPE_CONSTPSTRING, "QuizDescription", ID_QUDE, 0},
-          {tV::TYPE_CONSTPSTRING, "EpisodeName", ID_EPNA, 0},
-          {tV::TYPE_CONSTPSTRING, "SeriesName", ID_SENA, 0},
-          {tV::TYPE_CONSTPSTRING, "Short", ID_LEN0, 0},
-          {tV::TYPE_CONSTPSTRING, "Medium", ID_LEN1, 0},
-          {tV::TYPE_CONSTPSTRING, "Long", ID_LEN2, 0},
-          {tV::TYPE_INTEGER, "Difficulty", ID_DIFF, 0},
-          {tV::TYPE_INVALID, nullptr, 0, 0}};
-      s_pDS->CreateVarsFromList(s_Vars);
-      SetLengthDS();
-      s_pDS->SetString(Id(ID_QTSR), "Quiz/Episode Title here!");
-      s_pDS->SetString(Id(ID_QUDE), "Quiz description here.");
-      s_pDS->SetString(Id(ID_EPNA), "Episode Name");
-      s_pDS->SetString(Id(ID_SENA), "Series Name");
-      s_pDS->SetInteger(Id(ID_DIFF), tProfile::DIFFICULTY_TEEN);
-    }
-  }
+  // A second pre-load finds everything made.
+  if (s_pDS) return;
+  s_pDS = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLDS(DS_PATH, true);
+  if (!s_pDS) return;
+  typedef tQFVars::tVar tV;
+  static const tQFVars::tVarCreationItem s_Vars[] = {
+      {tV::TYPE_CONSTPSTRING, "MenuTitleString", ID_MTSR, 0},
+      {tV::TYPE_CONSTPSTRING, "QuizTitleString", ID_QTSR, 0},
+      {tV::TYPE_CONSTPSTRING, "QuizDescription", ID_QUDE, 0},
+      {tV::TYPE_CONSTPSTRING, "EpisodeName", ID_EPNA, 0},
+      {tV::TYPE_CONSTPSTRING, "SeriesName", ID_SENA, 0},
+      {tV::TYPE_CONSTPSTRING, "Short", ID_LEN0, 0},
+      {tV::TYPE_CONSTPSTRING, "Medium", ID_LEN1, 0},
+      {tV::TYPE_CONSTPSTRING, "Long", ID_LEN2, 0},
+      {tV::TYPE_INTEGER, "Difficulty", ID_DIFF, 0},
+      {tV::TYPE_INVALID, nullptr, 0, 0}};
+  s_pDS->CreateVarsFromList(s_Vars);
+  SetLengthDS();
+  s_pDS->SetString(Id(ID_QTSR), "Quiz/Episode Title here!");
+  s_pDS->SetString(Id(ID_QUDE), "Quiz description here.");
+  s_pDS->SetString(Id(ID_EPNA), "Episode Name");
+  s_pDS->SetString(Id(ID_SENA), "Series Name");
+  s_pDS->SetInteger(Id(ID_DIFF), tProfile::DIFFICULTY_TEEN);
   tMLBaseControl::CreateFunction("//menulib/quiz/PreQuizScreenClick", ButtonClicked);
   tMLBaseControl::CreateFunction("//menulib/quiz/SetDifficulty", SetDifficulty);
   tMLBaseControl::CreateFunction("//menulib/quiz/SetSeriesIndex", SetSeriesIndex);

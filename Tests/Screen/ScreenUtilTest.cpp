@@ -52,6 +52,7 @@ TEST_F(ScreenUtil, StagesMakeEveryDataSourceAndFunctionAndASecondPreLoadChangesN
   EXPECT_EQ(tScreenResults::GetDataSource(), pResults);
   EXPECT_EQ(tScreenQuizStart::GetDataSource(), pStart);
   EXPECT_EQ(pDS->GetInteger(static_cast<int32_t>(tScreenQuestionTypeOne::ID_QURN)), 3);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
 TEST_F(ScreenUtil, TheFiveGlobalHandlersAreInstalled) {
