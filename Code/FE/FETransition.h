@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class tDBEpisode;
+struct tTelegram;
 
 class tFETransition {
  public:
@@ -28,6 +29,12 @@ class tFETransition {
   // Advances the globe transition; the main cursor calls it once a frame
   // after its own update.
   void Update();
+  // The screen the transition led to has entered: the transition ends there.
+  void ScreenEnterAfterTransition();
+  // Whether the globe's location window stays open when the globe is released.
+  bool GetDoNotRemoveOrbianWindow();
+  // A screen hands on menu user 0's released buttons (Msg_ReleasedButtons).
+  bool HandleMessage(tTelegram& Msg);
 };
 
 extern tFETransition g_FETransition;

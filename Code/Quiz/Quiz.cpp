@@ -188,6 +188,7 @@ const tDBQuestion* tQuiz::GetCorrectlyAnsweredQuestion(int32_t n) const {
 void tQuiz::SetRoundMode(tQuizRoundMode Mode) {
   m_RoundMode = Mode;
   tScreenQuestionTypeOne::SetQuizScoringMode(Mode);
+  tScreenQuestionTypeOne::SetQuizRoundMode(Mode);
 }
 
 void tQuiz::GetRoundModeString(char* pBuffer) const {

@@ -21,6 +21,7 @@
 #include "LoadingManager/LoadingManager.h"
 #include "Main/BackgroundManager.h"
 #include "Main/Main.h"
+#include "MenuLib/MLHistory.h"
 #include "MenuLib/MLFunc.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MenuLib.h"
@@ -115,7 +116,7 @@ void tQuizEngine::Initialise() {
   m_QuizLight.Initialise();
   m_pAnimTree = tQFAnimTree::Find(ANIM_TREE_PATH);
   if (m_pAnimTree) m_pAnimTree->DecRef();
-  tScreenQuestionTypeOne::SetQuizInfoTextVisible(true);
+  tScreenQuestionTypeOne::ShowQuizInfoText(true);
 }
 
 bool tQuizEngine::HandleMessage(tTelegram& Msg) {
@@ -159,7 +160,7 @@ void tQuizEngine::UpdateQuestionInfo() {
     m_bShowQuestionInfo = !m_bShowQuestionInfo;
     m_bQuestionInfoToggled = true;
     m_QuestionInfoToggleTime = Now;
-    tScreenQuestionTypeOne::SetQuizInfoTextVisible(m_bShowQuestionInfo);
+    tScreenQuestionTypeOne::ShowQuizInfoText(m_bShowQuestionInfo);
   }
   if (!m_bShowQuestionInfo) return;
   tQuestionType* pCurrent = m_pQuiz ? m_pQuiz->GetCurrentQuestion() : nullptr;
@@ -327,13 +328,13 @@ void tQuizEngine::GenerateRound(uint32_t RoundIndex) {
 #else
   m_pQuiz->GenerateQuizQuestions(SeriesID, m_RoundLength + 2, m_Difficulty);
 #endif
-  tScreenQuestionTypeOne::SetRoundNumber(static_cast<int32_t>(RoundIndex) + 1);
+  tScreenQuestionTypeOne::SetQuizRoundNumber(static_cast<int32_t>(RoundIndex) + 1);
   tMemoryQuestion::m_LastImageID = 0;
 }
 
 void tQuizEngine::StartQuiz() {
   tScreenScoreWidget::HideMedals();
-  tScreenQuestionTypeOne::SetQuizInfoTextVisible(true);
+  tScreenQuestionTypeOne::ShowQuizInfoText(true);
 #if ORBIAN_RELEASE_BUILD
   ClearQuestionsAsked();
   m_QuizSound.Reset(true);
@@ -381,7 +382,7 @@ void tQuizEngine::StartQuiz() {
   m_pStateMachine->ChangeState(m_bMultiplayer ? static_cast<tState<tQuizEngine>*>(tQuizStartTransition::Instance())
                                               : static_cast<tState<tQuizEngine>*>(tQuizStart::Instance()));
   if (tCursor* pCursor = GetUserCursor(0)) pCursor->SetEnableTilt(TILT_CALLER, false);
-  tScreenQuestionTypeOne::SetBigButtonController(true);
+  tScreenQuestionTypeOne::SetBigButtonControllerVariable();
 }
 
 // --- During a quiz ---
@@ -564,7 +565,7 @@ void tQuizEngine::EndQuiz(bool) {
   tScreenGameOptions::UnregisterExitFunction();
   tScreenGameOptions::SetMetricsEnable(true);
   tScreenGameOptions::SetPauseOnReconnection(false);
-  tScreenQuestionTypeOne::ResetDataSource();
+  tScreenQuestionTypeOne::ResetDatastores();
   tScreenScoreWidget::ResetDataSource();
   EndNonScreenCameraMove();
   tMenuLib::SetAllowNextPrevButtons(true);
@@ -723,11 +724,13 @@ void tQuizEngine::HideQuizIconAnimScreen() {
   m_bQuizIconAnimInProgress = false;
 }
 
-void tQuizEngine::OnLeaveResultsScreen(tMLScreen*, tMLScreen* pNextScreen) {
+void* tQuizEngine::OnLeaveResultsScreen(tMLScreen*, int32_t, void*, void*, void*) {
+  tMLScreen* pNextScreen = tMLHistory::GetChangeScreenTo();
   if (pNextScreen && pNextScreen == FindScreen(OPTIONS_SCREEN)) Instance()->PauseQuiz(true);
+  return nullptr;
 }
 
-void tQuizEngine::OnRetryResultsScreen(tMLBaseControl*, tMLBaseControl*, tAction Action, int32_t) {
+void tQuizEngine::OnRetryResultsScreen(tMLBaseControl*, tMLBaseControl*, tAction Action, int32_t, void*) {
   if (Action == ACTION_MAINACTION) Instance()->RetryQuiz();
 }
 

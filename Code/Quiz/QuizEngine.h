@@ -234,8 +234,11 @@ class tQuizEngine : public tMessageEntity {
   void ShowQuizIconAnimScreen();
   void HideQuizIconAnimScreen();
   // The menu library's callbacks of the results and final score screens.
-  static void OnLeaveResultsScreen(tMLScreen* pScreen, tMLScreen* pNextScreen);
-  static void OnRetryResultsScreen(tMLBaseControl* pControl, tMLBaseControl* pFrom, tAction Action, int32_t Param);
+  // The results screen's close handler (its answer: the history keeps
+  // nothing) and its retry button's select function.
+  static void* OnLeaveResultsScreen(tMLScreen* pScreen, int32_t Param1, void* pParam2, void* pParam3, void* pUserData);
+  static void OnRetryResultsScreen(tMLBaseControl* pControl, tMLBaseControl* pFrom, tAction Action, int32_t Param,
+                                   void* pUserData);
   static void LeaveScoreScreen(tMLBaseControl* pControl, tMLBaseControl* pFrom, tAction Action, int32_t SelectParam);
 
   // --- Camera ---

@@ -194,8 +194,9 @@ void tQuizGotoQuestion::Enter(tQuizEngine* pEngine) {
   pQuestion->Setup();
   pEngine->AddQuestionTypeScreen(pQuestion->GetCurrentScreen());
   if (pEngine->GetHasScreenChanged()) {
-    tQScreen::ResetAnimationStates();
-    tQScreen::ResetImageState();
+    tQScreen::SetAnimationState(0, false);
+    tQScreen::SetAnimationStateTwo(0, false);
+    tQScreen::SetImageState(0, false);
     pQuestion->PlayAnimation(tQuestionType::QA_TYPE_MAIN_ON);
   } else {
     pQuestion->PlayAnimation(tQuestionType::QA_TYPE_INTER_ON);
@@ -476,7 +477,7 @@ void tQuizLeaveQuestion::Enter(tQuizEngine* pEngine) {
   }
   HideAnswers();
   tQScreen::SetQuestionVisible(false);
-  tQScreen::SetQuestionFadeOut(false);
+  tQScreen::SetQuestionFadeOUt(false);
   pEngine->SetWaitingForScreenGrab(false);
   pEngine->SetTagInt(0);
 }

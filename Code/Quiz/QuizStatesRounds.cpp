@@ -182,7 +182,7 @@ void tQuizStart::Enter(tQE* pEngine) {
   for (int32_t Button = 0; Button < 5; ++Button) tQScreen::SetAnswerVisible(Button, false);
   tQScreen::SetQuestionVisible(false);
   pEngine->GetQuizSound()->PlayRoundIntro();
-  tQScreen::SetRoundNumber(pEngine->GetCurrentRoundNumber());
+  tQScreen::SetQuizRoundNumber(pEngine->GetCurrentRoundNumber());
   if (tQuiz* pQuiz = pEngine->GetQuiz()) {
     tQScreen::SetQuizScoringMode(pQuiz->GetRoundMode());
     tQFText* pText = tMain::GetMainText();
@@ -334,7 +334,7 @@ void tQuizEndRoundTransition::Enter(tQE* pEngine) {
   if (pGlobe) tMenuLib::GoTo(pGlobe, 0, false);
   pEngine->SetTimeStamp(0);
   tQFText* pText = tMain::GetMainText();
-  tQScreen::SetReasonText(pText ? pText->MessageToString("End_of_round_Title", pEngine->GetCurrentRoundNumber()) : "");
+  tQScreen::SetReasonString(pText ? pText->MessageToString("End_of_round_Title", pEngine->GetCurrentRoundNumber()) : "");
   pEngine->LoadQuestionTypeImageForCurrentQuestion();
   pEngine->HideWidgets(true);
   pEngine->SetTagInt(NumTeams);
@@ -452,7 +452,7 @@ void tQuizEndRoundTransition::Exit(tQE* pEngine) {
   tWidget::SortWidgetOrder(true, false, false);
   tWidget::SetEndOfRoundPanel(false);
   tWidget::SetContinuePrompt(false);
-  tQScreen::SetReasonText("");
+  tQScreen::SetReasonString("");
   SetAmbience(pEngine, false);
 #if ORBIAN_RELEASE_BUILD
   tWidget::SetShowTheftPrompt(false);
@@ -486,7 +486,7 @@ void tQuizResultsQuest::Enter(tQE* pEngine) {
     Result = rProgress.EpisodeCompleted(pEpisode, Correct);
     rProgress.EpisodePlayed(pEpisode);
     const char* pName = pEpisode->GetName();
-    tScreenResults::SetTitle(pName ? pName : "", pSeries ? pSeries->GetPaletteColour(0) : 0xFFFFFFFFu);
+    tScreenResults::SetTitleMessage(pName ? pName : "", pSeries ? pSeries->GetPaletteColour(0) : 0xFFFFFFFFu);
     char Video[tQE::PATH_SIZE] = "";
     for (int32_t i = 0; i < pEpisode->GetImageCount() && !Video[0]; ++i) {
       const tDBImage* pImage = rDB.GetImageByID(pEpisode->GetImageID(i));
@@ -497,18 +497,21 @@ void tQuizResultsQuest::Enter(tQE* pEngine) {
     tScreenResults::SetVideoPath("");
   }
 
-  tScreenResults::Initialise();
+  tScreenResults::Init();
   tScreenResults::SetResultMessage(pEngine->GetResultString());
-  tScreenResults::SetHeader("Quiz Completed");
+  tScreenResults::SetHeaderMessage("Quiz Completed");
   char Value[16];
   std::snprintf(Value, sizeof(Value), "%d", static_cast<int>(Correct));
-  tScreenResults::SetNewValue("New Score", Value, Correct);
+  tScreenResults::SetNewValueLabelMessage("New Score");
+  tScreenResults::SetNewValueMessage(Value);
   char Best[16] = "";
   if (pEpisode) std::snprintf(Best, sizeof(Best), "%d", static_cast<int>(rProgress.GetQuizScore(pEpisode)));
-  tScreenResults::SetPreviousValue("Best Score", Best);
-  tScreenResults::SetLeaveCallback(tQE::OnLeaveResultsScreen);
-  tScreenResults::SetRetryCallback(tQE::OnRetryResultsScreen);
-  tMenuLib::GoTo(tScreenResults::SCREEN_PATH, 0, false);
+  tScreenResults::SetPrevValueLabelMessage("Best Score");
+  tScreenResults::SetPrevValueMessage(Best);
+  tScreenResults::SetScore(Correct);
+  tScreenResults::SetLeaveFn(tQE::OnLeaveResultsScreen, nullptr);
+  tScreenResults::SetRetryFn(tQE::OnRetryResultsScreen, nullptr);
+  tScreenResults::GoTo();
 
   tTutorialManager::tTutorial Tutorial;
   bool bGood = true;
@@ -611,7 +614,7 @@ void tQuizResultsQuizSetup::Enter(tQE* pEngine) {
   }
 
   tQFText* pText = tMain::GetMainText();
-  tQScreen::SetReasonText(pText ? pText->MessageLookUp("End_Of_Quiz_Title") : "");
+  tQScreen::SetReasonString(pText ? pText->MessageLookUp("End_Of_Quiz_Title") : "");
   tMLScreen* pGlobe = QuizGlobe();
   pEngine->SetCurrentScreen(pGlobe);
   if (pGlobe && !IsCurrentScreen(pGlobe)) tMenuLib::GoTo(pGlobe, 0, false);

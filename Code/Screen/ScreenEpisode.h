@@ -1,6 +1,8 @@
 // The episode screen.  Only what the main cursor reads is declared so far.
 #pragma once
 
+#include <cstdint>
+
 class tMLScreen;
 class tFEGallery;
 
@@ -18,4 +20,6 @@ class tScreenEpisode {
   static void InitialiseNonDependantFunctions();
   // The episode screen (null while it does not exist).
   static tMLScreen* GetScreen();
+  // The medal picture of a quest score (clamped to 0 to 10).
+  static const char* GetMedal(int32_t Score);
 };

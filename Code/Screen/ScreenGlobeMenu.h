@@ -1,6 +1,10 @@
 // The globe menu screen.  Only what the main cursor reads is declared so far.
 #pragma once
 
+class pvector;
+class pvector2d;
+class tQFWorldNode_Base;
+
 class tScreenGlobeMenu {
  public:
   // Its registration before the screen files load (on the loading thread).
@@ -11,4 +15,8 @@ class tScreenGlobeMenu {
   static void InitialisePreScreenFunctions();
   // The globe's menu is open (the camera stays where the globe put it).
   static bool IsGlobeMenuOpen();
+  // Where the main cursor enters a globe screen whose world node is pNode:
+  // the plane position, camera direction and height.
+  static void GetCursorScreenEnterParams(tQFWorldNode_Base* pNode, bool bQuizGlobe, pvector2d* pvPlanePos,
+                                         pvector* pvCamDir, float* pfCamHeight);
 };

@@ -14,17 +14,13 @@
 #include "Screen/ScreenMainMenu.h"
 #include "Screen/ScreenEpisodeLocator.h"
 #include "Screen/ScreenSaveWarning.h"
-#include "Screen/ScreenQuestionTypeOne.h"
-#include "Screen/ScreenResults.h"
 #include "Screen/ScreenAwards.h"
 #include "Screen/ScreenFactSheet.h"
 #include "Screen/ScreenYesNoDialog.h"
 #include "Screen/ScreenPuzzleHUD.h"
 #include "Screen/ScreenSeriesSelect.h"
 #include "Screen/ScreenTeamSelect.h"
-#include "Screen/ScreenQuizStart.h"
 #include "Screen/ScreenNotification.h"
-#include "Screen/ScreenQuizGlobe.h"
 #include "Screen/ScreenGlobe.h"
 #include "Screen/ZanticCardScreen.h"
 #include "Screen/ScreenStartMenu.h"
@@ -35,7 +31,6 @@
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenLeaderboard.h"
 #include "Screen/ScreenGallery.h"
-#include "Screen/ScreenUtil.h"
 #include "Screen/ScreenCredits.h"
 #include "FE/FEGallery.h"
 
@@ -49,12 +44,6 @@ void tScreenEpisodeLocator::InitialisePostLoad() {}
 void tScreenEpisodeLocator::InitialisePreScreenFunctions() {}
 void tScreenSaveWarning::InitialisePreLoad() {}
 void tScreenSaveWarning::InitialisePostLoad() {}
-void tScreenQuestionTypeOne::InitialisePreLoad() {}
-void tScreenQuestionTypeOne::InitialisePostLoad() {}
-void tScreenQuestionTypeOne::InitialisePreScreenFunctions() {}
-void tScreenResults::InitialisePreLoad() {}
-void tScreenResults::InitialisePostLoad() {}
-void tScreenResults::InitialisePreScreenFunctions() {}
 void tScreenAwards::InitialisePreLoad() {}
 void tScreenAwards::InitialisePostLoad() {}
 void tScreenFactSheet::InitialisePreLoad() {}
@@ -67,12 +56,8 @@ void tScreenSeriesSelect::InitialisePreLoad() {}
 void tScreenSeriesSelect::InitialisePostLoad() {}
 void tScreenTeamSelect::InitialisePreLoad() {}
 void tScreenTeamSelect::InitialisePostLoad() {}
-void tScreenQuizStart::InitialisePreLoad() {}
-void tScreenQuizStart::InitialisePostLoad() {}
-void tScreenQuizStart::InitialisePreScreenFunctions() {}
 void tScreenNotification::InitialisePreLoad() {}
 void tScreenNotification::InitialisePostLoad() {}
-void tScreenQuizGlobe::InitialisePostLoad() {}
 void tScreenGlobe::InitialisePostLoad() {}
 void tZanticCardScreen::InitialisePreLoad() {}
 void tZanticCardScreen::InitialisePreScreenFunctions() {}
@@ -113,7 +98,6 @@ void* tScreenStartMenu::EnterStartScreen(tMLScreen* pScreen, int32_t, void*, voi
 }
 void* tScreenStartMenu::LeaveStartScreen(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
 void* tScreenStartMenu::StartScreenPostRender(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
-void tScreenUtil::InitialiseGlobalEventHandlers() {}
 void tScreenCredits::InitialisePreLoad() {}
 void tScreenCredits::InitialisePostLoad() {}
 void tScreenCredits::Load(const char*) {}

@@ -31,6 +31,7 @@
 #include "Quiz/Quiz.h"
 #include "Quiz/QuizEngine.h"
 #include "SaveGame/OrbianSaveSystem.h"
+#include "Screen/ScreenQuestionTypeOne.h"
 #include "Support/MainTestHook.h"
 
 #ifndef ORBIAN_DEMO_DISC
@@ -171,6 +172,9 @@ int main(int argc, char** argv) {
   const auto AgeGroup = static_cast<tProfile::tQuestionDifficulty>(Difficulty);
   pSave->GetProfile(0)->SetDifficulty(AgeGroup);
   QFAlgebra_SetRand(static_cast<uint32_t>(Seed));
+  // The question screen's data source, which the quiz's rounds set, as the
+  // game's start-up makes it (no screen file is read).
+  tScreenQuestionTypeOne::InitialisePreLoad();
 
   if (Quest >= 0) {
     const tDBEpisode* pEpisode = DB.GetEpisodeByID(Quest);

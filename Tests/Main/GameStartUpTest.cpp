@@ -22,6 +22,9 @@
 #include "QFSys/QFSys.h"
 #include "QFText/QFText.h"
 #include "SaveGame/OrbianSaveSystem.h"
+#include "Screen/ScreenQuestionTypeOne.h"
+#include "Screen/ScreenQuizStart.h"
+#include "Screen/ScreenResults.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/Fakes/FakeShellNeighbours.h"
 #include "Support/MainTestHook.h"
@@ -250,36 +253,45 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
       "tScreenStartMenu::InitialisePreLoad", "tScreenProfile::InitialisePreLoad",
       "tScreenMainMenu::InitialisePreLoad", "tGlobeMgr::InitialisePreLoad", "tScreenGlobeMenu::InitialisePreLoad",
       "tScreenEpisodeLocator::InitialisePreLoad", "tScreenEpisode::InitialisePreLoad",
-      "tScreenSaveWarning::InitialisePreLoad", "tScreenQuestionTypeOne::InitialisePreLoad",
-      "tScreenResults::InitialisePreLoad", "tScreenAwards::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
+      "tScreenSaveWarning::InitialisePreLoad", "tScreenAwards::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
       "tScreenScoreWidget::InitialisePreLoad", "tFEGallery::InitialisePreLoad",
       "tScreenPuzzleSelect::InitialisePreLoad", "tScreenYesNoDialog::InitialisePreLoad",
       "tJigsawFrontend::InitialisePreLoad", "tSlidePuzzleMenu::InitialisePreLoad",
       "tScreenPuzzleHUD::InitialisePreLoad", "tScreenSeriesSelect::InitialisePreLoad",
       "tScreenGameOptions::InitialisePreLoad", "tZanticCardScreen::InitialisePreLoad",
-      "tScreenTeamSelect::InitialisePreLoad", "tScreenQuizStart::InitialisePreLoad",
+      "tScreenTeamSelect::InitialisePreLoad",
       "tScreenLeaderboard::InitialisePreLoad", "tScreenGallery::InitialisePreLoad",
       "tScreenNotification::InitialisePreLoad", "tScreenCredits::InitialisePreLoad",
       "tScreenEpisode::InitialiseNonDependantFunctions",
 #if ORBIAN_RELEASE_BUILD
       "tScreenScoreWidget::InitialiseNonDependantFunctions", "tScreenMainMenu::InitialisePreScreenFunctions",
 #endif
-      "tScreenQuestionTypeOne::InitialisePreScreenFunctions", "tScreenResults::InitialisePreScreenFunctions",
       "tScreenGlobeMenu::InitialisePreScreenFunctions", "tScreenPuzzleSelect::InitialisePreScreenFunctions",
-      "tZanticCardScreen::InitialisePreScreenFunctions", "tScreenQuizStart::InitialisePreScreenFunctions",
+      "tZanticCardScreen::InitialisePreScreenFunctions",
       "tJigsawFrontend::InitialiseFunctions", "tScreenEpisodeLocator::InitialisePreScreenFunctions",
       "tSlidePuzzleMenu::InitialisePreScreenFunctions"};
   EXPECT_EQ(FakeShell_Calls(), PreLoad);
+  // The screens built so far ran for real: their data sources and named
+  // functions exist.
+  EXPECT_NE(tScreenQuestionTypeOne::GetDataSource(), nullptr);
+  EXPECT_NE(tScreenResults::GetDataSource(), nullptr);
+  EXPECT_NE(tScreenQuizStart::GetDataSource(), nullptr);
+  for (const char* pPath : {"//menulib/quiz/AnswerSelected", "//menulib/ResultScreenRetry", "//menulib/quiz/SetDifficulty",
+                            "//menulib/main/score_widgets/LeaveScoreScreen"}) {
+    tMLSelectFunc* pFn = tMLSelectFunc::Find(pPath);
+    EXPECT_TRUE(pFn && pFn->HasFunction()) << pPath;
+    if (pFn) pFn->DecRef();
+  }
 
   FakeShell_Clear();
   tMain::Get().InitialisePostLoad();
   std::vector<std::string> PostLoad;
   for (const char* pClass :
        {"tJigsawFrontend", "tSlidePuzzleMenu", "tZanticMenu", "tScreenMainMenu", "tScreenProfile", "tScreenGlobeMenu",
-        "tScreenQuizGlobe", "tScreenGameOptions", "tScreenEpisodeLocator", "tScreenGlobe", "tScreenEpisode",
-        "tScreenSaveWarning", "tScreenResults", "tScreenQuestionTypeOne", "tScreenFactSheet", "tScreenPuzzleSelect",
+        "tScreenGameOptions", "tScreenEpisodeLocator", "tScreenGlobe", "tScreenEpisode",
+        "tScreenSaveWarning", "tScreenFactSheet", "tScreenPuzzleSelect",
         "tScreenYesNoDialog", "tScreenPuzzleHUD", "tScreenSeriesSelect", "tScreenTeamSelect", "tScreenScoreWidget",
-        "tScreenQuizStart", "tScreenLeaderboard", "tScreenGallery", "tScreenStartMenu", "tScreenNotification",
+        "tScreenLeaderboard", "tScreenGallery", "tScreenStartMenu", "tScreenNotification",
         "tScreenAwards", "tScreenCredits"})
     PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");
   EXPECT_EQ(FakeShell_Calls(), PostLoad);

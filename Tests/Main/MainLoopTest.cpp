@@ -286,7 +286,9 @@ TEST(MainLoop, TheStartMenuWaitsForItsScreensAndTheMascot) {
   EXPECT_TRUE(rMain.DisplayFirstScreen()) << "the answer stays";
   EXPECT_FLOAT_EQ(pMascot->GetCurrentLocation().X, tMascot::GetDefaultMascotPosition().X) << "placed at its default";
   EXPECT_FLOAT_EQ(pMascot->GetCurrentLocation().Y, tMascot::GetDefaultMascotPosition().Y);
-  EXPECT_EQ(FakeShell_Calls("tScreenUtil::InitialiseGlobalEventHandlers").size(), 1u);
+  // The screens' global handlers are installed.
+  EXPECT_NE(tMLScreen::GetGlobalEvent(tMenuLib::EVENT_GAINFOCUS), nullptr);
+  EXPECT_NE(tMLScreen::GetGlobalEvent(tMenuLib::EVENT_OPENSCREENPOSTUPDATE), nullptr);
   EXPECT_EQ(tMenuLib::GetGoToScreen(), pStart) << "the start menu becomes current at the next update";
   // The background manager shows "background_home" at 0, and "series_shared"
   // is then inserted at 0, which moves the background to 1.

@@ -222,7 +222,8 @@ TEST_F(QuestGeneration, RoundModeTexts) {
     EXPECT_STREQ(Name, rRow.m_pName);
     EXPECT_STREQ(Instructions, rRow.m_pInstructions);
   }
-  EXPECT_EQ(FakeQuestionScreen_Calls().back(), "SetQuizScoringMode 7") << "the question screen is told";
+  EXPECT_EQ(FakeQuestionScreen_DS()->GetInteger(static_cast<int32_t>(tScreenQuestionTypeOne::ID_QUSM)), 7)
+      << "the question screen is told";
 }
 
 }  // namespace

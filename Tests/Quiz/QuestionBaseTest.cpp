@@ -54,6 +54,22 @@ class QuestionBase : public ::testing::Test {
   }
   void TearDown() override { SetUp(); }
 
+  // Every button of the question screen enabled and highlighted as wrong,
+  // so that each change the question makes shows.
+  static void MarkAllButtons() {
+    for (int32_t Button = 0; Button < 5; ++Button) {
+      tScreenQuestionTypeOne::SetAnswerDisabled(Button, false);
+      tScreenQuestionTypeOne::SetAnswerHighlighted(Button, true, tScreenQuestionTypeOne::tHighLight_InCorrect);
+    }
+  }
+  // One array variable of the question screen, by button.
+  static std::vector<int32_t> ScreenButtons(uint32_t ID) {
+    std::vector<int32_t> Values;
+    for (int32_t Button = 0; Button < 5; ++Button)
+      Values.push_back(FakeQuestionScreen_DS()->GetInteger(static_cast<int32_t>(ID), Button));
+    return Values;
+  }
+
   // A question of that type with n answers, the correct one at content index
   // Correct (-1: none), shown in content order.
   void Make(TestQuestion& rQuestion, int32_t NumAnswers, int32_t Correct,
@@ -243,19 +259,24 @@ TEST_F(QuestionBase, CorrectAnswerIsHighlightedAndTheOthersDisabled) {
   Make(Question, 4, 1);
   Question.SetCorrectSlot(1);
   FakeQuiz_Start(tQuiz::ROUND_MODE_POINTS_FOR_ALL);
+  MarkAllButtons();
   Question.HighlightCorrectAnswers();
-  EXPECT_EQ(FakeQuestionScreen_Calls(),
-            (std::vector<std::string>{"SetAnswerDisabled 0 1", "SetAnswerDisabled 1 1", "SetAnswerHighlighted 2 0 1",
-                                      "SetAnswerDisabled 2 1", "SetAnswerDisabled 3 1", "SetAnswerDisabled 4 1"}));
+  // Every button disabled; only the right one (button 2) loses its wrong
+  // highlight and is marked right.
+  EXPECT_EQ(ScreenButtons(tScreenQuestionTypeOne::ID_ANDI), (std::vector<int32_t>{1, 1, 1, 1, 1}));
+  EXPECT_EQ(ScreenButtons(tScreenQuestionTypeOne::ID_ANHI), (std::vector<int32_t>{1, 1, 0, 1, 1}));
+  EXPECT_EQ(ScreenButtons(tScreenQuestionTypeOne::ID_ANHC), (std::vector<int32_t>{0, 0, 1, 0, 0}));
   EXPECT_EQ(Question.GetCurrentAnimation(), tQuestionType::QA_TYPE_QUESTION_ANSWER_02);
 
   TestQuestion NoCorrect;
   Make(NoCorrect, 4, -1);
   FakeQuiz_Start(tQuiz::ROUND_MODE_POINTS_FOR_ALL);
+  MarkAllButtons();
   NoCorrect.HighlightCorrectAnswers();
-  EXPECT_EQ(FakeQuestionScreen_Calls(),
-            (std::vector<std::string>{"SetAnswerHighlighted 0 0 1", "SetAnswerDisabled 1 1", "SetAnswerDisabled 2 1",
-                                      "SetAnswerDisabled 3 1", "SetAnswerDisabled 4 1"}));
+  // With no right answer, button 0 is the one un-highlighted and left enabled.
+  EXPECT_EQ(ScreenButtons(tScreenQuestionTypeOne::ID_ANDI), (std::vector<int32_t>{0, 1, 1, 1, 1}));
+  EXPECT_EQ(ScreenButtons(tScreenQuestionTypeOne::ID_ANHI), (std::vector<int32_t>{0, 1, 1, 1, 1}));
+  EXPECT_EQ(ScreenButtons(tScreenQuestionTypeOne::ID_ANHC), (std::vector<int32_t>{1, 0, 0, 0, 0}));
   EXPECT_EQ(m_Asserts.Count(), kReports ? 1 : 0);
 }
 

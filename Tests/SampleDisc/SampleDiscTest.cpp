@@ -49,6 +49,11 @@
 #include "QFSys/QFSys.h"
 #include "QFText/QFText.h"
 #include "QFWorld/QFWorld.h"
+#include "Screen/ScreenQuestionTypeOne.h"
+#include "Screen/ScreenQuizGlobe.h"
+#include "Screen/ScreenQuizStart.h"
+#include "Screen/ScreenResults.h"
+#include "Support/MainTestHook.h"
 #include "Support/GXTestSupport.h"
 #include "Support/SampleRegistry.h"
 #include "Support/TestPackages.h"
@@ -615,6 +620,16 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   tMLScreen::SetMainText(&Frontend);
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   auto* pStandIn = new (XQMEM_NORMAL, __LINE__, __FILE__) tStartMenuStandIn;
+  // The quiz screens' data sources and functions, made by their own
+  // start-up stages before the files that name them are read (the game's
+  // front-end texts are its main table by then).
+  tMainTestHook::SetTables(&Frontend, nullptr, nullptr);
+  tScreenQuestionTypeOne::InitialisePreLoad();
+  tScreenResults::InitialisePreLoad();
+  tScreenQuizStart::InitialisePreLoad();
+  tScreenQuestionTypeOne::InitialisePreScreenFunctions();
+  tScreenResults::InitialisePreScreenFunctions();
+  tScreenQuizStart::InitialisePreScreenFunctions();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tQFAssetPool::CreateGroup("MenuLib", true);
   tQFAssetGroup* pMenuLib = tQFAssetPool::GetCurrentGroup();
@@ -663,7 +678,10 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
 
   // The screens that the start-up waits for, by the names it looks for.
   for (const char* pName : {"//MenuLib/Main/background_home", "//MenuLib/Main/series_shared", "Main/startmenu",
-                            "//MenuLib/Main/startmenu/title_logo", "//Menulib/Main/autosave"}) {
+                            "//MenuLib/Main/startmenu/title_logo", "//Menulib/Main/autosave",
+                            "//menulib/main/quiz_standard", "//menulib/main/score_widgets", "//menulib/main/quiz_length",
+                            "//menulib/main/quiz_difficulty", "//menulib/main/quiz_start", "//menulib/main/results",
+                            "//menulib/main/quiz_globe", "//MenuLib/Main/globe"}) {
     tMLScreen* pScreen = tMLScreen::Find(pName, false);
     ASSERT_NE(pScreen, nullptr) << pName;
     EXPECT_TRUE(pScreen->IsLoaded()) << pName;
@@ -672,6 +690,25 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
     EXPECT_TRUE(Untranslated.empty()) << pName << ": " << ::testing::PrintToString(Untranslated);
     pScreen->DecRef();
   }
+
+  // The quiz screens' post-load finds them and their handlers; the question
+  // screen's answers, the globe control and the pictures the quiz names.
+  tScreenQuestionTypeOne::InitialisePostLoad();
+  tScreenResults::InitialisePostLoad();
+  tScreenQuizStart::InitialisePostLoad();
+  tScreenQuizGlobe::InitialisePostLoad();
+  EXPECT_NE(tScreenQuestionTypeOne::GetScreen(), nullptr);
+  EXPECT_NE(tScreenQuizGlobe::GetScreen(), nullptr);
+  for (const char* pName : {"//menulib/main/quiz_standard/standard_answer1", "//menulib/main/quiz_standard/standard_answer4",
+                            "//menulib/main/quiz_standard/dovrin_answer2", "//menulib/main/globe/globecontrol"})
+    EXPECT_NE(ScreenControl(pName), nullptr) << pName;
+  for (const char* pName : {"//gui/ingame/title_logo", "//gui/ingame/answer_frame", "//gui/ingame/answer_right",
+                            "//gui/ingame/answer_wrong", "//menu/items/trophy_banana", "//menu/items/trophy_diamond"}) {
+    tQFBitmap* pPicture = tQFBitmap::Find(pName);
+    EXPECT_NE(pPicture, nullptr) << pName;
+    if (pPicture) pPicture->DecRef();
+  }
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 
   // The cursor's lights, loaded into "//Cursor", where the lights manager
   // finds them.
@@ -811,6 +848,7 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   PresentFrames(3);
   tMLStyle::SetNumFonts(0, 0);
   tMLScreen::SetMainText(pSavedText);
+  tMainTestHook::SetTables(nullptr, nullptr, nullptr);
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
 }
 

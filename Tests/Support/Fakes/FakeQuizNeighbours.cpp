@@ -9,16 +9,19 @@
 #include "Session/GameSession.h"
 #include "Support/QuizEngineTestAccess.h"
 #include "Support/DBQuestionTestAccess.h"
+#include "MenuLib/MLBaseControl.h"
 #include "XQMem/XQMem.h"
 
 namespace {
-struct tFakeState {
-  bool m_bAnimating = false;
-  std::vector<std::string> m_ScreenCalls;
-};
-tFakeState& State() {
-  static tFakeState* s_pState = new tFakeState();
-  return *s_pState;
+// The placeholder control at the answer button's path, once made.
+tMLBaseControl* s_pAnswerControl = nullptr;
+std::vector<std::string>& AnimTriggers() {
+  static std::vector<std::string>* s_pTriggers = new std::vector<std::string>();
+  return *s_pTriggers;
+}
+std::vector<std::string>& Selections() {
+  static std::vector<std::string>* s_pSelections = new std::vector<std::string>();
+  return *s_pSelections;
 }
 // The session's teams: team i has input user i as its one member.
 void SetTeams(int32_t NumTeams) {
@@ -37,6 +40,14 @@ class tFakeQuestion : public tQuestionType {
   void LoadData() override {}
   void Setup() override {}
   void RunLogic() override {}
+  void TriggerQuestionAnim(int32_t EventID, int32_t SelectParam, int32_t AnimTypes) override {
+    AnimTriggers().push_back(std::to_string(EventID) + " " + std::to_string(SelectParam) + " " +
+                             std::to_string(AnimTypes));
+  }
+  void SelectAnswer(int32_t AnswerNum, int32_t TeamIndex) override {
+    Selections().push_back(std::to_string(AnswerNum) + " " + std::to_string(TeamIndex));
+    tQuestionType::SelectAnswer(AnswerNum, TeamIndex);
+  }
   void SetAnswer(int32_t Team, int32_t AnswerIndex, bool bCorrect) {
     m_ChosenAnswerIndex[Team] = AnswerIndex;
     m_AnsweredCorrect[Team] = bCorrect;
@@ -62,11 +73,14 @@ tMascot& Mascot(int32_t Team) {
 }
 tMascotSound& MascotSound(int32_t Team) { return *Mascot(Team).GetMascotSound(); }
 
-void RecordScreen(const std::string& Call) { State().m_ScreenCalls.push_back(Call); }
 }  // namespace
 
 void FakeQuiz_Reset() {
-  State() = tFakeState();
+  FakeQuestionScreen_SetAnimating(false);
+  AnimTriggers().clear();
+  Selections().clear();
+  FakeQuestionScreen_DS();
+  tScreenQuestionTypeOne::ResetDatastores();
   tQuizEngineTestAccess::Reset();
   SetTeams(1);
   Quiz().Release();
@@ -76,7 +90,6 @@ void FakeQuiz_Reset() {
 
 void FakeQuiz_Start(int32_t RoundMode) {
   FakeQuiz_Reset();
-  tFakeState& r = State();
   tQuizEngineTestAccess::SetQuizMode(true);
   tQuizEngineTestAccess::SetRound(1);
   tQuizEngineTestAccess::SetQuiz(&Quiz(), false);
@@ -93,7 +106,6 @@ void FakeQuiz_Start(int32_t RoundMode) {
     pRound->AddQuestion(pQuestion);
   }
   rQuiz.Start();
-  r.m_ScreenCalls.clear();
 }
 
 void FakeQuiz_SetQuizMode(bool bQuizMode) { tQuizEngineTestAccess::SetQuizMode(bQuizMode); }
@@ -108,9 +120,9 @@ void FakeQuiz_SetAnswer(int32_t Team, int32_t AnswerIndex, bool bCorrect) {
 void FakeQuiz_SetPoints(int32_t Team, uint32_t Points) { tQuizEngineTestAccess::SetPoints(Team, Points); }
 tPlayerStats& FakeQuiz_Stats(int32_t Team) { return *tQuizEngine::Instance()->GetRoundStats(static_cast<uint32_t>(Team)); }
 tQuizEngine* FakeQuiz_Engine() { return tQuizEngine::Instance(); }
+std::vector<std::string> FakeQuiz_AnimTriggers() { return AnimTriggers(); }
+std::vector<std::string> FakeQuiz_Selections() { return Selections(); }
 
-std::vector<std::string> FakeQuestionScreen_Calls() { return State().m_ScreenCalls; }
-void FakeQuestionScreen_SetAnimating(bool bAnimating) { State().m_bAnimating = bAnimating; }
 
 tMascot* FakeMascot_Get(int32_t Team) { return IsTeam(Team) ? &Mascot(Team) : nullptr; }
 tMascotSound* FakeMascot_Sound(int32_t Team) {
@@ -119,38 +131,21 @@ tMascotSound* FakeMascot_Sound(int32_t Team) {
   return &MascotSound(Team);
 }
 
-// --- The question screen ---
-bool tScreenQuestionTypeOne::GetAnswersAnimating() { return State().m_bAnimating; }
-void tScreenQuestionTypeOne::SetAnswerHighlighted(int32_t Button, bool bValue, tHighLight_Type Type) {
-  RecordScreen("SetAnswerHighlighted " + std::to_string(Button) + " " + std::to_string(bValue) + " " +
-               std::to_string(Type));
+// --- The question screen (the real one, without its screen file) ---
+tScreenQuestionTypeOne::tScreenQuestionDS* FakeQuestionScreen_DS() {
+  tScreenQuestionTypeOne::InitialisePreLoad();
+  return tScreenQuestionTypeOne::GetDataSource();
 }
-void tScreenQuestionTypeOne::SetAnswerDisabled(int32_t Button, bool bValue) {
-  RecordScreen("SetAnswerDisabled " + std::to_string(Button) + " " + std::to_string(bValue));
-}
-void tScreenQuestionTypeOne::SetAnswerImage(int32_t Answer, const char* pPath) {
-  RecordScreen("SetAnswerImage " + std::to_string(Answer) + " " + (pPath ? pPath : ""));
-}
-void tScreenQuestionTypeOne::SetAnswerString(int32_t Answer, const char* pText) {
-  RecordScreen("SetAnswerString " + std::to_string(Answer) + " " + (pText ? pText : ""));
-}
-void tScreenQuestionTypeOne::SetQuestionString(const char* pText) {
-  RecordScreen(std::string("SetQuestionString ") + (pText ? pText : ""));
-}
-void tScreenQuestionTypeOne::SetQuizScoringMode(int32_t Mode) { RecordScreen("SetQuizScoringMode " + std::to_string(Mode)); }
 
-// What the quiz engine sets and the tests do not read: nothing is kept.
-tScreenQuestionTypeOne::tQuitFunc tScreenQuestionTypeOne::GetQuizQuitFunc() { return nullptr; }
-void tScreenQuestionTypeOne::SetAnswerVisible(int32_t, bool) {}
-void tScreenQuestionTypeOne::ResetAllAnswerImages() {}
-void tScreenQuestionTypeOne::SetQuestionVisible(bool) {}
-void tScreenQuestionTypeOne::SetQuestionFadeOut(bool) {}
-void tScreenQuestionTypeOne::SetQuizInfoTextVisible(bool) {}
-void tScreenQuestionTypeOne::SetQuizInfoText(const char*) {}
-void tScreenQuestionTypeOne::SetRoundNumber(int32_t) {}
-void tScreenQuestionTypeOne::SetReasonText(const char*) {}
-void tScreenQuestionTypeOne::SetEndOfQuiz(bool) {}
-void tScreenQuestionTypeOne::SetBigButtonController(bool) {}
-void tScreenQuestionTypeOne::ResetAnimationStates() {}
-void tScreenQuestionTypeOne::ResetImageState() {}
-void tScreenQuestionTypeOne::ResetDataSource() {}
+void FakeQuestionScreen_SetAnimating(bool bAnimating) {
+  // An empty control stands at the answer button's path; its transition is
+  // what the screen reads.  The pool keeps it for the rest of the run.
+  tMLBaseControl* pCtrl = tMLBaseControl::Find(tScreenQuestionTypeOne::STANDARD_ANSWER_PATH, true);
+  if (!pCtrl) return;
+  pCtrl->SetTransition(bAnimating ? 0 : tScreenQuestionTypeOne::TRANSITION_DONE);
+  if (!s_pAnswerControl) {
+    s_pAnswerControl = pCtrl;
+  } else {
+    pCtrl->DecRef();
+  }
+}

@@ -1,7 +1,6 @@
-// Fake of the question screen (links in place of
-// Code/Screen/ScreenQuestionTypeOnePlaceholder.cpp), with the question
-// screen's calls recorded, and a quiz scene set up on the real quiz engine
-// (through Support/QuizEngineTestAccess.h) for the code that reads it.  The
+// A quiz scene set up on the real quiz engine (through
+// Support/QuizEngineTestAccess.h) for the code that reads it, with the real
+// question screen's data source made and reset (no screen file is read).  The
 // team mascots are real mascots that are never initialised.
 //
 //   FakeQuiz_Reset();                              // no quiz: GetQuiz answers null
@@ -9,7 +8,7 @@
 //   FakeQuiz_SetAnswer(2, 1, true);                // team 2 chose answer index 1, right
 //   FakeQuiz_Stats(2).m_CorrectStreak = 3;
 //   tQuizSound Sound;  Sound.Initialise(FakeQuiz_Engine());
-//   FakeQuestionScreen_Calls();                    // {"SetAnswerDisabled 1 1", ...}
+//   FakeQuestionScreen_DS()->GetInteger(tScreenQuestionTypeOne::ID_ANDI, 1);   // 1: disabled
 //
 // The running quiz is a real tQuiz of one mini-round of ten questions of a
 // type the test sets, installed in the engine, which is put in tRunQuestion;
@@ -22,6 +21,7 @@
 
 #include "DB/DBQuestion.h"
 #include "Quiz/QuizEngine.h"
+#include "Screen/ScreenQuestionTypeOne.h"
 
 class tMascot;
 class tMascotSound;
@@ -44,9 +44,17 @@ void FakeQuiz_SetAnswer(int32_t Team, int32_t AnswerIndex, bool bCorrect);
 void FakeQuiz_SetPoints(int32_t Team, uint32_t Points);
 tPlayerStats& FakeQuiz_Stats(int32_t Team);
 tQuizEngine* FakeQuiz_Engine();
+// The current question's TriggerQuestionAnim calls since the last reset:
+// "<event> <select parameter> <animation types>".
+std::vector<std::string> FakeQuiz_AnimTriggers();
+// The current question's SelectAnswer calls since the last reset:
+// "<answer> <team index>".
+std::vector<std::string> FakeQuiz_Selections();
 
-// The question screen: its calls in order, and whether its answers animate.
-std::vector<std::string> FakeQuestionScreen_Calls();
+// The question screen's data source (made on first use).
+tScreenQuestionTypeOne::tScreenQuestionDS* FakeQuestionScreen_DS();
+// Whether its answers animate: the transition of a placeholder control at
+// the answer button's path.
 void FakeQuestionScreen_SetAnimating(bool bAnimating);
 
 // The mascot of a team index (0 to 3): its sound croaks for that team.

@@ -68,16 +68,11 @@ void FakeShell_Clear() {
 #include "Screen/ScreenProfile.h"
 #include "Screen/ScreenPuzzleHUD.h"
 #include "Screen/ScreenPuzzleSelect.h"
-#include "Screen/ScreenQuestionTypeOne.h"
-#include "Screen/ScreenQuizGlobe.h"
-#include "Screen/ScreenQuizStart.h"
-#include "Screen/ScreenResults.h"
 #include "Screen/ScreenSaveWarning.h"
 #include "Screen/ScreenScoreWidget.h"
 #include "Screen/ScreenSeriesSelect.h"
 #include "Screen/ScreenStartMenu.h"
 #include "Screen/ScreenTeamSelect.h"
-#include "Screen/ScreenUtil.h"
 #include "Screen/ScreenYesNoDialog.h"
 #include "Screen/ZanticCardScreen.h"
 #include "Slide/SlidePuzzleAssets.h"
@@ -99,12 +94,6 @@ void tScreenEpisodeLocator::InitialisePostLoad() { FakeShell_Record("tScreenEpis
 void tScreenEpisodeLocator::InitialisePreScreenFunctions() { FakeShell_Record("tScreenEpisodeLocator::InitialisePreScreenFunctions"); }
 void tScreenSaveWarning::InitialisePreLoad() { FakeShell_Record("tScreenSaveWarning::InitialisePreLoad"); }
 void tScreenSaveWarning::InitialisePostLoad() { FakeShell_Record("tScreenSaveWarning::InitialisePostLoad"); }
-void tScreenQuestionTypeOne::InitialisePreLoad() { FakeShell_Record("tScreenQuestionTypeOne::InitialisePreLoad"); }
-void tScreenQuestionTypeOne::InitialisePostLoad() { FakeShell_Record("tScreenQuestionTypeOne::InitialisePostLoad"); }
-void tScreenQuestionTypeOne::InitialisePreScreenFunctions() { FakeShell_Record("tScreenQuestionTypeOne::InitialisePreScreenFunctions"); }
-void tScreenResults::InitialisePreLoad() { FakeShell_Record("tScreenResults::InitialisePreLoad"); }
-void tScreenResults::InitialisePostLoad() { FakeShell_Record("tScreenResults::InitialisePostLoad"); }
-void tScreenResults::InitialisePreScreenFunctions() { FakeShell_Record("tScreenResults::InitialisePreScreenFunctions"); }
 void tScreenAwards::InitialisePreLoad() { FakeShell_Record("tScreenAwards::InitialisePreLoad"); }
 void tScreenAwards::InitialisePostLoad() { FakeShell_Record("tScreenAwards::InitialisePostLoad"); }
 void tScreenFactSheet::InitialisePreLoad() { FakeShell_Record("tScreenFactSheet::InitialisePreLoad"); }
@@ -117,12 +106,8 @@ void tScreenSeriesSelect::InitialisePreLoad() { FakeShell_Record("tScreenSeriesS
 void tScreenSeriesSelect::InitialisePostLoad() { FakeShell_Record("tScreenSeriesSelect::InitialisePostLoad"); }
 void tScreenTeamSelect::InitialisePreLoad() { FakeShell_Record("tScreenTeamSelect::InitialisePreLoad"); }
 void tScreenTeamSelect::InitialisePostLoad() { FakeShell_Record("tScreenTeamSelect::InitialisePostLoad"); }
-void tScreenQuizStart::InitialisePreLoad() { FakeShell_Record("tScreenQuizStart::InitialisePreLoad"); }
-void tScreenQuizStart::InitialisePostLoad() { FakeShell_Record("tScreenQuizStart::InitialisePostLoad"); }
-void tScreenQuizStart::InitialisePreScreenFunctions() { FakeShell_Record("tScreenQuizStart::InitialisePreScreenFunctions"); }
 void tScreenNotification::InitialisePreLoad() { FakeShell_Record("tScreenNotification::InitialisePreLoad"); }
 void tScreenNotification::InitialisePostLoad() { FakeShell_Record("tScreenNotification::InitialisePostLoad"); }
-void tScreenQuizGlobe::InitialisePostLoad() { FakeShell_Record("tScreenQuizGlobe::InitialisePostLoad"); }
 void tScreenGlobe::InitialisePostLoad() { FakeShell_Record("tScreenGlobe::InitialisePostLoad"); }
 void tZanticCardScreen::InitialisePreLoad() { FakeShell_Record("tZanticCardScreen::InitialisePreLoad"); }
 void tZanticCardScreen::InitialisePreScreenFunctions() { FakeShell_Record("tZanticCardScreen::InitialisePreScreenFunctions"); }
@@ -154,7 +139,6 @@ void* tScreenStartMenu::StartScreenLoseFocus(tMLScreen*, int32_t, void*, void*, 
 void* tScreenStartMenu::EnterStartScreen(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
 void* tScreenStartMenu::LeaveStartScreen(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
 void* tScreenStartMenu::StartScreenPostRender(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
-void tScreenUtil::InitialiseGlobalEventHandlers() { FakeShell_Record("tScreenUtil::InitialiseGlobalEventHandlers"); }
 void tScreenCredits::InitialisePreLoad() { FakeShell_Record("tScreenCredits::InitialisePreLoad"); }
 void tScreenCredits::InitialisePostLoad() { FakeShell_Record("tScreenCredits::InitialisePostLoad"); }
 void tScreenCredits::Load(const char*) { FakeShell_Record("tScreenCredits::Load"); }

@@ -1,0 +1,151 @@
+#include "ScreenFixture.h"
+
+#include "Cursor/Cursor.h"
+#include "MenuLib/MLHistory.h"
+#include "MenuLib/MenuLib.h"
+#include "Platform/DVD.h"
+#include "QFAsset/QFAssetPool.h"
+#include "Quiz/QuizEngine.h"
+#include "Screen/ScreenQuestionTypeOne.h"
+#include "Screen/ScreenQuizGlobe.h"
+#include "Screen/ScreenQuizStart.h"
+#include "Screen/ScreenResults.h"
+#include "Screen/ScreenUtil.h"
+#include "Support/Fakes/FakeQuizNeighbours.h"
+#include "Support/Fakes/FakeScreenNeighbours.h"
+#include "Support/FileLayerFixture.h"
+#include "Support/MenuScreens.h"
+#include "Support/TempFolder.h"
+#include "XQMem/XQMem.h"
+
+namespace {
+
+const char* const STYLE = "<style Id='s'/>";
+
+// The screen files: each element the screen classes look up by name, and no
+// more.
+const struct {
+  const char* m_pName;
+  const char* m_pBody;
+} s_Screens[] = {
+    {"options", "<basectrl Id='croot' Style='s'/>"},
+    {"score_widgets", "<Settings ScreenSpace='1150'/><basectrl Id='croot' Style='s'/>"},
+    {"quiz_standard",
+     "<basectrl Id='croot' Style='s'>"
+     "<basectrl Id='standard_answer1' Style='s' SelectFn='//menulib/quiz/AnswerSelected' SelectParam='1'/>"
+     "<basectrl Id='standard_answer2' Style='s' SelectFn='//menulib/quiz/AnswerSelected' SelectParam='2'/>"
+     "<basectrl Id='standard_answer3' Style='s' SelectFn='//menulib/quiz/AnswerSelected' SelectParam='3'/>"
+     "<basectrl Id='standard_answer4' Style='s' SelectFn='//menulib/quiz/AnswerSelected' SelectParam='4'/>"
+     "<basectrl Id='standard_answer9' Style='s' SelectFn='//menulib/quiz/AnswerSelected' SelectParam='9'/>"
+     "<basectrl Id='dovrin_answer2' Style='s' SelectFn='//menulib/quiz/AnswerSelected' SelectParam='2'/>"
+     "<basectrl Id='question' Style='s' Data='//Menulib/Main/Quiz/QuestionTypeDS/QuestionString' DataType='string'/>"
+     "</basectrl>"},
+    {"quiz_length",
+     "<basectrl Id='croot' Style='s'>"
+     "<basectrl Id='len0' Style='s' SelectFn='//menulib/quiz/SetQuizRoundLength' SelectParam='0'/>"
+     "<basectrl Id='len2' Style='s' SelectFn='//menulib/quiz/SetQuizRoundLength' SelectParam='2'/>"
+     "<basectrl Id='len3' Style='s' SelectFn='//menulib/quiz/SetQuizRoundLength' SelectParam='3'/>"
+     "</basectrl>"},
+    {"quiz_difficulty",
+     "<basectrl Id='croot' Style='s'>"
+     "<basectrl Id='diff0' Style='s' SelectFn='//menulib/quiz/SetDifficulty' SelectParam='0'/>"
+     "<basectrl Id='diff2' Style='s' SelectFn='//menulib/quiz/SetDifficulty' SelectParam='2'/>"
+     "<basectrl Id='diff3' Style='s' SelectFn='//menulib/quiz/SetDifficulty' SelectParam='3'/>"
+     "<basectrl Id='diffm' Style='s' SelectFn='//menulib/quiz/SetDifficulty' SelectParam='-1'/>"
+     "</basectrl>"},
+    {"quiz_start", "<basectrl Id='croot' Style='s'/>"},
+    {"teamselect", "<basectrl Id='croot' Style='s'/>"},
+    {"globemenu", "<basectrl Id='croot' Style='s'/>"},
+    {"results",
+     "<basectrl Id='croot' Style='s'>"
+     "<basectrl Id='retry' Style='s' SelectFn='//menulib/ResultScreenRetry'/>"
+     "</basectrl>"},
+    {"quiz_globe", "<basectrl Id='croot' Style='s'/>"},
+    {"globe", "<basectrl Id='croot' Style='s'><control3 Id='globecontrol' Style='s'/></basectrl>"},
+};
+
+tCursor* s_pCursor = nullptr;
+
+void StartOnce() {
+  static bool s_bStarted = false;
+  if (s_bStarted) return;
+  s_bStarted = true;
+  static TempFolder* s_pDisc = new TempFolder("orbian-screens");
+  for (const auto& rScreen : s_Screens)
+    s_pDisc->Write(std::string("Screens/") + rScreen.m_pName + ".xml",
+                   std::string("<MenuLib>") + STYLE + rScreen.m_pBody + "</MenuLib>");
+  HostDVDSetFolders(s_pDisc->Path(), s_pDisc->Path() + "-out");
+  EnsureFileLayer();
+  tMenuLib::Get()->Initialise(nullptr, false);
+  s_pCursor = tCursor::Claim();
+  s_pCursor->SetUser(0);
+  tMenuLib::Get()->SetCursor(0, s_pCursor);
+
+  // The start-up's stages, in their order, around the screen files.
+  tScreenQuestionTypeOne::InitialisePreLoad();
+  tScreenResults::InitialisePreLoad();
+  tScreenQuizStart::InitialisePreLoad();
+  tScreenQuestionTypeOne::InitialisePreScreenFunctions();
+  tScreenResults::InitialisePreScreenFunctions();
+  tScreenQuizStart::InitialisePreScreenFunctions();
+  tQFAssetPool::CreateGroup("//MenuLib/Main", true);
+  for (const auto& rScreen : s_Screens) {
+    tQFAssetPool::SetGroup("//MenuLib/Main");
+    new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen(rScreen.m_pName, true, true);
+  }
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  tScreenQuizGlobe::InitialisePostLoad();
+  tScreenResults::InitialisePostLoad();
+  tScreenQuestionTypeOne::InitialisePostLoad();
+  tScreenQuizStart::InitialisePostLoad();
+  tScreenUtil::InitialiseGlobalEventHandlers();
+}
+
+void ResetMenus() {
+  MenuScreens_CloseAll(tMenuLib::Get());
+  tMLHistory::m_spCurrentScreen = nullptr;
+  tMLHistory::m_spChangeScreenTo = nullptr;
+  tMLHistory::m_sChangeScreenReason = tMLHistory::CHANGESCREEN_GOTO;
+  tMenuLib::m_pGoToScreen = nullptr;
+  tMenuLib::m_Data1 = 0;
+  tMenuLib::m_sKeepCurScreenOpen = false;
+  for (int32_t User = 0; User < tMenuLib::MAXUSERS; ++User) {
+    tMenuLib::Get()->SetReleasedButtons(User, 0);
+    tMenuLib::Get()->SetCurrentUser(User, -1);
+  }
+}
+
+}  // namespace
+
+void ScreenFixture::SetUp() {
+  StartOnce();
+  ResetMenus();
+  FakeQuiz_Reset();
+  FakeScreenNeighbours_Reset();
+  tQuizEngine::Instance()->PauseQuiz(false);
+  s_pCursor->SetPendingCameraMove(false);
+  m_Asserts.Clear();
+}
+
+void ScreenFixture::TearDown() {
+  ResetMenus();
+  FakeQuiz_Reset();
+}
+
+tMLScreen* ScreenFixture::Screen(const std::string& Name) {
+  return tScreenUtil::FindScreen(("//MenuLib/Main/" + Name).c_str());
+}
+
+tMLBaseControl* ScreenFixture::Control(const std::string& ScreenName, const std::string& Name) {
+  tMLBaseControl* pCtrl = tMLBaseControl::Find(("//menulib/main/" + ScreenName + "/" + Name).c_str(), false);
+  if (pCtrl) pCtrl->DecRef();
+  return pCtrl;
+}
+
+void ScreenFixture::GoTo(const std::string& Name, int32_t Data1) {
+  tMLHistory::GoTo(Screen(Name), Data1, nullptr, true);
+}
+
+void ScreenFixture::Back() { tMLHistory::Prev(false, 1); }
+
+tCursor* ScreenFixture::Cursor() { return s_pCursor; }

@@ -1,0 +1,57 @@
+#include "Support/Fakes/FakeScreenNeighbours.h"
+
+#include <cstdint>
+
+#include "FE/FETransition.h"
+#include "Globe/GlobeMgr.h"
+#include "Messaging/MessageEntity.h"
+
+namespace {
+void Record(const std::string& Call) { FakeScreenNeighbours_State().m_Calls.push_back(Call); }
+std::string Text(const char* p) { return p ? p : "(null)"; }
+std::string Flag(bool b) { return b ? "1" : "0"; }
+}  // namespace
+
+FakeScreenNeighboursState& FakeScreenNeighbours_State() {
+  static FakeScreenNeighboursState* s_pState = new FakeScreenNeighboursState();
+  return *s_pState;
+}
+
+void FakeScreenNeighbours_Reset() { FakeScreenNeighbours_State() = FakeScreenNeighboursState(); }
+
+// --- The camera transition ---
+tFETransition g_FETransition;
+void tFETransition::Update() {}
+void tFETransition::BeginTransition(int32_t From, int32_t To, const char* pWindowPath1, const char* pWindowPath2,
+                                    const tDBEpisode*, const tDBEpisode*, const char*) {
+  Record("BeginTransition " + std::to_string(From) + " " + std::to_string(To) + " " + Text(pWindowPath1) + " " +
+         Text(pWindowPath2));
+}
+void tFETransition::BeginTransition(int32_t From, int32_t To, const char* pWindowPath1, const char* pWindowPath2,
+                                    const tDBEpisode*, const tDBEpisode* const*, int32_t, const char*) {
+  Record("BeginTransition " + std::to_string(From) + " " + std::to_string(To) + " " + Text(pWindowPath1) + " " +
+         Text(pWindowPath2));
+}
+void tFETransition::CancelTransition() {}
+bool tFETransition::IsTransitioning() { return FakeScreenNeighbours_State().m_bTransitioning; }
+void tFETransition::RestorePreviousCameraHeight() { Record("RestorePreviousCameraHeight"); }
+void tFETransition::SetReturnToQuizAssetPath(const char*) {}
+void tFETransition::ScreenEnterAfterTransition() { Record("ScreenEnterAfterTransition"); }
+bool tFETransition::GetDoNotRemoveOrbianWindow() { return false; }
+bool tFETransition::HandleMessage(tTelegram& Msg) {
+  if (Msg.m_Msg == Msg_ReleasedButtons) Record("ReleasedButtons");
+  return true;
+}
+
+// --- The globe bound to a screen ---
+void tGlobeMgr::Initialise(tQFWorldNode_Base* pGlobeNode, tQFWorldNode_Base* pWorldNode, bool bFlag1, bool bFlag2,
+                           bool bFlag3, bool bFlag4) {
+  Record("Globe Initialise " + Flag(pGlobeNode != nullptr) + Flag(pWorldNode != nullptr) + " " + Flag(bFlag1) +
+         Flag(bFlag2) + Flag(bFlag3) + Flag(bFlag4));
+}
+void tGlobeMgr::SetCurrentFilter(int32_t Filter, bool bForceRefresh) {
+  Record("Globe SetCurrentFilter " + std::to_string(Filter) + " " + Flag(bForceRefresh));
+}
+void tGlobeMgr::UpdateGlobe(bool, bool) { ++FakeScreenNeighbours_State().m_GlobeUpdates; }
+void tGlobeMgr::SetGlobeLocationToHome() { Record("Globe SetGlobeLocationToHome"); }
+void tGlobeMgr::Release(bool bRemoveWindow) { Record("Globe Release " + Flag(bRemoveWindow)); }

@@ -1,0 +1,25 @@
+// Fake of the screens' neighbours that are not built yet (links in place of
+// the placeholders of the camera transition and of the globe's binding to a
+// screen): the calls recorded, whether a transition runs set by the test.
+//
+//   FakeScreenNeighbours_Reset();
+//   FakeScreenNeighbours_State().m_bTransitioning = true;
+//   EXPECT_EQ(FakeScreenNeighbours_State().m_Calls, (std::vector<std::string>{"BeginTransition 4 2 (null) path"}));
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct FakeScreenNeighboursState {
+  bool m_bTransitioning = false;  // tFETransition::IsTransitioning
+  // "BeginTransition <from> <to> <window 1 or (null)> <window 2 or (null)>",
+  // "ReleasedButtons", "ScreenEnterAfterTransition", "RestorePreviousCameraHeight",
+  // "Globe Initialise <flags 0/1 x4>", "Globe SetCurrentFilter <f> <force>",
+  // "Globe SetGlobeLocationToHome", "Globe Release <remove window>"; the
+  // per-frame "Globe UpdateGlobe" is counted apart.
+  std::vector<std::string> m_Calls;
+  int32_t m_GlobeUpdates = 0;
+};
+
+FakeScreenNeighboursState& FakeScreenNeighbours_State();
+void FakeScreenNeighbours_Reset();
