@@ -16,6 +16,7 @@
 #include "QFBitmap/QFBitmap.h"
 #include "QFCamera/QFCamera.h"
 #include "Support/TestBitmaps.h"
+#include "TestPaths.h"
 
 namespace {
 
