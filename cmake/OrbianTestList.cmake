@@ -4,9 +4,10 @@
 # (ctest reads this with its own old policies; an include has its own scope.)
 cmake_policy(VERSION 3.25)
 if(NOT EXISTS "${ORBIAN_LIST_PROGRAM}")
-  # As GoogleTest's own discovery does: a test that fails, naming what is missing.
-  add_test("${ORBIAN_LIST_TARGET}_NOT_BUILT" "${ORBIAN_LIST_TARGET}_NOT_BUILT")
-  set_tests_properties("${ORBIAN_LIST_TARGET}_NOT_BUILT" PROPERTIES LABELS "${ORBIAN_LIST_LABEL}")
+  # A test that fails, naming what is missing; with the flavour's suffix, so
+  # that leaving out a flavour's tests (-E '\.release$') leaves it out too.
+  add_test("${ORBIAN_LIST_TARGET}_NOT_BUILT${ORBIAN_LIST_SUFFIX}" "${ORBIAN_LIST_TARGET}_NOT_BUILT")
+  set_tests_properties("${ORBIAN_LIST_TARGET}_NOT_BUILT${ORBIAN_LIST_SUFFIX}" PROPERTIES LABELS "${ORBIAN_LIST_LABEL}")
   return()
 endif()
 
@@ -22,8 +23,8 @@ if(NOT EXISTS "${ORBIAN_LIST_FILE}" OR "${ORBIAN_LIST_PROGRAM}" IS_NEWER_THAN "$
     # A program that cannot list its cases is a failing test, not a silent gap.
     string(REPLACE "\n" " " orbian_list_error "${orbian_list_error}")
     string(APPEND orbian_list_script
-      "add_test([==[${ORBIAN_LIST_TARGET}_LIST_FAILED]==] sh -c [==[echo 'listing the cases failed (${orbian_list_result}): ${orbian_list_error}'; exit 1]==])\n"
-      "set_tests_properties([==[${ORBIAN_LIST_TARGET}_LIST_FAILED]==] PROPERTIES LABELS [==[${ORBIAN_LIST_LABEL}]==])\n")
+      "add_test([==[${ORBIAN_LIST_TARGET}_LIST_FAILED${ORBIAN_LIST_SUFFIX}]==] sh -c [==[echo 'listing the cases failed (${orbian_list_result}): ${orbian_list_error}'; exit 1]==])\n"
+      "set_tests_properties([==[${ORBIAN_LIST_TARGET}_LIST_FAILED${ORBIAN_LIST_SUFFIX}]==] PROPERTIES LABELS [==[${ORBIAN_LIST_LABEL}]==])\n")
   else()
     # "Fixture." lines (a parameterised one followed by a comment), then
     # "  Case" lines (also perhaps with a comment).
