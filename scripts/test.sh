@@ -40,13 +40,19 @@ THREADED_SUITES=(Platform XQMem QFThread QFSys QFFile QFText QFDebug QFComm QFAs
 start=$(date +%s)
 step_names=()
 step_times=()
+step_loads=()
 step_start=$start
 current=""
+
+# The machine's load average over the last minute: figures taken on a shared
+# machine compare only at a like load.
+load() { cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo '?'; }
 
 end_step() {
   if [ -n "$current" ]; then
     step_names+=("$current")
     step_times+=($(( $(date +%s) - step_start )))
+    step_loads+=("$(load)")
   fi
 }
 step() {
@@ -60,10 +66,10 @@ summary() {
   end_step
   current=""
   echo
-  echo "=== Step times (wall clock, $(nproc) processors, $JOBS jobs)"
+  echo "=== Step times (wall clock, $(nproc) processors, $JOBS jobs; the load average as each step ended)"
   local i
   for i in "${!step_names[@]}"; do
-    printf '%6d s  %s\n' "${step_times[$i]}" "${step_names[$i]}"
+    printf '%6d s  load %5s  %s\n' "${step_times[$i]}" "${step_loads[$i]}" "${step_names[$i]}"
   done
   printf '%6d s  total%s\n' "$(( $(date +%s) - start ))" "$([ "$status" -ne 0 ] && echo ' (FAILED)' || true)"
 }

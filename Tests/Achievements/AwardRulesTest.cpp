@@ -7,6 +7,7 @@
 #include "DB/ProgressionFixture.h"
 #include "Platform/DVD.h"
 #include "SaveGame/OrbianGame.h"
+#include "TestPaths.h"
 
 namespace {
 

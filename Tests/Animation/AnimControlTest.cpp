@@ -11,6 +11,7 @@
 #include "Support/HeapHelpers.h"
 #include "XQMem/Shared/XQMemHeap.h"
 #include "XQMem/XQMem.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "Support/WaitFor.h"
 #include "Support/Fakes/FakeSoundNeighbours.h"
 #include "Util/Units.h"
+#include "TestPaths.h"
 
 namespace {
 

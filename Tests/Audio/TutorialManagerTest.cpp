@@ -13,6 +13,7 @@
 
 #include "NarrationFixture.h"
 #include "SaveGame/OrbianSaveSystem.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "Support/StoredImage.h"
 #include "Support/TestBitmaps.h"
 #include "Support/TestScreen.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // disc folder under the names the game asks for in English.
 #include "ContentFixture.h"
 #include "Platform/DVD.h"
+#include "TestPaths.h"
 
 namespace {
 

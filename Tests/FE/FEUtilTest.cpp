@@ -24,6 +24,7 @@
 #include "QFWorld/QFWorld.h"
 #include "Support/TestAnims.h"
 #include "Support/TestBitmaps.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "Support/Fakes/FakeGraphicsNeighbours.h"
 #include "Support/GXTestSupport.h"
 #include "Support/TestPackages.h"
+#include "TestPaths.h"
 
 namespace {
 

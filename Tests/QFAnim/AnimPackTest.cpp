@@ -8,6 +8,7 @@
 #include "AnimFixture.h"
 #include "AnimPack.h"
 #include "AstPack.h"
+#include "TestPaths.h"
 
 namespace {
 using AnimPack = AnimFixture;

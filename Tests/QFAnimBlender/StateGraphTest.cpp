@@ -9,6 +9,7 @@
 #include "GraphFixture.h"
 #include "QFMaths/QFQuat.h"
 #include "Support/HeapHelpers.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "MaterialFixture.h"
 #include "QFAsset/QFAssetPool.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "ModelFixture.h"
 #include "QFMaterial/QFMaterial.h"
 #include "QFModel/QFModel.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "ModelFixture.h"
 #include "QFModel/QFModel.h"
+#include "TestPaths.h"
 
 using namespace ModelDesc;
 

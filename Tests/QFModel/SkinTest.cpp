@@ -26,6 +26,7 @@
 #include "Support/HeapHelpers.h"
 #include "Support/TestMaterials.h"
 #include "XQMem/XQMem.h"
+#include "TestPaths.h"
 
 using namespace ModelDesc;
 using namespace WIISkin;

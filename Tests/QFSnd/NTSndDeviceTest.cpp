@@ -20,6 +20,7 @@
 #include "Support/SoundFixture.h"
 #include "XQMem/XQMem.h"
 #include "Support/WaitFor.h"
+#include "TestPaths.h"
 
 namespace {
 

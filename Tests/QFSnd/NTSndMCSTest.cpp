@@ -23,6 +23,7 @@
 #include "QFSnd/NTSndWii.h"
 #include "QFSnd/QFSndData.h"
 #include "Support/SoundModuleFixture.h"
+#include "TestPaths.h"
 
 namespace {
 

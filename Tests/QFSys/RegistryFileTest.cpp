@@ -14,6 +14,7 @@
 #include "Support/FileLayerFixture.h"
 #include "Support/SampleRegistry.h"
 #include "XQMem/XQMem.h"
+#include "TestPaths.h"
 
 namespace {
 // Parses text as "QF.reg" and installs the table in the system record.

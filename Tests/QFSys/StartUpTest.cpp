@@ -19,6 +19,7 @@
 #include "QFSys/QFSysEntry.h"
 #include "Support/Fakes/FakeEntryNeighbours.h"
 #include "Support/TempFolder.h"
+#include "TestPaths.h"
 
 TEST(StartUp, OrderOfThisBuild) {
   std::vector<int32_t> Expected;

@@ -16,6 +16,7 @@
 #include "Quiz/QuestionType.h"
 #include "Quiz/Quiz.h"
 #include "QuizContentFixture.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "Support/StoredImage.h"
 #include "Support/TempFolder.h"
 #include "Support/WaitFor.h"
+#include "TestPaths.h"
 
 namespace {
 

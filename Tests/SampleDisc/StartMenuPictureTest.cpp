@@ -16,6 +16,7 @@
 
 #include "Support/StoredImage.h"
 #include "Support/TempFolder.h"
+#include "TestPaths.h"
 
 namespace {
 

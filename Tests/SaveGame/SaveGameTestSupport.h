@@ -19,6 +19,7 @@
 #include "SaveGame/SaveFile.h"
 #include "Support/AssertRecorder.h"
 #include "Support/MainTestHook.h"
+#include "TestPaths.h"
 
 // Live data of the test chunks: odd sizes, plain bytes, the default copies.
 struct TestChunkData {

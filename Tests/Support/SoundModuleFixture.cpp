@@ -14,6 +14,7 @@
 #include "QFSnd/NTSndWii.h"
 #include "QFSnd/QFSndPlatform.h"
 #include "XQMem/XQMem.h"
+#include "TestPaths.h"
 
 namespace {
 

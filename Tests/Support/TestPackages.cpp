@@ -1,6 +1,8 @@
 #include "Support/TestPackages.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "AstPack.h"
 #include "MenuLib/MLDS.h"
@@ -11,6 +13,7 @@
 #include "QFAsset/QFAssetPool.h"
 #include "QFFile/QFFile.h"
 #include "Support/FileLayerFixture.h"
+#include "TestPaths.h"
 #include "XQMem/XQMem.h"
 
 std::vector<uint8_t> TestPackage(const std::string& Description) {
@@ -66,6 +69,13 @@ void PackageTest::WritePackage(const std::string& Name, const std::string& Descr
 void PackageTest::WriteBytes(const std::string& Name, const std::vector<uint8_t>& Bytes) {
   m_Disc.WriteBytes(Name, Bytes.data(), Bytes.size());
   HostDVDSetFolders(m_Disc.Path(), m_Disc.Path() + "-out");
+}
+
+bool PackageTest::CopySampleDiscFile(const std::string& Name) {
+  std::ifstream In(std::string(ORBIAN_TEST_BINARY_DIR "/disc/") + Name, std::ios::binary);
+  if (!In.good()) return false;
+  WriteBytes(Name, std::vector<uint8_t>(std::istreambuf_iterator<char>(In), {}));
+  return true;
 }
 
 std::string PackageTest::MemoryPath(const std::vector<uint8_t>& Bytes) {

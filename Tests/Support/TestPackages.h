@@ -40,18 +40,9 @@ class PackageTest : public AssetTest {
   // A memory path ('*') naming a copy of the bytes, claimed from the heap
   // and kept until the end of the test.
   std::string MemoryPath(const std::vector<uint8_t>& Bytes);
-#ifdef ORBIAN_TEST_BINARY_DIR
   // Copies a file of the sample disc the build wrote onto the test's disc
-  // under the same name; false when the build wrote no such file.  (Only
-  // the suites are told the build folder: the support library is compiled
-  // once whatever folder the build is in.)
-  bool CopySampleDiscFile(const std::string& Name) {
-    std::ifstream In(std::string(ORBIAN_TEST_BINARY_DIR "/disc/") + Name, std::ios::binary);
-    if (!In.good()) return false;
-    WriteBytes(Name, std::vector<uint8_t>(std::istreambuf_iterator<char>(In), {}));
-    return true;
-  }
-#endif
+  // under the same name; false when the build wrote no such file.
+  bool CopySampleDiscFile(const std::string& Name);
 
   // True when the text was asserted, or when assertions are compiled out.
   bool Asserted(const std::string& Text, bool bSubString = false) const {

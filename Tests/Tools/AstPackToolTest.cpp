@@ -11,6 +11,7 @@
 #include "AstPack.h"
 #include "Support/TempFolder.h"
 #include "ToolRun.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "DBPackFormat.h"
 #include "Support/TempFolder.h"
 #include "ToolRun.h"
+#include "TestPaths.h"
 
 namespace {
 

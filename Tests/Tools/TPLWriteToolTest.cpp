@@ -11,6 +11,7 @@
 
 #include "Platform/GXHost.h"
 #include "Platform/TPL.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Support/TempFolder.h"
+#include "TestPaths.h"
 
 ToolRun RunTool(const std::string& Tool, const std::string& Arguments) {
   TempFolder Streams("orbian-toolrun");

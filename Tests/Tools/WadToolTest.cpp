@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Support/TempFolder.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -1,0 +1,64 @@
+# Read by ctest as it starts (see OrbianTestDiscovery.cmake): lists one suite
+# program's cases, unless the list it left is newer than the program, and
+# registers them.  The variables ORBIAN_LIST_* name the program and say how.
+# (ctest reads this with its own old policies; an include has its own scope.)
+cmake_policy(VERSION 3.25)
+if(NOT EXISTS "${ORBIAN_LIST_PROGRAM}")
+  # A test that fails, naming what is missing; with the flavour's suffix, so
+  # that leaving out a flavour's tests (-E '\.release$') leaves it out too.
+  add_test("${ORBIAN_LIST_TARGET}_NOT_BUILT${ORBIAN_LIST_SUFFIX}" "${ORBIAN_LIST_TARGET}_NOT_BUILT")
+  set_tests_properties("${ORBIAN_LIST_TARGET}_NOT_BUILT${ORBIAN_LIST_SUFFIX}" PROPERTIES LABELS "${ORBIAN_LIST_LABEL}")
+  return()
+endif()
+
+if(NOT EXISTS "${ORBIAN_LIST_FILE}" OR "${ORBIAN_LIST_PROGRAM}" IS_NEWER_THAN "${ORBIAN_LIST_FILE}")
+  execute_process(COMMAND "${ORBIAN_LIST_PROGRAM}" --gtest_list_tests
+    WORKING_DIRECTORY "${ORBIAN_LIST_DIRECTORY}"
+    TIMEOUT 60
+    OUTPUT_VARIABLE orbian_list_output
+    ERROR_VARIABLE orbian_list_error
+    RESULT_VARIABLE orbian_list_result)
+  set(orbian_list_script "")
+  if(NOT orbian_list_result EQUAL 0)
+    # A program that cannot list its cases is a failing test, not a silent gap.
+    string(REPLACE "\n" " " orbian_list_error "${orbian_list_error}")
+    string(APPEND orbian_list_script
+      "add_test([==[${ORBIAN_LIST_TARGET}_LIST_FAILED${ORBIAN_LIST_SUFFIX}]==] sh -c [==[echo 'listing the cases failed (${orbian_list_result}): ${orbian_list_error}'; exit 1]==])\n"
+      "set_tests_properties([==[${ORBIAN_LIST_TARGET}_LIST_FAILED${ORBIAN_LIST_SUFFIX}]==] PROPERTIES LABELS [==[${ORBIAN_LIST_LABEL}]==])\n")
+  else()
+    # "Fixture." lines (a parameterised one followed by a comment), then
+    # "  Case" lines (also perhaps with a comment).
+    string(REPLACE "\n" ";" orbian_list_lines "${orbian_list_output}")
+    set(orbian_list_fixture "")
+    set(orbian_list_fixtures "")
+    foreach(orbian_list_line IN LISTS orbian_list_lines)
+      if(orbian_list_line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
+        set(orbian_list_fixture "${CMAKE_MATCH_1}")
+      elseif(orbian_list_line MATCHES "^  ([^ ]+)" AND NOT orbian_list_fixture STREQUAL "")
+        set(orbian_list_case "${CMAKE_MATCH_1}")
+        if(ORBIAN_LIST_PROCESS STREQUAL "case")
+          set(orbian_list_name "${orbian_list_fixture}.${orbian_list_case}${ORBIAN_LIST_SUFFIX}")
+          string(APPEND orbian_list_script
+            "add_test([==[${orbian_list_name}]==] [==[${ORBIAN_LIST_PROGRAM}]==] [==[--gtest_filter=${orbian_list_fixture}.${orbian_list_case}]==])\n"
+            "set_tests_properties([==[${orbian_list_name}]==] PROPERTIES LABELS [==[${ORBIAN_LIST_LABEL}]==] WORKING_DIRECTORY [==[${ORBIAN_LIST_DIRECTORY}]==])\n")
+        elseif(NOT orbian_list_fixture IN_LIST orbian_list_fixtures)
+          list(APPEND orbian_list_fixtures "${orbian_list_fixture}")
+          set(orbian_list_name "${orbian_list_fixture}${ORBIAN_LIST_SUFFIX}")
+          string(APPEND orbian_list_script
+            "add_test([==[${orbian_list_name}]==] [==[${ORBIAN_LIST_PROGRAM}]==] [==[--gtest_filter=${orbian_list_fixture}.*]==] --each-in-child)\n"
+            "set_tests_properties([==[${orbian_list_name}]==] PROPERTIES LABELS [==[${ORBIAN_LIST_LABEL}]==] WORKING_DIRECTORY [==[${ORBIAN_LIST_DIRECTORY}]==])\n")
+        endif()
+      endif()
+    endforeach()
+  endif()
+  if(orbian_list_result EQUAL 0)
+    file(WRITE "${ORBIAN_LIST_FILE}" "${orbian_list_script}")
+  else()
+    # Not kept: the next ctest lists the cases again.
+    file(REMOVE "${ORBIAN_LIST_FILE}")
+    file(WRITE "${ORBIAN_LIST_FILE}.failed" "${orbian_list_script}")
+    include("${ORBIAN_LIST_FILE}.failed")
+    return()
+  endif()
+endif()
+include("${ORBIAN_LIST_FILE}")
