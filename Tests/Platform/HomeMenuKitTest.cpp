@@ -11,6 +11,7 @@
 
 #include "Platform/HomeMenu.h"
 #include "Platform/HostReport.h"
+#include "TestPaths.h"
 
 namespace {
 
