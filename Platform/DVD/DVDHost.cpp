@@ -71,6 +71,9 @@ struct DiscState {
   std::deque<int32_t> driveStates;
   bool logging = false;
   std::vector<HostDVDLogEntry> log;
+  // Lookup's components, kept between look-ups so that their list is not
+  // made afresh for each (under the lock).
+  std::vector<std::string> lookupParts;
 };
 
 DiscState& State() {
@@ -221,7 +224,7 @@ struct Found {
 // Look-up order: the disc folder, then the write folder.  The caller holds the lock.
 Found Lookup(DiscState& s, const char* path) {
   Found f;
-  std::vector<std::string> parts;
+  std::vector<std::string>& parts = s.lookupParts;
   EnsureFolders(s);
   if (!path || !Split(path, parts)) return f;
   for (int t = 0; t < NUM_TREES && !f.found; ++t) {

@@ -5,6 +5,10 @@
 // as a ratio to parsing the same document with the XML library alone
 // (target: at most 2); and the time of ApplyPass of an unchanged pass as a
 // ratio to tTEV::Apply of the same set-up (target: at most 1.5).
+// Tests/Bench/callgrind_ratio.sh counts each Measure... function's
+// instructions under valgrind's callgrind (MeasureLoad against MeasureReadAll,
+// MeasureParse against MeasureXml, MeasureApplyPass against MeasureTevApply),
+// figures that a busy machine does not move.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -82,9 +86,40 @@ std::string FourPassScript() {
   return Text + "</WiiShader>";
 }
 
+__attribute__((noinline)) void MeasureReadAll() {
+  void* pData = nullptr;
+  QFFile_ReadAll("materials.ast", XQMEM_NORMAL, &pData, 0);
+  tXQMem::Release(pData);
+}
+
+__attribute__((noinline)) void MeasureLoad(tQFAssetBlock* pBlock) {
+  if (!tQFAssetPool::Load("materials.ast", pBlock, true)) std::fprintf(stderr, "bench_material: no load\n");
+}
+
+__attribute__((noinline)) void MeasureParse(const std::string& rScript, tWIIShader* pShader) {
+  tWIIShaderParser Parser;
+  Parser.ParseText(rScript.c_str(), static_cast<int32_t>(rScript.size()), "bench.tev", pShader, 1);
+}
+
+__attribute__((noinline)) void MeasureXml(const std::string& rScript) {
+  TiXmlDocument Document;
+  Document.Parse(rScript.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+}
+
+__attribute__((noinline)) void MeasureApplyPass(tWIIMaterial* pWII) {
+  for (int32_t i = 0; i < APPLIES; ++i) pWII->ApplyPass(0, 0, nullptr, nullptr, false);
+}
+
+__attribute__((noinline)) void MeasureTevApply(tTEV& rSame, tWIIMaterial* pWII) {
+  for (int32_t i = 0; i < APPLIES; ++i) rSame.Apply(0, nullptr, pWII, nullptr);
+}
+
 }  // namespace
 
 int main() {
+  // The heap's debug features as the program's start-up sets them: the
+  // release build fills no claimed or released block.
+  tXQMem::SetDebugFeatures(ORBIAN_RELEASE_BUILD ? 0u : 0x5FCu, 0x7FF, 0);
   TempFolder Disc("orbian-bench-material");
   Disc.MakeFolder("out");
   std::vector<uint8_t> Bytes;
@@ -107,14 +142,12 @@ int main() {
   // Loading.
   double ReadAll = 1e30, Load = 1e30;
   for (int32_t r = 0; r < ROUNDS; ++r) {
-    void* pData = nullptr;
     auto Start = std::chrono::steady_clock::now();
-    QFFile_ReadAll("materials.ast", XQMEM_NORMAL, &pData, 0);
+    MeasureReadAll();
     ReadAll = std::min(ReadAll, Seconds(Start));
-    tXQMem::Release(pData);
     tQFAssetBlock Block;
     Start = std::chrono::steady_clock::now();
-    if (!tQFAssetPool::Load("materials.ast", &Block, true)) std::fprintf(stderr, "bench_material: no load\n");
+    MeasureLoad(&Block);
     Load = std::min(Load, Seconds(Start));
     Block.Release();
   }
@@ -127,14 +160,10 @@ int main() {
   for (int32_t r = 0; r < ROUNDS * 4; ++r) {
     tWIIShader Shader("benchscript");
     auto Start = std::chrono::steady_clock::now();
-    {
-      tWIIShaderParser Parser;
-      Parser.ParseText(Script.c_str(), static_cast<int32_t>(Script.size()), "bench.tev", &Shader, 1);
-    }
+    MeasureParse(Script, &Shader);
     Parse = std::min(Parse, Seconds(Start));
     Start = std::chrono::steady_clock::now();
-    TiXmlDocument Document;
-    Document.Parse(Script.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    MeasureXml(Script);
     Xml = std::min(Xml, Seconds(Start));
   }
   std::printf("four-pass script, %zu bytes: parser made and script parsed %.3f ms, TinyXML alone %.3f ms, ratio %.2f "
@@ -154,11 +183,11 @@ int main() {
   for (int32_t r = 0; r < ROUNDS; ++r) {
     tTEV::SetDirty();
     auto Start = std::chrono::steady_clock::now();
-    for (int32_t i = 0; i < APPLIES; ++i) pWII->ApplyPass(0, 0, nullptr, nullptr, false);
+    MeasureApplyPass(pWII);
     Apply = std::min(Apply, Seconds(Start));
     tTEV::SetDirty();
     Start = std::chrono::steady_clock::now();
-    for (int32_t i = 0; i < APPLIES; ++i) Same.Apply(0, nullptr, pWII, nullptr);
+    MeasureTevApply(Same, pWII);
     Tev = std::min(Tev, Seconds(Start));
   }
   std::printf("ApplyPass of an unchanged pass %.3f us, tTEV::Apply %.3f us, ratio %.2f (target <= 1.5)\n",

@@ -17,8 +17,19 @@ fi
 program=$1
 reference=$2
 out=$(mktemp)
-trap 'rm -f "$out" "$out.txt"' EXIT
-valgrind --tool=callgrind --callgrind-out-file="$out" "$program" >/dev/null 2>&1
+stub=$(mktemp -d)
+trap 'rm -rf "$out" "$out.txt" "$stub"' EXIT
+# The movie layer's libraries bring libhwy, whose start-up reads the
+# processor's clock with an instruction valgrind does not know (rdtscp); a
+# stand-in for that one function, loaded first, lets the program start.
+preload=()
+if ldd "$program" 2>/dev/null | grep -q 'libhwy\.so'; then
+  printf '%s\n' '#include <cstdint>' \
+    'namespace hwy { namespace platform { uint64_t TimerResolution() { return 1; } } }' >"$stub/hwy.cpp"
+  c++ -shared -fPIC -O2 -o "$stub/hwy.so" "$stub/hwy.cpp"
+  preload=(env LD_PRELOAD="$stub/hwy.so")
+fi
+"${preload[@]}" valgrind --tool=callgrind --callgrind-out-file="$out" "$program" >/dev/null 2>&1
 callgrind_annotate --inclusive=yes --auto=no --threshold=100 "$out" >"$out.txt" 2>/dev/null
 # A function's cost comes on several lines, one per source file its inlined
 # code came from; they add up.

@@ -40,6 +40,15 @@ TEST_F(AssetName, LastComponentWinsAndStaysWithin31Characters) {
   EXPECT_EQ(pText[31], 0);
   tQFAssetName Short("ab");
   for (int i = 2; i < 32; ++i) EXPECT_EQ(Short.GetName()[i], 0) << i;
+  // A later, shorter name leaves nothing of the longer one behind, also when
+  // it comes after a longer component or is set from the name's own text.
+  tQFAssetName Reused("longer/x");
+  for (int i = 1; i < 32; ++i) EXPECT_EQ(Reused.GetName()[i], 0) << i;
+  Reused.SetName("abcdefgh");
+  Reused.SetName(Reused.GetName() + 5);
+  EXPECT_STREQ(Reused.GetName(), "fgh");
+  for (int i = 3; i < 32; ++i) EXPECT_EQ(Reused.GetName()[i], 0) << i;
+  EXPECT_EQ(Reused.GetHash(), tQFAssetName::HashOf("fgh", 3));
 }
 
 TEST_F(AssetName, CompareOrdersByHashThenBigEndianWords) {

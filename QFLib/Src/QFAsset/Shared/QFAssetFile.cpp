@@ -135,7 +135,21 @@ bool tQFAssetFile::Get16s(int16_t* pData, int32_t Num) { return Get16s(reinterpr
 
 bool tQFAssetFile::Get32s(uint32_t* pData, int32_t Num) {
   if (Num == 0) return true;
-  if (Num < 0 || Num > INT32_MAX / 4 || !Read(pData, Num * 4)) return false;
+  if (Num < 0 || Num > INT32_MAX / 4) return false;
+  const int32_t Bytes = Num * 4;
+  if (m_File && Bytes <= m_BufEnd - m_Pos && Bytes <= Limit() - m_Pos) {
+    // Words already buffered inside the window (most reads): converted as
+    // they are copied out, in one pass.
+    const uint8_t* pIn = m_Buffer + (m_Pos - m_BufStart);
+    m_Pos += Bytes;
+    if (m_SwapRequired) {
+      for (int32_t i = 0; i < Num; ++i) pData[i] = ByteOrder_LoadLE32(pIn + 4 * i);
+    } else {
+      for (int32_t i = 0; i < Num; ++i) pData[i] = ByteOrder_LoadBE32(pIn + 4 * i);
+    }
+    return true;
+  }
+  if (!Read(pData, Bytes)) return false;
   // The order is settled once for the run, so the loop is a plain swap.
   if (ByteOrder_NeedsSwap(m_SwapRequired))
     for (int32_t i = 0; i < Num; ++i) pData[i] = ByteOrder_Swap32(pData[i]);

@@ -1,6 +1,7 @@
 // Asset names, their hash and order, and the resolution of group paths.
 #include "QFAsset/QFAssetName.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Platform/ByteOrder.h"
@@ -30,9 +31,19 @@ class tQFAssetPathParser {
   // group components.  The tree's lock is held when a group is moved.
   static void Parse(tQFAssetName& rName, const char* pName, tQFAssetGroup** ppGroup, bool Create) {
     const char* p = pName ? pName : "";
+    // A name set from its own text reads a copy, since the text is cleared
+    // before it is written again.
+    char Own[sizeof(rName.m_Name)];
+    if (reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(rName.m_Name) < sizeof(rName.m_Name)) {
+      std::memcpy(Own, rName.m_Name, sizeof(Own));
+      p = Own + (p - rName.m_Name);
+    }
     tQFAssetGroup* pGroup = ppGroup ? *ppGroup : nullptr;
     uint32_t Hash = 0;
     int32_t Length = 0;
+    // The name is zero-filled before each component, with a fixed-size
+    // clear rather than one of the rest after it.
+    std::memset(rName.m_Name, 0, sizeof(rName.m_Name));
     for (;;) {
       const char c = *p;
       if (c == 0) break;
@@ -47,6 +58,7 @@ class tQFAssetPathParser {
             pGroup = Move(pGroup, rName, Length, Create);
           }
         }
+        std::memset(rName.m_Name, 0, sizeof(rName.m_Name));
         Hash = 0;
         Length = 0;
         ++p;
@@ -65,8 +77,8 @@ class tQFAssetPathParser {
   }
 
  private:
+  // The component's text is in place, zero-filled after it.
   static void Finish(tQFAssetName& rName, uint32_t Hash, int32_t Length) {
-    std::memset(rName.m_Name + Length, 0, sizeof(rName.m_Name) - static_cast<size_t>(Length));
     rName.m_Hash = Hash ^ static_cast<uint32_t>(Length);
   }
 

@@ -3,6 +3,7 @@
 // secondary search group.
 #include <atomic>
 #include <cstdio>
+#include <optional>
 
 #include "Platform/ByteOrder.h"
 #include "QFAsset/QFAssetGroup.h"
@@ -79,6 +80,12 @@ tQFAsset* tQFAssetPool::MakePlaceHolder(tQFAssetGroup& rGroup, const tQFAssetNam
 
 tQFAsset* tQFAssetPool::Find(const char* pName, uint32_t Type, bool ReturnPlaceHolder) {
   tQFAssetGroup* pCurrent = CurrentGroupOrRoot();
+  // A look-up that makes nothing only reads the tree: it takes the tree's
+  // lock once, and the name's and the group's locks nest in it.  (A
+  // placeholder is made under the exclusive lock, which may not nest in a
+  // shared one.)
+  std::optional<tQFAssetTree::tLock> ReadLock;
+  if (!ReturnPlaceHolder) ReadLock.emplace(tQFAssetTree::SHARED);
   tQFAssetGroup* pGroup = pCurrent;
   tQFAssetName Name(pName, &pGroup, ReturnPlaceHolder);
   tQFAsset* pAsset = nullptr;

@@ -50,6 +50,18 @@ int32_t RunStart(tXQMem_Block* const* pHalf, const tXQMem_Block* p, int32_t c, O
   return FirstNotBefore(pHalf, c + 1, p, Before);
 }
 
+// Pointers From to N - 1 of a half all become q, four a step.
+void FillToEnd(tXQMem_Block** pHalf, int32_t From, tXQMem_Block* q) {
+  tXQMem_Block** p = pHalf + From;
+  tXQMem_Block** const pEnd = pHalf + N;
+  tXQMem_Block* const Four[4] = {q, q, q, q};
+  while (pEnd - p >= 4) {
+    std::memcpy(p, Four, sizeof(Four));
+    p += 4;
+  }
+  while (p < pEnd) *p++ = q;
+}
+
 }  // namespace
 
 // Every update keeps both halves ordered (ascending bottom-up, descending
@@ -159,14 +171,25 @@ void tXQMem_FastPtrs::LastUpdateClaim(tXQMem_Block* p, int64_t Size, tXQMem_Bloc
   // classes that a leading piece (at p's address) still reaches.
   tXQMem_Block* const pAfter = pTrailing ? pTrailing : pNextFree;
   const int32_t LeadingFine = pLeading ? FineOf(pLeading->GetSize()) : -1;
-  for (int32_t i = RunStart(m_pFine[0], p, c, std::less<const tXQMem_Block*>()); i < N && m_pFine[0][i] == p; ++i)
-    if (i > LeadingFine) m_pFine[0][i] = pAfter;
+  // A claim cut from the range's largest free block, as claims from a fresh
+  // range are, moves the run up to the last class, which a fill sets.
+  const int32_t ForwardsFrom = RunStart(m_pFine[0], p, c, std::less<const tXQMem_Block*>());
+  if (m_pFine[0][N - 1] == p) {
+    FillToEnd(m_pFine[0], std::max(ForwardsFrom, LeadingFine + 1), pAfter);
+  } else {
+    for (int32_t i = ForwardsFrom; i < N && m_pFine[0][i] == p; ++i)
+      if (i > LeadingFine) m_pFine[0][i] = pAfter;
+  }
   // Top-down pointers at p: to the trailing piece (nothing above it reaches
   // their classes), else they stay on a leading piece, else they move to the
   // free block below (or above, when p was the lowest free block).
   tXQMem_Block* const pBackwards = pTrailing ? pTrailing : pLeading ? p : pPrevFree ? pPrevFree : pNextFree;
-  for (int32_t i = RunStart(m_pFine[1], p, c, std::greater<const tXQMem_Block*>()); i < N && m_pFine[1][i] == p; ++i)
-    m_pFine[1][i] = pBackwards;
+  const int32_t BackwardsFrom = RunStart(m_pFine[1], p, c, std::greater<const tXQMem_Block*>());
+  if (m_pFine[1][N - 1] == p) {
+    FillToEnd(m_pFine[1], BackwardsFrom, pBackwards);
+  } else {
+    for (int32_t i = BackwardsFrom; i < N && m_pFine[1][i] == p; ++i) m_pFine[1][i] = pBackwards;
+  }
   // The trailing piece's size comes from p's: its header may still be on its
   // way into the cache.
   const int64_t TrailingSize =
