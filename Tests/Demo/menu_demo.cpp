@@ -49,6 +49,17 @@
 // '<text>'" when the edited or the bound text changes (the caret shown as
 // "|") and "select <control> <action> <parameter>" for each item chosen.
 //
+// The screen "3d" puts the sample disc's models into the menu through 3D
+// controls, animated by the game's controller (Samples/models.ast,
+// Samples/model_textures.ast and menu/items.ast, copied beside the
+// descriptions): a box that spins ("world_node spin") while normal and rests
+// in the still pose ("world_node idle") while the pointer highlights it (its
+// cube a 3D control inside it, scaled to it); a tilted stand holding a 3D
+// control whose text rides on its own animation node; a poster whose
+// material "Poster!1" takes the sprite "PosterSpr" of a larger texture
+// through a UV window.  The controls with models draw them themselves after
+// their children.  It prints the highlight changes as "interact" does.
+//
 // Every frame passes 16 ms to tMenuLib::Update.
 #include <cstdint>
 #include <cstdio>
@@ -56,6 +67,7 @@
 #include <cstring>
 #include <string>
 
+#include "Animation/AnimControl.h"
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLDS.h"
 #include "MenuLib/MLFunc.h"
@@ -65,11 +77,21 @@
 #include "MenuLib/MenuLib.h"
 #include "Platform/Settings.h"
 #include "QF2D/QF2D.h"
+#include "QF3D/QF3D.h"
+#include "QF3D/TEV.h"
+#include "QFAnim/QFAnim.h"
+#include "QFAnimBlender/QFAnimBlender.h"
 #include "QFAsset/QFAssetBlock.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/WIIBitmap.h"
 #include "QFCursor/QFCursor.h"
+#include "QFBinSort/QFBinSort.h"
+#include "QFCamera/QFCamera.h"
 #include "QFInput/QFInput.h"
+#include "QFLight/QFLight.h"
+#include "QFMaths/QFTrig.h"
+#include "QFModel/WIIModel.h"
+#include "QFWorld/QFWorld.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFont/QFFont.h"
 #include "QFScreen/QFScreen.h"
@@ -294,6 +316,31 @@ void HoldStates(tMLScreen* pScreen) {
   if (tMLBaseControl* pList = Control("list")) pList->UpdateScrollBarAtBotFlag(true);
 }
 
+// The "3d" screen's engine: models, animations and the game's animation
+// controller, started as the game starts them, and the packages its controls
+// name.  False when a package is missing.
+bool Start3D(tQFAssetBlock Packages[3]) {
+  QFTrig_Initialise();
+  QF3D_Initialise();
+  tTEV::Initialise();
+  tQFLight::Initialise();
+  tWIIModel::Initialise();
+  tQFBinSort::InitSort(tQFModel::tMesh::GetNumSortBins(), 256, 2048);
+  tQFWorldNode_List::Initialise();
+  QFAnim_Initialise();
+  QFAnimBlender_Initialise();
+  tAnimControl::Init();
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  if (!tQFAssetPool::Load("Samples/model_textures", &Packages[0], true) ||
+      !tQFAssetPool::Load("Samples/models", &Packages[1], true))
+    return false;
+  tQFAssetPool::CreateGroup("//menu/items", true);
+  const bool bItems = tQFAssetPool::Load("menu/items", &Packages[2], true);
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  tQFAsset::FlushFinaliseList();
+  return bItems;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -312,6 +359,7 @@ int main(int argc, char** argv) {
   if (!Run.PlayInputScript(Script)) return 2;
   const bool bFirst = ScreenName == "menu_demo";
   const bool bPopup = ScreenName == "popup";
+  const bool b3D = ScreenName == "3d";
   if (!Run.StartScreen(FRAMES + 1)) return 1;
   QFDebug_SetReportHook(PrintReport);
   tWIIBitmap::GetAssetType();
@@ -339,6 +387,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   MakeLibraryStyles();
+  tQFAssetBlock Packages3D[3];
+  if (b3D) {
+    if (!Start3D(Packages3D)) {
+      std::fprintf(stderr, "menu_demo: the sample models or animations are not on the disc %s\n", Run.m_Disc.c_str());
+      return 1;
+    }
+    // The menus' camera sees the models of the menu plane.
+    qfcamera* pCamera = pLib->GetCamera();
+    pCamera->NearPlane = 5.0f;
+    pCamera->FarPlane = 7000.0f;
+    QFCamera_SetCurrent(nullptr, pCamera);
+  }
   new (XQMEM_NORMAL, __LINE__, __FILE__) tDemoDS;
   new (XQMEM_NORMAL, __LINE__, __FILE__) tTableDS("//MenuDemo/TableDS", 7);
   new (XQMEM_NORMAL, __LINE__, __FILE__) tTableDS("//MenuDemo/PairDS", 5);

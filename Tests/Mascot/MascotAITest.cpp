@@ -330,7 +330,12 @@ TEST_F(MascotObstacles, OnlyVisibleWorldControlsOfTheThirdScreenOnAreObstacles) 
   tMLBaseControl* pThird = OpenScreen("mascot_world");
   Add("below", pFirst, true, 0, 0, 100, 100);
   Add("below2", pSecond, true, 0, 0, 100, 100);
-  tMLBaseControl* pBox = Add("box", pThird, true, 100, 100, 200, 100);
+  Add("box", pThird, true, 100, 100, 200, 100);
+  // A 3-D control inside another, which draws its children on its node:
+  // its matrix is not the identity.
+  tMLControl3* pTray = static_cast<tMLControl3*>(Add("tray", pThird, true, 900, 900, 300, 100));
+  pTray->SetControl3Node(tMLControl3::NODE_ANIM);
+  Add("inside", pTray, true, 10, 10, 50, 50);
   Add("flat", pThird, false, 500, 500, 100, 100);
   tMLBaseControl* pHidden = Add("hidden", pThird, true, 900, 100, 100, 100);
   pHidden->SetVisible(false);
@@ -345,5 +350,4 @@ TEST_F(MascotObstacles, OnlyVisibleWorldControlsOfTheThirdScreenOnAreObstacles) 
   EXPECT_FLOAT_EQ(pInfo->m_Width, 500.0f);
   EXPECT_FLOAT_EQ(pInfo->m_Height, 400.0f);
   EXPECT_EQ(Corners(0, m_pAI->GetNumValidPointsInGroup(0)), "(450, -50) (450, 350) (-50, 350) (-50, -50)");
-  (void)pBox;
 }

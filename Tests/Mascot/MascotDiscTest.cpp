@@ -109,7 +109,8 @@ TEST_F(MascotDisc, TheDiscDataHoldsWhatTheMascotReads) {
 TEST_F(MascotDisc, ATurnOnTheDiscGraphChangesTheHeadingByItsAngle) {
   tMascot* p = LoadDiscFrog();
   ASSERT_TRUE(p->IsReady());
-  for (float Angle : {90.0f, -45.0f, 135.0f, 30.0f}) {
+  // Whole steps, and part steps whose rest goes to "direction_adjust".
+  for (float Angle : {90.0f, -45.0f, 135.0f, 30.0f, 0.0f, 10.0f, 60.0f, -20.0f, -100.0f, 170.0f}) {
     SCOPED_TRACE(Angle);
     EXPECT_NEAR(Turn(p, Angle), Angle, TurnTolerance(Angle));
   }

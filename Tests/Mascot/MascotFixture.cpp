@@ -25,8 +25,10 @@ bool HasRoot(const std::vector<std::string>& Roots, const char* pName) {
   return false;
 }
 
-// Moving frames, then Still frames without velocity (a turn settles before
-// its state blends back to idle, so the blend takes none of the turn).
+// Moving frames, then Still frames without velocity.  The turns are the
+// disc's (mascot_anims.anim says why): 22 turning frames of 30 at the
+// velocity that 50 updates a second add up to the turn's angle, and a default
+// transition of 60 ms back to idle at the cycle's end.
 void WriteRaw(std::ostringstream& s, const std::vector<std::string>& Roots, int Id, int Moving,
               const std::string& Velocity, int Morphs, int Still = 0) {
   const int Frames = Moving + Still;
@@ -72,10 +74,10 @@ std::string MascotAnimSource(const MascotAnimOptions& Options) {
   WriteRaw(s, Options.m_Roots, 0, 1, "0 0 0 0 0 1 0", Options.m_PelvisMorphs);           // idle
   WriteRaw(s, Options.m_Roots, 1, 30, "500 0 0 0 0 -1 0", Options.m_PelvisMorphs);        // walk: steers right for a positive "direction"
   WriteRaw(s, Options.m_Roots, 2, 40, "1422.96 0 0 0 0 1 0", Options.m_PelvisMorphs);     // jump
-  WriteRaw(s, Options.m_Roots, 3, 22, "0 0 0 0 0 1 -1.071000", Options.m_PelvisMorphs, 8);   // right 45
-  WriteRaw(s, Options.m_Roots, 4, 22, "0 0 0 0 0 1 -2.141999", Options.m_PelvisMorphs, 8);   // right 90
-  WriteRaw(s, Options.m_Roots, 5, 22, "0 0 0 0 0 1 1.071000", Options.m_PelvisMorphs, 8);    // left 45
-  WriteRaw(s, Options.m_Roots, 6, 22, "0 0 0 0 0 1 2.141999", Options.m_PelvisMorphs, 8);    // left 90
+  WriteRaw(s, Options.m_Roots, 3, 22, "0 0 0 0 0 1 -1.046085", Options.m_PelvisMorphs, 8);   // right 45
+  WriteRaw(s, Options.m_Roots, 4, 22, "0 0 0 0 0 1 -2.092171", Options.m_PelvisMorphs, 8);   // right 90
+  WriteRaw(s, Options.m_Roots, 5, 22, "0 0 0 0 0 1 1.046085", Options.m_PelvisMorphs, 8);    // left 45
+  WriteRaw(s, Options.m_Roots, 6, 22, "0 0 0 0 0 1 2.092171", Options.m_PelvisMorphs, 8);    // left 90
   s << "tree mascot_anims\n";
   s << (Options.m_IdleGroup ? "group idle anims=0\n" : "group still anims=0\n");
   s << "group moves anims=1,2,3,4,5,6\n";
@@ -99,7 +101,8 @@ std::string MascotAnimSource(const MascotAnimOptions& Options) {
        "statenode movement graph=movement loop\ntransition Stop 290 idle\ntransition Jump 150 jump\n"
        "statenode jump graph=jump default=Land\ntransition jump_quick_in 100 jump\n"
        "transition CancelJump 200 idle\ntransition Land 200 idle\n";
-  for (int t = 0; t < 4; ++t) s << "statenode " << Turns[t] << " graph=" << Turns[t] << "\n";
+  for (int t = 0; t < 4; ++t)
+    s << "statenode " << Turns[t] << " graph=" << Turns[t] << " default=Done\ntransition Done 60 idle\n";
   s << "statgraph Root list=mascot_anims nodes=idle,movement,jump,turn_right_45,turn_right_90,turn_left_45,"
        "turn_left_90\n"
        "variable idle 0 1 1\nvariable direction -90 90 0\nvariable direction_adjust -45 45 0\n";

@@ -86,13 +86,8 @@ class MascotFixture : public PackageTest {
   // Walks a turn of Angle degrees through the walk and animation states to
   // its end; the heading's change in degrees (-180 ... 180).
   static float Turn(tMascot* pMascot, float Angle);
-  // How near a turn lands: whole 45- and 90-degree steps within the 20 ms
-  // frame's sampling (1.1 degrees a step); the state's blend back to idle
-  // takes part of a step's "direction_adjust" (its rate runs through the
-  // whole cycle), so a partial step turns up to about 7 degrees more.
-  static float TurnTolerance(float Angle) {
-    return (Angle != 0.0f && std::fmod(std::fabs(Angle), 45.0f) == 0.0f) ? 1.1f * std::fabs(Angle) / 45.0f : 7.0f;
-  }
+  // How near a turn lands, whole steps and part steps alike: within a degree.
+  static float TurnTolerance(float) { return 1.0f; }
   // The node the mascot's current graph stands in ("" for none).
   static std::string Node(tMascot* pMascot, tMascot::tAnimationMode Mode = tMascot::MODE_CURRENT);
 

@@ -382,9 +382,11 @@ TEST_F(MLControl3Layout, TheNodeSitsAtTheCentreRelativeToA3DAncestorAndABoundMat
   EXPECT_TRUE(Near(pPos->X, pOuter->GetScreenX() + 100.5f) && Near(pPos->Y, pOuter->GetScreenY() + 50.5f));
 #endif
   const qfvector* pIn = pInner->GetLocator()->GetPosition();
-  float x = ORBIAN_RELEASE_BUILD ? 10.0f : pInner->GetScreenX();
-  float y = ORBIAN_RELEASE_BUILD ? 20.0f : pInner->GetScreenY();
-  // The ancestor's halves truncated toward zero: 100 and 50.
+  // The corner within the ancestor (10, 20; the development build's screen
+  // position counts from the screen, here 110, 80), less the ancestor's
+  // halves truncated toward zero (100 and 50).
+  EXPECT_EQ(pInner->GetScreenX(), 110);
+  const float x = 10.0f, y = 20.0f;
   EXPECT_TRUE(Near(pIn->X, x - 100 + 20.0f)) << pIn->X;
   EXPECT_TRUE(Near(pIn->Y, 50 - y - 30 + 15.0f)) << pIn->Y;
   EXPECT_GT(pInner->GetLocator()->GetScale()->Y, 0.0f) << "nested: positive y and z";

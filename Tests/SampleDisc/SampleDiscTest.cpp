@@ -43,6 +43,8 @@
 #include "QFFont/QFFontEncoding.h"
 #include "QFIni/QFIni.h"
 #include "QFLight/QFLight.h"
+#include "QFMaterial/QFMaterial.h"
+#include "QFModel/QFModel.h"
 #include "QFSnd/QFSndData.h"
 #include "QFSnd/QFSndFormat.h"
 #include "QFScreen/WII/MSScreenHomeMenuState.h"
@@ -367,6 +369,7 @@ TEST_F(SampleDisc, TheBitmapPackagesHoldTheirPictures) {
         {"panel", {64, 64}, GX_TF_RGB5A3},
         {"autosave", {48, 48}, GX_TF_RGB5A3}}},
       {"gui/cursor", {}},
+      {"menu/title_orb_pictures", {{"Orb!1", {32, 32}, GX_TF_RGB565}, {"OrbGold", {64, 64}, GX_TF_RGB565}}},
   };
   for (const auto& Package : Packages) {
     std::vector<tBitmap> Bitmaps = Package.Bitmaps;
@@ -448,6 +451,31 @@ TEST_F(SampleDisc, TheCursorLightsPackageHoldsTheFillAndBackLights) {
     EXPECT_EQ(pNode->GetpParent(), nullptr) << Light.pName;
     pNode->DecRef();
   }
+}
+
+// The title orb, in the group its two packages are loaded into: the sphere
+// "Orb" whose one material "Orb!1" maps the placeholder picture of its own
+// name, beside the gold that the title's replacement list swaps in.
+TEST_F(SampleDisc, TheTitleOrbPackagesHoldTheSphereAndItsGold) {
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::CreateGroup("//menu/title_orb", true);
+  Load("menu/title_orb_pictures.ast");
+  Load("menu/title_orb.ast");
+  tQFAssetPool::SetGroup(pPrevious);
+  tQFModel* pOrb = tQFModel::Find("//menu/title_orb/Orb");
+  ASSERT_NE(pOrb, nullptr) << m_Asserts.Describe();
+  EXPECT_EQ(pOrb->GetNumLODs(), 1);
+  tQFMaterial* pMaterial = pOrb->GetMaterial(0, 0);
+  ASSERT_NE(pMaterial, nullptr);
+  EXPECT_STRCASEEQ(pMaterial->GetName(), "Orb!1");
+  ASSERT_NE(pMaterial->GetEffect(0), nullptr);
+  ASSERT_NE(pMaterial->GetEffect(0)->GetBitmap(0), nullptr);
+  EXPECT_STRCASEEQ(pMaterial->GetEffect(0)->GetBitmap(0)->GetName(), "Orb!1");
+  pOrb->DecRef();
+  tQFBitmap* pGold = tQFBitmap::Find("//menu/title_orb/OrbGold");
+  ASSERT_NE(pGold, nullptr);
+  pGold->DecRef();
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
 // The quiz's spot light, in the group the "main" screen set loads it into.
