@@ -138,6 +138,26 @@ struct tScene {
     return pNode;
   }
 
+  // The model of that name, held: the model itself, or a reference made
+  // with RefFlags when it is held already.  Null (reported) when missing.
+  tQFModel* Held(const char* pName, uint32_t RefFlags) {
+    tQFModel* pModel = tQFModel::Find(pName);
+    if (!pModel) {
+      std::fprintf(stderr, "model_demo: no model %s\n", pName);
+      return nullptr;
+    }
+    for (tQFModel* p : m_Held)
+      if (p == pModel || p->ReferenceOf() == pModel) {
+        tQFModel* pRef = tQFAssetPool::Reference<tQFModel>(nullptr, *pModel, RefFlags);
+        pModel->Release();
+        pModel = pRef;
+        if (!pModel) std::fprintf(stderr, "model_demo: no reference of %s\n", pName);
+        break;
+      }
+    if (pModel) m_Held.push_back(pModel);
+    return pModel;
+  }
+
   bool Build(bool bPicking) {
     tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
     if (!tQFAssetPool::Load("Samples/model_textures", &m_Textures, true) ||
@@ -168,53 +188,23 @@ struct tScene {
     tQFAsset::FlushFinaliseList();
     m_pRoot = new (XQMEM_NORMAL, __LINE__, "model_demo") tQFWorldNode_List("root");
     for (const tPlacement& r : kScene) {
-      tQFModel* pModel = tQFModel::Find(r.m_pModel);
-      if (!pModel) {
-        std::fprintf(stderr, "model_demo: no model %s\n", r.m_pModel);
-        return false;
-      }
       // A model is placed by one node: a second placing draws a reference.
-      for (tQFModel* p : m_Held)
-        if (p == pModel || (p->ReferenceOf() == pModel)) {
-          tQFModel* pRef = tQFAssetPool::Reference<tQFModel>(nullptr, *pModel, tQFModel::MODIFY_VERTS);
-          pModel->Release();
-          pModel = pRef;
-          break;
-        }
-      if (!pModel) {
-        std::fprintf(stderr, "model_demo: no reference of %s\n", r.m_pModel);
-        return false;
-      }
-      m_Held.push_back(pModel);
+      tQFModel* pModel = Held(r.m_pModel, 0);
+      if (!pModel) return false;
       pModel->SetPickingCol(r.m_Picking);
       tQFWorldNode_List* pNode = Hang(pModel, r.m_X, r.m_Y, r.m_Z);
       pNode->GetLocator().SetEulerAngles(r.m_TurnX, 0, r.m_TurnZ);
     }
     static_cast<tWIIModel*>(m_Held[7])->SetAlpha(128);
     for (const tMoving& r : kMoving) {
-      tQFModel* pModel = tQFModel::Find(r.m_pModel);
-      if (!pModel) {
-        std::fprintf(stderr, "model_demo: no model %s\n", r.m_pModel);
-        return false;
-      }
       // The second tube is a reference with vertices of its own: its skin
       // block is a clone of the first's, skinned with its own pose.
-      for (tQFModel* p : m_Held)
-        if (p == pModel) {
-          tQFModel* pRef = tQFAssetPool::Reference<tQFModel>(nullptr, *pModel, tQFModel::MODIFY_VERTS);
-          pModel->Release();
-          pModel = pRef;
-          break;
-        }
-      if (!pModel) {
-        std::fprintf(stderr, "model_demo: no reference of %s\n", r.m_pModel);
-        return false;
-      }
-      m_Held.push_back(pModel);
+      tQFModel* pModel = Held(r.m_pModel, tQFModel::MODIFY_VERTS);
+      if (!pModel) return false;
       pModel->SetPickingCol(r.m_Picking);
       tQFWorldNode_List* pNode = Hang(pModel, r.m_X, r.m_Y, r.m_Z, r.m_pGroup == nullptr);
       // The menus' models are in menu units (the cursor a cone 24 long, the
-      // curtain 1,920 wide), turned so that they face the camera.
+      // curtain 1,920 wide): scaled down to the scene.
       pNode->GetLocator().SetScale(r.m_Scale, r.m_Scale, r.m_Scale);
       if (!r.m_pGroup) continue;
       tQFAnimTree* pTree = nullptr;
