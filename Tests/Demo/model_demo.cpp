@@ -116,7 +116,7 @@ const tMoving kMoving[] = {
     {"//Backgrounds/series_shared/curtain", nullptr, 0.0f, 18.0f, -5.3f, 0.001f, 0.0f, 0xA01818FF},
 };
 // Their places in tScene::m_Held after the rows.
-enum { MOVING_TUBE_REF = 3, MOVING_BLOB = 4, MOVING_FLAG = 5, MOVING_CURTAIN = 7 };
+enum { MOVING_BLOB = 4, MOVING_FLAG = 5, MOVING_CURTAIN = 7 };
 
 struct tScene {
   tQFAssetBlock m_Textures, m_Models, m_SkinAnims, m_Skin, m_Cursor, m_Curtain;
@@ -249,7 +249,7 @@ struct tScene {
       p->m_Pose.SetPosition(*p->m_pNode->GetWorldMatrix());
       p->m_Pose.BuildMatrixStack(p->m_pModel->GetMatrixStack());
     }
-    // A second a cycle: the blob squashes then stretches, the flag goes
+    // One cycle a second: the blob squashes then stretches, the flag goes
     // round its keys 0, 1, 2, 3 and back to 0, the curtain draws aside to
     // each side in turn and closes again.
     const float Phase = static_cast<float>(m_Frame % 60) / 60.0f;
