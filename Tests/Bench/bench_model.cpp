@@ -10,7 +10,12 @@
 //     applies one pass per mesh and calls the same lists.  Target: at most
 //     1.5.
 //
-//   bench_model [ROUNDS]     the best of ROUNDS (5) of each
+//   bench_model [ROUNDS] [--null]   the best of ROUNDS (5) of each; --null
+//                                   on the null back end
+//
+// The measured runs are the functions Measure...: under callgrind
+// (Tests/Bench/callgrind_ratio.sh bench_model_release MeasureRead, then
+// MeasurePlainFrame) their instruction counts give the same ratios.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -113,7 +118,7 @@ std::string MemoryPath(const std::vector<uint8_t>& Bytes, void*& rCopy) {
   return Path;
 }
 
-__attribute__((noinline)) double LoadPackage(const std::string& Path) {
+__attribute__((noinline)) double MeasureLoad(const std::string& Path) {
   tQFAssetBlock Block;
   const auto Start = std::chrono::steady_clock::now();
   const bool bLoaded = tQFAssetPool::Load(Path.c_str(), &Block, true);
@@ -123,7 +128,7 @@ __attribute__((noinline)) double LoadPackage(const std::string& Path) {
   return Time;
 }
 
-__attribute__((noinline)) double ReadPackage(const std::string& Path, std::vector<uint8_t>& rInto) {
+__attribute__((noinline)) double MeasureRead(const std::string& Path, std::vector<uint8_t>& rInto) {
   const auto Start = std::chrono::steady_clock::now();
   tQFAssetFile File;
   if (File.Open(Path.c_str())) {
@@ -136,7 +141,7 @@ __attribute__((noinline)) double ReadPackage(const std::string& Path, std::vecto
 
 // The engine's frame: the world pass queues each model's meshes, the bin
 // sort calls each mesh's Plot.
-__attribute__((noinline)) void EngineFrame(tQFWorldNode_List* pRoot, qfcamera* pCamera) {
+__attribute__((noinline)) void MeasureEngineFrame(tQFWorldNode_List* pRoot, qfcamera* pCamera) {
   pRoot->SetDirty();
   pRoot->ProcessWorld(pCamera, false);
   tQFBinSort::SortMeshList(tQFBinSort::START_SCENE | tQFBinSort::END_SCENE | tQFBinSort::SORT | tQFBinSort::CLEAR);
@@ -149,7 +154,7 @@ struct tPlain {
   std::vector<tWIIModel::tMesh*> m_Meshes;
   tWIIMaterial* m_pMaterial = nullptr;
 };
-__attribute__((noinline)) void PlainFrame(tPlain& r, tQFModel* pModel) {
+__attribute__((noinline)) void MeasurePlainFrame(tPlain& r, tQFModel* pModel) {
   for (size_t i = 0; i < r.m_Views.size(); ++i) {
     GXLoadPosMtxImm(r.m_Views[i].m, GX_PNMTX0);
     GXSetCurrentMtx(GX_PNMTX0);
@@ -166,10 +171,18 @@ __attribute__((noinline)) void PlainFrame(tPlain& r, tQFModel* pModel) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int32_t ROUNDS = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  int32_t ROUNDS = 5;
+  bool bNull = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--null") == 0)
+      bNull = true;
+    else
+      ROUNDS = std::max(1, std::atoi(argv[i]));
+  }
   QFTrig_Initialise();
-  auto pGX = std::make_unique<ScopedGX>(HostGXBackendKind::OpenGLHeadless, &GXEurgb60Hz480IntDf);
-  const bool bGL = pGX->Started();
+  auto pGX = std::make_unique<ScopedGX>(bNull ? HostGXBackendKind::Null : HostGXBackendKind::OpenGLHeadless,
+                                        &GXEurgb60Hz480IntDf);
+  const bool bGL = !bNull && pGX->Started();
   if (!bGL) {
     pGX.reset();
     pGX = std::make_unique<ScopedGX>(HostGXBackendKind::Null, &GXEurgb60Hz480IntDf);
@@ -195,8 +208,8 @@ int main(int argc, char** argv) {
   double Best[2] = {1e30, 1e30};
   std::vector<uint8_t> Read;
   for (int32_t r = 0; r < ROUNDS; ++r) {
-    Best[0] = std::min(Best[0], LoadPackage(BigPath));
-    Best[1] = std::min(Best[1], ReadPackage(BigPath, Read));
+    Best[0] = std::min(Best[0], MeasureLoad(BigPath));
+    Best[1] = std::min(Best[1], MeasureRead(BigPath, Read));
   }
   std::printf("load of a %d-vertex model package (%.1f KB): %.2f ms, reading its bytes %.3f ms, ratio %.1f (target <= 5)\n",
               COLUMNS * ROWS, static_cast<double>(Big.size()) / 1e3, Best[0] * 1e3, Best[1] * 1e3, Best[0] / Best[1]);
@@ -229,7 +242,7 @@ int main(int argc, char** argv) {
     Root.AddChildAtEnd(pNode);
     Nodes.push_back(pNode);
   }
-  EngineFrame(&Root, &Camera);  // builds the format lists
+  MeasureEngineFrame(&Root, &Camera);  // builds the format lists
   tPlain Plain;
   Plain.m_pMaterial = static_cast<tWIIMaterial*>(pSource->GetMaterial(0, 0));
   for (int32_t m = 0; m < 2; ++m)
@@ -242,12 +255,12 @@ int main(int argc, char** argv) {
   Best[0] = Best[1] = 1e30;
   for (int32_t r = 0; r < ROUNDS; ++r) {
     auto Start = std::chrono::steady_clock::now();
-    EngineFrame(&Root, &Camera);
+    MeasureEngineFrame(&Root, &Camera);
     GXDrawDone();
     Best[0] = std::min(Best[0], Seconds(Start));
     tTEV::SetDirty();
     Start = std::chrono::steady_clock::now();
-    PlainFrame(Plain, pSource);
+    MeasurePlainFrame(Plain, pSource);
     GXDrawDone();
     Best[1] = std::min(Best[1], Seconds(Start));
     tTEV::SetDirty();

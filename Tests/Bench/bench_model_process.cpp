@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "QFAsset/QFAssetPool.h"
@@ -27,7 +28,7 @@
 namespace {
 
 constexpr int32_t MODELS = 10000;
-constexpr int32_t ROUNDS = 7;
+int32_t ROUNDS = 7;  // bench_model_process [ROUNDS]: more for a profiler's samples
 
 double Seconds(std::chrono::steady_clock::time_point Since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Since).count();
@@ -92,7 +93,8 @@ __attribute__((noinline)) int32_t MeasureFlat(const std::vector<msmatrix>& rWorl
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) ROUNDS = std::max(1, std::atoi(argv[1]));
   QFTrig_Initialise();
   ScopedTestScreen Screen(GXEurgb60Hz480IntDf);
   qfcamera Camera;

@@ -8,8 +8,10 @@
 //              [--picking] [--check-memory] [--disc DIR]
 //
 // The disc is the sample disc beside the programs unless --disc names
-// another; the program reads "Samples/model_textures" and "Samples/models"
-// from it.
+// another; the program reads "Samples/model_textures", "Samples/models",
+// "Samples/skin_anims" and "Samples/skin" from it, and the two packages of
+// the "main" screen set that hold models: "cursor/lights" (into "//Cursor")
+// and "backgrounds/curtain" (into "//Backgrounds/series_shared").
 //
 // Top row: the checker-textured box (16-bit positions), the two-LOD ball
 // near (its fine level) and far (its coarse level), and a square whose
@@ -17,11 +19,22 @@
 // an unlit square coloured at its corners (two UV sets), a billboard that
 // faces the camera, a ball of glass (a blended material) and the rock under
 // SetAlpha (128).  Bottom row: the instanced crowd in its five colours.
+// Around them the skinned and morphing models, moving frame by frame: on
+// the left the tube bending through its animation "bend" with the hat on
+// its last bone, and the arm waving ("wave"); on the right a reference of
+// the tube with its own vertices (MODIFY_VERTS) a third of the loop ahead,
+// and the blob, skinned and squashed and stretched by its two sliders; at
+// the top the flag, key-framed round its four keys, and the menus' cursor
+// pointer; at the bottom the curtain, drawn aside and back by its sliders.
+// Each animation's frame follows from the number of frames presented
+// (NextFrame at the display's 60 frames a second), so a picture after N
+// frames is the same at every run.
 // --picking draws the same frame in the picking mode, each model in a flat
 // colour of its own.  --check-memory compares the memory the heaps hold
 // after the first frame with what they hold after the last: a steady frame
 // claims nothing that it keeps (the bin sort releases its own claims), and
 // the program ends with status 1 when they differ.
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,6 +42,9 @@
 #include "QF2D/QF2D.h"
 #include "QF3D/QF3D.h"
 #include "QF3D/TEV.h"
+#include "QFAnim/QFAnim.h"
+#include "QFAnim/QFAnimTree.h"
+#include "QFAnim/QFDisplayFrame.h"
 #include "QFAsset/QFAssetBlock.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBinSort/QFBinSort.h"
@@ -46,6 +62,8 @@ namespace {
 
 // A quarter turn in the engine's integer angles.
 constexpr int32_t kQuarterTurn = 0x4000;
+
+constexpr int32_t kNumRows = 9;  // the models of kScene
 
 struct tPlacement {
   const char* m_pModel;
@@ -67,17 +85,52 @@ const tPlacement kScene[] = {
     {"//Samples/crowd", 0.0f, 9.0f, -1.8f, 0, 0, 0x8000FFFF},
 };
 
+// A model posed every frame by a looping animation of a tree's group; its
+// node keeps its own world matrix, and the pose is built from it into the
+// model's matrix stack before the world pass.
+struct tPosed {
+  tQFModel* m_pModel;
+  tQFWorldNode_List* m_pNode;
+  const tQFAnim* m_pAnim;
+  float m_Frame;
+  uint32_t m_State;
+  tQFDisplayFrame m_Pose;
+};
+
+// The skinned, morphing and menu models (beside the rows above).
+struct tMoving {
+  const char* m_pModel;
+  const char* m_pGroup;  // the animation tree's group that poses it, or null
+  float m_X, m_Y, m_Z, m_Scale;
+  float m_StartFrame;    // the animation's first frame
+  uint32_t m_Picking;
+};
+const tMoving kMoving[] = {
+    {"//Samples/tube", "//Samples/tube_anims/bend", -7.8f, 18.0f, -6.3f, 1.0f, 0.0f, 0x40C0FFFF},
+    {"//Samples/hat", "//Samples/tube_anims/bend", -7.8f, 18.0f, -6.3f, 1.0f, 0.0f, 0xFFC040FF},
+    {"//Samples/arm", "//Samples/arm_anims/wave", -7.6f, 18.0f, 0.4f, 1.0f, 0.0f, 0xC0C040FF},
+    {"//Samples/tube", "//Samples/tube_anims/bend", 7.6f, 18.0f, -6.3f, 1.0f, 20.0f, 0x4040FFFF},
+    {"//Samples/blob", "//Samples/tube_anims/bend", 7.6f, 18.0f, 1.2f, 1.0f, 10.0f, 0x60E060FF},
+    {"//Samples/flag", nullptr, -2.0f, 18.0f, 5.4f, 1.0f, 0.0f, 0xE03030FF},
+    {"//Cursor/cursor", nullptr, 7.5f, 18.0f, 5.3f, 0.06f, 0.0f, 0xFFE040FF},
+    {"//Backgrounds/series_shared/curtain", nullptr, 0.0f, 18.0f, -5.3f, 0.001f, 0.0f, 0xA01818FF},
+};
+// Their places in tScene::m_Held after the rows.
+enum { MOVING_BLOB = 4, MOVING_FLAG = 5, MOVING_CURTAIN = 7 };
+
 struct tScene {
-  tQFAssetBlock m_Textures, m_Models;
+  tQFAssetBlock m_Textures, m_Models, m_SkinAnims, m_Skin, m_Cursor, m_Curtain;
+  std::vector<tPosed*> m_Posed;
+  int32_t m_Frame = 0;
   tQFWorldNode_List* m_pRoot = nullptr;
   std::vector<tQFWorldNode_List*> m_Nodes;
   std::vector<tQFModel*> m_Held;
   std::vector<tQFLight*> m_Lights;
   tQFWorldNode_LightList* m_pLights = nullptr;
 
-  tQFWorldNode_List* Hang(tQFWorldProcessAPI* pObject, float X, float Y, float Z) {
+  tQFWorldNode_List* Hang(tQFWorldProcessAPI* pObject, float X, float Y, float Z, bool bStack = true) {
     tQFWorldNode_List* pNode = new (XQMEM_NORMAL, __LINE__, "model_demo") tQFWorldNode_List("node");
-    pNode->SetQFWorldProcessAPI(pObject, true);
+    pNode->SetQFWorldProcessAPI(pObject, bStack);
     pNode->SetFlags(0x10);  // tests its own visibility
     pNode->GetLocator().SetPosition(X, Y, Z);
     m_pRoot->AddChildAtEnd(pNode);
@@ -85,39 +138,94 @@ struct tScene {
     return pNode;
   }
 
+  // The model of that name, held: the model itself, or a reference made
+  // with RefFlags when it is held already.  Null (reported) when missing.
+  tQFModel* Held(const char* pName, uint32_t RefFlags) {
+    tQFModel* pModel = tQFModel::Find(pName);
+    if (!pModel) {
+      std::fprintf(stderr, "model_demo: no model %s\n", pName);
+      return nullptr;
+    }
+    for (tQFModel* p : m_Held)
+      if (p == pModel || p->ReferenceOf() == pModel) {
+        tQFModel* pRef = tQFAssetPool::Reference<tQFModel>(nullptr, *pModel, RefFlags);
+        pModel->Release();
+        pModel = pRef;
+        if (!pModel) std::fprintf(stderr, "model_demo: no reference of %s\n", pName);
+        break;
+      }
+    if (pModel) m_Held.push_back(pModel);
+    return pModel;
+  }
+
   bool Build(bool bPicking) {
     tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
     if (!tQFAssetPool::Load("Samples/model_textures", &m_Textures, true) ||
-        !tQFAssetPool::Load("Samples/models", &m_Models, true)) {
+        !tQFAssetPool::Load("Samples/models", &m_Models, true) ||
+        !tQFAssetPool::Load("Samples/skin", &m_Skin, true)) {
       std::fprintf(stderr, "model_demo: the sample models are not on the disc\n");
       return false;
+    }
+    // The animations beside the models they pose ("//Samples/tube_anims"),
+    // and the menus' models in the groups the "main" screen set loads them
+    // into.
+    const struct {
+      const char* m_pFile;
+      const char* m_pGroup;
+      tQFAssetBlock* m_pBlock;
+    } kMenuPackages[] = {{"Samples/skin_anims", "//Samples", &m_SkinAnims},
+                         {"cursor/lights", "//Cursor", &m_Cursor},
+                         {"backgrounds/curtain", "//Backgrounds/series_shared", &m_Curtain}};
+    for (const auto& r : kMenuPackages) {
+      tQFAssetPool::CreateGroup(r.m_pGroup, true);
+      const bool bLoaded = tQFAssetPool::Load(r.m_pFile, r.m_pBlock, true);
+      tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+      if (!bLoaded) {
+        std::fprintf(stderr, "model_demo: %s is not on the disc\n", r.m_pFile);
+        return false;
+      }
     }
     tQFAsset::FlushFinaliseList();
     m_pRoot = new (XQMEM_NORMAL, __LINE__, "model_demo") tQFWorldNode_List("root");
     for (const tPlacement& r : kScene) {
-      tQFModel* pModel = tQFModel::Find(r.m_pModel);
-      if (!pModel) {
-        std::fprintf(stderr, "model_demo: no model %s\n", r.m_pModel);
-        return false;
-      }
       // A model is placed by one node: a second placing draws a reference.
-      for (tQFModel* p : m_Held)
-        if (p == pModel || (p->ReferenceOf() == pModel)) {
-          tQFModel* pRef = tQFAssetPool::Reference<tQFModel>(nullptr, *pModel, 0);
-          pModel->Release();
-          pModel = pRef;
-          break;
-        }
-      if (!pModel) {
-        std::fprintf(stderr, "model_demo: no reference of %s\n", r.m_pModel);
-        return false;
-      }
-      m_Held.push_back(pModel);
+      tQFModel* pModel = Held(r.m_pModel, 0);
+      if (!pModel) return false;
       pModel->SetPickingCol(r.m_Picking);
       tQFWorldNode_List* pNode = Hang(pModel, r.m_X, r.m_Y, r.m_Z);
       pNode->GetLocator().SetEulerAngles(r.m_TurnX, 0, r.m_TurnZ);
     }
     static_cast<tWIIModel*>(m_Held[7])->SetAlpha(128);
+    for (const tMoving& r : kMoving) {
+      // The second tube is a reference with vertices of its own: its skin
+      // block is a clone of the first's, skinned with its own pose.
+      tQFModel* pModel = Held(r.m_pModel, tQFModel::MODIFY_VERTS);
+      if (!pModel) return false;
+      pModel->SetPickingCol(r.m_Picking);
+      tQFWorldNode_List* pNode = Hang(pModel, r.m_X, r.m_Y, r.m_Z, r.m_pGroup == nullptr);
+      // The menus' models are in menu units (the cursor a cone 24 long, the
+      // curtain 1,920 wide): scaled down to the scene.
+      pNode->GetLocator().SetScale(r.m_Scale, r.m_Scale, r.m_Scale);
+      if (!r.m_pGroup) continue;
+      tQFAnimTree* pTree = nullptr;
+      const tQFAnim* pAnim = nullptr;
+      {
+        // "//Samples/tube_anims/bend": the tree's path, then its group.
+        std::string Path = r.m_pGroup;
+        const size_t Slash = Path.rfind('/');
+        pTree = tQFAnimTree::Find(Path.substr(0, Slash).c_str());
+        tQFAnimGroup* pGroup = pTree ? pTree->Get(Path.substr(Slash + 1).c_str(), false) : nullptr;
+        pAnim = pGroup && pGroup->NumAnims() > 0 ? pGroup->GetAnim(0) : nullptr;
+      }
+      if (pTree) pTree->DecRef();
+      if (!pAnim || pAnim->NumNodes() != pModel->GetMatrixStackSize()) {
+        std::fprintf(stderr, "model_demo: no animation %s for %s\n", r.m_pGroup, r.m_pModel);
+        return false;
+      }
+      tPosed* pPosed = new (XQMEM_NORMAL, __LINE__, "model_demo") tPosed{pModel, pNode, pAnim, r.m_StartFrame, 1 | 4, {}};
+      pPosed->m_Pose.Initialise(pAnim->NumNodes(), -1);
+      m_Posed.push_back(pPosed);
+    }
     for (const char* pName : {"//Vantrel/Lights/Default01", "//Vantrel/Lights/Default02"}) {
       tQFLight* pLight = tQFLight::Find(pName);
       if (!pLight) {
@@ -132,9 +240,34 @@ struct tScene {
     return true;
   }
 
+  // The frame's poses and morphs: each animation one display frame on.
+  void Animate() {
+    m_pRoot->SetDirty();
+    for (tPosed* p : m_Posed) {
+      p->m_Frame = p->m_pAnim->NextFrame(p->m_Frame, p->m_pAnim->Fps() / 60.0f, &p->m_State);
+      p->m_Pose.Build(p->m_pAnim, p->m_Frame);
+      p->m_Pose.SetPosition(*p->m_pNode->GetWorldMatrix());
+      p->m_Pose.BuildMatrixStack(p->m_pModel->GetMatrixStack());
+    }
+    // One cycle a second: the blob squashes then stretches, the flag goes
+    // round its keys 0, 1, 2, 3 and back to 0, the curtain draws aside to
+    // each side in turn and closes again.
+    const float Phase = static_cast<float>(m_Frame % 60) / 60.0f;
+    const float Wave = 0.5f - 0.5f * std::cos(Phase * 6.2831853f);
+    const float Blob[2] = {Phase < 0.5f ? Wave : 0.0f, Phase < 0.5f ? 0.0f : Wave};
+    m_Held[kNumRows + MOVING_BLOB]->Morph(Blob);
+    const float Keys = Phase * 4.0f;
+    const int32_t Key = static_cast<int32_t>(Keys);
+    m_Held[kNumRows + MOVING_FLAG]->KeyFrameMorph(Key, (Key + 1) % 4, Keys - static_cast<float>(Key));
+    float Curtain[7] = {};
+    Curtain[(m_Frame / 60) % 6] = Wave;
+    m_Held[kNumRows + MOVING_CURTAIN]->Morph(Curtain);
+    ++m_Frame;
+  }
+
   void Draw(qfcamera* pCamera) {
     QF2D_Clear(tQFModel::Picking() ? 0x000000FF : 0x304050FF, 7);
-    m_pRoot->SetDirty();
+    Animate();
     m_pLights->Process(pCamera);
     m_pRoot->ProcessWorld(pCamera, false);
     tQFBinSort::SortMeshList(tQFBinSort::START_SCENE | tQFBinSort::END_SCENE | tQFBinSort::SORT | tQFBinSort::CLEAR);
@@ -143,12 +276,20 @@ struct tScene {
 
   ~tScene() {
     tQFModel::SetPickingMode(false);
+    for (tPosed* p : m_Posed) {
+      p->m_Pose.Release();
+      QFDelete(p);
+    }
     if (m_pLights) QFDelete(m_pLights);
     for (auto It = m_Nodes.rbegin(); It != m_Nodes.rend(); ++It) QFDelete(*It);
     if (m_pRoot) QFDelete(m_pRoot);
     // References first: they hold what they refer to.
     for (auto It = m_Held.rbegin(); It != m_Held.rend(); ++It) (*It)->Release();
     for (tQFLight* p : m_Lights) p->Release();
+    m_Curtain.Release();
+    m_Cursor.Release();
+    m_Skin.Release();
+    m_SkinAnims.Release();
     m_Models.Release();
     m_Textures.Release();
   }
@@ -180,6 +321,7 @@ int main(int argc, char** argv) {
   tTEV::Initialise();
   tQFLight::Initialise();
   tWIIModel::Initialise();
+  QFAnim_Initialise();
   tQFBinSort::InitSort(8, 256, 2048);
   int Status = 1;
   {

@@ -14,6 +14,7 @@
 #include "ModelFixture.h"
 #include "QFMaterial/QFMaterial.h"
 #include "QFModel/QFModel.h"
+#include "QFModel/WIISkin.h"
 #include "TestPaths.h"
 
 namespace {
@@ -238,6 +239,7 @@ TEST_F(MdlPack, ShapesAreStripsJoinedByDegenerateTriangles) {
   } Rows[] = {{"box 1 size=2,2,2", 24, 12},
               {"sphere 1 rings=4 segments=6", 35, 36},
               {"cone 1 segments=5", 22, 10},
+              {"tube 1 rings=2 segments=4", 27, 24},
               {"grid 1 size=16,12 cells=16,12", 221, 384}};
   for (const auto& r : Rows) {
     SCOPED_TRACE(r.m_pShape);
@@ -259,6 +261,65 @@ TEST_F(MdlPack, ShapesAreStripsJoinedByDegenerateTriangles) {
     EXPECT_LT(int32_t(pTree->m_pRecords[r.m_Polys].m_Index), r.m_Polys + pMesh->m_NumDegens);
   }
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+// The generators of skinned and morphing data: weights by bands along an
+// axis (the first band holding a vertex gives its bones), targets that scale
+// about a point (deltas, or whole keys in a key-framed chunk, with their
+// colour), and groups whose morph points the meshes draw.
+TEST_F(MdlPack, BandsScaledTargetsAndDrawnMorphPoints) {
+  ASSERT_TRUE(LoadBytes(Build("skeleton s\n  bone a - 1\n  bone b a 1 at=0,0,1\n"
+                              "model t pose=s\n"
+                              "  tube 1 material=mat height=2 centre=0,0,1 rings=2 segments=4 weights=1\n"
+                              "  weights 1\n    band z -1 0.5 0:1\n    band z 0.5 1.5 0:0.5 1:0.5\n"
+                              "    band z 0 3 1:1\n"
+                              "  lod 1 distance=10 meshes=1 skeleton=s\n")));
+  tWIIModel* p = Model("t");
+  ASSERT_NE(p, nullptr);
+  auto* pWeights = static_cast<tQFModel::tWeight*>(p->FindChunk(1, tQFModel::tWeight::TypeID, false));
+  ASSERT_NE(pWeights, nullptr);
+  ASSERT_EQ(pWeights->GetNumVerts(), 27);
+  // Ring 0 (z = 0) on bone 0, ring 1 on both, ring 2 and the top cap on 1.
+  const struct {
+    int32_t m_Vertex, m_Bones, m_First;
+  } Rows[] = {{0, 1, 0}, {5, 2, 0}, {10, 1, 1}, {15, 1, 0}, {26, 1, 1}};
+  for (const auto& r : Rows) {
+    SCOPED_TRACE(r.m_Vertex);
+    const tQFModel::tQFVertexWeight* w = pWeights->GetVertWeight(r.m_Vertex);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->m_NumBones, r.m_Bones);
+    EXPECT_EQ(w->m_BoneIndex[0], r.m_First);
+  }
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+
+  // One vertex (2, 0, 0) scaled by 0.5 along x about x = 1: the delta is
+  // -0.5, the key 1.5 with its colour; the drawn group's points (3, 4, 5)
+  // stand in the list for vertices 0, 1, 2.
+  for (const char* pFlags : {"delta", "keyframed"}) {
+    SCOPED_TRACE(pFlags);
+    const bool bKey = std::string(pFlags) == "keyframed";
+    const std::vector<uint8_t> Bytes =
+        Build(std::string("model m\n  data 1 streams=pos,rgba flags=") + pFlags +
+              "\n    v 2 0 0 0xFFFFFFFF\n    v 0 1 0 0xFFFFFFFF\n    v 0 0 1 0xFFFFFFFF\n"
+              "    morph 1 verts=all drawn\n    scale 0.5 1 1 at=1,0,0" + (bKey ? " colour=0xFF0000FF" : "") +
+              "\n  mesh 1 material=x\n    use 1\n    tris 0 1 2\n  lod 1 meshes=1\n");
+    auto Word = [&](size_t At) { return (uint32_t(Bytes[At]) << 24) | (Bytes[At + 1] << 16) | (Bytes[At + 2] << 8) | Bytes[At + 3]; };
+    auto Find = [&](const char* pId) {
+      for (size_t i = 0; i + 4 <= Bytes.size(); i += 4)
+        if (std::memcmp(&Bytes[i], pId, 4) == 0) return i;
+      return size_t(0);
+    };
+    const size_t Morph = Find("DATA") + 16 + 32 + 3 * 16;
+    EXPECT_EQ(Word(Morph + 16), 3u) << "the group's vertices";
+    const size_t Target = Morph + 20 + 3 * 16;
+    float x;
+    const uint32_t w = Word(Target);
+    std::memcpy(&x, &w, 4);
+    EXPECT_EQ(x, bKey ? 1.5f : -0.5f);
+    EXPECT_EQ(Word(Target + 12), bKey ? 0xFF0000FFu : 0u) << "the key's colour; no colour delta";
+    const size_t Stream = Find("MESH") + 16 + 4 + 24 + 28 + 128;
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ((Bytes[Stream + 8 + 4 * i] << 8) | Bytes[Stream + 9 + 4 * i], 3 + i);
+  }
 }
 
 TEST_F(MdlPack, FaultsNameTheirFileAndLine) {
@@ -289,6 +350,12 @@ TEST_F(MdlPack, FaultsNameTheirFileAndLine) {
       {"model m\n  info comment=\"open\n", "bad.mdl:2: a quote is not closed"},
       {"model m\nset QFAS\n", "bad.mdl:2: set must come first, once"},
       {"astpack\nasset TAST \"a\"\n  wobble 1\nend\n", "bad.mdl:3: astpack: unknown line 'wobble'"},
+      {"model m\n  weights 1\n    band z 0 1 0:1\n", "bad.mdl:3: band needs an earlier data chunk naming weights 1"},
+      {"model m\n  box 1 weights=1\n  weights 1\n    w 0:1\n    band z 0 1 0:1\n",
+       "bad.mdl:5: a weights chunk takes w lines or band lines, not both"},
+      {"model m\n  box 1\n    morph 1 verts=all\n    scale 0 1 1\n", "bad.mdl:4: a scale of 0 leaves no normal"},
+      {"model m\n  box 1\n    morph 1 verts=all\n    move 1 0 0 colour=0xFFFFFFFF\n",
+       "bad.mdl:4: colour= needs a key-framed data chunk with an rgba stream"},
   };
   for (const auto& r : Rows) {
     SCOPED_TRACE(r.m_pSource);
@@ -459,6 +526,70 @@ TEST_F(ModelSampleDisc, ModelsPackageLoadsWithoutAReport) {
   EXPECT_TRUE(Model("Samples/sign")->GetModelFlags() & tQFModel::BILLBOARD);
   EXPECT_TRUE(Model("Samples/glass")->GetMaterial(0, 0)->IsTransparent());
   EXPECT_FALSE(Model("Samples/box")->GetMaterial(0, 0)->IsTransparent());
+}
+
+// The skinned and morphing samples: the tube's skin lists (two one-bone
+// lists for the 265 vertices on bone 3, pairs and accumulate lists), the hat
+// moved by one bone, the blob's two targets and the flag's keys.
+TEST_F(ModelSampleDisc, SkinPackageLoadsWithoutAReport) {
+  const std::string Text = ReadText(ORBIAN_TEST_BINARY_DIR "/disc/Samples/skin.ast");
+  ASSERT_FALSE(Text.empty()) << "the build writes the sample disc";
+  ASSERT_TRUE(LoadBytes(std::vector<uint8_t>(Text.begin(), Text.end())));
+  for (const char* pName : {"Samples/tube", "Samples/hat", "Samples/blob", "Samples/flag"}) {
+    SCOPED_TRACE(pName);
+    ASSERT_NE(Model(pName), nullptr);
+    EXPECT_TRUE(Model(pName)->IsUsable());
+  }
+  auto Skin = [&](const char* pName) {
+    return static_cast<tWIIModel::tMesh*>(Model(pName)->GetLOD(0)->GetMesh(0))->GetSkinData();
+  };
+  tWIIModel* pTube = Model("Samples/tube");
+  EXPECT_EQ(pTube->GetStackSize(), 4);
+  WIISkin::tSKNHeader* pTubeSkin = Skin("Samples/tube");
+  ASSERT_NE(pTubeSkin, nullptr);
+  EXPECT_GE(pTubeSkin->GetNumSK1List(), 4) << "bones 0, 1 and two lists of bone 3";
+  EXPECT_GT(pTubeSkin->GetNumSK2List(), 0);
+  EXPECT_GT(pTubeSkin->GetNumSKAcc1List(), 0) << "the three- and four-bone rings";
+  EXPECT_EQ(pTubeSkin->GetNumVertices() % 8, 0);
+  EXPECT_GE(pTubeSkin->GetNumVertices(), 629);
+  EXPECT_EQ(Model("Samples/blob")->GetMorphType(), tQFModel::MORPH_DELTA);
+  EXPECT_EQ(Model("Samples/blob")->GetNumMorphTargets(), 2);
+  EXPECT_EQ(Model("Samples/flag")->GetMorphType(), tQFModel::MORPH_KEYFRAME);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+// The curtain of the "main" screen set: the background manager's weights
+// move the points its mesh draws (its morph points follow the 221 vertices).
+TEST_F(ModelSampleDisc, CurtainDrawsAsideByItsWeights) {
+  const std::string Text = ReadText(ORBIAN_TEST_BINARY_DIR "/disc/backgrounds/curtain.ast");
+  ASSERT_FALSE(Text.empty()) << "the build writes the sample disc";
+  ASSERT_TRUE(LoadBytes(std::vector<uint8_t>(Text.begin(), Text.end())));
+  tWIIModel* p = Model("curtain");
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->GetNumMorphTargets(), 6);
+  auto* pData = static_cast<tWIIModel::tData*>(p->FindChunk(1, tQFModel::tData::TypeID, false));
+  ASSERT_NE(pData, nullptr);
+  ASSERT_EQ(pData->GetNumPoints(), 221);
+  ASSERT_EQ(pData->GetNumMorphPoints(), 221);
+  // The right edge's first point (vertex 16, x = 960) as the list draws it.
+  auto X = [&] {
+    int16_t x;
+    std::memcpy(&x, pData->GetStreamData(0) + int64_t(pData->GetStride(0)) * (221 + 16), 2);
+    return x;
+  };
+  float Weights[7] = {};
+  p->Morph(Weights);
+  p->ApplyMorph(0);
+  const int16_t Closed = X();
+  Weights[0] = 1.0f;  // target 1: gathered to the left edge
+  p->Morph(Weights);
+  p->ApplyMorph(0);
+  EXPECT_LT(X(), Closed / 4) << "drawn aside towards x = -960";
+  Weights[0] = 0.0f;
+  p->Morph(Weights);
+  p->ApplyMorph(0);
+  EXPECT_EQ(X(), Closed);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -15,6 +16,10 @@
 
 #include "ModelFixture.h"
 #include "Platform/GXHost.h"
+#include "QFAnim/QFAnim.h"
+#include "QFAnim/QFAnimTree.h"
+#include "QFAnim/QFDisplayFrame.h"
+#include "QFAsset/QFAssetBlock.h"
 #include "Platform/MTX.h"
 #include "Platform/Processor.h"
 #include "QF3D/TEV.h"
@@ -876,4 +881,76 @@ TEST_F(SkinVertsDrawing, MeshesThatCannotBeSkinnedAreNeverDrawn) {
     EXPECT_EQ(m_GX.Recording().draws.size(), 0u);
     EXPECT_EQ(m_GX.Recording().Count("GXCallDisplayList"), 0u);
   }
+}
+
+// The sample arm, posed by its wave at the frame that 30 presented frames
+// reach (NextFrame at the display's 60 a second), draws each vertex where
+// the weighted bones put it: sum of w × (pose matrix × inverse bind × p),
+// computed here in double precision from the source positions of
+// Data/Disc/Samples/models.mdl (within the inputs' 16-bit rounding).
+TEST_F(SkinVertsDrawing, TheSampleArmDrawsWhereItsWaveAndWeightsPutIt) {
+  QFAnim_Initialise();
+  std::vector<std::unique_ptr<tQFAssetBlock>> Blocks;
+  for (const char* pFile : {"Samples/models.ast", "Samples/skin_anims.ast"}) {
+    std::ifstream In(std::string(ORBIAN_TEST_BINARY_DIR "/disc/") + pFile, std::ios::binary);
+    const std::vector<uint8_t> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(Bytes.empty()) << pFile << ": the build writes the sample disc";
+    Blocks.emplace_back(new tQFAssetBlock);
+    ASSERT_TRUE(tQFAssetPool::Load(MemoryPath(Bytes).c_str(), Blocks.back().get(), true)) << pFile;
+  }
+  tQFAsset::FlushFinaliseList();
+  tWIIModel* p = Model("Samples/arm");
+  ASSERT_NE(p, nullptr);
+  tQFAnimTree* pTree = tQFAnimTree::Find("arm_anims");
+  ASSERT_NE(pTree, nullptr);
+  tQFAnimGroup* pGroup = pTree->Get("wave", false);
+  ASSERT_TRUE(pGroup && pGroup->NumAnims() == 1);
+  const tQFAnim* pAnim = pGroup->GetAnim(0);
+  ASSERT_EQ(pAnim->NumNodes(), p->GetMatrixStackSize());
+  float AnimFrame = 0.0f;
+  uint32_t State = 1 | 4;
+  for (int32_t i = 0; i < 30; ++i) AnimFrame = pAnim->NextFrame(AnimFrame, pAnim->Fps() / 60.0f, &State);
+  tQFDisplayFrame Pose;
+  Pose.Initialise(pAnim->NumNodes(), -1);
+  Pose.Build(pAnim, AnimFrame);
+  msmatrix Place;
+  QFMatrix_CreateIT(&Place, 0.0f, 200.0f, 0.0f);
+  Pose.SetPosition(Place);
+  Pose.BuildMatrixStack(p->GetMatrixStack());
+  Pose.Release();
+  pTree->DecRef();
+
+  m_GX.Recording().Clear();
+  Frame(p);
+  ASSERT_EQ(m_GX.Recording().draws.size(), 1u);
+  const HostGXRecordedDraw& d = m_GX.Recording().draws[0];
+  // The ribbon's eight vertices, drawn as one strip in their order.
+  const double Source[8][3] = {{-0.1, 0, 0}, {0.1, 0, 0}, {-0.1, 0, 1}, {0.1, 0, 1},
+                               {-0.1, 0, 2}, {0.1, 0, 2}, {-0.1, 0, 2.5}, {0.1, 0, 2.5}};
+  ASSERT_EQ(d.vertices.size(), 8u);
+  auto* pWeights = static_cast<tQFModel::tWeight*>(p->FindChunk(1, tQFModel::tWeight::TypeID, false));
+  ASSERT_NE(pWeights, nullptr);
+  const tQFSkeleton* pSkel = p->GetLOD(0)->GetSkel();
+  ASSERT_NE(pSkel, nullptr);
+  for (int32_t v = 0; v < 8; ++v) {
+    SCOPED_TRACE(v);
+    const tQFModel::tQFVertexWeight* w = pWeights->GetVertWeight(v);
+    ASSERT_NE(w, nullptr);
+    double Want[3] = {0, 0, 0};
+    for (int32_t k = 0; k < w->m_NumBones; ++k) {
+      const int32_t b = w->m_BoneIndex[k];
+      const msmatrix& M = p->GetMatrixStack()[b];
+      const msmatrix& I = *pSkel->GetInvBone(b);
+      double Local[3];
+      for (int32_t r = 0; r < 3; ++r)
+        Local[r] = I.m[r][0] * Source[v][0] + I.m[r][1] * Source[v][1] + I.m[r][2] * Source[v][2] + I.m[r][3];
+      for (int32_t r = 0; r < 3; ++r)
+        Want[r] += w->m_Weight[k] * (M.m[r][0] * Local[0] + M.m[r][1] * Local[1] + M.m[r][2] * Local[2] + M.m[r][3]);
+    }
+    for (int32_t r = 0; r < 3; ++r) EXPECT_NEAR(d.vertices[size_t(v)].pos[r], Want[r], 1e-3 * (1.0 + std::fabs(Want[r])));
+  }
+  // The wave has moved the hand away from the bind pose.
+  EXPECT_GT(std::fabs(d.vertices[7].pos[0]), 0.2f);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  for (auto& rBlock : Blocks) rBlock->Release();
 }

@@ -747,6 +747,25 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
     if (pLight) pLight->DecRef();
   }
 
+  // The main cursor's pointer and the backgrounds' curtain, where the cursor
+  // and the background manager find them: one level of detail each, with
+  // bounds; the curtain draws aside through six delta targets (fewer than
+  // the seven weights the manager drives).
+  for (const char* pName : {"//Cursor/cursor", "//Backgrounds/series_shared/curtain"}) {
+    tQFModel* pModel = tQFModel::Find(pName);
+    ASSERT_NE(pModel, nullptr) << pName;
+    EXPECT_TRUE(pModel->IsUsable()) << pName;
+    EXPECT_EQ(pModel->GetNumLODs(), 1) << pName;
+    EXPECT_NE(pModel->GetBound(), nullptr) << pName;
+    EXPECT_NE(pModel->GetMaterial(0, 0), nullptr) << pName;
+    pModel->DecRef();
+  }
+  if (tQFModel* pCurtain = tQFModel::Find("//Backgrounds/series_shared/curtain")) {
+    EXPECT_EQ(pCurtain->GetMorphType(), tQFModel::MORPH_DELTA);
+    EXPECT_EQ(pCurtain->GetNumMorphTargets(), 6);
+    pCurtain->DecRef();
+  }
+
   // The styles, by their full paths; each picture style draws its picture.
   const struct {
     const char* pStyle;

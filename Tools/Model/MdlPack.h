@@ -46,15 +46,33 @@
 //     data ID streams=pos,norm,rgba,uv,bump,tan [flags=editable|keyframed|delta]
 //          [weights=ID] [version=0|1]
 //       v VALUES...                   one vertex: each stream's values (a
-//                                     colour one word, 0xRRGGBBAA)
-//       morph ID,ID... verts=V,V...   a delta group: the targets' ids (target
+//                                     colour one word, 0xAABBGGRR: red in
+//                                     the low byte, as the engine reads it)
+//       morph ID,ID... verts=V,V...|all [drawn]
+//                                     a delta group: the targets' ids (target
 //                                     0, the base, is added) and its vertices
+//                                     (all: every vertex of the chunk);
+//                                     drawn: the meshes index the group's
+//                                     morph points in place of its vertices
+//                                     (an unskinned chunk morphs those
+//                                     points, after the chunk's vertices)
 //       move X Y Z                    the next target moves the group's
 //                                     positions by (X, Y, Z)
+//       scale X Y Z [at=V]            or scales them about at= (the origin),
+//                                     turning the normals to match
+//                                     Both take colour=0xRRGGBBAA (the
+//                                     target's colour) in a key-framed chunk,
+//                                     where each target is a whole key.
 //       delta VALUES...               or: the next record of the targets
 //                                     (target by target, vertex by vertex)
 //     weights ID [version=1|2] [root=N]
 //       w BONE:WEIGHT...              one vertex (bone numbers as stored)
+//       band x|y|z FROM TO BONE:WEIGHT...
+//                                     or: every vertex of the data chunk that
+//                                     names these weights whose coordinate on
+//                                     the axis lies in [FROM, TO) and no
+//                                     earlier band holds (one with none has no
+//                                     bone)
 //     mesh ID material=NAME [version=0..5] [biasz=N] [biassort=X] [wedge=N]
 //       use DATA [count=N] [index=0|1|2|4] [platform=N] [offset=N]
 //                                     the next data references (count: the
@@ -77,11 +95,14 @@
 //     box ID material=NAME [size=V] [centre=V] [streams=pos,norm,uv]
 //     sphere ID material=NAME [radius=X] [rings=N] [segments=N] [streams=...]
 //     cone ID material=NAME [radius=X] [height=X] [segments=N] [streams=...]
+//     tube ID material=NAME [radius=X] [height=X] [rings=N] [segments=N] [streams=...]
+//       (a cylinder along z with both ends capped)
 //     grid ID material=NAME [size=W,H] [cells=X,Y] [streams=...]
 //       A shape: data chunk ID and mesh chunk ID of one strip (the shape's
 //       strips joined by degenerate triangles); the data statements (morph)
 //       that follow belong to its data chunk.  Options of data and mesh
-//       (flags, index, platform, version) apply to the two chunks.
+//       (flags, weights, index, platform, version) apply to the two chunks;
+//       streams are pos first, then norm, uv and rgba (white).
 //
 // Chunks are written in the order of the source, so the last LOD chunk is
 // LOD 0.  The skeletons come after the astpack records and before the models;

@@ -23,10 +23,12 @@ int32_t tData::RecordWords() const {
   return Words;
 }
 
-int32_t tData::PositionWord() const {
+int32_t tData::PositionWord() const { return StreamWord(S_POS); }
+
+int32_t tData::StreamWord(int8_t Kind) const {
   int32_t Words = 0;
   for (int8_t s : m_Streams) {
-    if (s == S_POS) return Words;
+    if (s == Kind) return Words;
     Words += kStreamWords[s];
   }
   return -1;
@@ -271,6 +273,7 @@ class tReader {
   }
   void Vertex(const tLine& l);
   void Morph(const tLine& l);
+  void Band(const tLine& l);
   void Mesh(const tLine& l);
   void Primitive(const tLine& l);
   void Shape(const tLine& l);
@@ -493,7 +496,7 @@ void tReader::Statement(const tLine& l) {
     return;
   }
   if (v == "v") return Vertex(l);
-  if (v == "morph" || v == "move" || v == "delta") return Morph(l);
+  if (v == "morph" || v == "move" || v == "scale" || v == "delta") return Morph(l);
   if (v == "weights") {
     tModel& m = Model(l);
     const int32_t ID = int32_t(l.Integer(l.Word(1, "an id"), 1, INT32_MAX));
@@ -506,8 +509,10 @@ void tReader::Statement(const tLine& l) {
     }
     return;
   }
+  if (v == "band") return Band(l);
   if (v == "w") {
     tWeights& w = Chunk(l, WEIGHTS, Model(l).m_Weights, "weights");
+    if (w.m_Bands) l.Fail("a weights chunk takes w lines or band lines, not both");
     std::vector<std::pair<int32_t, float>> Vert;
     for (size_t i = 1; i < l.Size(); ++i) {
       const std::vector<std::string> Pair = Split(l.All()[i], ':');
@@ -614,7 +619,7 @@ void tReader::Statement(const tLine& l) {
     r.m_bGiven = true;
     return;
   }
-  if (v == "box" || v == "sphere" || v == "cone" || v == "grid") return Shape(l);
+  if (v == "box" || v == "sphere" || v == "cone" || v == "tube" || v == "grid") return Shape(l);
   l.Fail("unknown statement '" + v + "'");
 }
 
@@ -638,9 +643,14 @@ void tReader::Morph(const tLine& l) {
     g.m_Targets.push_back(0);
     for (int32_t t : l.Integers(l.Word(1, "its target ids"), INT32_MIN, INT32_MAX)) g.m_Targets.push_back(t);
     if (g.m_Targets.size() > 32) l.Fail("a group has at most 32 targets, the base included");
-    const auto o = l.Options(2, {"verts"});
+    const auto o = l.Options(2, {"verts", "drawn"});
     if (!o.count("verts")) l.Fail("morph needs verts=");
-    g.m_Verts = l.Integers(o.at("verts"), 0, int64_t(d.m_Rows.size()) - 1);
+    g.m_bDrawn = o.count("drawn") != 0;
+    if (o.at("verts") == "all") {
+      for (size_t v = 0; v < d.m_Rows.size(); ++v) g.m_Verts.push_back(int32_t(v));
+    } else {
+      g.m_Verts = l.Integers(o.at("verts"), 0, int64_t(d.m_Rows.size()) - 1);
+    }
     if (g.m_Verts.empty()) l.Fail("a group needs vertices");
     g.m_Line = l.Number();
     d.m_Groups.push_back(g);
@@ -650,15 +660,59 @@ void tReader::Morph(const tLine& l) {
   tGroup& g = d.m_Groups.back();
   const size_t Targets = g.m_Targets.size() - 1;
   const int32_t Words = d.RecordWords();
-  if (l.Verb() == "move") {
-    if (g.m_Moves == 0 && !g.m_Deltas.empty()) l.Fail("a group takes move or delta lines, not both");
+  if (l.Verb() == "move" || l.Verb() == "scale") {
+    if (g.m_Moves == 0 && !g.m_Deltas.empty()) l.Fail("a group takes move or scale lines, or delta lines, not both");
     if (size_t(g.m_Moves) >= Targets) l.Fail("more moves than the group's targets");
     const int32_t Pos = d.PositionWord();
-    if (Pos < 0) l.Fail("move needs a position stream");
-    if (l.Size() != 4) l.Fail("move needs X Y Z");
-    for (size_t v = 0; v < g.m_Verts.size(); ++v) {
-      std::vector<uint32_t> Record(size_t(Words), 0);
-      for (int i = 0; i < 3; ++i) Record[size_t(Pos + i)] = l.FloatWord(l.All()[size_t(1 + i)]);
+    if (Pos < 0) l.Fail(l.Verb() + " needs a position stream");
+    if (l.Size() < 4) l.Fail(l.Verb() + " needs X Y Z");
+    const auto o = l.Options(4, {"at", "colour"});
+    float Vec[3], At[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) Vec[i] = l.Float(l.All()[size_t(1 + i)]);
+    if (o.count("at")) {
+      if (l.Verb() != "scale") l.Fail("at= belongs to scale");
+      const std::vector<float> a = l.Floats(o.at("at"), 3, "at=");
+      for (int i = 0; i < 3; ++i) At[i] = a[size_t(i)];
+    }
+    if (l.Verb() == "scale")
+      for (float f : Vec)
+        if (f == 0.0f) l.Fail("a scale of 0 leaves no normal");
+    // A key-framed chunk stores each key's whole record; a delta chunk the
+    // difference from the base.
+    const bool bKey = (d.m_Flags & 2) != 0;
+    const int32_t Norm = d.StreamWord(S_NORM), Colour = d.StreamWord(S_RGBA);
+    if (o.count("colour") && (!bKey || Colour < 0)) l.Fail("colour= needs a key-framed data chunk with an rgba stream");
+    auto F = [](uint32_t w) {
+      float f;
+      std::memcpy(&f, &w, 4);
+      return f;
+    };
+    auto W = [](float f) {
+      uint32_t w;
+      std::memcpy(&w, &f, 4);
+      return w;
+    };
+    for (int32_t v : g.m_Verts) {
+      const std::vector<uint32_t>& Base = d.m_Rows[size_t(v)];
+      std::vector<uint32_t> Record = bKey ? Base : std::vector<uint32_t>(size_t(Words), 0);
+      float p[3], Delta[3];
+      for (int i = 0; i < 3; ++i) p[i] = F(Base[size_t(Pos + i)]);
+      for (int i = 0; i < 3; ++i) Delta[i] = l.Verb() == "move" ? Vec[i] : (p[i] - At[i]) * (Vec[i] - 1.0f);
+      for (int i = 0; i < 3; ++i) Record[size_t(Pos + i)] = W(bKey ? p[i] + Delta[i] : Delta[i]);
+      if (Norm >= 0 && l.Verb() == "scale") {
+        // A surface scaled by s turns its normals by 1/s, then normalised.
+        float n[3], Len = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+          n[i] = F(Base[size_t(Norm + i)]) / Vec[i];
+          Len += n[i] * n[i];
+        }
+        Len = Len > 0.0f ? 1.0f / std::sqrt(Len) : 0.0f;
+        for (int i = 0; i < 3; ++i) {
+          const float Turned = n[i] * Len;
+          Record[size_t(Norm + i)] = W(bKey ? Turned : Turned - F(Base[size_t(Norm + i)]));
+        }
+      }
+      if (o.count("colour")) Record[size_t(Colour)] = l.IntWord(o.at("colour"));
       g.m_Deltas.push_back(Record);
     }
     ++g.m_Moves;
@@ -673,6 +727,41 @@ void tReader::Morph(const tLine& l) {
     for (int32_t i = 0; i < kStreamWords[s]; ++i, ++At)
       Record.push_back(s == S_RGBA ? l.IntWord(l.All()[At]) : l.FloatWord(l.All()[At]));
   g.m_Deltas.push_back(Record);
+}
+
+void tReader::Band(const tLine& l) {
+  tModel& m = Model(l);
+  tWeights& w = Chunk(l, WEIGHTS, m.m_Weights, "weights");
+  const tData* pData = nullptr;
+  for (const tData& d : m.m_Data)
+    if (d.m_Weights == w.m_ID) pData = &d;
+  if (!pData) l.Fail("band needs an earlier data chunk naming weights " + std::to_string(w.m_ID));
+  const int32_t Pos = pData->PositionWord();
+  if (Pos < 0) l.Fail("band needs a position stream");
+  if (l.Size() < 5) l.Fail("band needs AXIS FROM TO and BONE:WEIGHT");
+  const std::string& Axis = l.All()[1];
+  if (Axis != "x" && Axis != "y" && Axis != "z") l.Fail("a band's axis is x, y or z");
+  const float From = l.Float(l.All()[2]), To = l.Float(l.All()[3]);
+  std::vector<std::pair<int32_t, float>> Vert;
+  for (size_t i = 4; i < l.Size(); ++i) {
+    const std::vector<std::string> Pair = Split(l.All()[i], ':');
+    if (Pair.size() != 2) l.Fail("a weight is BONE:WEIGHT");
+    Vert.emplace_back(int32_t(l.Integer(Pair[0], INT32_MIN, INT32_MAX)), l.Float(Pair[1]));
+  }
+  if (Vert.size() > 32) l.Fail("a vertex has at most 32 bones");
+  // The weights follow the data chunk's vertices; a vertex takes the first
+  // band that holds it.
+  if (!w.m_Bands) {
+    if (!w.m_Verts.empty()) l.Fail("a weights chunk takes w lines or band lines, not both");
+    w.m_Verts.assign(pData->m_Rows.size(), {});
+  }
+  ++w.m_Bands;
+  const int32_t Word = Pos + (Axis == "x" ? 0 : Axis == "y" ? 1 : 2);
+  for (size_t v = 0; v < pData->m_Rows.size(); ++v) {
+    float c;
+    std::memcpy(&c, &pData->m_Rows[v][size_t(Word)], 4);
+    if (w.m_Verts[v].empty() && c >= From && c < To) w.m_Verts[v] = Vert;
+  }
 }
 
 void tReader::Mesh(const tLine& l) {
@@ -747,12 +836,12 @@ void tReader::Shape(const tLine& l) {
   tModel& m = Model(l);
   const int32_t ID = int32_t(l.Integer(l.Word(1, "an id"), 1, INT32_MAX));
   const auto o = l.Options(2, {"material", "size", "centre", "radius", "height", "rings", "segments", "cells",
-                               "streams", "flags", "index", "platform", "version", "dataversion"});
+                               "streams", "flags", "index", "platform", "version", "dataversion", "weights"});
   tShapeOptions s;
   s.m_Kind = l.Verb();
   s.m_Streams = o.count("streams") ? Streams(l, o.at("streams")) : std::vector<int8_t>{S_POS, S_NORM, S_UV};
   for (int8_t k : s.m_Streams)
-    if (k != S_POS && k != S_NORM && k != S_UV) l.Fail("a shape makes pos, norm and uv streams only");
+    if (k != S_POS && k != S_NORM && k != S_UV && k != S_RGBA) l.Fail("a shape makes pos, norm, rgba and uv streams only");
   if (s.m_Streams.empty() || s.m_Streams[0] != S_POS) l.Fail("a shape's first stream is pos");
   if (o.count("size")) {
     s.m_Size = l.Floats(o.at("size"), s.m_Kind == "grid" ? 2 : 3, "size=");
@@ -773,6 +862,7 @@ void tReader::Shape(const tLine& l) {
   d.m_Streams = s.m_Streams;
   d.m_Version = int32_t(o.count("dataversion") ? l.Integer(o.at("dataversion"), 0, 1) : 1);
   if (o.count("flags")) d.m_Flags = DataFlags(l, o.at("flags"));
+  if (o.count("weights")) d.m_Weights = int32_t(l.Integer(o.at("weights"), 0, INT32_MAX));
   const size_t DataIndex = m.m_Data.size() - 1;
   tMesh& Mesh = AddChunk(l, m, m.m_Meshes, C_MESH, ID, MESH);
   Mesh.m_Version = Version(l, o, 5, 0, 5);

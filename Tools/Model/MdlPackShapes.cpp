@@ -37,6 +37,7 @@ class tBuilder {
       if (s == S_POS) Row.insert(Row.end(), {Bits(q.x), Bits(q.y), Bits(q.z)});
       if (s == S_NORM) Row.insert(Row.end(), {Bits(n.x), Bits(n.y), Bits(n.z)});
       if (s == S_UV) Row.insert(Row.end(), {Bits(u), Bits(v)});
+      if (s == S_RGBA) Row.push_back(0xFFFFFFFFu);  // white, opaque
     }
     m_rRows.push_back(Row);
     return uint32_t(m_rRows.size() - 1);
@@ -119,6 +120,47 @@ void Cone(const tShapeOptions& s, tBuilder& b, std::vector<uint32_t>& rStrip) {
   for (int32_t j = 0; j < S; ++j) JoinStrip(rStrip, {Rim[size_t(j)], c, Rim[size_t(j + 1)]});
 }
 
+// A cylinder along z, capped at both ends: Rings bands of Segments faces up
+// its side, each cap a fan round its centre.
+void Tube(const tShapeOptions& s, tBuilder& b, std::vector<uint32_t>& rStrip) {
+  const int32_t R = s.m_Rings, S = s.m_Segments;
+  const float r = s.m_Radius, h = s.m_Height;
+  auto Around = [&](int32_t j) {
+    const float Phi = 2.0f * kPi * float(j % S) / float(S);
+    return tVec{std::cos(Phi), std::sin(Phi), 0.0f};
+  };
+  std::vector<uint32_t> Side;
+  for (int32_t i = 0; i <= R; ++i)
+    for (int32_t j = 0; j <= S; ++j) {
+      const tVec n = Around(j);
+      const tVec p = {n.x * r, n.y * r, h * (float(i) / float(R) - 0.5f)};
+      Side.push_back(b.Vertex(p, n, float(j) / float(S), float(i) / float(R)));
+    }
+  for (int32_t i = 0; i < R; ++i) {
+    std::vector<uint32_t> Band;
+    for (int32_t j = 0; j <= S; ++j) {
+      // Upper ring first, as the sphere's bands run, for the same winding.
+      Band.push_back(Side[size_t((i + 1) * (S + 1) + j)]);
+      Band.push_back(Side[size_t(i * (S + 1) + j)]);
+    }
+    JoinStrip(rStrip, Band);
+  }
+  for (const float End : {-1.0f, 1.0f}) {
+    const tVec n = {0, 0, End};
+    const uint32_t c = b.Vertex({0, 0, End * h * 0.5f}, n, 0.5f, 0.5f);
+    std::vector<uint32_t> Rim;
+    for (int32_t j = 0; j <= S; ++j) {
+      const tVec a = Around(j);
+      Rim.push_back(b.Vertex({a.x * r, a.y * r, End * h * 0.5f}, n, 0.5f + a.x * 0.5f, 0.5f + a.y * 0.5f));
+    }
+    // Each cap faces outwards: the bottom one winds as the cone's base, the
+    // top one the other way round.
+    for (int32_t j = 0; j < S; ++j)
+      JoinStrip(rStrip, End < 0 ? std::vector<uint32_t>{Rim[size_t(j)], c, Rim[size_t(j + 1)]}
+                                : std::vector<uint32_t>{Rim[size_t(j + 1)], c, Rim[size_t(j)]});
+  }
+}
+
 void Grid(const tShapeOptions& s, tBuilder& b, std::vector<uint32_t>& rStrip) {
   const int32_t cx = s.m_Cells[0], cy = s.m_Cells[1];
   const float w = s.m_Size[0], h = s.m_Size[1];
@@ -162,6 +204,8 @@ void MakeShape(const tShapeOptions& rShape, std::vector<std::vector<uint32_t>>& 
     Sphere(rShape, b, rStrip);
   else if (rShape.m_Kind == "cone")
     Cone(rShape, b, rStrip);
+  else if (rShape.m_Kind == "tube")
+    Tube(rShape, b, rStrip);
   else
     Grid(rShape, b, rStrip);
 }

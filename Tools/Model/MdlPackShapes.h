@@ -1,4 +1,4 @@
-// Shape generators of mdlpack: the vertices of a box, sphere, cone or grid
+// Shape generators of mdlpack: the vertices of a box, sphere, cone, tube or grid
 // and one triangle strip over them (the shape's strips joined by degenerate
 // triangles).
 #pragma once
@@ -10,8 +10,8 @@
 namespace mdlpack {
 
 struct tShapeOptions {
-  std::string m_Kind;                     // box, sphere, cone, grid
-  std::vector<int8_t> m_Streams;          // pos first, then norm and uv in any order
+  std::string m_Kind;                     // box, sphere, cone, tube, grid
+  std::vector<int8_t> m_Streams;          // pos first, then norm, rgba (white) and uv in any order
   std::vector<float> m_Size = {1, 1, 1};  // box edges; grid width and height
   std::vector<float> m_Centre = {0, 0, 0};
   float m_Radius = 0.5f, m_Height = 1.0f;

@@ -45,6 +45,7 @@ struct tGroup {
   std::vector<int32_t> m_Verts;
   std::vector<std::vector<uint32_t>> m_Deltas;
   int32_t m_Moves = 0;  // "move" lines given
+  bool m_bDrawn = false;  // the meshes draw the group's morph points
   int32_t m_Line = 0;
 };
 struct tData {
@@ -56,10 +57,13 @@ struct tData {
   // Words of one record, and the word where the position starts (-1: none).
   int32_t RecordWords() const;
   int32_t PositionWord() const;
+  // The first word of the first stream of that kind in a record; −1 without.
+  int32_t StreamWord(int8_t Kind) const;
 };
 struct tWeights {
   int32_t m_ID = 0, m_Version = 2, m_Root = 0;
   std::vector<std::vector<std::pair<int32_t, float>>> m_Verts;
+  int32_t m_Bands = 0;  // "band" lines given (they fill m_Verts)
   int32_t m_Line = 0;
 };
 struct tDataRef {

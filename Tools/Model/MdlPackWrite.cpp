@@ -124,6 +124,9 @@ class tModelWriter {
   void CheckMesh(const tMesh& rMesh) const;
   // The position of a vertex record of a mesh, when the mesh has one.
   bool Position(const tMesh& rMesh, const std::vector<uint32_t>& Record, tPoint& rOut) const;
+  // The index a list writes for a vertex of data chunk DataID: the vertex,
+  // or its morph point when a "drawn" group holds it.
+  uint32_t DrawnIndex(int32_t DataID, uint32_t Vertex, int32_t Line) const;
   // The triangles of a mesh in the builder's order.
   std::vector<tTriangle> Triangles(const tMesh& rMesh, int32_t Number) const;
   const tLOD* LOD0() const { return m_rModel.m_LODs.empty() ? nullptr : &m_rModel.m_LODs.back(); }
@@ -165,6 +168,23 @@ void tModelWriter::CheckMesh(const tMesh& rMesh) const {
       }
     ++i;
   }
+}
+
+uint32_t tModelWriter::DrawnIndex(int32_t DataID, uint32_t Vertex, int32_t Line) const {
+  // The morph points follow the chunk's vertices, group after group.
+  const tData* p = Data(DataID);
+  if (!p) return Vertex;
+  size_t Point = p->m_Rows.size();
+  for (const tGroup& g : p->m_Groups) {
+    if (g.m_bDrawn)
+      for (size_t k = 0; k < g.m_Verts.size(); ++k)
+        if (uint32_t(g.m_Verts[k]) == Vertex) {
+          if (Point + k >= 0x10000) Fail(Line, "morph point " + std::to_string(Point + k) + " does not fit an index");
+          return uint32_t(Point + k);
+        }
+    Point += g.m_Verts.size();
+  }
+  return Vertex;
 }
 
 bool tModelWriter::Position(const tMesh& rMesh, const std::vector<uint32_t>& Record, tPoint& rOut) const {
@@ -357,7 +377,7 @@ std::vector<uint8_t> tModelWriter::MeshChunk(const tMesh& m) const {
       size_t n = 0;
       for (const tDataRef& r : m.m_Refs) {
         if (!r.m_Data) continue;
-        const uint32_t Index = Record[n++];
+        const uint32_t Index = DrawnIndex(r.m_Data, Record[n++], p.m_Line);
         if (r.m_IndexSize == 1) b.Byte(uint8_t(Index));
         if (r.m_IndexSize == 2) b.Half(uint16_t(Index));
         if (r.m_IndexSize == 4) b.Word(Index);
