@@ -37,6 +37,7 @@
 #include "QFBitmap/QFBitmap.h"
 #include "QFBitmap/WIIBitmap.h"
 #include "QFCursor/QFCursor.h"
+#include "QFAnim/QFAnimTree.h"
 #include "QFFile/QFFile.h"
 #include "QFFile/WadFileSystem.h"
 #include "QFFont/QFFont.h"
@@ -241,7 +242,10 @@ TEST_F(SampleDisc, TheTextTablesResolveTheirIds) {
                {"title_name", "Orbian"},
                {"title_subtitle", bUS ? "A family quiz of every color" : "A family quiz of every colour"},
                {"startmenu_loading", "Loading..."},
-               {"startmenu_press_start", "Press START to play"}};
+               {"startmenu_press_start", "Press START to play"},
+               {"ROUND_MODE_THEFT_NAME", "Theft"},
+               {"ROUND_MODE_PLACE_YOUR_BET", "Place your bet"},
+               {"End_Of_Quiz_Title", "End of the quiz"}};
     for (const auto& Id : Ids) EXPECT_STREQ(Frontend.MessageLookUp(Id.pID), Id.pText) << Id.pID;
     tQFText Trc(("text/trc/" + std::string(pPrefix) + ".dat").c_str());
     for (const char* pID : {"savegame_title", "savegame_heading", "savegame_description"}) {
@@ -251,6 +255,17 @@ TEST_F(SampleDisc, TheTextTablesResolveTheirIds) {
       EXPECT_LT(std::strlen(pText), 32u) << pID << ": the save banner's fields hold 32 bytes";
     }
     EXPECT_STREQ(Trc.MessageLookUp("savegame_description"), "Profiles and progress");
+    EXPECT_STREQ(Trc.MessageLookUp("continue_prompt"), "Press A to continue");
+    // The quiz's ids: every round mode's name and instructions, and the
+    // titles formatted with the round number and the correct answers.
+    for (const char* pMode : {"POINTS_FOR_ALL", "FASTEST_FINGER", "QUESTION_REVEAL", "THEFT", "BET_YOUR_LIFE"}) {
+      for (const char* pPart : {"_NAME", "_INSTRUCTIONS"}) {
+        const std::string ID = std::string("ROUND_MODE_") + pMode + pPart;
+        EXPECT_STRNE(Frontend.MessageLookUp(ID.c_str()), ID.c_str()) << ID;
+      }
+    }
+    EXPECT_STREQ(Frontend.MessageToString("End_of_round_Title", 3), "End of round 3");
+    EXPECT_STREQ(Frontend.MessageToString("quiz_complete_result_1", 7, 10), "7 right out of 10");
     tQFText Credits(("text/credits/" + std::string(pPrefix) + ".dat").c_str());
     EXPECT_EQ(Credits.GetStringTable().GetStringCount(), 3);
   }
@@ -456,6 +471,19 @@ TEST_F(SampleDisc, TheQuizModelsPackageHoldsTheQuizSpotLight) {
   EXPECT_EQ(pLight->GetDiffuse().m_Red, 1.0f) << "diffuse white";
   EXPECT_EQ(pLight->GetDiffuse().m_Blue, 1.0f);
   pLight->DecRef();
+}
+
+// The quiz's camera animation tree, in the group the "main" screen set loads
+// it into: found by its path, with no group yet.
+TEST_F(SampleDisc, TheQuizAnimsPackageHoldsTheQuizTree) {
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::CreateGroup("//quiz/quiz_anims", true);
+  Load("quiz/quiz_anims.ast");
+  tQFAssetPool::SetGroup(pPrevious);
+  tQFAnimTree* pTree = tQFAnimTree::Find("//quiz/quiz_anims/quiz_anims");
+  ASSERT_NE(pTree, nullptr) << m_Asserts.Describe();
+  EXPECT_EQ(pTree->GetNumGroups(), 0);
+  pTree->DecRef();
 }
 
 // Every effect of every sound block has a type of the definition file and
