@@ -414,14 +414,14 @@ void Players() {
       s_Watch.m_BetPressed[Team] = true;
       std::printf("bet team %d level %d\n", Team, Level);
     }
-  } else if (InState("tQuizTheftMode")) {
+  } else if (InState(tQuizTheftMode::Instance()->Descrip())) {
     const int32_t Winner = pEngine->GetTheftModeWinnerIndex();
     if (Winner >= 0 && !s_Watch.m_TheftPressed && Frame == s_Play.m_TheftDelay) {
       Press(TeamAtPosition(Winner), KPAD_BUTTON_A);
       s_Watch.m_TheftPressed = true;
     }
   } else if (InState("tQuizStart") || InState("tQuizEndRoundTransition") || InState("tQuizResultNarration") ||
-             InState("tQuizResultsQuest") || InState("tQuizResultsQuizRun")) {
+             InState("tQuizResultsQuest") || InState(tQuizResultsQuizRun::Instance()->Descrip())) {
     if (Frame > 0 && Frame % CONTINUE_FRAMES == 0) Press(0, KPAD_BUTTON_A);
   }
 }
@@ -492,14 +492,14 @@ void Observe() {
     }
   }
   if (bChanged && Previous == "tRunQuestion" && pEngine->isQuizMode()) PrintScores();
-  if (bChanged && Previous == "tQuizTheftMode") {
+  if (bChanged && Previous == tQuizTheftMode::Instance()->Descrip()) {
     const int32_t Thief = TeamAtPosition(pEngine->GetTheftModeWinnerIndex());
     const int32_t Victim = TeamAtPosition(pEngine->GetTheftModeLoserIndex());
     if (Thief >= 0 && Victim >= 0 && s_Watch.m_TheftPressed)
       std::printf("theft thief %d victim %d points %d\n", Thief, Victim, Overall(Thief) - s_Watch.m_TheftStart[Thief]);
     PrintScores();
   }
-  if (bChanged && State == "tQuizTheftMode") {
+  if (bChanged && State == tQuizTheftMode::Instance()->Descrip()) {
     s_Watch.m_TheftPressed = false;
     for (int32_t Team = 0; Team < 4; ++Team) s_Watch.m_TheftStart[Team] = Overall(Team);
   }
@@ -509,7 +509,7 @@ void Observe() {
     std::printf("standings %d %d %d %d\n", tScreenScoreWidget::GetTeamOrder(0), tScreenScoreWidget::GetTeamOrder(1),
                 tScreenScoreWidget::GetTeamOrder(2), tScreenScoreWidget::GetTeamOrder(3));
   }
-  if (bChanged && Previous == "tQuizResultsQuizSingleFrog" && State == "tQuizResultsQuizRun") {
+  if (bChanged && Previous == "tQuizResultsQuizSingleFrog" && State == tQuizResultsQuizRun::Instance()->Descrip()) {
     const int32_t Standing = pEngine->GetTagInt();
     std::printf("medal team %d standing %d medal %d\n", tScreenScoreWidget::GetTeamOrder(Standing), Standing,
                 tQuizResultsQuizSingleFrog::MedalOf(Standing));

@@ -153,7 +153,8 @@ class SampleDisc : public PackageTest {
 TEST_F(SampleDisc, TheArchivesServeTheCopiedFiles) {
   for (const char* pName : {"Sound/MixConfig.xml", "Sound/Tutorial_Narration_Sequences.xml", "Screens/main.xml",
                             "Screens/background_home.xml", "Screens/series_shared.xml", "Screens/startmenu.xml",
-                            "Screens/title_logo.xml", "Screens/autosave.xml"}) {
+                            "Screens/title_logo.xml", "Screens/autosave.xml", "Screens/background_series_01.xml",
+                            "Screens/background_series_05.xml"}) {
     EXPECT_FALSE(std::filesystem::exists(kDisc + "/" + pName)) << pName << " is only in the archive";
     std::ifstream Source(std::string(ORBIAN_TEST_SOURCE_DIR "/Data/orbian/") + pName, std::ios::binary);
     const std::string Expected((std::istreambuf_iterator<char>(Source)), std::istreambuf_iterator<char>());
@@ -501,7 +502,7 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
                 {"Sound/UI_REWARDS", 0},         {"Sound/UI_PUZZLE_JIGSAW", 0},     {"Sound/UI_PUZZLE_SLIDER", 0},
                 {"Sound/MASCOT", 0},             {"Sound/AMBIENCE_MAIN_MENU", 0},   {"Sound/AMBIENCE_KX", 1},
                 {"Sound/EN/NARRATION_KX", 0},    {"Sound/EN/NARRATION_LU", 0},      {"Sound/EN/NARRATION_TJ", 0},
-                {"Sound/EN/NARRATION_WV", 0},    {"Sound/EN/NARRATION_QUIZ", 0},    {"Sound/EN/NARRATION_FRONTEND", 2},
+                {"Sound/EN/NARRATION_WV", 0},    {"Sound/EN/NARRATION_QUIZ", 143},    {"Sound/EN/NARRATION_FRONTEND", 2},
                 {"Sound/EN/NARRATION_EPISODENAMES", 0}};
   for (const auto& Block : Blocks) {
     void* pBlockImage = nullptr;
@@ -515,6 +516,13 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
     if (File == "Sound/UI_GENERIC.EID") {
       // The menus' moves: no move, and a menu value stepped by a shortcut.
       for (const char* pName : {"NoMove", "TabsRight", "TabsLeft"})
+        EXPECT_NE(std::find(Names.begin(), Names.end(), pName), Names.end()) << pName;
+    }
+    if (File == "Sound/EN/NARRATION_QUIZ.EID") {
+      // A cue "NAME#" plays the first effect whose name begins with NAME: the
+      // quiz's numbered, coloured and fixed cues, and the quest's results.
+      for (const char* pName : {"NARRATION_QUESTION_CORRECT_1", "NARRATION_QUESTION_CORRECT_10", "NARRATION_TIMER_GREEN",
+                                "NARRATION_ROUND_5", "NARRATION_THEFT_PRE_GENERAL", "NARRATION_QUEST_RESULT_INCOMPLETE"})
         EXPECT_NE(std::find(Names.begin(), Names.end(), pName), Names.end()) << pName;
     }
     if (File == "Sound/EN/NARRATION_FRONTEND.EID") {
@@ -691,7 +699,8 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
 
   // The screens that the start-up waits for, by the names it looks for.
   for (const char* pName : {"//MenuLib/Main/background_home", "//MenuLib/Main/series_shared", "Main/startmenu",
-                            "//MenuLib/Main/startmenu/title_logo", "//Menulib/Main/autosave"}) {
+                            "//MenuLib/Main/startmenu/title_logo", "//Menulib/Main/autosave",
+                            "//MenuLib/Main/background_series_01", "//MenuLib/Main/background_series_05"}) {
     tMLScreen* pScreen = tMLScreen::Find(pName, false);
     ASSERT_NE(pScreen, nullptr) << pName;
     EXPECT_TRUE(pScreen->IsLoaded()) << pName;
