@@ -28,10 +28,12 @@
 // frames until it has answered; bets come from --bets (levels 1 to 4 per
 // team), the thief presses A --theft-delay frames into a theft, and remote
 // 0 presses A every 30 frames where the quiz waits for it.  Standard output
-// is the transcript (states, questions, answers, scores, standings, medals),
-// ending with "saved" once the saved game is written.  A state held for more
-// than 3,600 frames prints "stuck in" and ends with status 3.  Headless, a
-// frame is drawn only when a screen grab or the screenshot needs it.
+// is the transcript: the asked record's count at the start (and a quest's
+// previous best), then states, questions, answers, scores, standings and
+// medals, the count at the end, and "saved" once the saved game is written.
+// A state held for more than 3,600 frames prints "stuck in" and ends with
+// status 3.  Headless, a frame is drawn only when a screen grab or the
+// screenshot needs it.
 // quiz_demo_release does the same with the release build.
 #include <chrono>
 #include <cstdio>
@@ -505,7 +507,7 @@ void Observe() {
   }
   if (bChanged && State == "tQuizBetYourLife")
     for (bool& b : s_Watch.m_BetPressed) b = false;
-  if (bChanged && State == "tQuizEndRoundTransition") {
+  if (bChanged && (State == "tQuizEndRoundTransition" || State == "tQuizResultsQuizSetup")) {
     std::printf("standings %d %d %d %d\n", tScreenScoreWidget::GetTeamOrder(0), tScreenScoreWidget::GetTeamOrder(1),
                 tScreenScoreWidget::GetTeamOrder(2), tScreenScoreWidget::GetTeamOrder(3));
   }
@@ -536,18 +538,10 @@ void WaitForLoads() {
 
 // One frame of the game; headless, drawn only when a grab or the screenshot
 // needs the picture.
-double s_WaitSeconds = 0, s_LoopSeconds = 0;
 void Frame() {
-  const auto T0 = std::chrono::steady_clock::now();
   WaitForLoads();
-  const auto T1 = std::chrono::steady_clock::now();
   tMain& rMain = tMain::Get();
   rMain.MainLoop(!s_Play.m_bHeadless || s_Play.m_bScreenshot || rMain.IsGrabScreenSet());
-  const auto T2 = std::chrono::steady_clock::now();
-  s_WaitSeconds += std::chrono::duration<double>(T1 - T0).count();
-  s_LoopSeconds += std::chrono::duration<double>(T2 - T1).count();
-  if (std::getenv("QUIZ_DEMO_TRACE") && HostOSFramesPresented() % 500 == 0)
-    std::fprintf(stderr, "frames %u wait %.2f loop %.2f\n", HostOSFramesPresented(), s_WaitSeconds, s_LoopSeconds);
 }
 
 [[noreturn]] void End(int Status) {
@@ -581,7 +575,10 @@ void PlayGame() {
   for (int32_t Channel = 0; Channel < 4; ++Channel) HostKPADSetConnected(Channel, Channel < s_Play.m_Teams);
   rMain.SetMenuLibUserThatOwnsTheProfile(0);
   rMain.EnableMultiUserInput(true);
+  // Profile 0 plays, with its progress from the saved game (as the profile
+  // screen's choice gives it).
   pSave->SetActiveProfile(0);
+  pSave->LoadProfile(0);
   const auto Difficulty = static_cast<tProfile::tQuestionDifficulty>(s_Play.m_Difficulty);
   if (tProfile* pProfile = pSave->GetProfile(0)) pProfile->SetDifficulty(Difficulty);
   tQuizEngine* pEngine = tQuizEngine::Instance();
@@ -618,11 +615,6 @@ void PlayGame() {
     ReleaseHeld();
     Players();
     Frame();
-    if (std::getenv("QUIZ_DEMO_TRACE")) {
-      for (int32_t User = 0; User < 4; ++User)
-        if (const uint32_t Mask = tMenuLib::Get()->GetReleasedButtons(User))
-          std::printf("trace user %d released 0x%x port %d\n", User, Mask, tMenuLib::GetCurrentUser(User));
-    }
     Observe();
     if (s_Watch.m_bLeftIdle && s_Watch.m_bIdle) break;
     if (s_Watch.m_StateFrame > STUCK_FRAMES) {
