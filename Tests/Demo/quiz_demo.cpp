@@ -340,7 +340,6 @@ struct tWatch {
   int32_t m_StateFrames = 0;
   bool m_bLeftIdle = false;
   bool m_bIdle = true;
-  int32_t m_Round = -1;
   int32_t m_MiniRound = -1;
   int32_t m_QuestionsSeen = 0;
   int32_t m_StateFrame = 0;  // frames since the state began
@@ -461,24 +460,23 @@ void Observe() {
   s_Watch.m_bIdle = pEngine->GetFSM()->CurrentState() == tIdle::Instance();
   const std::string Previous = s_Watch.m_State;
   const bool bChanged = State != Previous;
-  if (pQuiz && pEngine->isQuizMode()) {
-    const int32_t Round = pEngine->GetCurrentRoundNumber();
-    if (Round != s_Watch.m_Round) {
-      s_Watch.m_Round = Round;
-      s_Watch.m_MiniRound = -1;
-      char Mode[64] = "";
-      pQuiz->GetRoundModeString(Mode);
-      const tDBSeries* pSeries = tDBPackage::Get().GetSeries(pEngine->GetSeriesIndex());
-      std::printf("round %d mode %s series %d\n", Round, Mode, pSeries ? pSeries->GetSeriesID() : -1);
-    }
-  }
-  if (pQuiz && pQuiz->GetCurrentRound() != s_Watch.m_MiniRound && pQuiz->GetCurrentRound() < pQuiz->GetNumRounds()) {
-    s_Watch.m_MiniRound = pQuiz->GetCurrentRound();
-    std::printf("mini-round %d type %d\n", s_Watch.m_MiniRound,
-                static_cast<int32_t>(pQuiz->GetRoundType(s_Watch.m_MiniRound)));
+  // A round is named as it starts, its mini-rounds as their first question
+  // begins.
+  if (bChanged && State == "tQuizStartRoundTransition" && pQuiz && pEngine->isQuizMode()) {
+    s_Watch.m_MiniRound = -1;
+    char Mode[64] = "";
+    pQuiz->GetRoundModeString(Mode);
+    const tDBSeries* pSeries = tDBPackage::Get().GetSeries(pEngine->GetSeriesIndex());
+    std::printf("round %d mode %s series %d\n", pEngine->GetCurrentRoundNumber(), Mode,
+                pSeries ? pSeries->GetSeriesID() : -1);
   }
   tQuestionType* pQuestion = CurrentQuestion();
   if (bChanged && State == "tRunQuestion" && pQuestion) {
+    if (pQuiz && pQuiz->GetCurrentRound() != s_Watch.m_MiniRound) {
+      s_Watch.m_MiniRound = pQuiz->GetCurrentRound();
+      std::printf("mini-round %d type %d\n", s_Watch.m_MiniRound,
+                  static_cast<int32_t>(pQuiz->GetRoundType(s_Watch.m_MiniRound)));
+    }
     ++s_Watch.m_QuestionsSeen;
     for (bool& b : s_Watch.m_Answered) b = false;
     const tDBQuestion* pDB = pQuestion->GetDBQuestion();
@@ -507,7 +505,7 @@ void Observe() {
   }
   if (bChanged && State == "tQuizBetYourLife")
     for (bool& b : s_Watch.m_BetPressed) b = false;
-  if (bChanged && (State == "tQuizEndRoundTransition" || State == "tQuizResultsQuizSetup")) {
+  if (bChanged && State == "tQuizEndRoundTransition") {
     std::printf("standings %d %d %d %d\n", tScreenScoreWidget::GetTeamOrder(0), tScreenScoreWidget::GetTeamOrder(1),
                 tScreenScoreWidget::GetTeamOrder(2), tScreenScoreWidget::GetTeamOrder(3));
   }
