@@ -94,7 +94,9 @@ class tMain {
   static bool DummyChunkLoadData(const void* pSrc, int32_t Size, void* pUser);
 
   // --- The main loop (one call is one frame) ---
-  void MainLoop();
+  // bDraw false (a headless test program's frame that no picture needs):
+  // the updates run and the frame ends without drawing.
+  void MainLoop(bool bDraw = true);
   void UpdateFrameTime();
   void GameUpdates();
   void GameRenders();

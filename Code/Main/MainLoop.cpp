@@ -72,12 +72,16 @@ int64_t Heap0Total() {
 
 }  // namespace
 
-void tMain::MainLoop() {
+void tMain::MainLoop(bool bDraw) {
   if (tSoundManager* pSound = tSoundManager::GetIfCreated()) pSound->Poll();
   UpdateFrameTime();
   GetLightsManager()->Update();
   GameUpdates();
   tMenuLib::Get()->Update(MENU_TIME_LIMIT);
+  if (!bDraw) {
+    QFScreen_ReadyWithoutDrawing();
+    return;
+  }
   RenderShadows();
   GameRenders();
   QFScreen_Ready();

@@ -346,7 +346,7 @@ void tQuizTheftMode::Enter(tQuizEngine* pEngine) {
   const int32_t Thief = TeamAt(m_WinnerIndex);
   QFASSERTL(Thief >= 0, ASSERT_DEFAULT, "The thief's team is missing");
   tWidget::SetTheftHighLight(true, Thief, tWidget::tHighLight_Correct);
-  tWidget::SendMascotCommand(Thief, tWidget::QUIZ_BE_HAPPY_STATE);
+  tWidget::SetMascotCommand(Thief, tMascot::QUIZ_BE_HAPPY_STATE);
   m_Timer = 0.0f;
   tWidget::SetEndOfRoundPanel(true);
   tWidget::SetContinuePrompt(true);
@@ -372,7 +372,7 @@ void tQuizTheftMode::Execute(tQuizEngine* pEngine) {
       pEngine->GetQuizSound()->PlayPointsStolen();
       pEngine->ScoreTheftMode(static_cast<uint32_t>(m_WinnerIndex), m_HighLightIndex);
       const int32_t Victim = TeamAt(static_cast<int32_t>(m_HighLightIndex));
-      tWidget::SendMascotCommand(Victim, tWidget::QUIZ_ANSWER_WRONG_STATE);
+      tWidget::SetMascotCommand(Victim, tMascot::QUIZ_ANSWER_WRONG_STATE);
       for (int32_t n = 0; n < NumTeams; ++n) tWidget::SetWidgetDrawerOpen(false, TeamAt(n), true, false);
       tWidget::SetScoreMerge(Victim, 1);
       pEngine->SetTimeStamp(QFSys_GetTime());
@@ -399,7 +399,7 @@ void tQuizTheftMode::Execute(tQuizEngine* pEngine) {
 void tQuizTheftMode::Exit(tQuizEngine* pEngine) {
   for (int32_t n = 0; n < pEngine->GetNumTeams(); ++n)
     tWidget::SetTheftHighLight(false, TeamAt(n), tWidget::tHighLight_InCorrect);
-  if (m_WinnerIndex != -1) tWidget::SendMascotCommand(TeamAt(m_WinnerIndex), tWidget::QUIZ_BE_NORMAL_STATE);
+  if (m_WinnerIndex != -1) tWidget::SetMascotCommand(TeamAt(m_WinnerIndex), tMascot::QUIZ_BE_NORMAL_STATE);
   tWidget::SetEndOfRoundPanel(false);
   tWidget::SetContinuePrompt(false);
 #if ORBIAN_RELEASE_BUILD

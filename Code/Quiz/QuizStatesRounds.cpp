@@ -406,17 +406,17 @@ void tQuizEndRoundTransition::Execute(tQE* pEngine) {
   const uint32_t Since = QFSys_TimeDiff(pEngine->GetTimeStamp(), Now);
   if (Since > DRAWER_STEP_MS && !tWidget::GetMascotsUnhidden()) {
     if (NumTeams <= 1) {
-      tWidget::SendMascotCommand(TeamAt(0), tWidget::QUIZ_SCREEN_ON_NEUTRAL_STATE);
+      tWidget::UnHideMascot(static_cast<uint32_t>(TeamAt(0)), tMascot::QUIZ_SCREEN_ON_NEUTRAL_STATE);
     } else {
       pEngine->GetQuizSound()->PlayPostRoundNarration();
       const bool bEqual = tWidget::AllScoresEqual();
       for (int32_t Standing = 0; Standing < NumTeams; ++Standing) {
-        tWidget::tQuizMascotCommand Command = tWidget::QUIZ_SCREEN_ON_NEUTRAL_STATE;
+        tMascot::tCommandState Command = tMascot::QUIZ_SCREEN_ON_NEUTRAL_STATE;
         if (!bEqual && Standing == NumTeams - 1)
-          Command = tWidget::QUIZ_SCREEN_ON_ROUND_LOSE_STATE;
+          Command = tMascot::QUIZ_SCREEN_ON_ROUND_LOSE_STATE;
         else if (!bEqual && Standing == 0)
-          Command = tWidget::QUIZ_SCREEN_ON_ROUND_WIN_STATE;
-        tWidget::SendMascotCommand(TeamAtStanding(Standing), Command);
+          Command = tMascot::QUIZ_SCREEN_ON_ROUND_WIN_STATE;
+        tWidget::UnHideMascot(static_cast<uint32_t>(TeamAtStanding(Standing)), Command);
       }
     }
     tWidget::SetMascotsUnhidden(true);
@@ -717,18 +717,18 @@ void tQuizResultsQuizSingleFrog::Execute(tQE* pEngine) {
     if (!MoreThan(pEngine, REVEAL_STEP_MS)) return;
     pEngine->SetTimeStamp(1);
     if (NumTeams <= 1) {
-      tWidget::SendMascotCommand(Team, tWidget::QUIZ_SCREEN_ON_NEUTRAL_STATE);
+      tWidget::UnHideMascot(static_cast<uint32_t>(Team), tMascot::QUIZ_SCREEN_ON_NEUTRAL_STATE);
     } else {
       pEngine->GetQuizSound()->PlayEndOfQuizNarration();
       tWidget::ShowEndRoundAwards(Team, true);
-      tWidget::tQuizMascotCommand Command = tWidget::QUIZ_SCREEN_ON_NEUTRAL_STATE;
+      tMascot::tCommandState Command = tMascot::QUIZ_SCREEN_ON_NEUTRAL_STATE;
       if (!tWidget::AllScoresEqual()) {
         if (Standing == NumTeams - 1)
-          Command = tWidget::QUIZ_SCREEN_ON_GAME_LOSE_STATE;
+          Command = tMascot::QUIZ_SCREEN_ON_GAME_LOSE_STATE;
         else if (Standing == 0)
-          Command = tWidget::QUIZ_SCREEN_ON_GAME_WIN_STATE;
+          Command = tMascot::QUIZ_SCREEN_ON_GAME_WIN_STATE;
       }
-      tWidget::SendMascotCommand(Team, Command);
+      tWidget::UnHideMascot(static_cast<uint32_t>(Team), Command);
     }
   }
   tWidget::EndOfQuizScoreCountUp(Team);

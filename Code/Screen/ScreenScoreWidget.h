@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-class tMascot;
+#include "Mascot/Mascot.h"
 
 class tScreenScoreWidget {
  public:
@@ -45,17 +45,6 @@ class tScreenScoreWidget {
 
   // How a widget or an answer is highlighted (as the question screen's).
   enum tHighLight_Type : int32_t { tHighLight_InCorrect = 0, tHighLight_Correct = 1 };
-  // What a team's quiz mascot is told to do.
-  enum tQuizMascotCommand : int32_t {
-    QUIZ_BE_NORMAL_STATE = 0,
-    QUIZ_BE_HAPPY_STATE = 1,
-    QUIZ_ANSWER_WRONG_STATE = 2,
-    QUIZ_SCREEN_ON_NEUTRAL_STATE = 3,
-    QUIZ_SCREEN_ON_ROUND_WIN_STATE = 4,
-    QUIZ_SCREEN_ON_ROUND_LOSE_STATE = 5,
-    QUIZ_SCREEN_ON_GAME_WIN_STATE = 6,
-    QUIZ_SCREEN_ON_GAME_LOSE_STATE = 7,
-  };
 
   // --- Scores (team index 0 to 3; another index is ignored and reads 0) ---
   // bStore also writes the value to the widget's data source.
@@ -131,7 +120,10 @@ class tScreenScoreWidget {
   static bool CanSkipFeedBack();
 
   // --- Mascots ---
-  static void SendMascotCommand(int32_t Team, tQuizMascotCommand Command);
+  // The team's mascot, when it exists, plays the command state (no parameter).
+  static void SetMascotCommand(int32_t Team, tMascot::tCommandState Command);
+  // The team's mascot comes on screen playing Mood.
+  static void UnHideMascot(uint32_t Team, tMascot::tCommandState Mood);
   static void SetMascotTransition(int32_t Team, int32_t Alpha);
   static void SetMascotsReadyForQuiz(int32_t Team);
   static void ForceHideMascot(int32_t Team);

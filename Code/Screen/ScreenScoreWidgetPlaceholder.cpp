@@ -2,8 +2,9 @@
 // index, what the quiz engine reads back (score, sub-score, bet, team order)
 // and runs the five answer clocks, so that scoring, time-up, theft and the
 // medals work on what was set; marking, combining and the count-up finish at
-// once, the mascots are idle and hidden, feedback can always be skipped, and
-// nothing is shown.
+// once (a score update counts the sub-scores in, the end-of-quiz count-up
+// shows the put-aside total), the mascots are idle and hidden, feedback can
+// always be skipped, and nothing is shown.
 #include "Screen/ScreenScoreWidget.h"
 
 #include "QFSys/QFSys.h"
@@ -78,7 +79,13 @@ void tScreenScoreWidget::SetScoreToAdd(int32_t Team, int32_t Points) {
 }
 void tScreenScoreWidget::SaveToDS() {}
 void tScreenScoreWidget::ResetDataSource() {}
-void tScreenScoreWidget::UpdateAllScores() {}
+// Each team's sub-score is counted into its score at once.
+void tScreenScoreWidget::UpdateAllScores() {
+  for (int32_t Team = 0; Team < NUM_TEAMS; ++Team) {
+    Widgets().m_Score[Team] += Widgets().m_SubScore[Team];
+    Widgets().m_SubScore[Team] = 0;
+  }
+}
 bool tScreenScoreWidget::AllScoresEqual() {
   tGameSession* pSession = tGameSession::Get();
   const int32_t NumTeams = pSession->GetNumParticipatingTeams();
@@ -116,11 +123,16 @@ void tScreenScoreWidget::SetTimerSpeed(int32_t Clock, int32_t Speed) {
 }
 int32_t tScreenScoreWidget::GetTimerSpeed(int32_t Clock) { return IsClock(Clock) ? Widgets().m_Clocks[Clock].m_Speed : 0; }
 void tScreenScoreWidget::StartTimer(int32_t Clock) { SetTimerSpeed(Clock, START_SPEED); }
+// A reset clock stands at 0 with no duration (speed 0), as a clock not yet
+// started: the question's step starts the clocks again.  -1 resets all five.
 void tScreenScoreWidget::ResetTimer(int32_t Clock) {
-  if (!IsClock(Clock)) return;
-  tClock& rClock = Widgets().m_Clocks[Clock];
-  rClock.m_StartValue = 0;
-  rClock.m_StartTime = QFSys_GetTime();
+  for (int32_t c = 0; c < NUM_CLOCKS; ++c) {
+    if (Clock != -1 && Clock != c) continue;
+    tClock& rClock = Widgets().m_Clocks[c];
+    rClock.m_StartValue = 0;
+    rClock.m_Speed = 0;
+    rClock.m_StartTime = QFSys_GetTime();
+  }
 }
 int32_t tScreenScoreWidget::GetTimerValue(int32_t Clock) { return IsClock(Clock) ? ClockValue(Widgets().m_Clocks[Clock]) : 0; }
 bool tScreenScoreWidget::IsTimeUp() { return GetTimerValue(MAIN_CLOCK) >= CLOCK_END; }
@@ -156,13 +168,23 @@ void tScreenScoreWidget::ResetMarking() {}
 void tScreenScoreWidget::CombineScores(int32_t) {}
 bool tScreenScoreWidget::CombineScoresFinished(int32_t) { return true; }
 void tScreenScoreWidget::AllocateEndOfQuizCountUpTime() {}
-void tScreenScoreWidget::EndOfQuizScoreCountUp(int32_t) {}
+// The end-of-quiz count-up ends at once: the score shown is the sub-score
+// the results put aside (team index, or -1 for every team).
+void tScreenScoreWidget::EndOfQuizScoreCountUp(int32_t Team) {
+  for (int32_t t = 0; t < NUM_TEAMS; ++t)
+    if (Team == -1 || Team == t) Widgets().m_Score[t] = Widgets().m_SubScore[t];
+}
 void tScreenScoreWidget::PrepareFeedBack() {}
 void tScreenScoreWidget::UpdateFeedBack() {}
 bool tScreenScoreWidget::CanSkipFeedBack() { return true; }
 
 // --- Mascots: idle and hidden ---
-void tScreenScoreWidget::SendMascotCommand(int32_t, tQuizMascotCommand) {}
+void tScreenScoreWidget::SetMascotCommand(int32_t Team, tMascot::tCommandState Command) {
+  if (tMascot* pMascot = GetQuizMascot(static_cast<uint32_t>(Team))) pMascot->Play(Command, -1);
+}
+void tScreenScoreWidget::UnHideMascot(uint32_t Team, tMascot::tCommandState Mood) {
+  if (tMascot* pMascot = GetQuizMascot(Team)) pMascot->Play(Mood, -1);
+}
 void tScreenScoreWidget::SetMascotTransition(int32_t, int32_t) {}
 void tScreenScoreWidget::SetMascotsReadyForQuiz(int32_t) {}
 void tScreenScoreWidget::ForceHideMascot(int32_t) {}

@@ -6,7 +6,10 @@
 #include <set>
 
 #include "QFInput/QFInput.h"
+#include "MenuLib/MLScreen.h"
+#include "Quiz/HigherLowerQuestion.h"
 #include "Quiz/MemoryQuestion.h"
+#include "Quiz/StandardQuestion.h"
 #include "QuizEngineFixture.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "Util/Rand.h"
@@ -330,5 +333,45 @@ TEST_F(QuizEngine, TheQuestionTypeIconWithoutAQuestionAddsNothing) {
   char Path[tQuizEngine::PATH_SIZE] = "x";
   Engine()->GetQuestionTypeImageAssetPath(Path);
   EXPECT_STREQ(Path, "") << "an empty set gives an empty path";
+}
+}  // namespace
+
+namespace {
+// Leaving a question screen for the same screen keeps it (and the question
+// classes' statics), unless that screen is the fact sheet, named in any
+// letter case; any other next screen removes it, and the statics are reset
+// when asked.
+TEST_F(QuizEngine, TheQuestionScreenStaysOnlyForItselfAndNeverForTheFactSheet) {
+  const struct {
+    const char* pCurrent;
+    bool bNextIsCurrent;
+    bool bReset;
+    bool bKept;
+    bool bStaticsReset;
+  } Cases[] = {
+      {"quiz_std_01_models", true, true, true, false},  {"Fact_Sheet", true, true, false, true},
+      {"FACT_SHEET", true, false, false, false},        {"quiz_std_01_models", false, true, false, true},
+      {"quiz_std_01_models", false, false, false, false},
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(std::string(c.pCurrent) + (c.bNextIsCurrent ? " to itself" : " to another") +
+                 (c.bReset ? ", reset asked" : ""));
+    tMLScreen* pScreen = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen(c.pCurrent, false, true);
+    ASSERT_NE(pScreen, nullptr);
+    tQuizEngineTestAccess::SetCurrentQuestionScreen(pScreen);
+    tStandardQuestion::m_PrevImageID = 7;
+    tMemoryQuestion::m_LastImageID = 8;
+    tMemoryQuestion::m_HasPlayed = true;
+    tHigherLowerQuestion::m_nLastAnim = 9;
+    Engine()->RemoveQuestionTypeScreen(c.bNextIsCurrent ? pScreen : nullptr, c.bReset);
+    EXPECT_EQ(Engine()->GetCurrentQuestionScreen() == pScreen, c.bKept);
+    EXPECT_EQ(Engine()->GetHasScreenChanged(), !c.bKept);
+    EXPECT_EQ(tStandardQuestion::m_PrevImageID, c.bStaticsReset ? 0 : 7);
+    EXPECT_EQ(tMemoryQuestion::m_LastImageID, c.bStaticsReset ? 0 : 8);
+    EXPECT_EQ(tMemoryQuestion::m_HasPlayed, !c.bStaticsReset);
+    EXPECT_EQ(tHigherLowerQuestion::m_nLastAnim, c.bStaticsReset ? 0 : 9);
+    tQuizEngineTestAccess::SetCurrentQuestionScreen(nullptr);
+    pScreen->DecRef();
+  }
 }
 }  // namespace

@@ -63,6 +63,30 @@ TEST_F(QuizStates, ATeamsFirstBetCountsAndTheQuestionFollowsMoreThan3SecondsAfte
   EXPECT_EQ(tQuizBetYourLife::BetPoints(4), 100u);
 }
 
+// The clocks of a question run from its start: after the reset between
+// questions they stand at 0 without a duration, and the next question's first
+// frame starts them again (a clock left running would time the new question
+// out early and give every answer full speed points).
+TEST_F(QuizStates, EachQuestionStartsItsClocksAgainAfterTheReset) {
+  Teams(2);
+  EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2);
+  Enter(tRunQuestion::Instance());
+  Frames(1);
+  Wait(12000);
+  Engine()->ResetTimers();
+  for (int32_t Clock : {0, 1, tQuizEngine::MAIN_CLOCK}) {
+    EXPECT_EQ(tWidget::GetTimerSpeed(Clock), 0) << Clock;
+    EXPECT_EQ(tWidget::GetTimerValue(Clock), 0) << Clock;
+  }
+  Enter(tRunQuestion::Instance());
+  Frames(1);
+  Wait(3000);
+  for (int32_t Clock : {0, 1, tQuizEngine::MAIN_CLOCK}) {
+    EXPECT_EQ(tWidget::GetTimerSpeed(Clock), tQuizEngine::CLOCK_SPEED) << Clock;
+    EXPECT_EQ(tWidget::GetTimerValue(Clock), 100) << Clock << ": 3 s of 30 s";
+  }
+}
+
 TEST_F(QuizStates, TimeUpCompletesTheQuestionAndAQuietTeamKeepsNoAnswer) {
   Teams(2);
   EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2);

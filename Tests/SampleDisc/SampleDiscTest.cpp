@@ -37,6 +37,7 @@
 #include "QFBitmap/QFBitmap.h"
 #include "QFBitmap/WIIBitmap.h"
 #include "QFCursor/QFCursor.h"
+#include "QFAnim/QFAnimTree.h"
 #include "QFFile/QFFile.h"
 #include "QFFile/WadFileSystem.h"
 #include "QFFont/QFFont.h"
@@ -160,7 +161,8 @@ class SampleDisc : public PackageTest {
 TEST_F(SampleDisc, TheArchivesServeTheCopiedFiles) {
   for (const char* pName : {"Sound/MixConfig.xml", "Sound/Tutorial_Narration_Sequences.xml", "Screens/main.xml",
                             "Screens/background_home.xml", "Screens/series_shared.xml", "Screens/startmenu.xml",
-                            "Screens/title_logo.xml", "Screens/autosave.xml"}) {
+                            "Screens/title_logo.xml", "Screens/autosave.xml", "Screens/background_series_01.xml",
+                            "Screens/background_series_05.xml"}) {
     EXPECT_FALSE(std::filesystem::exists(kDisc + "/" + pName)) << pName << " is only in the archive";
     std::ifstream Source(std::string(ORBIAN_TEST_SOURCE_DIR "/Data/orbian/") + pName, std::ios::binary);
     const std::string Expected((std::istreambuf_iterator<char>(Source)), std::istreambuf_iterator<char>());
@@ -249,7 +251,10 @@ TEST_F(SampleDisc, TheTextTablesResolveTheirIds) {
                {"title_name", "Orbian"},
                {"title_subtitle", bUS ? "A family quiz of every color" : "A family quiz of every colour"},
                {"startmenu_loading", "Loading..."},
-               {"startmenu_press_start", "Press START to play"}};
+               {"startmenu_press_start", "Press START to play"},
+               {"ROUND_MODE_THEFT_NAME", "Theft"},
+               {"ROUND_MODE_PLACE_YOUR_BET", "Place your bet"},
+               {"End_Of_Quiz_Title", "End of the quiz"}};
     for (const auto& Id : Ids) EXPECT_STREQ(Frontend.MessageLookUp(Id.pID), Id.pText) << Id.pID;
     tQFText Trc(("text/trc/" + std::string(pPrefix) + ".dat").c_str());
     for (const char* pID : {"savegame_title", "savegame_heading", "savegame_description"}) {
@@ -259,6 +264,17 @@ TEST_F(SampleDisc, TheTextTablesResolveTheirIds) {
       EXPECT_LT(std::strlen(pText), 32u) << pID << ": the save banner's fields hold 32 bytes";
     }
     EXPECT_STREQ(Trc.MessageLookUp("savegame_description"), "Profiles and progress");
+    EXPECT_STREQ(Trc.MessageLookUp("continue_prompt"), "Press A to continue");
+    // The quiz's ids: every round mode's name and instructions, and the
+    // titles formatted with the round number and the correct answers.
+    for (const char* pMode : {"POINTS_FOR_ALL", "FASTEST_FINGER", "QUESTION_REVEAL", "THEFT", "BET_YOUR_LIFE"}) {
+      for (const char* pPart : {"_NAME", "_INSTRUCTIONS"}) {
+        const std::string ID = std::string("ROUND_MODE_") + pMode + pPart;
+        EXPECT_STRNE(Frontend.MessageLookUp(ID.c_str()), ID.c_str()) << ID;
+      }
+    }
+    EXPECT_STREQ(Frontend.MessageToString("End_of_round_Title", 3), "End of round 3");
+    EXPECT_STREQ(Frontend.MessageToString("quiz_complete_result_1", 7, 10), "7 right out of 10");
     tQFText Credits(("text/credits/" + std::string(pPrefix) + ".dat").c_str());
     EXPECT_EQ(Credits.GetStringTable().GetStringCount(), 3);
   }
@@ -492,6 +508,19 @@ TEST_F(SampleDisc, TheQuizModelsPackageHoldsTheQuizSpotLight) {
   pLight->DecRef();
 }
 
+// The quiz's camera animation tree, in the group the "main" screen set loads
+// it into: found by its path, with no group yet.
+TEST_F(SampleDisc, TheQuizAnimsPackageHoldsTheQuizTree) {
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::CreateGroup("//quiz/quiz_anims", true);
+  Load("quiz/quiz_anims.ast");
+  tQFAssetPool::SetGroup(pPrevious);
+  tQFAnimTree* pTree = tQFAnimTree::Find("//quiz/quiz_anims/quiz_anims");
+  ASSERT_NE(pTree, nullptr) << m_Asserts.Describe();
+  EXPECT_EQ(pTree->GetNumGroups(), 0);
+  pTree->DecRef();
+}
+
 // Every effect of every sound block has a type of the definition file and
 // its data file on the disc.
 TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
@@ -507,7 +536,7 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
                 {"Sound/UI_REWARDS", 0},         {"Sound/UI_PUZZLE_JIGSAW", 0},     {"Sound/UI_PUZZLE_SLIDER", 0},
                 {"Sound/MASCOT", 0},             {"Sound/AMBIENCE_MAIN_MENU", 0},   {"Sound/AMBIENCE_KX", 1},
                 {"Sound/EN/NARRATION_KX", 0},    {"Sound/EN/NARRATION_LU", 0},      {"Sound/EN/NARRATION_TJ", 0},
-                {"Sound/EN/NARRATION_WV", 0},    {"Sound/EN/NARRATION_QUIZ", 0},    {"Sound/EN/NARRATION_FRONTEND", 2},
+                {"Sound/EN/NARRATION_WV", 0},    {"Sound/EN/NARRATION_QUIZ", 143},    {"Sound/EN/NARRATION_FRONTEND", 2},
                 {"Sound/EN/NARRATION_EPISODENAMES", 0}};
   for (const auto& Block : Blocks) {
     void* pBlockImage = nullptr;
@@ -521,6 +550,13 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
     if (File == "Sound/UI_GENERIC.EID") {
       // The menus' moves: no move, and a menu value stepped by a shortcut.
       for (const char* pName : {"NoMove", "TabsRight", "TabsLeft"})
+        EXPECT_NE(std::find(Names.begin(), Names.end(), pName), Names.end()) << pName;
+    }
+    if (File == "Sound/EN/NARRATION_QUIZ.EID") {
+      // A cue "NAME#" plays the first effect whose name begins with NAME: the
+      // quiz's numbered, coloured and fixed cues, and the quest's results.
+      for (const char* pName : {"NARRATION_QUESTION_CORRECT_1", "NARRATION_QUESTION_CORRECT_10", "NARRATION_TIMER_GREEN",
+                                "NARRATION_ROUND_5", "NARRATION_THEFT_PRE_GENERAL", "NARRATION_QUEST_RESULT_INCOMPLETE"})
         EXPECT_NE(std::find(Names.begin(), Names.end(), pName), Names.end()) << pName;
     }
     if (File == "Sound/EN/NARRATION_FRONTEND.EID") {
@@ -710,7 +746,8 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
                             "//MenuLib/Main/startmenu/title_logo", "//Menulib/Main/autosave",
                             "//menulib/main/quiz_standard", "//menulib/main/score_widgets", "//menulib/main/quiz_length",
                             "//menulib/main/quiz_difficulty", "//menulib/main/quiz_start", "//menulib/main/results",
-                            "//menulib/main/quiz_globe", "//MenuLib/Main/globe"}) {
+                            "//menulib/main/quiz_globe", "//MenuLib/Main/globe", "//MenuLib/Main/background_series_01",
+                            "//MenuLib/Main/background_series_05"}) {
     tMLScreen* pScreen = tMLScreen::Find(pName, false);
     ASSERT_NE(pScreen, nullptr) << pName;
     EXPECT_TRUE(pScreen->IsLoaded()) << pName;

@@ -34,6 +34,11 @@ void QFScreen_Initialise(bool bFlag);
 // picture at the next retrace, counts it, fires g_QFCB_FrameSwap and checks
 // the disc.
 void QFScreen_Ready();
+// Ends a frame in which nothing was drawn (a headless test program's frame
+// that no picture needs): finalises finished loads, runs the reset check,
+// waits for the retrace (the shown picture stays), counts the frame, fires
+// g_QFCB_FrameSwap and checks the disc.
+void QFScreen_ReadyWithoutDrawing();
 
 uint32_t QFScreen_GetClearFlags();
 // ClearFlags takes the bits of Flags where Selection has a one; when the

@@ -160,7 +160,12 @@ void tScreenScoreWidget::EndOfQuizScoreCountUp(int32_t) {}
 void tScreenScoreWidget::PrepareFeedBack() {}
 void tScreenScoreWidget::UpdateFeedBack() {}
 bool tScreenScoreWidget::CanSkipFeedBack() { return true; }
-void tScreenScoreWidget::SendMascotCommand(int32_t, tQuizMascotCommand) {}
+void tScreenScoreWidget::SetMascotCommand(int32_t Team, tMascot::tCommandState Command) {
+  if (tMascot* pMascot = GetQuizMascot(static_cast<uint32_t>(Team))) pMascot->Play(Command, -1);
+}
+void tScreenScoreWidget::UnHideMascot(uint32_t Team, tMascot::tCommandState Mood) {
+  if (tMascot* pMascot = GetQuizMascot(Team)) pMascot->Play(Mood, -1);
+}
 void tScreenScoreWidget::SetMascotTransition(int32_t, int32_t) {}
 void tScreenScoreWidget::SetMascotsReadyForQuiz(int32_t) {}
 void tScreenScoreWidget::ForceHideMascot(int32_t) {}

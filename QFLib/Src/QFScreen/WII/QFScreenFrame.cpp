@@ -212,6 +212,13 @@ void QFScreen_Initialise(bool) {
   }
 }
 
+void QFScreen_ReadyWithoutDrawing() {
+  // What was drawn anyway (a development line drawn by an update) is
+  // finished here, so that undrawn frames do not pile up unfinished work.
+  if (MSScreenI_IsStarted() && tQFThread::IsGraphicsThread()) GXDrawDone();
+  ReadyWithoutDisplay();
+}
+
 void QFScreen_Ready() {
   if (!MSScreenI_IsStarted() || !tQFThread::IsGraphicsThread()) {
     ReadyWithoutDisplay();
