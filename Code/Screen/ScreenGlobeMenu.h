@@ -11,4 +11,7 @@ class tScreenGlobeMenu {
   static void InitialisePreScreenFunctions();
   // The globe's menu is open (the camera stays where the globe put it).
   static bool IsGlobeMenuOpen();
+  // Forgets the overlay the globe menu last laid over the globe (the title
+  // screen resets it on every visit).
+  static void ResetGlobeOverlay();
 };

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "MenuLib/MLFunc.h"
+
 class tScreenQuestionTypeOne {
  public:
   // How an answer button is highlighted.
@@ -22,7 +24,7 @@ class tScreenQuestionTypeOne {
   static void SetQuizScoringMode(int32_t Mode);
 
   // The screen's quit function (the pause menu's exit), or null.
-  typedef void (*tQuitFunc)();
+  typedef tMLSelectFunc* tQuitFunc;
   static tQuitFunc GetQuizQuitFunc();
   static void SetAnswerVisible(int32_t Button, bool bVisible);
   static void ResetAllAnswerImages();
