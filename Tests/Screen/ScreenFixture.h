@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MenuLib/MLBaseControl.h"
+#include "MenuLib/MLDS.h"
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MenuLib.h"
