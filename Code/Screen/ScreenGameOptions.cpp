@@ -564,7 +564,7 @@ void tScreenGameOptions::SelectYes(tMLBaseControl* pCtrl, tMLBaseControl* pParen
         return;
       }
 #if ORBIAN_RELEASE_BUILD
-      tSoundManager::GetTutorialManager()->TerminateAllNarration();
+      tSoundManager::GetTutorialManager()->TerminateAllNarration(true);
 #endif
       tMLHistory::Prev(false, 1);
       pExit->Call(pCtrl, pParent, ACTION_MAINACTION, User);

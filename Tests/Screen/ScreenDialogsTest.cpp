@@ -146,9 +146,11 @@ TEST_F(ScreenDialogs, TheCallbackTableHoldsEightAssetsAndReportsANinth) {
   }
   tMLSelectFunc* pNinth = tMLBaseControl::CreateFunction("//func/TestTableNinth", OnButton);
   EXPECT_EQ(tScreenYesNoDialog::CallbackToParam(pNinth), 0);
+#if !ORBIAN_RELEASE_BUILD
   EXPECT_EQ(ScreenReports(), 1) << m_Asserts.Describe();
   EXPECT_TRUE(m_Asserts.Contains("Too many dialog callbacks", true));
   EXPECT_EQ(m_Asserts.Last().m_EffectiveLevel, 6);
+#endif
   EXPECT_EQ(tScreenYesNoDialog::ParamToCallback(tScreenYesNoDialog::MAX_CALLBACKS + 1), nullptr);
   pNinth->DecRef();
   for (tMLSelectFunc* pFn : Fns) pFn->DecRef();

@@ -111,6 +111,13 @@ class ScreenStartMenu : public ScreenFixture {
     tScreenStartMenu::m_Retry = 0;
     for (int32_t i = 0; i < 4; ++i) tScreenStartMenu::m_Press[i] = tScreenStartMenu::m_PrevPress[i] = 0;
     tScreenGameOptions::m_PauseMenuState = 0;
+#if ORBIAN_RELEASE_BUILD
+    // The sequence starts at the second episode, which has the movie.
+    tScreenStartMenu::m_bSequenceSeeded = true;
+    tScreenStartMenu::m_SequenceEpisode = 1;
+    tScreenStartMenu::m_SequencePicture = -1;
+    tScreenStartMenu::m_bLastInputSet = false;
+#endif
     tOrbianGame::Get()->SetStartButtonPressed(false, 0);
     tMainTestHook::SetTitleStartTime(m_Clock.Now() == 0 ? 0 : QFSys_GetTime());
     m_TitleStart = tMain::GetTitleStartTime();
@@ -284,7 +291,16 @@ TEST_F(ScreenStartMenu, AButtonOfUserZeroStopsTheMovieAndThePressFollows) {
   EXPECT_EQ(tScreenStartMenu::m_StartPressedBy, 0);
 }
 
+// One episode whose twelve pictures all have movies (the release build's
+// sequence then always finds the next).
+std::string ManyMovies() {
+  std::vector<int32_t> IDs;
+  for (int32_t ID = 101; ID <= 112; ++ID) IDs.push_back(ID);
+  return Content({IDs}, IDs);
+}
+
 TEST_F(ScreenStartMenu, TenFailedMoviesInARowAndThenNone) {
+  LoadContent(ManyMovies());
   s_OpenState = tQFFMV::FAIL;
   LoadedNow();
   IdleUntilMovie();
@@ -328,6 +344,7 @@ TEST_F(ScreenStartMenu, ContentWithoutMoviesPlaysNothing) {
 }
 
 TEST_F(ScreenStartMenu, AMovieWithoutASizeCountsAsFailed) {
+  LoadContent(ManyMovies());
   LoadedNow();
   IdleUntilMovie();
   ASSERT_NE(FakeMovie::s_pLive, nullptr);
@@ -340,6 +357,28 @@ TEST_F(ScreenStartMenu, AMovieWithoutASizeCountsAsFailed) {
   EXPECT_EQ(tScreenStartMenu::m_Retry, 1);
   EXPECT_EQ(s_Opened.size(), 2u);
 }
+
+#if ORBIAN_RELEASE_BUILD
+TEST_F(ScreenStartMenu, TheReleaseBuildPlaysThePicturesInSequence) {
+  LoadContent(Content({{11, 12}, {21}, {31, 32}, {41}}, {11, 12, 21, 31, 32, 41}));
+  tScreenStartMenu::m_SequenceEpisode = 0;
+  std::vector<std::string> Want;
+  for (int32_t ID : {11, 12, 31, 32, 11}) Want.push_back("video/1/" + std::to_string(ID) + ".usm,1,0,0");
+  for (size_t i = 0; i < Want.size(); ++i) {
+    tScreenStartMenu::PlayRandomAttractFMV();
+    tScreenStartMenu::StopAttractFMV();
+  }
+  EXPECT_EQ(s_Opened, Want) << "every second episode, its pictures in order";
+}
+
+TEST_F(ScreenStartMenu, NoMovieLongAfterTheLastInput) {
+  LoadedNow();
+  Frame();
+  m_Clock.AdvanceMilliseconds(tScreenStartMenu::ATTRACT_INPUT_LIMIT_MS + 1);
+  Frame();
+  EXPECT_TRUE(s_Opened.empty());
+}
+#endif
 
 TEST_F(ScreenStartMenu, EnteringResetsTheVisitInOrder) {
   tScreenStartMenu::m_Loaded = true;
