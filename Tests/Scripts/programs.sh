@@ -214,6 +214,33 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
       fi
     done
     rm -rf "$dir" ;;
+  title-start)
+    # Button 2 of channel 0 (the game's START) pressed at frame 400 and let go
+    # at 402 on the title screen of the copy that skips the intro pictures:
+    # the game flow loads the saved game and frame 1200 shows the autosave
+    # notice with its continue button (its colour (48, 80, 144) at its left
+    # end), at 4:3 and 16:9, with no assertion report.
+    probe=${ORBIAN_PNG_PROBE:?the test names png_probe}
+    dir=$(mktemp -d)
+    cp -r "$(dirname "$prog")/disc" "$dir/disc"
+    printf '[Local]\nSkipLogos = TRUE\n' >"$dir/disc/local.ini"
+    printf '400 0 press 2\n402 0 release 2\n' >"$dir/start.txt"
+    for aspect in 4:3 16:9; do
+      shot="$dir/autosave-${aspect/:/x}.png"
+      mkdir -p "$dir/save-$aspect"
+      "$prog" --headless --frames 1200 --aspect "$aspect" --disc "$dir/disc" --save "$dir/save-$aspect" \
+        --input-script "$dir/start.txt" --screenshot "$shot" >"$dir/log" 2>&1; rc=$?
+      [ $rc -eq 0 ] || { echo "the start run ($aspect) ended with status $rc"; cat "$dir/log"; exit 1; }
+      ! grep -q "fired at line" "$dir/log" || { echo "the start run ($aspect) reported an assertion"; cat "$dir/log"; exit 1; }
+      if [ $debug -eq 1 ]; then
+        grep -q "tGame ==> \[LoadGameStart\]" "$dir/log" || { echo "no load was started ($aspect)"; cat "$dir/log"; exit 1; }
+      fi
+      # The 16:9 picture stretches the menu's space upright.
+      if [ "$aspect" = 4:3 ]; then y=300; else y=322; fi
+      read -r r g b _ < <("$probe" "$shot" 278 "$y") || exit 1
+      [ "$r $g $b" = "48 80 144" ] || { echo "no continue button ($aspect): $r $g $b"; exit 1; }
+    done
+    rm -rf "$dir" ;;
   homemenu-quit)
     # The same HOME, then up (246/248) to the menu's quit and A (250/252):
     # the program ends by itself with status 0.
