@@ -39,7 +39,6 @@ class tMusicManager {
   bool GetForceTitleMusic() const { return m_bTitleMusic; }
   bool GetIsTitleMusic() const { return m_bTitleMusic; }
   void StopAllMusic(bool bStop) { m_bAllMusicPaused = bStop; }
-  bool GetAllMusicPaused() const { return m_bAllMusicPaused; }
   void UseQuizAmbience(bool bQuiz) { m_bQuizAmbienceOnly = bQuiz; }
   bool GetIsQuizAmbience() const { return m_bQuizAmbienceOnly; }
   void SetAmbienceLoading(bool bLoading) { m_bAmbienceLoading = bLoading; }

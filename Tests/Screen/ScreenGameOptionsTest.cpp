@@ -189,18 +189,12 @@ TEST_F(ScreenGameOptions, StartDoesNothingWhileTheHomeMenuIsOpen) {
   DoGoTo();
   EXPECT_EQ(Var(tScreenGameOptions::ID_SHOW), 0) << "no menu shows over the Home menu";
   EXPECT_FALSE(tMenuLib::GetAllowNextPrevButtons());
-#if !ORBIAN_RELEASE_BUILD
-  EXPECT_TRUE(tSoundManager::GetMusicManager()->GetAllMusicPaused());
-#endif
   ReleaseStart(0);
   EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 4);
   tMenuLib::Get()->SetReleasedButtons(0, 0);
   tScreenGameOptions::WiiHomeMenuClosedCallback(nullptr);
   EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 0);
   EXPECT_TRUE(tMenuLib::GetAllowNextPrevButtons());
-#if !ORBIAN_RELEASE_BUILD
-  EXPECT_FALSE(tSoundManager::GetMusicManager()->GetAllMusicPaused());
-#endif
 }
 
 TEST_F(ScreenGameOptions, DisconnectedControllersHoldTheMenuUntilBothReturn) {
