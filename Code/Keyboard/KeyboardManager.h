@@ -15,4 +15,9 @@ class tKeyboardManager {
   bool IsClosed();
   // Updates and draws it; once a frame while it shows.
   void ProcessKeyboard();
+  // Starts loading the keyboard's pictures and layouts (the title screen
+  // asks on every visit; a load that ran already is not repeated).
+  static void LoadResourceFiles();
+  // Those files are still loading.
+  static bool BusyLoadingFiles();
 };

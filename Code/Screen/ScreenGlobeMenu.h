@@ -19,4 +19,7 @@ class tScreenGlobeMenu {
   // the plane position, camera direction and height.
   static void GetCursorScreenEnterParams(tQFWorldNode_Base* pNode, bool bQuizGlobe, pvector2d* pvPlanePos,
                                          pvector* pvCamDir, float* pfCamHeight);
+  // Forgets the overlay the globe menu last laid over the globe (the title
+  // screen resets it on every visit).
+  static void ResetGlobeOverlay();
 };

@@ -366,11 +366,7 @@ bool tScreenQuestionTypeOne::GetAnswersAnimating() {
   return bAnimating;
 }
 
-void tScreenQuestionTypeOne::QuitFromPause() {
-  if (s_pQuitQuizFn) s_pQuitQuizFn->Call(nullptr, nullptr, ACTION_MAINACTION, 0);
-}
-
-tScreenQuestionTypeOne::tQuitFunc tScreenQuestionTypeOne::GetQuizQuitFunc() { return QuitFromPause; }
+tScreenQuestionTypeOne::tQuitFunc tScreenQuestionTypeOne::GetQuizQuitFunc() { return s_pQuitQuizFn; }
 
 // ---------------------------------------------------------------------------
 // Named functions and handlers

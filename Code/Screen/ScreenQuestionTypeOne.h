@@ -162,8 +162,9 @@ class tScreenQuestionTypeOne {
   static int32_t GetVideoState();
   // True while the answer buttons are in a transition (clicks are ignored).
   static bool GetAnswersAnimating();
-  // The pause menu's exit while a quiz runs: quits the quiz.
-  typedef void (*tQuitFunc)();
+  // The pause menu's exit while a quiz runs: the kept "QuitQuiz" function,
+  // which quits the quiz (null before the screen's functions are made).
+  typedef tMLSelectFunc* tQuitFunc;
   static tQuitFunc GetQuizQuitFunc();
 
   // --- Named functions and handlers ---
@@ -183,8 +184,6 @@ class tScreenQuestionTypeOne {
   // The text refresh of the screen, skipped while it is missing.
   static void Refresh();
   static void SetStateWord(uint32_t ID, int32_t StateNum, bool isFlag);
-  // What GetQuizQuitFunc hands the pause menu: the kept quit function.
-  static void QuitFromPause();
 
   static tScreenQuestionDS* s_pDS;
   static tMLScreen* s_pScreen;

@@ -83,17 +83,10 @@ class GameFlowFixture : public SavedGFixture {
 
   // A screen of the group with a root, so that the history can show it.
   tMLScreen* MakeScreen(const char* pName) {
-    tQFAssetPool::SetGroup(GROUP);
-    tMLScreen* pScreen = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen(pName, false, true);
-    tMLBaseControl* pRoot =
-        new (XQMEM_NORMAL, __LINE__, __FILE__) tMLBaseControl((std::string(pName) + "_root").c_str(), nullptr,
-                                                              tMLBaseControl::BASE, false);
-    pScreen->SetRoot(pRoot);
-    // As a screen whose description was read.
-    pScreen->SetFlags(static_cast<uint8_t>(pScreen->GetFlags() | tQFAsset::FLAG_FINALISED));
+    tMLBaseControl* pRoot = nullptr;
+    tMLScreen* pScreen = MenuScreens_MakeStandIn(GROUP, pName, &pRoot);
     m_Screens.push_back(pScreen);
     m_Roots.push_back(pRoot);
-    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
     return pScreen;
   }
   void MakeScreens(bool bDialog = true) {

@@ -188,13 +188,13 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
     "$prog" --headless --frames 5 --input-script "$dir/missing.txt" >"$dir/out4" 2>&1; rc=$?
     [ $rc -eq 2 ] || { echo "a missing script gave status $rc"; exit 1; }
     rm -rf "$dir" ;;
-  homemenu-dev|homemenu-refused)
+  homemenu-dev|homemenu)
     # HOME pressed at frame 240 and released at 242 on the copy of the disc
     # that skips the intro pictures; the picture of frame 260 at 4:3 and 16:9.
     # The development build never opens the menu: the panel's colour
-    # (40, 48, 56) is not at the picture's centre.  The release build's game
-    # refuses the menu until its own handlers exist: the refusal icon (a red
-    # disc) shows at the top left, and nothing at the centre.
+    # (40, 48, 56) is not at the picture's centre.  The release build opens
+    # it over the title screen (the options screen's Home-menu handlers let
+    # it): the panel's colour is above the highlighted button.
     probe=${ORBIAN_PNG_PROBE:?the test names png_probe}
     dir=$(mktemp -d)
     cp -r "$(dirname "$prog")/disc" "$dir/disc"
@@ -206,16 +206,53 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
         --screenshot "$shot" >"$dir/log" 2>&1; rc=$?
       [ $rc -eq 0 ] || { echo "scripted run ($aspect) ended with status $rc"; cat "$dir/log"; exit 1; }
       ! grep -q "fired at line" "$dir/log" || { echo "the run ($aspect) reported an assertion"; cat "$dir/log"; exit 1; }
-      read -r r g b _ < <("$probe" "$shot" 320 300) || exit 1
-      if [ "$r $g $b" = "40 48 56" ]; then echo "the menu's panel is shown ($aspect)"; exit 1; fi
-      if [ "$2" = homemenu-refused ]; then
-        # The icon's disc, above its white bar: menu (-252, 170) at 4:3, (-274, 170) at 16:9.
-        if [ "$aspect" = 4:3 ]; then x=56; else x=$((320 - 274 * 320 * 682 / (416 * 686))); fi
-        read -r r g b _ < <("$probe" "$shot" "$x" 62) || exit 1
-        { [ "$r" -gt 150 ] && [ "$g" -lt 90 ] && [ "$b" -lt 90 ]; } ||
-          { echo "no refusal icon at ($x, 62) ($aspect): $r $g $b"; exit 1; }
+      if [ "$2" = homemenu ]; then
+        read -r r g b _ < <("$probe" "$shot" 320 250) || exit 1
+        [ "$r $g $b" = "40 48 56" ] || { echo "the menu's panel is not shown ($aspect): $r $g $b"; exit 1; }
+      else
+        read -r r g b _ < <("$probe" "$shot" 320 300) || exit 1
+        if [ "$r $g $b" = "40 48 56" ]; then echo "the menu's panel is shown ($aspect)"; exit 1; fi
       fi
     done
+    rm -rf "$dir" ;;
+  title-start)
+    # Button 2 of channel 0 (the game's START) pressed at frame 400 and let go
+    # at 402 on the title screen of the copy that skips the intro pictures:
+    # the game flow loads the saved game and frame 1200 shows the autosave
+    # notice with its continue button (its colour (48, 80, 144) at its left
+    # end), at 4:3 and 16:9, with no assertion report.
+    probe=${ORBIAN_PNG_PROBE:?the test names png_probe}
+    dir=$(mktemp -d)
+    cp -r "$(dirname "$prog")/disc" "$dir/disc"
+    printf '[Local]\nSkipLogos = TRUE\n' >"$dir/disc/local.ini"
+    printf '400 0 press 2\n402 0 release 2\n' >"$dir/start.txt"
+    for aspect in 4:3 16:9; do
+      shot="$dir/autosave-${aspect/:/x}.png"
+      mkdir -p "$dir/save-$aspect"
+      "$prog" --headless --frames 1200 --aspect "$aspect" --disc "$dir/disc" --save "$dir/save-$aspect" \
+        --input-script "$dir/start.txt" --screenshot "$shot" >"$dir/log" 2>&1; rc=$?
+      [ $rc -eq 0 ] || { echo "the start run ($aspect) ended with status $rc"; cat "$dir/log"; exit 1; }
+      ! grep -q "fired at line" "$dir/log" || { echo "the start run ($aspect) reported an assertion"; cat "$dir/log"; exit 1; }
+      if [ $debug -eq 1 ]; then
+        grep -q "tGame ==> \[LoadGameStart\]" "$dir/log" || { echo "no load was started ($aspect)"; cat "$dir/log"; exit 1; }
+      fi
+      # The 16:9 picture stretches the menu's space upright.
+      if [ "$aspect" = 4:3 ]; then y=300; else y=322; fi
+      read -r r g b _ < <("$probe" "$shot" 278 "$y") || exit 1
+      [ "$r $g $b" = "48 80 144" ] || { echo "no continue button ($aspect): $r $g $b"; exit 1; }
+    done
+    rm -rf "$dir" ;;
+  homemenu-quit)
+    # The same HOME, then up (246/248) to the menu's quit and A (250/252):
+    # the program ends by itself with status 0.
+    dir=$(mktemp -d)
+    cp -r "$(dirname "$prog")/disc" "$dir/disc"
+    printf '[Local]\nSkipLogos = TRUE\n' >"$dir/disc/local.ini"
+    printf '240 0 press HOME\n242 0 release HOME\n246 0 press UP\n248 0 release UP\n250 0 press A\n252 0 release A\n' \
+      >"$dir/quit.txt"
+    timeout 100 "$prog" --headless --disc "$dir/disc" --input-script "$dir/quit.txt" >"$dir/log" 2>&1; rc=$?
+    [ $rc -eq 0 ] || { echo "the quit run ended with status $rc"; tail -n 20 "$dir/log"; exit 1; }
+    ! grep -q "fired at line" "$dir/log" || { echo "the quit run reported an assertion"; cat "$dir/log"; exit 1; }
     rm -rf "$dir" ;;
   window)
     need_x_server

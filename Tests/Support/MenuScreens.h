@@ -12,3 +12,11 @@ class tMenuLib;
 // Closing what the screen history opened, dropping its entries, then closing
 // every screen still open in the library.
 void MenuScreens_CloseAll(tMenuLib* pLib);
+
+class tMLScreen;
+class tMLBaseControl;
+// A stand-in screen made in code in the asset group of that path, with a
+// root control (*ppRoot, the caller's to delete after releasing the screen),
+// marked as a screen whose description was read, so the history can show
+// it.  The thread's group is the root group again afterwards.
+tMLScreen* MenuScreens_MakeStandIn(const char* pGroup, const char* pName, tMLBaseControl** ppRoot);

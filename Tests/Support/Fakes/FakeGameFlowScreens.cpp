@@ -23,7 +23,12 @@ tState& State() {
 void Record(const std::string& Line) { State().m_Calls.push_back(Line); }
 std::string Text(const char* p) { return p ? std::string(p) : std::string("null"); }
 
-tScreenSaveWarning::tSaveWarningDS s_WarningDS;
+// Made at its first use, once the asset pool exists.
+tScreenSaveWarning::tSaveWarningDS* WarningDS() {
+  static tScreenSaveWarning::tSaveWarningDS* s_pDS =
+      new tScreenSaveWarning::tSaveWarningDS("//fake/SaveWarningDS", false);
+  return s_pDS;
+}
 
 }  // namespace
 
@@ -52,7 +57,7 @@ uint32_t tScreenStartMenu::m_uAttractModeTimer = 0;
 
 void tScreenMainMenu::ShowDLC(bool bShow) { Record(bShow ? "ShowDLC 1" : "ShowDLC 0"); }
 
-tScreenSaveWarning::tSaveWarningDS* tScreenSaveWarning::GetDataStore() { return &s_WarningDS; }
+tScreenSaveWarning::tSaveWarningDS* tScreenSaveWarning::GetDataStore() { return WarningDS(); }
 void tScreenSaveWarning::tSaveWarningDS::HideWarningFrame(bool bHide) {
   Record(bHide ? "HideWarningFrame 1" : "HideWarningFrame 0");
 }

@@ -4,7 +4,10 @@
 
 #include "FE/FETransition.h"
 #include "Globe/GlobeMgr.h"
+#include "Keyboard/KeyboardManager.h"
 #include "Messaging/MessageEntity.h"
+#include "Screen/ScreenGlobeMenu.h"
+#include "Screen/ScreenProfile.h"
 
 namespace {
 void Record(const std::string& Call) { FakeScreenNeighbours_State().m_Calls.push_back(Call); }
@@ -55,3 +58,18 @@ void tGlobeMgr::SetCurrentFilter(int32_t Filter, bool bForceRefresh) {
 void tGlobeMgr::UpdateGlobe(bool, bool) { ++FakeScreenNeighbours_State().m_GlobeUpdates; }
 void tGlobeMgr::SetGlobeLocationToHome() { Record("Globe SetGlobeLocationToHome"); }
 void tGlobeMgr::Release(bool bRemoveWindow) { Record("Globe Release " + Flag(bRemoveWindow)); }
+
+// --- The title and options screens' neighbours ---
+FakeScreenState& FakeScreen_State() {
+  static FakeScreenState s_State;
+  return s_State;
+}
+
+void FakeScreen_Reset() { FakeScreen_State() = FakeScreenState(); }
+
+void tKeyboardManager::LoadResourceFiles() { FakeScreen_State().m_Calls.push_back("LoadResourceFiles"); }
+bool tKeyboardManager::BusyLoadingFiles() { return FakeScreen_State().m_bKeyboardLoading; }
+void tScreenProfile::SetSelectedProfile(int32_t Profile) {
+  FakeScreen_State().m_Calls.push_back("SetSelectedProfile " + std::to_string(Profile));
+}
+void tScreenGlobeMenu::ResetGlobeOverlay() { FakeScreen_State().m_Calls.push_back("ResetGlobeOverlay"); }

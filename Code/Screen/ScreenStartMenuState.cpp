@@ -1,0 +1,24 @@
+// The title screen's state, for the whole run.
+#include "Screen/ScreenStartMenu.h"
+
+tScreenStartMenu::tScreenStartMenuDS* tScreenStartMenu::m_pScreenStartMenuDS = nullptr;
+tMLScreen* tScreenStartMenu::m_spStartMenuScreen = nullptr;
+int32_t tScreenStartMenu::m_StartPressedBy = -1;
+bool tScreenStartMenu::m_Loaded = false;
+tQFFMV::tStream* tScreenStartMenu::m_pAttractStream = nullptr;
+tQFBitmap* tScreenStartMenu::m_pAttractBitmap = nullptr;
+bool tScreenStartMenu::m_FrameDecoded = false;
+tQF2DBox tScreenStartMenu::m_AttractScreenRegion = {};
+bool tScreenStartMenu::m_FakedLoadComplete = false;
+int32_t tScreenStartMenu::m_Retry = 0;
+uint32_t tScreenStartMenu::m_Press[4] = {};
+uint32_t tScreenStartMenu::m_PrevPress[4] = {};
+bool tScreenStartMenu::m_bBitmapFailed = false;
+#if ORBIAN_RELEASE_BUILD
+bool tScreenStartMenu::m_bLastInputSet = false;
+uint32_t tScreenStartMenu::m_LastInputTime = 0;
+bool tScreenStartMenu::m_bSequenceSeeded = false;
+uint32_t tScreenStartMenu::m_SequenceSeed = 0;
+int32_t tScreenStartMenu::m_SequenceEpisode = 0;
+int32_t tScreenStartMenu::m_SequencePicture = -1;
+#endif

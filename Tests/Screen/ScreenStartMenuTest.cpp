@@ -1,0 +1,431 @@
+// The title screen over the real menu library, the injected input users, the
+// fake clock, scripted fake movie streams and a content database of the
+// test's own.
+#include <algorithm>
+#include <new>
+#include <cstring>
+
+#include "DB/DBEpisode.h"
+#include "DB/DBImage.h"
+#include "DB/DBPackage.h"
+#include "DBPackFormat.h"
+#include "Main/Main.h"
+#include "QF2D/QF2D.h"
+#include "QFBitmap/QFBitmap.h"
+#include "QFFMV/QFFMV.h"
+#include "QFMaths/QFMatrix.h"
+#include "Audio/MusicManager.h"
+#include "Audio/SoundManager.h"
+#include "QFInput/QFInput.h"
+#include "SaveGame/OrbianGame.h"
+#include "SaveGame/OrbianSaveSystem.h"
+#include "Screen/FrontEndScreenFixture.h"
+#include "Screen/ScreenGameOptions.h"
+#include "Screen/ScreenStartMenu.h"
+#include "Support/InputFixture.h"
+#include "Support/MainTestHook.h"
+
+namespace {
+
+// A movie whose state the test sets; it hands out a picture every frame.
+struct FakeMovie : public tQFFMV::tStream {
+  FakeMovie(tQFFMV::tState State, int32_t Width, int32_t Height) {
+    m_State = State;
+    m_Width = Width;
+    m_Height = Height;
+    s_pLive = this;
+  }
+  ~FakeMovie() override {
+    if (s_pLive == this) s_pLive = nullptr;
+    ++s_Deleted;
+  }
+  void* GetNextFrame() override {
+    ++m_Taken;
+    return &m_Pixel;
+  }
+  void CopyFrameToBitmap(void* pFrame, tQFBitmap* pBitmap) override {
+    if (pFrame == &m_Pixel && pBitmap && std::strcmp(pBitmap->GetName(), "mov1") == 0 &&
+        pBitmap->GetWidth() == m_Width && pBitmap->GetHeight() == m_Height)
+      ++m_Copied;
+  }
+  bool Finished() override { return m_bStopped; }
+  void Stop() override { m_bStopped = true; }
+  void Pause(bool bPause) override { m_Pauses.push_back(bPause); }
+  void SetState(tQFFMV::tState State) { m_State = State; }
+  void SetSize(int32_t Width, int32_t Height) {
+    m_Width = Width;
+    m_Height = Height;
+  }
+
+  int32_t m_Taken = 0;
+  int32_t m_Copied = 0;
+  bool m_bStopped = false;
+  uint32_t m_Pixel = 0xFFFFFFFF;
+  std::vector<bool> m_Pauses;
+  static FakeMovie* s_pLive;
+  static int32_t s_Deleted;
+};
+FakeMovie* FakeMovie::s_pLive = nullptr;
+int32_t FakeMovie::s_Deleted = 0;
+
+tQFFMV::tState s_OpenState = tQFFMV::READY;
+std::vector<std::string> s_Opened;
+tQFFMV::tStream* OpenFake(const char* pName, int32_t PlayMode, bool bAudio, int32_t StartMS) {
+  s_Opened.push_back(std::string(pName) + "," + std::to_string(PlayMode) + "," + (bAudio ? "1" : "0") + "," +
+                     std::to_string(StartMS));
+  return new (XQMEM_NORMAL, __LINE__, __FILE__) FakeMovie(s_OpenState, 64, 36);
+}
+
+// Episodes (each a list of its pictures' ids) and the pictures with a movie.
+std::string Content(const std::vector<std::vector<int32_t>>& Episodes, const std::vector<int32_t>& WithVideo) {
+  std::string Source = "series { series_id 1 }\n";
+  std::vector<int32_t> All;
+  for (size_t e = 0; e < Episodes.size(); ++e) {
+    Source += "episode { episode_id " + std::to_string(100 + e) + " series_id 1 picture_ids [";
+    for (int32_t ID : Episodes[e]) {
+      Source += " " + std::to_string(ID);
+      All.push_back(ID);
+    }
+    Source += " ] }\n";
+  }
+  for (int32_t ID : All) {
+    const bool bVideo = std::find(WithVideo.begin(), WithVideo.end(), ID) != WithVideo.end();
+    Source += "picture { picture_id " + std::to_string(ID) + " width 640 height 480" + (bVideo ? " has_video 1" : "") +
+              " }\n";
+  }
+  return Source;
+}
+
+class ScreenStartMenu : public FrontEndScreenFixture {
+ protected:
+  void SetUp() override {
+    FrontEndScreenFixture::SetUp();
+    tScreenStartMenu::InitialisePreLoad();
+    m_pStart = MakeScreen("startmenu");
+    MakeScreen("profile");
+    MakeScreen("options");
+    tScreenStartMenu::InitialisePostLoad();
+    tScreenStartMenu::m_Loaded = false;
+    tScreenStartMenu::m_StartPressedBy = -1;
+    tScreenStartMenu::m_FakedLoadComplete = false;
+    tScreenStartMenu::m_Retry = 0;
+    for (int32_t i = 0; i < 4; ++i) tScreenStartMenu::m_Press[i] = tScreenStartMenu::m_PrevPress[i] = 0;
+    tScreenGameOptions::m_PauseMenuState = 0;
+#if ORBIAN_RELEASE_BUILD
+    // The sequence starts at the second episode, which has the movie.
+    tScreenStartMenu::m_bSequenceSeeded = true;
+    tScreenStartMenu::m_SequenceEpisode = 1;
+    tScreenStartMenu::m_SequencePicture = -1;
+    tScreenStartMenu::m_bLastInputSet = false;
+#endif
+    tOrbianGame::Get()->SetStartButtonPressed(false, 0);
+    tMainTestHook::SetTitleStartTime(m_Clock.Now() == 0 ? 0 : QFSys_GetTime());
+    m_TitleStart = tMain::GetTitleStartTime();
+    s_Opened.clear();
+    s_OpenState = tQFFMV::READY;
+    FakeMovie::s_Deleted = 0;
+    tQFFMV::SetStreamFactory(OpenFake);
+    LoadContent(Content({{101, 102}, {103, 104}}, {104}));
+    m_Input.ConnectAll();
+    tMLHistory::GoTo(m_pStart, 0, nullptr, true);
+    m_Asserts.Clear();
+  }
+  void TearDown() override {
+    tScreenStartMenu::StopAttractFMV();
+    tQFFMV::SetStreamFactory(nullptr);
+    tScreenGameOptions::m_PauseMenuState = 0;
+    ResetContent();
+    FrontEndScreenFixture::TearDown();
+  }
+  void LoadContent(const std::string& Source) {
+    std::vector<uint8_t> Bytes;
+    std::string Error;
+    ASSERT_TRUE(DBPack_WriteText(Source, Bytes, Error)) << Error;
+    // A fresh database: a loaded one ignores further loads.
+    ResetContent();
+    ASSERT_TRUE(tDBPackage::Get().LoadFromBuffer(1, Bytes.data(), static_cast<int32_t>(Bytes.size())));
+  }
+  static void ResetContent() {
+    tDBPackage& rDB = tDBPackage::Get();
+    rDB.~tDBPackage();
+    new (&rDB) tDBPackage();
+  }
+  // One input frame: the title screen reads the users, then the frame ends.
+  void Frame() {
+    tScreenStartMenu::StartScreenPostReadInput(m_pStart, 0, nullptr, nullptr, nullptr);
+    m_Input.Poll();
+  }
+  void Render() { tScreenStartMenu::StartScreenPostRender(m_pStart, 0, nullptr, nullptr, nullptr); }
+  // START held on these channels for one frame, then let go: the second
+  // frame sees the release.
+  void Release(std::initializer_list<int32_t> Channels) {
+    for (int32_t Channel : Channels) m_Input.Press(Channel, KPAD_BUTTON_HOME);
+    m_Input.Poll();
+    Frame();
+    for (int32_t Channel : Channels) m_Input.Press(Channel, 0);
+    m_Input.Poll();
+    Frame();
+  }
+  int32_t Loaded() const {
+    return tScreenStartMenu::m_pScreenStartMenuDS->GetInteger(static_cast<int32_t>(tScreenStartMenu::ID_GAMELOADED));
+  }
+  bool Handed() const { return tOrbianGame::Get()->IsStartButtonPressed(); }
+  // Loading finished and the idle timer restarted now.
+  void LoadedNow() {
+    tScreenStartMenu::FinishedLoading();
+    tScreenStartMenu::m_uAttractModeTimer = QFSys_GetTime();
+  }
+  // The idle period runs out: a movie opens.
+  void IdleUntilMovie() {
+    m_Clock.AdvanceMilliseconds(tScreenStartMenu::ATTRACT_IDLE_MS + 1);
+    Frame();
+  }
+
+  FakeClock m_Clock{1000000};
+  InputFixture m_Input;
+  tMLScreen* m_pStart = nullptr;
+  uint32_t m_TitleStart = 0;
+};
+
+TEST_F(ScreenStartMenu, StartBeforeLoadingIsHandedOverOnceLoaded) {
+  Release({2});
+  EXPECT_EQ(tScreenStartMenu::m_StartPressedBy, 2);
+  EXPECT_EQ(Loaded(), 0);
+  EXPECT_FALSE(Handed());
+  tScreenStartMenu::FinishedLoading();
+  EXPECT_EQ(Loaded(), 0) << "the prompt does not come back once start was pressed";
+  EXPECT_FALSE(Handed());
+  Frame();
+  EXPECT_TRUE(Handed());
+  tOrbianGame::Get()->SetStartButtonPressed(false, 0);
+  Frame();
+  EXPECT_TRUE(Handed()) << "handed over every frame";
+}
+
+TEST_F(ScreenStartMenu, TheLowestUserReleasingStartWins) {
+  LoadedNow();
+  Release({3, 1});
+  EXPECT_EQ(tScreenStartMenu::m_StartPressedBy, 1);
+  EXPECT_TRUE(Handed());
+}
+
+TEST_F(ScreenStartMenu, ThePromptShowsAfterTheWaitWithoutALoadReport) {
+#if ORBIAN_RELEASE_BUILD
+  Frame();
+  EXPECT_EQ(Loaded(), 1) << "at the first input frame";
+#else
+  m_Clock.AdvanceMilliseconds(tScreenStartMenu::FAKE_LOAD_MS - 1);
+  Frame();
+  EXPECT_EQ(Loaded(), 0);
+  m_Clock.AdvanceMilliseconds(2);
+  Frame();
+  EXPECT_EQ(Loaded(), 1);
+#endif
+  EXPECT_FALSE(tScreenStartMenu::PlayingAttractMode());
+}
+
+TEST_F(ScreenStartMenu, AMovieOfAPictureOpensAfterThirtyIdleSeconds) {
+  LoadedNow();
+  m_Clock.AdvanceMilliseconds(tScreenStartMenu::ATTRACT_IDLE_MS);
+  Frame();
+  EXPECT_TRUE(s_Opened.empty()) << "not at 30,000 ms";
+  m_Clock.AdvanceMilliseconds(1);
+  Frame();
+  EXPECT_EQ(s_Opened, std::vector<std::string>{"video/1/104.usm,1,0,0"});
+  ASSERT_TRUE(tScreenStartMenu::PlayingAttractMode());
+  FakeMovie* pMovie = FakeMovie::s_pLive;
+  ASSERT_NE(pMovie, nullptr);
+
+  // The first ready frame makes the bitmap and draws nothing.
+  Render();
+  ASSERT_NE(tScreenStartMenu::m_pAttractBitmap, nullptr);
+  EXPECT_EQ(tScreenStartMenu::m_pAttractBitmap->GetWidth(), 64);
+  EXPECT_EQ(tScreenStartMenu::m_pAttractBitmap->GetHeight(), 36);
+  EXPECT_EQ(pMovie->m_Taken, 0);
+  EXPECT_FALSE(tScreenStartMenu::m_FrameDecoded);
+
+  // The next copies a picture and draws it, leaving the 2D state as it was.
+  msmatrix Matrix = *QFMatrix_GetUnity();
+  Matrix.m44[3][0] = 5.0f;
+  QF2D_Set3D(&Matrix);
+  QF2D_SetDepthTest(true);
+  Render();
+  EXPECT_EQ(pMovie->m_Copied, 1);
+  EXPECT_TRUE(tScreenStartMenu::m_FrameDecoded);
+  EXPECT_TRUE(QF2D_GetDepthTest());
+  ASSERT_NE(QF2D_Get3D(), nullptr);
+  EXPECT_EQ(QF2D_Get3D()->m44[3][0], 5.0f);
+  QF2D_Set3D(nullptr);
+
+  // With the pause menu open the movie is paused and no picture is taken.
+  tScreenGameOptions::m_PauseMenuState = 1;
+  Render();
+  EXPECT_EQ(pMovie->m_Pauses.back(), true);
+  EXPECT_EQ(pMovie->m_Taken, 1);
+  EXPECT_TRUE(tScreenStartMenu::m_FrameDecoded) << "the last picture is still drawn";
+  tScreenGameOptions::m_PauseMenuState = 0;
+  Render();
+  EXPECT_EQ(pMovie->m_Pauses.back(), false);
+  EXPECT_EQ(pMovie->m_Taken, 2);
+}
+
+TEST_F(ScreenStartMenu, AButtonOfUserZeroStopsTheMovieAndThePressFollows) {
+  LoadedNow();
+  IdleUntilMovie();
+  ASSERT_TRUE(tScreenStartMenu::PlayingAttractMode());
+  m_Input.Press(0, KPAD_BUTTON_HOME);
+  m_Input.Poll();
+  Frame();
+  // The frame in which START is let go: the menu library has it too.
+  m_Input.Press(0, 0);
+  m_Input.Poll();
+  tMenuLib::Get()->SetReleasedButtons(0, tQFInput::ACTION_START);
+  Frame();
+  EXPECT_FALSE(tScreenStartMenu::PlayingAttractMode());
+  EXPECT_EQ(tMenuLib::Get()->GetReleasedButtons(0), 0u);
+  EXPECT_EQ(FakeMovie::s_Deleted, 1) << "stopped and deleted once its decoder ended";
+  EXPECT_EQ(tScreenStartMenu::m_pAttractBitmap, nullptr);
+  EXPECT_FALSE(Handed()) << "not in the frame that stopped the movie";
+  Frame();
+  EXPECT_TRUE(Handed());
+  EXPECT_EQ(tScreenStartMenu::m_StartPressedBy, 0);
+}
+
+// One episode whose twelve pictures all have movies (the release build's
+// sequence then always finds the next).
+std::string ManyMovies() {
+  std::vector<int32_t> IDs;
+  for (int32_t ID = 101; ID <= 112; ++ID) IDs.push_back(ID);
+  return Content({IDs}, IDs);
+}
+
+TEST_F(ScreenStartMenu, TenFailedMoviesInARowAndThenNone) {
+  LoadContent(ManyMovies());
+  s_OpenState = tQFFMV::FAIL;
+  LoadedNow();
+  IdleUntilMovie();
+  for (int32_t i = 0; i < 12; ++i) Render();
+  EXPECT_EQ(s_Opened.size(), 10u);
+  EXPECT_FALSE(tScreenStartMenu::PlayingAttractMode());
+  EXPECT_EQ(tScreenStartMenu::m_Retry, 0);
+  IdleUntilMovie();
+  EXPECT_EQ(s_Opened.size(), 11u) << "the idle timer opens the next";
+
+  // A movie that ends is stopped and the count starts again.
+  s_OpenState = tQFFMV::READY;
+  Render();
+  Render();
+  ASSERT_TRUE(tScreenStartMenu::PlayingAttractMode());
+  tScreenStartMenu::m_Retry = 3;
+  FakeMovie::s_pLive->SetState(tQFFMV::FINISHED);
+  Render();
+  EXPECT_FALSE(tScreenStartMenu::PlayingAttractMode());
+  EXPECT_EQ(tScreenStartMenu::m_Retry, 0);
+}
+
+TEST_F(ScreenStartMenu, ContentWithoutMoviesPlaysNothing) {
+  struct tCase {
+    const char* m_pWhat;
+    std::string m_Source;
+  };
+  const tCase Cases[] = {{"no picture has a movie", Content({{101, 102}, {103}}, {})},
+                         {"episodes without pictures", Content({{}, {}}, {})},
+                         {"no episode", "series { series_id 1 }\n"}};
+  for (const tCase& rCase : Cases) {
+    SCOPED_TRACE(rCase.m_pWhat);
+    LoadContent(rCase.m_Source);
+    LoadedNow();
+    IdleUntilMovie();
+    EXPECT_TRUE(s_Opened.empty());
+    EXPECT_FALSE(tScreenStartMenu::PlayingAttractMode());
+    EXPECT_EQ(tScreenStartMenu::m_uAttractModeTimer, QFSys_GetTime()) << "the idle timer restarts";
+  }
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+TEST_F(ScreenStartMenu, AMovieWithoutASizeCountsAsFailed) {
+  LoadContent(ManyMovies());
+  LoadedNow();
+  IdleUntilMovie();
+  ASSERT_NE(FakeMovie::s_pLive, nullptr);
+  s_OpenState = tQFFMV::FAIL;
+  FakeMovie::s_pLive->SetState(tQFFMV::READY);
+  // A stream that reports no size is not fitted (no division by zero).
+  FakeMovie::s_pLive->SetSize(0, 36);
+  Render();
+  EXPECT_EQ(tScreenStartMenu::m_pAttractBitmap, nullptr);
+  EXPECT_EQ(tScreenStartMenu::m_Retry, 1);
+  EXPECT_EQ(s_Opened.size(), 2u);
+}
+
+#if ORBIAN_RELEASE_BUILD
+TEST_F(ScreenStartMenu, TheReleaseBuildPlaysThePicturesInSequence) {
+  LoadContent(Content({{11, 12}, {21}, {31, 32}, {41}}, {11, 12, 21, 31, 32, 41}));
+  tScreenStartMenu::m_SequenceEpisode = 0;
+  std::vector<std::string> Want;
+  for (int32_t ID : {11, 12, 31, 32, 11}) Want.push_back("video/1/" + std::to_string(ID) + ".usm,1,0,0");
+  for (size_t i = 0; i < Want.size(); ++i) {
+    tScreenStartMenu::PlayRandomAttractFMV();
+    tScreenStartMenu::StopAttractFMV();
+  }
+  EXPECT_EQ(s_Opened, Want) << "every second episode, its pictures in order";
+}
+
+TEST_F(ScreenStartMenu, NoMovieLongAfterTheLastInput) {
+  LoadedNow();
+  Frame();
+  m_Clock.AdvanceMilliseconds(tScreenStartMenu::ATTRACT_INPUT_LIMIT_MS + 1);
+  Frame();
+  EXPECT_TRUE(s_Opened.empty());
+}
+#endif
+
+TEST_F(ScreenStartMenu, EnteringResetsTheVisitInOrder) {
+  tScreenStartMenu::m_Loaded = true;
+  tScreenStartMenu::m_StartPressedBy = 3;
+  tScreenGameOptions::EnablePause(true);
+  tSoundManager::GetMusicManager()->ForceTitleMusic(false);
+  tScreenStartMenu::EnterStartScreen(m_pStart, 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(Loaded(), 1);
+  EXPECT_EQ(tScreenStartMenu::m_StartPressedBy, -1);
+  EXPECT_EQ(tScreenStartMenu::m_uAttractModeTimer, QFSys_GetTime());
+  EXPECT_EQ(FakeScreen_State().m_Calls,
+            (std::vector<std::string>{"SetSelectedProfile 1", "LoadResourceFiles", "ResetGlobeOverlay"}));
+  EXPECT_TRUE(tSoundManager::GetMusicManager()->GetForceTitleMusic());
+  EXPECT_FALSE(tScreenGameOptions::m_bEnablePause);
+}
+
+TEST_F(ScreenStartMenu, OnlyLeavingForTheOptionsKeepsOthersFromJoining) {
+  tMenuLib* pLib = tMenuLib::Get();
+  tScreenStartMenu::StartScreenGainFocus(m_pStart, 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(pLib->GetInsertionUserMask(), 0u);
+  tMLHistory::m_spChangeScreenTo = m_Screens[2];  // "options"
+  tScreenStartMenu::StartScreenLoseFocus(m_pStart, 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(pLib->GetInsertionUserMask(), 0u);
+  tMLHistory::m_spChangeScreenTo = m_Screens[1];  // "profile"
+  tScreenStartMenu::StartScreenLoseFocus(m_pStart, 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(pLib->GetInsertionUserMask(), 1u);
+  tMLHistory::m_spChangeScreenTo = nullptr;
+}
+
+TEST_F(ScreenStartMenu, SignInConfirmationGoesToItsScreen) {
+  tMLSelectFunc* pFn = tMLSelectFunc::Find(tScreenStartMenu::SIGNIN_PATH);
+  ASSERT_NE(pFn, nullptr);
+  GetSaveData()->SetSavingEnabled(true, 0);
+  const struct {
+    int32_t m_Param;
+    tMLScreen* m_pTo;
+    bool m_bSaving;
+  } Cases[] = {{3, nullptr, true}, {2, m_pStart, true}, {1, m_Screens[1], false}};
+  for (const auto& rCase : Cases) {
+    SCOPED_TRACE(rCase.m_Param);
+    tMenuLib::m_pGoToScreen = nullptr;
+    pFn->Call(MakeButton("signin", rCase.m_Param), nullptr, ACTION_MAINACTION, 0);
+    EXPECT_EQ(tMenuLib::GetGoToScreen(), rCase.m_pTo);
+    EXPECT_EQ(GetSaveData()->IsSavingEnabled(), rCase.m_bSaving);
+  }
+  tMenuLib::m_pGoToScreen = nullptr;
+  pFn->DecRef();
+}
+
+}  // namespace
