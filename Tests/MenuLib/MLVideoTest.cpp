@@ -83,6 +83,14 @@ class MLVideo : public LayoutFixture {
     return {uL * pBitmap->GetWidth(), uR * pBitmap->GetWidth()};
   }
 
+  // The development build printed Line through the debug output (the
+  // release build prints no debug lines).
+  void ExpectPrinted(const std::string& Line) {
+    if (!ORBIAN_RELEASE_BUILD) {
+      EXPECT_NE(m_Asserts.Printed().find(Line), std::string::npos) << m_Asserts.Printed();
+    }
+  }
+
   std::vector<tMLVideo*> m_Videos;
 };
 
@@ -98,9 +106,8 @@ TEST_F(MLVideo, ControlsOfOnePathShareAStreamThatPassesToTheBorrowerAndDiesWithT
   EXPECT_EQ(pBorrower->m_pStream, pOwner->m_pStream);
   EXPECT_EQ(pBorrower->m_pReferences, pOwner);
   EXPECT_EQ(Playing(), (std::vector<tMLVideo*>{pBorrower, pOwner}));
-  const std::string Printed = m_Asserts.Printed();
-  EXPECT_NE(Printed.find("Starting stream movies/a\n"), std::string::npos) << Printed;
-  EXPECT_NE(Printed.find("Referencing stream MOVIES/A\n"), std::string::npos) << Printed;
+  ExpectPrinted("Starting stream movies/a\n");
+  ExpectPrinted("Referencing stream MOVIES/A\n");
 
   // The owner makes its frame bitmap, named like the control, the stream's
   // size and 32 bits deep; the borrower shows it the frame after.
@@ -121,7 +128,7 @@ TEST_F(MLVideo, ControlsOfOnePathShareAStreamThatPassesToTheBorrowerAndDiesWithT
   // nothing restarts and the pictures go on.
   pStream->SetTime(1500);
   pOwner->ReleaseResources();
-  EXPECT_NE(m_Asserts.Printed().find("Reducing reference on stream movies/a\n"), std::string::npos);
+  ExpectPrinted("Reducing reference on stream movies/a\n");
   EXPECT_EQ(FakeMovie_Deleted(), 0);
   EXPECT_EQ(pBorrower->m_pReferences, nullptr);
   EXPECT_EQ(pBorrower->m_pStream, pStream);
@@ -137,7 +144,7 @@ TEST_F(MLVideo, ControlsOfOnePathShareAStreamThatPassesToTheBorrowerAndDiesWithT
 
   // The last user deletes the stream and releases the frame bitmap.
   pBorrower->ReleaseResources();
-  EXPECT_NE(m_Asserts.Printed().find("Deleting stream MOVIES/A\n"), std::string::npos);
+  ExpectPrinted("Deleting stream MOVIES/A\n");
   EXPECT_EQ(FakeMovie_Deleted(), 1);
   EXPECT_EQ(FindBitmap("one"), nullptr);
   EXPECT_TRUE(Playing().empty());
@@ -259,7 +266,7 @@ TEST_F(MLVideo, PathsThatOpenNoStream) {
   tMLVideo* pGallery = Video("g", "mygallery/x");
   pGallery->ClaimResources();
   EXPECT_TRUE(FakeMovie_Opened().empty());
-  EXPECT_NE(m_Asserts.Printed().find("MLVideo hack: Assuming \"mygallery/x\" isn't a video\n"), std::string::npos);
+  ExpectPrinted("MLVideo hack: Assuming \"mygallery/x\" isn't a video\n");
 
   // A bitmap of the path's name is drawn instead.
   tQFBitmap* pPicture = Picture("gallerypic", 64, 32);
