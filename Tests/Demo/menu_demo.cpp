@@ -60,6 +60,13 @@
 // through a UV window.  The controls with models draw them themselves after
 // their children.  It prints the highlight changes as "interact" does.
 //
+// The screen "video" plays the disc's "Movies/intro" in two movie controls
+// (LETTERBOX and CROP, the second naming the path in capitals so that it
+// borrows the first one's stream) and draws the bitmap that
+// tQFFMV::AddStream plays "Movies/intro.usm" into below them.  It prints the
+// controls' stream lines ("Starting stream <path>", "Referencing stream
+// <path>").
+//
 // Every frame passes 16 ms to tMenuLib::Update.
 #include <cstdint>
 #include <cstdio>
@@ -93,6 +100,8 @@
 #include "QFModel/WIIModel.h"
 #include "QFWorld/QFWorld.h"
 #include "QFDebug/QFDebug.h"
+#include "QFFMV/QFFMV.h"
+#include "QFSnd/QFSnd.h"
 #include "QFFont/QFFont.h"
 #include "QFScreen/QFScreen.h"
 #include "Support/DemoRun.h"
@@ -119,6 +128,15 @@ void PrintReport(const char* pFile, int32_t Line, const char*, const char* pMess
   std::fprintf(stderr, "menu_demo: %s:%d: %s\n", pFile ? pFile : "?", static_cast<int>(Line),
                pMessage ? pMessage : "");
 }
+
+// The movie controls' stream lines go to standard output; other debug
+// output is not shown.
+void PrintStreamLine(const char* pText) {
+  if (pText && std::strstr(pText, " stream ")) std::fputs(pText, stdout);
+}
+
+// Where the "video" screen draws the auto-stream's bitmap (2D units).
+constexpr float AUTO_LEFT = 240.0f, AUTO_TOP = 360.0f, AUTO_RIGHT = 400.0f, AUTO_BOTTOM = 450.0f;
 
 // A variable's id: three letters and a digit.
 int32_t Id(const char* pStem, char Digit) {
@@ -360,6 +378,11 @@ int main(int argc, char** argv) {
   const bool bFirst = ScreenName == "menu_demo";
   const bool bPopup = ScreenName == "popup";
   const bool b3D = ScreenName == "3d";
+  const bool bVideo = ScreenName == "video";
+  // The movies' bars grow with the picture shown; on a busy machine a
+  // decoder may be a picture or two behind the clock.  The bars cover
+  // less than 2 % of the picture, which may differ; the rest may not.
+  if (bVideo) Run.m_Tolerance.m_MaxDifferingShare = 0.02;
   if (!Run.StartScreen(FRAMES + 1)) return 1;
   QFDebug_SetReportHook(PrintReport);
   tWIIBitmap::GetAssetType();
@@ -417,6 +440,14 @@ int main(int argc, char** argv) {
     pLib->SetCursor(0, &s_Cursor);
   }
 
+  tQFBitmap* pAutoMovie = nullptr;
+  if (bVideo) {
+    QFDebug_SetPrintHook(PrintStreamLine);
+    tQFFMV::Initialise();
+    // The sound device (and its definition file) before any movie plays.
+    tQFSnd::Get();
+  }
+
   tQFAssetPool::CreateGroup("//MenuLib/Main", true);
   tMLScreen* pScreen = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen(ScreenName.c_str(), true, true);
   if (!pScreen || !pScreen->GetRoot()) {
@@ -434,6 +465,8 @@ int main(int argc, char** argv) {
   // The bound value starts at the first of its menu's items, checked.
   if (tMLBaseControl* pFirst = bPopup ? Control("easy", "popup") : nullptr) pFirst->SetCheckedWithoutDS(true);
   pLib->GoTo(pScreen, 0, false);
+  // Opened once every file is read: files are not read while movies play.
+  if (bVideo) pAutoMovie = tQFFMV::AddStream("Movies/intro.usm");
 
   tPopupPrints Prints;
   for (int32_t Frame = 0; Run.Continues(Frame); ++Frame) {
@@ -442,10 +475,16 @@ int main(int argc, char** argv) {
     if (bFirst) HoldStates(pScreen);
     if (bPopup) Prints.Frame();
     pLib->Render(false);
-    if (!bFirst) DrawPointer(s_Cursor);
+    if (pAutoMovie) {
+      tQF2DBox Box;
+      Box.Set(AUTO_LEFT, AUTO_TOP, AUTO_RIGHT, AUTO_BOTTOM);
+      pAutoMovie->PlotScaled(Box, tQFBitmap::PLOTMODULATEALPHA, WHITE, 1.0f);
+    }
+    if (!bFirst && !bVideo) DrawPointer(s_Cursor);
     QFScreen_Ready();
   }
   const int Status = Run.Finish();
+  if (pAutoMovie) pAutoMovie->Release();
   pLib->SetCursor(0, nullptr);
   tDemoRun::StopScreen();
   return Status;

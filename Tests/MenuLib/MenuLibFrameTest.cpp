@@ -16,6 +16,7 @@
 #include "MenuLib/MLAnim.h"
 #include "MenuLib/MLDS.h"
 #include "MenuLib/MLHistory.h"
+#include "MenuLib/MLVideo.h"
 #include "MenuLibTestSupport.h"
 #include "Platform/OS.h"
 #include "QF2D/QF2D.h"
@@ -29,15 +30,47 @@
 #include "QFText/QFText.h"
 #include "QFWorld/QFWorld.h"
 #include "Support/FakeClock.h"
+#include "Support/FakeMovieStream.h"
 #include "Support/Fakes/FakeGraphicsNeighbours.h"
 #include "Support/Fakes/FakeMenuNeighbours.h"
 #include "Support/TestBitmaps.h"
 #include "Support/TestSettings.h"
 #include "XQMem/Shared/XQMemHeap.h"
+#include "XQMem/XQMem.h"
 
 namespace {
 
-class MenuLibFrame : public MenuLibFixture {};
+// The update's step that polls the movie controls writes "Videos" into the
+// log: a video on the playing list borrows from itself a stream whose time
+// is asked once at each poll and that answers with the line.
+class tPollProbe : public FakeMovieStream {
+ public:
+  tPollProbe() : FakeMovieStream(tQFFMV::PLAYING, 0, 0, 0) {}
+  uint32_t GetTime() override {
+    FakeMenu_Record("Videos");
+    return 0;
+  }
+};
+
+class MenuLibFrame : public MenuLibFixture {
+ protected:
+  void SetUp() override {
+    MenuLibFixture::SetUp();
+    m_pProbeVideo = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLVideo("videoprobe", nullptr);
+    m_pProbeVideo->m_pStream = &m_Probe;
+    m_pProbeVideo->m_pReferences = m_pProbeVideo;
+    tMLVideo::AddPlayingVideo(m_pProbeVideo);
+  }
+  void TearDown() override {
+    tMLVideo::RemovePlayingVideo(m_pProbeVideo);
+    m_pProbeVideo->m_pStream = nullptr;
+    m_pProbeVideo->m_pReferences = nullptr;
+    m_pProbeVideo->Release();
+    MenuLibFixture::TearDown();
+  }
+  tPollProbe m_Probe;
+  tMLVideo* m_pProbeVideo = nullptr;
+};
 
 // An animation of the library's list that records its advances.
 class tRecordingAnim : public tMLAnimInstance {

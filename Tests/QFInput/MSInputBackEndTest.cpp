@@ -405,6 +405,10 @@ TEST_F(MSInputBackEnd, ConnectionsAreOfferedAndMayBeRefused) {
   EXPECT_EQ(s_Events[1].m_UserInsertion, 0u);
 #if !ORBIAN_RELEASE_BUILD
   EXPECT_NE(m_Asserts.Printed().find("REJECTED!\n"), std::string::npos);
+#else
+  // The release build accepts and refuses connections without a word.
+  for (const char* pLine : {"New connection detected... ", "ACCEPTED!\n", "REJECTED!\n"})
+    EXPECT_EQ(m_Asserts.Printed().find(pLine), std::string::npos) << pLine;
 #endif
   m_Input.Poll();
   EXPECT_FALSE(Port(1)->IsDeviceConnected()) << "it stays away until attached again";

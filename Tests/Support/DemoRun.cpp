@@ -134,7 +134,7 @@ int tDemoRun::Finish() const {
     Status = 1;
   }
   if (!m_Expect.empty()) {
-    const std::string Failure = StoredImage_Compare(Rgba, Width, Height, m_Expect);
+    const std::string Failure = StoredImage_Compare(Rgba, Width, Height, m_Expect, m_Tolerance);
     if (!Failure.empty()) {
       std::fprintf(stderr, "%s: the picture differs from %s: %s\n", m_pProgram, m_Expect.c_str(), Failure.c_str());
       Status = 1;

@@ -22,6 +22,7 @@
 
 #include "Platform/Settings.h"
 #include "QFCamera/QFCamera.h"
+#include "Support/StoredImage.h"
 
 class tDemoRun {
  public:
@@ -71,6 +72,8 @@ class tDemoRun {
   bool PlayInputScript(const std::string& File) const;
 
   HostConfig m_Config;
+  // How far the picture may differ from the stored image.
+  tStoredImageTolerance m_Tolerance;
   // The folder read as the disc (and written as the write folder); empty
   // for a program that reads no files.
   std::string m_Disc;

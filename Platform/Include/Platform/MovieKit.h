@@ -211,6 +211,10 @@ struct HostMVCounters {
   int32_t m_LivePlayers;
 };
 HostMVCounters HostMVGetCounters();
+// Benchmarks: decodes every picture of a host file with FFmpeg alone, as the
+// player's decoder and conversion do, without the kit; the pictures decoded,
+// or -1 when the file cannot be decoded.
+int32_t HostMVBareDecode(const std::string& path);
 
 // The writer.  Frames are native-order ARGB words (alpha ignored); sound is
 // interleaved 16-bit samples.  Equal inputs give equal bytes.

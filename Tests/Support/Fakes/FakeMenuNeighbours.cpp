@@ -6,7 +6,6 @@
 #include "MenuLib/MLAnim.h"
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLScreen.h"
-#include "MenuLib/MLVideo.h"
 #include "Platform/GXHost.h"
 #include "QFBitmap/QFBitmap.h"
 #include "QFScreen/QFScreen.h"
@@ -64,10 +63,6 @@ void FakeMenu_ClearLog() {
 void FakeMenu_SetPostProcessTarget(tQFBitmap* pTarget) { State().m_pTarget = pTarget; }
 
 void FakeMenu_SetScreenColour(uint32_t Colour) { State().m_Colour = Colour; }
-// --- Movies ---
-void tMLVideo::ProcessPlayingVideos() { FakeMenu_Record("Videos"); }
-
-
 // --- The screen's post-processing ---
 tQFBitmap* QFScreen_GetPostProcessRT() { return State().m_pTarget; }
 

@@ -1,6 +1,5 @@
-// Recording fakes of what the menu library calls of modules and parts of the
-// menu framework that are not built yet: the movie controls and the screen's
-// post-processing.  Links in place of MLVideoPlaceholder.  The screen's five post-processing calls are real
+// Recording fakes of what the menu library calls of the screen's
+// post-processing.  The screen's five post-processing calls are real
 // (QFScreen/WII/MSScreenTarget.cpp, which defines nothing else): the fake's
 // object is linked before the engine's libraries, so the linker takes these
 // instead.
@@ -8,7 +7,7 @@
 //   FakeMenu_Reset();
 //   FakeMenu_SetPostProcessTarget(pBitmap);        // Render draws two passes
 //   pLib->Update(16.0f);
-//   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Videos", ..., "SetTextFromData a_root 0"}));
+//   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"Global PreFrame null 0 0 0", ..., "SetTextFromData a_root 0"}));
 //
 // Every call appends one line to one log, with the number of draws the
 // graphics layer's recording back end holds at that moment (0 without one),

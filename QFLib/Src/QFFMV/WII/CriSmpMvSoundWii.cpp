@@ -30,10 +30,18 @@ std::atomic<bool> s_bEnded{true};
 AXUserCallback s_pPreviousCallback = nullptr;
 bool s_bJoined = false;
 // The thread's wake-up: one pending flag, so frames that come while it works
-// are merged into one pass.
-std::mutex s_WakeLock;
-std::condition_variable s_Wake;
-bool s_bWoken = false;
+// are merged into one pass.  Never destroyed: a program that ends without
+// Finalize ends while the thread still waits on it, and destroying a
+// condition with a waiter blocks the exit for ever.
+struct tWake {
+  std::mutex m_Lock;
+  std::condition_variable m_Cond;
+  bool m_bWoken = false;
+};
+tWake& Wake() {
+  static tWake* s_pWake = new tWake;
+  return *s_pWake;
+}
 
 // The device's mutex: the movie's sound never runs during voice processing.
 class tDeviceHold {
@@ -83,10 +91,10 @@ void CriSmpMvSoundWii::Finalize() {
   s_pPreviousCallback = nullptr;
   s_bRun = false;
   {
-    std::lock_guard<std::mutex> Lock(s_WakeLock);
-    s_bWoken = true;
+    std::lock_guard<std::mutex> Lock(Wake().m_Lock);
+    Wake().m_bWoken = true;
   }
-  s_Wake.notify_one();
+  Wake().m_Cond.notify_one();
   OSJoinThread(&g_cri_smpmv_sound_whole_thread, nullptr);
   HostOSReleaseThread(&g_cri_smpmv_sound_whole_thread);
   CriMv::HeapFree(&s_CRICustomHeapObj, s_pThreadStack);
@@ -103,10 +111,10 @@ void CriSmpMvSoundWii::SoundAxCallback() {
     // ring is refilled before it mixes.
     HostAudioStepWoken(HOST_STEP);
     {
-      std::lock_guard<std::mutex> Lock(s_WakeLock);
-      s_bWoken = true;
+      std::lock_guard<std::mutex> Lock(Wake().m_Lock);
+      Wake().m_bWoken = true;
     }
-    s_Wake.notify_one();
+    Wake().m_Cond.notify_one();
   }
   if (s_pPreviousCallback) s_pPreviousCallback();
 }
@@ -114,9 +122,10 @@ void CriSmpMvSoundWii::SoundAxCallback() {
 void* CriSmpMvSoundWii::Process(void*) {
   while (s_bRun.load()) {
     {
-      std::unique_lock<std::mutex> Lock(s_WakeLock);
-      s_Wake.wait(Lock, [] { return s_bWoken; });
-      s_bWoken = false;
+      tWake& r = Wake();
+      std::unique_lock<std::mutex> Lock(r.m_Lock);
+      r.m_Cond.wait(Lock, [&r] { return r.m_bWoken; });
+      r.m_bWoken = false;
     }
     if (!s_bRun.load()) break;
     {

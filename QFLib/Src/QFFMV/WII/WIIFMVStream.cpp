@@ -394,7 +394,22 @@ void tWIIFMVStream::CopyFrameToBitmap(void* pFrame, tQFBitmap* pBitmap) {
   for (int32_t y = 0; y < H; ++y) {
     const uint32_t* pRow = pPixels + size_t(y) * W;
     uint8_t* pTileRow = pTexels + size_t(y / 4) * TilesAcross * 64 + (y & 3) * 8;
-    for (int32_t x = 0; x < W; ++x) {
+    // Whole tiles: the row's four texels written as one 8-byte run of
+    // alpha-red pairs and one of green-blue pairs.
+    int32_t x = 0;
+    for (uint8_t* pTile = pTileRow; x + 4 <= W; x += 4, pTile += 64) {
+      uint8_t AlphaRed[8], GreenBlue[8];
+      for (int32_t i = 0; i < 4; ++i) {
+        const uint32_t Argb = pRow[x + i];
+        AlphaRed[2 * i] = uint8_t(Argb >> 24);
+        AlphaRed[2 * i + 1] = uint8_t(Argb >> 16);
+        GreenBlue[2 * i] = uint8_t(Argb >> 8);
+        GreenBlue[2 * i + 1] = uint8_t(Argb);
+      }
+      std::memcpy(pTile, AlphaRed, sizeof(AlphaRed));
+      std::memcpy(pTile + 32, GreenBlue, sizeof(GreenBlue));
+    }
+    for (; x < W; ++x) {
       const uint32_t Argb = pRow[x];
       uint8_t* pTexel = pTileRow + size_t(x / 4) * 64 + (x & 3) * 2;
       pTexel[0] = uint8_t(Argb >> 24);

@@ -1,0 +1,143 @@
+// Movie playback speed: the time to play a 640 × 360, 300-frame moviemake
+// movie through tQFFMV::OpenStream with every picture decoded and each one
+// due taken and copied into a bitmap, as a ratio to FFmpeg decoding the same file alone in the same run
+// (target: at most 1.5); and the rate of the picture's copy into the bitmap's
+// tiles as a share of memcpy of the same bytes (target: at least 1/4).  The
+// clock is a test clock that runs ahead of the movie, so that decoding, not
+// the movie's own pace, sets the time.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MovieMake.h"
+#include "Platform/DVD.h"
+#include "Platform/HostAudio.h"
+#include "Platform/MovieKit.h"
+#include "Platform/OS.h"
+#include "QFBitmap/QFBitmap.h"
+#include "QFFMV/QFFMV.h"
+#include "QFFile/QFFile.h"
+#include "Support/BenchTiming.h"
+#include "Support/FakeClock.h"
+#include "Support/TempFolder.h"
+#include "XQMem/XQMem.h"
+
+namespace {
+
+constexpr uint32_t WIDTH = 640, HEIGHT = 360, FRAMES = 300, RATE = 30;
+constexpr int32_t ROUNDS = 5;
+constexpr int32_t COPIES = 200;
+
+std::string Description() {
+  char Text[512];
+  std::snprintf(Text, sizeof(Text),
+                "size %u %u\nrate %u\nframes %u\nantialias off\ngradient horizontal 0x204080FF 0xC08040FF\n"
+                "rect 0 340 2 20 0xFFFFFFFF\nmove 0 0 2 0\n",
+                WIDTH, HEIGHT, RATE, FRAMES);
+  return Text;
+}
+
+// Plays the movie to its end, every picture copied; answers the seconds.
+// The clock moves on by a millisecond at every look for a picture, so it
+// runs ahead of the movie: a picture is due as soon as it is decoded, and
+// the decoder's passes (which wait on the clock) follow one another at once.
+double PlayThroughModule(FakeClock& rClock, tQFBitmap* pBitmap, int32_t& rTaken) {
+  const tClock::time_point Start = tClock::now();
+  tQFFMV::tStream* p = tQFFMV::OpenStream("bench", tQFFMV::NORMAL, false, 0);
+  rTaken = 0;
+  while (!p->Finished() && p->GetState() != tQFFMV::FAIL) {
+    if (void* pFrame = p->GetNextFrame()) {
+      p->CopyFrameToBitmap(pFrame, pBitmap);
+      ++rTaken;
+    } else {
+      std::this_thread::yield();
+    }
+    rClock.AdvanceTicks(OSSecondsToTicks(1) / 1000);
+  }
+  QFDelete(p);
+  return Seconds(Start);
+}
+
+}  // namespace
+
+int main() {
+  TempFolder Root("orbian-bench-movie");
+  Root.MakeFolder("disc/Movies");
+  Root.MakeFolder("out");
+  const std::string Path = Root / "disc/Movies/bench.usm";
+  MovieMake_Desc Desc;
+  std::string Error;
+  if (!MovieMake_Parse(Description(), Desc, Error) || !MovieMake_Write(Desc, Path, Error)) {
+    std::fprintf(stderr, "bench_movie: %s\n", Error.c_str());
+    return 1;
+  }
+  HostDVDSetFolders(Root / "disc", Root / "out");
+  QFFile_Initialise();
+  HostAudioSetOutput(HostAudioOutput::NullManual);
+  tQFFMV::Initialise();
+  FakeClock Clock(OSSecondsToTicks(100));
+  tQFBitmap* pBitmap =
+      tQFBitmap::CreateBitmap("benchmovie", WIDTH, HEIGHT, tQFBitmap::BITMAP_MOVIE, 2, nullptr, nullptr);
+  if (!pBitmap) {
+    std::fprintf(stderr, "bench_movie: no bitmap\n");
+    return 1;
+  }
+
+  int32_t Taken = 0, Decoded = 0;
+  uint64_t KitDecoded = 0;
+  const auto [Module, Bare] = MediansInTurn(
+      ROUNDS,
+      [&] {
+        const uint64_t Before = HostMVGetCounters().m_FramesDecoded;
+        const double Time = PlayThroughModule(Clock, pBitmap, Taken);
+        KitDecoded = HostMVGetCounters().m_FramesDecoded - Before;
+        return Time;
+      },
+      [&] {
+        const tClock::time_point Start = tClock::now();
+        Decoded = HostMVBareDecode(Path);
+        return Seconds(Start);
+      });
+  // Every picture is decoded either way; the owner takes the newest due one,
+  // so one that a faster pass overtook is decoded but not taken.
+  if (KitDecoded != FRAMES || Decoded != int32_t(FRAMES)) {
+    std::fprintf(stderr, "bench_movie: %llu pictures decoded through the kit, %d alone, of %u\n",
+                 static_cast<unsigned long long>(KitDecoded), Decoded, FRAMES);
+    return 1;
+  }
+  std::printf("play %u x %u, %u frames through OpenStream (%d taken and copied): %.3f s; FFmpeg alone: %.3f s; "
+              "ratio %.2f (target <= 1.5)\n",
+              WIDTH, HEIGHT, FRAMES, Taken, Module, Bare, Module / Bare);
+
+  // The copy into the tiles against memcpy of the same bytes.
+  std::vector<uint32_t> Picture(size_t(WIDTH) * HEIGHT);
+  for (size_t i = 0; i < Picture.size(); ++i) Picture[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+  std::vector<uint32_t> Target(Picture.size());
+  tQFFMV::tStream* p = tQFFMV::OpenStream("bench", tQFFMV::NORMAL, false, 0);
+  while (p->GetState() == tQFFMV::WAITING || p->GetState() == tQFFMV::BUFFERING) std::this_thread::yield();
+  const auto [Copy, Memcpy] = MediansInTurn(
+      ROUNDS,
+      [&] {
+        const tClock::time_point Start = tClock::now();
+        for (int32_t i = 0; i < COPIES; ++i) p->CopyFrameToBitmap(Picture.data(), pBitmap);
+        return Seconds(Start);
+      },
+      [&] {
+        const tClock::time_point Start = tClock::now();
+        for (int32_t i = 0; i < COPIES; ++i) {
+          std::memcpy(Target.data(), Picture.data(), Picture.size() * 4);
+          // Keeps the copies from being merged into one.
+          __asm__ __volatile__("" : : "r"(Target.data()) : "memory");
+        }
+        return Seconds(Start);
+      });
+  QFDelete(p);
+  const double Bytes = double(Picture.size()) * 4 * COPIES;
+  std::printf("copy into tiles: %.0f MB/s; memcpy: %.0f MB/s; share %.2f (target >= 0.25)\n", Bytes / Copy / 1e6,
+              Bytes / Memcpy / 1e6, Memcpy / Copy);
+  pBitmap->Release();
+  return 0;
+}
