@@ -11,6 +11,7 @@
 #include "SaveGame/Profile.h"
 #include "Screen/FrontEndScreenFixture.h"
 #include "Screen/ScreenGameOptions.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "Support/StoredImage.h"
 #include "Support/TempFolder.h"
 #include "ToolRun.h"
+#include "TestPaths.h"
 
 namespace {
 
