@@ -8,7 +8,11 @@
 //
 // The console stack that the caller provides is not used for the host thread:
 // host code (the C++ runtime, graphics drivers) needs far deeper stacks, so the
-// host thread gets its own of at least OS_HOST_MIN_STACK bytes.
+// host thread gets its own of at least OS_HOST_MIN_STACK bytes for its frames.
+// The C library places each thread's static thread-local storage inside the
+// stack it is given, and that storage grows with the libraries a program
+// loads (the movie kit's codecs, a sanitizer's runtime), so the layer adds
+// what the library reserves on top of the size asked for.
 #include "OSInternal.h"
 
 #include <pthread.h>
@@ -22,6 +26,10 @@
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+// glibc's count of what a thread's stack must hold besides the thread's own
+// frames (its static thread-local storage and guard); absent elsewhere.
+extern "C" size_t __pthread_get_minstack(const pthread_attr_t* pAttr) __attribute__((weak));
 
 namespace {
 
@@ -161,6 +169,7 @@ BOOL OSCreateThread(OSThread* thread, OSThreadStartFunction fn, void* arg, void*
   pthread_attr_t pa;
   pthread_attr_init(&pa);
   size_t size = stackSize < OS_HOST_MIN_STACK ? OS_HOST_MIN_STACK : stackSize;
+  if (__pthread_get_minstack) size += __pthread_get_minstack(&pa);
   pthread_attr_setstacksize(&pa, size);
   int rc = pthread_create(&t->handle, &pa, HostEntry, t);
   pthread_attr_destroy(&pa);

@@ -19,7 +19,7 @@ TEST_F(ContentTest, ContentPackageSampleDisc) {
     EXPECT_EQ(DB.GetEpisodeCount(), 15);
     EXPECT_EQ(DB.GetQuestionCount(), 432);
     EXPECT_EQ(DB.GetFactFileCount(), 13);
-    EXPECT_EQ(DB.GetImageCount(), 22);
+    EXPECT_EQ(DB.GetImageCount(), 23);  // 104 is the attract movie's picture
     EXPECT_EQ(DB.GetStatsCount(), 3);
     EXPECT_EQ(DB.GetCrypticClueCount(), 2);
     EXPECT_EQ(DB.GetTrumpTemplateCount(), 1);
