@@ -54,7 +54,11 @@
 #include "QFWorld/QFWorld.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenQuizGlobe.h"
+#include "Screen/ScreenGameOptions.h"
+#include "Screen/ScreenNotification.h"
 #include "Screen/ScreenQuizStart.h"
+#include "Screen/ScreenSaveWarning.h"
+#include "Screen/ScreenYesNoDialog.h"
 #include "Screen/ScreenResults.h"
 #include "Support/MainTestHook.h"
 #include "Support/GXTestSupport.h"
@@ -695,6 +699,11 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   tScreenQuestionTypeOne::InitialisePreScreenFunctions();
   tScreenResults::InitialisePreScreenFunctions();
   tScreenQuizStart::InitialisePreScreenFunctions();
+  // The dialogs' and the options screen's, likewise.
+  tScreenYesNoDialog::InitialisePreLoad();
+  tScreenSaveWarning::InitialisePreLoad();
+  tScreenNotification::InitialisePreLoad();
+  tScreenGameOptions::InitialisePreLoad();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tQFAssetPool::CreateGroup("MenuLib", true);
   tQFAssetGroup* pMenuLib = tQFAssetPool::GetCurrentGroup();
