@@ -183,7 +183,7 @@ void tWIIFMVStream::Begin(const char*, tQFFMV::tPlayMode PlayMode, bool bAudio, 
   m_pEasyPlayer = m_pReader && m_pTimer ? MVEasyPlayer::Create(tQFFMV::s_pHeap, m_pReader, m_pTimer, m_pSound) : nullptr;
   // A name of at most 63 characters gives a file name short enough for this.
   std::snprintf(m_ThreadName, sizeof(m_ThreadName), "Decoding %.200s", m_Name);
-  m_pRequestMutex = new (XQMEM_NORMAL, __LINE__, FILE_NAME) tQFMutex("FMVRequest");
+  m_pRequestMutex = new (XQMEM_NORMAL | XQMem_Align(16), __LINE__, FILE_NAME) tQFMutex("FMVRequest");
   if (!m_pEasyPlayer || !m_pRequestMutex) {
     m_State = tQFFMV::FAIL;
     return;
