@@ -17,6 +17,7 @@ set(kinds
   "fuzz_vorbis: Sound/data/*.ogg"
   "fuzz_content_package: DB/*.dat"
   "fuzz_quiz_generation: DB/*.dat"
+  "fuzz_question_cycle: DB/*.dat"
   "fuzz_award_rules: awards/*.xml"
   "fuzz_model_package: Samples/models.ast Samples/skin.ast backgrounds/curtain.ast"
   "fuzz_anim_package: menu/items.ast home/mascot/*.ast Samples/skin_anims.ast"
@@ -26,7 +27,8 @@ set(kinds
 set(archived
   "fuzz_mix_levels: orbian/Sound/MixConfig.xml"
   "fuzz_tutorial_sequences: orbian/Sound/Tutorial_Narration_Sequences.xml"
-  "fuzz_screen_description: orbian/Screens/*.xml")
+  "fuzz_screen_description: orbian/Screens/*.xml"
+  "fuzz_text_input_kit: orbian/gui/*")
 get_filename_component(DISC ${DISC} ABSOLUTE)
 get_filename_component(SOURCE ${SOURCE} ABSOLUTE)
 get_filename_component(OUT ${OUT} ABSOLUTE)

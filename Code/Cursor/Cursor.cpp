@@ -22,6 +22,7 @@
 #include "MenuLib/MenuLib.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/QFBitmap.h"
+#include "QFDebug/QFDebug.h"
 #include "QFModel/QFModel.h"
 #include "QFSys/QFSys.h"
 #include "QFWorld/QFWorld.h"
@@ -144,6 +145,8 @@ tCursor::tCursor()
       m_bRenderAllCursors(false),
       m_pCursorBitmap{},
       m_pCursorPosCallback(nullptr),
+      m_Team(0),
+      m_bReportedNoSprite(false),
 #if !ORBIAN_RELEASE_BUILD
       m_vBoundMin(-1000.0f, -600.0f, 800.0f),
       m_vBoundMax(1000.0f, 1000.0f, 4000.0f),
@@ -227,6 +230,9 @@ void tCursor::InitCursorModel() {
         pModel->DecRef();
       }
     }
+#if !ORBIAN_RELEASE_BUILD
+    if (!m_pCursorWorldNode) QFDebug_Printf("Cursor: no pointer model %s, the sprite alone is drawn\n", "//Cursor/cursor");
+#endif
   }
   // Asking for the model gives the pointer sprite: from here on every cursor
   // draws its sprite, and the main cursor shows its model as well (when the
@@ -247,12 +253,9 @@ void tCursor::SetTeam(int32_t Team) {
     return;
   }
   for (int32_t i = tCursorType_Pointer; i < tCursorType_Max; ++i) ReleaseBitmap(m_pCursorBitmap[i]);
-  char Name[64];
-  std::snprintf(Name, sizeof(Name), "//gui/cursor/cursor%s", s_pTeamSuffix[Team]);
-  m_pCursorBitmap[tCursorType_Pointer] = tQFBitmap::Find(Name);
-  std::snprintf(Name, sizeof(Name), "//gui/cursor/cursor%s_grab", s_pTeamSuffix[Team]);
-  m_pCursorBitmap[tCursorType_HandOpen] = tQFBitmap::Find(Name);
-  SetCursorNumber();
+  m_Team = Team;
+  m_bReportedNoSprite = false;
+  FindMissingSprites();
 }
 
 void tCursor::SetUserCursorsToNoTeam() {
@@ -262,11 +265,26 @@ void tCursor::SetUserCursorsToNoTeam() {
 
 void tCursor::SetCursorNumber() {
   ReleaseBitmap(m_pCursorBitmap[tCursorType_Number]);
-  const int32_t Controller = GetActiveUser();
-  if (Controller < 0) return;
+  m_bReportedNoSprite = false;
+  FindMissingSprites();
+}
+
+void tCursor::FindMissingSprites() {
   char Name[64];
-  std::snprintf(Name, sizeof(Name), "//gui/cursor/cursor_id%d", static_cast<int>(Controller + 1));
-  m_pCursorBitmap[tCursorType_Number] = tQFBitmap::Find(Name);
+  if (!m_pCursorBitmap[tCursorType_Pointer]) {
+    std::snprintf(Name, sizeof(Name), "//gui/cursor/cursor%s", s_pTeamSuffix[m_Team]);
+    m_pCursorBitmap[tCursorType_Pointer] = tQFBitmap::Find(Name);
+  }
+  if (!m_pCursorBitmap[tCursorType_HandOpen]) {
+    std::snprintf(Name, sizeof(Name), "//gui/cursor/cursor%s_grab", s_pTeamSuffix[m_Team]);
+    m_pCursorBitmap[tCursorType_HandOpen] = tQFBitmap::Find(Name);
+  }
+  // The user number only while a controller is bound to the cursor's user.
+  const int32_t Controller = GetActiveUser();
+  if (!m_pCursorBitmap[tCursorType_Number] && Controller >= 0) {
+    std::snprintf(Name, sizeof(Name), "//gui/cursor/cursor_id%d", static_cast<int>(Controller + 1));
+    m_pCursorBitmap[tCursorType_Number] = tQFBitmap::Find(Name);
+  }
 }
 
 void tCursor::SetCursorType(tCursorType Type) {
@@ -300,12 +318,16 @@ void tCursor::RenderCursor2D() {
 #else
   if (tFERenderImage::IsAnyImageFullScreen()) return;
 #endif
-  // 4.
+  // 4. A sprite that SetTeam did not find (its package had not loaded yet, or
+  // had left the cache) is looked up again, so the look follows the loads.
+  if (!m_pCursorBitmap[m_CursorType]) FindMissingSprites();
   tQFBitmap* pSprite = m_pCursorBitmap[m_CursorType];
   if (!pSprite) {
-    QFFAIL("no mouse cursor texture");
+    if (!m_bReportedNoSprite) QFFAIL("no mouse cursor texture");
+    m_bReportedNoSprite = true;
     return;
   }
+  m_bReportedNoSprite = false;
   // 5. The sprite's own size, centred on the pointer; the number on top.
   const float HalfW = static_cast<float>(pSprite->GetWidth()) * 0.5f;
   const float HalfH = static_cast<float>(pSprite->GetHeight()) * 0.5f;

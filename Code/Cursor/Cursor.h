@@ -159,7 +159,9 @@ class tCursor : public tQFCursorBase {
   // outside 0 ... 3 is reported and changes nothing.
   void SetCursorType(tCursorType Type);
   tCursorType GetCursorType() const { return m_CursorType; }
-  // Draws the 2D pointer (and the user number over it).
+  // Draws the 2D pointer (and the user number over it).  A sprite still
+  // missing is looked up again first; one that is not loaded is reported
+  // once for the present look ("no mouse cursor texture") and not drawn.
   void RenderCursor2D();
   // The main loop's debug drawing of the cursor: nothing to draw.
   void DrawDebugCursor(float fUnused);
@@ -322,6 +324,13 @@ class tCursor : public tQFCursorBase {
   bool m_bHideInactiveCursors, m_bRenderAllCursors;
   tQFBitmap* m_pCursorBitmap[tCursorType_Max];
   tCursorPosCallback m_pCursorPosCallback;
+  // The team whose sprites SetTeam asked for (0 to 4), so that sprites not
+  // loaded then are looked up again when the cursor is drawn.
+  int32_t m_Team;
+  // "no mouse cursor texture" was reported for the present look: a missing
+  // sprite is reported once, not every frame, until a new look is asked for
+  // or the sprite is found.
+  bool m_bReportedNoSprite;
 
   // The camera members.
 #if ORBIAN_RELEASE_BUILD
@@ -376,6 +385,9 @@ class tCursor : public tQFCursorBase {
   void ControllerDisconnected();
   void Clamp();
   void Update3DCursorPos();
+  // Looks up each of the sprites [1] to [3] that is still missing (its
+  // package may have loaded since SetTeam); found ones take a reference.
+  void FindMissingSprites();
   // The camera steps of a poll; true when the poll ends there (a move ran).
   bool PollCamera(bool& rbCamMoved);
   void BeginScreenEnterCameraMove();

@@ -25,6 +25,7 @@
 #include "Screen/ScreenGlobeMenu.h"
 #include "Util/Units.h"
 #include "Util/Util.h"
+#include "XQMem/XQMem.h"
 
 // The unit direction 19.18 degrees below the plane's y-z horizontal.
 constinit const pvector tCursor::s_vDefaultCamDir(0.0f, -0.32858f, 0.944476f);
@@ -554,7 +555,8 @@ void* tCursor::OldHighlightFn(int32_t OldHighlightAction, void* pData, tMLBaseCo
   if (OldHighlightAction == tMLOldHighlight::OLDHIGHLIGHT_RELEASE) {
     if (pRecord) {
       if (m_pLastRestoredHighlight == pRecord) m_pLastRestoredHighlight = nullptr;
-      tXQMem::Release(pRecord);
+      // The record was made with new: it goes back the same way.
+      QFDelete(pRecord);
     }
     return nullptr;
   }

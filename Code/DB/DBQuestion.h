@@ -57,6 +57,9 @@ class tDBQuestion {
     tDBImage* GetImage() const { return m_pImage; }
     bool IsCorrect() const { return m_Correct; }
     int32_t GetOrder() const { return m_Order; }
+    // The record's correct flag: questions that draw their subject at each
+    // load set it (the package keeps no other copy).
+    void SetIsCorrect(bool bCorrect) { m_Correct = bCorrect; }
 
     int32_t m_AnswerID = -1;
     int32_t m_AnswerStringID = -1;
@@ -101,6 +104,7 @@ class tDBQuestion {
   const char* GetQuestionText() const;
   const char* GetTagString() const;
   const tAnswer* GetAnswer(int32_t n) const;
+  tAnswer* GetAnswer(int32_t n) { return const_cast<tAnswer*>(static_cast<const tDBQuestion*>(this)->GetAnswer(n)); }
   const tFact* GetFact(int32_t n) const;
   const tFact* GetFactByOrder(int32_t Order) const;
 

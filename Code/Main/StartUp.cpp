@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "LoadingManager/LoadingManager.h"
+#include "Platform/HostText.h"
 #include "Main/Main.h"
 #include "Main/OrbianGame.h"
 #include "QF2D/QF2D.h"
@@ -41,24 +42,17 @@ tStartUp::tWaitFn s_pWaitFn = RealWait;
 // taking an optional sign and, for hexadecimal, an optional "0x"; values
 // beyond 32 bits saturate.  False (p unmoved) when no digit follows.
 
-int32_t HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool ReadNumber(const char*& p, const char* pEnd, bool bHex, bool& rNegative, uint64_t& rMagnitude) {
   const char* q = p;
   while (q < pEnd && *q == ' ') ++q;
   rNegative = false;
   if (q < pEnd && (*q == '+' || *q == '-')) rNegative = *q++ == '-';
   const int32_t Base = bHex ? 16 : 10;
-  if (bHex && pEnd - q >= 3 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X') && HexDigit(q[2]) >= 0) q += 2;
+  if (bHex && pEnd - q >= 3 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X') && HostHexDigit(q[2]) >= 0) q += 2;
   constexpr uint64_t CAP = 0x100000000ull;  // anything above 32 bits is as large
   uint64_t Value = 0;
   const char* pDigits = q;
-  for (int32_t Digit; q < pEnd && (Digit = HexDigit(*q)) >= 0 && Digit < Base; ++q) {
+  for (int32_t Digit; q < pEnd && (Digit = HostHexDigit(*q)) >= 0 && Digit < Base; ++q) {
     Value = Value * static_cast<uint64_t>(Base) + static_cast<uint64_t>(Digit);
     if (Value > CAP) Value = CAP;
   }

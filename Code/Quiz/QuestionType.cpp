@@ -3,10 +3,14 @@
 #include <cstring>
 
 #include "Audio/QuizSound.h"
+#include "Cursor/Cursor.h"
 #include "FE/FEMediaItem.h"
+#include "Main/Main.h"
+#include "MenuLib/MLHistory.h"
 #include "MenuLib/MenuLib.h"
 #include "QFDebug/QFDebug.h"
 #include "QFInput/QFInput.h"
+#include "QFText/QFText.h"
 #include "Quiz/Quiz.h"
 #include "Quiz/QuizEngine.h"
 #include "Screen/ScreenGallery.h"
@@ -133,6 +137,52 @@ void tQuestionType::GetTransitionAssetPath(char* pBuffer) {
 void tQuestionType::PlayAnimation(tAnimationMode AnimationMode) {
   m_CurrentAnimation = AnimationMode;
   tQuizEngine::Instance()->GetQuizSound()->PlayAnimationAudio(AnimationMode, GetQuestionType());
+}
+
+bool tQuestionType::SelectAndJudge(int32_t AnswerNum, int32_t TeamIndex) {
+  // Both come from the screens and the session: outside 1 to 4 and 0 to 3
+  // there is nothing to record or judge.
+  if (!IsTeam(TeamIndex) || AnswerNum < 1 || AnswerNum > NUM_ANSWER_SLOTS) return false;
+  tQuestionType::SelectAnswer(AnswerNum, TeamIndex);
+  if (!m_TeamComplete[TeamIndex]) return false;
+  const tDBQuestion::tAnswer* pChosen = m_pChosenAnswer[TeamIndex];
+  m_AnsweredCorrect[TeamIndex] = pChosen && pChosen->IsCorrect();
+  return true;
+}
+
+int32_t tQuestionType::UsualScreenState(tAnimationMode AnimationMode) {
+  switch (AnimationMode) {
+    case QA_TYPE_MAIN_ON:
+      return 1;
+    case QA_TYPE_MAIN_OFF:
+      return 4;
+    case QA_TYPE_IDLE_PLAY:
+      return 3;
+    case QA_TYPE_QUESTION_ANSWER_01:
+    case QA_TYPE_QUESTION_ANSWER_02:
+    case QA_TYPE_QUESTION_ANSWER_03:
+    case QA_TYPE_QUESTION_ANSWER_04:
+      return 8 + (AnimationMode - QA_TYPE_QUESTION_ANSWER_01);
+    default:
+      return -1;
+  }
+}
+
+void tQuestionType::SetScreenAnimation(int32_t State, bool bComplete) {
+  if (State < 0) return;
+  m_UpdatedAnim = false;
+  m_AnimComplete = bComplete;
+  tScreenQuestionTypeOne::SetAnimationState(State, false);
+}
+
+bool tQuestionType::IdleOnceOpened() {
+  if (m_AnimComplete) PlayAnimation(QA_TYPE_IDLE_PLAY);
+  return false;
+}
+
+bool tQuestionType::LeavingWithCamera() const {
+  tCursor* pCursor = GetUserCursor(0);
+  return (pCursor && pCursor->GetCameraMoveInProgress()) || !m_AnimComplete;
 }
 
 void tQuestionType::HighlightCorrectAnswers() {
@@ -324,6 +374,38 @@ int32_t tQuestionType::GetAnswerIndex(int32_t Slot) const {
 int32_t tQuestionType::GetTeamByAnswerOrder(int32_t OrderIndex) const {
   if (OrderIndex < 0 || OrderIndex >= m_CountTeamsAnswered || OrderIndex >= MAX_TEAMS) return -1;
   return m_TeamAnswerOrder[OrderIndex];
+}
+
+const char* tQuestionType::MainText(const char* pID) {
+  tQFText* pText = tMain::GetMainText();
+  const char* pValue = pText ? pText->MessageLookUp(pID) : nullptr;
+  return pValue ? pValue : "";
+}
+
+bool tQuestionType::CanStartCamera() {
+  tQuizEngine* pEngine = tQuizEngine::Instance();
+  if (pEngine->GetIsEngineMovingCamera()) return false;
+  if (!pEngine->GetQuizScreen() || tMLHistory::GetCurrentScreen() != pEngine->GetQuizScreen()) return false;
+  tCursor* pCursor = GetUserCursor(0);
+  if (pCursor && pCursor->GetCameraMoveInProgress()) return false;
+  return pEngine->IsQuizIconAnimComplete();
+}
+
+void tQuestionType::ClaimFixedAnswerOrder() {
+  if (!m_pAnswerIndex)
+    m_pAnswerIndex = QFNewArray<uint32_t>(NUM_ANSWER_SLOTS, XQMEM_NORMAL, __LINE__, "QuestionType.cpp");
+  if (!m_pAnswerIndex) return;
+  for (int32_t Slot = 0; Slot < NUM_ANSWER_SLOTS; ++Slot) m_pAnswerIndex[Slot] = static_cast<uint32_t>(Slot);
+}
+
+void tQuestionType::RecordTwoButtonAnswer(int32_t AnswerNum, int32_t TeamIndex, bool bButton3Right) {
+  if (!IsTeam(TeamIndex) || (AnswerNum != 3 && AnswerNum != 2)) return;
+  const bool bButton3 = AnswerNum == 3;
+  m_AnsweredCorrect[TeamIndex] = bButton3 == bButton3Right;
+  const int32_t Entry = bButton3 ? 0 : 1;
+  m_ChosenAnswerIndex[TeamIndex] = m_pAnswerIndex ? static_cast<int32_t>(m_pAnswerIndex[Entry]) : Entry;
+  m_ChosenAnswerNum[TeamIndex] = AnswerNum;
+  SetTeamComplete(TeamIndex);
 }
 
 // --- tAnswer ---

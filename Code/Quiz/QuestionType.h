@@ -122,6 +122,42 @@ class tQuestionType {
 
  protected:
   static bool IsTeam(int32_t Team) { return Team >= 0 && Team < MAX_TEAMS; }
+  // The two-button questions (buttons 3 and 2): the answer order claimed
+  // when missing and set to 0 to 3, so that any reader stays inside it.
+  void ClaimFixedAnswerOrder();
+  // Records a team's press of button 3 or 2, judged right for button 3 when
+  // bButton3Right, else for button 2: button 3 records entry 0 of the
+  // answer order and button 2 entry 1.
+  void RecordTwoButtonAnswer(int32_t AnswerNum, int32_t TeamIndex, bool bButton3Right);
+  // A text of the main text table by its id ("" without one).
+  static const char* MainText(const char* pID);
+  // A question may start its camera move: the engine moves no camera, the
+  // quiz screen is the current screen, cursor 0's camera is still and the
+  // quiz icon has finished.
+  static bool CanStartCamera();
+  // A team's press of slot AnswerNum (1 to 4) through the base selection,
+  // judged by the chosen answer's correct flag; true when the team's answer
+  // was recorded (a team or slot out of range, or a slot naming no answer,
+  // records nothing).
+  bool SelectAndJudge(int32_t AnswerNum, int32_t TeamIndex);
+  // The question screen's animation state of a mode as most classes play
+  // it: the opening 1, the leaving 4, the idle 3 and the four answers 8 to
+  // 11; -1 for the others.
+  static int32_t UsualScreenState(tAnimationMode AnimationMode);
+  // The question screen's animation state becomes State (nothing for a
+  // negative one); the animation then waits for its update and, unless
+  // bComplete, its completion.
+  void SetScreenAnimation(int32_t State, bool bComplete);
+  // The opening's update: once it has completed the idle plays.  False (the
+  // opening holds nothing).
+  bool IdleOnceOpened();
+  // The leaving's update: true while cursor 0's camera still moves or the
+  // leaving has not completed.
+  bool LeavingWithCamera() const;
+  // Stored answer n's correct flag; false for an answer the question lacks.
+  bool IsStoredAnswerCorrect(int32_t n) const {
+    return m_pQuestion && n >= 0 && n < m_pQuestion->GetNumAnswers() && m_pQuestion->GetAnswer(n)->IsCorrect();
+  }
 
   const tDBQuestion* m_pQuestion;
   const tDBQuestion::tAnswer* m_pChosenAnswer[MAX_TEAMS];

@@ -77,18 +77,27 @@ void SetPauseUpdates(tMLScreen* pScreen, bool bPause) {
 
 // --- tQuizLight ---
 
+namespace {
+
+// An asset of a package that the screen set "main" reads at start-up.  The
+// set holds nothing of the package, so the loading cache may have dropped
+// it by now: the package is then read again into its group.  The reference
+// the find took is the caller's.
+template <class T>
+T* FindOrReload(const char* pPath, const char* pGroup, const char* pPackage) {
+  T* pAsset = T::Find(pPath);
+  if (pAsset) return pAsset;
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::CreateGroup(pGroup, true);
+  tQFAssetPool::Load(pPackage, nullptr, false);
+  if (pPrevious) tQFAssetPool::SetGroup(pPrevious);
+  return T::Find(pPath);
+}
+
+}  // namespace
+
 void tQuizLight::Initialise() {
-  m_pQuizLight = tQFLight::Find(LIGHT_PATH);
-  if (!m_pQuizLight) {
-    // The screen set reads the package at start-up, but nothing holds its
-    // assets there, so the loading cache may have dropped them by now: the
-    // package is read again into its group.
-    tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
-    tQFAssetPool::CreateGroup(LIGHT_GROUP, true);
-    tQFAssetPool::Load(LIGHT_PACKAGE, nullptr, false);
-    if (pPrevious) tQFAssetPool::SetGroup(pPrevious);
-    m_pQuizLight = tQFLight::Find(LIGHT_PATH);
-  }
+  m_pQuizLight = FindOrReload<tQFLight>(LIGHT_PATH, LIGHT_GROUP, LIGHT_PACKAGE);
   QFASSERTL(m_pQuizLight, ASSERT_DEFAULT, "Quiz light not found");
   if (!m_pQuizLight) return;
   m_QuizLightColour = m_pQuizLight->GetDiffuse();
@@ -114,8 +123,16 @@ void tQuizEngine::Initialise() {
   m_pQuiz = nullptr;
   m_pStateMachine->ChangeState(tIdle::Instance());
   m_QuizLight.Initialise();
-  m_pAnimTree = tQFAnimTree::Find(ANIM_TREE_PATH);
-  if (m_pAnimTree) m_pAnimTree->DecRef();
+  // The camera moves' tree is held for the whole run: the questions play
+  // its groups long after start-up, when a tree nobody held would have gone
+  // with the loading cache.
+  tQFAnimTree* pTree = FindOrReload<tQFAnimTree>(ANIM_TREE_PATH, ANIM_TREE_GROUP, ANIM_TREE_PACKAGE);
+  if (m_pAnimTree && pTree == m_pAnimTree) {
+    pTree->DecRef();
+  } else {
+    if (m_pAnimTree) m_pAnimTree->DecRef();
+    m_pAnimTree = pTree;
+  }
   tScreenQuestionTypeOne::ShowQuizInfoText(true);
 }
 
@@ -596,9 +613,13 @@ void tQuizEngine::AddWidget() {
   if (!pWidgets) return;
   tScreenScoreWidget::HideAllWidgets();
   tScreenScoreWidget::ResetNonVisibleTransitions();
+  // At the quiz screen's place in the open-screen stack.  A quest goes to the
+  // quiz screen in the same frame, and the menu library carries that change
+  // out at its next update: the quiz screen is not open yet, its index is -1
+  // (INSERT_CURRENT) and the widgets open just above the current screen.
   tMenuLib* pLib = tMenuLib::Get();
-  const int32_t Index = pQuiz ? pLib->GetScreenIndex(pQuiz) : -1;
-  if (Index >= 0) pLib->InsertScreen(pWidgets, Index, false);
+  const int32_t Index = pQuiz ? pLib->GetScreenIndex(pQuiz) : static_cast<int32_t>(tMLScreen::INSERT_CURRENT);
+  pLib->InsertScreen(pWidgets, Index, false);
 }
 
 void tQuizEngine::RemoveWidget() {

@@ -96,6 +96,8 @@ class tQuizEngine : public tMessageEntity {
   static constexpr const char* QUIZ_GLOBE_SCREEN = "//MenuLib/Main/quiz_globe";
   static constexpr const char* SCORING_INTRO_SCREEN = "//MenuLib/Main/quiz_scoring_intro";
   static constexpr const char* ANIM_TREE_PATH = "//quiz/quiz_anims/quiz_anims";
+  static constexpr const char* ANIM_TREE_GROUP = "//quiz/quiz_anims";
+  static constexpr const char* ANIM_TREE_PACKAGE = "quiz/quiz_anims";
   static constexpr const char* MASCOT_GROUP = "//quiz/mascots";
   static constexpr const char* MASCOT_FILE = "activities/quiz/mascots/quiz_mascot_anims";
 

@@ -195,12 +195,20 @@ class tQuizResultNarration : public tState<tQuizEngine> {
 
 class tQuizLeaveQuestion : public tState<tQuizEngine> {
  public:
+  // How long the next question's loading after a clip question waits for the
+  // clip's stream to go before it reads its files all the same.
+  static constexpr uint32_t CLIP_STREAM_WAIT_MS = 10000;
+
   static tQuizLeaveQuestion* Instance();
   const char* Descrip() override { return "tQuizLeaveQuestion"; }
   bool OnMessage(tQuizEngine*, tTelegram&) override { return false; }
   void Enter(tQuizEngine* pEngine) override;
   void Execute(tQuizEngine* pEngine) override;
   void Exit(tQuizEngine* pEngine) override;
+
+ private:
+  // When the state was entered (QFSys_GetTime milliseconds).
+  uint32_t m_EnterTime = 0;
 };
 
 class tMiniRoundTransition : public tState<tQuizEngine> {

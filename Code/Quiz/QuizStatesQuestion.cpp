@@ -12,6 +12,7 @@
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MenuLib.h"
 #include "QFDebug/QFDebug.h"
+#include "QFFMV/QFFMV.h"
 #include "QFInput/QFInput.h"
 #include "QFSys/QFSys.h"
 #include "QFText/QFText.h"
@@ -480,6 +481,7 @@ void tQuizLeaveQuestion::Enter(tQuizEngine* pEngine) {
   tQScreen::SetQuestionFadeOUt(false);
   pEngine->SetWaitingForScreenGrab(false);
   pEngine->SetTagInt(0);
+  m_EnterTime = QFSys_GetTime();
 }
 
 void tQuizLeaveQuestion::Execute(tQuizEngine* pEngine) {
@@ -496,12 +498,20 @@ void tQuizLeaveQuestion::Execute(tQuizEngine* pEngine) {
   }
   if (tMain::Get().IsGrabScreenSet()) return;
   if (pEngine->GetTagInt() == 0) {
+    const bool bClip = QuestionIs(pQuestion, tDBQuestion::QUESTIONTYPE_MEMORYTEST) ||
+                       QuestionIs(pQuestion, tDBQuestion::QUESTIONTYPE_OBSERVATION);
+    // A clip question loads the next question as it leaves, and loading
+    // reads files, which no movie may be playing through: the question let
+    // its clip go when it began to leave, and the movie's stream ends once
+    // its decoder has stopped.  A stream that outlives the wait is left to
+    // the file layer's report rather than holding the quiz.
+    if (bClip && tQFFMV::tStream::GetStreamCount() != 0 &&
+        QFSys_TimeDiff(m_EnterTime, QFSys_GetTime()) < CLIP_STREAM_WAIT_MS)
+      return;
     tQScreen::ResetAllAnswerImages();
     if (pQuestion) {
       pQuestion->UnRegisterImagesWithGallery();
-      if (QuestionIs(pQuestion, tDBQuestion::QUESTIONTYPE_MEMORYTEST) ||
-          QuestionIs(pQuestion, tDBQuestion::QUESTIONTYPE_OBSERVATION))
-        pEngine->LoadNextQuestion();
+      if (bClip) pEngine->LoadNextQuestion();
     }
     pEngine->SetTagInt(1);
     return;

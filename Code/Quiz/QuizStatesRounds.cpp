@@ -371,9 +371,6 @@ void tQuizEndRoundTransition::Execute(tQE* pEngine) {
   tGlobeMgr::Instance()->StartGlobeQuizSpin();
   tWidget::SetEndOfRoundPanel(true);
   tWidget::SetContinuePrompt(true);
-#if ORBIAN_RELEASE_BUILD
-  tWidget::TurnOffMessages();
-#endif
   pEngine->ResetTimers();
   const int32_t NumTeams = pEngine->GetNumTeams();
   const int32_t Played = pEngine->GetCurrentRoundNumber() - 1;
@@ -385,11 +382,13 @@ void tQuizEndRoundTransition::Execute(tQE* pEngine) {
     T = TAG_AWARDS_SHOWN;
   } else if (T >= 0 && MoreThan(pEngine, DRAWER_STEP_MS)) {
     if (Played == 1) {
-      tWidget::SetWidgetDrawerOpen(true, TeamAtStanding(T), true, false);
+      // The end of the round's drawers: its own header and the continue
+      // prompt, not the theft round's.
+      tWidget::SetWidgetDrawerOpen(true, TeamAtStanding(T), false, false);
       pEngine->GetQuizSound()->PlayWidgetOpenClose(true);
       pEngine->SetTagInt(T);
     } else {
-      for (int32_t n = 0; n < NumTeams; ++n) tWidget::SetWidgetDrawerOpen(true, TeamAt(n), true, false);
+      for (int32_t n = 0; n < NumTeams; ++n) tWidget::SetWidgetDrawerOpen(true, TeamAt(n), false, false);
       pEngine->SetTagInt(0);
     }
     pEngine->SetTimeStamp(QFSys_GetTime());
@@ -432,6 +431,12 @@ void tQuizEndRoundTransition::Execute(tQE* pEngine) {
       pEngine->GetQuizSound()->PlayWidgetOpenClose(false);
     }
     PlayPressSounds();
+#if ORBIAN_RELEASE_BUILD
+    // The messages stay up until the skip: their appearance hands the
+    // awards out, which the skip waits for.
+    tWidget::TurnOffMessages();
+    tWidget::SetEndRoundGradientBGVisible(false);
+#endif
     pEngine->SetTagInt(TAG_SKIPPED);
     pEngine->SetTimeStamp(QFSys_GetTime());
   }
@@ -668,9 +673,6 @@ void tQuizResultsQuizRun::Enter(tQE*) {
 void tQuizResultsQuizRun::Execute(tQE* pEngine) {
   if (pEngine->IsPaused()) return;
   const uint32_t Presses = GatherPresses();
-#if ORBIAN_RELEASE_BUILD
-  tWidget::TurnOffMessages();
-#endif
   if (pEngine->GetTagInt() >= 1) {
     pEngine->GetFSM()->ChangeState(tQuizResultsQuizSingleFrog::Instance());
     return;
@@ -686,6 +688,13 @@ void tQuizResultsQuizRun::Execute(tQE* pEngine) {
   tWidget::HideMedals();
   tWidget::SetEndOfRoundPanel(false);
   tWidget::HideAllEndRoundAwards();
+#if ORBIAN_RELEASE_BUILD
+  // The messages stay up until the players leave: their appearance hands
+  // the awards out, which leaving waits for.
+  tWidget::TurnOffMessages();
+  tWidget::SetEndRoundGradientBGVisible(false);
+  tWidget::SetQuizCompleteParticlesVisible(false);
+#endif
   if (bRetry)
     pEngine->RetryQuiz();
   else

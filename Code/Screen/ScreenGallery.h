@@ -20,4 +20,9 @@ class tScreenGallery {
   // index they belong to; and forgetting them all.
   static void RegisterTaggableMediaSet(tFEMediaItemSet* pSet, int32_t SeriesIndex);
   static void UnregisterAllTaggableImages();
+  // Offers one content picture for tagging, with its series index.
+  static void RegisterTaggableImage(int32_t ImageID, int32_t SeriesIndex);
+  // The series that have pictures tagged in the gallery, one bit a series
+  // index (0-31).
+  static uint32_t GetTaggedImageSeriesFlags();
 };

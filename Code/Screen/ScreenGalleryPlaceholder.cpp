@@ -5,3 +5,4 @@
 bool tScreenGallery::IsInSelectionMode() { return false; }
 void tScreenGallery::RegisterTaggableMediaSet(tFEMediaItemSet*, int32_t) {}
 void tScreenGallery::UnregisterAllTaggableImages() {}
+uint32_t tScreenGallery::GetTaggedImageSeriesFlags() { return 0; }

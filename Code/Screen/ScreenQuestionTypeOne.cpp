@@ -129,11 +129,14 @@ void tScreenQuestionTypeOne::InitialisePreScreenFunctions() {
   // lookup's reference for the run.
   if (tMLRenderFunc* pRender = tMLRenderFunc::FindOrCreate("//menulib/main/quiz/renderquizicon"))
     pRender->SetFn(&tFERenderImage::RenderImageFn);
+  tScreenUtil::CreatePictureRenderFn(ANSWER_IMAGE_RENDER_PATH);
 }
 
 void tScreenQuestionTypeOne::InitialisePostLoad() {
   s_pScreen = tScreenUtil::FindScreen(SCREEN_PATH);
   if (!s_pScreen) return;
+  // The answers' start picture, which only 'AnI1'-'AnI4' name.
+  tScreenUtil::HoldPackage(PICTURE_PACKAGE, PICTURE_GROUP);
   s_pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_LOSEFOCUS, OnLeave);
   s_pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_GAINFOCUS, OnEnterQuizStandard);
   s_pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_OPENSCREENPOSTUPDATE, OnPostEnter);

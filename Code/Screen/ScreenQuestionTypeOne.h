@@ -44,6 +44,8 @@ class tScreenQuestionTypeOne {
   // in the standard and in the big-button set.
   static constexpr const char* STANDARD_ANSWER_PATH = "//menulib/main/quiz_standard/standard_answer2";
   static constexpr const char* BIG_ANSWER_PATH = "//menulib/main/quiz_standard/dovrin_answer2";
+  // The answers' pictures: hook controls whose texts are 'AnI1'-'AnI4' draw them.
+  static constexpr const char* ANSWER_IMAGE_RENDER_PATH = "//menulib/main/quiz/RenderAnswerImage";
   // A control's transition level while it is not moving.
   static constexpr uint8_t TRANSITION_DONE = 255;
 
@@ -55,6 +57,10 @@ class tScreenQuestionTypeOne {
   static constexpr int32_t NUM_BUTTONS = 5;
   static constexpr int32_t NUM_ANAGRAM_SLOTS = 22;
   static constexpr const char* DEFAULT_ANSWER_IMAGE = "//gui/ingame/title_logo";
+  // The package of the screen's own pictures (the start picture among
+  // them) and the group they load into.
+  static constexpr const char* PICTURE_PACKAGE = "gui/ingame";
+  static constexpr const char* PICTURE_GROUP = "//gui/ingame";
   static constexpr const char* DEFAULT_MODEL = "..\\..\\..\\quiz\\classes/";
 
   // The data source's variable ids.

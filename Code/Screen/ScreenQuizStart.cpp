@@ -115,15 +115,7 @@ void tScreenQuizStart::SetLengthDS() {
   s_pDS->SetString(Id(ID_LEN2), MainText(bQuiz ? "quiz_long_question_round" : "quiz_long_round"));
 }
 
-void tScreenQuizStart::PlayNextTutorialSegment() {
-  tTutorialManager* pTM = tSoundManager::GetTutorialManager();
-  if (!pTM || pTM->GetCurrentTutorial() == tTutorialManager::INVALID) return;
-#if ORBIAN_RELEASE_BUILD
-  pTM->PlayNextSegment(false);
-#else
-  pTM->PlayNextSegment();
-#endif
-}
+void tScreenQuizStart::PlayNextTutorialSegment() { tScreenUtil::PlayNextTutorialSegment(); }
 
 // ---------------------------------------------------------------------------
 // Select functions

@@ -64,11 +64,14 @@ void tScreenResults::InitialisePreLoad() {
 void tScreenResults::InitialisePreScreenFunctions() {
   tMLBaseControl::CreateFunction("//menulib/ResultScreenClick", ButtonClicked);
   m_pRetryFn = tMLBaseControl::CreateFunction("//menulib/ResultScreenRetry", RetryClicked);
+  tScreenUtil::CreatePictureRenderFn(MEDAL_RENDER_PATH);
 }
 
 void tScreenResults::InitialisePostLoad() {
   s_pScreen = tScreenUtil::FindScreen(SCREEN_PATH);
   if (!s_pScreen) return;
+  // The medals, which only 'Meda' names.
+  tScreenUtil::HoldPackage(MEDAL_PACKAGE, MEDAL_GROUP);
   m_pLeaveFn = s_pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_CLOSESCREEN, OnLeave);
   s_pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_GAINFOCUS, OnGainFocus);
   s_pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_LOSEFOCUS, OnLoseFocus);

@@ -29,6 +29,11 @@ class tScreenResults {
  public:
   static constexpr const char* SCREEN_PATH = "//menulib/main/results";
   static constexpr const char* DS_PATH = "//Menulib/Main/Results/ResultsDS";
+  // The medal's picture: a hook control whose text is 'Meda' draws it.
+  static constexpr const char* MEDAL_RENDER_PATH = "//menulib/ResultScreenMedal";
+  // The package of the medal pictures and the group they load into.
+  static constexpr const char* MEDAL_PACKAGE = "menu/medals";
+  static constexpr const char* MEDAL_GROUP = "//menu/items";
   static constexpr int32_t TEXT_SIZE = 64;
   static constexpr const char* DEFAULT_RESULT = "Well Done! You got some questions right... I think!";
 

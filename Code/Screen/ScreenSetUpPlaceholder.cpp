@@ -6,30 +6,20 @@
 #include "QFAsset/QFAsset.h"
 #include "QFAsset/QFVars.h"
 #include "XQMem/XQMem.h"
-#include "Screen/ScreenProfile.h"
-#include "Screen/ScreenMainMenu.h"
 #include "Screen/ScreenEpisodeLocator.h"
 #include "Screen/ScreenAwards.h"
 #include "Screen/ScreenFactSheet.h"
 #include "Screen/ScreenPuzzleHUD.h"
-#include "Screen/ScreenSeriesSelect.h"
-#include "Screen/ScreenTeamSelect.h"
 #include "Screen/ScreenGlobe.h"
 #include "Screen/ZanticCardScreen.h"
 #include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenEpisode.h"
-#include "Screen/ScreenScoreWidget.h"
 #include "Screen/ScreenPuzzleSelect.h"
 #include "Screen/ScreenLeaderboard.h"
 #include "Screen/ScreenGallery.h"
 #include "Screen/ScreenCredits.h"
 #include "FE/FEGallery.h"
 
-void tScreenProfile::InitialisePreLoad() {}
-void tScreenProfile::InitialisePostLoad() {}
-void tScreenMainMenu::InitialisePreLoad() {}
-void tScreenMainMenu::InitialisePostLoad() {}
-void tScreenMainMenu::InitialisePreScreenFunctions() {}
 void tScreenEpisodeLocator::InitialisePreLoad() {}
 void tScreenEpisodeLocator::InitialisePostLoad() {}
 void tScreenEpisodeLocator::InitialisePreScreenFunctions() {}
@@ -39,10 +29,6 @@ void tScreenFactSheet::InitialisePreLoad() {}
 void tScreenFactSheet::InitialisePostLoad() {}
 void tScreenPuzzleHUD::InitialisePreLoad() {}
 void tScreenPuzzleHUD::InitialisePostLoad() {}
-void tScreenSeriesSelect::InitialisePreLoad() {}
-void tScreenSeriesSelect::InitialisePostLoad() {}
-void tScreenTeamSelect::InitialisePreLoad() {}
-void tScreenTeamSelect::InitialisePostLoad() {}
 void tScreenGlobe::InitialisePostLoad() {}
 void tZanticCardScreen::InitialisePreLoad() {}
 void tZanticCardScreen::InitialisePreScreenFunctions() {}
@@ -52,9 +38,6 @@ void tScreenGlobeMenu::InitialisePreScreenFunctions() {}
 void tScreenEpisode::InitialisePreLoad() {}
 void tScreenEpisode::InitialisePostLoad() {}
 void tScreenEpisode::InitialiseNonDependantFunctions() {}
-void tScreenScoreWidget::InitialisePreLoad() {}
-void tScreenScoreWidget::InitialisePostLoad() {}
-void tScreenScoreWidget::InitialiseNonDependantFunctions() {}
 void tScreenPuzzleSelect::InitialisePreLoad() {}
 void tScreenPuzzleSelect::InitialisePostLoad() {}
 void tScreenPuzzleSelect::InitialisePreScreenFunctions() {}

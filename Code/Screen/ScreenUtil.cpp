@@ -1,17 +1,38 @@
 #include "Screen/ScreenUtil.h"
 
+#include <cstring>
+
+#include "Audio/SoundManager.h"
+#include "Audio/TutorialManager.h"
 #include "Cursor/Cursor.h"
+#include "Main/Main.h"
 #include "Mascot/Mascot.h"
 #include "Mascot/MascotAI.h"
 #include "MenuLib/MLFunc.h"
+#include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MLScreen.h"
+#include "MenuLib/MenuLib.h"
+#include "QF2D/QF2DTypes.h"
+#include "QFBitmap/QFBitmap.h"
+#include "QFAsset/QFAssetPool.h"
+#include "LoadingManager/LoadingManager.h"
+#include "QFDebug/QFDebug.h"
+#include "QFText/QFText.h"
 #include "QFWorld/QFWorld.h"
 #include "Screen/ScreenGameOptions.h"
 
 bool tScreenUtil::s_MascotNodeAdded = false;
 
 namespace {
+
+// The picture packages held for the run (HoldPackage), each with its name.
+constexpr int32_t MAX_HELD_PACKAGES = 8;
+struct tHeldPackage {
+  tLMFile* m_pFile;
+  const char* m_pName;
+};
+tHeldPackage s_HeldPackages[MAX_HELD_PACKAGES] = {};
 
 // The mascot's world node, when a mascot exists and has loaded; none is made
 // here.
@@ -43,6 +64,22 @@ void CreateGlobal(const char* pPath, tMenuLib::tEvents Event, tMLScreenEventFunc
 }
 
 }  // namespace
+
+const char* tScreenUtil::MainText(const char* pKey) {
+  tQFText* pText = tMain::GetMainText();
+  const char* pValue = pText ? pText->MessageLookUp(pKey) : nullptr;
+  return pValue ? pValue : pKey;
+}
+
+void tScreenUtil::PlayNextTutorialSegment() {
+  tTutorialManager* pTM = tSoundManager::GetTutorialManager();
+  if (!pTM || pTM->GetCurrentTutorial() == tTutorialManager::INVALID) return;
+#if ORBIAN_RELEASE_BUILD
+  pTM->PlayNextSegment(false);
+#else
+  pTM->PlayNextSegment();
+#endif
+}
 
 void tScreenUtil::InitialiseGlobalEventHandlers() {
   FindOrCreateGlobal(GAINFOCUS_PATH, tMenuLib::EVENT_GAINFOCUS, GainFocus);
@@ -106,4 +143,62 @@ tMLScreen* tScreenUtil::FindScreen(const char* pPath) {
 
 bool tScreenUtil::IsOptionsScreen(const tMLScreen* pScreen) {
   return pScreen && pScreen == FindScreen(OPTIONS_SCREEN_PATH);
+}
+
+bool tScreenUtil::RenderTextPicture(tMLBaseControl* pCtrl, uint32_t ModulateColour) {
+  const char* pPath = pCtrl ? pCtrl->GetText() : nullptr;
+  if (!pPath || !*pPath) return false;
+  // The pool keeps the picture while its package is loaded: the lookup's
+  // reference is dropped once the picture is drawn.
+  tQFBitmap* pPicture = tQFBitmap::Find(pPath);
+  if (!pPicture) return false;
+  // The box the description declares: the path, laid out as an unbreakable
+  // word, may have widened the control.  A size given as a share of the
+  // parent's (negative) takes the laid-out one.
+  const float X = pCtrl->GetScreenX(), Y = pCtrl->GetScreenY();
+  const int16_t Width = pCtrl->GetInitialWidth() > 0 ? pCtrl->GetInitialWidth() : pCtrl->GetCurrentWidth();
+  const int16_t Height = pCtrl->GetInitialHeight() > 0 ? pCtrl->GetInitialHeight() : pCtrl->GetCurrentHeight();
+  tQF2DBox Box;
+  Box.Set(X, Y, X + Width, Y + Height);
+  if (pPicture->IsValid())
+    pPicture->PlotScaled(Box, tQFBitmap::PLOTMODULATEALPHA, ModulateColour, tMenuLib::Get()->GetTexelSize());
+  pPicture->DecRef();
+  return false;
+}
+
+int32_t tScreenUtil::PictureMinWidth(tMLBaseControl* pCtrl, int32_t) {
+  return pCtrl && pCtrl->GetInitialWidth() > 0 ? pCtrl->GetInitialWidth() : 0;
+}
+
+int32_t tScreenUtil::PictureMinHeight(tMLBaseControl* pCtrl, int32_t) {
+  return pCtrl && pCtrl->GetInitialHeight() > 0 ? pCtrl->GetInitialHeight() : 0;
+}
+
+void tScreenUtil::CreatePictureRenderFn(const char* pPath) {
+  if (tMLRenderFunc* pRender = tMLRenderFunc::FindOrCreate(pPath)) pRender->SetFn(&RenderTextPicture);
+  if (tMLMinSizeFunc* pWidth = tMLMinSizeFunc::FindOrCreate(PICTURE_MIN_WIDTH_PATH)) pWidth->SetFn(&PictureMinWidth);
+  if (tMLMinSizeFunc* pHeight = tMLMinSizeFunc::FindOrCreate(PICTURE_MIN_HEIGHT_PATH))
+    pHeight->SetFn(&PictureMinHeight);
+}
+
+void tScreenUtil::HoldPackage(const char* pFile, const char* pGroup) {
+  if (!g_pLoadingManager || !pFile || !pGroup) return;
+  for (tHeldPackage& rHeld : s_HeldPackages) {
+    if (rHeld.m_pFile && std::strcmp(rHeld.m_pName, pFile) == 0) return;
+    if (rHeld.m_pFile) continue;
+    // The file's one reference, kept; the loading thread loads it (or it is
+    // still in the cache).
+    rHeld.m_pFile = g_pLoadingManager->LoadFile(pFile, tQFAssetPool::CreateGroup(pGroup, false), nullptr, nullptr,
+                                                nullptr);
+    rHeld.m_pName = pFile;
+    return;
+  }
+  QFFAILF("6;Too many picture packages held (%d): '%s' is not kept", static_cast<int>(MAX_HELD_PACKAGES), pFile);
+}
+
+void tScreenUtil::ReleaseHeldPackages() {
+  for (tHeldPackage& rHeld : s_HeldPackages) {
+    if (rHeld.m_pFile) rHeld.m_pFile->DecRef();
+    rHeld = {};
+  }
 }

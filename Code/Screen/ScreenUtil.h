@@ -4,6 +4,7 @@
 //   tScreenUtil::InitialiseGlobalEventHandlers();   // once, just before the first screen shows
 //   tMLScreen* pScreen = tScreenUtil::FindScreen("//menulib/main/results");   // no reference held
 //   if (tScreenUtil::IsOptionsScreen(tMLHistory::GetChangeScreenTo())) ...    // leaving for the pause menu
+//   tScreenUtil::CreatePictureRenderFn("//menulib/main/quiz/RenderAnswerImage");  // at pre-screen
 //
 // A game screen class is static: at pre-load it makes its data sources and
 // named functions under fixed paths, so the description files read
@@ -26,6 +27,8 @@
 
 #include <cstdint>
 
+class tLMFile;
+class tMLBaseControl;
 class tMLScreen;
 
 class tScreenUtil {
@@ -58,6 +61,42 @@ class tScreenUtil {
   // Whether pScreen is the options screen; null (a removal without a change
   // of screen) is not.
   static bool IsOptionsScreen(const tMLScreen* pScreen);
+  // A hook control's render function for a picture named by a variable:
+  // the description binds the control's text to a variable that holds a
+  // picture's path (DataType 'string') and names this function as its
+  // "RenderFn".  It draws that loaded picture stretched over the control's
+  // declared box, modulated by the control's fade colour; an empty path or a picture
+  // that is not loaded (yet) draws nothing.  It answers false, so the path
+  // itself is never drawn as text.
+  static bool RenderTextPicture(tMLBaseControl* pCtrl, uint32_t ModulateColour);
+  // Keeps the picture package pFile loaded into the group pGroup for the
+  // run.  The packages a screen set loads are let go when the loading
+  // manager needs room in its cache, and their pictures leave their groups
+  // with them; a picture named only by a variable has nothing else keeping
+  // it findable.  Asking again for a package held already changes nothing;
+  // without a loading manager nothing is loaded.
+  static void HoldPackage(const char* pFile, const char* pGroup);
+  // Lets every held package go.  The game never does (its screens live for
+  // the run); a test that releases its screen set calls it first.
+  static void ReleaseHeldPackages();
+  // The minimum width and height functions of such a control: the size its
+  // description declares, so that the path, laid out as one unbreakable
+  // word, does not widen the control and its parents.
+  static int32_t PictureMinWidth(tMLBaseControl* pCtrl, int32_t Width);
+  static int32_t PictureMinHeight(tMLBaseControl* pCtrl, int32_t Width);
+  // The paths a description names for them ("MinWidthFn", "MinHeightFn").
+  static constexpr const char* PICTURE_MIN_WIDTH_PATH = "//menulib/PictureMinWidth";
+  static constexpr const char* PICTURE_MIN_HEIGHT_PATH = "//menulib/PictureMinHeight";
+  // Makes (or finds) the render function asset at that path and gives it
+  // RenderTextPicture, and the two size functions; the assets keep the
+  // lookups' references for the run.
+  static void CreatePictureRenderFn(const char* pPath);
+
+  // A text of the main table, or its key while no table is loaded.
+  static const char* MainText(const char* pKey);
+  // Plays the current tutorial's next segment (skippable) when a tutorial
+  // is current.
+  static void PlayNextTutorialSegment();
   // A handler's answer -1 (close handlers: the history keeps nothing).
   static void* CloseAnswer() { return reinterpret_cast<void*>(static_cast<intptr_t>(-1)); }
 

@@ -1,4 +1,5 @@
-// Placeholder of the card game until it is built: nothing loads.
+// Placeholder of the card game until it is built: nothing loads (every load
+// counts as complete).
 #include "Zantic/ZanticMenu.h"
 #include "Zantic/ZanticAnimControl.h"
 
@@ -9,3 +10,5 @@ tZanticAnimControl* tZanticAnimControl::GetZanticAnimControl() {
   return &s_Control;
 }
 void tZanticAnimControl::LoadAssets(tLoadType) {}
+bool tZanticAnimControl::IsLoadComplete() { return true; }
+void tZanticAnimControl::ReleaseAssets() {}

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Platform/HomeMenu.h"
+#include "Platform/HostText.h"
 
 namespace {
 
@@ -136,19 +137,7 @@ bool ParseInt(Span s, int32_t& value) {
 }
 
 bool ParseColour(Span s, uint32_t& value) {
-  if (s.n != 8) return false;
-  uint32_t v = 0;
-  for (uint32_t i = 0; i < 8; ++i) {
-    const char c = s.p[i];
-    uint32_t d;
-    if (c >= '0' && c <= '9') d = static_cast<uint32_t>(c - '0');
-    else if (c >= 'a' && c <= 'f') d = static_cast<uint32_t>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') d = static_cast<uint32_t>(c - 'A' + 10);
-    else return false;
-    v = (v << 4) | d;
-  }
-  value = v;
-  return true;
+  return s.n <= 8 && HostReadHexColour(s.p, static_cast<int32_t>(s.n), value);
 }
 
 std::string Text(Span s) { return std::string(s.p, s.n); }

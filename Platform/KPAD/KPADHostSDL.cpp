@@ -7,6 +7,7 @@
 #include "InputChannels.h"
 #include "Platform/HostReport.h"
 #include "Platform/GXHost.h"
+#include "Platform/TextInput.h"
 
 namespace hostinput {
 
@@ -20,6 +21,11 @@ constexpr int32_t kMostNotches = 8;
 // A motor that is on stays on this long unless stopped (SDL's rumble has a
 // length; the layer renews it while the motor stays on).
 constexpr uint32_t kRumbleMilliseconds = 60000;
+
+// Keys whose presses type into the text-input kit while it is open.
+bool TypesText(SDL_Keycode key) {
+  return (key >= 0x20 && key < 0x7F) || key == SDLK_BACKSPACE || key == SDLK_RETURN || key == SDLK_KP_ENTER;
+}
 
 uint32_t KeyButton(SDL_Keycode key) {
   switch (key) {
@@ -295,9 +301,20 @@ void HostInputHandleEvent(const void* sdlEvent) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+      // While the text-input kit is open, the keys that type (printable
+      // characters, Backspace and Enter) go to it and press no button; their
+      // releases still reach the buttons, so a key held as it opened is let go.
+      if (e.type == SDL_KEYDOWN && textinput::IsAnyKitOpen() && TypesText(e.key.keysym.sym)) {
+        if (e.key.keysym.sym == SDLK_BACKSPACE) HostTextInputType("\b");
+        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) HostTextInputType("\r");
+        return;
+      }
       // A held key's repeats add nothing.
       if (e.key.repeat) return;
       SetKey(s, e.key.keysym.sym, e.type == SDL_KEYDOWN);
+      return;
+    case SDL_TEXTINPUT:
+      if (textinput::IsAnyKitOpen()) HostTextInputType(e.text.text);
       return;
     case SDL_MOUSEMOTION:
       s.mouse.known = true;

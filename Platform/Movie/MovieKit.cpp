@@ -10,16 +10,7 @@
 #include <mutex>
 #include <thread>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "MovieFFmpeg.h"
 
 namespace {
 
@@ -41,7 +32,7 @@ constexpr uint32_t PCM_ALIGN = 32, POOL_ALIGN = 32;
 std::atomic<bool> s_bHeld{false};
 std::atomic<bool> s_bReadError{false};
 std::atomic<bool> s_bErrorStatus{false};
-std::atomic<uint64_t> s_FramesDecoded{0}, s_FramesTaken{0}, s_SamplesDelivered{0};
+std::atomic<uint64_t> s_FramesDecoded{0}, s_FramesTaken{0}, s_SamplesDelivered{0}, s_SamplesQueued{0};
 std::atomic<int32_t> s_LivePlayers{0};
 
 std::mutex s_ErrorLock;
@@ -66,6 +57,24 @@ bool CodecAllowed(AVMediaType Type, AVCodecID Id) {
 }
 
 typedef unsigned __int128 u128;
+
+// Copies Count ARGB words with their alpha set to 0xFF (the decoder leaves
+// it as the file's padding byte).  Eight words at a time, which the compiler
+// turns into vector stores.
+// The caller's buffer may have any alignment: it is written bytewise.
+void CopyOpaque(uint8_t* pDst, const uint32_t* pSrc, uint32_t Count) {
+  uint32_t i = 0;
+  for (; i + 8 <= Count; i += 8) {
+    uint32_t Words[8];
+    std::memcpy(Words, pSrc + i, sizeof(Words));
+    for (uint32_t& w : Words) w |= 0xFF000000u;
+    std::memcpy(pDst + size_t(i) * 4, Words, sizeof(Words));
+  }
+  for (; i < Count; ++i) {
+    const uint32_t Word = pSrc[i] | 0xFF000000u;
+    std::memcpy(pDst + size_t(i) * 4, &Word, 4);
+  }
+}
 
 }  // namespace
 
@@ -93,12 +102,9 @@ void SetErrorCallback(ErrorCallback callback, void* object) {
   s_pErrorObject = object;
 }
 
-bool Initialize() {
-  // FFmpeg's own messages would reach standard error for every bad file; the
-  // kit reports through its error callback instead.
-  av_log_set_level(AV_LOG_QUIET);
-  return true;
-}
+// FFmpeg is opened by the first movie's header, not here: the programs set
+// the kit up at start-up whether or not they play a movie.
+bool Initialize() { return true; }
 void Finalize() {}
 
 }  // namespace CriMv
@@ -122,6 +128,10 @@ struct MVEasyPlayer::tImpl {
   CriMvFileReaderInterface* m_pReader = nullptr;
   CriMvSystemTimerInterface* m_pTimer = nullptr;
   CriMvSoundInterface* m_pSound = nullptr;
+  // Guards the timer: the decode thread starts, pauses and stops it while the
+  // owner reads it for the master clock, and the timers hold no lock of
+  // their own. Never held with m_Lock.
+  mutable std::mutex m_TimerLock;
 
   int32_t m_AudioTrack = MVEasyPlayer::AUDIO_TRACK_FIRST;
   uint32_t m_Pools = 3;
@@ -141,7 +151,8 @@ struct MVEasyPlayer::tImpl {
   MvMovieInfo m_Info = {};
   int64_t m_FileSize = 0;
 
-  // FFmpeg.
+  // FFmpeg (its libraries opened by the header step).
+  bool m_bLibraries = false;
   AVFormatContext* m_pFormat = nullptr;
   AVIOContext* m_pIO = nullptr;
   AVCodecContext* m_pVideoDec = nullptr;
@@ -153,7 +164,9 @@ struct MVEasyPlayer::tImpl {
   AVPacket* m_pPendingVideo = nullptr;  // a video packet waiting for a free pool
   bool m_bPendingVideo = false;
   int32_t m_VideoIndex = -1, m_AudioIndex = -1;
-  bool m_bEof = false;         // every packet of the last pass read
+  // Every packet of the last pass read: set by the decode thread, read by the
+  // sound output and the owner.
+  std::atomic<bool> m_bEof{false};
   bool m_bIoError = false;
 
   // Frame pools.
@@ -244,30 +257,30 @@ struct MVEasyPlayer::tImpl {
   }
 
   void CloseDemuxer() {
-    if (m_pFormat) avformat_close_input(&m_pFormat);
+    if (m_pFormat) FF().avformat_close_input(&m_pFormat);
     if (m_pIO) {
-      av_freep(&m_pIO->buffer);
-      avio_context_free(&m_pIO);
+      FF().av_freep(&m_pIO->buffer);
+      FF().avio_context_free(&m_pIO);
     }
   }
   // Opens the demuxer at the start of the file.
   bool OpenDemuxer() {
     CloseDemuxer();
     m_pReader->Seek(0, CriMvFileReaderInterface::SEEK_FROM_BEGIN);
-    uint8_t* pBuffer = static_cast<uint8_t*>(av_malloc(AVIO_BUFFER));
+    uint8_t* pBuffer = static_cast<uint8_t*>(FF().av_malloc(AVIO_BUFFER));
     if (!pBuffer) return false;
-    m_pIO = avio_alloc_context(pBuffer, AVIO_BUFFER, 0, this, ReadPacket, nullptr, SeekPacket);
+    m_pIO = FF().avio_alloc_context(pBuffer, AVIO_BUFFER, 0, this, ReadPacket, nullptr, SeekPacket);
     if (!m_pIO) {
-      av_free(pBuffer);
+      FF().av_free(pBuffer);
       return false;
     }
-    m_pFormat = avformat_alloc_context();
+    m_pFormat = FF().avformat_alloc_context();
     if (!m_pFormat) return false;
     m_pFormat->pb = m_pIO;
     m_pFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
     // The demuxer is named: no probing of other formats.
-    const AVInputFormat* pInput = av_find_input_format("matroska");
-    if (!pInput || avformat_open_input(&m_pFormat, nullptr, pInput, nullptr) < 0) {
+    const AVInputFormat* pInput = FF().av_find_input_format("matroska");
+    if (!pInput || FF().avformat_open_input(&m_pFormat, nullptr, pInput, nullptr) < 0) {
       m_pFormat = nullptr;  // freed by the failed open
       return false;
     }
@@ -277,7 +290,7 @@ struct MVEasyPlayer::tImpl {
   // --- Header ----------------------------------------------------------------
   bool ReadHeader() {
     if (!OpenDemuxer()) return Fail("not a movie file");
-    if (avformat_find_stream_info(m_pFormat, nullptr) < 0) return Fail("cannot read the stream information");
+    if (FF().avformat_find_stream_info(m_pFormat, nullptr) < 0) return Fail("cannot read the stream information");
     int32_t AudioSeen = 0;
     for (uint32_t i = 0; i < m_pFormat->nb_streams; ++i) {
       AVStream* pStream = m_pFormat->streams[i];
@@ -319,9 +332,9 @@ struct MVEasyPlayer::tImpl {
     // The frame count: the video packets of one pass (the file's own stamps
     // and durations are not trusted).
     uint64_t Frames = 0;
-    while (av_read_frame(m_pFormat, m_pPacket) >= 0) {
+    while (FF().av_read_frame(m_pFormat, m_pPacket) >= 0) {
       if (m_pPacket->stream_index == m_VideoIndex) ++Frames;
-      av_packet_unref(m_pPacket);
+      FF().av_packet_unref(m_pPacket);
     }
     if (m_bIoError) return Fail("read error");
     if (Frames == 0) return Fail("no frames");
@@ -339,15 +352,15 @@ struct MVEasyPlayer::tImpl {
   }
   bool OpenDecoder(int32_t Index, AVCodecContext** ppDec) {
     AVCodecParameters* pPar = m_pFormat->streams[Index]->codecpar;
-    const AVCodec* pCodec = avcodec_find_decoder(pPar->codec_id);
+    const AVCodec* pCodec = FF().avcodec_find_decoder(pPar->codec_id);
     if (!pCodec) return false;
-    AVCodecContext* pDec = avcodec_alloc_context3(pCodec);
+    AVCodecContext* pDec = FF().avcodec_alloc_context3(pCodec);
     if (!pDec) return false;
     *ppDec = pDec;
-    if (avcodec_parameters_to_context(pDec, pPar) < 0) return false;
+    if (FF().avcodec_parameters_to_context(pDec, pPar) < 0) return false;
     pDec->thread_count = 1;
     pDec->flags |= AV_CODEC_FLAG_BITEXACT;
-    return avcodec_open2(pDec, pCodec, nullptr) >= 0;
+    return FF().avcodec_open2(pDec, pCodec, nullptr) >= 0;
   }
   bool OpenDecoders() {
     if (!OpenDecoder(m_VideoIndex, &m_pVideoDec)) return Fail("cannot open the video decoder");
@@ -355,8 +368,22 @@ struct MVEasyPlayer::tImpl {
     return true;
   }
 
+  // FFmpeg's libraries and the decoder's frame and packets; false (the
+  // error status given) where the libraries cannot be opened.
+  bool OpenLibraries() {
+    std::string Why;
+    if (!MovieFFmpeg_Open(&Why)) return Fail(Why.c_str());
+    m_bLibraries = true;
+    m_pFrame = FF().av_frame_alloc();
+    m_pPacket = FF().av_packet_alloc();
+    m_pPendingVideo = FF().av_packet_alloc();
+    if (!m_pFrame || !m_pPacket || !m_pPendingVideo) return Fail("out of memory");
+    return true;
+  }
+
   void StepHeader() {
     if (!m_bOpenIssued) {
+      if (!OpenLibraries()) return;
       m_bOpenIssued = true;
       m_pReader->Open(m_File);
       return;
@@ -391,9 +418,9 @@ struct MVEasyPlayer::tImpl {
           CriMv::HeapAllocFix(m_Heap, m_PcmCapacity * m_Channels * 2, "MVEasy: sound queue", PCM_ALIGN));
       if (!m_pPcm) return Fail("cannot claim the sound queue");
       AVChannelLayout Layout = m_pAudioDec->ch_layout;
-      if (swr_alloc_set_opts2(&m_pSwr, &Layout, AV_SAMPLE_FMT_S16P, m_pAudioDec->sample_rate, &Layout,
+      if (FF().swr_alloc_set_opts2(&m_pSwr, &Layout, AV_SAMPLE_FMT_S16P, m_pAudioDec->sample_rate, &Layout,
                               m_pAudioDec->sample_fmt, m_pAudioDec->sample_rate, 0, nullptr) < 0 ||
-          swr_init(m_pSwr) < 0)
+          FF().swr_init(m_pSwr) < 0)
         return Fail("cannot convert the sound");
       if (m_pSound && m_pSound->CreateOutput(m_Heap, m_Channels, m_Info.audio_sampling_rate)) {
         m_bOutput = true;
@@ -416,16 +443,16 @@ struct MVEasyPlayer::tImpl {
   }
 
   void ReceiveVideo() {
-    while (avcodec_receive_frame(m_pVideoDec, m_pFrame) >= 0) {
+    while (FF().avcodec_receive_frame(m_pVideoDec, m_pFrame) >= 0) {
       if (uint32_t(m_pFrame->width) != m_Info.width || uint32_t(m_pFrame->height) != m_Info.height) {
-        av_frame_unref(m_pFrame);
+        FF().av_frame_unref(m_pFrame);
         SetError("the picture size changes");
         return;
       }
       const uint32_t InPass = m_DecodedInPass++;
       const uint64_t Id = uint64_t(m_LoopCount) * m_Info.total_frames + InPass;
       if (InPass >= m_Info.total_frames || Id < m_SeekFrame || Id > 0xFFFFFFFFull) {
-        av_frame_unref(m_pFrame);
+        FF().av_frame_unref(m_pFrame);
         continue;
       }
       int32_t Slot;
@@ -434,24 +461,23 @@ struct MVEasyPlayer::tImpl {
         Slot = FreePool();
       }
       if (Slot < 0) {  // cannot happen: a packet is decoded only with a pool free
-        av_frame_unref(m_pFrame);
+        FF().av_frame_unref(m_pFrame);
         continue;
       }
-      m_pSws = sws_getCachedContext(m_pSws, m_pFrame->width, m_pFrame->height, AVPixelFormat(m_pFrame->format),
+      m_pSws = FF().sws_getCachedContext(m_pSws, m_pFrame->width, m_pFrame->height, AVPixelFormat(m_pFrame->format),
                                     int(m_Info.width), int(m_Info.height), AV_PIX_FMT_RGB32,
                                     SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
       if (!m_pSws) {
-        av_frame_unref(m_pFrame);
+        FF().av_frame_unref(m_pFrame);
         SetError("cannot convert the picture");
         return;
       }
       uint32_t* pDst = m_Pool[Slot].m_pPixels;
       uint8_t* Planes[4] = {reinterpret_cast<uint8_t*>(pDst), nullptr, nullptr, nullptr};
       int Pitches[4] = {int(m_Info.width * 4), 0, 0, 0};
-      sws_scale(m_pSws, m_pFrame->data, m_pFrame->linesize, 0, m_pFrame->height, Planes, Pitches);
-      av_frame_unref(m_pFrame);
-      const size_t Count = size_t(m_Info.width) * m_Info.height;
-      for (size_t i = 0; i < Count; ++i) pDst[i] |= 0xFF000000u;
+      FF().sws_scale(m_pSws, m_pFrame->data, m_pFrame->linesize, 0, m_pFrame->height, Planes, Pitches);
+      FF().av_frame_unref(m_pFrame);
+      // The alpha is set as the picture is handed out (one pass, not two).
       std::lock_guard<std::mutex> Lock(m_Lock);
       m_Pool[Slot].m_Id = uint32_t(Id);
       m_Pool[Slot].m_bFull = true;
@@ -469,57 +495,59 @@ struct MVEasyPlayer::tImpl {
     if (m_AudioPos + Count > PassEnd) Count = m_AudioPos >= PassEnd ? 0 : uint32_t(PassEnd - m_AudioPos);
     if (First > Count) First = Count;
     std::lock_guard<std::mutex> Lock(m_Lock);
+    const uint32_t Before = m_PcmCount;
     for (uint32_t s = First; s < Count; ++s) {
       if (m_PcmCount >= m_PcmCapacity) break;
       const uint32_t At = (m_PcmRead + m_PcmCount) % m_PcmCapacity;
       for (uint32_t c = 0; c < m_Channels; ++c) m_pPcm[c * m_PcmCapacity + At] = bSilence ? 0 : ppPlanes[c][s];
       ++m_PcmCount;
     }
+    s_SamplesQueued += m_PcmCount - Before;
     m_AudioPos += Count;
   }
 
   void ReceiveAudio() {
-    while (avcodec_receive_frame(m_pAudioDec, m_pFrame) >= 0) {
+    while (FF().avcodec_receive_frame(m_pAudioDec, m_pFrame) >= 0) {
       if (m_pFrame->ch_layout.nb_channels != int(m_Channels) || m_pFrame->sample_rate != int(m_Info.audio_sampling_rate)) {
-        av_frame_unref(m_pFrame);
+        FF().av_frame_unref(m_pFrame);
         SetError("the sound format changes");
         return;
       }
-      const int Out = swr_get_out_samples(m_pSwr, m_pFrame->nb_samples);
+      const int Out = FF().swr_get_out_samples(m_pSwr, m_pFrame->nb_samples);
       if (Out > m_ResampledCapacity) {
-        for (uint32_t c = 0; c < m_Channels; ++c) av_freep(&m_pResampled[c]);
+        for (uint32_t c = 0; c < m_Channels; ++c) FF().av_freep(&m_pResampled[c]);
         for (uint32_t c = 0; c < m_Channels; ++c)
-          m_pResampled[c] = static_cast<int16_t*>(av_malloc(size_t(Out) * sizeof(int16_t)));
+          m_pResampled[c] = static_cast<int16_t*>(FF().av_malloc(size_t(Out) * sizeof(int16_t)));
         m_ResampledCapacity = Out;
         for (uint32_t c = 0; c < m_Channels; ++c)
           if (!m_pResampled[c]) m_ResampledCapacity = 0;
         if (!m_ResampledCapacity) {
-          av_frame_unref(m_pFrame);
+          FF().av_frame_unref(m_pFrame);
           SetError("out of memory");
           return;
         }
       }
-      const int Got = swr_convert(m_pSwr, reinterpret_cast<uint8_t**>(m_pResampled), m_ResampledCapacity,
+      const int Got = FF().swr_convert(m_pSwr, reinterpret_cast<uint8_t**>(m_pResampled), m_ResampledCapacity,
                                   const_cast<const uint8_t**>(m_pFrame->extended_data), m_pFrame->nb_samples);
-      av_frame_unref(m_pFrame);
+      FF().av_frame_unref(m_pFrame);
       if (Got > 0) PushSamples(m_pResampled, uint32_t(Got), false);
     }
   }
 
   void DecodePacket(AVPacket* pPacket) {
     if (pPacket->stream_index == m_VideoIndex) {
-      if (avcodec_send_packet(m_pVideoDec, pPacket) >= 0) ReceiveVideo();
+      if (FF().avcodec_send_packet(m_pVideoDec, pPacket) >= 0) ReceiveVideo();
     } else if (pPacket->stream_index == m_AudioIndex && m_pAudioDec) {
-      if (avcodec_send_packet(m_pAudioDec, pPacket) >= 0) ReceiveAudio();
+      if (FF().avcodec_send_packet(m_pAudioDec, pPacket) >= 0) ReceiveAudio();
     }
   }
 
   void EndOfPass() {
     // Drain the decoders.
-    avcodec_send_packet(m_pVideoDec, nullptr);
+    FF().avcodec_send_packet(m_pVideoDec, nullptr);
     ReceiveVideo();
     if (m_pAudioDec) {
-      avcodec_send_packet(m_pAudioDec, nullptr);
+      FF().avcodec_send_packet(m_pAudioDec, nullptr);
       ReceiveAudio();
     }
     if (!m_bLoop) {
@@ -541,8 +569,8 @@ struct MVEasyPlayer::tImpl {
     }
     ++m_LoopCount;
     m_DecodedInPass = 0;
-    avcodec_flush_buffers(m_pVideoDec);
-    if (m_pAudioDec) avcodec_flush_buffers(m_pAudioDec);
+    FF().avcodec_flush_buffers(m_pVideoDec);
+    if (m_pAudioDec) FF().avcodec_flush_buffers(m_pAudioDec);
     if (!OpenDemuxer()) SetError("cannot restart the movie");
   }
 
@@ -564,13 +592,13 @@ struct MVEasyPlayer::tImpl {
         if (!bFree) return;
         m_bPendingVideo = false;
         DecodePacket(m_pPendingVideo);
-        av_packet_unref(m_pPendingVideo);
+        FF().av_packet_unref(m_pPendingVideo);
         continue;
       }
       const bool bSoundWanted =
           m_pAudioDec && PcmQueued() < m_Info.audio_sampling_rate / PCM_LOW_WATER_DIV;
       if (!bFree && !bSoundWanted) return;
-      const int Read = av_read_frame(m_pFormat, m_pPacket);
+      const int Read = FF().av_read_frame(m_pFormat, m_pPacket);
       if (Read < 0) {
         if (m_bIoError) {
           SetError("read error");
@@ -580,12 +608,12 @@ struct MVEasyPlayer::tImpl {
         return;
       }
       if (m_pPacket->stream_index == m_VideoIndex && !bFree) {
-        av_packet_move_ref(m_pPendingVideo, m_pPacket);
+        FF().av_packet_move_ref(m_pPendingVideo, m_pPacket);
         m_bPendingVideo = true;
         continue;
       }
       DecodePacket(m_pPacket);
-      av_packet_unref(m_pPacket);
+      FF().av_packet_unref(m_pPacket);
     }
   }
 
@@ -622,19 +650,23 @@ struct MVEasyPlayer::tImpl {
       m_pSound->DestroyOutput();
       m_bOutput = false;
     }
-    CloseDemuxer();
-    avcodec_free_context(&m_pVideoDec);
-    avcodec_free_context(&m_pAudioDec);
-    sws_freeContext(m_pSws);
-    m_pSws = nullptr;
-    swr_free(&m_pSwr);
-    for (uint32_t c = 0; c < MAX_AUDIO_CHANNELS; ++c) av_freep(&m_pResampled[c]);
     for (tPool& Pool : m_Pool) {
       CriMv::HeapFree(m_Heap, Pool.m_pPixels);
       Pool = tPool();
     }
     CriMv::HeapFree(m_Heap, m_pPcm);
     m_pPcm = nullptr;
+    if (!m_bLibraries) return;  // nothing of FFmpeg's was made
+    CloseDemuxer();
+    FF().avcodec_free_context(&m_pVideoDec);
+    FF().avcodec_free_context(&m_pAudioDec);
+    FF().sws_freeContext(m_pSws);
+    m_pSws = nullptr;
+    FF().swr_free(&m_pSwr);
+    for (uint32_t c = 0; c < MAX_AUDIO_CHANNELS; ++c) FF().av_freep(&m_pResampled[c]);
+    FF().av_frame_free(&m_pFrame);
+    FF().av_packet_free(&m_pPacket);
+    FF().av_packet_free(&m_pPendingVideo);
   }
 };
 
@@ -654,13 +686,6 @@ MVEasyPlayer* MVEasyPlayer::Create(CriMv::CriHeap heap, CriMvFileReaderInterface
   q->m_pReader = reader;
   q->m_pTimer = timer;
   q->m_pSound = sound;
-  q->m_pFrame = av_frame_alloc();
-  q->m_pPacket = av_packet_alloc();
-  q->m_pPendingVideo = av_packet_alloc();
-  if (!q->m_pFrame || !q->m_pPacket || !q->m_pPendingVideo) {
-    p->Destroy();
-    return nullptr;
-  }
   ++s_LivePlayers;
   return p;
 }
@@ -668,11 +693,8 @@ MVEasyPlayer* MVEasyPlayer::Create(CriMv::CriHeap heap, CriMvFileReaderInterface
 void MVEasyPlayer::Destroy() {
   tImpl* q = m_pImpl;
   if (q) {
-    if (q->m_pFrame) --s_LivePlayers;
+    --s_LivePlayers;
     q->Release();
-    av_frame_free(&q->m_pFrame);
-    av_packet_free(&q->m_pPacket);
-    av_packet_free(&q->m_pPendingVideo);
     delete q;
   }
   delete this;
@@ -726,7 +748,10 @@ void MVEasyPlayer::Prepare() {
 void MVEasyPlayer::Start() {
   tImpl* q = m_pImpl;
   if (q->m_Status.load() != MVEASY_STATUS_READY) return;
-  q->m_pTimer->Start();
+  {
+    std::lock_guard<std::mutex> Lock(q->m_TimerLock);
+    q->m_pTimer->Start();
+  }
   if (q->m_bOutput) q->m_pSound->Start();
   q->m_Status = MVEASY_STATUS_PLAYING;
 }
@@ -738,7 +763,10 @@ void MVEasyPlayer::Pause(bool sw) {
   tImpl* q = m_pImpl;
   if (q->m_bPaused == sw) return;
   q->m_bPaused = sw;
-  q->m_pTimer->Pause(sw ? 1 : 0);
+  {
+    std::lock_guard<std::mutex> Lock(q->m_TimerLock);
+    q->m_pTimer->Pause(sw ? 1 : 0);
+  }
   if (q->m_bOutput) q->m_pSound->Pause(sw ? 1 : 0);
 }
 MVEasyPlayer::Status MVEasyPlayer::GetStatus() const { return Status(m_pImpl->m_Status.load()); }
@@ -765,7 +793,10 @@ bool MVEasyPlayer::ExecuteDecode() {
 
 void MVEasyPlayer::Update() {
   tImpl* q = m_pImpl;
-  q->m_pTimer->Update();
+  {
+    std::lock_guard<std::mutex> Lock(q->m_TimerLock);
+    q->m_pTimer->Update();
+  }
   bool bStop;
   {
     std::lock_guard<std::mutex> Lock(q->m_Lock);
@@ -773,7 +804,10 @@ void MVEasyPlayer::Update() {
     q->m_bStopRequested = false;
   }
   if (bStop) {
-    q->m_pTimer->Stop();
+    {
+      std::lock_guard<std::mutex> Lock(q->m_TimerLock);
+      q->m_pTimer->Stop();
+    }
     if (q->m_bOutput) q->m_pSound->Stop();
     q->m_Status = MVEASY_STATUS_STOP;
     return;
@@ -788,10 +822,12 @@ void MVEasyPlayer::Update() {
 void MVEasyPlayer::SyncMasterTimer() {
   tImpl* q = m_pImpl;
   uint64_t Count = 0, Unit = 0;
-  if (q->SoundClock())
+  if (q->SoundClock()) {
     q->m_pSound->GetTime(Count, Unit);
-  else
+  } else {
+    std::lock_guard<std::mutex> Lock(q->m_TimerLock);
     q->m_pTimer->GetTime(Count, Unit);
+  }
   q->m_MasterUs = Unit ? uint64_t(u128(Count) * 1000000u / Unit) : 0;
 }
 
@@ -826,7 +862,7 @@ bool MVEasyPlayer::GetFrameOnTimeAs32bitARGB(uint8_t* buffer, uint32_t pitch, ui
   if (Best < 0) return false;
   const uint32_t Id = q->m_Pool[Best].m_Id;
   for (uint32_t y = 0; y < H; ++y)
-    std::memcpy(buffer + size_t(y) * pitch, q->m_Pool[Best].m_pPixels + size_t(y) * W, size_t(W) * 4);
+    CopyOpaque(buffer + size_t(y) * pitch, q->m_Pool[Best].m_pPixels + size_t(y) * W, W);
   for (uint32_t i = 0; i < q->m_Pools; ++i)
     if (q->m_Pool[i].m_bFull && q->m_Pool[i].m_Id <= Id) q->m_Pool[i].m_bFull = false;
   if (info) {
@@ -845,5 +881,6 @@ void HostMVSetDecodingHeld(bool held) { s_bHeld = held; }
 void HostMVSetReadError(bool error) { s_bReadError = error; }
 void HostMVSetErrorStatus(bool error) { s_bErrorStatus = error; }
 HostMVCounters HostMVGetCounters() {
-  return {s_FramesDecoded.load(), s_FramesTaken.load(), s_SamplesDelivered.load(), s_LivePlayers.load()};
+  return {s_FramesDecoded.load(), s_FramesTaken.load(), s_SamplesDelivered.load(), s_SamplesQueued.load(),
+          s_LivePlayers.load()};
 }

@@ -155,14 +155,17 @@ bool IsKnownKey(const std::string& key) {
   return false;
 }
 
+// The lock and the configuration are made once and never destroyed: the
+// sound output's thread reads the sound mode for every block it mixes, and
+// it can still be running while the program's statics are destroyed at exit.
 std::mutex& ConfigLock() {
-  static std::mutex m;
-  return m;
+  static std::mutex* m = new std::mutex;
+  return *m;
 }
 
 HostConfig& Current() {
-  static HostConfig c = HostDefaultConfig("");
-  return c;
+  static HostConfig* c = new HostConfig(HostDefaultConfig(""));
+  return *c;
 }
 
 std::string DataHome() {
@@ -312,11 +315,21 @@ void HostSetConfig(const HostConfig& config) {
   Current() = config;
 }
 
-uint8_t SCGetLanguage() { return HostGetConfig().language; }
-uint8_t SCGetAspectRatio() { return HostGetConfig().aspect; }
-uint8_t SCGetProgressiveMode() { return HostGetConfig().progressive ? 1 : 0; }
-uint8_t SCGetEuRgb60Mode() { return HostGetConfig().mode60Hz ? 1 : 0; }
-uint8_t SCGetSoundMode() { return HostGetConfig().sound; }
+// The single settings read their field under the lock without copying the
+// whole configuration (the sound mode is read from the mixing thread).
+namespace {
+template <typename T>
+T ReadField(T HostConfig::*field) {
+  std::lock_guard<std::mutex> lk(ConfigLock());
+  return Current().*field;
+}
+}  // namespace
+
+uint8_t SCGetLanguage() { return ReadField(&HostConfig::language); }
+uint8_t SCGetAspectRatio() { return ReadField(&HostConfig::aspect); }
+uint8_t SCGetProgressiveMode() { return ReadField(&HostConfig::progressive) ? 1 : 0; }
+uint8_t SCGetEuRgb60Mode() { return ReadField(&HostConfig::mode60Hz) ? 1 : 0; }
+uint8_t SCGetSoundMode() { return ReadField(&HostConfig::sound); }
 
 BOOL SCGetCountryCode(uint8_t* code) {
   const HostConfig& c = HostGetConfig();

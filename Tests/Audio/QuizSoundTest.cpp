@@ -11,6 +11,7 @@
 #include "Audio/QuizSound.h"
 #include "NarrationFixture.h"
 #include "Quiz/Quiz.h"
+#include "Screen/ScreenScoreWidget.h"
 #include "Session/GameSession.h"
 #include "Support/Fakes/FakeProgressionNeighbours.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
@@ -83,6 +84,7 @@ class QuizSound : public NarrationTest {
                                       "UI_GENERIC_NEWLEADER_1", "MASCOT_RIBBIT_2"});
     ASSERT_NE(m_pSnd->LoadSoundBlock("Sound/UI_QUIZ_TEST"), nullptr);
     FakeProgressionNeighbours_Reset();
+    ResetWidgets();
     FakeQuiz_Start(PFA);
     Teams(2);
     m_Sound.Initialise(FakeQuiz_Engine());
@@ -91,8 +93,14 @@ class QuizSound : public NarrationTest {
     Said();
     FakeQuiz_Reset();
     FakeProgressionNeighbours_Reset();
+    ResetWidgets();
     tGameSession::Get()->InitSession();
     NarrationTest::TearDown();
+  }
+  // The score widgets' scores and bets cleared, no team mascot.
+  static void ResetWidgets() {
+    tScreenScoreWidget::ResetDataSource();
+    for (tMascot*& rMascot : tScreenScoreWidget::m_pMascots) rMascot = nullptr;
   }
   // Teams 0 to Count - 1 take part.
   static void Teams(int32_t Count) {
@@ -263,7 +271,7 @@ TEST_F(QuizSound, OneTeamHearsANumberedTakeFrom1To9) {
 
 TEST_F(QuizSound, NegativePointsOnADrawOf0OutOf5) {
   Answers({{0, true, 80}, {SILENT, false}});
-  FakeScoreWidget_SetScore(1, -10);
+  tScreenScoreWidget::SetScore(1, -10, false);
   ScriptedDraws Draws({0, 0});
   m_Sound.PlayResultFeedbackNarration();
   EXPECT_EQ(Said(), Cues{"NARRATION_POINTSSTEAL_NEGPOINTS"});
@@ -315,15 +323,15 @@ TEST_F(QuizSound, Bets) {
                        {100, false, {"NARRATION_BET_HWRONG_RED"}}};
   for (const tRow& rRow : Rows) {
     SCOPED_TRACE(rRow.m_Bet);
-    FakeScoreWidget_SetBet(0, rRow.m_Bet);
+    tScreenScoreWidget::SetWidgetBetScore(0, rRow.m_Bet);
     EXPECT_EQ(Hear(BYL, {{0, rRow.m_bCorrect, 80}, {SILENT, false}}, {0}, &tQuizSound::PlayResultFeedbackNarration),
               rRow.m_Said);
   }
   // A high and a low bettor: one draw picks.
   for (const auto& [Draw, Cue] : std::vector<std::pair<uint32_t, std::string>>{
            {1, "NARRATION_BET_HWRONG_RED"}, {0, "NARRATION_BET_LCORRECT_BLUE"}}) {
-    FakeScoreWidget_SetBet(0, 100);
-    FakeScoreWidget_SetBet(1, 20);
+    tScreenScoreWidget::SetWidgetBetScore(0, 100);
+    tScreenScoreWidget::SetWidgetBetScore(1, 20);
     EXPECT_EQ(Hear(BYL, {{0, false, 80}, {1, true, 10}}, {0, Draw}, &tQuizSound::PlayResultFeedbackNarration),
               Cues{Cue});
   }
@@ -521,7 +529,7 @@ TEST_F(QuizSound, SelectedAnswer) {
   EXPECT_TRUE(AUDIO_REPORTED("SOUND ERROR: AnswerNum is invalid!"));
   m_Sound.PlaySelectedAnswer(2, 1, false);
   EXPECT_EQ(FakeMascot_Sound(1)->GetCroak(), nullptr) << "a team without a mascot: nothing";
-  FakeScoreWidget_SetMascot(1, FakeMascot_Get(1));
+  tScreenScoreWidget::m_pMascots[1] = FakeMascot_Get(1);
   m_Sound.PlaySelectedAnswer(2, 1, false);
   ASSERT_NE(FakeMascot_Sound(1)->GetCroak(), nullptr);
   EXPECT_EQ(Effect(FakeMascot_Sound(1)->GetCroak()), "MASCOT_RIBBIT_2");
@@ -602,7 +610,7 @@ TEST_F(QuizSound, ReleaseTakesCycleThroughThoseThatExist) {
 
 TEST_F(QuizSound, ReleaseNegativePointsOneInThreeAndRefusedGoesOn) {
   Answers({{0, true, 80}, {SILENT, false}});
-  FakeScoreWidget_SetScore(1, -10);
+  tScreenScoreWidget::SetScore(1, -10, false);
   ScriptedDraws Draws({0});
   m_Sound.PlayResultFeedbackNarration();
   EXPECT_EQ(Said(), Cues{"NARRATION_POINTSSTEAL_NEGPOINTS"});

@@ -17,6 +17,7 @@
 
 #include "Audio/SoundManager.h"
 #include "LoadingManager/LoadingManager.h"
+#include "Platform/DVD.h"
 #include "Platform/HostAudio.h"
 #include "QFSnd/QFSndData.h"
 #include "QFSnd/QFSndHandle.h"
@@ -239,6 +240,29 @@ TEST_F(SampleDiscSound, TheTitleMusicFadesInAloneThenTheSeriesAmbienceTakesOver)
   const int64_t Claims = HeapClaimsSoFar();
   for (int32_t f = 0; f < 100; ++f) m_pSM->Poll();
   EXPECT_EQ(HeapClaimsSoFar(), Claims);
+}
+
+// The title music loops from memory: over more than one pass of its eight
+// seconds it never opens or reads its file again, so the title screen's
+// attract movie, during which the file layer allows no disc access, finds
+// none.
+TEST_F(SampleDiscSound, TheTitleMusicLoopsWithoutTheDisc) {
+  Start();
+  ASSERT_NE(m_pSM, nullptr);
+  StartDirector();
+  tSoundEntity* pTitle = Stream("UI_MUSIC_TITLE_SCREEN_1");
+  ASSERT_NE(pTitle, nullptr);
+  for (int32_t f = 0; f < 200 && pTitle->GetHandle()->GetState() != tQFSnd::PLAYING; ++f) Frame();
+  ASSERT_EQ(pTitle->GetHandle()->GetState(), tQFSnd::PLAYING) << Streams();
+  HostDVDClearLog();
+  // Ten seconds: the loop comes round once.
+  for (int32_t f = 0; f < 10000 / kFrameMs; ++f) Frame();
+  EXPECT_EQ(pTitle->GetHandle()->GetState(), tQFSnd::PLAYING) << Streams();
+  int32_t Access = 0;
+  for (const HostDVDLogEntry& e : HostDVDGetLog())
+    if (e.op == HostDVDOp::Open || e.op == HostDVDOp::Read) ++Access;
+  EXPECT_EQ(Access, 0);
+  EXPECT_EQ(m_Asserts.CountContaining("SOUND"), 0) << m_Asserts.Describe();
 }
 
 TEST_F(SampleDiscSound, TwoRunsHearTheSameFrames) {

@@ -1,13 +1,21 @@
 // Movie playback speed: the time to play a 640 × 360, 300-frame moviemake
-// movie through tQFFMV::OpenStream with every picture decoded and each one
-// due taken and copied into a bitmap, as a ratio to FFmpeg decoding the same file alone in the same run
-// (target: at most 1.5); and the rate of the picture's copy into the bitmap's
-// tiles as a share of memcpy of the same bytes (target: at least 1/4).  The
-// clock is a test clock that runs ahead of the movie, so that decoding, not
-// the movie's own pace, sets the time.
+// movie through tQFFMV::OpenStream with every picture decoded, taken and
+// copied into a bitmap, as a ratio to FFmpeg decoding the same file alone in
+// the same run (target: at most 1.5), in wall-clock time and in processor
+// time; and the rate of the picture's copy into the bitmap's tiles as a share
+// of memcpy of the same bytes (target: at least 1/4).  The clock is a test
+// clock that moves one picture period each time a picture is taken, so the
+// next picture is due at once: decoding, not the movie's own pace, sets the
+// time, and no picture is overtaken and dropped.
+//
+// The wall-clock ratio includes the decode thread's pass structure: a pass
+// every 5 ms fills at most the three frame pools, so a movie played faster
+// than its own pace waits for the next pass; processor time leaves the waits
+// out.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,11 +48,16 @@ std::string Description() {
   return Text;
 }
 
-// Plays the movie to its end, every picture copied; answers the seconds.
-// The clock moves on by a millisecond at every look for a picture, so it
-// runs ahead of the movie: a picture is due as soon as it is decoded, and
-// the decoder's passes (which wait on the clock) follow one another at once.
-double PlayThroughModule(FakeClock& rClock, tQFBitmap* pBitmap, int32_t& rTaken) {
+double ProcessorSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Plays the movie to its end, every picture taken and copied; answers the
+// seconds, and adds the processor seconds to rProcessor.
+double PlayThroughModule(FakeClock& rClock, tQFBitmap* pBitmap, int32_t& rTaken, double& rProcessor) {
+  const double StartProcessor = ProcessorSeconds();
   const tClock::time_point Start = tClock::now();
   tQFFMV::tStream* p = tQFFMV::OpenStream("bench", tQFFMV::NORMAL, false, 0);
   rTaken = 0;
@@ -52,13 +65,16 @@ double PlayThroughModule(FakeClock& rClock, tQFBitmap* pBitmap, int32_t& rTaken)
     if (void* pFrame = p->GetNextFrame()) {
       p->CopyFrameToBitmap(pFrame, pBitmap);
       ++rTaken;
+      rClock.AdvanceTicks(OSSecondsToTicks(1) / RATE);
     } else {
-      std::this_thread::yield();
+      // The next picture is not decoded yet.
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
-    rClock.AdvanceTicks(OSSecondsToTicks(1) / 1000);
   }
   QFDelete(p);
-  return Seconds(Start);
+  const double Time = Seconds(Start);
+  rProcessor = ProcessorSeconds() - StartProcessor;
+  return Time;
 }
 
 }  // namespace
@@ -88,29 +104,34 @@ int main() {
 
   int32_t Taken = 0, Decoded = 0;
   uint64_t KitDecoded = 0;
+  std::vector<double> ModuleProcessor, BareProcessor;
   const auto [Module, Bare] = MediansInTurn(
       ROUNDS,
       [&] {
         const uint64_t Before = HostMVGetCounters().m_FramesDecoded;
-        const double Time = PlayThroughModule(Clock, pBitmap, Taken);
+        double Processor = 0;
+        const double Time = PlayThroughModule(Clock, pBitmap, Taken, Processor);
+        ModuleProcessor.push_back(Processor);
         KitDecoded = HostMVGetCounters().m_FramesDecoded - Before;
         return Time;
       },
       [&] {
+        const double StartProcessor = ProcessorSeconds();
         const tClock::time_point Start = tClock::now();
         Decoded = HostMVBareDecode(Path);
-        return Seconds(Start);
+        const double Time = Seconds(Start);
+        BareProcessor.push_back(ProcessorSeconds() - StartProcessor);
+        return Time;
       });
-  // Every picture is decoded either way; the owner takes the newest due one,
-  // so one that a faster pass overtook is decoded but not taken.
-  if (KitDecoded != FRAMES || Decoded != int32_t(FRAMES)) {
-    std::fprintf(stderr, "bench_movie: %llu pictures decoded through the kit, %d alone, of %u\n",
-                 static_cast<unsigned long long>(KitDecoded), Decoded, FRAMES);
+  if (KitDecoded != FRAMES || Decoded != int32_t(FRAMES) || Taken != int32_t(FRAMES)) {
+    std::fprintf(stderr, "bench_movie: %llu pictures decoded through the kit (%d taken), %d alone, of %u\n",
+                 static_cast<unsigned long long>(KitDecoded), Taken, Decoded, FRAMES);
     return 1;
   }
-  std::printf("play %u x %u, %u frames through OpenStream (%d taken and copied): %.3f s; FFmpeg alone: %.3f s; "
-              "ratio %.2f (target <= 1.5)\n",
-              WIDTH, HEIGHT, FRAMES, Taken, Module, Bare, Module / Bare);
+  const double ModuleCpu = Median(ModuleProcessor), BareCpu = Median(BareProcessor);
+  std::printf("play %u x %u, %u frames through OpenStream (every one taken and copied): %.3f s; FFmpeg alone: "
+              "%.3f s; ratio %.2f (target <= 1.5); processor time %.3f s against %.3f s, ratio %.2f\n",
+              WIDTH, HEIGHT, FRAMES, Module, Bare, Module / Bare, ModuleCpu, BareCpu, ModuleCpu / BareCpu);
 
   // The copy into the tiles against memcpy of the same bytes.
   std::vector<uint32_t> Picture(size_t(WIDTH) * HEIGHT);

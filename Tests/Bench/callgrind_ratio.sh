@@ -19,11 +19,13 @@ reference=$2
 out=$(mktemp)
 stub=$(mktemp -d)
 trap 'rm -rf "$out" "$out.txt" "$stub"' EXIT
-# The movie layer's libraries bring libhwy, whose start-up reads the
-# processor's clock with an instruction valgrind does not know (rdtscp); a
-# stand-in for that one function, loaded first, lets the program start.
+# FFmpeg's libraries are opened by the first movie a program plays (the
+# other benchmarks never load them).  They bring libhwy, whose start-up reads
+# the processor's clock with an instruction valgrind does not know (rdtscp);
+# for the movie benchmark a stand-in for that one function, loaded first,
+# lets the libraries load.
 preload=()
-if ldd "$program" 2>/dev/null | grep -q 'libhwy\.so'; then
+if [[ $(basename "$program") == bench_movie* ]]; then
   printf '%s\n' '#include <cstdint>' \
     'namespace hwy { namespace platform { uint64_t TimerResolution() { return 1; } } }' >"$stub/hwy.cpp"
   c++ -shared -fPIC -O2 -o "$stub/hwy.so" "$stub/hwy.cpp"

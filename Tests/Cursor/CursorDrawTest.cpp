@@ -36,14 +36,8 @@ class CursorDraw : public CursorFixture {
     // The sprites of every team, and the user numbers, in "//gui/cursor".
     m_pGroup = StartSpriteDrawing();
     for (const char* pName : {"cursor", "cursor_grab", "cursor_red", "cursor_red_grab", "cursor_id1", "cursor_id2",
-                              "cursor_id3", "cursor_id4"}) {
-      tWIIBitmap* pBitmap = TestBitmap_New(pName, m_pGroup);
-      ASSERT_NE(pBitmap, nullptr) << pName;
-      // A sprite 24 × 32 with texels of its own.
-      std::vector<uint8_t> Rgba(24 * 32 * 4, static_cast<uint8_t>(0x40 + m_Sprites.size() * 8));
-      ASSERT_TRUE(TestBitmap_SetTexture(pBitmap, GX_TF_RGBA8, Rgba.data(), 24, 32));
-      m_Sprites[pName] = pBitmap;
-    }
+                              "cursor_id3", "cursor_id4"})
+      ASSERT_NE(AddSprite(pName), nullptr) << pName;
     tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
     tCursor::SetMultiUserInput(true);
     for (int32_t i = 0; i < 4; ++i) {
@@ -59,6 +53,15 @@ class CursorDraw : public CursorFixture {
   void TearDown() override {
     ReleaseSprites();
     CursorFixture::TearDown();
+  }
+  // A sprite 24 × 32 with texels of its own, loaded into "//gui/cursor".
+  tWIIBitmap* AddSprite(const char* pName) {
+    tWIIBitmap* pBitmap = TestBitmap_New(pName, m_pGroup);
+    if (!pBitmap) return nullptr;
+    std::vector<uint8_t> Rgba(24 * 32 * 4, static_cast<uint8_t>(0x40 + m_Sprites.size() * 8));
+    if (!TestBitmap_SetTexture(pBitmap, GX_TF_RGBA8, Rgba.data(), 24, 32)) return nullptr;
+    m_Sprites[pName] = pBitmap;
+    return pBitmap;
   }
   // The draws that bound that sprite's texels.
   std::vector<const HostGXRecordedDraw*> DrawsOf(tWIIBitmap* pSprite) {
@@ -194,11 +197,40 @@ TEST_F(CursorDraw, WhenTheCursorsAreDrawn) {
   }
 }
 
-TEST_F(CursorDraw, AMissingSpriteIsReportedAndDrawsNothing) {
+// A sprite the cursor lost while it is still loaded is found again at the
+// next draw; nothing is reported.
+TEST_F(CursorDraw, ALostSpriteThatIsStillLoadedIsFoundAgain) {
   tCursor* pCursor = Cursor(0);
   pCursor->SetCursorType(tCursor::tCursorType_Number);
   pCursor->m_pCursorBitmap[tCursor::tCursorType_Number]->DecRef();
   pCursor->m_pCursorBitmap[tCursor::tCursorType_Number] = nullptr;
+  EXPECT_TRUE(Draws(0));
+  EXPECT_FALSE(DrawsOf(m_Sprites["cursor_id1"]).empty());
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+// The blue team's sprites are not loaded when the cursor takes the team: the
+// first draw reports the missing sprite and draws nothing, the frames after
+// it stay quiet; once the package with them loads, the next draw uses them.
+// A new look that is missing too is reported again.
+TEST_F(CursorDraw, AMissingSpriteIsReportedOnceAndUsedOnceItLoads) {
+  tCursor* pCursor = Cursor(0);
+  pCursor->SetTeam(2);
+  pCursor->SetCursorType(tCursor::tCursorType_Pointer);
+  EXPECT_FALSE(Draws(0));
+  ExpectReport("no mouse cursor texture");
+  for (int32_t Frame = 1; Frame <= 3; ++Frame) {
+    EXPECT_FALSE(Draws(0)) << "frame " << Frame;
+    EXPECT_EQ(m_Asserts.Count(), 0) << "frame " << Frame << "\n" << m_Asserts.Describe();
+  }
+  tWIIBitmap* pBlue = AddSprite("cursor_blue");
+  ASSERT_NE(pBlue, nullptr);
+  EXPECT_TRUE(Draws(0));
+  EXPECT_EQ(DrawsOf(pBlue).size(), 1u);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  // The grab hand of the blue team is still missing: a new look, reported.
+  pCursor->SetCursorType(tCursor::tCursorType_HandOpen);
+  pCursor->SetTeam(2);
   EXPECT_FALSE(Draws(0));
   ExpectReport("no mouse cursor texture");
 }

@@ -137,8 +137,10 @@ TEST_F(ScreenCameraHistory, ReleaseOtherScreensAndAFailedClaim) {
   tMLOldHighlight::tEventRecord Event{pRecord, m_pPlay, m_pA, pRoot};
   int32_t Last = 1;
   EXPECT_EQ(m_pA->CallEvent(tMenuLib::EVENT_OLDHIGHLIGHT, tMLOldHighlight::OLDHIGHLIGHT_RELEASE, &Event, &Last), pRecord);
-  // Action 3 releases it once and answers null.
+  // Action 3 releases it once and answers null, the way it was claimed
+  // (a record made with new is deleted, not given back as a raw block).
   EXPECT_EQ(Main()->OldHighlightFn(tMLOldHighlight::OLDHIGHLIGHT_RELEASE, pRecord, nullptr, m_pA, nullptr), nullptr);
+  EXPECT_EQ(m_Asserts.CountContaining("claimed the memory using new"), 0) << m_Asserts.Describe();
   EXPECT_EQ(Main()->OldHighlightFn(tMLOldHighlight::OLDHIGHLIGHT_RELEASE, nullptr, nullptr, m_pA, nullptr), nullptr);
   // A claim that fails remembers nothing.
   {

@@ -186,6 +186,15 @@ TEST_F(ContentTest, ContentPackageMinimalFieldsAndLinks) {
   EXPECT_EQ(a->GetOrder(), 2);
   EXPECT_EQ(q->GetAnswer(1)->GetFactFile(), nullptr);  // unknown fact file 9
   EXPECT_EQ(q->GetAnswer(1)->GetImage(), m_DB.GetImageByID(65));
+  // The record's correct flags can be rewritten (a drawn subject's), through
+  // the writable answer, which is the same record.
+  tDBQuestion* pWritable = m_DB.GetQuestionByID(q->GetQuestionID());
+  ASSERT_EQ(pWritable, q);
+  pWritable->GetAnswer(0)->SetIsCorrect(false);
+  pWritable->GetAnswer(1)->SetIsCorrect(true);
+  EXPECT_FALSE(q->GetAnswer(0)->IsCorrect());
+  EXPECT_TRUE(q->GetAnswer(1)->IsCorrect());
+  EXPECT_EQ(pWritable->GetAnswer(1), q->GetAnswer(1));
   ASSERT_EQ(q->GetNumFacts(), 1);
   EXPECT_EQ(q->GetFactByOrder(4), q->GetFact(0));
   EXPECT_EQ(q->GetFactByOrder(5), nullptr);

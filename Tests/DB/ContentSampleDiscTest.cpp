@@ -16,17 +16,17 @@ TEST_F(ContentTest, ContentPackageSampleDisc) {
     EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
     // The counts of Data/DB/package_1_enGB.txt.
     ASSERT_EQ(DB.GetSeriesCount(), 5) << "the build writes the sample disc";
-    EXPECT_EQ(DB.GetEpisodeCount(), 15);
-    EXPECT_EQ(DB.GetQuestionCount(), 432);
-    EXPECT_EQ(DB.GetFactFileCount(), 13);
-    EXPECT_EQ(DB.GetImageCount(), 23);  // 104 is the attract movie's picture
+    EXPECT_EQ(DB.GetEpisodeCount(), 17);
+    EXPECT_EQ(DB.GetQuestionCount(), 452);
+    EXPECT_EQ(DB.GetFactFileCount(), 14);
+    EXPECT_EQ(DB.GetImageCount(), 39);  // 104 is the attract movie's picture; 201-213 the question kinds', 214-215 the clips', 4411 a cover
     EXPECT_EQ(DB.GetStatsCount(), 3);
     EXPECT_EQ(DB.GetCrypticClueCount(), 2);
     EXPECT_EQ(DB.GetTrumpTemplateCount(), 1);
     EXPECT_NE(DB.GetImageByID(64), nullptr);
     const tDBSeries* s = DB.GetSeries(0);
     EXPECT_STREQ(s->GetName(), "Wild Places");
-    EXPECT_EQ(s->GetEpisodeCount(), 3);
+    EXPECT_EQ(s->GetEpisodeCount(), 4);
     EXPECT_EQ(s->GetPuzzleCount(), 3);
     DB.UpdateStringFormatting();
     EXPECT_STREQ(DB.GetQuestionByID(1001)->GetQuestionText(), "A lion can be 2.5 metres long. True or false?");

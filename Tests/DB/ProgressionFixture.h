@@ -11,6 +11,7 @@
 #include "ContentFixture.h"
 #include "Session/GameSession.h"
 #include "MenuLib/MenuLib.h"
+#include "Screen/ScreenScoreWidget.h"
 #include "Support/Fakes/FakeProgressionNeighbours.h"
 
 // One series of five episodes in two unlock levels (1 and 5 are the roots;
@@ -47,6 +48,7 @@ class ProgressionTest : public ContentTest {
   void SetUp() override {
     ContentTest::SetUp();
     FakeProgressionNeighbours_Reset();
+    tScreenScoreWidget::ResetDataSource();
     tMenuLib::Get()->ResetUsers();
     tAchievementRules::Get().Clear();
     tGameSession::Get()->CloseGameSession();
@@ -61,6 +63,7 @@ class ProgressionTest : public ContentTest {
     tGameSession::Get()->CloseGameSession();
     tMenuLib::Get()->ResetUsers();
     FakeProgressionNeighbours_Reset();
+    tScreenScoreWidget::ResetDataSource();
     Profile()->Initialise(0);
     ContentTest::TearDown();
   }

@@ -4,6 +4,7 @@
 
 #include "ProgressionFixture.h"
 #include "QFSys/QFSys.h"
+#include "Screen/ScreenScoreWidget.h"
 #include "Support/FakeClock.h"
 
 namespace {
@@ -460,7 +461,7 @@ TEST_F(Progression, QuizModeResults) {
   tGameSession* pSession = tGameSession::Get();
   pSession->SetGameMode(tGameSession::Quiz);
   pSession->GetTeam(2)->AddMember(pSession->GetParticipant(pSession->AddParticipant(1)));
-  FakeScoreWidget_SetScore(2, 3100);
+  tScreenScoreWidget::SetScore(2, 3100, false);
   EXPECT_TRUE(P().SetQuizScore(nullptr, 1, 0, 2, 1));
   EXPECT_EQ(FakeLeaderboard_Entries(), (std::vector<FakeLeaderboardEntry>{{1, 2, "Kim", 3100, 1, false}}));
   // No profile, no local entry.

@@ -33,7 +33,8 @@
 // medals, the count at the end, and "saved" once the saved game is written.
 // A state held for more than 3,600 frames prints "stuck in" and ends with
 // status 3.  Headless, a frame is drawn only when a screen grab or the
-// screenshot needs it.
+// screenshot needs it, and at the end of a round and in the quiz's results
+// (the release build's awards come as the menus draw the feedback).
 // quiz_demo_release does the same with the release build.
 #include <chrono>
 #include <cstdio>
@@ -56,6 +57,7 @@
 #include "Quiz/QuestionsAsked.h"
 #include "Quiz/Quiz.h"
 #include "Quiz/QuizEngine.h"
+#include "Quiz/QuizSizeMeUp.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "Main/Main.h"
 #include "MenuLib/MenuLib.h"
@@ -70,6 +72,7 @@
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenScoreWidget.h"
 #include "Session/GameSession.h"
+#include "Support/DemoGameStart.h"
 #include "Support/MainTestHook.h"
 
 #ifndef ORBIAN_DEMO_DISC
@@ -140,14 +143,6 @@ void ReportToStandardError(const char*, int32_t, const char*, const char* pMessa
 }
 void DropPrint(const char*) {}
 
-bool ReadNumber(const char* pText, int32_t& rOut) {
-  char* pEnd = nullptr;
-  const long Value = std::strtol(pText, &pEnd, 10);
-  if (!*pText || *pEnd) return false;
-  rOut = static_cast<int32_t>(Value);
-  return true;
-}
-
 int GenerateMain(int argc, char** argv) {
   std::string Disc = ORBIAN_DEMO_DISC;
   bool bGenerate = false, bPlayThrough = false;
@@ -178,7 +173,7 @@ int GenerateMain(int argc, char** argv) {
       Disc = pValue;
     } else if (!pNumber) {
       return Usage(("unknown option " + Option).c_str());
-    } else if (!ReadNumber(pValue, *pNumber)) {
+    } else if (!DemoGame_ReadNumber(pValue, *pNumber)) {
       return Usage((Option + " takes a number").c_str());
     }
   }
@@ -322,7 +317,7 @@ bool ReadList(const char* pText, std::vector<int32_t>& rOut) {
   for (const char* p = pText;; ++p) {
     if (*p == ',' || !*p) {
       int32_t Value = 0;
-      if (!ReadNumber(Item.c_str(), Value)) return false;
+      if (!DemoGame_ReadNumber(Item.c_str(), Value)) return false;
       rOut.push_back(Value);
       Item.clear();
       if (!*p) return true;
@@ -380,10 +375,22 @@ char Letter(int32_t Position) {
 }
 
 // The slot (1 to 4) a team presses for its letter, 0 for none: the first
-// slot showing a right (or wrong) answer of the question.
+// slot showing a right (or wrong) answer of the question.  The two-button
+// questions (true-or-false, higher-or-lower) take button 3 or 2: 'c' the
+// right one, 'w' the other; a home-location question likewise, button 3
+// being right when stored answer 0 is correct, else button 2.
 int32_t SlotOfLetter(tQuestionType* pQuestion, char Letter) {
   const tDBQuestion* pDB = pQuestion ? pQuestion->GetDBQuestion() : nullptr;
   if (!pDB || Letter == 'n') return 0;
+  if (pDB->GetQuestionType() == tDBQuestion::QUESTIONTYPE_TRUEORFALSE ||
+      pDB->GetQuestionType() == tDBQuestion::QUESTIONTYPE_HIGHERORLOWER) {
+    const int32_t Right = pQuestion->GetCorrectAnswerNum();
+    return Letter == 'c' ? Right : (Right == 3 ? 2 : 3);
+  }
+  if (pDB->GetQuestionType() == tDBQuestion::QUESTIONTYPE_HOMELOCATION) {
+    const int32_t Right = pDB->GetNumAnswers() > 0 && pDB->GetAnswer(0)->IsCorrect() ? 3 : 2;
+    return Letter == 'c' ? Right : (Right == 3 ? 2 : 3);
+  }
   for (int32_t Slot = 0; Slot < 4; ++Slot) {
     const int32_t Index = pQuestion->GetAnswerIndex(Slot);
     if (Index < 0 || Index >= pDB->GetNumAnswers()) continue;
@@ -391,6 +398,24 @@ int32_t SlotOfLetter(tQuestionType* pQuestion, char Letter) {
     if (pAnswer && pAnswer->IsCorrect() == (Letter == 'c')) return Slot + 1;
   }
   return 0;
+}
+
+// A size-me-up question's press for a team's next pick (0 to 3): 'c' the
+// slots in the correct order (for r = 0 to 3 the slot whose stored answer
+// has order r), 'w' the slots 1, 2, 3, 4 (4, 3, 2, 1 when that is the
+// correct order).
+int32_t SizeMeUpSlot(tQuestionType* pQuestion, char Letter, int32_t Pick) {
+  const tDBQuestion* pDB = pQuestion->GetDBQuestion();
+  int32_t Correct[4] = {1, 2, 3, 4};
+  for (int32_t Slot = 0; Slot < 4; ++Slot) {
+    const int32_t Index = pQuestion->GetAnswerIndex(Slot);
+    if (Index < 0 || Index >= pDB->GetNumAnswers()) continue;
+    const int32_t Order = pDB->GetAnswer(Index)->GetOrder();
+    if (Order >= 0 && Order < 4) Correct[Order] = Slot + 1;
+  }
+  if (Letter == 'c') return Correct[Pick];
+  const bool bIdentity = Correct[0] == 1 && Correct[1] == 2 && Correct[2] == 3 && Correct[3] == 4;
+  return bIdentity ? 4 - Pick : Pick + 1;
 }
 
 // The presses of this frame, from the state the quiz is in.
@@ -406,6 +431,15 @@ void Players() {
       if (Team < 0 || pQuestion->GetTeamComplete(Team)) continue;
       const int32_t First = s_Play.m_Delay * (n + 1);
       if (Frame < First || (Frame - First) % REPEAT_FRAMES != 0) continue;
+      const tDBQuestion* pDB = pQuestion->GetDBQuestion();
+      if (pDB && pDB->GetQuestionType() == tDBQuestion::QUESTIONTYPE_SIZEMEUP) {
+        // Four presses 10 frames apart; a press the question did not take is
+        // made again, as the team's pick count tells.
+        const int32_t Pick = static_cast<tQuizSizeMeUp*>(pQuestion)->GetCountAnswered(Team);
+        if (Letter(n) != 'n' && Pick >= 0 && Pick < 4)
+          Press(Team, ButtonOfAction(SLOT_ACTIONS[SizeMeUpSlot(pQuestion, Letter(n), Pick)]));
+        continue;
+      }
       const int32_t Slot = SlotOfLetter(pQuestion, Letter(n));
       if (Slot > 0 && Slot <= 4) Press(Team, ButtonOfAction(SLOT_ACTIONS[Slot]));
     }
@@ -531,24 +565,35 @@ void Observe() {
 
 // Before each frame the loading manager finishes what is queued, so a load
 // takes the same frames on every machine (a load that waits for the main
-// thread is given up after ten seconds).
+// thread is given up after ten seconds, said on standard error: on a busy
+// machine a slow load given up changes what the frames see).  Headless, the
+// game's clock stands still while this waits: the virtual clock follows real
+// time once no frame has come for a second, and a slow load on a busy
+// machine would otherwise move the game's time against its frames.
 void WaitForLoads() {
-  if (!g_pLoadingManager) return;
-  for (int32_t i = 0; i < 10000 && g_pLoadingManager->AreFileLoadsPending(); ++i)
+  if (!g_pLoadingManager || !g_pLoadingManager->AreFileLoadsPending()) return;
+  const bool bFreeze = HostOSGetClockMode() == HostOSClockMode::Virtual;
+  if (bFreeze) HostOSSetClockMode(HostOSClockMode::Manual);
+  const auto Start = std::chrono::steady_clock::now();
+  while (g_pLoadingManager->AreFileLoadsPending()) {
+    if (std::chrono::steady_clock::now() - Start >= std::chrono::seconds(10)) {
+      std::fprintf(stderr, "%s: loads still pending after 10 s, the frame goes on\n", s_pProgram);
+      break;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (bFreeze) HostOSSetClockMode(HostOSClockMode::Virtual);
 }
 
 // One frame of the game; headless, drawn only when a grab or the screenshot
-// needs the picture.
+// needs the picture, and at the end of a round and in the quiz's results:
+// there the release build hands the awards out as the feedback texts appear,
+// which the menus see as they draw.
 void Frame() {
   WaitForLoads();
   tMain& rMain = tMain::Get();
-  rMain.MainLoop(!s_Play.m_bHeadless || s_Play.m_bScreenshot || rMain.IsGrabScreenSet());
-}
-
-[[noreturn]] void End(int Status) {
-  std::fflush(stdout);
-  std::_Exit(Status);
+  const bool bAwards = InState("tQuizEndRoundTransition") || InState(tQuizResultsQuizRun::Instance()->Descrip());
+  rMain.MainLoop(!s_Play.m_bHeadless || s_Play.m_bScreenshot || rMain.IsGrabScreenSet() || bAwards);
 }
 
 // Frames until the saved-game driver is idle.
@@ -559,19 +604,9 @@ void WaitForSaves() {
 // The game's main hook for a played quiz: the start-up as the game's, the
 // saved game loaded, the quiz started, then frames until the quiz is over.
 void PlayGame() {
+  DemoGame_StartUp(Frame, STUCK_FRAMES);
   tMain& rMain = tMain::Get();
   tOrbianSaveSystem* pSave = GetSaveData();
-  pSave->PollViaFrameSwapCallback(true);
-  rMain.LoadLocalIni();
-  rMain.SetUpLanguage();
-  rMain.StartUp();
-  tOrbianGame::Get()->SetIsInitialLoadingComplete(true);
-  pSave->PollViaFrameSwapCallback(false);
-
-  WaitForSaves();
-  pSave->SetSavingEnabled(true, 0);
-  pSave->TriggerAutoload();
-  WaitForSaves();
 
   // The players: remote i is input user i and menu user i.
   for (int32_t Channel = 0; Channel < 4; ++Channel) HostKPADSetConnected(Channel, Channel < s_Play.m_Teams);
@@ -590,7 +625,7 @@ void PlayGame() {
     tDBEpisode* pEpisode = rDB.GetEpisodeByID(s_Play.m_Quest);
     if (!pEpisode) {
       std::fprintf(stderr, "%s: --quest names no episode\n", s_pProgram);
-      End(2);
+      DemoGame_End(2);
     }
     std::printf("quiz quest teams 1 series %d length 0 difficulty %d\n",
                 pEpisode->GetSeries() ? pEpisode->GetSeries()->GetSeriesID() : -1, s_Play.m_Difficulty);
@@ -621,7 +656,7 @@ void PlayGame() {
     if (s_Watch.m_bLeftIdle && s_Watch.m_bIdle) break;
     if (s_Watch.m_StateFrame > STUCK_FRAMES) {
       std::printf("stuck in %s\n", s_Watch.m_State.c_str());
-      End(3);
+      DemoGame_End(3);
     }
   }
   std::printf("asked %d\n", tQuestionsAsked::Instance()->GetCount());
@@ -630,7 +665,7 @@ void PlayGame() {
   pSave->CheckForPendingSave(true);
   WaitForSaves();
   std::printf("saved\n");
-  End(0);
+  DemoGame_End(0);
 }
 
 int PlayMain(int argc, char** argv) {
@@ -670,7 +705,7 @@ int PlayMain(int argc, char** argv) {
       }
     } else if (Option == "--bets") {
       if (!ReadList(pValue, s_Play.m_Bets)) return Usage("--bets takes levels separated by commas");
-    } else if (!ReadNumber(pValue, *pNumber)) {
+    } else if (!DemoGame_ReadNumber(pValue, *pNumber)) {
       return Usage((Option + " takes a number").c_str());
     }
   }
@@ -689,16 +724,7 @@ int PlayMain(int argc, char** argv) {
   QFDebug_SetReportHook(ReportToStandardError);
   QFDebug_SetPrintHook(DropPrint);
   // The build's sample disc unless another is named.
-  static char s_DiscOption[] = "--disc";
-  static std::string s_Disc = ORBIAN_DEMO_DISC;
-  bool bDisc = std::getenv("ORBIAN_DISC") != nullptr;
-  for (char* pArg : Program) bDisc |= std::strcmp(pArg, "--disc") == 0;
-  if (!bDisc) {
-    Program.push_back(s_DiscOption);
-    Program.push_back(&s_Disc[0]);
-  }
-  Program.push_back(nullptr);
-  QFSys_Main(static_cast<int>(Program.size() - 1), Program.data(), s_pProgram, {qfmainpreinit, PlayGame});
+  DemoGame_Run(Program, ORBIAN_DEMO_DISC, s_pProgram, {qfmainpreinit, PlayGame});
 }
 
 }  // namespace

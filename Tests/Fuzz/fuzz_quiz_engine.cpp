@@ -23,9 +23,12 @@
 #include "Quiz/Quiz.h"
 #include "Quiz/QuizEngine.h"
 #include "Quiz/QuizStates.h"
+#include "Quiz/StandardQuestion.h"
 #include "SaveGame/OrbianSaveSystem.h"
+#include "Screen/ScreenScoreWidget.h"
 #include "Session/GameSession.h"
 #include "Support/FakeClock.h"
+#include "Support/FreshContent.h"
 #include "Support/FuzzFileLayer.h"
 #include "Support/MainTestHook.h"
 #include "Support/QuizEngineTestAccess.h"
@@ -33,6 +36,11 @@
 
 namespace {
 constexpr int32_t MAX_FRAMES = 20000;
+// Once the input has run out every team answers each question; a whole quiz
+// of four teams and the longest rounds then ends in about 31,000 frames at
+// the score widgets' own pace (marking one team after the other, counting
+// scores up, the end of each round's drawers and messages).
+constexpr int32_t MAX_ANSWER_FRAMES = 60000;
 constexpr int32_t NUM_SERIES = 5;
 
 // Five series of one episode each (ids 100..104), twelve standard questions
@@ -98,9 +106,8 @@ void AnswerAll(tQuizEngine* pEngine) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   static tFixture s_Fixture;
   if (Size < 6 || Size > (1u << 16)) return 0;
+  FreshContent_Reset();
   tDBPackage& DB = tDBPackage::Get();
-  DB.~tDBPackage();
-  new (&DB) tDBPackage();
   if (!DB.LoadFromBuffer(1, s_Fixture.m_Package.data(), static_cast<int32_t>(s_Fixture.m_Package.size()))) return 0;
   FakeClock Clock;
   Units_SetFPS((pData[4] & 0x80) ? 50.0f : 60.0f);
@@ -131,11 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
     pEngine->InitQuiz(true);
   }
 
-  // Input frames first (at most MAX_FRAMES), then as many frames again in
-  // which every team answers.
+  // Input frames first (at most MAX_FRAMES), then up to MAX_ANSWER_FRAMES in
+  // which every team answers and the clock runs three times faster, so
+  // the quiz's timed waits pass in fewer frames.
   size_t Pos = 6;
   int32_t InputFrames = 0;
-  for (int32_t Frame = 0; Frame < InputFrames + MAX_FRAMES && pEngine->isQuizRunning(); ++Frame) {
+  for (int32_t Frame = 0; Frame < InputFrames + MAX_ANSWER_FRAMES && pEngine->isQuizRunning(); ++Frame) {
     for (int32_t User = 0; User < 4; ++User) tMenuLib::Get()->SetReleasedButtons(User, 0);
     if (Pos < Size && InputFrames < MAX_FRAMES) {
       ++InputFrames;
@@ -149,9 +157,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
     } else {
       pEngine->PauseQuiz(false);
       AnswerAll(pEngine);
+      Clock.AdvanceMilliseconds(34);
     }
     Clock.AdvanceMilliseconds(Frame % 3 == 0 ? 17 : 16);
     pEngine->Update();
+    // No screen is open, so the harness does each frame what the open
+    // screens would: the score widgets update (marking and counting the
+    // scores up run there) and the question screen reports its animations
+    // complete, as it does once they have played; the end of a round's
+    // messages hand its awards out as they appear.
+    tScreenScoreWidget::WidgetUpdate(nullptr, 0, nullptr, nullptr, nullptr);
+    tScreenScoreWidget::m_GoodAwardsGiven = tScreenScoreWidget::m_BadAwardsGiven = true;
+    pEngine->TriggerQuestionAnim(-1, 0, tStandardQuestion::ANIM_KIND_OFF_DONE);
     tMainTestHook::FinishGrabScreen();
     if (!IsKnownState(pEngine->GetFSM()->CurrentState())) std::abort();
   }

@@ -15,6 +15,7 @@
 #include "Quiz/Quiz.h"
 #include "Quiz/QuizEngine.h"
 #include "SaveGame/OrbianSaveSystem.h"
+#include "Support/FreshContent.h"
 #include "Support/FuzzFileLayer.h"
 
 namespace {
@@ -43,10 +44,8 @@ void PlayThrough(tQuiz& rQuiz) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   static tFixture s_Fixture;
   if (Size > (1u << 20)) return 0;
+  if (!FreshContent_Load(pData, Size)) return 0;
   tDBPackage& DB = tDBPackage::Get();
-  DB.~tDBPackage();
-  new (&DB) tDBPackage();
-  if (!DB.LoadFromBuffer(1, pData, static_cast<int32_t>(Size))) return 0;
   QFAlgebra_SetRand(static_cast<uint32_t>(Size));
   tQuestionsAsked::Instance()->ClearQuestionsAsked();
   tOrbianSaveSystem* pSave = tOrbianSaveSystem::Get();

@@ -9,6 +9,7 @@
 #include "MenuLib/MLStyle.h"
 #include "MenuLib/MLXML.h"
 #include "QFText/QFText.h"
+#include "Screen/ScreenMainMenu.h"
 #include "Screen/ScreenStartMenu.h"
 
 namespace {
@@ -29,6 +30,9 @@ void RunDriverToAndFail(tSaveUtil::tProcessState State, uint32_t LayerError) {
 
 TEST_F(GameFlow, WithoutASaveFileTheFlowReachesTheMainScreens) {
   MakeScreens();
+  // The main menu's content item, shown until the loaded game hides it.
+  tScreenMainMenu::InitialisePreLoad();
+  tScreenMainMenu::ShowDLC(true);
   StartFlow();
   for (int i = 0; i < 3; ++i) Frame();
   EXPECT_EQ(State(), tGame::InitialLoading) << "waits for start-up's loads";
@@ -69,7 +73,7 @@ TEST_F(GameFlow, WithoutASaveFileTheFlowReachesTheMainScreens) {
   EXPECT_TRUE(Dialogs().empty()) << "no file is no error";
   EXPECT_EQ(GoToNames(), (V{"profile", "autosave_warning"}));
   EXPECT_EQ(FakeGameFlowScreens_Calls("HideWarningFrame"), V{"HideWarningFrame 0"});
-  EXPECT_EQ(FakeGameFlowScreens_Calls("ShowDLC"), V{"ShowDLC 0"});
+  EXPECT_EQ(tScreenMainMenu::GetDataSource()->GetInteger(static_cast<int32_t>(tScreenMainMenu::ID_DLCV)), 0);
 #if !ORBIAN_RELEASE_BUILD
   const std::string Printed = m_Asserts.Printed();
   EXPECT_NE(Printed.find("tGame ==> [LoadGameStart]\n"), std::string::npos);

@@ -23,8 +23,14 @@
 #include "QFText/QFText.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "Screen/ScreenQuestionTypeOne.h"
+#include "Keyboard/KeyboardManager.h"
+#include "Screen/ScreenMainMenu.h"
+#include "Screen/ScreenProfile.h"
+#include "Screen/ScreenSeriesSelect.h"
+#include "Screen/ScreenTeamSelect.h"
 #include "Screen/ScreenQuizStart.h"
 #include "Screen/ScreenResults.h"
+#include "Screen/ScreenScoreWidget.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/Fakes/FakeShellNeighbours.h"
 #include "Support/MainTestHook.h"
@@ -136,7 +142,8 @@ TEST_F(GameStartUp, TheLanguageFollowsTheConsoleTheIniAndTheDisc) {
     // The tables are the language's own.
     EXPECT_STREQ(tMain::GetMainText()->MessageLookUp(Row.pPrefix), (std::string(Row.pPrefix) + " text").c_str());
     // The keyboard is told the result.
-    EXPECT_FALSE(FakeShell_Calls("tKeyboardManager::SetLanguage").empty());
+    EXPECT_EQ(tKeyboardManager::Get()->GetLanguage(), Row.Language);
+    EXPECT_EQ(tKeyboardManager::Get()->GetLocality(), Row.Locality);
     m_Disc.Write("local.ini", "");
   }
 }
@@ -250,22 +257,18 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   tLMCustomLoadParams Params{};
   EXPECT_EQ(tMain::LMInitialisePreLoad(Params), LM_RESULT_LOADED);
   std::vector<std::string> PreLoad = {
-      "tScreenStartMenu::InitialisePreLoad", "tScreenProfile::InitialisePreLoad",
-      "tScreenMainMenu::InitialisePreLoad", "tGlobeMgr::InitialisePreLoad", "tScreenGlobeMenu::InitialisePreLoad",
+      "tScreenStartMenu::InitialisePreLoad",
+      "tGlobeMgr::InitialisePreLoad", "tScreenGlobeMenu::InitialisePreLoad",
       "tScreenEpisodeLocator::InitialisePreLoad", "tScreenEpisode::InitialisePreLoad",
       "tScreenSaveWarning::InitialisePreLoad", "tScreenAwards::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
-      "tScreenScoreWidget::InitialisePreLoad", "tFEGallery::InitialisePreLoad",
+      "tFEGallery::InitialisePreLoad",
       "tScreenPuzzleSelect::InitialisePreLoad", "tScreenYesNoDialog::InitialisePreLoad",
       "tJigsawFrontend::InitialisePreLoad", "tSlidePuzzleMenu::InitialisePreLoad",
-      "tScreenPuzzleHUD::InitialisePreLoad", "tScreenSeriesSelect::InitialisePreLoad",
+      "tScreenPuzzleHUD::InitialisePreLoad",
       "tScreenGameOptions::InitialisePreLoad", "tZanticCardScreen::InitialisePreLoad",
-      "tScreenTeamSelect::InitialisePreLoad",
       "tScreenLeaderboard::InitialisePreLoad", "tScreenGallery::InitialisePreLoad",
       "tScreenNotification::InitialisePreLoad", "tScreenCredits::InitialisePreLoad",
       "tScreenEpisode::InitialiseNonDependantFunctions",
-#if ORBIAN_RELEASE_BUILD
-      "tScreenScoreWidget::InitialiseNonDependantFunctions", "tScreenMainMenu::InitialisePreScreenFunctions",
-#endif
       "tScreenGlobeMenu::InitialisePreScreenFunctions", "tScreenPuzzleSelect::InitialisePreScreenFunctions",
       "tZanticCardScreen::InitialisePreScreenFunctions",
       "tJigsawFrontend::InitialiseFunctions", "tScreenEpisodeLocator::InitialisePreScreenFunctions",
@@ -276,8 +279,20 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenQuestionTypeOne::GetDataSource(), nullptr);
   EXPECT_NE(tScreenResults::GetDataSource(), nullptr);
   EXPECT_NE(tScreenQuizStart::GetDataSource(), nullptr);
-  for (const char* pPath : {"//menulib/quiz/AnswerSelected", "//menulib/ResultScreenRetry", "//menulib/quiz/SetDifficulty",
-                            "//menulib/main/score_widgets/LeaveScoreScreen"}) {
+  EXPECT_NE(tScreenScoreWidget::GetDataSource(), nullptr);
+  EXPECT_NE(tScreenProfile::GetDataSource(), nullptr);
+  EXPECT_NE(tScreenMainMenu::GetDataSource(), nullptr);
+  EXPECT_NE(tScreenSeriesSelect::GetDataSource(), nullptr);
+  EXPECT_NE(tScreenTeamSelect::GetDataSource(), nullptr);
+  for (const char* pPath : {"//func/SelectProfile", "//func/OnDifficultySelect", "//func/OnDLC", "//MenuLib/Main/series selection/SelectSeries",
+                            "//MenuLib/Main/series selection/OpenSelectSeries",
+                            "//func/SelectTeam", "//func/StartGame", "//menulib/quiz/AnswerSelected", "//menulib/ResultScreenRetry", "//menulib/quiz/SetDifficulty",
+                            "//menulib/main/score_widgets/LeaveScoreScreen"
+#if ORBIAN_RELEASE_BUILD
+                            ,
+                            "//menulib/main/quiz/GiveEndRoundAwards"
+#endif
+       }) {
     tMLSelectFunc* pFn = tMLSelectFunc::Find(pPath);
     EXPECT_TRUE(pFn && pFn->HasFunction()) << pPath;
     if (pFn) pFn->DecRef();
@@ -287,10 +302,10 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   tMain::Get().InitialisePostLoad();
   std::vector<std::string> PostLoad;
   for (const char* pClass :
-       {"tJigsawFrontend", "tSlidePuzzleMenu", "tZanticMenu", "tScreenMainMenu", "tScreenProfile", "tScreenGlobeMenu",
+       {"tJigsawFrontend", "tSlidePuzzleMenu", "tZanticMenu", "tScreenGlobeMenu",
         "tScreenGameOptions", "tScreenEpisodeLocator", "tScreenGlobe", "tScreenEpisode",
         "tScreenSaveWarning", "tScreenFactSheet", "tScreenPuzzleSelect",
-        "tScreenYesNoDialog", "tScreenPuzzleHUD", "tScreenSeriesSelect", "tScreenTeamSelect", "tScreenScoreWidget",
+        "tScreenYesNoDialog", "tScreenPuzzleHUD",
         "tScreenLeaderboard", "tScreenGallery", "tScreenStartMenu", "tScreenNotification",
         "tScreenAwards", "tScreenCredits"})
     PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");

@@ -10,7 +10,17 @@
 #include "QFAnim/QFAnimTree.h"
 #include "QFModel/QFModel.h"
 #include "QFWorld/QFWorld.h"
+#include "Screen/ScreenScoreWidget.h"
 #include "Support/WaitFor.h"
+
+// The score widgets' frog slots and per-frame flags, which the suite fills
+// with a disc frog.
+class tScreenScoreWidgetAccess {
+ public:
+  static tMascot*& Frog(int32_t Team) { return tScreenScoreWidget::m_pMascots[Team]; }
+  static bool& Drawn(int32_t Team) { return tScreenScoreWidget::m_FrogRendered[Team]; }
+  static bool& LandingHeard(int32_t Team) { return tScreenScoreWidget::m_LandSoundPlayed[Team]; }
+};
 
 namespace {
 
@@ -54,6 +64,18 @@ class MascotDisc : public MascotFixture {
     EXPECT_TRUE(p->IsLoaded());
     EXPECT_EQ(tQFAssetPool::GetCurrentGroup(), pCaller) << "the caller's group again";
     return p;
+  }
+  // A package of the disc (File with its ".ast") read into Group at once.
+  bool LoadPackage(const char* pFile, const char* pGroup) {
+    if (!CopySampleDiscFile(pFile)) return false;
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    tQFAssetPool::CreateGroup(pGroup, true);
+    m_Blocks.push_back(std::make_unique<tQFAssetBlock>());
+    const std::string Name(pFile);
+    const bool bLoaded = tQFAssetPool::Load(Name.substr(0, Name.size() - 4).c_str(), m_Blocks.back().get(), true);
+    tQFAsset::FlushFinaliseList();
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    return bLoaded;
   }
 };
 
@@ -127,16 +149,7 @@ TEST_F(MascotDisc, TheQuizAndTeamSelectPackagesKnowTheirCommands) {
     const char* m_pGroup;
   } Packages[] = {{"activities/quiz/mascots/quiz_mascot_anims.ast", "//quiz/mascots"},
                   {"activities/team_select/team_select_anims.ast", "//team_select"}};
-  for (const Package& r : Packages) {
-    ASSERT_TRUE(CopySampleDiscFile(r.m_pFile)) << r.m_pFile;
-    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
-    tQFAssetPool::CreateGroup(r.m_pGroup, true);
-    m_Blocks.push_back(std::make_unique<tQFAssetBlock>());
-    ASSERT_TRUE(tQFAssetPool::Load(std::string(r.m_pFile).substr(0, std::string(r.m_pFile).size() - 4).c_str(),
-                                   m_Blocks.back().get(), true));
-    tQFAsset::FlushFinaliseList();
-  }
-  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  for (const Package& r : Packages) ASSERT_TRUE(LoadPackage(r.m_pFile, r.m_pGroup)) << r.m_pFile;
   tMascot* pQuiz = NewMascot(tMascot::MODE_QUIZ);
   tMascot* pTeam = NewMascot(tMascot::MODE_TEAMSELECT);
   ASSERT_TRUE(pQuiz->IsReady() && pTeam->IsReady()) << m_Asserts.Describe();
@@ -148,6 +161,8 @@ TEST_F(MascotDisc, TheQuizAndTeamSelectPackagesKnowTheirCommands) {
       {tMascot::MODE_QUIZ, "hidden", "unhide_neutral"}, {tMascot::MODE_QUIZ, "hidden", "unhide_win_round"},
       {tMascot::MODE_QUIZ, "hidden", "unhide_win_game"}, {tMascot::MODE_QUIZ, "hidden", "unhide_lose_round"},
       {tMascot::MODE_QUIZ, "hidden", "unhide_lose_game"}, {tMascot::MODE_QUIZ, "screen_on_neutral", "screen_on"},
+      {tMascot::MODE_QUIZ, "screen_on_neutral", "answer_right"}, {tMascot::MODE_QUIZ, "screen_on_neutral", "answer_wrong"},
+      {tMascot::MODE_QUIZ, "screen_on_neutral", "clicked_in"},
       {tMascot::MODE_QUIZ, "idle", "clicked_in"}, {tMascot::MODE_QUIZ, "idle", "answer_right"},
       {tMascot::MODE_QUIZ, "idle", "answer_wrong"}, {tMascot::MODE_QUIZ, "idle", "screen_off"},
       {tMascot::MODE_QUIZ, "idle", "yawn_in"}, {tMascot::MODE_QUIZ, "idle", "be_happy"},
@@ -162,8 +177,40 @@ TEST_F(MascotDisc, TheQuizAndTeamSelectPackagesKnowTheirCommands) {
     EXPECT_NE(pNode->GetTransition(r.m_pCommand), nullptr) << r.m_pNode << " " << r.m_pCommand;
   }
   EXPECT_EQ(Node(pQuiz), "hidden");
+  // Brought in with one command, the quiz frog hops on and stands idle by
+  // itself: the quiz waits for that before it goes on.
+  pQuiz->Play(tMascot::QUIZ_SCREEN_ON_NEUTRAL_STATE, 0);
+  Frame(pQuiz);
+  EXPECT_EQ(Node(pQuiz), "screen_on_neutral");
+  for (int32_t i = 0; i < 120 && !pQuiz->IsIdling(tMascot::MODE_QUIZ, false); ++i) Frame(pQuiz);
+  EXPECT_TRUE(pQuiz->IsIdling(tMascot::MODE_QUIZ, false)) << Node(pQuiz);
   EXPECT_NE(pTeam->GetStateGraph(tMascot::MODE_TEAMSELECT)->GetVariable("colour"), nullptr);
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
   Delete(pTeam);
+  Delete(pQuiz);
+}
+
+// A quiz frog that is not drawn (a frame not drawn headless, its widget
+// hidden) still hops on to idle: the score widgets' per-frame update plays
+// its animation and commands, and the quiz, which waits for idle frogs, goes
+// on.  A frog drawn in the frame is left to its drawing.
+TEST_F(MascotDisc, TheScoreWidgetsUpdateMovesAFrogThatIsNotDrawn) {
+  LoadDiscFrog();
+  ASSERT_TRUE(LoadPackage("activities/quiz/mascots/quiz_mascot_anims.ast", "//quiz/mascots"));
+  tMascot* pQuiz = NewMascot(tMascot::MODE_QUIZ);
+  ASSERT_TRUE(pQuiz->IsReady()) << m_Asserts.Describe();
+  const int32_t Team = 2;
+  tScreenScoreWidgetAccess::Frog(Team) = pQuiz;
+  tScreenScoreWidgetAccess::LandingHeard(Team) = true;
+  auto Update = [] { tScreenScoreWidget::WidgetUpdate(nullptr, 0, nullptr, nullptr, nullptr); };
+  pQuiz->Play(tMascot::QUIZ_SCREEN_ON_NEUTRAL_STATE, 0);
+  tScreenScoreWidgetAccess::Drawn(Team) = true;
+  Update();
+  EXPECT_EQ(Node(pQuiz), "hidden") << "drawn in the frame: not moved again";
+  EXPECT_FALSE(tScreenScoreWidgetAccess::Drawn(Team)) << "the flag is the frame's";
+  for (int32_t i = 0; i < 120 && !pQuiz->IsIdling(tMascot::MODE_QUIZ, false); ++i) Update();
+  EXPECT_TRUE(pQuiz->IsIdling(tMascot::MODE_QUIZ, false)) << Node(pQuiz);
+  tScreenScoreWidgetAccess::Frog(Team) = nullptr;
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
   Delete(pQuiz);
 }

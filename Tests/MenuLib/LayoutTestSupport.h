@@ -35,9 +35,11 @@ class LayoutFixture : public StyleFixture {
   // The style's font record for NORMAL, copied.
   static qffontstyle FontOf(tMLStyle* pStyle, tMLState State = NORMAL);
 
+  // The disc folder (its fonts; tests may add files and then call
+  // HostDVDSetFolders again).
+  TempFolder m_Disc{"orbian-mllayout"};
 
  private:
-  TempFolder m_Disc{"orbian-mllayout"};
   float m_SavedTexel = 1.0f;
 };
 

@@ -109,6 +109,67 @@ TEST_F(MLScreenLoadThreads, TheSetLoadsWhileTheMainThreadRunsFrames) {
 }
 
 
+// A package that a screen's description asks for stays while the screen
+// lives, whatever flushes the manager's cache meanwhile (the intro flushes it
+// as each of its pictures goes); a reload keeps it without reading it again,
+// and the screen's end leaves it to the cache alone.
+TEST_F(MLScreenLoadThreads, AScreenHoldsItsPackagesThroughCacheFlushesUntilItGoes) {
+  TestAssets_Register();
+  const int32_t LiveBefore = TestAsset::s_Live.load();
+  const std::vector<uint8_t> Package = TestPackage("set QFAS\nasset TAST \"heldpic\"\n  u32 7\n");
+  Write("heldpack.ast", std::string(Package.begin(), Package.end()));
+  Write("Screens/held.xml", "<MenuLib><loadasset File='heldpack' Group='" + GroupPath() +
+                                "/heldassets'/><basectrl Id='croot' Style='s'/></MenuLib>");
+  tQFAssetGroup* pGroup = tQFAssetPool::GetGroup(GroupPath().c_str());
+  tLoadingManager::Init();
+  g_pLoadingManager->Initialise(true);
+  tLMFile* pFile = g_pLoadingManager->LoadFileCustom("held", pGroup, nullptr, tMLScreen::LMLoadFn, nullptr, nullptr,
+                                                     nullptr);
+  ASSERT_NE(pFile, nullptr);
+  while (pFile->GetLoadResult() == LM_RESULT_NONE || pFile->IsPending()) {
+    g_pLoadingManager->Update();
+    PresentFrames(1);
+  }
+  g_pLoadingManager->Update();
+  tMLScreen* pScreen = static_cast<tMLScreen*>(pFile->GetFileData());
+  ASSERT_NE(pScreen, nullptr);
+  pFile->DecRef();
+  EXPECT_EQ(pScreen->GetNumHeldFiles(), 1);
+  const std::string PicPath = GroupPath() + "/heldassets/heldpic";
+  auto PicIsThere = [&] {
+    tQFAsset* pPic = tQFAssetPool::Find(PicPath.c_str(), TestAsset::TypeID, false);
+    if (pPic) pPic->DecRef();
+    return pPic != nullptr;
+  };
+
+  g_pLoadingManager->FileCacheFlush();
+  PresentFrames(3);
+  EXPECT_TRUE(PicIsThere()) << "the flush took a package the screen holds";
+  EXPECT_EQ(TestAsset::s_Live.load(), LiveBefore + 1);
+
+  // A reload asks for the package again: the cached file is shared, never
+  // read a second time, and the screen still holds it once.
+  const int32_t Opens = DiscOpens("heldpack.ast");
+  pScreen->Load(false);
+  g_pLoadingManager->Update();
+  g_pLoadingManager->FileCacheFlush();
+  PresentFrames(3);
+  EXPECT_EQ(pScreen->GetNumHeldFiles(), 1);
+  EXPECT_EQ(DiscOpens("heldpack.ast"), Opens);
+  EXPECT_TRUE(PicIsThere());
+
+  // Once the screen goes, a flush frees the package; its assets follow by
+  // the safe release, and the shut-down finds no file held.
+  pScreen->Release();
+  g_pLoadingManager->FileCacheFlush();
+  PresentFrames(3);
+  EXPECT_FALSE(PicIsThere());
+  EXPECT_EQ(TestAsset::s_Live.load(), LiveBefore);
+  tLoadingManager::Shutdown();
+  ExpectReports({});
+  tQFAssetPool::DeleteGroup((GroupPath() + "/heldassets").c_str(), false);
+}
+
 TEST_F(MLScreenLoadThreads, TheSetLoadsThroughTheLoadingManagerWhileFramesAreDrawn) {
   // Each screen first loads a package of its own into a menu group, then
   // makes its styles, animations and controls; the loading manager reads them

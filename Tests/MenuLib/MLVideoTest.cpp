@@ -1,20 +1,30 @@
 // Movie controls on scripted streams: one stream shared by the controls of
 // one path and handed over without a restart, its deletion with the last
 // user, the owner's pauses, the state variable, failures, the four aspect
-// modes (and boxes without size), copies, and the "video" element.
+// modes (and boxes without size), copies, and the "video" element; and the
+// stream's sharing, pauses, hand-over, restart and failure again on the
+// movie module's real streams.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ControlTestSupport.h"
 #include "LayoutTestSupport.h"
 #include "MenuLib/MLAnim.h"
 #include "MenuLib/MLVideo.h"
+#include "MovieMake.h"
+#include "Platform/DVD.h"
+#include "Platform/HostAudio.h"
+#include "QFCallBack/QFCallBack.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/QFBitmap.h"
 #include "QFBitmap/WIIBitmap.h"
+#include "Support/FakeClock.h"
 #include "Support/FakeMovieStream.h"
 #include "TagTestSupport.h"
 #include "XQMem/XQMem.h"
@@ -357,6 +367,136 @@ TEST_F(MLVideo, AStreamIsShownAtSixteenToNineFromItsFirstPicture) {
   EXPECT_FLOAT_EQ(Drawn[0].m_T, 87.5f);
   EXPECT_FLOAT_EQ(Drawn[0].m_B, 312.5f);
   EXPECT_EQ(p->GetDuration(), 3000u);
+}
+
+// ---------------------------------------------------------------------------
+// Real streams
+// ---------------------------------------------------------------------------
+// The movie module's own streams on moviemake's movies.  The movies are
+// silent, so they keep time on the system timer, which the test's clock
+// moves one picture period a frame.
+class MLVideoMovie : public MLVideo {
+ protected:
+  void SetUp() override {
+    MLVideo::SetUp();
+    FakeMovie_Stop();
+    static bool s_bStarted = false;
+    if (!s_bStarted) {
+      HostAudioSetOutput(HostAudioOutput::NullManual);
+      tQFFMV::Initialise();
+      s_bStarted = true;
+    }
+    m_StreamsBefore = tQFFMV::tStream::GetStreamCount();
+  }
+  // Movies/<Name>.usm: 32 x 16 with a growing bar, 30 pictures a second.
+  void WriteMovie(const std::string& Name, uint32_t Frames) {
+    const std::string Desc = "size 32 16\nrate 30\nframes " + std::to_string(Frames) +
+                             "\nantialias off\nfill 0x204080FF\nrect 0 12 1 4 0xFFFFFFFF\nmove 0 0 1 0\n";
+    MovieMake_Desc D;
+    std::string Error;
+    ASSERT_TRUE(MovieMake_Parse(Desc, D, Error)) << Error;
+    m_Disc.MakeFolder("Movies");
+    ASSERT_TRUE(MovieMake_Write(D, m_Disc / ("Movies/" + Name + ".usm"), Error)) << Error;
+    HostDVDSetFolders(m_Disc.Path(), m_Disc.Path() + "-out");
+  }
+  // Menu frames until Done answers true: the clock moves a picture period,
+  // the videos poll, and the frame swap ends deleted streams.  The decode
+  // threads run on their own, so each frame waits a little for them; the
+  // limit only ends a run that never gets there, and is high enough for a
+  // decode thread starved on a busy machine.
+  bool FramesUntil(const std::function<bool()>& Done, int32_t Limit = 30000) {
+    for (int32_t i = 0; i < Limit; ++i) {
+      if (Done()) return true;
+      m_Clock.AdvanceTicks(OSSecondsToTicks(1) / 30);
+      Frames(1);
+      g_QFCB_FrameSwap.CallFns(nullptr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return Done();
+  }
+  int32_t LiveStreams() const { return tQFFMV::tStream::GetStreamCount() - m_StreamsBefore; }
+
+  FakeClock m_Clock{OSSecondsToTicks(100)};
+  int32_t m_StreamsBefore = 0;
+};
+
+TEST_F(MLVideoMovie, OnePathIsOneStreamThatPausesWithItsOwnerAndPassesOnWithoutARestart) {
+  WriteMovie("a", 90);
+  tMLVideo* pOwner = Video("one", "movies/a");
+  tMLVideo* pBorrower = Video("two", "MOVIES/A");
+  pOwner->ClaimResources();
+  pBorrower->ClaimResources();
+  EXPECT_EQ(LiveStreams(), 1);
+  ASSERT_NE(pOwner->m_pStream, nullptr);
+  tQFFMV::tStream* pStream = pOwner->m_pStream;
+  EXPECT_EQ(pBorrower->m_pStream, pStream);
+  ExpectPrinted("Referencing stream MOVIES/A\n");
+  ASSERT_TRUE(FramesUntil([&] { return pStream->GetTime() >= 300 && pBorrower->m_pBitmap; }));
+  EXPECT_EQ(pStream->GetState(), tQFFMV::PLAYING);
+  EXPECT_EQ(pBorrower->m_pBitmap, pOwner->m_pVideoBitmapQueue) << "the borrower shows the owner's picture";
+
+  // The owner pauses the stream under PauseAll and while unchecked; the
+  // borrower's check does not matter.
+  struct {
+    bool m_OwnerChecked;
+    bool m_PauseAll;
+    tQFFMV::tState m_State;
+  } const Rows[] = {{true, true, tQFFMV::PAUSED}, {true, false, tQFFMV::PLAYING}, {false, false, tQFFMV::PAUSED},
+                    {true, false, tQFFMV::PLAYING}};
+  for (const auto& r : Rows) {
+    pOwner->SetCheckedWithoutDS(r.m_OwnerChecked);
+    pBorrower->SetCheckedWithoutDS(!r.m_OwnerChecked);
+    tMLVideo::PauseAll(r.m_PauseAll);
+    EXPECT_TRUE(FramesUntil([&] { return pStream->GetState() == r.m_State; }))
+        << r.m_OwnerChecked << r.m_PauseAll << " state " << pStream->GetState();
+  }
+
+  // The owner leaves: the borrower keeps stream and frame bitmap, and the
+  // movie's time goes on from where it was (the heir is checked, so it does
+  // not pause the stream).
+  pBorrower->SetCheckedWithoutDS(true);
+  tQFBitmap* pFrame = pOwner->m_pVideoBitmapQueue;
+  const uint32_t Before = pStream->GetTime();
+  pOwner->ReleaseResources();
+  EXPECT_EQ(pBorrower->m_pStream, pStream);
+  EXPECT_EQ(pBorrower->m_pVideoBitmapQueue, pFrame);
+  EXPECT_EQ(LiveStreams(), 1);
+  ASSERT_TRUE(FramesUntil([&] { return pStream->GetTime() >= Before + 100; }));
+  EXPECT_EQ(pBorrower->m_Looped, 0u) << "no restart";
+
+  // The last user deletes the stream, which ends with a later frame swap,
+  // and the frame bitmap goes with it.
+  pBorrower->ReleaseResources();
+  ExpectPrinted("Deleting stream MOVIES/A\n");
+  EXPECT_EQ(FindBitmap("one"), nullptr);
+  EXPECT_TRUE(FramesUntil([&] { return LiveStreams() == 0; }));
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+TEST_F(MLVideoMovie, TheStateVariableSeesTheRestartAndAFailedFileIsNotOpenedAgain) {
+  WriteMovie("short", 6);  // 200 ms
+  tMLVideo* p = Video("v", "movies/short");
+  p->SetVideoVariable(tMLVideo::VAR_STATE, Var("Int").c_str());
+  p->ClaimStream();
+  std::vector<int32_t> Seen;
+  ASSERT_TRUE(FramesUntil([&] {
+    const int32_t Value = Ds()->GetInteger(Id("Int"));
+    if (Seen.empty() || Seen.back() != Value) Seen.push_back(Value);
+    return Value == STATE_PLAYREPEATED;
+  }));
+  ASSERT_GE(Seen.size(), 2u);
+  EXPECT_EQ(Seen[Seen.size() - 2], STATE_PLAYING) << "playing, then playing again from the start";
+  p->ReleaseResources();
+
+  tMLVideo* pMissing = Video("m", "movies/missing");
+  pMissing->SetVideoVariable(tMLVideo::VAR_STATE, Var("Int").c_str());
+  pMissing->ClaimStream();
+  ASSERT_TRUE(FramesUntil([&] { return Ds()->GetInteger(Id("Int")) == STATE_FAIL; }));
+  ExpectMessage("MLVideo control 'm' stream 'movies/missing' failed to start");
+  EXPECT_EQ(pMissing->m_pStream, nullptr);
+  EXPECT_TRUE(FramesUntil([&] { return LiveStreams() == 0; }));
+  pMissing->ClaimResources();
+  EXPECT_EQ(LiveStreams(), 0) << "not opened again on the same path";
 }
 
 // ---------------------------------------------------------------------------

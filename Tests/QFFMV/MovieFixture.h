@@ -11,6 +11,7 @@
 
 #include "MovieMake.h"
 #include "Platform/HostAudio.h"
+#include "QFFMV/CriSmpMvWii.h"
 #include "QFFMV/QFFMV.h"
 #include "QFFMV/WIIFMVStream.h"
 #include "Support/FileLayerFixture.h"
@@ -22,6 +23,7 @@ class tQFFMVTestAccess {
   static MVEasyPlayer* Player(const tWIIFMVStream& s) { return s.m_pEasyPlayer; }
   static const MvFrameInfo& FrameInfo(const tWIIFMVStream& s) { return s.m_FrameInfo; }
   static tQFFMV::tState Requested(const tWIIFMVStream& s) { return s.m_RequestedState; }
+  static CriSmpMvSoundWii* Sound(const tWIIFMVStream& s) { return static_cast<CriSmpMvSoundWii*>(s.m_pSound); }
 };
 
 // Waits until Done answers true (checked every few milliseconds; the decode

@@ -1,5 +1,6 @@
 // The movie module's streams on movies that moviemake writes: names, states,
 // requests, pictures and their times, refusals, deletion and auto-streams.
+#include <algorithm>
 #include <cstring>
 
 #include "MovieFixture.h"
@@ -184,13 +185,46 @@ TEST_F(QFFMV, RefusedFilesFailWithoutAPicture) {
     EXPECT_TRUE(WaitUntil([&] { return p->GetState() == tQFFMV::FAIL; }, 2000)) << c.m_pWhat;
     EXPECT_EQ(p->GetNextFrame(), nullptr) << c.m_pWhat;
 #if !ORBIAN_RELEASE_BUILD
-    EXPECT_TRUE(m_Asserts.Printed().find("CRI_Error:") != std::string::npos) << c.m_pWhat;
+    // An empty file fails on its size, which the stream may see before or after the kit's
+    // header step reports it, so only the other cases must have reached the kit's error.
+    if (c.m_Kind != 3) {
+      EXPECT_TRUE(m_Asserts.Printed().find("CRI_Error:") != std::string::npos) << c.m_pWhat;
+    }
 #else
     EXPECT_TRUE(m_Asserts.Printed().find("CRI_Error:") == std::string::npos) << c.m_pWhat;
 #endif
     m_Asserts.Clear();
     QFDelete(p);
   }
+}
+
+TEST_F(QFFMV, WithoutFFmpegAMovieFailsWithTheLoadersReasonAndPlaysOnceItIsBack) {
+  WriteMovie("Movies/nolib.usm", MovieDesc(8, 8, 3));
+  std::vector<std::string> Names = HostMVLibraryNames();
+  auto Codec = std::find_if(Names.begin(), Names.end(), [](const std::string& n) { return n.rfind("libavcodec.so.", 0) == 0; });
+  ASSERT_NE(Codec, Names.end());
+  *Codec = "libavcodec.so.0.missing";
+  HostMVUseLibraryNames(Names);
+  tQFFMV::tStream* p = tQFFMV::OpenStream("nolib", tQFFMV::NORMAL, true, 0);
+  EXPECT_TRUE(WaitFor(p, tQFFMV::FAIL));
+  EXPECT_EQ(p->GetNextFrame(), nullptr);
+#if !ORBIAN_RELEASE_BUILD
+  EXPECT_NE(m_Asserts.Printed().find("CRI_Error: movie 'Movies/nolib.usm': cannot load libavcodec.so.0.missing: "),
+            std::string::npos)
+      << m_Asserts.Printed();
+#endif
+  QFDelete(p);
+  // The tools' writer and the benchmark's decode say the same.
+  std::string Error;
+  EXPECT_FALSE(HostMVWriteMovie(m_Disc / "Movies/other.usm", HostMVWriteDesc(), &Error));
+  EXPECT_EQ(Error.rfind("cannot load libavcodec.so.0.missing: ", 0), 0u) << Error;
+  EXPECT_EQ(HostMVBareDecode(m_Disc / "Movies/nolib.usm"), -1);
+
+  HostMVUseLibraryNames({});
+  p = tQFFMV::OpenStream("nolib", tQFFMV::NORMAL, true, 0);
+  EXPECT_TRUE(WaitFor(p, tQFFMV::READY));
+  QFDelete(p);
+  EXPECT_EQ(HostMVBareDecode(m_Disc / "Movies/nolib.usm"), 3);
 }
 
 TEST_F(QFFMV, RequestsFollowTheStateAndANewerOneReplacesAnUnexecutedOne) {
@@ -306,5 +340,29 @@ TEST_F(QFFMV, APictureGoesOnlyIntoA32BitBitmapOfTheMoviesSize) {
   pSmall->Release();
   p16->Release();
   pRight->Release();
+  QFDelete(p);
+}
+
+TEST_F(QFFMV, EveryTexelLandsInItsTileHalvesWholeTilesAndEdgesAlike) {
+  // 6 x 5: a whole tile and a part tile across, a part tile row down.
+  WriteMovie("Movies/tiles.usm", MovieDesc(6, 5, 2));
+  tQFFMV::tStream* p = tQFFMV::OpenStream("tiles", tQFFMV::NORMAL, false, 0);
+  ASSERT_TRUE(WaitFor(p, tQFFMV::READY));
+  std::vector<uint32_t> Picture(6 * 5);
+  for (size_t i = 0; i < Picture.size(); ++i) Picture[i] = 0x80000000u + uint32_t(i) * 0x01030507u;
+  tWIIBitmap* pBitmap = tWIIBitmap::CreateBitmap("tiles", 6, 5, GX_TF_RGBA8, false, nullptr, nullptr);
+  p->CopyFrameToBitmap(Picture.data(), pBitmap);
+  const uint8_t* t = static_cast<const uint8_t*>(pBitmap->GetImageData());
+  for (int32_t y = 0; y < 5; ++y)
+    for (int32_t x = 0; x < 6; ++x) {
+      const uint32_t Want = Picture[size_t(y) * 6 + size_t(x)];
+      // Tiles of 4 x 4 texels, 64 bytes: alpha-red pairs, then green-blue.
+      const uint8_t* pTexel = t + (y / 4 * 2 + x / 4) * 64 + ((y & 3) * 4 + (x & 3)) * 2;
+      EXPECT_EQ(pTexel[0], uint8_t(Want >> 24)) << x << "," << y;
+      EXPECT_EQ(pTexel[1], uint8_t(Want >> 16)) << x << "," << y;
+      EXPECT_EQ(pTexel[32], uint8_t(Want >> 8)) << x << "," << y;
+      EXPECT_EQ(pTexel[33], uint8_t(Want)) << x << "," << y;
+    }
+  pBitmap->Release();
   QFDelete(p);
 }

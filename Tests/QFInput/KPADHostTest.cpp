@@ -5,12 +5,17 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Platform/GX.h"
+#include "Platform/HostReport.h"
 #include "Platform/KPAD.h"
+#include "Platform/MEM.h"
+#include "Platform/TextInput.h"
 #include "Platform/WPAD.h"
 #include "QFCursor/QFCursor.h"
 #include "QFInput/MSInput.h"
@@ -397,6 +402,93 @@ TEST_F(KPADHostEvents, KeysAreRemoteButtons) {
   m_Input.Poll();
   EXPECT_EQ(Status(0).hold, KPAD_BUTTON_1);
   MouseButton(SDL_BUTTON_MIDDLE, false, 10, 10);
+}
+
+namespace {
+
+// The window's typing keys while the text-input kit is open.
+class TextInputKitEvents : public KPADHostEvents {
+ protected:
+  static void* Alloc(MEMAllocator*, uint32_t Size) { return std::malloc(Size); }
+  static void Free(MEMAllocator*, void* p) { std::free(p); }
+  void Open() {
+    static const MEMAllocatorFunc s_Funcs = {Alloc, Free};
+    m_Allocator = {&s_Funcs, nullptr, 0, 0};
+    m_pHKB = textinput::input::HKBManager::GetInstance();
+    ASSERT_TRUE(m_pHKB->Initialize(m_Work, sizeof(m_Work)));
+    m_pKit = new textinput::extend::memo::Manager(&m_Allocator, nullptr, &m_Observer);
+    HostSetReportQuiet(true);
+    ASSERT_TRUE(m_pKit->create());
+    HostSetReportQuiet(false);
+    m_pKit->limitStringLength(12);
+    m_pKit->changeState(1);
+  }
+  ~TextInputKitEvents() override {
+    delete m_pKit;
+    if (m_pHKB) m_pHKB->Terminate();
+  }
+  // One frame of the kit's input.
+  void KitFrame() {
+    m_pHKB->Update();
+    m_pKit->updateInput(m_pHKB);
+  }
+  void TextEvent(const char* pText) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, pText, sizeof(e.text.text) - 1);
+    Send(e);
+  }
+  struct tObserver : textinput::EventObserver {
+    int32_t m_OK = 0;
+    void onOK() override { ++m_OK; }
+  } m_Observer;
+  alignas(32) uint8_t m_Work[textinput::input::HKBManager::WORK_SIZE] = {};
+  MEMAllocator m_Allocator{};
+  textinput::input::HKBManager* m_pHKB = nullptr;
+  textinput::extend::memo::Manager* m_pKit = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TextInputKitEvents, TypingKeysReachTheOpenKitAndPressNoButton) {
+  Open();
+  TextEvent("Orb");
+  KitFrame();
+  EXPECT_EQ(std::u16string(m_pKit->getWCString()), u"Orb");
+  // Backspace deletes without pressing B; a letter's key presses nothing.
+  Key(SDLK_BACKSPACE, true);
+  Key(SDLK_z, true);
+  m_Input.Poll();
+  KitFrame();
+  EXPECT_EQ(std::u16string(m_pKit->getWCString()), u"Or");
+  EXPECT_EQ(Status(0).hold, 0u);
+  Key(SDLK_BACKSPACE, false);
+  Key(SDLK_z, false);
+  // The arrows keep their buttons.
+  Key(SDLK_LEFT, true);
+  m_Input.Poll();
+  EXPECT_EQ(Status(0).hold, KPAD_BUTTON_LEFT);
+  Key(SDLK_LEFT, false);
+  // Enter is OK.
+  Key(SDLK_RETURN, true);
+  KitFrame();
+  EXPECT_EQ(m_Observer.m_OK, 1);
+  Key(SDLK_RETURN, false);
+  m_Input.Poll();
+  // Closed, Backspace and Enter are B and A again, and text goes nowhere.
+  m_pKit->changeState(1);
+  TextEvent("x");
+  KitFrame();
+  EXPECT_EQ(std::u16string(m_pKit->getWCString()), u"Or");
+  Key(SDLK_BACKSPACE, true);
+  m_Input.Poll();
+  EXPECT_EQ(Status(0).hold, KPAD_BUTTON_B);
+  Key(SDLK_BACKSPACE, false);
+  Key(SDLK_RETURN, true);
+  m_Input.Poll();
+  EXPECT_EQ(Status(0).hold, KPAD_BUTTON_A);
+  Key(SDLK_RETURN, false);
+  m_Input.Poll();
 }
 
 TEST_F(KPADHostEvents, AKeyHeldWithRepeatsIsOnePress) {

@@ -16,6 +16,8 @@
 #include "Platform/Settings.h"
 #include "Platform/TPL.h"
 #include "Platform/WPAD.h"
+#include "QF3D/TEV.h"
+#include "QF3D/WIILightManager.h"
 #include "QFInput/MSInput.h"
 #include "QFScreen/MSScreen.h"
 #include "QFScreen/QFScreen.h"
@@ -556,9 +558,23 @@ TEST_F(HomeMenuPoll, DevelopmentClosingCallsTheConsoleAtOnce) {
 
 TEST_F(HomeMenuPoll, TheLibrarysPipelineStateAndProjection) {
   HostGXRecording& Rec = m_pScreen->Recording();
+  // What the engine's pipeline and lights remember before the menu takes the
+  // graphics processor: a channel colour sent, the lights loaded (unlit).
+  const GXColor Grey = {128, 128, 128, 255};
+  tTEV::SetChanMatColor(GX_COLOR0A0, Grey);
+  tWIILightManager::Get()->DisableLights(GX_SRC_REG);
+  ASSERT_FALSE(tWIILightManager::Get()->IsDirty());
+  Rec.Clear();
+  tTEV::SetChanMatColor(GX_COLOR0A0, Grey);
+  ASSERT_EQ(Rec.Count("GXSetChanMatColor"), 0u) << "a remembered colour is not sent again";
   Rec.Clear();
   MSScreenHomeMenu_SetProjection();
   MSScreenHomeMenu_InitialiseGX();
+  // Both are marked dirty: the engine's next apply sends everything again.
+  EXPECT_TRUE(tWIILightManager::Get()->IsDirty());
+  const size_t Sent = Rec.Count("GXSetChanMatColor");
+  tTEV::SetChanMatColor(GX_COLOR0A0, Grey);
+  EXPECT_EQ(Rec.Count("GXSetChanMatColor"), Sent + 1) << "the pipeline forgot the colour it had sent";
   auto Args = [&](const char* pName) {
     const HostGXRecordedCall* p = Rec.Last(pName);
     return p ? p->args : std::string("(none)");

@@ -336,6 +336,55 @@ TEST_F(NTSndVorbis, ARepeatingStreamStartsAgainWithoutAGap) {
   }
 }
 
+// A repeating stream starts again from what it holds: only a file streamed
+// as it plays opens and reads its file again at each loop; a precached or a
+// held effect, and a streamed start once its rest is read, loop from memory,
+// so looping music never touches the disc while a movie plays.
+TEST_F(NTSndVorbis, OnlyAStreamedFileGoesBackToTheDiscAtEachLoop) {
+  const std::vector<uint8_t> Short = Ogg(1, 16000);  // half a second: 100 audio frames
+  const std::vector<uint8_t> Long = Ogg(2, 3 * 32000, 32000, true, 1.0f);
+  ASSERT_GT(Long.size(), static_cast<size_t>(START));
+  const struct {
+    const char* pName;
+    const std::vector<uint8_t>* pFile;
+    bool bStreamed, bPreCache;
+    int32_t LoopFrames;
+    bool bBackToTheDisc;
+  } Cases[] = {
+      {"in memory", &Short, false, false, 100, false},
+      {"precached", &Short, false, true, 100, false},
+      {"streamed start, held whole", &Short, true, true, 100, false},
+      {"streamed start", &Long, true, true, 600, false},
+      {"streamed", &Short, true, false, 100, true},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.pName);
+    Load(*Case.pFile, Case.bStreamed, Case.bPreCache);
+    tQFSnd_Handle* pHandle = Ready(1.0f, tQFSnd::CLAIM_REPEAT);
+    ASSERT_NE(pHandle, nullptr);
+    pHandle->Start();
+    // The first pass (a streamed start reads its rest meanwhile).
+    Step(Case.LoopFrames + 10);
+    HostDVDClearLog();
+    Step(3 * Case.LoopFrames);
+    int32_t Opens = 0, Reads = 0;
+    for (const HostDVDLogEntry& e : HostDVDGetLog()) {
+      Opens += e.op == HostDVDOp::Open ? 1 : 0;
+      Reads += e.op == HostDVDOp::Read ? 1 : 0;
+    }
+    EXPECT_EQ(pHandle->GetState(), tQFSnd::PLAYING);
+    if (Case.bBackToTheDisc) {
+      EXPECT_GE(Opens, 2) << "opened again at each loop";
+      EXPECT_GE(Reads, 2);
+    } else {
+      EXPECT_EQ(Opens, 0);
+      EXPECT_EQ(Reads, 0);
+    }
+    pHandle->Release();
+  }
+  EXPECT_EQ(m_Asserts.CountContaining("SOUND"), 0) << m_Asserts.Describe();
+}
+
 TEST_F(NTSndVorbis, AStreamOfAnotherRateKeepsItsLength) {
   // One second at 44,100 Hz, encoded through the library (the tool writes 32,000 Hz only).
   Load(Ogg(1, 44100, 44100));

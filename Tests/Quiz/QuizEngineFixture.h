@@ -138,14 +138,30 @@ class QuizEngineTest : public QuizContentTest {
 
   // A clock (0..4) standing still at Value.
   void SetClock(int32_t Clock, int32_t Value) {
+    WidgetFrame();
     tScreenScoreWidget::ResetTimer(Clock);
     tScreenScoreWidget::SetTimerSpeed(Clock, 1000);
     m_Clock.AdvanceMilliseconds(Value);
+    WidgetFrame();
+    tScreenScoreWidget::UpdateTimerValue(Clock);
     tScreenScoreWidget::SetTimerSpeed(Clock, 0);
   }
+  // The points the widget of a team counts into its sub-score: the count-up
+  // run to its end.
+  int32_t CountedUp(int32_t Team) {
+    tScreenScoreWidget::CombineScores(Team);
+    m_Clock.AdvanceMilliseconds(tScreenScoreWidget::COMBINE_MS);
+    WidgetFrame();
+    tScreenScoreWidget::UpdateTimerValue(Team);
+    return tScreenScoreWidget::GetSubScore(Team);
+  }
+  // The score widgets' per-frame update, which their open screen runs before
+  // the menus update.
+  static void WidgetFrame() { tScreenScoreWidget::WidgetUpdate(nullptr, 0, nullptr, nullptr, nullptr); }
   void Frames(int32_t n, int64_t MsPerFrame = 16) {
     for (int32_t i = 0; i < n; ++i) {
       m_Clock.AdvanceMilliseconds(MsPerFrame);
+      WidgetFrame();
       Engine()->Update();
     }
   }

@@ -74,6 +74,10 @@ class QuizSampleContent : public QuizContentTest {
   }
 };
 
+// The question families' own sample questions, in the ranges kept for them:
+// episode 121 with questions 1900 to 1911, episode 122 with 2900 to 2908.
+bool IsFamilySample(int32_t ID) { return (ID >= 1900 && ID <= 1911) || (ID >= 2900 && ID <= 2908); }
+
 TEST_F(QuizSampleContent, EverySeriesOffersEveryKind) {
   const tDBPackage& DB = tDBPackage::Get();
   ASSERT_EQ(DB.GetSeriesCount(), 5);
@@ -87,14 +91,15 @@ TEST_F(QuizSampleContent, EverySeriesOffersEveryKind) {
       ASSERT_NE(pQuestion, nullptr);
       const int32_t ID = pQuestion->GetQuestionID();
       EXPECT_NE(ID, 0);
-      EXPECT_FALSE(ID >= SeriesID * 1000 + 900 && ID <= SeriesID * 1000 + 999) << ID << ": kept free";
+      EXPECT_FALSE(ID >= SeriesID * 1000 + 900 && ID <= SeriesID * 1000 + 999 && !IsFamilySample(ID))
+          << ID << ": kept free";
       ASSERT_NE(pQuestion->GetEpisode(), nullptr) << ID;
       EXPECT_EQ(pQuestion->GetEpisode()->GetSeries(), pSeries) << ID;
       EXPECT_NE(pQuestion->GetEpisode()->GetQuizQuestionByID(ID), nullptr) << ID;
       EXPECT_GE(pQuestion->GetNumAnswers(), 1) << ID;
       if (pQuestion->GetDifficulty() == T::DIFFICULTY_CHILD) ++AtZero[pQuestion->GetQuestionType()];
-      // A chain: four parts in one episode, from the first part's parent 0 to
-      // the last part's child 0.
+      // A chain: parts in one episode, from the first part's parent 0 to the
+      // last part's child 0; four of them in the generated series.
       const T::tQuestionType Type = pQuestion->GetQuestionType();
       if ((Type == T::QUESTIONTYPE_OBSERVATION || Type == T::QUESTIONTYPE_MEMORYTEST) &&
           pQuestion->GetParentQuestionID() == 0) {
@@ -108,7 +113,11 @@ TEST_F(QuizSampleContent, EverySeriesOffersEveryKind) {
           }
           if (Parts > 4) break;
         }
-        EXPECT_EQ(Parts, 4) << pQuestion->GetQuestionID();
+        // The question families' own samples stand alone: the memory test's
+        // follow-up is the next question on the same clip, not a chain part.
+        if (!IsFamilySample(ID)) {
+          EXPECT_EQ(Parts, 4) << pQuestion->GetQuestionID();
+        }
       }
     }
     for (int32_t Type = 1; Type <= 17; ++Type) {
@@ -121,7 +130,7 @@ TEST_F(QuizSampleContent, EverySeriesOffersEveryKind) {
   }
   for (int32_t e = 0; e < DB.GetEpisodeCount(); ++e) {
     const int32_t ID = DB.GetEpisodeByIndex(e)->GetEpisodeID();
-    EXPECT_FALSE(ID >= 119 && ID <= 125) << ID << ": kept free";
+    EXPECT_FALSE(ID >= 119 && ID <= 125 && ID != 121 && ID != 122) << ID << ": kept free";
   }
 }
 
@@ -147,6 +156,18 @@ TEST_F(QuizSampleContent, EveryEpisodeMakesAQuestOfTen) {
     SCOPED_TRACE(pEpisode->GetEpisodeID());
     tQuiz Quiz;
     Quiz.LoadQuestQuizFromDB(pEpisode);
+    // Episode 122 holds one question of each of the later kinds, fewer than
+    // ten: the development quest (the cheat profile) asks each of them.
+    if (pEpisode->GetEpisodeID() == 122) {
+#if ORBIAN_RELEASE_BUILD
+      // The release quest places one memory or observation chain: of the
+      // episode's three such questions (each a chain of its own) two stay out.
+      EXPECT_EQ(Quiz.GetNumQuestions(), pEpisode->GetQuizQuestionCount() - 2);
+#else
+      EXPECT_EQ(Quiz.GetNumQuestions(), pEpisode->GetQuizQuestionCount());
+#endif
+      continue;
+    }
 #if ORBIAN_RELEASE_BUILD
     EXPECT_EQ(Quiz.GetNumQuestions(), 10);
 #else

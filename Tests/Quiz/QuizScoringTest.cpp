@@ -52,7 +52,7 @@ TEST_F(QuizScoring, PointsFollowTheRoundModeAndTheClocks) {
       const uint32_t T = static_cast<uint32_t>(Team);
       EXPECT_EQ(Engine()->GetScoreThisRound(T), rRow.m_Points[Team]) << "team " << Team;
       EXPECT_EQ(Engine()->GetRoundStats(T)->m_OverallScore, rRow.m_Points[Team]) << "team " << Team;
-      EXPECT_EQ(tWidget::GetSubScore(static_cast<int32_t>(Team)), rRow.m_Points[Team]) << "widget, team " << Team;
+      EXPECT_EQ(CountedUp(static_cast<int32_t>(Team)), rRow.m_Points[Team]) << "widget, team " << Team;
     }
     for (size_t Team = 0; Team < rRow.m_Speed.size(); ++Team)
       EXPECT_EQ(Engine()->GetPlayerScoreThisQuestion(static_cast<uint32_t>(Team)), rRow.m_Speed[Team]) << "team " << Team;
@@ -68,7 +68,7 @@ TEST_F(QuizScoring, TheFirstRightAnswerOfATheftRoundStealsTheThiefsSubScore) {
   Answer(1, true);
   Engine()->ScoreQuestion();
   EXPECT_EQ(Engine()->GetTheftModeWinnerIndex(), 1);
-  EXPECT_EQ(tWidget::GetSubScore(1), 70) << "the thief's speed points wait on its widget";
+  EXPECT_EQ(CountedUp(1), 70) << "the thief's speed points wait on its widget";
   EXPECT_EQ(Engine()->GetScoreThisRound(1), 0) << "statistics change only with the theft";
   Engine()->ScoreTheftMode(1, 2);
   EXPECT_EQ(tWidget::GetSubScore(2), -70);

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
+#include "QFFMV/QFFMV.h"
 #include "QFInput/QFInput.h"
 #include "QuizEngineFixture.h"
+#include "Support/FakeMovieStream.h"
 #include "Support/MainTestHook.h"
 #include "Util/Units.h"
 
@@ -81,6 +83,7 @@ TEST_F(QuizStates, EachQuestionStartsItsClocksAgainAfterTheReset) {
   Enter(tRunQuestion::Instance());
   Frames(1);
   Wait(3000);
+  WidgetFrame();
   for (int32_t Clock : {0, 1, tQuizEngine::MAIN_CLOCK}) {
     EXPECT_EQ(tWidget::GetTimerSpeed(Clock), tQuizEngine::CLOCK_SPEED) << Clock;
     EXPECT_EQ(tWidget::GetTimerValue(Clock), 100) << Clock << ": 3 s of 30 s";
@@ -233,6 +236,45 @@ TEST_F(QuizStates, AMemoryQuestionLoadsTheNextOnlyAfterItsGrab) {
   EXPECT_EQ(pNext->m_Loads, 1);
 }
 
+// Loading reads files, which no movie may be playing through: the next
+// question of a clip question waits for the clip's stream to go, or for
+// 10 s when a stream never goes.
+TEST_F(QuizStates, AMemoryQuestionLoadsTheNextOnlyOnceNoMovieStreamIsOpen) {
+  Teams(2);
+  EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2);
+  EngineTestQuestion* pNext = static_cast<EngineTestQuestion*>(Engine()->GetQuiz()->GetNextQuestion());
+  tDBQuestionTestAccess::SetType(m_Question, tDBQuestion::QUESTIONTYPE_MEMORYTEST);
+  FakeMovie_Use(256, 144);
+  struct tCase {
+    const char* m_pName;
+    bool m_bStreamEnds;
+  };
+  for (const tCase& c : {tCase{"the clip's stream ends", true}, tCase{"a stream that never ends", false}}) {
+    SCOPED_TRACE(c.m_pName);
+    Enter(tQuizGotoQuestion::Instance());
+    pNext->m_Loads = 0;
+    tQFFMV::tStream* pStream = tQFFMV::OpenStream("video/1/214", tQFFMV::LOOPED, true, 0);
+    ASSERT_NE(pStream, nullptr);
+    Enter(tQuizLeaveQuestion::Instance());
+    Frames(1);
+    tMainTestHook::FinishGrabScreen();
+    Frames(3);
+    EXPECT_EQ(pNext->m_Loads, 0) << "a movie stream is open";
+    if (c.m_bStreamEnds) {
+      pStream->AsyncDelete();
+      Frames(1);
+      EXPECT_EQ(pNext->m_Loads, 1);
+    } else {
+      Frames(1, tQuizLeaveQuestion::CLIP_STREAM_WAIT_MS - 4 * 16 - 1);
+      EXPECT_EQ(pNext->m_Loads, 0);
+      Frames(1, 1);
+      EXPECT_EQ(pNext->m_Loads, 1);
+      pStream->AsyncDelete();
+    }
+  }
+  FakeMovie_Stop();
+}
+
 TEST_F(QuizRounds, AContinuePressBeforeTheMascotFileIsReadyIsLost) {
   Teams(2);
   EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2);
@@ -282,7 +324,9 @@ TEST_F(QuizRounds, AfterRoundOneTheDrawersOpenOneByOneAndLaterTogether) {
   }
   EXPECT_EQ(Tags, (std::vector<int32_t>{0, -2})) << "all drawers together, then the new standings";
 
-  // The skip: the continue press, 700 ms, hidden, 700 ms, the next round's introduction.
+  // The skip: the continue press, 700 ms, hidden, 700 ms, the next round's
+  // introduction; it waits until the round's awards have been handed out.
+  tWidget::m_GoodAwardsGiven = tWidget::m_BadAwardsGiven = true;
   Press(0, BUTTON1);
   Frames(1, 1);
   EXPECT_EQ(Engine()->GetTagInt(), -100);
@@ -331,7 +375,8 @@ TEST_F(QuizResults, TheQuizResultsRevealTheTeamsFromTheLastStandingUp) {
   Frames(1);
   EXPECT_STREQ(State(), "tQuizResultsQuizFrogs");
   std::vector<int32_t> Tags;
-  for (int32_t i = 0; i < 12 && Engine()->GetTagInt() > 0; ++i) {
+  // Each team's score counts up over its share of five seconds.
+  for (int32_t i = 0; i < 80 && Engine()->GetTagInt() > 0; ++i) {
     Frames(1, 301);
     Tags.push_back(Engine()->GetTagInt());
   }
@@ -343,7 +388,9 @@ TEST_F(QuizResults, TheQuizResultsRevealTheTeamsFromTheLastStandingUp) {
 
 namespace {
 // Plays on: every frame each menu user presses the current question's right
-// answer and the continue button; the states visited, each once in a row.
+// answer and the continue button, and the question's screen reports that its
+// animations ended (as a screen with 3D controls does: the select parameters
+// 0 and 1, container and models done); the states visited, each once in a row.
 std::vector<std::string> PlayToTheEnd(QuizStates* pTest, int32_t MaxFrames) {
   std::vector<std::string> Visited;
   tQuizEngine* pEngine = tQuizEngine::Instance();
@@ -354,7 +401,14 @@ std::vector<std::string> PlayToTheEnd(QuizStates* pTest, int32_t MaxFrames) {
                                  tQFInput::ACTION_LEFT, tQFInput::ACTION_UP};
     for (int32_t User = 0; User < 4; ++User)
       tMenuLib::Get()->SetReleasedButtons(User, Buttons[Slot >= 0 && Slot <= 4 ? Slot : 0] | BUTTON1);
+#if ORBIAN_RELEASE_BUILD
+    // The score widgets' award action, which their screen's feedback lines
+    // trigger: no screen here, so the awards count as handed out.
+    tWidget::m_GoodAwardsGiven = tWidget::m_BadAwardsGiven = true;
+#endif
     pTest->Step();
+    pEngine->TriggerQuestionAnim(-1, 0, 3);
+    pEngine->TriggerQuestionAnim(-1, 1, 3);
     tMainTestHook::FinishGrabScreen();
     const std::string Now = pEngine->GetFSM()->CurrentState()->Descrip();
     if (Visited.empty() || Visited.back() != Now) Visited.push_back(Now);

@@ -17,6 +17,7 @@
 #include "DB/DBPackage.h"
 #include "LoadingManager/LoadingManager.h"
 #include "MenuLib/MLBaseControl.h"
+#include "MenuLib/MLControl3.h"
 #include "MenuLib/MLFunc.h"
 #include "MenuLib/MLBitmap.h"
 #include "MenuLib/MLDS.h"
@@ -29,6 +30,7 @@
 #include "Platform/HomeMenu.h"
 #include "Platform/HostReport.h"
 #include "Platform/TPL.h"
+#include "Quiz/MemoryQuestion.h"
 #include "QF2D/QF2D.h"
 #include "QF3D/TEV.h"
 #include "QFAsset/QFAssetBlock.h"
@@ -37,6 +39,8 @@
 #include "QFBitmap/QFBitmap.h"
 #include "QFBitmap/WIIBitmap.h"
 #include "QFCursor/QFCursor.h"
+#include "QFAnim/QFAnim.h"
+#include "MenuLib/MLControl3.h"
 #include "QFAnim/QFAnimTree.h"
 #include "QFFile/QFFile.h"
 #include "QFFile/WadFileSystem.h"
@@ -55,11 +59,17 @@
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenQuizGlobe.h"
 #include "Screen/ScreenGameOptions.h"
+#include "Screen/ScreenMainMenu.h"
 #include "Screen/ScreenNotification.h"
+#include "Screen/ScreenProfile.h"
 #include "Screen/ScreenQuizStart.h"
 #include "Screen/ScreenSaveWarning.h"
+#include "Screen/ScreenSeriesSelect.h"
+#include "Screen/ScreenTeamSelect.h"
 #include "Screen/ScreenYesNoDialog.h"
 #include "Screen/ScreenResults.h"
+#include "Screen/ScreenScoreWidget.h"
+#include "Screen/ScreenUtil.h"
 #include "Support/MainTestHook.h"
 #include "Support/GXTestSupport.h"
 #include "Support/SampleRegistry.h"
@@ -385,7 +395,6 @@ TEST_F(SampleDisc, TheBitmapPackagesHoldTheirPictures) {
       {"images/1/703", {{"703", {256, 192}, GX_TF_RGB565}}},
       {"menu/frontend",
        {{"home_background", {256, 256}, GX_TF_RGB565},
-        {"title_emblem", {128, 128}, GX_TF_RGB5A3},
         {"panel", {64, 64}, GX_TF_RGB5A3},
         {"autosave", {48, 48}, GX_TF_RGB5A3}}},
       {"gui/cursor", {}},
@@ -446,6 +455,75 @@ TEST_F(SampleDisc, EveryPictureOnTheDiscHoldsTheBitmapOfItsId) {
   tDBPackage::Get().Clear();
   EXPECT_NE(std::find(OnDisc.begin(), OnDisc.end(), tDBPackage::DEFAULT_IMAGE_ID), OnDisc.end())
       << "the stand-by picture is on the disc";
+  // The pictures of the globe, what-is-it and word-jumble questions and the
+  // what-is-it cover.
+  for (int32_t ID : {209, 210, 211, 212, 213, 4411})
+    EXPECT_NE(std::find(OnDisc.begin(), OnDisc.end(), ID), OnDisc.end()) << ID;
+}
+
+// The globe questions' small globe, in the group the "main" screen set loads
+// it into, its picture first: the sphere "globe" (a unit across, so its
+// radius is 0.5) and the smaller "globe_frame"; and the tiles' and letters'
+// animations, whose panels' landing carries the event track that gives
+// event 0.
+TEST_F(SampleDisc, TheGlobeAndTilePackagesHoldTheirModelsAndAnimations) {
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::CreateGroup("//quiz/geo_challenge", true);
+  Load("quiz/geo_challenge_pictures.ast");
+  Load("quiz/geo_challenge.ast");
+  tQFAssetPool::CreateGroup("//quiz/quiz_tile_anims", true);
+  Load("quiz/quiz_tile_anims.ast");
+  tQFAssetPool::SetGroup(pPrevious);
+  tQFModel* pGlobe = tQFModel::Find("//quiz/geo_challenge/globe");
+  ASSERT_NE(pGlobe, nullptr) << m_Asserts.Describe();
+  ASSERT_NE(pGlobe->GetBound(), nullptr);
+  const float Width = pGlobe->GetBound()->GetBoxMax().X - pGlobe->GetBound()->GetBoxMin().X;
+  EXPECT_NEAR(Width, 1.0f, 0.01f);
+  pGlobe->DecRef();
+  tQFModel* pFrame = tQFModel::Find("//quiz/geo_challenge/globe_frame");
+  ASSERT_NE(pFrame, nullptr);
+  pFrame->DecRef();
+  tQFBitmap* pMap = tQFBitmap::Find("//quiz/geo_challenge/globe!1");
+  EXPECT_NE(pMap, nullptr) << "the globe's material finds its picture";
+  if (pMap) pMap->DecRef();
+  tQFAnimTree* pTree = tQFAnimTree::Find("//quiz/quiz_tile_anims/quiz_tile_anims");
+  ASSERT_NE(pTree, nullptr);
+  for (const char* pGroup : {"container drop", "models drop", "models flip", "container fall"}) {
+    tQFAnimGroup* p = pTree->Get(pGroup, true);
+    ASSERT_NE(p, nullptr) << pGroup;
+    EXPECT_EQ(p->GetAnim(0)->GetNumEventTracks(), std::strcmp(pGroup, "models drop") == 0 ? 1 : 0) << pGroup;
+  }
+  pTree->DecRef();
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+// The clips of the memory and observation questions whose pictures have
+// video, each the video of the question's picture, and the sting that plays in place of a clip that
+// cannot play are loose on the disc, where the movie kit reads them; the
+// pictures themselves are on the disc too.
+TEST_F(SampleDisc, TheClipsOfTheMemoryQuestionsAndTheStingAreOnTheDisc) {
+  const std::string Content = Read("DB/package_1_enGB.dat");
+  ASSERT_FALSE(Content.empty());
+  tDBPackage::Get().Clear();
+  ASSERT_TRUE(tDBPackage::Get().AddFromBuffer(1, Content.data(), static_cast<int32_t>(Content.size())));
+  int32_t Clips = 0;
+  for (int32_t i = 0; i < tDBPackage::Get().GetQuestionCount(); ++i) {
+    const tDBQuestion* pQuestion = tDBPackage::Get().GetQuestionByIndex(i);
+    if (!pQuestion || (pQuestion->GetQuestionType() != tDBQuestion::QUESTIONTYPE_MEMORYTEST &&
+                       pQuestion->GetQuestionType() != tDBQuestion::QUESTIONTYPE_OBSERVATION))
+      continue;
+    // The others play the sting.
+    const tDBImage* pImage = pQuestion->GetImage();
+    if (!pImage || !pImage->GetHasVideo()) continue;
+    char Path[tMemoryQuestion::VIDEO_PATH_SIZE] = "";
+    ASSERT_TRUE(pImage->GetAssetFilenameForVideo(Path, tMemoryQuestion::VIDEO_PATH_SIZE));
+    EXPECT_FALSE(Read(std::string(Path) + ".usm").empty()) << Path;
+    EXPECT_TRUE(QFFile_Exists((std::string(pImage->GetAssetFilename()) + ".ast").c_str())) << pImage->GetImageID();
+    ++Clips;
+  }
+  EXPECT_EQ(Clips, 3);
+  EXPECT_FALSE(Read(std::string(tMemoryQuestion::STING_PATH) + ".usm").empty());
+  tDBPackage::Get().Clear();
 }
 
 // The menu scenes' lights, in the group the "main" screen set loads them
@@ -513,7 +591,8 @@ TEST_F(SampleDisc, TheQuizModelsPackageHoldsTheQuizSpotLight) {
 }
 
 // The quiz's camera animation tree, in the group the "main" screen set loads
-// it into: found by its path, with no group yet.
+// it into: found by its path, with the questions' camera moves, each an
+// animation of the cursor's camera track and its target.
 TEST_F(SampleDisc, TheQuizAnimsPackageHoldsTheQuizTree) {
   tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
   tQFAssetPool::CreateGroup("//quiz/quiz_anims", true);
@@ -521,7 +600,18 @@ TEST_F(SampleDisc, TheQuizAnimsPackageHoldsTheQuizTree) {
   tQFAssetPool::SetGroup(pPrevious);
   tQFAnimTree* pTree = tQFAnimTree::Find("//quiz/quiz_anims/quiz_anims");
   ASSERT_NE(pTree, nullptr) << m_Asserts.Describe();
-  EXPECT_EQ(pTree->GetNumGroups(), 0);
+  for (const char* pGroup :
+       {"camera pan_down_01", "camera pan_down_02", "camera standard_03_pan_01", "camera pan_down_03"}) {
+    tQFAnimGroup* p = pTree->Get(pGroup, true);
+    ASSERT_NE(p, nullptr) << pGroup;
+    ASSERT_EQ(p->NumAnims(), 1) << pGroup;
+    qfvector vLoc(0.0f, 0.0f, 0.0f, 0.0f), vTarget(0.0f, 0.0f, 0.0f, 0.0f);
+    float Fov = 0.0f, Roll = 0.0f;
+    EXPECT_TRUE(p->GetAnim(0)->GetCamera("Camera01", &vLoc, &Fov, &Roll, 0.0f, &vTarget)) << pGroup;
+    EXPECT_FLOAT_EQ(vLoc.Z, 1150.0f) << pGroup << ": it starts at the menu's camera";
+    EXPECT_GT(p->GetAnim(0)->NumFrames(), 1) << pGroup;
+  }
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
   pTree->DecRef();
 }
 
@@ -535,12 +625,12 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
   const struct {
     const char* pBlock;
     int32_t Effects;
-  } Blocks[] = {{"Sound/UI_MUSIC", 2},           {"Sound/AMBIENCE_BASES", 6},       {"Sound/UI_GENERIC", 12},
+  } Blocks[] = {{"Sound/UI_MUSIC", 2},           {"Sound/AMBIENCE_BASES", 6},       {"Sound/UI_GENERIC", 16},
                 {"Sound/UI_GAMES_QUIZ", 0},      {"Sound/UI_GAMES_ZANTIC", 0},      {"Sound/UI_GLOBE", 0},
                 {"Sound/UI_REWARDS", 0},         {"Sound/UI_PUZZLE_JIGSAW", 0},     {"Sound/UI_PUZZLE_SLIDER", 0},
                 {"Sound/MASCOT", 0},             {"Sound/AMBIENCE_MAIN_MENU", 0},   {"Sound/AMBIENCE_KX", 1},
                 {"Sound/EN/NARRATION_KX", 0},    {"Sound/EN/NARRATION_LU", 0},      {"Sound/EN/NARRATION_TJ", 0},
-                {"Sound/EN/NARRATION_WV", 0},    {"Sound/EN/NARRATION_QUIZ", 143},    {"Sound/EN/NARRATION_FRONTEND", 2},
+                {"Sound/EN/NARRATION_WV", 0},    {"Sound/EN/NARRATION_QUIZ", 144},    {"Sound/EN/NARRATION_FRONTEND", 2},
                 {"Sound/EN/NARRATION_EPISODENAMES", 0}};
   for (const auto& Block : Blocks) {
     void* pBlockImage = nullptr;
@@ -554,6 +644,10 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
     if (File == "Sound/UI_GENERIC.EID") {
       // The menus' moves: no move, and a menu value stepped by a shortcut.
       for (const char* pName : {"NoMove", "TabsRight", "TabsLeft"})
+        EXPECT_NE(std::find(Names.begin(), Names.end(), pName), Names.end()) << pName;
+      // The quiz's landings: a what-is-it tile and a word-jumble letter.
+      for (const char* pName : {"UI_GENERIC_WOODENFALL_1", "UI_GENERIC_COIN_DROP_1", "UI_GENERIC_COIN_DROP_2",
+                                "UI_GENERIC_COIN_METALIC_SHORT_1"})
         EXPECT_NE(std::find(Names.begin(), Names.end(), pName), Names.end()) << pName;
     }
     if (File == "Sound/EN/NARRATION_QUIZ.EID") {
@@ -660,10 +754,13 @@ tMLBaseControl* ScreenControl(const std::string& Path) {
   return pCtrl;
 }
 
-// Every control of the tree with a text that names no id of the table.
+// Every control of the tree with a text that names no id of the table.  A
+// control bound to a data-source variable shows the variable's value (a
+// number, a name from the content), which is no table text.
 void CollectUntranslated(const tMLBaseControl* pCtrl, std::vector<std::string>& rOut) {
   for (; pCtrl; pCtrl = pCtrl->GetNext()) {
-    if (pCtrl->GetText() && pCtrl->GetText()[0] && pCtrl->GetMainTextID() == 0xFFFF) rOut.emplace_back(pCtrl->GetName());
+    if (pCtrl->GetText() && pCtrl->GetText()[0] && pCtrl->GetMainTextID() == 0xFFFF && !pCtrl->GetVariable())
+      rOut.emplace_back(pCtrl->GetName());
     CollectUntranslated(pCtrl->GetChild(), rOut);
   }
 }
@@ -696,6 +793,8 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   tScreenQuestionTypeOne::InitialisePreLoad();
   tScreenResults::InitialisePreLoad();
   tScreenQuizStart::InitialisePreLoad();
+  tScreenScoreWidget::InitialisePreLoad();
+  tScreenScoreWidget::InitialiseNonDependantFunctions();
   tScreenQuestionTypeOne::InitialisePreScreenFunctions();
   tScreenResults::InitialisePreScreenFunctions();
   tScreenQuizStart::InitialisePreScreenFunctions();
@@ -704,6 +803,12 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   tScreenSaveWarning::InitialisePreLoad();
   tScreenNotification::InitialisePreLoad();
   tScreenGameOptions::InitialisePreLoad();
+  // The profile screen's.
+  tScreenProfile::InitialisePreLoad();
+  // The main menu's, the series hub's and team select's.
+  tScreenMainMenu::InitialisePreLoad();
+  tScreenSeriesSelect::InitialisePreLoad();
+  tScreenTeamSelect::InitialisePreLoad();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tQFAssetPool::CreateGroup("MenuLib", true);
   tQFAssetGroup* pMenuLib = tQFAssetPool::GetCurrentGroup();
@@ -730,6 +835,11 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   tMLXML::SetLoadPollFn(nullptr, nullptr);
   EXPECT_EQ(pSet->GetLoadResult(), LM_RESULT_LOADED);
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  // The intro flushes the file cache as each of its pictures goes: the
+  // packages the set asked for stay, held by its screens, so everything
+  // looked up below (the cursor's model, the curtain) is still there.
+  g_pLoadingManager->FileCacheFlush();
+  PresentFrames(3);
 
   // The progress rises to 100 as the screens load.
   ASSERT_FALSE(Polled.empty());
@@ -751,12 +861,19 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   }
 
   // The screens that the start-up waits for, by the names it looks for.
-  for (const char* pName : {"//MenuLib/Main/background_home", "//MenuLib/Main/series_shared", "Main/startmenu",
+  for (const char* pName : {"//MenuLib/Main/background_home", "//MenuLib/Main/background_globe",
+                            "//MenuLib/Main/series_shared", "Main/startmenu",
                             "//MenuLib/Main/startmenu/title_logo", "//Menulib/Main/autosave",
                             "//menulib/main/quiz_standard", "//menulib/main/score_widgets", "//menulib/main/quiz_length",
                             "//menulib/main/quiz_difficulty", "//menulib/main/quiz_start", "//menulib/main/results",
                             "//menulib/main/quiz_globe", "//MenuLib/Main/globe", "//MenuLib/Main/background_series_01",
-                            "//MenuLib/Main/background_series_05"}) {
+                            "//MenuLib/Main/background_series_05", "//menulib/main/quiz_std_01_models",
+                            "//menulib/main/quiz_std_02_models", "//menulib/main/quiz_std_03_models",
+                            "//menulib/main/quiz_folders", "//menulib/main/quiz_higher_lower",
+                            "//menulib/main/quiz_fast_focus", "//menulib/main/quiz_what_is_it",
+                            "//menulib/main/quiz_fake_globe", "//menulib/main/quiz_anagram_models",
+                            "//menulib/main/quiz_size_me_up",
+                            "//MenuLib/Main/profile"}) {
     tMLScreen* pScreen = tMLScreen::Find(pName, false);
     ASSERT_NE(pScreen, nullptr) << pName;
     EXPECT_TRUE(pScreen->IsLoaded()) << pName;
@@ -772,13 +889,114 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   tScreenResults::InitialisePostLoad();
   tScreenQuizStart::InitialisePostLoad();
   tScreenQuizGlobe::InitialisePostLoad();
+  tScreenScoreWidget::InitialisePostLoad();
   EXPECT_NE(tScreenQuestionTypeOne::GetScreen(), nullptr);
+  EXPECT_NE(tScreenScoreWidget::GetScreen(), nullptr);
+  for (int32_t Widget = 1; Widget < tScreenScoreWidget::NUM_WIDGETS; ++Widget)
+    EXPECT_LT(tScreenScoreWidget::GetLayoutPosition(Widget - 1), tScreenScoreWidget::GetLayoutPosition(Widget));
+  // The score widgets' award triggers: each shown with its end-of-round
+  // message, and, once shown, handing its kind of awards out (the release
+  // build's; the development build's feedback update hands them out itself,
+  // its triggers do nothing).
+  {
+    std::vector<std::string> Heard;
+    static std::vector<std::string>* s_pHeard = nullptr;
+    s_pHeard = &Heard;
+    tScreenScoreWidget::m_pEffectListener = [](const char* pEffect) { s_pHeard->push_back(pEffect); };
+    auto HideMessages = [] {
+      for (uint32_t ID : {tScreenScoreWidget::ID_EGMV, tScreenScoreWidget::ID_EBMV})
+        tScreenScoreWidget::GetDataSource()->SetInteger(static_cast<int32_t>(ID), 0);
+    };
+    tScreenScoreWidget::PrepareFeedBack();
+    HideMessages();
+    const struct {
+      const char* m_pName;
+      int32_t m_Kind;
+      void (*m_pShow)(const char*);
+      const char* m_pHeard;
+    } Triggers[] = {{"goodawardtrigger", 1, tScreenScoreWidget::SetEndRoundGoodAwardMessage, "UI_GAMES_QUIZ_ANSWER_CORRECT#"},
+                    {"badawardtrigger", 0, tScreenScoreWidget::SetEndRoundBadAwardMessage, "UI_GAMES_QUIZ_ANSWER_INCORRECT#"}};
+    for (const auto& r : Triggers) {
+      SCOPED_TRACE(r.m_pName);
+      tMLBaseControl* pTrigger = ScreenControl(std::string("//menulib/main/score_widgets/") + r.m_pName);
+      ASSERT_NE(pTrigger, nullptr);
+      ASSERT_NE(pTrigger->GetSelectFn(), nullptr);
+      EXPECT_TRUE(pTrigger->GetSelectFn()->HasFunction());
+      EXPECT_EQ(pTrigger->GetSelectFnParam(), r.m_Kind);
+      EXPECT_FALSE(pTrigger->GetVisibleSetCache()) << "hidden with its message";
+      r.m_pShow("message");
+      EXPECT_TRUE(pTrigger->GetVisibleSetCache()) << "shown with its message";
+      Heard.clear();
+      pTrigger->CallSelectFn(tMLStyle::ANIMCOMPLETE_SHOWN, pTrigger, ACTION_ANIMCOMPLETE);
+#if ORBIAN_RELEASE_BUILD
+      EXPECT_EQ(Heard, std::vector<std::string>{r.m_pHeard});
+      EXPECT_TRUE(r.m_Kind == 1 ? tScreenScoreWidget::m_GoodAwardsGiven : tScreenScoreWidget::m_BadAwardsGiven);
+#else
+      EXPECT_TRUE(Heard.empty());
+#endif
+    }
+    HideMessages();
+    tScreenScoreWidget::PrepareFeedBack();
+    tScreenScoreWidget::m_pEffectListener = nullptr;
+  }
   EXPECT_NE(tScreenQuizGlobe::GetScreen(), nullptr);
   for (const char* pName : {"//menulib/main/quiz_standard/standard_answer1", "//menulib/main/quiz_standard/standard_answer4",
-                            "//menulib/main/quiz_standard/dovrin_answer2", "//menulib/main/globe/globecontrol"})
+                            "//menulib/main/quiz_standard/dovrin_answer2", "//menulib/main/globe/globecontrol",
+                            "//menulib/main/quiz_standard/answer4_image", "//menulib/main/results/medal"})
     EXPECT_NE(ScreenControl(pName), nullptr) << pName;
+  // The round number is the data source's integer, shown as its value.
+  if (tMLBaseControl* pRound = ScreenControl("//menulib/main/quiz_standard/round_number")) {
+    EXPECT_NE(pRound->GetVariable(), nullptr);
+    tScreenQuestionTypeOne::SetQuizRoundNumber(3);
+    pRound->SetTextFromData(true);
+    EXPECT_STREQ(pRound->GetText(), "3");
+    tScreenQuestionTypeOne::SetQuizRoundNumber(0);
+  } else {
+    ADD_FAILURE() << "no round_number control";
+  }
+  // The question-type screens' 3D controls: each trigger holds its
+  // animation, and each control hands the ends of its animations to the
+  // question screen; the folder control shows the folder named by the
+  // question screen's model path.
+  for (const char* pName : {"//menulib/main/quiz_std_01_models/stage", "//menulib/main/quiz_std_02_models/stage",
+                            "//menulib/main/quiz_std_03_models/stage", "//menulib/main/quiz_folders/stage",
+                            "//menulib/main/quiz_fast_focus/stage", "//menulib/main/quiz_higher_lower/layout",
+                            "//menulib/main/quiz_higher_lower/phase", "//menulib/main/quiz_size_me_up/item1",
+                            "//menulib/main/quiz_size_me_up/item4"}) {
+    tMLControl3* p3D = tMLControl3::Cast(ScreenControl(pName));
+    ASSERT_NE(p3D, nullptr) << pName;
+    EXPECT_GE(p3D->GetNumTriggers(), 6) << pName;
+    for (int32_t i = 0; i < p3D->GetNumTriggers(); ++i) EXPECT_NE(p3D->GetAnimTree(i), nullptr) << pName << " " << i;
+    EXPECT_NE(p3D->GetSelectFn(), nullptr) << pName;
+  }
+  // The globe, the what-is-it tiles and rows and the word-jumble slots: the
+  // same, with their own triggers; the globe control holds the globe and
+  // its frame under its animation node.
+  for (const char* pName : {"//menulib/main/quiz_fake_globe/stage", "//menulib/main/quiz_what_is_it/drop0",
+                            "//menulib/main/quiz_what_is_it/tile23", "//menulib/main/quiz_what_is_it/row5",
+                            "//menulib/main/quiz_anagram_models/slot1", "//menulib/main/quiz_anagram_models/slot21",
+                            "//menulib/main/quiz_anagram_models/leaving"}) {
+    tMLControl3* p3D = tMLControl3::Cast(ScreenControl(pName));
+    ASSERT_NE(p3D, nullptr) << pName;
+    EXPECT_GE(p3D->GetNumTriggers(), 1) << pName;
+    for (int32_t i = 0; i < p3D->GetNumTriggers(); ++i) EXPECT_NE(p3D->GetAnimTree(i), nullptr) << pName << " " << i;
+    EXPECT_NE(p3D->GetSelectFn(), nullptr) << pName;
+  }
+  if (tMLControl3* pGlobe = tMLControl3::Cast(ScreenControl("//menulib/main/quiz_fake_globe/globecontrol"))) {
+    std::vector<std::string> Nodes;
+    if (tQFWorldNode_List* pAnim = pGlobe->GetAnimNode())
+      for (tQFWorldNode_Base* p = pAnim->GetFirst(); p; p = pAnim->GetNext()) Nodes.push_back(p->GetName());
+    EXPECT_NE(std::find(Nodes.begin(), Nodes.end(), "globe"), Nodes.end()) << ::testing::PrintToString(Nodes);
+    EXPECT_NE(std::find(Nodes.begin(), Nodes.end(), "globe_frame"), Nodes.end()) << ::testing::PrintToString(Nodes);
+  }
+  if (tMLControl3* pFolders = tMLControl3::Cast(ScreenControl("//menulib/main/quiz_folders/folders"))) {
+    pFolders->SetTextFromData(true);
+    EXPECT_TRUE(pFolders->GetAnimNode() && pFolders->GetAnimNode()->GetFirst()) << "the folder control shows no model";
+  } else {
+    ADD_FAILURE() << "no folder control";
+  }
   for (const char* pName : {"//gui/ingame/title_logo", "//gui/ingame/answer_frame", "//gui/ingame/answer_right",
-                            "//gui/ingame/answer_wrong", "//menu/items/trophy_banana", "//menu/items/trophy_diamond"}) {
+                            "//gui/ingame/answer_wrong", "//gui/ingame/scorewidget_clock", "//menu/items/trophy_banana", "//menu/items/trophy_diamond"}) {
     tQFBitmap* pPicture = tQFBitmap::Find(pName);
     EXPECT_NE(pPicture, nullptr) << pName;
     if (pPicture) pPicture->DecRef();
@@ -819,7 +1037,6 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   } Styles[] = {{"//MenuLib/Main/SScreen", nullptr},
                 {"//MenuLib/Main/SHomeBackground", "home_background"},
                 {"//MenuLib/Main/SPanel", "panel"},
-                {"//MenuLib/Main/STitleEmblem", "title_emblem"},
                 {"//MenuLib/Main/STitle", nullptr},
                 {"//MenuLib/Main/SText", nullptr},
                 {"//MenuLib/Main/SAutosave", "autosave"}};
@@ -862,7 +1079,8 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
     const char* pText;
   } Controls[] = {
       {"//MenuLib/Main/background_home/backdrop", "//MenuLib/Main/SHomeBackground", nullptr},
-      {"//MenuLib/Main/startmenu/title_logo/emblem", "//MenuLib/Main/STitleEmblem", nullptr},
+      {"//MenuLib/Main/startmenu/title_logo/emblem", "//MenuLib/Main/startmenu/title_logo/SOrb", nullptr},
+      {"//MenuLib/Main/startmenu/title_logo/globe", "//MenuLib/Main/startmenu/title_logo/SOrb", nullptr},
       {"//MenuLib/Main/startmenu/title_logo/title", "//MenuLib/Main/STitle", "Orbian"},
       {"//MenuLib/Main/startmenu/title_logo/subtitle", "//MenuLib/Main/SText", "A family quiz of every colour"},
       {"//MenuLib/Main/startmenu/prompt", "//MenuLib/Main/SPanel", nullptr},
@@ -880,6 +1098,20 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
       EXPECT_STREQ(pCtrl->GetText(), Control.pText) << Control.pControl;
     }
   }
+  // The emblem is the gold orb: the sphere of "//menu/title_orb" with its
+  // light, its placeholder picture replaced by "OrbGold", and the game's
+  // name riding on the emblem's node.
+  tMLControl3* pGlobe = tMLControl3::Cast(ScreenControl("//MenuLib/Main/startmenu/title_logo/globe"));
+  ASSERT_NE(pGlobe, nullptr);
+  EXPECT_EQ(ScreenControl("//MenuLib/Main/startmenu/title_logo/title")->GetParent(),
+            ScreenControl("//MenuLib/Main/startmenu/title_logo/emblem"));
+  tQFModel* pOrbModel = pGlobe->GetModel(0);
+  ASSERT_NE(pOrbModel, nullptr);
+  EXPECT_EQ(pGlobe->GetModel(1), nullptr) << "one model: the sphere";
+  tQFMaterial* pGold = pOrbModel->GetMaterial(0, 0);
+  ASSERT_TRUE(pGold && pGold->GetEffect(0) && pGold->GetEffect(0)->GetBitmap(0));
+  EXPECT_STRCASEEQ(pGold->GetEffect(0)->GetBitmap(0)->GetName(), "OrbGold");
+
   // The prompt lies on the panel and reads "Loading..." until the game has
   // loaded, then "Press START to play".
   tMLBaseControl* pLoading = ScreenControl("//MenuLib/Main/startmenu/loading");
@@ -926,7 +1158,9 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
   // The trees, styles and pictures go; then "main", whose count the loader
   // handed over, and the screens the set loaded, which nothing counts; the
-  // manager's cached packages go with the manager.
+  // manager's cached packages go with the manager.  The picture packages
+  // that the screens hold for the run go first.
+  tScreenUtil::ReleaseHeldPackages();
   tMLScreen::Release(pMenuLib);
   static_cast<tMLScreen*>(pSet->GetFileData())->Release();
   pSet->DecRef();
@@ -939,6 +1173,7 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
     pLeft->Release();
   }
   tLoadingManager::Shutdown();
+  EXPECT_EQ(m_Asserts.CountContaining("shut down while a file is held"), 0) << m_Asserts.Describe();
   PresentFrames(3);
   tMLStyle::SetNumFonts(0, 0);
   tMLScreen::SetMainText(pSavedText);
@@ -946,12 +1181,15 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
 }
 
-// The disc stays small, and its sources are text.
+// The disc stays small, and its sources are text. The bound catches a
+// generated picture, movie or sound made far larger than it needs to be; it
+// leaves room for every question kind's sample (the attract movie alone is
+// over 3 MiB).
 TEST_F(SampleDisc, TheDiscIsSmallAndItsSourcesAreText) {
   uintmax_t Total = 0;
   for (const auto& Entry : std::filesystem::recursive_directory_iterator(kDisc))
     if (Entry.is_regular_file()) Total += Entry.file_size();
-  EXPECT_LT(Total, 8u << 20) << "bytes on the disc";
+  EXPECT_LT(Total, 16u << 20) << "bytes on the disc";
   for (const auto& Entry : std::filesystem::recursive_directory_iterator(ORBIAN_TEST_SOURCE_DIR "/Data")) {
     if (!Entry.is_regular_file()) continue;
     std::ifstream In(Entry.path(), std::ios::binary);

@@ -64,8 +64,8 @@ class tPicture {
 
 // Light text: the backdrop's lightest colour is (88, 168, 224).
 bool IsLight(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
-// The emblem's outer ring.
-bool IsRed(const uint8_t* p) { return p[0] > 180 && p[1] < 110 && p[2] < 110; }
+// The orb's gold: red and green well above blue.
+bool IsGold(const uint8_t* p) { return p[0] > 150 && p[1] > 100 && p[2] + 60 < p[0]; }
 
 std::string ReadFile(const std::string& Path) {
   std::ifstream File(Path, std::ios::binary);
@@ -74,10 +74,11 @@ std::string ReadFile(const std::string& Path) {
 
 const char* const SKIP_LOGOS = "[Local]\r\nSkipLogos = TRUE\r\n";
 
-// The flavour's stored picture of the start menu at an aspect ("4:3").
-std::string StoredStartMenu(const std::string& Aspect) {
+// The flavour's stored picture of a run ("startmenu", "attract") at an
+// aspect ("4:3").
+std::string StoredPicture(const std::string& Name, const std::string& Aspect) {
   const std::string Flavour = ORBIAN_RELEASE_BUILD ? "release" : "debug";
-  return std::string(ORBIAN_TEST_SOURCE_DIR) + "/Tests/Data/SampleDisc/startmenu_" + Flavour + "_" +
+  return std::string(ORBIAN_TEST_SOURCE_DIR) + "/Tests/Data/SampleDisc/" + Name + "_" + Flavour + "_" +
          (Aspect == "4:3" ? "4x3" : "16x9") + ".png";
 }
 
@@ -123,9 +124,11 @@ class tStartMenuRun {
   }
   std::string Log() const { return ReadFile(m_Log); }
   TempFolder& Folder() { return m_Folder; }
-  // The last run's picture matches the flavour's stored start menu.
-  std::string CompareWithStored(const std::vector<uint8_t>& rRgba, const std::string& Aspect) const {
-    return StoredImage_Compare(rRgba, 640, 480, StoredStartMenu(Aspect), {}, m_Folder.Path());
+  // The last run's picture matches the flavour's stored start menu (or the
+  // stored picture of that name).
+  std::string CompareWithStored(const std::vector<uint8_t>& rRgba, const std::string& Aspect,
+                                const std::string& Name = "startmenu") const {
+    return StoredImage_Compare(rRgba, 640, 480, StoredPicture(Name, Aspect), {}, m_Folder.Path());
   }
 
  private:
@@ -154,8 +157,8 @@ TEST_P(StartMenuPicture, TheTitleAndThePromptShowOverTheBackdrop) {
         << int(p[1]) << ", " << int(p[2]) << ")";
   }
 
-  // The title logo: the emblem's rings, "Orbian" and its subtitle.
-  EXPECT_GT(Picture.Count({816, 240, 1104, 528}, IsRed), 100) << Aspect << ": no emblem";
+  // The title logo: the gold orb, "Orbian" and its subtitle.
+  EXPECT_GT(Picture.Count({816, 240, 1104, 528}, IsGold), 1000) << Aspect << ": no orb";
   EXPECT_GT(Picture.Count({0, 580, 1920, 700}, IsLight), 30) << Aspect << ": no title";
   EXPECT_GT(Picture.Count({0, 710, 1920, 790}, IsLight), 100) << Aspect << ": no subtitle";
 
@@ -201,20 +204,59 @@ TEST(StartMenuPacked, TheStartMenuReadThroughTheArchiveLooksTheSame) {
   EXPECT_EQ(Program.CompareWithStored(Rgba, "4:3"), "");
 }
 
+// After 30 s without input on the title screen the attract movie of the
+// content's picture 104 plays over it, silent: frame 2,700 shows the movie's
+// still picture fitted to the screen, with no report (the title music loops
+// on meanwhile without touching the disc, which the movie forbids).
+class StartMenuAttract : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StartMenuAttract, TheMovieShowsAfterThirtySecondsWithoutInput) {
+  const std::string Aspect = GetParam();
+  tStartMenuRun Program;
+  std::vector<uint8_t> Rgba;
+  ASSERT_NO_FATAL_FAILURE(Program.Run("attract", "--aspect " + Aspect, Rgba, 2700));
+  EXPECT_EQ(Program.CompareWithStored(Rgba, Aspect, "attract"), "") << Aspect;
+}
+
+// Without the attract movie on the disc the title screen's movies fail (ten
+// in a row, then none until its idle time runs out again): frame 2,700 still
+// shows the start menu, with no report.
+TEST(StartMenuWithoutMovie, TheTitleScreenStaysWhenItsMovieIsMissing) {
+  tStartMenuRun Program;
+  std::filesystem::remove(Program.Folder() / "disc/video/1/104.usm");
+  std::vector<uint8_t> Rgba;
+  ASSERT_NO_FATAL_FAILURE(Program.Run("nomovie", "--aspect 4:3", Rgba, 2700));
+  EXPECT_EQ(Program.CompareWithStored(Rgba, "4:3"), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Aspects, StartMenuPicture, ::testing::Values("4:3", "16:9"),
                          [](const ::testing::TestParamInfo<const char*>& Info) {
                            return std::string(Info.param) == "4:3" ? "FourThree" : "SixteenNine";
                          });
+INSTANTIATE_TEST_SUITE_P(Aspects, StartMenuAttract, ::testing::Values("4:3", "16:9"),
+                         [](const ::testing::TestParamInfo<const char*>& Info) {
+                           return std::string(Info.param) == "4:3" ? "FourThree" : "SixteenNine";
+                         });
 
-// The pixels where two pictures differ: their count and the box round them.
+// The pixels where two pictures differ (leaving out those inside pSkip):
+// their count and the box round them.
+struct tPixelBox {
+  uint32_t m_Left, m_Top, m_Right, m_Bottom;
+};
 struct tDifference {
   int32_t m_Count = 0;
   uint32_t m_Left = 640, m_Top = 480, m_Right = 0, m_Bottom = 0;
+  bool Within(const tPixelBox& rBox) const {
+    return m_Count == 0 ||
+           (m_Left >= rBox.m_Left && m_Top >= rBox.m_Top && m_Right <= rBox.m_Right && m_Bottom <= rBox.m_Bottom);
+  }
 };
-tDifference Compare(const std::vector<uint8_t>& rA, const std::vector<uint8_t>& rB) {
+tDifference Compare(const std::vector<uint8_t>& rA, const std::vector<uint8_t>& rB,
+                    const tPixelBox* pSkip = nullptr) {
   tDifference Diff;
   for (uint32_t Y = 0; Y < 480; ++Y) {
     for (uint32_t X = 0; X < 640; ++X) {
+      if (pSkip && X >= pSkip->m_Left && X < pSkip->m_Right && Y >= pSkip->m_Top && Y < pSkip->m_Bottom) continue;
       const size_t At = (static_cast<size_t>(Y) * 640 + X) * 4;
       if (rA[At] == rB[At] && rA[At + 1] == rB[At + 1] && rA[At + 2] == rB[At + 2]) continue;
       ++Diff.m_Count;
@@ -229,16 +271,23 @@ tDifference Compare(const std::vector<uint8_t>& rA, const std::vector<uint8_t>& 
 
 // The pointer over the start menu: a script connects remote 0 and puts its
 // pointer on the picture; the picture then differs from the run without a
-// script only inside the box of the pointer's sprite (32 x 32, drawn at its
-// own size) centred on the pointer, and a pointer taken off the picture
-// leaves the picture as it was.
+// script inside the box of the pointer's sprite (32 x 32, drawn at its own
+// size) centred on the pointer, and elsewhere at most on the gold orb: the
+// menu's fill light hangs on the main cursor's node, and the shadow pass
+// aims it from where it rides, so the lit orb's shading follows the pointer
+// (a light step at this distance).  A pointer taken off the picture leaves
+// the picture as it was.
 TEST(StartMenuPointer, ThePointerSpriteShowsWhereTheScriptPutsIt) {
   tStartMenuRun Program;
   Program.Folder().Write("on_script.txt", "0 0 connect\n60 0 pointer 200 150\n");
   Program.Folder().Write("off_script.txt", "0 0 connect\n60 0 pointer off\n");
   constexpr uint32_t HALF_SPRITE = 16, X = 200, Y = 150;
+  const tPixelBox Sprite = {X - HALF_SPRITE, Y - HALF_SPRITE, X + HALF_SPRITE, Y + HALF_SPRITE};
+  // The orb's box in pixels at 4:3 (the control's 288 x 288 at (816, 240)
+  // of the title logo's root), rounded outwards.
+  const tPixelBox Orb = {272, 72, 368, 170};
   constexpr int32_t FRAMES = SETTLED_FRAMES;
-  tDifference Pointer, Off;
+  tDifference Pointer, Beyond, Off;
   // Runs whose pictures without a pointer still disagree (the loads
   // outlasted even those frames) are made again.
   for (int32_t Attempt = 0; Attempt < 3; ++Attempt) {
@@ -249,14 +298,14 @@ TEST(StartMenuPointer, ThePointerSpriteShowsWhereTheScriptPutsIt) {
     ASSERT_NO_FATAL_FAILURE(
         Program.Run("off", "--input-script '" + (Program.Folder() / "off_script.txt") + "'", NoPointer, FRAMES));
     Pointer = Compare(Plain, On);
+    Beyond = Compare(Plain, On, &Sprite);
     Off = Compare(Plain, NoPointer);
-    if (Off.m_Count == 0 && Pointer.m_Right <= X + HALF_SPRITE && Pointer.m_Bottom <= Y + HALF_SPRITE) break;
+    if (Off.m_Count == 0 && Beyond.Within(Orb)) break;
   }
-  EXPECT_GT(Pointer.m_Count, 100) << "the pointer's sprite is not drawn";
-  EXPECT_GE(Pointer.m_Left, X - HALF_SPRITE);
-  EXPECT_GE(Pointer.m_Top, Y - HALF_SPRITE);
-  EXPECT_LE(Pointer.m_Right, X + HALF_SPRITE);
-  EXPECT_LE(Pointer.m_Bottom, Y + HALF_SPRITE);
+  EXPECT_GT(Pointer.m_Count - Beyond.m_Count, 100) << "the pointer's sprite is not drawn";
+  EXPECT_TRUE(Beyond.Within(Orb))
+      << Beyond.m_Count << " pixels beside the sprite and the orb differ, in (" << Beyond.m_Left << ", "
+      << Beyond.m_Top << ") - (" << Beyond.m_Right << ", " << Beyond.m_Bottom << ")";
   EXPECT_EQ(Off.m_Count, 0) << "a pointer off the picture is drawn, or the pictures differ in (" << Off.m_Left
                             << ", " << Off.m_Top << ") - (" << Off.m_Right << ", " << Off.m_Bottom << ")";
 }

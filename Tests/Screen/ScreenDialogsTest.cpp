@@ -8,6 +8,7 @@
 #include "Screen/ScreenSaveWarning.h"
 #include "Screen/ScreenYesNoDialog.h"
 #include "Screen/FrontEndScreenFixture.h"
+#include "Screen/KeyboardLoads.h"
 
 namespace {
 
@@ -227,15 +228,16 @@ TEST_F(ScreenDialogs, NoticeOffersItsButtonOnceNothingIsBusy) {
   for (const tCase& rCase : {tCase{"keyboard loading", true}, tCase{"idle", false}}) {
     SCOPED_TRACE(rCase.m_pName);
     pDS->SetInteger(static_cast<int32_t>(tScreenSaveWarning::ID_FLAG), 1);
-    FakeScreen_State().m_bKeyboardLoading = rCase.m_bKeyboard;
+    if (rCase.m_bKeyboard) KeyboardLoads_Hold();
     m_pWarning->CallEvent(tMenuLib::EVENT_GAINFOCUS, 0, nullptr, nullptr);
     EXPECT_EQ(Int(pDS, tScreenSaveWarning::ID_FLAG), rCase.m_bKeyboard ? 0 : 1);
     m_pWarning->CallEvent(tMenuLib::EVENT_POSTREADINPUT, 0, nullptr, nullptr);
     EXPECT_EQ(Int(pDS, tScreenSaveWarning::ID_FLAG), rCase.m_bKeyboard ? 0 : 1) << "still loading";
-    FakeScreen_State().m_bKeyboardLoading = false;
+    KeyboardLoads_Finish();
     m_pWarning->CallEvent(tMenuLib::EVENT_POSTREADINPUT, 0, nullptr, nullptr);
     EXPECT_EQ(Int(pDS, tScreenSaveWarning::ID_FLAG), 1);
   }
+  tKeyboardManager::Get()->Reset(false);
   EXPECT_EQ(m_pWarning->CallEvent(tMenuLib::EVENT_LOSEFOCUS, 0, nullptr, nullptr),
             reinterpret_cast<void*>(static_cast<intptr_t>(-1)));
 

@@ -10,6 +10,7 @@
 #include "Screen/ScreenQuizGlobe.h"
 #include "Screen/ScreenQuizStart.h"
 #include "Screen/ScreenResults.h"
+#include "Screen/ScreenScoreWidget.h"
 #include "Screen/ScreenUtil.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Support/Fakes/FakeScreenNeighbours.h"
@@ -29,7 +30,32 @@ const struct {
   const char* m_pBody;
 } s_Screens[] = {
     {"options", "<basectrl Id='croot' Style='s'/>"},
-    {"score_widgets", "<Settings ScreenSpace='1150'/><basectrl Id='croot' Style='s'/>"},
+    {"score_widgets",
+     "<Settings ScreenSpace='1150'/><basectrl Id='croot' Style='s'>"
+     "<basectrl Id='widget_p0' Style='s' Pos='0,300'/>"
+     "<basectrl Id='widget_p1' Style='s' Pos='0,0' SelectParam='0'>"
+     "<hooks Id='clock1' Style='s' Width='64' Height='64' RenderFn='//MenuLib/Main/Quiz/RenderSegment' SelectParam='0'/>"
+     "<hooks Id='frog1' Style='s' Width='100' Height='100' RenderFn='//MenuLib/Main/Quiz/RenderFrog' SelectParam='1'>"
+     "<control3 Id='frog1m' Style='s'/></hooks>"
+     "</basectrl>"
+     "<basectrl Id='widget_p2' Style='s' Pos='0,100' SelectParam='1'/>"
+     "<basectrl Id='widget_p3' Style='s' Pos='0,400' SelectParam='2'/>"
+     "<basectrl Id='widget_p4' Style='s' Pos='0,200' SelectParam='3'/>"
+     "<hooks Id='qclock' Style='s' Width='64' Height='64' RenderFn='//MenuLib/Main/Quiz/RenderSegment' SelectParam='4'/>"
+     "<hooks Id='badclock' Style='s' Width='64' Height='64' RenderFn='//MenuLib/Main/Quiz/RenderSegment' SelectParam='-1'/>"
+     "<hooks Id='frog0' Style='s' RenderFn='//MenuLib/Main/Quiz/RenderFrog' SelectParam='0'/>"
+     "<hooks Id='frog5' Style='s' RenderFn='//MenuLib/Main/Quiz/RenderFrog' SelectParam='5'/>"
+     "<control3 Id='gaward' Style='s' Visible='false'/><control3 Id='baward' Style='s' Visible='false'/>"
+     "<basectrl Id='goodawards1' Style='s'/><basectrl Id='goodawards2' Style='s'/>"
+     "<basectrl Id='goodawards3' Style='s'/><basectrl Id='goodawards4' Style='s'/>"
+     "<basectrl Id='badawards1' Style='s'/><basectrl Id='badawards2' Style='s'/>"
+     "<basectrl Id='badawards3' Style='s'/><basectrl Id='badawards4' Style='s'/>"
+     "<basectrl Id='reward1' Style='s' Visible='false'/><basectrl Id='reward2' Style='s' Visible='false'/>"
+     "<basectrl Id='reward3' Style='s' Visible='false'/><basectrl Id='reward4' Style='s' Visible='false'/>"
+     "<basectrl Id='mascot1' Style='s'/><basectrl Id='mascot2' Style='s'/>"
+     "<basectrl Id='give0' Style='s' SelectParam='0'/><basectrl Id='give1' Style='s' SelectParam='1'/>"
+     "<basectrl Id='give7' Style='s' SelectParam='7'/>"
+     "</basectrl>"},
     {"quiz_standard",
      "<basectrl Id='croot' Style='s'>"
      "<basectrl Id='standard_answer1' Style='s' SelectFn='//menulib/quiz/AnswerSelected' SelectParam='1'/>"
@@ -39,6 +65,9 @@ const struct {
      "<basectrl Id='standard_answer9' Style='s' SelectFn='//menulib/quiz/AnswerSelected' SelectParam='9'/>"
      "<basectrl Id='dovrin_answer2' Style='s' SelectFn='//menulib/quiz/AnswerSelected' SelectParam='2'/>"
      "<basectrl Id='question' Style='s' Data='//Menulib/Main/Quiz/QuestionTypeDS/QuestionString' DataType='string'/>"
+     "<hooks Id='answer1_image' Style='s' Width='200' Height='150' Data='//Menulib/Main/Quiz/QuestionTypeDS/AnswerImageOne'"
+     " DataType='string' RenderFn='//menulib/main/quiz/RenderAnswerImage' MinWidthFn='//menulib/PictureMinWidth'"
+     " MinHeightFn='//menulib/PictureMinHeight'/>"
      "</basectrl>"},
     {"quiz_length",
      "<basectrl Id='croot' Style='s'>"
@@ -59,6 +88,8 @@ const struct {
     {"results",
      "<basectrl Id='croot' Style='s'>"
      "<basectrl Id='retry' Style='s' SelectFn='//menulib/ResultScreenRetry'/>"
+     "<hooks Id='medal' Style='s' Data='//Menulib/Main/Results/ResultsDS/Medal' DataType='string'"
+     " RenderFn='//menulib/ResultScreenMedal'/>"
      "</basectrl>"},
     {"quiz_globe", "<basectrl Id='croot' Style='s'/>"},
     {"globe", "<basectrl Id='croot' Style='s'><control3 Id='globecontrol' Style='s'/></basectrl>"},
@@ -85,6 +116,8 @@ void StartOnce() {
   tScreenQuestionTypeOne::InitialisePreLoad();
   tScreenResults::InitialisePreLoad();
   tScreenQuizStart::InitialisePreLoad();
+  tScreenScoreWidget::InitialisePreLoad();
+  tScreenScoreWidget::InitialiseNonDependantFunctions();
   tScreenQuestionTypeOne::InitialisePreScreenFunctions();
   tScreenResults::InitialisePreScreenFunctions();
   tScreenQuizStart::InitialisePreScreenFunctions();
@@ -98,6 +131,7 @@ void StartOnce() {
   tScreenResults::InitialisePostLoad();
   tScreenQuestionTypeOne::InitialisePostLoad();
   tScreenQuizStart::InitialisePostLoad();
+  tScreenScoreWidget::InitialisePostLoad();
   tScreenUtil::InitialiseGlobalEventHandlers();
 }
 

@@ -46,7 +46,12 @@ TEST_F(ScreenQuizGlobe, TheGlobeScreenGoesUnderTheScoreWidgetsOrAtTheCurrentScre
   EXPECT_EQ(IndexOf("globe"), Current);
   pLib->RemoveScreen(Screen("quiz_globe"), nullptr);
   EXPECT_EQ(Calls().back(), "Globe Release 1");
-  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  // The score widgets' opening and closing make their team mascots (no
+  // model in the suite) and play their sound (no sound manager): nothing else
+  // is reported.
+  const int32_t WidgetReports =
+      m_Asserts.CountContaining("Mascot: the model") + m_Asserts.CountContaining("Sound Manager not created");
+  EXPECT_EQ(m_Asserts.Count() - WidgetReports, 0) << m_Asserts.Describe();
 }
 
 TEST_F(ScreenQuizGlobe, OnlyTheEnginesRequestStartsOneTransition) {

@@ -21,7 +21,9 @@
 #include "SaveGame/OrbianSaveSystem.h"
 #include "Screen/FrontEndScreenFixture.h"
 #include "Screen/ScreenGameOptions.h"
+#include "Screen/ScreenProfile.h"
 #include "Screen/ScreenStartMenu.h"
+#include "Support/FreshContent.h"
 #include "Support/InputFixture.h"
 #include "Support/MainTestHook.h"
 
@@ -134,21 +136,12 @@ class ScreenStartMenu : public FrontEndScreenFixture {
     tScreenStartMenu::StopAttractFMV();
     tQFFMV::SetStreamFactory(nullptr);
     tScreenGameOptions::m_PauseMenuState = 0;
-    ResetContent();
+    FreshContent_Reset();
     FrontEndScreenFixture::TearDown();
   }
   void LoadContent(const std::string& Source) {
-    std::vector<uint8_t> Bytes;
     std::string Error;
-    ASSERT_TRUE(DBPack_WriteText(Source, Bytes, Error)) << Error;
-    // A fresh database: a loaded one ignores further loads.
-    ResetContent();
-    ASSERT_TRUE(tDBPackage::Get().LoadFromBuffer(1, Bytes.data(), static_cast<int32_t>(Bytes.size())));
-  }
-  static void ResetContent() {
-    tDBPackage& rDB = tDBPackage::Get();
-    rDB.~tDBPackage();
-    new (&rDB) tDBPackage();
+    ASSERT_TRUE(FreshContent_LoadText(Source, Error)) << Error;
   }
   // One input frame: the title screen reads the users, then the frame ends.
   void Frame() {
@@ -385,12 +378,13 @@ TEST_F(ScreenStartMenu, EnteringResetsTheVisitInOrder) {
   tScreenStartMenu::m_StartPressedBy = 3;
   tScreenGameOptions::EnablePause(true);
   tSoundManager::GetMusicManager()->ForceTitleMusic(false);
+  tScreenProfile::SetSelectedProfile(2);
   tScreenStartMenu::EnterStartScreen(m_pStart, 0, nullptr, nullptr, nullptr);
   EXPECT_EQ(Loaded(), 1);
   EXPECT_EQ(tScreenStartMenu::m_StartPressedBy, -1);
   EXPECT_EQ(tScreenStartMenu::m_uAttractModeTimer, QFSys_GetTime());
-  EXPECT_EQ(FakeScreen_State().m_Calls,
-            (std::vector<std::string>{"SetSelectedProfile 1", "LoadResourceFiles", "ResetGlobeOverlay"}));
+  EXPECT_EQ(tScreenProfile::GetSelectedProfile(), 1);
+  EXPECT_EQ(FakeScreen_State().m_Calls, (std::vector<std::string>{"ResetGlobeOverlay"}));
   EXPECT_TRUE(tSoundManager::GetMusicManager()->GetForceTitleMusic());
   EXPECT_FALSE(tScreenGameOptions::m_bEnablePause);
 }

@@ -1,13 +1,18 @@
 // The screen pattern: start-up stages and the global handlers.
+#include <functional>
+
 #include "Cursor/Cursor.h"
 #include "MenuLib/MLDS.h"
 #include "MenuLib/MLHistory.h"
+#include "QFAsset/QFAssetPool.h"
 #include "QFWorld/QFWorld.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenQuizStart.h"
 #include "Screen/ScreenResults.h"
 #include "Screen/ScreenUtil.h"
 #include "ScreenFixture.h"
+#include "Support/ScreenModule.h"
+#include "Support/TestBitmaps.h"
 
 namespace {
 
@@ -112,3 +117,55 @@ TEST_F(ScreenUtil, OnlyTheOptionsScreenIsTheOptionsScreen) {
 }
 
 }  // namespace
+
+// The answers' pictures and the medal: hook controls whose text is a
+// picture's path draw that picture over their box, and never the path.
+TEST_F(ScreenUtil, PictureControlsDrawThePictureTheirVariableNames) {
+  ScopedScreenModule Graphics;
+  ASSERT_TRUE(Graphics.Started());
+  tWIIBitmap* pMedal = TestBitmap_New("trophy_diamond", tQFAssetPool::CreateGroup("//menu/items", false));
+  tWIIBitmap* pAnswer = TestBitmap_New("answer_pic", tQFAssetPool::CreateGroup("//gui/ingame", false));
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  ASSERT_TRUE(pMedal && pAnswer);
+  const struct {
+    const char* m_pScreen;
+    const char* m_pControl;
+    std::function<void()> m_Set;
+    tWIIBitmap* m_pDrawn;
+  } Rows[] = {
+      {"results", "medal", [] { tScreenResults::SetScore(10); }, pMedal},
+      {"results", "medal", [] { tScreenResults::SetScore(-1); }, nullptr},
+      {"quiz_standard", "answer1_image", [] { tScreenQuestionTypeOne::SetAnswerImage(1, "//gui/ingame/answer_pic"); },
+       pAnswer},
+      {"quiz_standard", "answer1_image", [] { tScreenQuestionTypeOne::SetAnswerImage(1, ""); }, nullptr},
+      {"quiz_standard", "answer1_image", [] { tScreenQuestionTypeOne::SetAnswerImage(1, "//gui/ingame/absent"); },
+       nullptr},
+  };
+  for (const auto& rRow : Rows) {
+    tMLBaseControl* pCtrl = Control(rRow.m_pScreen, rRow.m_pControl);
+    ASSERT_NE(pCtrl, nullptr) << rRow.m_pControl;
+    rRow.m_Set();
+    pCtrl->SetTextFromData(true);
+    Graphics.Recording().Clear();
+    pCtrl->Render(0xFFFFFF80u);
+    const std::vector<HostGXRecordedDraw>& Draws = Graphics.Recording().draws;
+    const std::string What = std::string(rRow.m_pControl) + " '" + (pCtrl->GetText() ? pCtrl->GetText() : "") + "'";
+    if (!rRow.m_pDrawn) {
+      EXPECT_TRUE(Draws.empty()) << What;
+      continue;
+    }
+    ASSERT_EQ(Draws.size(), 1u) << What << ": the picture, and not the path as text";
+    ASSERT_FALSE(Draws[0].textures.empty()) << What;
+    EXPECT_EQ(Draws[0].textures[0].image, rRow.m_pDrawn->GetImageData()) << What;
+    EXPECT_EQ(Draws[0].vertices.at(0).color[0][3], 0x80) << What << ": faded with the control";
+  }
+  EXPECT_FALSE(tScreenUtil::RenderTextPicture(Control("results", "medal"), 0xFFFFFFFFu));
+  // However long the path, the picture control keeps its declared size.
+  tScreenQuestionTypeOne::SetAnswerImage(1, "//gui/ingame/a_picture_whose_path_is_far_wider_than_its_box");
+  tMLBaseControl* pImage = Control("quiz_standard", "answer1_image");
+  pImage->SetTextFromData(true);
+  EXPECT_EQ(pImage->GetMinWidth(), 200);
+  EXPECT_EQ(pImage->GetMinHeight(200), 150);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  TestBitmap_ReleaseAll();
+}

@@ -54,6 +54,23 @@ window_run() {
     { echo "window run ($*): the screenshot is $(png_size "$shot"), not 640 480"; exit 1; }
 }
 
+# skip_logos_copy DIR: a copy of the program's disc in DIR/disc whose
+# local.ini skips the intro pictures.
+skip_logos_copy() {
+  cp -r "$(dirname "$prog")/disc" "$1/disc"
+  printf '[Local]\nSkipLogos = TRUE\n' >"$1/disc/local.ini"
+}
+# scripted_run WHAT ASPECT FRAMES SAVE SCRIPT SHOT LOG: a headless run on
+# $dir/disc played by an input script, with a screenshot; a bad status or an
+# assertion report fails the case.
+scripted_run() {
+  local rc
+  "$prog" --headless --frames "$3" --aspect "$2" --disc "$dir/disc" --save "$4" \
+    --input-script "$5" --screenshot "$6" >"$7" 2>&1; rc=$?
+  [ $rc -eq 0 ] || { echo "the $1 run ended with status $rc"; cat "$7"; exit 1; }
+  ! grep -q "fired at line" "$7" || { echo "the $1 run reported an assertion"; cat "$7"; exit 1; }
+}
+
 case $2 in
   help)
     out=$("$prog" --help) || { echo "--help failed"; exit 1; }
@@ -105,6 +122,11 @@ case $2 in
         if [ $run = skip ]; then
           ! grep -q "Open file: Startup/enGB.txt" "$out" || { echo "the intro list was read with SkipLogos"; exit 1; }
         fi
+        # The intro flushes the file cache; the packages the screen set asked
+        # for stay held, so the start menu finds the curtain and the pointer.
+        for line in "Backgrounds: no curtain model" "Cursor: no pointer model"; do
+          ! grep -q -F -- "$line" "$out" || { echo "headless run ($run): \"$line\""; exit 1; }
+        done
       else
         grep -q -- "-- Start Main Loop --" "$out" || { echo "no main loop line ($run)"; cat "$out"; exit 1; }
       fi
@@ -223,16 +245,12 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
     # end), at 4:3 and 16:9, with no assertion report.
     probe=${ORBIAN_PNG_PROBE:?the test names png_probe}
     dir=$(mktemp -d)
-    cp -r "$(dirname "$prog")/disc" "$dir/disc"
-    printf '[Local]\nSkipLogos = TRUE\n' >"$dir/disc/local.ini"
+    skip_logos_copy "$dir"
     printf '400 0 press 2\n402 0 release 2\n' >"$dir/start.txt"
     for aspect in 4:3 16:9; do
       shot="$dir/autosave-${aspect/:/x}.png"
       mkdir -p "$dir/save-$aspect"
-      "$prog" --headless --frames 1200 --aspect "$aspect" --disc "$dir/disc" --save "$dir/save-$aspect" \
-        --input-script "$dir/start.txt" --screenshot "$shot" >"$dir/log" 2>&1; rc=$?
-      [ $rc -eq 0 ] || { echo "the start run ($aspect) ended with status $rc"; cat "$dir/log"; exit 1; }
-      ! grep -q "fired at line" "$dir/log" || { echo "the start run ($aspect) reported an assertion"; cat "$dir/log"; exit 1; }
+      scripted_run "start ($aspect)" "$aspect" 1200 "$dir/save-$aspect" "$dir/start.txt" "$shot" "$dir/log"
       if [ $debug -eq 1 ]; then
         grep -q "tGame ==> \[LoadGameStart\]" "$dir/log" || { echo "no load was started ($aspect)"; cat "$dir/log"; exit 1; }
       fi
@@ -240,6 +258,52 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
       if [ "$aspect" = 4:3 ]; then y=300; else y=322; fi
       read -r r g b _ < <("$probe" "$shot" 278 "$y") || exit 1
       [ "$r $g $b" = "48 80 144" ] || { echo "no continue button ($aspect): $r $g $b"; exit 1; }
+    done
+    rm -rf "$dir" ;;
+  title-nand07)
+    # A saved game that is not one (an "Orbian" of 1,000 bytes of 0x55): START
+    # on the title screen (frame 400) loads it and frame 1200 shows the
+    # "NAND_07" dialog with two buttons (the first two, one above the other,
+    # in the buttons' colour (48, 80, 144), the third hidden), at 4:3 and
+    # 16:9, with no assertion report.  The pointer on the second button and A
+    # (frames 1250-1262) deletes the file: no "Orbian" and no "banner.bin"
+    # stay, and frame 1800 shows the autosave notice with its continue button.
+    probe=${ORBIAN_PNG_PROBE:?the test names png_probe}
+    dir=$(mktemp -d)
+    skip_logos_copy "$dir"
+    printf '400 0 press 2\n402 0 release 2\n' >"$dir/start.txt"
+    printf '0 0 connect\n400 0 press 2\n402 0 release 2\n1250 0 pointer 320 315\n1260 0 press A\n1262 0 release A\n' \
+      >"$dir/delete.txt"
+    is_button() { [ "$1 $2 $3" = "48 80 144" ]; }
+    for run in 4:3 16:9 delete; do
+      save="$dir/save-${run/:/x}"
+      mkdir -p "$save"
+      head -c 1000 /dev/zero | tr '\0' '\125' >"$save/Orbian"
+      shot="$dir/${run/:/x}.png"
+      if [ $run = delete ]; then
+        aspect=4:3; frames=1800; script="$dir/delete.txt"
+      else
+        aspect=$run; frames=1200; script="$dir/start.txt"
+      fi
+      scripted_run "$run" "$aspect" $frames "$save" "$script" "$shot" "$dir/log"
+      if [ $run = delete ]; then
+        [ ! -e "$save/Orbian" ] && [ ! -e "$save/banner.bin" ] ||
+          { echo "the saved game stayed after the dialog's second button:"; ls -la "$save"; exit 1; }
+        read -r r g b _ < <("$probe" "$shot" 278 300) || exit 1
+        is_button $r $g $b || { echo "no autosave notice after the dialog: $r $g $b"; exit 1; }
+        continue
+      fi
+      [ -e "$save/Orbian" ] || { echo "the dialog's run ($run) lost the saved game"; exit 1; }
+      # The buttons' right ends (x 535), 4:3 at y 278, 315 and 355, 16:9 (the
+      # menu's space stretched upright) at y 290, 340 and 385.
+      if [ "$aspect" = 4:3 ]; then rows="278 315 355"; else rows="290 340 385"; fi
+      set -- $rows
+      for y in $1 $2; do
+        read -r r g b _ < <("$probe" "$shot" 535 $y) || exit 1
+        is_button $r $g $b || { echo "no dialog button at (535, $y) ($run): $r $g $b"; exit 1; }
+      done
+      read -r r g b _ < <("$probe" "$shot" 535 $3) || exit 1
+      ! is_button $r $g $b || { echo "a third dialog button is shown ($run)"; exit 1; }
     done
     rm -rf "$dir" ;;
   homemenu-quit)

@@ -3,7 +3,9 @@
 # with the stored files: standard output with STORED.txt, the assertion
 # reports on standard error with STORED.err (the reports the run is known to
 # give; none when the file is absent).  Other lines on standard error (the
-# sound layer's note of a slow host) are not compared.  The run ends with status 0 and "saved", and never "stuck in".
+# sound layer's note of a slow host, the demo's note of loads given up) are
+# not compared; a failed run prints them.  The run ends with status 0 and
+# "saved", and never "stuck in".
 # Usage: quiz_run.sh PROGRAM STORED SAVEDIR fresh|kept SAVEDUMP|- OPTIONS...
 # "fresh" empties SAVEDIR first, "kept" plays on what an earlier run left.
 # With a SAVEDUMP program the saved game must be valid and hold chunk 90.
@@ -22,6 +24,7 @@ err=$(mktemp)
 out=$("$program" --headless --save "$save" "$@" 2>"$err.all")
 status=$?
 grep ': assertion: ' "$err.all" > "$err"
+grep -v ': assertion: ' "$err.all" > "$err.other"
 rm -f "$err.all"
 if [ "${ORBIAN_UPDATE_OUTPUTS:-0}" = 1 ]; then
   printf '%s\n' "$out" > "$stored.txt"
@@ -43,4 +46,9 @@ if [ "$savedump" != - ]; then
   printf '%s\n' "$dump" | grep -q '^valid$' || { printf '%s\n' "$dump"; echo "the saved game is not valid"; failed=1; }
   printf '%s\n' "$dump" | grep -q '^chunk 90 ' || { echo "the saved game holds no chunk 90"; failed=1; }
 fi
+if [ $failed -ne 0 ] && [ -s "$err.other" ]; then
+  echo "other lines on standard error:"
+  cat "$err.other"
+fi
+rm -f "$err.other"
 exit $failed

@@ -59,12 +59,17 @@ class tQuizEngineTestAccess {
     s_bOwned() = bOwned;
   }
   static void SetQuizMode(bool bQuizMode) { Engine()->m_bMultiplayer = bQuizMode; }
+  static void SetDifficulty(tProfile::tQuestionDifficulty Difficulty) { Engine()->m_Difficulty = Difficulty; }
   static void SetRound(int32_t Round) { Engine()->m_CurrentRoundNumber = static_cast<uint32_t>(Round); }
   static void SetPoints(int32_t Team, uint32_t Points) { Engine()->m_iPlayerScoresThisQuestion[Team & 3] = Points; }
   static void SetSeriesOrder(int32_t Round, int32_t Series) { Engine()->m_SeriesOrder[Round] = Series; }
   static const int32_t* GetSeriesOrder() { return Engine()->m_SeriesOrder; }
   static const int32_t* GetPausedTimerValues() { return Engine()->m_PausedTimerValues; }
   static void SetCurrentQuestionScreen(tMLScreen* pScreen) { Engine()->m_pCurrentQuestionScreen = pScreen; }
+  static void SetQuizScreen(tMLScreen* pScreen) { Engine()->m_pQuizScreen = pScreen; }
+  static void SetAnimTree(tQFAnimTree* pTree) { Engine()->m_pAnimTree = pTree; }
+  static void SetEngineMovingCamera(bool bMoving) { Engine()->m_IsEngineMovingCamera = bMoving; }
+  static void SetQuizIconAnimInProgress(bool bOn) { Engine()->m_bQuizIconAnimInProgress = bOn; }
   static void SetMascotFile(tLMFile* pFile, bool bFailed) {
     Engine()->m_pFileMascotAnims = pFile;
     Engine()->m_bMascotAnimsFailed = bFailed;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Platform/HostText.h"
+
 namespace samplegen {
 
 std::vector<tLine> SplitLines(const std::string& Text) {
@@ -43,22 +45,7 @@ bool ReadNumber(const std::string& Word, double& rValue) {
 
 bool ReadColour(const std::string& Word, uint32_t& rColour) {
   if (Word.size() != 10 || Word[0] != '0' || (Word[1] != 'x' && Word[1] != 'X')) return false;
-  rColour = 0;
-  for (size_t i = 2; i < Word.size(); ++i) {
-    const char c = Word[i];
-    uint32_t Digit;
-    if (c >= '0' && c <= '9') {
-      Digit = static_cast<uint32_t>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      Digit = static_cast<uint32_t>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      Digit = static_cast<uint32_t>(c - 'A' + 10);
-    } else {
-      return false;
-    }
-    rColour = rColour << 4 | Digit;
-  }
-  return true;
+  return HostReadHexColour(Word.c_str() + 2, 8, rColour);
 }
 
 std::string LineError(const tLine& Line, const std::string& Message) {

@@ -19,6 +19,10 @@
 // seek position) on the master timer: the sound output's played time while
 // the movie plays sound through a running output, else the system timer.
 //
+// FFmpeg's libraries are opened on the first movie call, not at start-up;
+// where they cannot be opened, the movie fails at its header with the
+// loader's reason through the error callback, as a missing file does.
+//
 // Calls named "HostMV..." are ours alone: test hooks and the writer that the
 // tools and the tests use (never the programs).
 #pragma once
@@ -208,9 +212,15 @@ struct HostMVCounters {
   uint64_t m_FramesDecoded;
   uint64_t m_FramesTaken;
   uint64_t m_SamplesDelivered;
+  uint64_t m_SamplesQueued;  // put into the players' sound queues (per channel)
   int32_t m_LivePlayers;
 };
 HostMVCounters HostMVGetCounters();
+// The run-time names FFmpeg's libraries are opened by, in load order.
+std::vector<std::string> HostMVLibraryNames();
+// Tests: forgets the opened libraries (no player may be live) and opens these
+// names on the next movie call; names missing from the list are the defaults.
+void HostMVUseLibraryNames(const std::vector<std::string>& names);
 // Benchmarks: decodes every picture of a host file with FFmpeg alone, as the
 // player's decoder and conversion do, without the kit; the pictures decoded,
 // or -1 when the file cannot be decoded.

@@ -121,6 +121,16 @@ class tMLScreen : public tQFAsset {
   // nest (a "loadscreen" inside a description); the reader's include cache is
   // released when the outermost load ends.
   void Load(bool IgnoreAssetLoad);
+  // Takes over the requester's reference of a package file that the
+  // screen's description asked for ("loadasset"): the loading manager's
+  // cache then keeps the package, whose models and pictures are found by
+  // name long after the read (the cursor's pointer, the backgrounds'
+  // curtain), for as long as the screen lives, through any flush of the
+  // cache.  The screen drops the reference when it is destroyed, and a
+  // reload drops the files of the previous read once the new one is done.
+  void HoldFile(tLMFile* pFile);
+  // The package files the screen holds (a file asked for twice counts twice).
+  int32_t GetNumHeldFiles() const;
   // Releases every asset of pGroup and of its child groups, except that a
   // screen found there only loses its root.
   static void Release(tQFAssetGroup* pGroup);
@@ -451,6 +461,13 @@ class tMLScreen : public tQFAsset {
   int16_t m_RCursorX[tMenuLib::MAXUSERS];
   int16_t m_RCursorY[tMenuLib::MAXUSERS];
   tMLBaseControl* m_pScrollingBar[MAXLEVELS][tMenuLib::MAXUSERS];
+  // The package files held for the screen (HoldFile), newest first.
+  struct tHeldFile {
+    tLMFile* m_pFile;
+    tHeldFile* m_pNext;
+  };
+  tHeldFile* m_pHeldFiles;
+  static void DropHeldFiles(tHeldFile* pList);
 
   // --- Shared state ---
   static tMLScreen* m_spRootScreen;

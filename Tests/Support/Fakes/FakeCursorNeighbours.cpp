@@ -39,3 +39,4 @@ void tFETransition::SetReturnToQuizAssetPath(const char*) {}
 
 void tScreenGallery::RegisterTaggableMediaSet(tFEMediaItemSet*, int32_t) {}
 void tScreenGallery::UnregisterAllTaggableImages() {}
+uint32_t tScreenGallery::GetTaggedImageSeriesFlags() { return 0; }

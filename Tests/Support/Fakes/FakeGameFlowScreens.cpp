@@ -2,7 +2,6 @@
 
 #include "MenuLib/MLFunc.h"
 #include "Screen/ScreenGameOptions.h"
-#include "Screen/ScreenMainMenu.h"
 #include "Screen/ScreenSaveWarning.h"
 #include "Screen/ScreenStartMenu.h"
 #include "Screen/ScreenYesNoDialog.h"
@@ -55,7 +54,6 @@ int32_t tScreenYesNoDialog::CallbackToParam(tMLSelectFunc* pFn) {
 void tScreenStartMenu::FinishedLoading() { Record("FinishedLoading"); }
 uint32_t tScreenStartMenu::m_uAttractModeTimer = 0;
 
-void tScreenMainMenu::ShowDLC(bool bShow) { Record(bShow ? "ShowDLC 1" : "ShowDLC 0"); }
 
 tScreenSaveWarning::tSaveWarningDS* tScreenSaveWarning::GetDataStore() { return WarningDS(); }
 void tScreenSaveWarning::tSaveWarningDS::HideWarningFrame(bool bHide) {

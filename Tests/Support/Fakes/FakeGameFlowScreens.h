@@ -6,7 +6,7 @@
 //
 //   "Reset <title or null> <text or null>", "SetButtonOneText <text>",
 //   "SetButtonTwoText <text>", "CallbackToParam <asset name>",
-//   "FinishedLoading", "ShowDLC <0 or 1>", "HideWarningFrame <0 or 1>",
+//   "FinishedLoading", "HideWarningFrame <0 or 1>",
 //   "ShowText <0 or 1>".
 //
 //   FakeGameFlowScreens_Reset();

@@ -1,12 +1,11 @@
 // Fake of what the progression and the award rules call of modules not built
 // yet (links in place of Code/Jigsaw/JigsawPlaceholder.cpp and the
-// placeholders of the score widgets, the local leaderboards and the puzzle
+// placeholders of the local leaderboards and the puzzle
 // selection screen): the jigsaws, the scores and the leaderboard names are
 // what the test sets, and every call that enters something is recorded.
 //
 //   FakeProgressionNeighbours_Reset();
 //   FakeJigsaw_SetAvailable(true);          // GetJigsaw answers a jigsaw
-//   FakeScoreWidget_SetScore(1, 2700);
 //   FakeLeaderboard_SetName(0, 0, 2, "Kim");
 #pragma once
 
@@ -32,13 +31,6 @@ std::vector<FakeJigsawCall> FakeJigsaw_UnlockCalls();
 // NumJigsawsPiecesLeftForSeries answers Pieces; the series it was asked for.
 void FakeJigsaw_SetPiecesLeft(int32_t Pieces);
 std::vector<int32_t> FakeJigsaw_PiecesLeftCalls();
-
-// The score widgets' scores, bets and quiz mascots by team index (0, 0 and
-// null until set).
-void FakeScoreWidget_SetScore(int32_t Team, int32_t Score);
-void FakeScoreWidget_SetBet(int32_t Team, uint32_t Bet);
-class tMascot;
-void FakeScoreWidget_SetMascot(int32_t Team, tMascot* pMascot);
 
 // Local leaderboards: the name of an entry (empty until set), and every
 // score entered.

@@ -5,6 +5,7 @@
 #include "Mascot/Mascot.h"
 #include "Quiz/QuestionType.h"
 #include "Quiz/Quiz.h"
+#include "Screen/ScreenGallery.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Session/GameSession.h"
 #include "Support/QuizEngineTestAccess.h"
@@ -18,6 +19,10 @@ tMLBaseControl* s_pAnswerControl = nullptr;
 std::vector<std::string>& AnimTriggers() {
   static std::vector<std::string>* s_pTriggers = new std::vector<std::string>();
   return *s_pTriggers;
+}
+std::vector<std::string>& TaggedImages() {
+  static std::vector<std::string>* s_pTagged = new std::vector<std::string>();
+  return *s_pTagged;
 }
 std::vector<std::string>& Selections() {
   static std::vector<std::string>* s_pSelections = new std::vector<std::string>();
@@ -51,6 +56,13 @@ class tFakeQuestion : public tQuestionType {
   void SetAnswer(int32_t Team, int32_t AnswerIndex, bool bCorrect) {
     m_ChosenAnswerIndex[Team] = AnswerIndex;
     m_AnsweredCorrect[Team] = bCorrect;
+  }
+  void SetAnswered(int32_t Team, int32_t AnswerNum, bool bCorrect) {
+    SetAnswer(Team, AnswerNum - 1, bCorrect);
+    m_ChosenAnswerNum[Team] = AnswerNum;
+    if (m_TeamComplete[Team] || m_CountTeamsAnswered >= MAX_TEAMS) return;
+    m_TeamComplete[Team] = true;
+    m_TeamAnswerOrder[m_CountTeamsAnswered++] = Team;
   }
 };
 
@@ -117,11 +129,22 @@ void FakeQuiz_SetAnswer(int32_t Team, int32_t AnswerIndex, bool bCorrect) {
   if (tQuestionType* pQuestion = Quiz().GetCurrentQuestion())
     static_cast<tFakeQuestion*>(pQuestion)->SetAnswer(Team, AnswerIndex, bCorrect);
 }
+void FakeQuiz_SetAnswered(int32_t Team, int32_t AnswerNum, bool bCorrect) {
+  if (!IsTeam(Team)) return;
+  if (tQuestionType* pQuestion = Quiz().GetCurrentQuestion())
+    static_cast<tFakeQuestion*>(pQuestion)->SetAnswered(Team, AnswerNum, bCorrect);
+}
 void FakeQuiz_SetPoints(int32_t Team, uint32_t Points) { tQuizEngineTestAccess::SetPoints(Team, Points); }
 tPlayerStats& FakeQuiz_Stats(int32_t Team) { return *tQuizEngine::Instance()->GetRoundStats(static_cast<uint32_t>(Team)); }
 tQuizEngine* FakeQuiz_Engine() { return tQuizEngine::Instance(); }
 std::vector<std::string> FakeQuiz_AnimTriggers() { return AnimTriggers(); }
 std::vector<std::string> FakeQuiz_Selections() { return Selections(); }
+
+void tScreenGallery::RegisterTaggableImage(int32_t ImageID, int32_t SeriesIndex) {
+  TaggedImages().push_back(std::to_string(ImageID) + " " + std::to_string(SeriesIndex));
+}
+std::vector<std::string> FakeGallery_TaggedImages() { return TaggedImages(); }
+void FakeGallery_Reset() { TaggedImages().clear(); }
 
 
 tMascot* FakeMascot_Get(int32_t Team) { return IsTeam(Team) ? &Mascot(Team) : nullptr; }

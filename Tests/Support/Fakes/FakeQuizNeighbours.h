@@ -41,6 +41,9 @@ void FakeQuiz_SetQuestionType(tDBQuestion::tQuestionType Type);
 // By team index, on the current question: the chosen answer's index (-1:
 // not answered) and whether it was right; the speed points of the question.
 void FakeQuiz_SetAnswer(int32_t Team, int32_t AnswerIndex, bool bCorrect);
+// The team answered (in call order) with answer number 1 to 4 (index one
+// less), right or wrong, and is complete.
+void FakeQuiz_SetAnswered(int32_t Team, int32_t AnswerNum, bool bCorrect);
 void FakeQuiz_SetPoints(int32_t Team, uint32_t Points);
 tPlayerStats& FakeQuiz_Stats(int32_t Team);
 tQuizEngine* FakeQuiz_Engine();
@@ -50,6 +53,11 @@ std::vector<std::string> FakeQuiz_AnimTriggers();
 // The current question's SelectAnswer calls since the last reset:
 // "<answer> <team index>".
 std::vector<std::string> FakeQuiz_Selections();
+
+// The pictures offered to the gallery for tagging since the last reset:
+// "<image id> <series index>" (tScreenGallery::RegisterTaggableImage).
+std::vector<std::string> FakeGallery_TaggedImages();
+void FakeGallery_Reset();
 
 // The question screen's data source (made on first use).
 tScreenQuestionTypeOne::tScreenQuestionDS* FakeQuestionScreen_DS();

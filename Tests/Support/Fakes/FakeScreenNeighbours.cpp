@@ -4,10 +4,8 @@
 
 #include "FE/FETransition.h"
 #include "Globe/GlobeMgr.h"
-#include "Keyboard/KeyboardManager.h"
 #include "Messaging/MessageEntity.h"
 #include "Screen/ScreenGlobeMenu.h"
-#include "Screen/ScreenProfile.h"
 
 namespace {
 void Record(const std::string& Call) { FakeScreenNeighbours_State().m_Calls.push_back(Call); }
@@ -67,9 +65,4 @@ FakeScreenState& FakeScreen_State() {
 
 void FakeScreen_Reset() { FakeScreen_State() = FakeScreenState(); }
 
-void tKeyboardManager::LoadResourceFiles() { FakeScreen_State().m_Calls.push_back("LoadResourceFiles"); }
-bool tKeyboardManager::BusyLoadingFiles() { return FakeScreen_State().m_bKeyboardLoading; }
-void tScreenProfile::SetSelectedProfile(int32_t Profile) {
-  FakeScreen_State().m_Calls.push_back("SetSelectedProfile " + std::to_string(Profile));
-}
 void tScreenGlobeMenu::ResetGlobeOverlay() { FakeScreen_State().m_Calls.push_back("ResetGlobeOverlay"); }

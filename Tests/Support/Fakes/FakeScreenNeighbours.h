@@ -1,7 +1,6 @@
 // Fake of the screens' neighbours that are not built yet (links in place of
 // the placeholders of the camera transition, the globe's binding to a screen,
-// the keyboard's files, the profile screen's selection and the globe menu's
-// overlay): the calls recorded, and the states the test sets.
+// and the globe menu's overlay): the calls recorded, and the states the test sets.
 //
 // The quiz's screens read the transition and globe record:
 //   FakeScreenNeighbours_Reset();
@@ -29,10 +28,8 @@ void FakeScreenNeighbours_Reset();
 // The title and options screens read their own record:
 //
 //   FakeScreen_Reset();
-//   FakeScreen_State().m_bKeyboardLoading = true;
 //   EXPECT_EQ(FakeScreen_State().m_Calls, (std::vector<std::string>{"LoadResourceFiles"}));
 struct FakeScreenState {
-  bool m_bKeyboardLoading = false;  // tKeyboardManager::BusyLoadingFiles
   std::vector<std::string> m_Calls;
 };
 

@@ -50,7 +50,6 @@ void FakeShell_Clear() {
 #include "Jigsaw/JigsawFrontend.h"
 #include "Jigsaw/JigsawRender.h"
 #include "Jigsaw/JigsawVideoManager.h"
-#include "Keyboard/KeyboardManager.h"
 #include "Main/StartUp.h"
 #include "Quiz/QuizEngine.h"
 #include "Screen/ScreenAwards.h"
@@ -65,11 +64,9 @@ void FakeShell_Clear() {
 #include "Screen/ScreenLeaderboard.h"
 #include "Screen/ScreenMainMenu.h"
 #include "Screen/ScreenNotification.h"
-#include "Screen/ScreenProfile.h"
 #include "Screen/ScreenPuzzleHUD.h"
 #include "Screen/ScreenPuzzleSelect.h"
 #include "Screen/ScreenSaveWarning.h"
-#include "Screen/ScreenScoreWidget.h"
 #include "Screen/ScreenSeriesSelect.h"
 #include "Screen/ScreenStartMenu.h"
 #include "Screen/ScreenTeamSelect.h"
@@ -84,11 +81,6 @@ void FakeShell_Clear() {
 #include "MenuLib/MLScreen.h"
 #include "QFMaths/QFMatrix.h"
 
-void tScreenProfile::InitialisePreLoad() { FakeShell_Record("tScreenProfile::InitialisePreLoad"); }
-void tScreenProfile::InitialisePostLoad() { FakeShell_Record("tScreenProfile::InitialisePostLoad"); }
-void tScreenMainMenu::InitialisePreLoad() { FakeShell_Record("tScreenMainMenu::InitialisePreLoad"); }
-void tScreenMainMenu::InitialisePostLoad() { FakeShell_Record("tScreenMainMenu::InitialisePostLoad"); }
-void tScreenMainMenu::InitialisePreScreenFunctions() { FakeShell_Record("tScreenMainMenu::InitialisePreScreenFunctions"); }
 void tScreenEpisodeLocator::InitialisePreLoad() { FakeShell_Record("tScreenEpisodeLocator::InitialisePreLoad"); }
 void tScreenEpisodeLocator::InitialisePostLoad() { FakeShell_Record("tScreenEpisodeLocator::InitialisePostLoad"); }
 void tScreenEpisodeLocator::InitialisePreScreenFunctions() { FakeShell_Record("tScreenEpisodeLocator::InitialisePreScreenFunctions"); }
@@ -102,10 +94,6 @@ void tScreenYesNoDialog::InitialisePreLoad() { FakeShell_Record("tScreenYesNoDia
 void tScreenYesNoDialog::InitialisePostLoad() { FakeShell_Record("tScreenYesNoDialog::InitialisePostLoad"); }
 void tScreenPuzzleHUD::InitialisePreLoad() { FakeShell_Record("tScreenPuzzleHUD::InitialisePreLoad"); }
 void tScreenPuzzleHUD::InitialisePostLoad() { FakeShell_Record("tScreenPuzzleHUD::InitialisePostLoad"); }
-void tScreenSeriesSelect::InitialisePreLoad() { FakeShell_Record("tScreenSeriesSelect::InitialisePreLoad"); }
-void tScreenSeriesSelect::InitialisePostLoad() { FakeShell_Record("tScreenSeriesSelect::InitialisePostLoad"); }
-void tScreenTeamSelect::InitialisePreLoad() { FakeShell_Record("tScreenTeamSelect::InitialisePreLoad"); }
-void tScreenTeamSelect::InitialisePostLoad() { FakeShell_Record("tScreenTeamSelect::InitialisePostLoad"); }
 void tScreenNotification::InitialisePreLoad() { FakeShell_Record("tScreenNotification::InitialisePreLoad"); }
 void tScreenNotification::InitialisePostLoad() { FakeShell_Record("tScreenNotification::InitialisePostLoad"); }
 void tScreenGlobe::InitialisePostLoad() { FakeShell_Record("tScreenGlobe::InitialisePostLoad"); }
@@ -119,9 +107,6 @@ void tScreenGlobeMenu::InitialisePreScreenFunctions() { FakeShell_Record("tScree
 void tScreenEpisode::InitialisePreLoad() { FakeShell_Record("tScreenEpisode::InitialisePreLoad"); }
 void tScreenEpisode::InitialisePostLoad() { FakeShell_Record("tScreenEpisode::InitialisePostLoad"); }
 void tScreenEpisode::InitialiseNonDependantFunctions() { FakeShell_Record("tScreenEpisode::InitialiseNonDependantFunctions"); }
-void tScreenScoreWidget::InitialisePreLoad() { FakeShell_Record("tScreenScoreWidget::InitialisePreLoad"); }
-void tScreenScoreWidget::InitialisePostLoad() { FakeShell_Record("tScreenScoreWidget::InitialisePostLoad"); }
-void tScreenScoreWidget::InitialiseNonDependantFunctions() { FakeShell_Record("tScreenScoreWidget::InitialiseNonDependantFunctions"); }
 void tScreenPuzzleSelect::InitialisePreLoad() { FakeShell_Record("tScreenPuzzleSelect::InitialisePreLoad"); }
 void tScreenPuzzleSelect::InitialisePostLoad() { FakeShell_Record("tScreenPuzzleSelect::InitialisePostLoad"); }
 void tScreenPuzzleSelect::InitialisePreScreenFunctions() { FakeShell_Record("tScreenPuzzleSelect::InitialisePreScreenFunctions"); }
@@ -154,6 +139,8 @@ tZanticAnimControl* tZanticAnimControl::GetZanticAnimControl() {
   return &s_Control;
 }
 void tZanticAnimControl::LoadAssets(tLoadType) { FakeShell_Record("tZanticAnimControl::LoadAssets"); }
+bool tZanticAnimControl::IsLoadComplete() { return true; }
+void tZanticAnimControl::ReleaseAssets() {}
 void tSlidePuzzleMenu::InitialisePreLoad() { FakeShell_Record("tSlidePuzzleMenu::InitialisePreLoad"); }
 void tSlidePuzzleMenu::InitialisePostLoad() { FakeShell_Record("tSlidePuzzleMenu::InitialisePostLoad"); }
 void tSlidePuzzleMenu::InitialisePreScreenFunctions() { FakeShell_Record("tSlidePuzzleMenu::InitialisePreScreenFunctions"); }
@@ -191,18 +178,11 @@ tGlobeText* tGlobeText::Instance() {
   return &s_Text;
 }
 void tGlobeText::Initialise() { FakeShell_Record("tGlobeText::Initialise"); }
-tKeyboardManager* tKeyboardManager::Get() {
-  static tKeyboardManager s_Keyboard;
-  return &s_Keyboard;
-}
-void tKeyboardManager::SetLanguage(tQFSysLanguage) { FakeShell_Record("tKeyboardManager::SetLanguage"); }
-void tKeyboardManager::SetLocality(tQFSysLocality) { FakeShell_Record("tKeyboardManager::SetLocality"); }
-bool tKeyboardManager::IsClosed() { return true; }
-void tKeyboardManager::ProcessKeyboard() { FakeShell_Record("tKeyboardManager::ProcessKeyboard"); }
 void tSlideshow::Initialise() { FakeShell_Record("tSlideshow::Initialise"); }
 void tSlideshow::Update(float) { FakeShell_Record("tSlideshow::Update"); }
 void tSlideshow::Render() { FakeShell_Record("tSlideshow::Render"); }
 bool tSlideshow::IsOn() { return false; }
+void tSlideshow::SetEnabled(bool) {}
 tStartUp::tStartUp(const char*) { FakeShell_Record("tStartUp::tStartUp"); }
 tStartUp::~tStartUp() { FakeShell_Record("tStartUp::~tStartUp"); }
 void tStartUp::BeginLoadingImages(tQFBitmap*, uint32_t) { FakeShell_Record("tStartUp::BeginLoadingImages"); }

@@ -1,8 +1,8 @@
 // Recording fake of the game shell's neighbours that are not built yet: the
 // front-end screens' registrations, the globe, the quiz engine's start-up and
-// tick, the puzzles, the card game, the keyboard, the
+// tick, the puzzles, the card game, the
 // slideshow and the intro screens.  Each
-// call is recorded by name ("tScreenProfile::InitialisePreLoad"), in order,
+// call is recorded by name ("tScreenMainMenu::InitialisePreLoad"), in order,
 // from any thread.
 //
 //   FakeShell_Clear();

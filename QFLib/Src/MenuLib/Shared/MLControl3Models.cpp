@@ -10,6 +10,7 @@
 #include "MenuLib/MLControl3.h"
 #include "QFAnim/QFAnimTree.h"
 #include "QFAsset/QFAssetGroup.h"
+#include "QFAsset/QFAssetGroupKeeper.h"
 #include "QFAsset/QFAssetIterator.h"
 #include "QFAsset/QFAssetName.h"
 #include "QFAsset/QFAssetPool.h"
@@ -35,20 +36,6 @@ const char* const TRANSFORM_SUFFIX = "_tfrm";
 const char* const FULL_PATH_SUFFIX = "FPath";
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-// Restores the calling thread's current group when it goes.
-class tGroupKeeper {
- public:
-  tGroupKeeper() : m_pSaved(tQFAssetPool::GetCurrentGroup()) {}
-  ~tGroupKeeper() {
-    if (m_pSaved) tQFAssetPool::SetGroup(m_pSaved);
-  }
-  tGroupKeeper(const tGroupKeeper&) = delete;
-  tGroupKeeper& operator=(const tGroupKeeper&) = delete;
-
- private:
-  tQFAssetGroup* m_pSaved;
-};
 
 // Finds or makes a node of that name, out of any parent it still had.
 tQFWorldNode_List* NodeFor(const char* pName) {
@@ -200,7 +187,7 @@ void tMLControl3::SetModelPrefix(const char* pPrefix, bool ForceUpdate) {
         ppModels[NumModels++] = p;
   }
   {
-    tGroupKeeper Keep;
+    tQFAssetGroupKeeper Keep;
     for (int32_t i = 0; i < NumModels; ++i) {
       tQFModel* pModel = ppModels[i];
       if (pModel->GetModelFlags() & MODEL_NOT_LOADED) continue;
@@ -247,7 +234,7 @@ void tMLControl3::SetModelPrefix(const char* pPrefix, bool ForceUpdate) {
   }
 
   {
-    tGroupKeeper Keep;
+    tQFAssetGroupKeeper Keep;
     if (GetGroup()) tQFAssetPool::SetGroup(GetGroup());
     if (m_IncludeLights) AddAssets<tQFLight>(pGroup, PrefixLen, Name);
     AddAssets<tQFPointEmitter>(pGroup, PrefixLen, Name);
@@ -375,12 +362,11 @@ void tMLControl3::ReplaceTextureString(const char* pReplaceTextureString, tQFBit
         if (!ReplaceMaterialName(NewName, pOrig->GetName(), pReplaceTextureString, pBitmap)) continue;
         const char* pBare = NewName[0] == '*' ? NewName + 1 : NewName;
 
-        tGroupKeeper Keep;
-        if (GetGroup()) tQFAssetPool::SetGroup(GetGroup());
+        tQFAssetGroupKeeper Keep(GetGroup());
         if (pExplicitBitmap) {
           pBitmap = pExplicitBitmap;
         } else if (!pBitmap) {
-          tGroupKeeper KeepControlGroup;
+          tQFAssetGroupKeeper KeepControlGroup;
           if (!Folder[0] || tQFAssetPool::SetGroup(Folder)) {
             if (tQFBitmap* pFound = tQFBitmap::Find(pBare)) {
               pFound->DecRef();

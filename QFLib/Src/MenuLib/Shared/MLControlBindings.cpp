@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "Platform/HostText.h"
+
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLDS.h"
 #include "MenuLib/MLHistory.h"
@@ -72,20 +74,7 @@ int32_t ReadDecimal(const char* pText) {
 // Hexadecimal digits, in 32 bits that wrap (no overflow).
 int32_t ReadHex(const char* pText) {
   uint32_t Value = 0;
-  for (;; ++pText) {
-    const char c = *pText;
-    uint32_t Digit;
-    if (c >= '0' && c <= '9') {
-      Digit = static_cast<uint32_t>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      Digit = static_cast<uint32_t>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      Digit = static_cast<uint32_t>(c - 'A' + 10);
-    } else {
-      break;
-    }
-    Value = (Value << 4) | Digit;
-  }
+  for (int32_t Digit; (Digit = HostHexDigit(*pText)) >= 0; ++pText) Value = (Value << 4) | static_cast<uint32_t>(Digit);
   return static_cast<int32_t>(Value);
 }
 

@@ -91,7 +91,8 @@ tMLScreen::tMLScreen(const char* pName, bool Loadscreen, bool RegAsset)
       m_VCursorY{},
       m_RCursorX{},
       m_RCursorY{},
-      m_pScrollingBar{} {
+      m_pScrollingBar{},
+      m_pHeldFiles(nullptr) {
   {
     // The 2D origin and the menu geometry change while frames are drawn; the
     // screen may be made on the loading thread meanwhile.
@@ -140,6 +141,8 @@ tMLScreen::~tMLScreen() {
         rSlot->DecRef();
         rSlot = nullptr;
       }
+  DropHeldFiles(m_pHeldFiles);
+  m_pHeldFiles = nullptr;
 }
 
 tMLScreen* tMLScreen::Find(const char* pName, bool bPlaceHolder) {

@@ -145,8 +145,13 @@ void tMLScreen::Load(bool IgnoreAssetLoad) {
     }
   }
 
+  // The packages of the previous read stay held until the new read has
+  // asked for its own, so the files it shares come from the cache.
+  tHeldFile* pPreviousFiles = m_pHeldFiles;
+  m_pHeldFiles = nullptr;
   tMLXML XML;
   XML.Load(Path, IgnoreAssetLoad, nullptr, this);
+  DropHeldFiles(pPreviousFiles);
 
   {
     tMenuLib::tLock Lock;
@@ -166,6 +171,33 @@ void tMLScreen::Load(bool IgnoreAssetLoad) {
     SetFlagBits(FLAG_FINALISED);
   }
   rMutex.Unlock();
+}
+
+void tMLScreen::HoldFile(tLMFile* pFile) {
+  if (!pFile) return;
+  tHeldFile* pHeld = new (XQMEM_NORMAL, __LINE__, __FILE__) tHeldFile{pFile, m_pHeldFiles};
+  if (!pHeld) {
+    // Without room to remember it the reference cannot be kept.
+    pFile->DecRef();
+    return;
+  }
+  m_pHeldFiles = pHeld;
+}
+
+int32_t tMLScreen::GetNumHeldFiles() const {
+  int32_t Count = 0;
+  for (const tHeldFile* pHeld = m_pHeldFiles; pHeld; pHeld = pHeld->m_pNext) ++Count;
+  return Count;
+}
+
+void tMLScreen::DropHeldFiles(tHeldFile* pList) {
+  while (pList) {
+    tHeldFile* pNext = pList->m_pNext;
+    // Once the manager has shut down its files are gone with it.
+    if (g_pLoadingManager) pList->m_pFile->DecRef();
+    QFDelete(pList);
+    pList = pNext;
+  }
 }
 
 void tMLScreen::Release(tQFAssetGroup* pGroup) {

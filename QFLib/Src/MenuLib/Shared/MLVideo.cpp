@@ -12,6 +12,7 @@
 #include "MenuLib/MLStyle.h"
 #include "MenuLib/MLXML.h"
 #include "MenuLib/MenuLib.h"
+#include "QFAsset/QFAssetGroupKeeper.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/QFBitmap.h"
 #include "QFDebug/QFDebug.h"
@@ -22,21 +23,6 @@ namespace {
 constexpr uint32_t DEFAULT_COLOUR = 0xFFFFFFFF;
 // The frame bitmap: a 32-bit RGBA run-time bitmap.
 constexpr int32_t FRAME_BITMAP_FORMAT = 2;
-
-// Makes the control's group current for a lookup or a creation and puts the
-// caller's back afterwards.
-class tGroupKeeper {
- public:
-  explicit tGroupKeeper(tQFAssetGroup* pGroup) : m_pSaved(tQFAssetPool::GetCurrentGroup()) {
-    if (pGroup) tQFAssetPool::SetGroup(pGroup);
-  }
-  ~tGroupKeeper() { tQFAssetPool::SetGroup(m_pSaved); }
-  tGroupKeeper(const tGroupKeeper&) = delete;
-  tGroupKeeper& operator=(const tGroupKeeper&) = delete;
-
- private:
-  tQFAssetGroup* m_pSaved;
-};
 
 // The attribute of each binding, in the order the reader applies them.
 struct tBindingAttribute {
@@ -119,7 +105,7 @@ void tMLVideo::FindPathBitmap() {
   if (m_pBitmap) m_pBitmap->DecRef();
   m_pBitmap = nullptr;
   if (!m_VideoPath[0]) return;
-  tGroupKeeper Keeper(GetGroup());
+  tQFAssetGroupKeeper Keeper(GetGroup());
   m_pBitmap = tQFBitmap::Find(m_VideoPath);
 }
 
@@ -321,7 +307,7 @@ void tMLVideo::ProcessPlayingVideos() {
 
 void tMLVideo::PollOwner() {
   if (!m_pVideoBitmapQueue) {
-    tGroupKeeper Keeper(GetGroup());
+    tQFAssetGroupKeeper Keeper(GetGroup());
     m_pVideoBitmapQueue = tQFBitmap::CreateBitmap(GetName(), m_pStream->GetWidth(), m_pStream->GetHeight(),
                                                   tQFBitmap::BITMAP_MOVIE, FRAME_BITMAP_FORMAT, nullptr, nullptr);
     if (!m_pVideoBitmapQueue) {

@@ -133,10 +133,16 @@ void tMLXML::ParseLoadAssetTag() {
   tQFAssetGroup* pSecondary = pGroup2 ? tQFAssetPool::CreateGroup(pGroup2, false) : nullptr;
   if (pGroup) tQFAssetPool::CreateGroup(pGroup, true);
   if (g_pLoadingManager) {
-    // On the loading thread the manager loads the package at once.
+    // On the loading thread the manager loads the package at once.  The
+    // screen being read keeps the request's reference, so no flush of the
+    // manager's cache takes the package away while the screen lives.
     if (tLMFile* pLoaded = g_pLoadingManager->LoadFile(pFile, tQFAssetPool::GetCurrentGroup(), pSecondary, nullptr,
-                                                        nullptr))
-      pLoaded->DecRef();
+                                                        nullptr)) {
+      if (m_pScreen)
+        m_pScreen->HoldFile(pLoaded);
+      else
+        pLoaded->DecRef();
+    }
   } else {
     tQFAssetGroup* pSavedSecondary = tQFAssetPool::GetSecondarySearchGroup();
     if (pGroup2) tQFAssetPool::SetSecondarySearchGroup(pSecondary);

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "Platform/HostText.h"
+
 #include "QFDebug/QFDebug.h"
 #include "QFDebug/QFDebugSymbols.h"
 #include "QFDebug/Shared/QFDebugInternal.h"
@@ -38,18 +40,9 @@ bool ReadHex(const char* pField, int32_t Length, uint32_t& rValue) {
   uint32_t Value = 0;
   int32_t Digits = 0;
   for (; Digits < Length && pField[Digits] != ' ' && pField[Digits] != '\t'; ++Digits) {
-    const char c = pField[Digits];
-    uint32_t Digit;
-    if (c >= '0' && c <= '9')
-      Digit = static_cast<uint32_t>(c - '0');
-    else if (c >= 'a' && c <= 'f')
-      Digit = static_cast<uint32_t>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F')
-      Digit = static_cast<uint32_t>(c - 'A' + 10);
-    else
-      return false;
-    if (Digits == 8) return false;
-    Value = (Value << 4) | Digit;
+    const int32_t Digit = HostHexDigit(pField[Digits]);
+    if (Digit < 0 || Digits == 8) return false;
+    Value = (Value << 4) | static_cast<uint32_t>(Digit);
   }
   rValue = Value;
   return Digits > 0;

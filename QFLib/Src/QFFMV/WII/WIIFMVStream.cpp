@@ -7,6 +7,10 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Platform/GXEnum.h"
 #include "Platform/Processor.h"
 #include "QFAsset/QFAssetPool.h"
@@ -27,6 +31,31 @@ tAutoStream* tAutoStream::m_pAutoStream = nullptr;
 namespace {
 
 const char* const FILE_NAME = "WIIFMVStream.cpp";
+
+// Four texels of one row of a 4x4 RGBA8 tile from four native-order ARGB
+// words: their alpha-red pairs (8 bytes at pAlphaRed) and their green-blue
+// pairs (8 bytes at pGreenBlue).
+inline void PutTileRow(const uint32_t* pArgb, uint8_t* pAlphaRed, uint8_t* pGreenBlue) {
+#if defined(__SSE2__)
+  const __m128i Argb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pArgb));
+  // Each word's halves byte-swapped: in memory G B A R per texel.
+  const __m128i Swapped = _mm_or_si128(_mm_slli_epi16(Argb, 8), _mm_srli_epi16(Argb, 8));
+  // Both halves sign-extended, so the saturating pack keeps them unchanged:
+  // the four green-blue pairs, then the four alpha-red pairs.
+  const __m128i GreenBlue = _mm_srai_epi32(_mm_slli_epi32(Swapped, 16), 16);
+  const __m128i AlphaRed = _mm_srai_epi32(Swapped, 16);
+  const __m128i Pairs = _mm_packs_epi32(GreenBlue, AlphaRed);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(pGreenBlue), Pairs);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(pAlphaRed), _mm_unpackhi_epi64(Pairs, Pairs));
+#else
+  for (int32_t i = 0; i < 4; ++i) {
+    pAlphaRed[2 * i] = uint8_t(pArgb[i] >> 24);
+    pAlphaRed[2 * i + 1] = uint8_t(pArgb[i] >> 16);
+    pGreenBlue[2 * i] = uint8_t(pArgb[i] >> 8);
+    pGreenBlue[2 * i + 1] = uint8_t(pArgb[i]);
+  }
+#endif
+}
 constexpr uint32_t TIME_UNIT_MS = 1000;
 constexpr uint32_t FRAME_POOLS = 3;
 constexpr int32_t RGB_BUFFER_ALIGN = 32;
@@ -390,33 +419,26 @@ void tWIIFMVStream::CopyFrameToBitmap(void* pFrame, tQFBitmap* pBitmap) {
   const uint32_t* pPixels = static_cast<const uint32_t*>(pFrame);
   const int32_t TilesAcross = (W + 3) / 4;
   // 4x4 tiles of 64 bytes: the alpha-red pairs of the 16 texels, then their
-  // green-blue pairs.
-  for (int32_t y = 0; y < H; ++y) {
-    const uint32_t* pRow = pPixels + size_t(y) * W;
-    uint8_t* pTileRow = pTexels + size_t(y / 4) * TilesAcross * 64 + (y & 3) * 8;
-    // Whole tiles: the row's four texels written as one 8-byte run of
-    // alpha-red pairs and one of green-blue pairs.
+  // green-blue pairs.  A tile's rows are written together, so each tile's
+  // bytes are written at once.
+  for (int32_t TileY = 0; TileY < H; TileY += 4) {
+    const int32_t Rows = H - TileY < 4 ? H - TileY : 4;
+    const uint32_t* pRows = pPixels + size_t(TileY) * W;
+    uint8_t* pTileRow = pTexels + size_t(TileY / 4) * TilesAcross * 64;
+    // Whole tiles: each row's four texels as one 8-byte run of alpha-red
+    // pairs and one of green-blue pairs.
     int32_t x = 0;
-    for (uint8_t* pTile = pTileRow; x + 4 <= W; x += 4, pTile += 64) {
-      uint8_t AlphaRed[8], GreenBlue[8];
-      for (int32_t i = 0; i < 4; ++i) {
-        const uint32_t Argb = pRow[x + i];
-        AlphaRed[2 * i] = uint8_t(Argb >> 24);
-        AlphaRed[2 * i + 1] = uint8_t(Argb >> 16);
-        GreenBlue[2 * i] = uint8_t(Argb >> 8);
-        GreenBlue[2 * i + 1] = uint8_t(Argb);
+    for (uint8_t* pTile = pTileRow; x + 4 <= W; x += 4, pTile += 64)
+      for (int32_t r = 0; r < Rows; ++r) PutTileRow(pRows + size_t(r) * W + x, pTile + r * 8, pTile + 32 + r * 8);
+    for (; x < W; ++x)
+      for (int32_t r = 0; r < Rows; ++r) {
+        const uint32_t Argb = pRows[size_t(r) * W + x];
+        uint8_t* pTexel = pTileRow + size_t(x / 4) * 64 + r * 8 + (x & 3) * 2;
+        pTexel[0] = uint8_t(Argb >> 24);
+        pTexel[1] = uint8_t(Argb >> 16);
+        pTexel[32] = uint8_t(Argb >> 8);
+        pTexel[33] = uint8_t(Argb);
       }
-      std::memcpy(pTile, AlphaRed, sizeof(AlphaRed));
-      std::memcpy(pTile + 32, GreenBlue, sizeof(GreenBlue));
-    }
-    for (; x < W; ++x) {
-      const uint32_t Argb = pRow[x];
-      uint8_t* pTexel = pTileRow + size_t(x / 4) * 64 + (x & 3) * 2;
-      pTexel[0] = uint8_t(Argb >> 24);
-      pTexel[1] = uint8_t(Argb >> 16);
-      pTexel[32] = uint8_t(Argb >> 8);
-      pTexel[33] = uint8_t(Argb);
-    }
   }
   DCFlushRangeNoSync(pTexels, pWii->GetImageSize(false));
 }

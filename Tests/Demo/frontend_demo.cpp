@@ -1,0 +1,646 @@
+// frontend_demo: the game's own screens on the sample disc, one at a time,
+// drawn by the whole program as the game starts it.
+//
+//   frontend_demo --screen quiz_length [--headless] [--frames N] [--screenshot FILE.png] [--aspect 16:9]
+//   frontend_demo --screen quiz_standard --question [--input-script FILE]
+//   frontend_demo --widgets scores|clock|marking|feedback
+//   frontend_demo --quest EPISODE_ID
+//   frontend_demo --compare SHOT.png STORED.png
+//
+// The program starts as the game does (its own options: --disc, --save,
+// --out, --headless, --screenshot, --aspect, ... as orbian_debug reads them;
+// the build's sample disc unless --disc names another), with remote 0 as
+// menu user 0 and the owner of the active profile 0, and waits for the start
+// menu.  Then:
+//   --screen NAME   goes to "//MenuLib/Main/NAME".  "results" is filled
+//                   through the results screen's setters first (a score of 10:
+//                   the diamond medal); "quiz_globe" opens under the score
+//                   widgets' screen, as a quiz does; "quiz_standard" with
+//                   --question is filled through the question screen's
+//                   operations as a standard question fills it: the content's
+//                   first question and its four answers, answer 2 marked right
+//                   and answer 3 wrong, round 2 and a quiz information line
+//                   (the answer pictures keep their start values).
+//   --widgets SCENARIO  opens the score widgets over "quiz_standard" (filled
+//                   as for --question, without the answers marked) and drives
+//                   them as the quiz engine's states do, three teams with the
+//                   scores 40, 10 and 25 in a points-for-all round, the
+//                   frogs hopping on at frame 2: "scores" (the scores come in
+//                   at frame 20 and the widgets sort themselves by score at
+//                   frame 40), "clock" (at frame 60 the clocks started, team
+//                   1 answering after 22.5 s and the question clock stopped
+//                   there, at 750), "marking" (teams 2, 0 and 1 answering
+//                   at frames 80, 120 and 130, team 2 right; the marking
+//                   starts at frame 140 and reveals 2, then 0) or "feedback" (the end of the round: drawers
+//                   open, awards shown, the frogs back, then a feedback
+//                   message every 40 frames from frame 70).
+//   --quest ID      plays that episode as a quest through the real quiz engine
+//                   and its screens, with remote 0's pointer and buttons.
+// Frames are counted from the moment the screen (or the quest) is up and
+// every load has finished: --frames N ends the run N frames later (the
+// screenshot shows that frame), and the steps of --input-script FILE count
+// from there too (frame 0 is the first frame after it), so a run is the same
+// however long the start-up took.  Before each frame the loading manager
+// finishes what is queued.  Windowed unless --headless; without --frames the
+// window stays until it is closed.
+//
+// Standard output: the question screen's "Answer %d was chosen." lines and
+// "on screen NAME" once the screen is up; with --widgets, after each frame,
+// what changed: "order %d %d %d %d" (the teams in places 0 to 3),
+// "timer %d %d" (clock, value), "mark %d" (a team's answer revealed),
+// "feedback %d %s" (the feedback's message index after the update, and the
+// message it showed) and "award %s %d" (good or bad, the team given it);
+// assertion reports go to standard error.  --compare checks a screenshot against a stored image (with
+// ORBIAN_UPDATE_IMAGES=1 it rewrites the stored image) and answers 0 when
+// they match.  frontend_demo_release is the release flavour's.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DB/DBEpisode.h"
+#include "DB/DBPackage.h"
+#include "DB/DBQuestion.h"
+#include "LoadingManager/LoadingManager.h"
+#include "Main/Main.h"
+#include "QFAsset/QFAssetPool.h"
+#include "MenuLib/MLBaseControl.h"
+#include "MenuLib/MLDS.h"
+#include "MenuLib/MLHistory.h"
+#include "MenuLib/MLScreen.h"
+#include "MenuLib/MenuLib.h"
+#include "Platform/HostInputScript.h"
+#include "Platform/KPAD.h"
+#include "Platform/OS.h"
+#include "Platform/VI.h"
+#include "QFDebug/QFDebug.h"
+#include "QFSys/QFSys.h"
+#include "QFSys/QFSysEntry.h"
+#include "Quiz/Quiz.h"
+#include "Quiz/QuizEngine.h"
+#include "Quiz/QuizStates.h"
+#include "SaveGame/OrbianGame.h"
+#include "SaveGame/OrbianSaveSystem.h"
+#include "Screen/ScreenQuestionTypeOne.h"
+#include "Screen/ScreenResults.h"
+#include "Screen/ScreenScoreWidget.h"
+#include "Screen/ScreenStartMenu.h"
+#include "Support/DemoGameStart.h"
+#include "Support/Fakes/FakeQuizNeighbours.h"
+#include "Support/QuizEngineTestAccess.h"
+#include "Support/StoredImage.h"
+
+#ifndef ORBIAN_DEMO_DISC
+#define ORBIAN_DEMO_DISC "disc"
+#endif
+
+namespace {
+
+const char* s_pProgram = ORBIAN_RELEASE_BUILD ? "frontend_demo_release" : "frontend_demo";
+
+struct tOptions {
+  std::string m_Screen;
+  bool m_bQuestion = false;
+  int32_t m_Quest = -1;
+  int32_t m_Frames = 0;
+  std::string m_Script;
+  std::string m_Widgets;
+};
+tOptions s_Options;
+// The presented frame at which the screen was up (frame 0 of the counts).
+int32_t s_StartFrame = 0;
+
+// A frame of the start-up or of the screen that stays longer than this means
+// the program is stuck.
+constexpr int32_t STUCK_FRAMES = 3600;
+
+int Usage(const char* pError) {
+  if (pError) std::fprintf(stderr, "%s: %s\n", s_pProgram, pError);
+  std::fprintf(pError ? stderr : stdout,
+               "usage: %s (--screen NAME [--question] | --widgets SCENARIO | --quest EPISODE_ID) [--frames N]\n"
+               "         [--input-script FILE]\n"
+               "         [the program's options: --headless, --screenshot FILE.png, --aspect A, --disc DIR ...]\n"
+               "       %s --compare SHOT.png STORED.png\n",
+               s_pProgram, s_pProgram);
+  return pError ? 2 : 0;
+}
+
+// Assertion reports on standard error; of the other debug output only the
+// question screen's answer lines are shown.
+void ReportToStandardError(const char*, int32_t, const char*, const char* pMessage, int32_t*, tAssertLevel) {
+  std::fprintf(stderr, "%s: assertion: %s\n", s_pProgram, pMessage ? pMessage : "");
+}
+void PrintAnswerLines(const char* pText) {
+  if (pText && std::strncmp(pText, "Answer ", 7) == 0) {
+    std::fputs(pText, stdout);
+    std::fflush(stdout);
+  }
+}
+
+// The loading manager finishes what is queued before each frame (a load
+// that waits for the main thread is given up after ten seconds).
+void WaitForLoads() {
+  if (!g_pLoadingManager) return;
+  for (int32_t i = 0; i < 10000 && g_pLoadingManager->AreFileLoadsPending(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void Frame() {
+  WaitForLoads();
+  tMain::Get().MainLoop(true);
+}
+
+tMLScreen* FindScreen(const std::string& Path) {
+  tMLScreen* pScreen = tMLScreen::Find(Path.c_str(), false);
+  if (pScreen) pScreen->DecRef();  // the pool keeps it
+  return pScreen;
+}
+
+// The question screen as a standard question fills it (with answer 2 marked
+// right and answer 3 wrong unless the widgets' marking does the marking).
+void FillQuestion(bool bMarked) {
+  typedef tScreenQuestionTypeOne tQS;
+  tDBPackage& rDB = tDBPackage::Get();
+  const tDBQuestion* pQuestion = rDB.GetQuestionCount() > 0 ? rDB.GetQuestionByIndex(0) : nullptr;
+  if (!pQuestion) {
+    std::fprintf(stderr, "%s: the content package has no question\n", s_pProgram);
+    DemoGame_End(1);
+  }
+  tQS::ResetDatastores();
+  tQS::SetQuizRoundMode(tQuiz::ROUND_MODE_POINTS_FOR_ALL);
+  tQS::SetQuizRoundNumber(2);
+  static const char s_Info[] = "Round 2: points for all";
+  tQS::SetQuizInfoText(s_Info);
+  tQS::ShowQuizInfoText(true);
+  tQS::SetQuestionString(pQuestion->GetQuestionText());
+  for (int32_t Answer = 1; Answer <= 4; ++Answer) {
+    const tDBQuestion::tAnswer* pAnswer =
+        Answer <= pQuestion->GetNumAnswers() ? pQuestion->GetAnswer(Answer - 1) : nullptr;
+    const char* pText = pAnswer ? pAnswer->GetAnswerText() : nullptr;
+    tQS::SetAnswerString(Answer, pText ? pText : "");
+    tQS::SetAnswerVisible(Answer, true);
+    tQS::SetAnswerDisabled(Answer, false);
+  }
+  tQS::SetQuestionVisible(true);
+  if (!bMarked) return;
+  tQS::SetAnswerHighlighted(2, true, tQS::tHighLight_Correct);
+  tQS::SetAnswerHighlighted(3, true, tQS::tHighLight_InCorrect);
+}
+
+// The results screen as the quest's results fill it.
+void FillResults() {
+  typedef tScreenResults tRS;
+  tRS::SetTitleMessage("Episode complete", 0x40A0E0FFu);
+  tRS::Init();
+  tRS::SetHeaderMessage("Your score");
+  tRS::SetNewValueLabelMessage("This time");
+  tRS::SetNewValueMessage("10 / 10");
+  tRS::SetPrevValueLabelMessage("Best so far");
+  tRS::SetPrevValueMessage("7 / 10");
+  tRS::SetScore(10);
+}
+
+// --- The score widgets (--widgets SCENARIO) ---
+//
+// The widgets are driven through their static operations with the calls the
+// quiz engine's states make, in their order, on a quiz scene of the real
+// engine (Support/Fakes/FakeQuizNeighbours.h): three teams in a
+// points-for-all round, the question's answers written by the demo.  The
+// engine itself is held in a state that does nothing each frame (or, for the
+// feedback, in the end-of-round state with no question loaded, which waits),
+// so only the demo moves the widgets on.
+typedef tScreenScoreWidget tSW;
+
+const char* const WIDGET_SCENARIOS[] = {"scores", "clock", "marking", "feedback"};
+constexpr int32_t NUM_DEMO_TEAMS = 3;
+const int32_t DEMO_SCORES[NUM_DEMO_TEAMS] = {40, 10, 25};
+
+// A quiz state that waits: the engine's frame update leaves the widgets to
+// the demo.
+class tHoldState : public tState<tQuizEngine> {
+ public:
+  const char* Descrip() override { return "tHoldState"; }
+  bool OnMessage(tQuizEngine*, tTelegram&) override { return false; }
+  void Enter(tQuizEngine*) override {}
+  void Execute(tQuizEngine*) override {}
+  void Exit(tQuizEngine*) override {}
+};
+tHoldState s_Hold;
+
+// A quiz with one empty mini-round: no current question, so the end-of-round
+// state waits for a question that never loads.
+tQuiz& EmptyQuiz() {
+  static tQuiz* s_pQuiz = nullptr;
+  if (!s_pQuiz) {
+    s_pQuiz = new tQuiz();
+    s_pQuiz->CreateRounds(1);
+    s_pQuiz->SetRoundMode(tQuiz::ROUND_MODE_POINTS_FOR_ALL);
+  }
+  return *s_pQuiz;
+}
+
+bool IsWidgetScenario(const std::string& Name) {
+  for (const char* pName : WIDGET_SCENARIOS)
+    if (Name == pName) return true;
+  return false;
+}
+
+// What the log has shown, to print only changes.
+struct tWidgetWatch {
+  int32_t m_Order[tSW::NUM_TEAMS] = {-2, -2, -2, -2};
+  int32_t m_Timer[tSW::NUM_TIMERS] = {0, 0, 0, 0, 0};
+  uint32_t m_HighLight = 0;
+  int32_t m_FeedBackIndex = 0;
+  std::string m_Good, m_Bad;
+  int32_t m_Awards[2][tSW::NUM_TEAMS] = {};
+};
+tWidgetWatch s_Watch;
+
+int32_t Children(const char* pFormat, int32_t Number) {
+  char Path[128];
+  std::snprintf(Path, sizeof(Path), pFormat, static_cast<int>(Number));
+  tMLBaseControl* pCtrl = tMLBaseControl::Find(Path, false);
+  if (!pCtrl) return 0;
+  pCtrl->DecRef();
+  int32_t Count = 0;
+  for (tMLBaseControl* p = pCtrl->GetChild(); p; p = p->GetNext()) ++Count;
+  return Count;
+}
+
+// "order", "timer", "mark", "feedback" and "award" lines for what changed.
+void PrintWidgetChanges() {
+  tMLDS* pDS = tSW::GetDataSource();
+  if (!pDS) return;
+  bool bOrder = false;
+  for (int32_t Place = 0; Place < tSW::NUM_TEAMS; ++Place) {
+    bOrder |= s_Watch.m_Order[Place] != tSW::GetTeamOrder(Place);
+    s_Watch.m_Order[Place] = tSW::GetTeamOrder(Place);
+  }
+  if (bOrder)
+    std::printf("order %d %d %d %d\n", s_Watch.m_Order[0], s_Watch.m_Order[1], s_Watch.m_Order[2], s_Watch.m_Order[3]);
+  for (int32_t Clock = 0; Clock < tSW::NUM_TIMERS; ++Clock) {
+    const int32_t Value = tSW::GetTimerValue(Clock);
+    if (Value != s_Watch.m_Timer[Clock]) std::printf("timer %d %d\n", Clock, Value);
+    s_Watch.m_Timer[Clock] = Value;
+  }
+  // A team's widget lights up as its answer is revealed.
+  const uint32_t HighLight = static_cast<uint32_t>(pDS->GetInteger(static_cast<int32_t>(tSW::ID_WIHI)));
+  for (int32_t Team = 0; Team < tSW::NUM_TEAMS; ++Team)
+    if ((HighLight & ~s_Watch.m_HighLight) & (1u << Team)) std::printf("mark %d\n", Team);
+  s_Watch.m_HighLight = HighLight;
+  const char* pGood = pDS->GetString(static_cast<int32_t>(tSW::ID_ERGM));
+  const char* pBad = pDS->GetString(static_cast<int32_t>(tSW::ID_ERBM));
+  const std::string Good = pGood ? pGood : "", Bad = pBad ? pBad : "";
+  if (Good != s_Watch.m_Good && !Good.empty()) std::printf("feedback %d %s\n", tSW::m_FeedBackIndex, Good.c_str());
+  if (Bad != s_Watch.m_Bad && !Bad.empty()) std::printf("feedback %d %s\n", tSW::m_FeedBackIndex, Bad.c_str());
+  s_Watch.m_Good = Good;
+  s_Watch.m_Bad = Bad;
+  for (int32_t Kind = 0; Kind < 2; ++Kind)
+    for (int32_t Team = 0; Team < tSW::NUM_TEAMS; ++Team) {
+      const int32_t Count =
+          Children(Kind ? "//menulib/main/score_widgets/goodawards%d" : "//menulib/main/score_widgets/badawards%d",
+                   Team + 1);
+      if (Count > s_Watch.m_Awards[Kind][Team]) std::printf("award %s %d\n", Kind ? "good" : "bad", Team);
+      s_Watch.m_Awards[Kind][Team] = Count;
+    }
+  std::fflush(stdout);
+}
+
+// A team answers as a question's answer does: the flash, the question mark,
+// its clock stopped and its frog's pick.
+void TeamAnswers(int32_t Team, int32_t AnswerNum, bool bCorrect) {
+  FakeQuiz_SetAnswered(Team, AnswerNum, bCorrect);
+  tSW::ShowFlash(Team);
+  tSW::SetWidgetMainState(tSW::WIDGET_ICON_QUESTIONMARK, Team);
+  tSW::StopTimer(Team);
+  tSW::PlaySelectAnimForMascot(Team);
+}
+
+// The quiz scene, before the screens open: three teams of a points-for-all
+// round in a multi-team quiz.
+void StartWidgetScene() {
+  FakeQuiz_Start(tQuiz::ROUND_MODE_POINTS_FOR_ALL);
+  FakeQuiz_SetNumTeams(NUM_DEMO_TEAMS);
+  tQuizEngineTestAccess::PutInState(&s_Hold);
+  // The frogs' quiz animations, which the quiz's start loads.
+  tQFAssetGroup* pGroup = tQFAssetPool::CreateGroup(tQuizEngine::MASCOT_GROUP, false);
+  tLMFile* pFile = g_pLoadingManager && !tQuizEngineTestAccess::GetMascotFile()
+                       ? g_pLoadingManager->LoadFile(tQuizEngine::MASCOT_FILE, pGroup, nullptr, nullptr, nullptr)
+                       : tQuizEngineTestAccess::GetMascotFile();
+  tQuizEngineTestAccess::SetMascotFile(pFile, pFile == nullptr);
+}
+
+// The scenario's calls at frame Frame (0: the first frame after the screens
+// are up and every load has finished).
+void DriveWidgets(int32_t Frame) {
+  tQuizEngine* pEngine = tQuizEngine::Instance();
+  const std::string& Scenario = s_Options.m_Widgets;
+  if (Frame == 0) {
+    // The quiz's start.
+    for (int32_t Place = 0; Place < tSW::NUM_TEAMS; ++Place) tSW::SetTeamOrder(Place, -1);
+    tSW::UpdatePrevOrder();
+    for (int32_t Team = 0; Team < NUM_DEMO_TEAMS; ++Team) {
+      tSW::SetScore(Team, 0, true);
+      tSW::SetSubScore(Team, 0, true);
+    }
+    tSW::SetPlaceWidgetsAutomatically(true);
+    pEngine->ResetWidget();
+    // The round's start: the frogs ready for the quiz, the widgets shown and
+    // each team's frog brought in.
+    for (int32_t Team = 0; Team < NUM_DEMO_TEAMS; ++Team) tSW::SetMascotsReadyForQuiz(Team);
+    pEngine->HideWidgets(false);
+    // The scores so far.
+    if (Scenario != "scores")
+      for (int32_t Team = 0; Team < NUM_DEMO_TEAMS; ++Team) {
+        tSW::SetScore(Team, DEMO_SCORES[Team], true);
+        FakeQuiz_Stats(Team).m_OverallScore = DEMO_SCORES[Team];
+      }
+    if (Scenario != "scores") {
+      pEngine->CalculateOverallPosition();
+      tSW::SortWidgetOrder(true, true, false);
+    }
+  }
+  // The frogs hop on (at the end of a round they are still hidden).
+  if (Frame == 2 && Scenario != "feedback")
+    for (int32_t Team = 0; Team < NUM_DEMO_TEAMS; ++Team) tSW::SetMascotTransition(Team, 0);
+  if (Scenario == "scores") {
+    // The scores come in, then the widgets sort themselves by score.
+    if (Frame == 20)
+      for (int32_t Team = 0; Team < NUM_DEMO_TEAMS; ++Team) tSW::SetScore(Team, DEMO_SCORES[Team], true);
+    if (Frame == 40) tSW::SortWidgetOrder(false, false, false);
+  } else if (Scenario == "clock") {
+    if (Frame == 60) {
+      // The question's clocks start; 22.5 s later team 1 answers and the
+      // question clock stops at 750.
+      pEngine->StartTimers();
+      HostOSSetTimeOffset(HostOSGetTimeOffset() + OSMillisecondsToTicks(22500));
+      tSW::WidgetUpdate(nullptr, 0, nullptr, nullptr, nullptr);
+      tSW::UpdateTimerValue(-1);
+      TeamAnswers(1, 2, true);
+      tSW::StopTimer(tSW::QUESTION_TIMER);
+    }
+  } else if (Scenario == "marking") {
+    // Teams 2, 0 and 1 answer, in that order; team 2 is right.  (With one
+    // team left to answer the answered frogs would yawn, and a yawn still
+    // playing when a team's answer is revealed refuses the reveal's
+    // command.)
+    if (Frame == 60) pEngine->StartTimers();
+    if (Frame == 80) TeamAnswers(2, 2, true);
+    if (Frame == 120) TeamAnswers(0, 3, false);
+    if (Frame == 130) TeamAnswers(1, 4, false);
+    if (Frame == 135) {
+      // The question ends: its points, then the answer screen's icons.
+      pEngine->ResetTimers();
+      tSW::SetScoreToAdd(2, 20);
+      tSW::SetScoreToAdd(0, 0);
+      tSW::SetScoreToAdd(1, 0);
+      tQuestionType* pQuestion = pEngine->GetQuiz() ? pEngine->GetQuiz()->GetCurrentQuestion() : nullptr;
+      for (int32_t Order = 0; pQuestion && Order < pQuestion->GetNumTeamsAnswered(); ++Order)
+        tSW::SetIcon(pQuestion->GetTeamByAnswerOrder(Order), false);
+    }
+    if (Frame == 140) pEngine->MarkTeams();
+    if (Frame > 140) pEngine->MarkingDone();
+  } else if (Scenario == "feedback") {
+    if (Frame == 0) {
+      // The round's statistics.
+      for (int32_t Team = 0; Team < NUM_DEMO_TEAMS; ++Team) {
+        tPlayerStats& rStats = FakeQuiz_Stats(Team);
+        rStats.m_Score = DEMO_SCORES[Team];
+        rStats.m_NumAnsweredCorrectly = static_cast<uint32_t>(DEMO_SCORES[Team] / 5);
+        rStats.m_NumAnsweredIncorrectly = static_cast<uint32_t>(8 - DEMO_SCORES[Team] / 5);
+        rStats.m_HighestCorrectStreak = static_cast<uint32_t>(DEMO_SCORES[Team] / 10);
+        rStats.m_HishestIncorrectStreak = 2;
+      }
+      // The end-of-round state's entry (its question is not loaded, so the
+      // state itself waits).
+      tQuizEngineTestAccess::SetQuiz(&EmptyQuiz(), false);
+      tQuizEngineTestAccess::PutInState(tQuizEndRoundTransition::Instance());
+      for (int32_t Team = 0; Team < NUM_DEMO_TEAMS; ++Team) tSW::SetWidgetBetVisible(Team, false);
+      pEngine->HideWidgets(true);
+      tSW::SetEndOfRoundSpacer(true);
+      tSW::SortWidgetOrder(true, false, false);
+      tSW::SetMascotsUnhidden(false);
+      tSW::PrepareFeedBack();
+#if ORBIAN_RELEASE_BUILD
+      tSW::SetEndRoundGradientBGVisible(true);
+      tSW::FindEndRoundAwardTakers(true);
+#endif
+    }
+    if (Frame == 1) {
+      tSW::SetEndOfRoundPanel(true);
+      tSW::SetContinuePrompt(true);
+      pEngine->ResetTimers();
+      for (int32_t Team = 0; Team < NUM_DEMO_TEAMS; ++Team) tSW::SetWidgetDrawerOpen(true, Team, false, false);
+    }
+    if (Frame == 30) {
+      tSW::SortWidgetOrder(true, false, true);
+      for (int32_t Team = 0; Team < NUM_DEMO_TEAMS; ++Team) tSW::ShowEndRoundAwards(Team, true);
+    }
+    if (Frame == 60) {
+      const bool bEqual = tSW::AllScoresEqual();
+      for (int32_t Standing = 0; Standing < NUM_DEMO_TEAMS; ++Standing) {
+        tMascot::tCommandState Command = tMascot::QUIZ_SCREEN_ON_NEUTRAL_STATE;
+        if (!bEqual && Standing == NUM_DEMO_TEAMS - 1)
+          Command = tMascot::QUIZ_SCREEN_ON_ROUND_LOSE_STATE;
+        else if (!bEqual && Standing == 0)
+          Command = tMascot::QUIZ_SCREEN_ON_ROUND_WIN_STATE;
+        tSW::UnHideMascot(static_cast<uint32_t>(tSW::GetTeamOrder(Standing)), Command);
+      }
+      tSW::SetMascotsUnhidden(true);
+    }
+    // A message every 40 frames (the game shows each for 3 s).
+    if (Frame >= 70 && (Frame - 70) % 40 == 0) tSW::UpdateFeedBack();
+  }
+}
+
+// The screen asked for, opened from the start menu; its path.
+std::string OpenScreen() {
+  tMenuLib* pLib = tMenuLib::Get();
+  const std::string Path = "//MenuLib/Main/" + s_Options.m_Screen;
+  tMLScreen* pScreen = FindScreen(Path);
+  if (!pScreen) {
+    std::fprintf(stderr, "%s: the disc has no screen %s\n", s_pProgram, s_Options.m_Screen.c_str());
+    DemoGame_End(1);
+  }
+  // The start menu's title lies over it outside the history: it goes.
+  if (tMLScreen* pTitle = FindScreen(tScreenStartMenu::LOGO_PATH)) pLib->RemoveScreen(pTitle, nullptr);
+  const bool bWidgets = !s_Options.m_Widgets.empty();
+  if (bWidgets) StartWidgetScene();
+  if (s_Options.m_bQuestion || bWidgets) FillQuestion(!bWidgets);
+  if (s_Options.m_Screen == "results") FillResults();
+  if (s_Options.m_Screen == "quiz_globe") {
+    // The score widgets lie over the quiz globe, as a quiz opens them.
+    if (tMLScreen* pWidgets = FindScreen("//menulib/main/score_widgets")) {
+      const int32_t Index = pLib->GetScreenIndex(tMLHistory::GetCurrentScreen());
+      pLib->InsertScreen(pWidgets, Index >= 0 ? Index : 0, false);
+    }
+  }
+  tMenuLib::GoTo(pScreen, 0, false);
+  return Path;
+}
+
+// Frames until the screen (or the quest's first question) is up and every
+// load has finished; then the frame limit and the input script count from
+// here.
+void StartCounting(const std::string& ScreenPath) {
+  tMLScreen* pScreen = ScreenPath.empty() ? nullptr : FindScreen(ScreenPath);
+  bool bWidgetsWait = !s_Options.m_Widgets.empty();
+  for (int32_t i = 0;; ++i) {
+    Frame();
+    bool bUp = pScreen ? tMLHistory::GetCurrentScreen() == pScreen && !tMenuLib::GetGoToScreen()
+                       : tQuizEngine::Instance()->isQuizRunning();
+    const bool bLoading = g_pLoadingManager && g_pLoadingManager->AreFileLoadsPending();
+    if (bUp && bWidgetsWait && !bLoading) {
+      // The score widgets open just above the question screen, as the quiz
+      // engine opens them over its quiz screen once the frogs' quiz
+      // animations are in.
+      tMenuLib* pLib = tMenuLib::Get();
+      if (tMLScreen* pWidgets = FindScreen(tScreenScoreWidget::SCREEN_PATH))
+        pLib->InsertScreen(pWidgets, pLib->GetScreenIndex(pScreen) + 1, false);
+      bWidgetsWait = false;
+      bUp = false;
+    }
+    if (bUp && !(g_pLoadingManager && g_pLoadingManager->AreFileLoadsPending())) break;
+    if (i > STUCK_FRAMES) {
+      std::fprintf(stderr, "%s: %s did not come up\n", s_pProgram,
+                   ScreenPath.empty() ? "the quest" : ScreenPath.c_str());
+      DemoGame_End(3);
+    }
+  }
+  std::printf("on screen %s\n", pScreen ? s_Options.m_Screen.c_str() : "quest");
+  std::fflush(stdout);
+  const int32_t Now = static_cast<int32_t>(HostOSFramesPresented());
+  s_StartFrame = Now;
+  if (!s_Options.m_Script.empty()) {
+    std::vector<HostInputStep> Steps;
+    std::string Message;
+    if (!HostLoadInputScript(s_Options.m_Script, Steps, Message)) {
+      std::fprintf(stderr, "%s: %s\n", s_pProgram, Message.c_str());
+      DemoGame_End(2);
+    }
+    for (HostInputStep& rStep : Steps) rStep.frame += Now;
+    HostSetInputScript(Steps);
+  }
+  if (s_Options.m_Frames > 0) HostOSSetFrameLimit(Now + s_Options.m_Frames);
+}
+
+// The game's main hook: the start-up as the game's, the saved game loaded,
+// then the screen or the quest; the frames go on until the power button
+// (the frame limit, or the window closed).
+void FrontendGame() {
+  DemoGame_StartUp(Frame, STUCK_FRAMES);
+  tMain& rMain = tMain::Get();
+  tOrbianSaveSystem* pSave = GetSaveData();
+
+  // Remote 0 is menu user 0 and owns the active profile 0.
+  rMain.SetMenuLibUserThatOwnsTheProfile(0);
+  pSave->SetActiveProfile(0);
+  pSave->LoadProfile(0);
+
+  if (s_Options.m_Quest >= 0) {
+    tDBEpisode* pEpisode = tDBPackage::Get().GetEpisodeByID(s_Options.m_Quest);
+    if (!pEpisode) {
+      std::fprintf(stderr, "%s: --quest names no episode\n", s_pProgram);
+      DemoGame_End(2);
+    }
+    tQuizEngine::Instance()->InitQuiz(pEpisode, true);
+    StartCounting("");
+  } else {
+    StartCounting(OpenScreen());
+  }
+  // The widgets' scenario steps by presented frame, up to the frame limit
+  // (after it the power button ends the run).
+  // Headless, the game's clock then moves by exactly one frame a frame: the
+  // virtual clock also follows real time once a frame takes over a second,
+  // which on a busy machine would move the clocks the log prints.
+  const bool bWidgets = !s_Options.m_Widgets.empty();
+  const bool bStepClock = bWidgets && HostOSGetClockMode() == HostOSClockMode::Virtual;
+  if (bStepClock) {
+    HostOSSetClockMode(HostOSClockMode::Manual);
+    // From the start of a millisecond: the game's millisecond clock then
+    // reads the same every run, whatever part of a millisecond the start-up
+    // left over.
+    const uint32_t Ms = QFSys_GetTime();
+    for (OSTime Tick = 0; Tick < OSMillisecondsToTicks(1) && QFSys_GetTime() == Ms; ++Tick) HostOSAdvanceClock(1);
+  }
+  for (int32_t Driven = -1, Clocked = -1;;) {
+    const int32_t Presented = static_cast<int32_t>(HostOSFramesPresented()) - s_StartFrame;
+    const bool bLive = bWidgets && (s_Options.m_Frames == 0 || Presented < s_Options.m_Frames);
+    for (; bLive && Driven < Presented; ++Driven) DriveWidgets(Driven + 1);
+    if (bStepClock && Clocked < Presented) {
+      HostOSAdvanceClock(HostVIGetRetracePeriod());
+      Clocked = Presented;
+    }
+    Frame();
+    if (bLive) PrintWidgetChanges();
+  }
+}
+
+int Compare(const char* pShot, const char* pStored) {
+  std::vector<uint8_t> Rgba;
+  uint32_t Width = 0, Height = 0;
+  if (!StoredImage_ReadPNG(pShot, Rgba, Width, Height)) {
+    std::fprintf(stderr, "%s: cannot read %s\n", s_pProgram, pShot);
+    return 1;
+  }
+  const std::string Failure = StoredImage_Compare(Rgba, Width, Height, pStored);
+  if (Failure.empty()) return 0;
+  std::fprintf(stderr, "%s: %s\n", s_pProgram, Failure.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--compare") == 0) return Compare(argv[2], argv[3]);
+  std::vector<char*> Program = {argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    const std::string Option = argv[i];
+    if (Option == "--help") return Usage(nullptr);
+    if (Option == "--question") {
+      s_Options.m_bQuestion = true;
+      continue;
+    }
+    const bool bOwn = Option == "--screen" || Option == "--quest" || Option == "--frames" ||
+                      Option == "--input-script" || Option == "--widgets";
+    if (!bOwn) {
+      Program.push_back(argv[i]);
+      continue;
+    }
+    if (i + 1 >= argc) return Usage(("missing value of " + Option).c_str());
+    const char* pValue = argv[++i];
+    if (Option == "--screen") {
+      s_Options.m_Screen = pValue;
+    } else if (Option == "--widgets") {
+      if (!IsWidgetScenario(pValue)) return Usage("--widgets takes scores, clock, marking or feedback");
+      s_Options.m_Widgets = pValue;
+    } else if (Option == "--input-script") {
+      s_Options.m_Script = pValue;
+    } else if (!DemoGame_ReadNumber(pValue, Option == "--quest" ? s_Options.m_Quest : s_Options.m_Frames)) {
+      return Usage((Option + " takes a number").c_str());
+    }
+  }
+  if (!s_Options.m_Widgets.empty()) {
+    if (!s_Options.m_Screen.empty() || s_Options.m_Quest >= 0 || s_Options.m_bQuestion)
+      return Usage("--widgets opens its own screens");
+    s_Options.m_Screen = "quiz_standard";
+  }
+  if (s_Options.m_Screen.empty() == (s_Options.m_Quest < 0)) return Usage("name one of --screen, --widgets and --quest");
+  if (s_Options.m_bQuestion && s_Options.m_Screen != "quiz_standard")
+    return Usage("--question fills the screen quiz_standard");
+  if (s_Options.m_Frames < 0) return Usage("--frames takes 0 or more");
+  if (s_Options.m_Script.empty() && std::getenv("ORBIAN_INPUT_SCRIPT")) {
+    s_Options.m_Script = std::getenv("ORBIAN_INPUT_SCRIPT");
+    unsetenv("ORBIAN_INPUT_SCRIPT");
+  }
+  if (const char* pFrames = std::getenv("ORBIAN_FRAMES")) {
+    if (s_Options.m_Frames == 0 && !DemoGame_ReadNumber(pFrames, s_Options.m_Frames)) return Usage("ORBIAN_FRAMES takes a number");
+    unsetenv("ORBIAN_FRAMES");
+  }
+  QFDebug_SetReportHook(ReportToStandardError);
+  QFDebug_SetPrintHook(PrintAnswerLines);
+  DemoGame_Run(Program, ORBIAN_DEMO_DISC, s_pProgram, {qfmainpreinit, FrontendGame});
+}

@@ -1,0 +1,63 @@
+#include "Support/DemoGameStart.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Main/Main.h"
+#include "SaveGame/OrbianGame.h"
+#include "SaveGame/OrbianSaveSystem.h"
+
+bool DemoGame_ReadNumber(const char* pText, int32_t& rOut) {
+  char* pEnd = nullptr;
+  const long Value = std::strtol(pText, &pEnd, 10);
+  if (!*pText || *pEnd) return false;
+  rOut = static_cast<int32_t>(Value);
+  return true;
+}
+
+void DemoGame_End(int Status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(Status);
+}
+
+namespace {
+
+void WaitForSaves(void (*pFrame)(), int32_t MaxFrames) {
+  for (int32_t i = 0; i < MaxFrames && GetSaveData()->Busy(); ++i) pFrame();
+}
+
+}  // namespace
+
+void DemoGame_StartUp(void (*pFrame)(), int32_t MaxFrames) {
+  tMain& rMain = tMain::Get();
+  tOrbianSaveSystem* pSave = GetSaveData();
+  pSave->PollViaFrameSwapCallback(true);
+  rMain.LoadLocalIni();
+  rMain.SetUpLanguage();
+  rMain.StartUp();
+  tOrbianGame::Get()->SetIsInitialLoadingComplete(true);
+  pSave->PollViaFrameSwapCallback(false);
+  WaitForSaves(pFrame, MaxFrames);
+  pSave->SetSavingEnabled(true, 0);
+  pSave->TriggerAutoload();
+  WaitForSaves(pFrame, MaxFrames);
+}
+
+void DemoGame_Run(std::vector<char*> Program, const char* pDisc, const char* pProgramName,
+                  const tQFSysGameHooks& Hooks) {
+  static char s_DiscOption[] = "--disc";
+  static std::string s_Disc;
+  s_Disc = pDisc;
+  bool bDisc = std::getenv("ORBIAN_DISC") != nullptr;
+  for (char* pArg : Program) bDisc |= std::strcmp(pArg, "--disc") == 0;
+  if (!bDisc) {
+    Program.push_back(s_DiscOption);
+    Program.push_back(&s_Disc[0]);
+  }
+  Program.push_back(nullptr);
+  // QFSys_Main never returns, so Program lives for the run.
+  QFSys_Main(static_cast<int>(Program.size() - 1), Program.data(), pProgramName, Hooks);
+}
