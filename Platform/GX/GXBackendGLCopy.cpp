@@ -326,6 +326,11 @@ void GLBackend::CopyTexture(const State& s, void* dest, bool clear) {
   e.stale = false;
   e.fromCopy = true;
   e.lastUse = ++m_UseClock;
+  if (Ctx().drawsDiscarded) {
+    // A frame nobody sees: the destination keeps what it held.
+    if (clear) ClearRect(s, c.texLeft, c.texTop, c.texWidth, c.texHeight);
+    return;
+  }
 
   BindDrawFBO(m_CopyFBO);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, e.tex, 0);
@@ -411,6 +416,11 @@ void GLBackend::CopyDisplay(const State& s, void* dest, bool clear) {
     e.lines = lines;
   }
   e.memoryAuthoritative = false;
+  if (Ctx().drawsDiscarded) {
+    // A frame nobody sees: the buffer keeps what it held.
+    if (clear) ClearRect(s, c.dispLeft, c.dispTop, c.dispWidth, c.dispHeight);
+    return;
+  }
   BindDrawFBO(e.fbo);
   BeginPass(w, lines);
   UseProgram(m_CopyDispProgram);

@@ -431,6 +431,8 @@ void HostGXSyncXFBMemory(const void* xfb) {
 }
 
 void HostGXSetCopyWritesMemory(bool on) { Ctx().copyWritesMemory = on; }
+void HostGXSetDrawsDiscarded(bool on) { Ctx().drawsDiscarded = on; }
+bool HostGXDrawsDiscarded() { return Ctx().drawsDiscarded; }
 
 uint32_t HostGXProgramCompileCount() { return Ctx().initialised.load() ? B().ProgramCompileCount() : 0; }
 uint32_t HostGXProgramCacheSize() { return Ctx().initialised.load() ? B().ProgramCacheSize() : 0; }

@@ -44,6 +44,7 @@ struct Context {
   GXDrawDoneCallback drawDone = nullptr;
   GXFifoObj fifo{};
   bool copyWritesMemory = false;
+  bool drawsDiscarded = false;  // HostGXSetDrawsDiscarded
   std::unordered_set<const void*> badIndexLists;  // lists already reported
 };
 

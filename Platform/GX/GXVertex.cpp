@@ -407,7 +407,7 @@ uint32_t LayoutPresentForState(const State& s, uint32_t fmt) {
 
 void EmitDraw(DrawMode mode, uint32_t primitive, uint32_t fmt, uint32_t primitiveCount, const VertexLayout& layout,
               const uint8_t* vertices, uint32_t vertexCount, const PodBuffer<uint32_t>& indices) {
-  if (indices.Empty() || !(layout.present & (1u << kSlotPos))) return;
+  if (indices.Empty() || !(layout.present & (1u << kSlotPos)) || Ctx().drawsDiscarded) return;
   DrawCall d;
   d.state = &S();
   d.mode = mode;

@@ -51,8 +51,26 @@ int64_t RealNanoseconds() {
 }
 
 // A virtual clock that has not seen a frame for this long starts following
-// real time, so that nothing waiting on the clock can wait for ever.
+// real time, so that nothing waiting on the clock can wait for ever (the
+// default; HostOSSetVirtualClockStall changes it).
 constexpr int64_t kVirtualStallNs = 1000000000;
+std::atomic<int64_t> s_VirtualStallNs{kVirtualStallNs};
+
+// Real time past the stall limit since the last frame: what the virtual
+// clock has followed of real time since then.
+int64_t StalledNanoseconds(const TimeState& s) {
+  const int64_t stalled = RealNanoseconds() - s.lastPresentNs.load(std::memory_order_relaxed) -
+                          s_VirtualStallNs.load(std::memory_order_relaxed);
+  return stalled > 0 ? stalled : 0;
+}
+
+// A frame after a stall keeps the real time the clock followed meanwhile, so
+// the clock never runs back; then it moves by the frame's period.
+void VirtualFrame(TimeState& s, OSTime period) {
+  const int64_t stalled = StalledNanoseconds(s);
+  s.virtualTicks.fetch_add(period + (stalled > 0 ? NanosecondsToTicks(stalled) : 0));
+  s.lastPresentNs.store(RealNanoseconds());
+}
 
 }  // namespace
 
@@ -63,11 +81,9 @@ OSTime OSGetTime() {
     case HostOSClockMode::Real:
       t = NanosecondsToTicks(RealNanoseconds());
       break;
-    case HostOSClockMode::Virtual: {
-      int64_t stalled = RealNanoseconds() - s.lastPresentNs.load(std::memory_order_relaxed) - kVirtualStallNs;
-      t = s.virtualTicks.load(std::memory_order_relaxed) + (stalled > 0 ? NanosecondsToTicks(stalled) : 0);
+    case HostOSClockMode::Virtual:
+      t = s.virtualTicks.load(std::memory_order_relaxed) + NanosecondsToTicks(StalledNanoseconds(s));
       break;
-    }
     case HostOSClockMode::Manual:
       t = s.manualTicks.load(std::memory_order_relaxed);
       break;
@@ -91,8 +107,7 @@ HostOSClockMode HostOSGetClockMode() { return static_cast<HostOSClockMode>(State
 
 void HostOSFramePresented(OSTime period) {
   TimeState& s = State();
-  s.virtualTicks.fetch_add(period);
-  s.lastPresentNs.store(RealNanoseconds());
+  VirtualFrame(s, period);
   s.framesSinceStart.fetch_add(1);
   const int32_t limit = s.frameLimit.load();
   if (limit > 0 && s.framesPresented.fetch_add(1) + 1 == limit) HostOSRequestPower();
@@ -101,8 +116,7 @@ void HostOSFramePresented(OSTime period) {
 
 void HostOSRetraceWithoutPicture(OSTime period) {
   TimeState& s = State();
-  s.virtualTicks.fetch_add(period);
-  s.lastPresentNs.store(RealNanoseconds());
+  VirtualFrame(s, period);
   if (HostOSPresentHook hook = s.presentHook.load()) hook();
 }
 
@@ -113,6 +127,10 @@ void HostOSSetFrameLimit(int32_t frames) {
   TimeState& s = State();
   s.framesPresented.store(0);
   s.frameLimit.store(frames > 0 ? frames : 0);
+}
+
+void HostOSSetVirtualClockStall(int64_t milliseconds) {
+  s_VirtualStallNs.store(milliseconds > 0 ? milliseconds * 1000000 : kVirtualStallNs);
 }
 
 void HostOSAdvanceClock(OSTime ticks) { State().manualTicks.fetch_add(ticks); }

@@ -50,6 +50,7 @@
 #include "DB/DBPackage.h"
 #include "DB/DBSeries.h"
 #include "Platform/DVD.h"
+#include "Platform/GXHost.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFile/QFFile.h"
 #include "QFMaths/QFAlgebra.h"
@@ -588,12 +589,17 @@ void WaitForLoads() {
 // One frame of the game; headless, drawn only when a grab or the screenshot
 // needs the picture, and at the end of a round and in the quiz's results:
 // there the release build hands the awards out as the feedback texts appear,
-// which the menus see as they draw.
+// which the menus see as they draw.  Those frames' pictures are seen by
+// nobody, so their draws write no pixels (the software renderer's work was
+// most of a played quiz's time).
 void Frame() {
   WaitForLoads();
   tMain& rMain = tMain::Get();
+  const bool bPicture = !s_Play.m_bHeadless || s_Play.m_bScreenshot || rMain.IsGrabScreenSet();
   const bool bAwards = InState("tQuizEndRoundTransition") || InState(tQuizResultsQuizRun::Instance()->Descrip());
-  rMain.MainLoop(!s_Play.m_bHeadless || s_Play.m_bScreenshot || rMain.IsGrabScreenSet() || bAwards);
+  HostGXSetDrawsDiscarded(!bPicture && bAwards);
+  rMain.MainLoop(bPicture || bAwards);
+  HostGXSetDrawsDiscarded(false);
 }
 
 // Frames until the saved-game driver is idle.

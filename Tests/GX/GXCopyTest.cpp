@@ -126,6 +126,39 @@ TEST_F(GXCopy, ClearingCopyKeepsDepthWhenItsUpdateIsOff) {
   GXSetColorUpdate(GX_TRUE);
 }
 
+// Frames nobody sees: draws write nothing, a copy's texture keeps what it
+// held, and a clearing copy still clears; switched off, all draw again.
+TEST_F(GXCopy, DiscardedDrawsAndCopiesWriteNoPictureButClearsStillClear) {
+  GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+  Rect(0, 0, 64, 48, 0xC80A14FF);  // (200, 10, 20)
+  alignas(32) static uint8_t dest[8 * 4];
+  GXSetTexCopySrc(0, 0, 8, 4);
+  GXSetTexCopyDst(8, 4, GX_CTF_R8, GX_FALSE);
+  GXCopyTex(dest, GX_FALSE);
+  uint32_t c;
+
+  HostGXSetDrawsDiscarded(true);
+  Rect(0, 0, 64, 48, 0x3C3C3CFF);
+  GXPeekARGB(20, 20, &c);
+  EXPECT_EQ(c, 0xFFC80A14u) << "a discarded draw wrote pixels";
+  GXCopyTex(dest, GX_FALSE);  // the frame buffer's red is still 200: a copy would keep it
+  Rect(0, 0, 64, 48, 0x000000FF);
+  static uint8_t xfb[64 * 48 * 2];
+  GXSetCopyClear(GXColor{10, 20, 30, 255}, 0xFFFFFF);
+  GXCopyDisp(xfb, GX_TRUE);
+  GXPeekARGB(20, 20, &c);
+  EXPECT_EQ(c, 0xFF0A141Eu) << "a discarded frame's clearing copy did not clear";
+  GXCopyTex(dest, GX_FALSE);  // red 10 now: a discarded copy keeps 200
+  HostGXSetDrawsDiscarded(false);
+
+  GXTexObj obj;
+  GXInitTexObj(&obj, dest, 8, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+  GXLoadTexObj(&obj, GX_TEXMAP0);
+  DrawTextureMap0();
+  GXPeekARGB(20, 20, &c);
+  EXPECT_EQ(c, 0xFFC8C8C8u) << "the copy's texture changed while copies were discarded";
+}
+
 TEST_F(GXCopy, Z16CopyOfHalfDepthReads7FFF) {
   GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
   Rect(0, 0, 64, 48, 0xFFFFFFFF, -0.5f);  // depth 0.5

@@ -57,6 +57,23 @@ TEST(PlatformOSTime, VirtualClockAdvancesOneFramePerPresent) {
   HostOSSetClockMode(saved);
 }
 
+// A virtual clock that has followed real time through a stall moves on from
+// there at the next frame: it never runs back.
+TEST(PlatformOSTime, VirtualClockKeepsTheTimeItFollowedThroughAStall) {
+  HostOSClockMode saved = HostOSGetClockMode();
+  HostOSSetVirtualClockStall(1);
+  HostOSSetClockMode(HostOSClockMode::Virtual);
+  const OSTime period = OS_TIMER_CLOCK / 60;
+  const OSTime start = OSGetTime();
+  OSSleepMilliseconds(50);  // real time passes with no frame: a stall
+  const OSTime stalled = OSGetTime();
+  EXPECT_GT(stalled - start, period);
+  HostOSFramePresented(period);
+  EXPECT_GE(OSGetTime() - stalled, period);
+  HostOSSetVirtualClockStall(0);
+  HostOSSetClockMode(saved);
+}
+
 TEST(PlatformOSTime, SleepWaitsAtLeastTheTime) {
   auto t0 = std::chrono::steady_clock::now();
   OSSleepMilliseconds(20);

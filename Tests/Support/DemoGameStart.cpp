@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Main/Main.h"
+#include "Platform/OS.h"
 #include "SaveGame/OrbianGame.h"
 #include "SaveGame/OrbianSaveSystem.h"
 
@@ -44,6 +45,7 @@ void DemoGame_StartUp(void (*pFrame)(), int32_t MaxFrames) {
   pSave->SetSavingEnabled(true, 0);
   pSave->TriggerAutoload();
   WaitForSaves(pFrame, MaxFrames);
+  HostOSSetVirtualClockStall(DEMO_CLOCK_STALL_MS);
 }
 
 void DemoGame_Run(std::vector<char*> Program, const char* pDisc, const char* pProgramName,

@@ -59,6 +59,16 @@ void HostGXSyncXFBMemory(const void* xfb);
 // destination memory.
 void HostGXSetCopyWritesMemory(bool on);
 
+// Switch for frames nobody sees: while on, every draw is taken (its vertices
+// read, its state resolved) and dropped before the back end, so it writes no
+// pixel, and a copy only clears what it is asked to clear (its destination
+// keeps what it held, and counts as copied); texture loads and the rest go
+// on as usual.  A headless run that draws a frame only for what drawing does
+// to the game (controls that act as they are drawn) saves the software
+// renderer's work.  Kept across shutdowns; off at start.
+void HostGXSetDrawsDiscarded(bool on);
+bool HostGXDrawsDiscarded();
+
 // Statistics: shader programs compiled, programs cached, textures decoded.
 uint32_t HostGXProgramCompileCount();
 uint32_t HostGXProgramCacheSize();

@@ -318,6 +318,12 @@ BOOL HostOSGetStackGuard(OSThread* thread, void** start, uint32_t* size);
 enum class HostOSClockMode { Real, Virtual, Manual };
 void HostOSSetClockMode(HostOSClockMode mode);
 HostOSClockMode HostOSGetClockMode();
+// How long the virtual clock waits for a frame before it follows real time
+// (1 s at start; 0 or less puts that back).  A headless run that must come
+// out the same on a busy machine, where one frame can take seconds, raises
+// it.  After a stall the next frame moves on from the time reached, so the
+// clock never runs back.
+void HostOSSetVirtualClockStall(int64_t milliseconds);
 // One frame was presented, headless or in a window: it counts towards the
 // frame limit, and the virtual clock moves by `period` ticks; then the
 // present hook runs on the presenting thread (the sound layer's null device
