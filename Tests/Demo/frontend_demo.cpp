@@ -53,12 +53,10 @@
 // assertion reports go to standard error.  --compare checks a screenshot against a stored image (with
 // ORBIAN_UPDATE_IMAGES=1 it rewrites the stored image) and answers 0 when
 // they match.  frontend_demo_release is the release flavour's.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "DB/DBEpisode.h"
@@ -140,16 +138,8 @@ void PrintAnswerLines(const char* pText) {
   }
 }
 
-// The loading manager finishes what is queued before each frame (a load
-// that waits for the main thread is given up after ten seconds).
-void WaitForLoads() {
-  if (!g_pLoadingManager) return;
-  for (int32_t i = 0; i < 10000 && g_pLoadingManager->AreFileLoadsPending(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 void Frame() {
-  WaitForLoads();
+  DemoGame_WaitForLoads(s_pProgram);
   tMain::Get().MainLoop(true);
 }
 

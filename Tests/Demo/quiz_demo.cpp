@@ -36,14 +36,12 @@
 // screenshot needs it, and at the end of a round and in the quiz's results
 // (the release build's awards come as the menus draw the feedback).
 // quiz_demo_release does the same with the release build.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "DB/DBEpisode.h"
@@ -564,28 +562,6 @@ void Observe() {
   }
 }
 
-// Before each frame the loading manager finishes what is queued, so a load
-// takes the same frames on every machine (a load that waits for the main
-// thread is given up after ten seconds, said on standard error: on a busy
-// machine a slow load given up changes what the frames see).  Headless, the
-// game's clock stands still while this waits: the virtual clock follows real
-// time once no frame has come for a second, and a slow load on a busy
-// machine would otherwise move the game's time against its frames.
-void WaitForLoads() {
-  if (!g_pLoadingManager || !g_pLoadingManager->AreFileLoadsPending()) return;
-  const bool bFreeze = HostOSGetClockMode() == HostOSClockMode::Virtual;
-  if (bFreeze) HostOSSetClockMode(HostOSClockMode::Manual);
-  const auto Start = std::chrono::steady_clock::now();
-  while (g_pLoadingManager->AreFileLoadsPending()) {
-    if (std::chrono::steady_clock::now() - Start >= std::chrono::seconds(10)) {
-      std::fprintf(stderr, "%s: loads still pending after 10 s, the frame goes on\n", s_pProgram);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  if (bFreeze) HostOSSetClockMode(HostOSClockMode::Virtual);
-}
-
 // One frame of the game; headless, drawn only when a grab or the screenshot
 // needs the picture, and at the end of a round and in the quiz's results:
 // there the release build hands the awards out as the feedback texts appear,
@@ -593,7 +569,7 @@ void WaitForLoads() {
 // nobody, so their draws write no pixels (the software renderer's work was
 // most of a played quiz's time).
 void Frame() {
-  WaitForLoads();
+  DemoGame_WaitForLoads(s_pProgram);
   tMain& rMain = tMain::Get();
   const bool bPicture = !s_Play.m_bHeadless || s_Play.m_bScreenshot || rMain.IsGrabScreenSet();
   const bool bAwards = InState("tQuizEndRoundTransition") || InState(tQuizResultsQuizRun::Instance()->Descrip());

@@ -14,13 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Keyboard/KeyboardManager.h"
@@ -71,9 +69,7 @@ void ReportToStandardError(const char*, int32_t, const char*, const char* pMessa
 // the child holds the loads on purpose).
 bool s_bWaitForLoads = true;
 void Frame() {
-  if (s_bWaitForLoads && g_pLoadingManager)
-    for (int32_t i = 0; i < 10000 && g_pLoadingManager->AreFileLoadsPending(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (s_bWaitForLoads) DemoGame_WaitForLoads("screens_on_disc");
   tMain::Get().MainLoop(true);
 }
 

@@ -1,10 +1,13 @@
 #include "Support/DemoGameStart.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
+#include "LoadingManager/LoadingManager.h"
 #include "Main/Main.h"
 #include "Platform/OS.h"
 #include "SaveGame/OrbianGame.h"
@@ -31,6 +34,21 @@ void WaitForSaves(void (*pFrame)(), int32_t MaxFrames) {
 }
 
 }  // namespace
+
+void DemoGame_WaitForLoads(const char* pProgram) {
+  if (!g_pLoadingManager || !g_pLoadingManager->AreFileLoadsPending()) return;
+  const bool bFreeze = HostOSGetClockMode() == HostOSClockMode::Virtual;
+  if (bFreeze) HostOSSetClockMode(HostOSClockMode::Manual);
+  const auto Start = std::chrono::steady_clock::now();
+  while (g_pLoadingManager->AreFileLoadsPending()) {
+    if (std::chrono::steady_clock::now() - Start >= std::chrono::seconds(10)) {
+      std::fprintf(stderr, "%s: loads still pending after 10 s, the frame goes on\n", pProgram);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (bFreeze) HostOSSetClockMode(HostOSClockMode::Virtual);
+}
 
 void DemoGame_StartUp(void (*pFrame)(), int32_t MaxFrames) {
   tMain& rMain = tMain::Get();

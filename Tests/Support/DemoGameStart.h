@@ -36,6 +36,15 @@ bool DemoGame_ReadNumber(const char* pText, int32_t& rOut);
 constexpr int64_t DEMO_CLOCK_STALL_MS = 60000;
 void DemoGame_StartUp(void (*pFrame)(), int32_t MaxFrames);
 
+// Before a frame: the loading manager finishes what is queued, so a load
+// takes the same frames on every machine.  A load that waits for the main
+// thread is given up after ten seconds, said on standard error as
+// "<pProgram>: loads still pending after 10 s, the frame goes on" (on a busy
+// machine a slow load given up changes what the frames see).  Headless, the
+// game's clock stands still while this waits, so a slow load does not move
+// the game's time against its frames.
+void DemoGame_WaitForLoads(const char* pProgram);
+
 // Hands Program (argv[0] and the options for the program's start-up) to
 // QFSys_Main with Hooks, adding "--disc pDisc" unless Program or the
 // environment (ORBIAN_DISC) names a disc.  Program's strings must live for
