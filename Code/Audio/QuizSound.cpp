@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "Audio/MascotSound.h"
 #include "Audio/SoundManager.h"
@@ -320,8 +321,10 @@ void tQuizSound::PlayRoundIntro() {
 #if ORBIAN_RELEASE_BUILD
   if (Mode != tQuiz::ROUND_MODE_QUESTION_REVEAL) Narrate(true, ADVICE_DELAY_MS, "%s", s_Intros[Mode].m_pAdvice);
 #else
-  // "NONE" names no cue: the queue refuses it, so that round has no advice.
-  Narrate(true, -1, "%s", s_Intros[Mode].m_pAdvice);
+  // "NONE" names no cue, so that round has no advice.  It is not handed to
+  // the queue, which would refuse it with a report of a missing cue: the
+  // content lacks nothing.
+  if (std::strcmp(s_Intros[Mode].m_pAdvice, "NONE") != 0) Narrate(true, -1, "%s", s_Intros[Mode].m_pAdvice);
 #endif
 }
 

@@ -1,9 +1,20 @@
-// Placeholder of the globe transition until it is built: nothing moves and
-// no flight runs, so a leg lands as soon as it begins.  A leg whose end is
-// the quiz's question screen changes to that screen, as the flight does when
-// it lands there (the quiz engine opens every globe screen itself, and only
-// the flight brings a quiz back to its questions between mini-rounds).
+// Placeholder of the globe transition until it is built: no flight runs.  A
+// leg whose end is the quiz's question screen changes to that screen, as the
+// flight does when it lands there (the quiz engine opens every globe screen
+// itself, and only the flight brings a quiz back to its questions between
+// mini-rounds); every other leg lands as soon as it begins.
+//
+// The leg to the question screen lands once the main cursor's camera has
+// settled on the screen the leg started from (the globe's own entry move):
+// the flight takes the camera over for at least that long, and the question
+// screen places the camera at once as it gains focus, which it must not do
+// while another move is still running.  As with the flight, the transition
+// runs until the menu library has changed to the screen it led to, so the
+// quiz plays the next question's opening only after that screen has placed
+// its camera.
 #include "FE/FETransition.h"
+#include "Cursor/Cursor.h"
+#include "MenuLib/MLScreen.h"
 #include "MenuLib/MenuLib.h"
 
 tFETransition g_FETransition;
@@ -14,22 +25,46 @@ namespace {
 constexpr int32_t SCREEN_QUIZ = 5;
 constexpr const char* QUESTION_SCREEN = "//MenuLib/Main/quiz_standard";
 
-void Land(int32_t To) {
-  if (To == SCREEN_QUIZ) tMenuLib::GoTo(QUESTION_SCREEN, 0, false);
+enum tLeg { LEG_NONE, LEG_WAITING_FOR_CAMERA, LEG_LANDED };
+tLeg s_Leg = LEG_NONE;
+tMLScreen* s_pLandedOn = nullptr;
+
+void Begin(int32_t To) {
+  s_Leg = To == SCREEN_QUIZ ? LEG_WAITING_FOR_CAMERA : LEG_NONE;
+  // Lands at once when no camera is moving.
+  g_FETransition.Update();
 }
 
 }  // namespace
 
-void tFETransition::Update() {}
+void tFETransition::Update() {
+  if (s_Leg != LEG_WAITING_FOR_CAMERA) return;
+  const tCursor* pCursor = GetUserCursor(0);
+  if (pCursor && (pCursor->GetCameraMoveInProgress() || pCursor->GetPendingCameraMove())) return;
+  // Screens live for the whole run: the lookup's reference is not kept.
+  s_pLandedOn = tMLScreen::Find(QUESTION_SCREEN, false);
+  if (!s_pLandedOn) {
+    s_Leg = LEG_NONE;  // no screen to land on: the leg ends here
+    return;
+  }
+  s_pLandedOn->DecRef();
+  s_Leg = LEG_LANDED;
+  tMenuLib::GoTo(s_pLandedOn, 0, false);
+}
 void tFETransition::BeginTransition(int32_t, int32_t To, const char*, const char*, const tDBEpisode*,
                                     const tDBEpisode*, const char*) {
-  Land(To);
+  Begin(To);
 }
 void tFETransition::BeginTransition(int32_t, int32_t To, const char*, const char*, const tDBEpisode*,
                                     const tDBEpisode* const*, int32_t, const char*) {
-  Land(To);
+  Begin(To);
 }
-void tFETransition::CancelTransition() {}
-bool tFETransition::IsTransitioning() { return false; }
+void tFETransition::CancelTransition() { s_Leg = LEG_NONE; }
+bool tFETransition::IsTransitioning() {
+  // Landed once the menu library has made the change (or dropped it for
+  // another).
+  if (s_Leg == LEG_LANDED && tMenuLib::GetGoToScreen() != s_pLandedOn) s_Leg = LEG_NONE;
+  return s_Leg != LEG_NONE;
+}
 void tFETransition::RestorePreviousCameraHeight() {}
 void tFETransition::SetReturnToQuizAssetPath(const char*) {}

@@ -579,7 +579,9 @@ void tQuizEngine::EndQuiz(bool) {
 #endif
 
   tGlobeMgr::Instance()->ClearTargetHistory();
-  tScreenGameOptions::UnregisterExitFunction();
+  // The quest's results have unregistered it already as they began: a second
+  // unregistering would report a function that is missing.
+  if (tScreenGameOptions::HasExitFunction()) tScreenGameOptions::UnregisterExitFunction();
   tScreenGameOptions::SetMetricsEnable(true);
   tScreenGameOptions::SetPauseOnReconnection(false);
   tScreenQuestionTypeOne::ResetDatastores();
@@ -777,7 +779,13 @@ void tQuizEngine::BeginNonScreenCameraMove(const pvector2d& vPlanePos, const pve
   m_IsEngineMovingCamera = true;
 }
 
+// Only a move the engine made has a return.  A question answered before its
+// camera move began (a team answering while the quiz icon still plays) or a
+// type that makes no move still asks for the return as it leaves: the camera
+// then stays where it is, instead of the cursor being sent back from a move
+// it never made.
 void tQuizEngine::BeginNonScreenCameraReturn(float fDurationSeconds) {
+  if (!m_IsEngineMovingCamera) return;
   if (tCursor* pCursor = GetUserCursor(0)) pCursor->BeginNonScreenCameraReturn(fDurationSeconds);
   m_IsEngineMovingCamera = false;
 }

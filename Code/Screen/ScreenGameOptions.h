@@ -117,6 +117,9 @@ class tScreenGameOptions {
   typedef tMLSelectFunc* tExitFunc;
   static void RegisterExitFunction(tExitFunc pFunc);
   static void UnregisterExitFunction();
+  // Whether an exit function is registered (a caller that may come second
+  // unregisters only then).
+  static bool HasExitFunction();
   static void RegisterRestartFunction(tExitFunc pFunc);
   static void UnregisterRestartFunction();
   static void SetMetricsEnable(bool bEnable);

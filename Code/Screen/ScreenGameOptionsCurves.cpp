@@ -59,6 +59,10 @@ void tScreenGameOptions::UnregisterExitFunction() {
   pDS->SetInteger(static_cast<int32_t>(ID_EXIT), 0);
 }
 
+bool tScreenGameOptions::HasExitFunction() {
+  return m_pScreenGameOptionsDS && m_pScreenGameOptionsDS->m_pOnExitGame != nullptr;
+}
+
 void tScreenGameOptions::SetMetricsEnable(bool bEnable) {
   if (m_pScreenGameOptionsDS) m_pScreenGameOptionsDS->SetInteger(static_cast<int32_t>(ID_METRICS), bEnable ? 1 : 0);
 }

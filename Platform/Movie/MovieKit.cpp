@@ -388,8 +388,10 @@ struct MVEasyPlayer::tImpl {
       m_pReader->Open(m_File);
       return;
     }
-    CriMvFileReaderInterface::AsyncStatus Status = m_pReader->GetOpenStatus();
-    if (Status == CriMvFileReaderInterface::ASYNC_STATUS_BUSY) return;
+    // The open is waited for like every read, so the header is decoded in
+    // the pass after the one that asked for the file, however long the
+    // reader takes (a headless run's passes keep pace with its frames).
+    CriMvFileReaderInterface::AsyncStatus Status = Poll([this] { return m_pReader->GetOpenStatus(); });
     if (Status != CriMvFileReaderInterface::ASYNC_STATUS_COMPLETE) {
       SetError("cannot open the file");
       return;

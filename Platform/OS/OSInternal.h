@@ -15,3 +15,5 @@ void HostOSPrepareThreadStack();
 // moves by `period` ticks and the present hook runs, but no frame counts,
 // neither towards the frame limit nor among the frames input scripts count.
 void HostOSRetraceWithoutPicture(OSTime period);
+// Runs one pass of every paced thread (virtual clock; OSPace.cpp).
+void HostOSPaceFrame();

@@ -108,6 +108,7 @@ HostOSClockMode HostOSGetClockMode() { return static_cast<HostOSClockMode>(State
 void HostOSFramePresented(OSTime period) {
   TimeState& s = State();
   VirtualFrame(s, period);
+  if (HostOSGetClockMode() == HostOSClockMode::Virtual) HostOSPaceFrame();
   s.framesSinceStart.fetch_add(1);
   const int32_t limit = s.frameLimit.load();
   if (limit > 0 && s.framesPresented.fetch_add(1) + 1 == limit) HostOSRequestPower();
@@ -117,6 +118,7 @@ void HostOSFramePresented(OSTime period) {
 void HostOSRetraceWithoutPicture(OSTime period) {
   TimeState& s = State();
   VirtualFrame(s, period);
+  if (HostOSGetClockMode() == HostOSClockMode::Virtual) HostOSPaceFrame();
   if (HostOSPresentHook hook = s.presentHook.load()) hook();
 }
 

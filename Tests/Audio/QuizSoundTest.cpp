@@ -363,12 +363,8 @@ TEST_F(QuizSound, RoundIntroductionForEachMode) {
 #endif
     }
     EXPECT_EQ(Said(), rRow.m_Said);
-#if ORBIAN_RELEASE_BUILD
-    EXPECT_EQ(m_Asserts.Count(), 0);
-#else
-    EXPECT_EQ(m_Asserts.Contains("NARRATION ERROR: Failed to find Cue NONE"), rRow.m_Mode == QR)
-        << "the queue refuses \"NONE\"";
-#endif
+    // "NONE" is no cue: it is never asked for, so nothing reports it missing.
+    EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "Platform/OS.h"
 #include "Support/FakeClock.h"
@@ -71,6 +73,42 @@ TEST(PlatformOSTime, VirtualClockKeepsTheTimeItFollowedThroughAStall) {
   HostOSFramePresented(period);
   EXPECT_GE(OSGetTime() - stalled, period);
   HostOSSetVirtualClockStall(0);
+  HostOSSetClockMode(saved);
+}
+
+// A paced thread (a movie's decoder) runs exactly one pass in each frame of
+// the virtual clock, and each frame returns only once that pass is done, so
+// the frame in which its work lands never depends on the machine's load.
+TEST(PlatformOSTime, APacedThreadRunsOnePassInEachVirtualFrame) {
+  const HostOSClockMode saved = HostOSGetClockMode();
+  HostOSSetClockMode(HostOSClockMode::Virtual);
+  const int32_t slot = HostOSPaceAcquire();
+  ASSERT_GE(slot, 0);
+  std::atomic<int> passes{0};
+  std::atomic<bool> stop{false};
+  std::thread paced([&] {
+    for (;;) {
+      HostOSPaceWait(slot, 1);
+      if (stop.load()) break;
+      passes.fetch_add(1);
+    }
+    HostOSPaceFree(slot);
+  });
+  const OSTime period = OS_TIMER_CLOCK / 60;
+  for (int frame = 1; frame <= 200; ++frame) {
+    HostOSFramePresented(period);
+    ASSERT_EQ(passes.load(), frame);
+  }
+  // Released, it waits for no frame and ends without one.
+  stop = true;
+  HostOSPaceRelease(slot);
+  paced.join();
+  EXPECT_EQ(passes.load(), 200);
+  // Off the virtual clock a wait is a sleep: no frame is needed.
+  HostOSSetClockMode(HostOSClockMode::Manual);
+  const int32_t unpaced = HostOSPaceAcquire();
+  HostOSPaceWait(unpaced, 0);
+  HostOSPaceFree(unpaced);
   HostOSSetClockMode(saved);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Cursor/Cursor.h"
 #include "QFInput/QFInput.h"
 #include "QFMaths/QFAlgebra.h"
 #include "QuestionFamilyFixture.h"
@@ -278,6 +279,38 @@ TEST_F(StandardQuestion, TheCameraMoveOfEachTypeStartsOnceWhenTheScreenIsReady) 
     TestAnim_Reset();
   }
   EXPECT_EQ(Reports(), 0) << m_Asserts.Describe();
+}
+
+// A team may answer while the quiz icon still plays, before the question's
+// camera move began: the answer's camera return then has no move to end, and
+// the camera stays where it is.
+TEST_F(StandardQuestion, OnlyACameraMoveThatBeganIsReturnedFrom) {
+  ASSERT_TRUE(LoadFamily(FourPictures(tDBQ::QUESTIONTYPE_STANDARD)));
+  tCursor* pCursor = tCursor::Claim();
+  ASSERT_NE(pCursor, nullptr);
+  tMenuLib::Get()->SetCursor(0, pCursor);
+  TestAnimDesc Anim;
+  tQFAnimTree* pTree = TestAnim_NewTree("quiz_anims", {{"camera pan_down_02", {Anim}}});
+  ASSERT_NE(pTree, nullptr);
+  tQuizEngineTestAccess::SetAnimTree(pTree);
+  for (bool bMoveBegan : {false, true}) {
+    SCOPED_TRACE(bMoveBegan);
+    tQuizEngineTestAccess::SetEngineMovingCamera(false);
+    tStandardQuestion* p = Std(Make(1900));
+    QuestionCycle Cycle(p, &m_Clock);
+    Cycle.Load(0);
+    Cycle.Setup();
+    if (bMoveBegan) Engine()->PlayCameraAnimation("camera pan_down_02");
+    // A standard question returns its camera as the answer is shown.
+    p->PlayAnimation(tQT::QA_TYPE_QUESTION_ANSWER_01);
+    EXPECT_FALSE(Engine()->GetIsEngineMovingCamera());
+    EXPECT_EQ(pCursor->GetCameraMoveInProgress(), bMoveBegan);
+    Cycle.Release();
+  }
+  EXPECT_FALSE(m_Asserts.Contains("Expected BeginNonScreenCameraReturn")) << m_Asserts.Describe();
+  tMenuLib::Get()->SetCursor(0, nullptr);
+  QFDelete(pCursor);
+  TestAnim_Reset();
 }
 
 TEST_F(StandardQuestion, StandardTwoKeepsTheSamePictureOnScreenAcrossQuestions) {

@@ -282,8 +282,10 @@ void OnExit(tMLBaseControl*, tMLBaseControl*, tAction Action, int32_t User, void
 
 TEST_F(ScreenGameOptions, QuitConfirmedGoesBackAndCallsTheExitFunction) {
   tMLSelectFunc* pExit = tMLBaseControl::CreateFunction("//func/TestExit", OnExit);
+  EXPECT_FALSE(tScreenGameOptions::HasExitFunction());
   tScreenGameOptions::RegisterExitFunction(pExit);
   EXPECT_EQ(Var(tScreenGameOptions::ID_EXIT), 1);
+  EXPECT_TRUE(tScreenGameOptions::HasExitFunction());
   m_Asserts.Clear();
   tScreenGameOptions::RegisterExitFunction(pExit);
   EXPECT_EQ(m_Asserts.Count(), ORBIAN_RELEASE_BUILD ? 0 : 1) << "a second registration reports";
@@ -299,6 +301,7 @@ TEST_F(ScreenGameOptions, QuitConfirmedGoesBackAndCallsTheExitFunction) {
   EXPECT_EQ(s_Exits, std::vector<std::string>{"0,2,mainmenu"});
   EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 0);
   tScreenGameOptions::UnregisterExitFunction();
+  EXPECT_FALSE(tScreenGameOptions::HasExitFunction());
   m_Asserts.Clear();
   tScreenGameOptions::UnregisterExitFunction();
   EXPECT_TRUE(ORBIAN_RELEASE_BUILD || m_Asserts.Contains("No exit function to unregister"));

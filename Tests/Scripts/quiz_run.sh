@@ -34,12 +34,7 @@ failed=0
 if [ $status -ne 0 ]; then echo "the program ended with status $status"; failed=1; fi
 if printf '%s\n' "$out" | grep -q '^stuck in'; then echo "the quiz got stuck"; failed=1; fi
 if [ "$(printf '%s\n' "$out" | tail -n 1)" != saved ]; then echo "the run did not end with \"saved\""; failed=1; fi
-# ORBIAN_QUIZRUN_NO_TRANSCRIPT=1 (the sanitizer builds): the transcript is
-# not compared.  There a run is several times slower, and a point of a
-# time-scored answer can move by a frame (see the README).
-if [ "${ORBIAN_QUIZRUN_NO_TRANSCRIPT:-0}" != 1 ]; then
-  printf '%s\n' "$out" | diff -u "$stored.txt" - || failed=1
-fi
+printf '%s\n' "$out" | diff -u "$stored.txt" - || failed=1
 if [ -f "$stored.err" ]; then
   diff -u "$stored.err" "$err" || failed=1
 elif [ -s "$err" ]; then

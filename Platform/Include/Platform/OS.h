@@ -333,6 +333,24 @@ typedef void (*HostOSPresentHook)();
 HostOSPresentHook HostOSSetPresentHook(HostOSPresentHook hook);
 // Frames presented since the program started (what input scripts count).
 uint32_t HostOSFramesPresented();
+
+// Paced threads.  A thread whose work must keep in step with the frames of a
+// headless run (a movie's decoder, whose progress the game reads every frame)
+// takes a slot before it starts and calls HostOSPaceWait before each pass of
+// its work.  On the virtual clock each frame (presented, or run without a
+// picture) lets every paced thread run one pass and returns only once that
+// pass is done, so a pass falls in the same frame every time however busy the
+// machine; a pass that takes more than a second is reported once and not
+// waited for until its thread waits again.  On any other clock, and once the
+// slot is released, the wait is a sleep of `sleepMs`.
+// A free slot, or -1 when all are taken (the thread then runs unpaced).
+int32_t HostOSPaceAcquire();
+void HostOSPaceWait(int32_t slot, uint32_t sleepMs);
+// From any thread: the slot's thread no longer waits for frames (a thread
+// being stopped must end whether or not frames come).  -1 is ignored.
+void HostOSPaceRelease(int32_t slot);
+// Releases the slot and lets it be taken again; by its thread as it ends.
+void HostOSPaceFree(int32_t slot);
 // Manual clock: move by `ticks`.
 void HostOSAdvanceClock(OSTime ticks);
 // Added to every reading of the time base (tests use it to reach a wrap).

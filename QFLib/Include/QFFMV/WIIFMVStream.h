@@ -68,6 +68,9 @@ class tWIIFMVStream : public tQFFMV::tStream {
   CriMvSoundInterface* m_pSound = nullptr;
   MVEasyPlayer* m_pEasyPlayer = nullptr;
   tQFThread* m_pThread = nullptr;
+  // The decoding thread's pace slot (see HostOSPaceAcquire): headless, its
+  // passes fall in the same frames every run.  -1: unpaced.
+  int32_t m_PaceSlot = -1;
   uint32_t* m_pRGBBuffer = nullptr;
   MvFrameInfo m_FrameInfo = {};
   tQFFMV::tState m_RequestedState = tQFFMV::WAITING;

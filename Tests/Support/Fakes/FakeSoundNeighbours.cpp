@@ -57,5 +57,6 @@ int32_t tScreenGameOptions::m_PauseMenuState = 0;
 // The pause menu's exit and options, which the quiz engine sets: nothing is kept.
 void tScreenGameOptions::RegisterExitFunction(tExitFunc) {}
 void tScreenGameOptions::UnregisterExitFunction() {}
+bool tScreenGameOptions::HasExitFunction() { return false; }
 void tScreenGameOptions::SetMetricsEnable(bool) {}
 void tScreenGameOptions::SetPauseOnReconnection(bool) {}

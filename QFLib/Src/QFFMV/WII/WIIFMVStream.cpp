@@ -12,6 +12,7 @@
 #endif
 
 #include "Platform/GXEnum.h"
+#include "Platform/OS.h"
 #include "Platform/Processor.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/WIIBitmap.h"
@@ -225,8 +226,11 @@ void tWIIFMVStream::Begin(const char*, tQFFMV::tPlayMode PlayMode, bool bAudio, 
   m_pEasyPlayer->SetFile(m_Name);
   m_pEasyPlayer->DecodeHeader();
   // The thread starts last: everything it reads is set up.
+  m_PaceSlot = HostOSPaceAcquire();
   m_pThread = tQFThread::Create(DecodeThread, this, DECODE_STACK, m_ThreadName);
   if (!m_pThread) {
+    HostOSPaceFree(m_PaceSlot);
+    m_PaceSlot = -1;
     m_State = tQFFMV::FAIL;
     return;
   }
@@ -280,6 +284,9 @@ void tWIIFMVStream::RequestState(tQFFMV::tState State) {
   m_pRequestMutex->Lock(tQFMutex::WAIT_INFINITE);
   m_RequestedState = State;
   m_pRequestMutex->Unlock();
+  // A stream being stopped ends whether or not frames come (its owner may
+  // wait for it without running any).
+  if (State == tQFFMV::INTERRUPTED) HostOSPaceRelease(m_PaceSlot);
 }
 
 void tWIIFMVStream::Pause(bool bPause) { RequestState(bPause ? tQFFMV::PAUSED : tQFFMV::PLAYING); }
@@ -299,14 +306,16 @@ void tWIIFMVStream::Stop() {
 void tWIIFMVStream::DecodeThread(void* pData) {
   tWIIFMVStream* p = static_cast<tWIIFMVStream*>(pData);
   for (;;) {
+    // One pass a frame in a headless run, else one every PASS_MS.
+    HostOSPaceWait(p->m_PaceSlot, PASS_MS);
     const bool bDecoding = p->m_pEasyPlayer->ExecuteDecode();
     if (!bDecoding && p->GetState() == tQFFMV::PLAYING) break;
     p->m_pEasyPlayer->Update();
     const tQFFMV::tState State = p->GetState();
     if (State == tQFFMV::INTERRUPTED && p->m_pEasyPlayer->GetStatus() == MVEasyPlayer::MVEASY_STATUS_STOP) break;
     p->DecodePass();
-    tQFThread::Sleep(PASS_MS);
   }
+  HostOSPaceFree(p->m_PaceSlot);
   p->m_State = tQFFMV::FINISHED;
 }
 
