@@ -485,6 +485,16 @@ int main(int argc, char** argv) {
   }
   const int Status = Run.Finish();
   if (pAutoMovie) pAutoMovie->Release();
+  if (bVideo) {
+    // The movies end before the program does: the screen's video controls
+    // give their streams back, and each stream goes at a frame once its
+    // decoding thread has stopped, so nothing of them is left at exit.
+    pLib->RemoveScreen(pScreen, nullptr);
+    for (int32_t Frame = 0; Frame < 600 && tQFFMV::tStream::GetStreamCount() > 0; ++Frame) {
+      pLib->Update(FRAME_MS);
+      QFScreen_Ready();
+    }
+  }
   pLib->SetCursor(0, nullptr);
   tDemoRun::StopScreen();
   return Status;
