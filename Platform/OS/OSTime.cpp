@@ -39,6 +39,9 @@ struct TimeState {
   std::atomic<int32_t> framesPresented{0};
   std::atomic<uint32_t> framesSinceStart{0};
   std::atomic<HostOSPresentHook> presentHook{nullptr};
+  // The thread that runs the frames: the one that put the clock on virtual
+  // time, then the one that last presented (or retraced without) a frame.
+  std::atomic<std::thread::id> frameThread{};
 };
 
 TimeState& State() {
@@ -67,6 +70,7 @@ int64_t StalledNanoseconds(const TimeState& s) {
 // A frame after a stall keeps the real time the clock followed meanwhile, so
 // the clock never runs back; then it moves by the frame's period.
 void VirtualFrame(TimeState& s, OSTime period) {
+  s.frameThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   const int64_t stalled = StalledNanoseconds(s);
   s.virtualTicks.fetch_add(period + (stalled > 0 ? NanosecondsToTicks(stalled) : 0));
   s.lastPresentNs.store(RealNanoseconds());
@@ -100,6 +104,7 @@ void HostOSSetClockMode(HostOSClockMode mode) {
   s.virtualTicks.store(now);
   s.manualTicks.store(now);
   s.lastPresentNs.store(RealNanoseconds());
+  if (mode == HostOSClockMode::Virtual) s.frameThread.store(std::this_thread::get_id());
   s.mode.store(static_cast<int>(mode));
 }
 
@@ -180,6 +185,15 @@ void OSSleepTicks(OSTime ticks) {
     std::this_thread::yield();
     return;
   }
+  // The frame thread sleeping on the virtual clock waits for the other
+  // threads, and paced ones run only as frames let them: each sleep lets
+  // them run one pass (the clock does not move), or a wait for a paced
+  // thread's work (the start-up waiting for a movie to open) would last
+  // until the clock stalls.
+  TimeState& s = State();
+  if (static_cast<HostOSClockMode>(s.mode.load(std::memory_order_relaxed)) == HostOSClockMode::Virtual &&
+      s.frameThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
+    HostOSPaceFrame();
   std::this_thread::sleep_for(std::chrono::nanoseconds(TicksToNanoseconds(ticks)));
 }
 

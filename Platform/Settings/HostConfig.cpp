@@ -98,6 +98,10 @@ bool Apply(const std::string& key, const std::string& value, HostConfig& c, std:
     long long n = 0;
     if (!ParseInt(value, 0, 0x7FFFFFFF, n)) return refuse("a whole number from 0 to 2147483647");
     c.frames = static_cast<int32_t>(n);
+  } else if (key == "draw-from") {
+    long long n = 0;
+    if (!ParseInt(value, 0, 0x7FFFFFFF, n)) return refuse("a whole number from 0 to 2147483647");
+    c.drawFrom = static_cast<int32_t>(n);
   } else if (key == "language") {
     if (!Lookup(kLanguages, value, v)) return refuse(Choices(kLanguages));
     c.language = static_cast<uint8_t>(v);
@@ -147,6 +151,7 @@ const EnvKey kEnvKeys[] = {
     {"ORBIAN_LANGUAGE", "language"}, {"ORBIAN_COUNTRY", "country"}, {"ORBIAN_ASPECT", "aspect"},
     {"ORBIAN_SOUND", "sound"},       {"ORBIAN_60HZ", "60hz"},       {"ORBIAN_PROGRESSIVE", "progressive"},
     {"ORBIAN_CABLE", "cable"},       {"ORBIAN_TV", "tv"},           {"ORBIAN_INPUT_SCRIPT", "input-script"},
+    {"ORBIAN_DRAW_FROM", "draw-from"},
 };
 
 bool IsKnownKey(const std::string& key) {
@@ -257,6 +262,8 @@ std::string HostHelpText(const char* programName, const HostConfig& d) {
   line("--headless", "ORBIAN_HEADLESS", "no window or sound device; deterministic frames (default: off)");
   line("--frames N", "ORBIAN_FRAMES", "press power after N frames; 0 runs until power (default: 0)");
   line("--screenshot FILE", "ORBIAN_SCREENSHOT", "write the last frame shown as PNG (default: none)");
+  line("--draw-from N", "ORBIAN_DRAW_FROM",
+       "headless: the frames before frame N run with their draws discarded, drawing no picture (default: 0)");
   line("--input-script FILE", "ORBIAN_INPUT_SCRIPT",
        "timed controller input by frame number, see the README (default: none)");
   line("--language L", "ORBIAN_LANGUAGE", Choices(kLanguages) + " (default: english)");
@@ -295,10 +302,10 @@ std::string HostDescribeConfig(const HostConfig& c) {
   else
     std::snprintf(country, sizeof(country), "none");
   std::snprintf(buf, sizeof(buf),
-                "disc: %s\nsave: %s\nout: %s\nheadless: %s\nframes: %d\nscreenshot: %s\n"
+                "disc: %s\nsave: %s\nout: %s\nheadless: %s\nframes: %d\ndraw from: %d\nscreenshot: %s\n"
                 "language: %s\ncountry: %s\naspect: %s\nsound: %s\n60hz: %s\nprogressive: %s\n"
                 "cable: %s\ntv: %s\n",
-                c.disc.c_str(), c.save.c_str(), c.out.c_str(), c.headless ? "on" : "off", c.frames,
+                c.disc.c_str(), c.save.c_str(), c.out.c_str(), c.headless ? "on" : "off", c.frames, c.drawFrom,
                 c.screenshot.empty() ? "none" : c.screenshot.c_str(), NameOf(kLanguages, c.language), country,
                 NameOf(kAspects, c.aspect), NameOf(kSounds, c.sound), c.mode60Hz ? "on" : "off",
                 c.progressive ? "on" : "off", c.componentCable ? "component" : "composite", NameOf(kTvs, c.tv));

@@ -43,6 +43,9 @@ struct VIState {
   std::thread clock;
   bool clockRunning = false;
   bool stopClock = false;
+  // Headless with --draw-from: the frames before it run with their draws
+  // discarded (HostGXSetDrawsDiscarded), until this frame has been reached.
+  int32_t drawFrom = 0;
 };
 
 VIState& V() {
@@ -98,6 +101,10 @@ void CountRetrace(VIState& v) {
     HostOSFramePresented(HostVIGetRetracePeriod());
   else
     HostOSRetraceWithoutPicture(HostVIGetRetracePeriod());
+  if (v.drawFrom > 0 && HostOSFramesPresented() >= static_cast<uint32_t>(v.drawFrom)) {
+    v.drawFrom = 0;
+    HostGXSetDrawsDiscarded(false);
+  }
 }
 
 bool Windowed() { return HostGXGetBackend() == HostGXBackendKind::OpenGLWindow; }
@@ -124,6 +131,15 @@ void VIInit() {
   v.black = v.blackPending = true;
   v.shownSinceInit = false;
   v.gamma = 10;
+  // Only the last frames of a headless run are ever seen (its screenshot):
+  // the ones before --draw-from save the software renderer's work.  The game
+  // runs them as any other (nothing it does reads the pictures back); a
+  // texture copied from a frame in them keeps what it held.
+  const HostConfig c = HostGetConfig();
+  if (c.headless && c.drawFrom > 0 && HostOSFramesPresented() < static_cast<uint32_t>(c.drawFrom)) {
+    v.drawFrom = c.drawFrom;
+    HostGXSetDrawsDiscarded(true);
+  }
 }
 
 void VISetTrapFilter(bool) {}

@@ -40,7 +40,8 @@
 // every load has finished: --frames N ends the run N frames later (the
 // screenshot shows that frame), and the steps of --input-script FILE count
 // from there too (frame 0 is the first frame after it), so a run is the same
-// however long the start-up took.  Before each frame the loading manager
+// however long the start-up took.  Headless, the frames before them draw no
+// picture (their draws discarded).  Before each frame the loading manager
 // finishes what is queued.  Windowed unless --headless; without --frames the
 // window stays until it is closed.
 //
@@ -70,9 +71,11 @@
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MenuLib.h"
+#include "Platform/GXHost.h"
 #include "Platform/HostInputScript.h"
 #include "Platform/KPAD.h"
 #include "Platform/OS.h"
+#include "Platform/Settings.h"
 #include "Platform/VI.h"
 #include "QFDebug/QFDebug.h"
 #include "QFSys/QFSys.h"
@@ -500,6 +503,7 @@ void StartCounting(const std::string& ScreenPath) {
       DemoGame_End(3);
     }
   }
+  HostGXSetDrawsDiscarded(false);
   std::printf("on screen %s\n", pScreen ? s_Options.m_Screen.c_str() : "quest");
   std::fflush(stdout);
   const int32_t Now = static_cast<int32_t>(HostOSFramesPresented());
@@ -514,13 +518,16 @@ void StartCounting(const std::string& ScreenPath) {
     for (HostInputStep& rStep : Steps) rStep.frame += Now;
     HostSetInputScript(Steps);
   }
-  if (s_Options.m_Frames > 0) HostOSSetFrameLimit(Now + s_Options.m_Frames);
+  if (s_Options.m_Frames > 0) HostOSSetFrameLimit(s_Options.m_Frames);
 }
 
 // The game's main hook: the start-up as the game's, the saved game loaded,
 // then the screen or the quest; the frames go on until the power button
 // (the frame limit, or the window closed).
 void FrontendGame() {
+  // Headless, nothing sees the frames before the counted ones: they run
+  // with their draws discarded (the software renderer's work saved).
+  if (HostGetConfig().headless) HostGXSetDrawsDiscarded(true);
   DemoGame_StartUp(Frame, STUCK_FRAMES);
   tMain& rMain = tMain::Get();
   tOrbianSaveSystem* pSave = GetSaveData();

@@ -50,7 +50,7 @@ class IntroPicture : public ::testing::Test {
 TEST_F(IntroPicture, FrameTwoHundredFortyShowsTheLogo) {
   const std::string Shot = m_Folder / "intro.png";
   const std::string Log = m_Folder / "log.txt";
-  ASSERT_EQ(std::system(Command("--frames 240 --screenshot '" + Shot + "'", Log).c_str()), 0) << ReadFile(Log);
+  ASSERT_EQ(std::system(Command("--frames 240 --draw-from 230 --screenshot '" + Shot + "'", Log).c_str()), 0) << ReadFile(Log);
   EXPECT_EQ(ReadFile(Log).find("fired at line"), std::string::npos) << ReadFile(Log);
   std::vector<uint8_t> Rgba;
   uint32_t Width = 0, Height = 0;

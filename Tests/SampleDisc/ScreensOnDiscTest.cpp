@@ -91,11 +91,18 @@ void WaitUntilUp(tMLScreen* pScreen) {
   }
 }
 
-// The screen up, then the settling frames, then the picture.
+// The screen up, then the settling frames, then the picture.  Only the
+// frames that make the picture draw one (the last few); every other frame
+// runs with its draws discarded.
+constexpr int32_t DRAWN_FRAMES = 10;
 void Picture(const char* pName, tMLScreen* pScreen) {
   WaitUntilUp(pScreen);
-  for (int32_t i = 0; i < SETTLE_FRAMES; ++i) Frame();
+  for (int32_t i = 0; i < SETTLE_FRAMES; ++i) {
+    HostGXSetDrawsDiscarded(i < SETTLE_FRAMES - DRAWN_FRAMES);
+    Frame();
+  }
   if (!HostGXSaveScreenshot(s_OutFolder + "/" + pName + ".png")) DemoGame_End(4);
+  HostGXSetDrawsDiscarded(true);
   std::printf("picture %s\n", pName);
 }
 
@@ -126,6 +133,7 @@ void QuitGame(tMLBaseControl*, tMLBaseControl*, tAction, int32_t, void*) {}
 
 void ScreensGame() {
   // The start-up as the game's, the saved game loaded.
+  HostGXSetDrawsDiscarded(true);
   DemoGame_StartUp(Frame, STUCK_FRAMES);
   tMain& rMain = tMain::Get();
   tOrbianSaveSystem* pSave = GetSaveData();

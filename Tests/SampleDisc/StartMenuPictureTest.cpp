@@ -107,8 +107,10 @@ class tStartMenuRun {
     m_Folder.MakeFolder("out_" + Name);
     m_Shot = m_Folder / (Name + ".png");
     m_Log = m_Folder / (Name + ".log");
+    // Only the last frame is looked at: the ones before the last ten draw
+    // nothing.
     const std::string Command = std::string("'") + ORBIAN_TEST_PROGRAM + "' --headless --frames " +
-                                std::to_string(Frames) + " " + Options +
+                                std::to_string(Frames) + " --draw-from " + std::to_string(Frames - 10) + " " + Options +
                                 " --disc '" + (m_Folder / "disc") + "' --save '" + (m_Folder / ("save_" + Name)) +
                                 "' --out '" + (m_Folder / ("out_" + Name)) + "' --screenshot '" + m_Shot + "' >'" +
                                 m_Log + "' 2>&1";

@@ -65,7 +65,9 @@ skip_logos_copy() {
 # assertion report fails the case.
 scripted_run() {
   local rc
-  "$prog" --headless --frames "$3" --aspect "$2" --disc "$dir/disc" --save "$4" \
+  # Only the last frame's picture is looked at: the frames before the last
+  # ten draw nothing.
+  "$prog" --headless --frames "$3" --draw-from $(( $3 - 10 )) --aspect "$2" --disc "$dir/disc" --save "$4" \
     --input-script "$5" --screenshot "$6" >"$7" 2>&1; rc=$?
   [ $rc -eq 0 ] || { echo "the $1 run ended with status $rc"; cat "$7"; exit 1; }
   ! grep -q "fired at line" "$7" || { echo "the $1 run reported an assertion"; cat "$7"; exit 1; }
@@ -74,7 +76,7 @@ scripted_run() {
 case $2 in
   help)
     out=$("$prog" --help) || { echo "--help failed"; exit 1; }
-    for opt in --disc --save --out --headless --frames --screenshot --input-script --language --country \
+    for opt in --disc --save --out --headless --frames --draw-from --screenshot --input-script --language --country \
                --aspect --sound --60hz --progressive --cable --tv --help F5 Escape Home; do
       grep -q -- "$opt" <<<"$out" || { echo "--help does not list $opt"; exit 1; }
     done ;;
@@ -104,8 +106,9 @@ case $2 in
       out="$dir/$run.log"
       case $run in
         plain) "$prog" --headless --frames 720 >"$out" 2>&1; rc=$? ;;
-        wide) "$prog" --headless --frames 720 --aspect 16:9 >"$out" 2>&1; rc=$? ;;
-        skip) "$prog" --headless --frames 120 --disc "$dir/disc" >"$out" 2>&1; rc=$? ;;
+        # The other two runs draw no picture (the first draws every frame).
+        wide) "$prog" --headless --frames 720 --draw-from 720 --aspect 16:9 >"$out" 2>&1; rc=$? ;;
+        skip) "$prog" --headless --frames 120 --draw-from 120 --disc "$dir/disc" >"$out" 2>&1; rc=$? ;;
       esac
       [ $rc -eq 0 ] || { echo "headless run ($run) ended with status $rc"; cat "$out"; exit 1; }
       ! grep -q "fired at line" "$out" || { echo "headless run ($run) reported an assertion"; cat "$out"; exit 1; }
@@ -224,8 +227,9 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
     printf '# HOME pressed and released\n240 0 press HOME\n242 0 release HOME\n' >"$dir/home.txt"
     for aspect in 4:3 16:9; do
       shot="$dir/home-${aspect/:/x}.png"
-      "$prog" --headless --frames 260 --aspect "$aspect" --disc "$dir/disc" --input-script "$dir/home.txt" \
-        --screenshot "$shot" >"$dir/log" 2>&1; rc=$?
+      # The frames before 230 draw nothing (the menu's opening is drawn).
+      "$prog" --headless --frames 260 --draw-from 230 --aspect "$aspect" --disc "$dir/disc" \
+        --input-script "$dir/home.txt" --screenshot "$shot" >"$dir/log" 2>&1; rc=$?
       [ $rc -eq 0 ] || { echo "scripted run ($aspect) ended with status $rc"; cat "$dir/log"; exit 1; }
       ! grep -q "fired at line" "$dir/log" || { echo "the run ($aspect) reported an assertion"; cat "$dir/log"; exit 1; }
       if [ "$2" = homemenu ]; then

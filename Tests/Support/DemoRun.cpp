@@ -39,7 +39,7 @@ int tDemoRun::ReadOptions(int argc, char** argv, const tOwnOptions& Own) {
 int tDemoRun::Usage(const char* pProblem) const {
   if (pProblem) std::fprintf(stderr, "%s: %s\n", m_pProgram, pProblem);
   std::fprintf(pProblem ? stderr : stdout,
-               "usage: %s [--headless] [--frames N] [--screenshot FILE.png] [--expect STORED.png]\n"
+               "usage: %s [--headless] [--frames N] [--draw-from N] [--screenshot FILE.png] [--expect STORED.png]\n"
                "       %*s [--aspect 4:3|16:9]%s%s%s\n%s",
                m_pProgram, static_cast<int>(std::string(m_pProgram).size()), "", m_bDiscOption ? " [--disc DIR]" : "",
                *m_pOwnOptions ? " " : "", m_pOwnOptions, m_pNotes);
@@ -53,6 +53,8 @@ bool tDemoRun::Take(int& i, int argc, char** argv) {
     m_Config.headless = true;
   } else if (Arg == "--frames" && bValue) {
     m_Frames = std::atoi(argv[++i]);
+  } else if (Arg == "--draw-from" && bValue) {
+    m_Config.drawFrom = std::atoi(argv[++i]);
   } else if (Arg == "--screenshot" && bValue) {
     m_Screenshot = argv[++i];
   } else if (Arg == "--expect" && bValue) {

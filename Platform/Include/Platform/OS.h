@@ -53,7 +53,9 @@ struct OSCalendarTime {
 // Fills the calendar record for the current moment.
 void OSGetCalendarTime(OSCalendarTime* td);
 
-// Sleeps the calling thread.
+// Sleeps the calling thread.  On the virtual clock a sleep by the thread that
+// runs the frames first lets each paced thread run one pass (see
+// HostOSPaceAcquire), without moving the clock.
 void OSSleepTicks(OSTime ticks);
 void OSSleepMilliseconds(uint32_t ms);
 
@@ -338,10 +340,11 @@ uint32_t HostOSFramesPresented();
 // headless run (a movie's decoder, whose progress the game reads every frame)
 // takes a slot before it starts and calls HostOSPaceWait before each pass of
 // its work.  On the virtual clock each frame (presented, or run without a
-// picture) lets every paced thread run one pass and returns only once that
-// pass is done, so a pass falls in the same frame every time however busy the
-// machine; a pass that takes more than a second is reported once and not
-// waited for until its thread waits again.  On any other clock, and once the
+// picture), and each sleep of the thread that runs the frames, lets every
+// paced thread run one pass and returns only once that pass is done, so a
+// pass falls in the same frame every time however busy the machine; a pass
+// that takes more than a second is reported once and not waited for until
+// its thread waits again.  On any other clock, and once the
 // slot is released, the wait is a sleep of `sleepMs`.
 // A free slot, or -1 when all are taken (the thread then runs unpaced).
 int32_t HostOSPaceAcquire();

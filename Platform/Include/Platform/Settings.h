@@ -49,6 +49,7 @@ struct HostConfig {
   std::string out;         // writable output folder
   bool headless = false;
   int32_t frames = 0;      // a run presses power after this many presented frames; 0 = never
+  int32_t drawFrom = 0;    // headless: the frames before this one draw no picture; 0 = every frame draws
   std::string screenshot;  // PNG of the last frame, when set
   std::string inputScript; // timed controller input (Platform/HostInputScript.h), when set
 
