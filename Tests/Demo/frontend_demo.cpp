@@ -525,10 +525,10 @@ void StartCounting(const std::string& ScreenPath) {
 // then the screen or the quest; the frames go on until the power button
 // (the frame limit, or the window closed).
 void FrontendGame() {
+  DemoGame_StartUp(Frame, STUCK_FRAMES);
   // Headless, nothing sees the frames before the counted ones: they run
   // with their draws discarded (the software renderer's work saved).
   if (HostGetConfig().headless) HostGXSetDrawsDiscarded(true);
-  DemoGame_StartUp(Frame, STUCK_FRAMES);
   tMain& rMain = tMain::Get();
   tOrbianSaveSystem* pSave = GetSaveData();
 

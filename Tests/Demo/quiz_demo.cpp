@@ -573,9 +573,10 @@ void Frame() {
   tMain& rMain = tMain::Get();
   const bool bPicture = !s_Play.m_bHeadless || s_Play.m_bScreenshot || rMain.IsGrabScreenSet();
   const bool bAwards = InState("tQuizEndRoundTransition") || InState(tQuizResultsQuizRun::Instance()->Descrip());
-  HostGXSetDrawsDiscarded(!bPicture && bAwards);
+  const bool bWasDiscarded = HostGXDrawsDiscarded();
+  HostGXSetDrawsDiscarded(bWasDiscarded || (!bPicture && bAwards));
   rMain.MainLoop(bPicture || bAwards);
-  HostGXSetDrawsDiscarded(false);
+  HostGXSetDrawsDiscarded(bWasDiscarded);
 }
 
 // Frames until the saved-game driver is idle.

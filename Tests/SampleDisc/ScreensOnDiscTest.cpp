@@ -133,8 +133,8 @@ void QuitGame(tMLBaseControl*, tMLBaseControl*, tAction, int32_t, void*) {}
 
 void ScreensGame() {
   // The start-up as the game's, the saved game loaded.
-  HostGXSetDrawsDiscarded(true);
   DemoGame_StartUp(Frame, STUCK_FRAMES);
+  HostGXSetDrawsDiscarded(true);
   tMain& rMain = tMain::Get();
   tOrbianSaveSystem* pSave = GetSaveData();
 

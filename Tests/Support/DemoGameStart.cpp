@@ -9,7 +9,9 @@
 
 #include "LoadingManager/LoadingManager.h"
 #include "Main/Main.h"
+#include "Platform/GXHost.h"
 #include "Platform/OS.h"
+#include "Platform/Settings.h"
 #include "SaveGame/OrbianGame.h"
 #include "SaveGame/OrbianSaveSystem.h"
 
@@ -53,6 +55,8 @@ void DemoGame_WaitForLoads(const char* pProgram) {
 void DemoGame_StartUp(void (*pFrame)(), int32_t MaxFrames) {
   tMain& rMain = tMain::Get();
   tOrbianSaveSystem* pSave = GetSaveData();
+  const bool bWasDiscarded = HostGXDrawsDiscarded();
+  if (HostGetConfig().headless) HostGXSetDrawsDiscarded(true);
   pSave->PollViaFrameSwapCallback(true);
   rMain.LoadLocalIni();
   rMain.SetUpLanguage();
@@ -64,6 +68,7 @@ void DemoGame_StartUp(void (*pFrame)(), int32_t MaxFrames) {
   pSave->TriggerAutoload();
   WaitForSaves(pFrame, MaxFrames);
   HostOSSetVirtualClockStall(DEMO_CLOCK_STALL_MS);
+  HostGXSetDrawsDiscarded(bWasDiscarded);
 }
 
 void DemoGame_Run(std::vector<char*> Program, const char* pDisc, const char* pProgramName,

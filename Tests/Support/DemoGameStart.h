@@ -29,7 +29,8 @@ bool DemoGame_ReadNumber(const char* pText, int32_t& rOut);
 // settings, the language, tMain's start-up with the saved-game driver polled
 // by the frame swap), then the saved game: saving enabled and the autoload,
 // each waited for by running pFrame until the driver is idle (at most
-// MaxFrames frames a wait).  Headless, the game's clock follows real time
+// MaxFrames frames a wait).  Headless, its frames draw no picture (their
+// draws discarded: nothing sees them).  Headless, the game's clock follows real time
 // only after DEMO_CLOCK_STALL_MS without a frame: the demos' runs are
 // compared with stored outputs, and on a busy machine (or under the
 // sanitizers) one frame can take longer than the usual second.
