@@ -36,16 +36,14 @@ png_size() {
   read -r w h < <(od -An -tu1 -j16 -N8 "$1" | awk '{ print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }')
   echo "$w $h"
 }
-# window_run OUT SHOT WIDTH HEIGHT [OPTIONS...]: a window run of the program
-# with a screenshot; checks its status, the window it opened and the
+# window_run OUT SHOT WIDTH HEIGHT FRAMES [OPTIONS...]: a window run of the
+# program with a screenshot; checks its status, the window it opened and the
 # screenshot's size (the program's picture, 640 x 480).
 window_run() {
-  local out=$1 shot=$2 width=$3 height=$4 rc
-  shift 4
+  local out=$1 shot=$2 width=$3 height=$4 frames=$5 rc
+  shift 5
   rm -f "$shot"
-  # 720 frames: the intro (two pictures and the intro movie, about 500
-  # frames), then the main loop.
-  in_window "$prog" --frames 720 --screenshot "$shot" "$@" >"$out" 2>&1; rc=$?
+  in_window "$prog" --frames "$frames" --screenshot "$shot" "$@" >"$out" 2>&1; rc=$?
   [ $rc -eq 0 ] || { echo "window run ($*) ended with status $rc"; cat "$out"; exit 1; }
   grep -q "SDL: window \"Orbian Zorvel\" $width x $height on x11" "$out" ||
     { echo "window run ($*): no $width x $height window was opened"; cat "$out"; exit 1; }
@@ -326,13 +324,19 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
     need_x_server
     out=$(mktemp)
     shot=$(mktemp --suffix=.png)
-    window_run "$out" "$shot" 960 720
+    # 720 frames: the intro (two pictures and the intro movie, about 500
+    # frames), then the main loop.
+    window_run "$out" "$shot" 960 720 720
     if [ $debug -eq 1 ]; then
       grep -q -- "-- Start Main Loop --" "$out" || { echo "the window run did not reach the main loop"; cat "$out"; exit 1; }
       tail -n 1 "$out" | grep -q "OSShutdownSystem()" || { echo "no shutdown line at the end"; cat "$out"; exit 1; }
     fi
-    window_run "$out" "$shot" 1280 720 --aspect 16:9
-    rm -f "$out" "$shot" ;;
+    # The wide window on a copy of the disc that skips the intro pictures:
+    # 240 frames reach the start menu.
+    dir=$(mktemp -d)
+    skip_logos_copy "$dir"
+    window_run "$out" "$shot" 1280 720 240 --aspect 16:9 --disc "$dir/disc"
+    rm -rf "$out" "$shot" "$dir" ;;
   window-demo)
     # The demo's frame 60 in a window is its frame 60 headless.
     need_x_server
