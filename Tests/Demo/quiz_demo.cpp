@@ -52,6 +52,7 @@
 #include "QFDebug/QFDebug.h"
 #include "QFFile/QFFile.h"
 #include "QFMaths/QFAlgebra.h"
+#include "Quiz/MemoryQuestion.h"
 #include "Quiz/QuestionType.h"
 #include "Quiz/QuestionsAsked.h"
 #include "Quiz/Quiz.h"
@@ -563,16 +564,23 @@ void Observe() {
 }
 
 // One frame of the game; headless, drawn only when a grab or the screenshot
-// needs the picture, and at the end of a round and in the quiz's results:
-// there the release build hands the awards out as the feedback texts appear,
-// which the menus see as they draw.  Those frames' pictures are seen by
-// nobody, so their draws write no pixels (the software renderer's work was
-// most of a played quiz's time).
+// needs the picture, at the end of a round and in the quiz's results (there
+// the release build hands the awards out as the feedback texts appear, which
+// the menus see as they draw), and while a memory question's clip is asked
+// for or plays (the movie control opens and runs its stream as it draws).
+// Those frames' pictures are seen by nobody, so their draws write no pixels
+// (the software renderer's work was most of a played quiz's time).
+bool ClipGoing() {
+  const tMemoryQuestion* pMemory = dynamic_cast<const tMemoryQuestion*>(CurrentQuestion());
+  return pMemory && (pMemory->GetVideoState() == tMemoryQuestion::VIDEO_PRE_START ||
+                     pMemory->GetVideoState() == tMemoryQuestion::VIDEO_PLAYING);
+}
 void Frame() {
   DemoGame_WaitForLoads(s_pProgram);
   tMain& rMain = tMain::Get();
   const bool bPicture = !s_Play.m_bHeadless || s_Play.m_bScreenshot || rMain.IsGrabScreenSet();
-  const bool bAwards = InState("tQuizEndRoundTransition") || InState(tQuizResultsQuizRun::Instance()->Descrip());
+  const bool bAwards = InState("tQuizEndRoundTransition") || InState(tQuizResultsQuizRun::Instance()->Descrip()) ||
+                       ClipGoing();
   const bool bWasDiscarded = HostGXDrawsDiscarded();
   HostGXSetDrawsDiscarded(bWasDiscarded || (!bPicture && bAwards));
   rMain.MainLoop(bPicture || bAwards);

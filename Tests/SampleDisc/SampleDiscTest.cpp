@@ -521,7 +521,8 @@ TEST_F(SampleDisc, TheClipsOfTheMemoryQuestionsAndTheStingAreOnTheDisc) {
     EXPECT_TRUE(QFFile_Exists((std::string(pImage->GetAssetFilename()) + ".ast").c_str())) << pImage->GetImageID();
     ++Clips;
   }
-  EXPECT_EQ(Clips, 3);
+  // The quest's three, and the four observation questions of each series.
+  EXPECT_EQ(Clips, 23);
   EXPECT_FALSE(Read(std::string(tMemoryQuestion::STING_PATH) + ".usm").empty());
   tDBPackage::Get().Clear();
 }

@@ -27,10 +27,11 @@ TEST(QuizTableTool, ExpandsRowsAndRefusesMalformedOnes) {
                                         "          unlock_episode_ids [] }\n";
   std::ofstream(Dir + "/good.qtable") << "# a comment\n\n"
                                          "7500 | 15 | 1 | 70 | 0 | 0 | Owls fly. True or false? | *True; False | It is true.\n"
-                                         "7501 | 3 | 0 | 70 | 0 | 0 | Is this home? | *Yes; No |  | [10,20\n";
+                                         "7501 | 3 | 0 | 70 | 0 | 0 | Is this home? | *Yes; No |  | [10,20\n"
+                                         "7502 | 1 | 0 | 70 | 0 | 0 | What did you see? | *A; B |  |  | 215\n";
   ASSERT_EQ(std::system((Tool + " " + Dir + "/source.txt " + Dir + "/out.txt " + Dir + "/good.qtable").c_str()), 0);
   const std::string Out = Read(Dir + "/out.txt");
-  EXPECT_NE(Out.find("question_ids [1 7500 7501]"), std::string::npos) << Out;
+  EXPECT_NE(Out.find("question_ids [1 7500 7501 7502]"), std::string::npos) << Out;
   EXPECT_NE(Out.find("quiz_question { episode_id 70 question_id 7500 difficulty 1 sort_order 1 }"), std::string::npos)
       << Out;
   EXPECT_NE(Out.find("question { question_id 7500 question_string_id \"Owls fly. True or false?\" question_type 15"),
@@ -40,12 +41,18 @@ TEST(QuizTableTool, ExpandsRowsAndRefusesMalformedOnes) {
             std::string::npos);
   EXPECT_NE(Out.find("fact { string_id \"It is true.\" order 0 }"), std::string::npos);
   EXPECT_NE(Out.find("tag_string_id \"[10,20\""), std::string::npos);
+  // Picture 64 unless the row gives one.
+  EXPECT_NE(Out.find("question_type 15 difficulty 1 episode_id 70 picture_id 64"), std::string::npos) << Out;
+  EXPECT_NE(Out.find("question_type 1 difficulty 0 episode_id 70 picture_id 215 parent_question_id"), std::string::npos)
+      << Out;
 
   const char* const Bad[] = {"7502 | 0 | 0 | 70 | 0 | 0 | Too few fields\n",
                              "7502 | 18 | 0 | 70 | 0 | 0 | A type past the last | *A | \n",
                              "7502 | 0 | 3 | 70 | 0 | 0 | A difficulty past 2 | *A | \n",
                              "7502 | 0 | 0 | 99 | 0 | 0 | An episode not in the source | *A | \n",
-                             "x | 0 | 0 | 70 | 0 | 0 | Not a number | *A | \n"};
+                             "x | 0 | 0 | 70 | 0 | 0 | Not a number | *A | \n",
+                             "7502 | 0 | 0 | 70 | 0 | 0 | A picture that is no id | *A |  |  | x\n",
+                             "7502 | 0 | 0 | 70 | 0 | 0 | Twelve fields | *A |  |  | 215 | 1\n"};
   for (const char* pRow : Bad) {
     std::ofstream(Dir + "/bad.qtable") << "# first line\n" << pRow;
     const std::string Command =

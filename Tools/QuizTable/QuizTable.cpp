@@ -3,15 +3,16 @@
 // Writes OUT: the content package source SOURCE with the questions of the
 // tables added.  A table has one question a row, fields separated by '|':
 //
-//   id | type | difficulty | episode | parent | child | question | answers | facts [| tag]
+//   id | type | difficulty | episode | parent | child | question | answers | facts [| tag [| picture]]
 //
 // answers and facts are lists separated by ';' (either may be empty); an
 // answer starting with '*' is correct; answers and facts take the orders 0,
-// 1, ... in their list's order.  The tag is the question's tag text.  Blank
-// lines and lines starting with '#' are skipped.  Each question joins its
-// episode's quiz questions (with its difficulty) and its series' question ids;
-// it shows picture 64.  A malformed row is reported with its file and line,
-// and the status is 1.
+// 1, ... in their list's order.  The tag is the question's tag text (may be
+// empty).  Blank lines and lines starting with '#' are skipped.  Each
+// question joins its episode's quiz questions (with its difficulty) and its
+// series' question ids; it shows the picture given (a picture id, above 0),
+// or picture 64.  A malformed row is reported with its file and line, and the
+// status is 1.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,6 +25,7 @@ namespace {
 
 struct tRow {
   int m_ID, m_Type, m_Difficulty, m_Episode, m_Parent, m_Child;
+  int m_Picture = 64;
   std::string m_Question, m_Tag;
   std::vector<std::string> m_Answers, m_Facts;
 };
@@ -75,7 +77,7 @@ bool ReadTable(const std::string& Path, const std::map<int, int>& EpisodeSeries,
       return false;
     };
     const std::vector<std::string> Fields = Split(Text, '|');
-    if (Fields.size() != 9 && Fields.size() != 10) return Fail("a row has 9 or 10 fields separated by '|'");
+    if (Fields.size() < 9 || Fields.size() > 11) return Fail("a row has 9 to 11 fields separated by '|'");
     tRow Row;
     if (!Number(Fields[0], Row.m_ID) || !Number(Fields[1], Row.m_Type) || !Number(Fields[2], Row.m_Difficulty) ||
         !Number(Fields[3], Row.m_Episode) || !Number(Fields[4], Row.m_Parent) || !Number(Fields[5], Row.m_Child))
@@ -88,7 +90,9 @@ bool ReadTable(const std::string& Path, const std::map<int, int>& EpisodeSeries,
     if (Row.m_Question.empty()) return Fail("the question has a text");
     if (!Fields[7].empty()) Row.m_Answers = Split(Fields[7], ';');
     if (!Fields[8].empty()) Row.m_Facts = Split(Fields[8], ';');
-    if (Fields.size() == 10) Row.m_Tag = Fields[9];
+    if (Fields.size() >= 10) Row.m_Tag = Fields[9];
+    if (Fields.size() == 11 && (!Number(Fields[10], Row.m_Picture) || Row.m_Picture <= 0))
+      return Fail("a picture is a picture id above 0");
     for (const std::string* pText : {&Row.m_Question, &Row.m_Tag})
       if (pText->find('"') != std::string::npos) return Fail("texts hold no '\"'");
     for (const auto* pList : {&Row.m_Answers, &Row.m_Facts})
@@ -104,7 +108,7 @@ std::string Record(const tRow& Row) {
   std::string Out = "question { question_id " + std::to_string(Row.m_ID) + " question_string_id \"" + Row.m_Question +
                     "\" question_type " + std::to_string(Row.m_Type) + " difficulty " +
                     std::to_string(Row.m_Difficulty) + " episode_id " + std::to_string(Row.m_Episode) +
-                    " picture_id 64";
+                    " picture_id " + std::to_string(Row.m_Picture);
   if (!Row.m_Tag.empty()) Out += " tag_string_id \"" + Row.m_Tag + "\"";
   Out += " parent_question_id " + std::to_string(Row.m_Parent) + " child_question_id " + std::to_string(Row.m_Child);
   for (size_t a = 0; a < Row.m_Answers.size(); ++a) {
