@@ -79,7 +79,7 @@ TEST(PlatformOSTime, VirtualClockKeepsTheTimeItFollowedThroughAStall) {
 // A paced thread (a movie's decoder) runs exactly one pass in each frame of
 // the virtual clock, and each frame returns only once that pass is done, so
 // the frame in which its work lands never depends on the machine's load.
-TEST(PlatformOSTime, APacedThreadRunsOnePassInEachVirtualFrame) {
+TEST(PlatformOSTime, APacedThreadRunsOnePassInEachVirtualFrameAndEachSleepOfTheFrameThread) {
   const HostOSClockMode saved = HostOSGetClockMode();
   HostOSSetClockMode(HostOSClockMode::Virtual);
   const int32_t slot = HostOSPaceAcquire();
@@ -99,11 +99,20 @@ TEST(PlatformOSTime, APacedThreadRunsOnePassInEachVirtualFrame) {
     HostOSFramePresented(period);
     ASSERT_EQ(passes.load(), frame);
   }
+  // A sleep of the thread that runs the frames lets it run a pass too (the
+  // start-up sleeps while it waits for a movie to open); another thread's
+  // sleep does not.
+  for (int sleep = 1; sleep <= 3; ++sleep) {
+    OSSleepMilliseconds(1);
+    ASSERT_EQ(passes.load(), 200 + sleep);
+  }
+  std::thread([] { OSSleepMilliseconds(1); }).join();
+  EXPECT_EQ(passes.load(), 203);
   // Released, it waits for no frame and ends without one.
   stop = true;
   HostOSPaceRelease(slot);
   paced.join();
-  EXPECT_EQ(passes.load(), 200);
+  EXPECT_EQ(passes.load(), 203);
   // Off the virtual clock a wait is a sleep: no frame is needed.
   HostOSSetClockMode(HostOSClockMode::Manual);
   const int32_t unpaced = HostOSPaceAcquire();
