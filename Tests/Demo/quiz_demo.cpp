@@ -579,11 +579,11 @@ void Frame() {
   DemoGame_WaitForLoads(s_pProgram);
   tMain& rMain = tMain::Get();
   const bool bPicture = !s_Play.m_bHeadless || s_Play.m_bScreenshot || rMain.IsGrabScreenSet();
-  const bool bAwards = InState("tQuizEndRoundTransition") || InState(tQuizResultsQuizRun::Instance()->Descrip()) ||
-                       ClipGoing();
+  const bool bMenus = InState("tQuizEndRoundTransition") || InState(tQuizResultsQuizRun::Instance()->Descrip()) ||
+                      ClipGoing();
   const bool bWasDiscarded = HostGXDrawsDiscarded();
-  HostGXSetDrawsDiscarded(bWasDiscarded || (!bPicture && bAwards));
-  rMain.MainLoop(bPicture || bAwards);
+  HostGXSetDrawsDiscarded(bWasDiscarded || (!bPicture && bMenus));
+  rMain.MainLoop(bPicture || bMenus);
   HostGXSetDrawsDiscarded(bWasDiscarded);
 }
 
