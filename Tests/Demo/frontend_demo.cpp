@@ -41,7 +41,8 @@
 // screenshot shows that frame), and the steps of --input-script FILE count
 // from there too (frame 0 is the first frame after it), so a run is the same
 // however long the start-up took.  Headless, the frames before them draw no
-// picture (their draws discarded).  Before each frame the loading manager
+// picture (their draws discarded), nor do the counted ones but the last ten
+// with --frames (the screenshot shows the last).  Before each frame the loading manager
 // finishes what is queued.  Windowed unless --headless; without --frames the
 // window stays until it is closed.
 //
@@ -117,6 +118,8 @@ int32_t s_StartFrame = 0;
 // A frame of the start-up or of the screen that stays longer than this means
 // the program is stuck.
 constexpr int32_t STUCK_FRAMES = 3600;
+// Headless with --frames: how many of the last counted frames are drawn.
+constexpr int32_t DRAWN_FRAMES = 10;
 
 int Usage(const char* pError) {
   if (pError) std::fprintf(stderr, "%s: %s\n", s_pProgram, pError);
@@ -563,6 +566,7 @@ void FrontendGame() {
     const uint32_t Ms = QFSys_GetTime();
     for (OSTime Tick = 0; Tick < OSMillisecondsToTicks(1) && QFSys_GetTime() == Ms; ++Tick) HostOSAdvanceClock(1);
   }
+  const bool bDrawLast = HostGetConfig().headless && s_Options.m_Frames > 0;
   for (int32_t Driven = -1, Clocked = -1;;) {
     const int32_t Presented = static_cast<int32_t>(HostOSFramesPresented()) - s_StartFrame;
     const bool bLive = bWidgets && (s_Options.m_Frames == 0 || Presented < s_Options.m_Frames);
@@ -571,6 +575,9 @@ void FrontendGame() {
       HostOSAdvanceClock(HostVIGetRetracePeriod());
       Clocked = Presented;
     }
+    // Headless, only the last counted frames are drawn: the screenshot shows
+    // the last, and no picture before them is ever read back.
+    if (bDrawLast) HostGXSetDrawsDiscarded(Presented < s_Options.m_Frames - DRAWN_FRAMES);
     Frame();
     if (bLive) PrintWidgetChanges();
   }
