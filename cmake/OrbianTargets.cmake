@@ -38,6 +38,22 @@ function(orbian_layer_sources root out placeholders_out)
   set(${placeholders_out} ${placeholders} PARENT_SCOPE)
 endfunction()
 
+# The standard headers that most engine, game and console-layer sources
+# include, compiled once for each library: parsing them was most of a
+# source's compile time.  Every source still includes what it uses.
+set(ORBIAN_LIBRARY_PCH <algorithm> <atomic> <cmath> <cstdarg> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+    <mutex> <new> <string> <vector>)
+function(orbian_library_pch target)
+  target_precompile_headers(${target} PRIVATE ${ORBIAN_LIBRARY_PCH})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # The compiler cache can reuse clang's header only without its timestamp.
+    # With the header precompiled, clang also checks the private fields of
+    # the classes the source's own header declares, and the layers keep
+    # every field their records give, some not read yet: that check is off.
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp -Wno-unused-private-field)
+  endif()
+endfunction()
+
 # A static library of one layer, or an interface one while the layer is empty.
 function(orbian_layer_library target srcs release includes)
   if(srcs)
@@ -45,6 +61,7 @@ function(orbian_layer_library target srcs release includes)
     orbian_warnings(${target})
     target_compile_definitions(${target} PUBLIC ORBIAN_RELEASE_BUILD=${release})
     target_include_directories(${target} PUBLIC ${includes})
+    orbian_library_pch(${target})
   else()
     add_library(${target} INTERFACE)
     target_compile_definitions(${target} INTERFACE ORBIAN_RELEASE_BUILD=${release})

@@ -37,7 +37,7 @@ class AwardRules : public ProgressionTest {
     return Rules().Load("awards.xml");
   }
   const tRules::tAwardVariable* Variable(const char* pName) { return Rules().FindVariable(pName); }
-  bool Reported(const std::string& Text) const { return !kReports || m_Asserts.Contains(Text, true); }
+  bool Reported(const std::string& Text) const { return !kAssertsOn || m_Asserts.Contains(Text, true); }
 };
 
 TEST_F(AwardRules, GrantedOnTheSaveAfterEveryRuleHolds) {
@@ -114,7 +114,7 @@ TEST_F(AwardRules, AwardsThatCannotBeMet) {
   m_Asserts.Clear();
   EXPECT_FALSE(Rules().IsRuleMet(*Rules().GetAward(1)->m_pRules[0], 0, &P()));
   EXPECT_TRUE(Reported("Unrecognised award variable: check awards.xml")) << m_Asserts.Describe();
-  if (kReports) {
+  if (kAssertsOn) {
     EXPECT_EQ(m_Asserts.Last().m_EffectiveLevel, ASSERT_ERROR);
   }
 }
@@ -167,7 +167,7 @@ TEST_F(AwardRules, Operators) {
   for (const auto& c : Cases) {
     m_Asserts.Clear();
     EXPECT_EQ(tRules::tAwardRule::GetOperator(c.m_pText), c.m_Type) << c.m_pText;
-    EXPECT_EQ(m_Asserts.Contains("Error parsing type field in awards.txt", true), kReports && c.m_bReported)
+    EXPECT_EQ(m_Asserts.Contains("Error parsing type field in awards.txt", true), kAssertsOn && c.m_bReported)
         << c.m_pText;
   }
 }

@@ -66,5 +66,3 @@ class ContentTest : public FileLayerTest {
   tDBPackage m_DB;
 };
 
-// Assertion texts exist only in the development build.
-constexpr bool kReports = !ORBIAN_RELEASE_BUILD;

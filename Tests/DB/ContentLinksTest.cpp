@@ -130,7 +130,7 @@ series { series_id 1 name_string_id 1
   for (int32_t n = 13; n >= 0; --n) Expected.push_back({Second, n});
   for (int32_t n = 13; n >= 2; --n) Expected.push_back({s->GetPuzzle(3, tDBPackage::Jigsaw), n});
   EXPECT_EQ(Got, Expected);
-  if (kReports) {
+  if (kAssertsOn) {
     EXPECT_EQ(m_Asserts.CountContaining("Run out of episodes to assign jigsaws pieces to in series Wildlife. You will "
                                         "not be able to unlock all the pieces"),
               1); }
@@ -167,7 +167,7 @@ template { template_id 1 stat_ids [7 8 7] }
   // drops it.
   EXPECT_EQ(m_DB.GetEpisodeByID(101)->GetCrypticClue(), nullptr);
   EXPECT_EQ(m_DB.GetEpisodeByID(102)->GetCrypticClue(), nullptr);
-  if (kReports) {
+  if (kAssertsOn) {
     EXPECT_NE(m_Asserts.Printed().find("Cryptic clue removed for episode 101.\n"), std::string::npos);
     EXPECT_NE(m_Asserts.Printed().find("Cryptic clue removed for episode 102.\n"), std::string::npos);
   }

@@ -35,7 +35,7 @@ TEST_F(ContentTest, ContentLookupByIndexAndID) {
   m_Asserts.Clear();
   EXPECT_EQ(m_DB.GetSeries(2), nullptr);
   EXPECT_EQ(m_DB.GetSeries(-1), nullptr);
-  if (kReports) { EXPECT_EQ(m_Asserts.CountContaining("Invalid series index supplied."), 2); }
+  if (kAssertsOn) { EXPECT_EQ(m_Asserts.CountContaining("Invalid series index supplied."), 2); }
   EXPECT_EQ(m_DB.GetSeries(1), m_DB.GetSeriesByID(2));
   EXPECT_EQ(m_DB.GetSeriesByID(3), nullptr);
 
@@ -57,11 +57,11 @@ TEST_F(ContentTest, ContentLookupByIndexAndID) {
   m_Asserts.Clear();
   tDBEpisode Stranger;
   EXPECT_EQ(m_DB.GetEpisodeIndex(&Stranger), -1);
-  if (kReports) { EXPECT_TRUE(m_Asserts.Contains("Invalid episode pointer")); }
+  if (kAssertsOn) { EXPECT_TRUE(m_Asserts.Contains("Invalid episode pointer")); }
 
   m_Asserts.Clear();
   EXPECT_EQ(m_DB.GetImageByIndex(5), nullptr);
-  if (kReports) { EXPECT_TRUE(m_Asserts.Contains("Image 5 out of range")); }
+  if (kAssertsOn) { EXPECT_TRUE(m_Asserts.Contains("Image 5 out of range")); }
   EXPECT_EQ(m_DB.GetImageByIndex(4)->GetImageID(), 5);
 
   // Indices that come from content and saved games are checked everywhere.
@@ -85,14 +85,14 @@ TEST_F(ContentTest, ContentLookupByIndexAndID) {
   EXPECT_EQ(m_DB.GetFactFileByID(3)->GetStat(0), nullptr);
   EXPECT_EQ(m_DB.GetFactFileByID(3)->GetLatitude(0), 0.0f);
   EXPECT_EQ(m_DB.GetFactFileByID(3)->GetSeriesID(0), -1);
-  if (kReports) { EXPECT_GE(m_Asserts.Count(), 14); }
+  if (kAssertsOn) { EXPECT_GE(m_Asserts.Count(), 14); }
 
   m_Asserts.Clear();
   const tDBQuestion* q = m_DB.GetQuestionByID(10);
   EXPECT_NE(q->GetAnswer(0), nullptr);
   EXPECT_EQ(q->GetAnswer(1), nullptr);
   EXPECT_EQ(q->GetFact(1), nullptr);
-  if (kReports) {
+  if (kAssertsOn) {
     EXPECT_TRUE(m_Asserts.Contains("Answer Index is out of bounds!"));
     EXPECT_TRUE(m_Asserts.Contains("Fact Index is out of bounds!"));
   }
@@ -142,7 +142,7 @@ TEST_F(ContentTest, ContentLookupPictureCoordsAndVideoPaths) {
         << c.m_Picture << " " << c.m_BufferSize;
     EXPECT_STREQ(Buffer, c.m_pPath) << c.m_Picture << " " << c.m_BufferSize;
   }
-  if (kReports) { EXPECT_TRUE(m_Asserts.Contains("Attempting to get video path for an image that has no video")); }
+  if (kAssertsOn) { EXPECT_TRUE(m_Asserts.Contains("Attempting to get video path for an image that has no video")); }
 }
 
 TEST_F(ContentTest, ContentLookupNarrationAndJigsawSizes) {

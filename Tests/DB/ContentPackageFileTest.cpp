@@ -46,7 +46,7 @@ TEST_F(ContentPackageFile, ContentPackageMissingOrBrokenFileLeavesItEmpty) {
   Put("DB/package_1_enGB.dat", Bytes);
   DB.Load(1);
   EXPECT_EQ(DB.GetSeriesCount(), 0);
-  if (kReports) { EXPECT_TRUE(m_Asserts.Contains("Data misaligned.")); }
+  if (kAssertsOn) { EXPECT_TRUE(m_Asserts.Contains("Data misaligned.")); }
 }
 
 TEST_F(ContentPackageFile, ContentPackageLargerThanTheReadBuffer) {

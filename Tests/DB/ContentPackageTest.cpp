@@ -283,7 +283,7 @@ TEST_F(ContentTest, ContentPackageEmptySectionsReadEveryMarker) {
     m_Asserts.Clear();
     const std::string Source = std::string(pSection) + ".marker 0x12345678\nstat { stat_id 4 }\n";
     EXPECT_TRUE(Load(Source)) << pSection;
-    EXPECT_EQ(m_Asserts.CountContaining("Data misaligned."), kReports ? 1 : 0) << pSection;
+    EXPECT_EQ(m_Asserts.CountContaining("Data misaligned."), kAssertsOn ? 1 : 0) << pSection;
     EXPECT_NE(m_DB.GetStatByID(4), nullptr) << pSection;
   }
   // Without its last marker the package ends early.
@@ -320,7 +320,7 @@ TEST_F(ContentTest, ContentPackageBrokenPackagesLeaveItEmpty) {
     EXPECT_FALSE(DB.LoadFromBuffer(1, Bytes.data(), static_cast<int32_t>(Bytes.size()))) << c.m_pName;
     EXPECT_EQ(DB.GetSeriesCount() + DB.GetEpisodeCount() + DB.GetQuestionCount() + DB.GetStringCount(), 0)
         << c.m_pName;
-    if (kReports) { EXPECT_TRUE(m_Asserts.Contains("Data misaligned.")) << c.m_pName; }
+    if (kAssertsOn) { EXPECT_TRUE(m_Asserts.Contains("Data misaligned.")) << c.m_pName; }
     // The database may be loaded again afterwards.
     EXPECT_TRUE(DB.GetModifiedByDLC()) << c.m_pName;
   }
@@ -352,7 +352,7 @@ string 4 "c"
 episode { episode_id 1 quiz_question { episode_id 2 question_id 3 difficulty 7 } }
 series { series_id 1 puzzle { progression_index -2 } }
 )"));
-  if (kReports) {
+  if (kAssertsOn) {
     EXPECT_EQ(m_Asserts.CountContaining("String IDs are not sorted!"), 2);
     EXPECT_TRUE(m_Asserts.Contains("Invalid episode id for question."));
     EXPECT_TRUE(m_Asserts.Contains("Invalid difficulty in database file."));
@@ -377,7 +377,7 @@ string { id 5 offset 99 }
   EXPECT_STREQ(m_DB.GetString(3), "");
   EXPECT_STREQ(m_DB.GetString(4), "");
   EXPECT_STREQ(m_DB.GetString(5), "");
-  if (kReports) { EXPECT_EQ(m_Asserts.CountContaining("outside the text table"), 4); }
+  if (kAssertsOn) { EXPECT_EQ(m_Asserts.CountContaining("outside the text table"), 4); }
   m_DB.UpdateStringFormatting();
   EXPECT_STREQ(m_DB.GetString(1), "ab");
 }
@@ -417,7 +417,7 @@ TEST_F(ContentTest, ContentPackageMendedLimits) {
   for (int i = 0; i < 36; ++i) Series += "puzzle { type 1 progression_index " + std::to_string(i) + " picture_ids [1 2] }\n";
   Series += "question_ids [77]\nfact_file { fact_file_id 5 }\n}\nseries { series_id 2 }\n";
   ASSERT_TRUE(Load(Series));
-  if (kReports) { EXPECT_TRUE(m_Asserts.Contains("Too many puzzles have been exported for this series.")); }
+  if (kAssertsOn) { EXPECT_TRUE(m_Asserts.Contains("Too many puzzles have been exported for this series.")); }
   const tDBSeries* s = m_DB.GetSeriesByID(1);
   EXPECT_EQ(s->GetPuzzleCount(), 35);
   EXPECT_EQ(s->GetPuzzleByIndex(34)->GetProgressionIndex(), 34);
@@ -448,7 +448,7 @@ TEST_F(ContentTest, ContentPackageMendedLimits) {
     ASSERT_TRUE(Load(Source)) << a.m_Stored;
     EXPECT_EQ(m_DB.GetImageByID(1)->GetNumAspectRatios(), a.m_Kept) << a.m_Stored;
     EXPECT_STREQ(m_DB.GetImageByID(2)->GetAssetFilename(), "next") << a.m_Stored;
-    if (kReports) {
+    if (kAssertsOn) {
       EXPECT_EQ(m_Asserts.Contains("Invalid number of aspect ratios."), a.m_Stored != 32) << a.m_Stored; }
   }
 }

@@ -60,10 +60,10 @@ TEST_F(ContentTest, ContentTextUnitsConvertSwapAndSwapBack) {
   for (int32_t i = 0; i < Count; ++i) {
     EXPECT_STREQ(m_DB.GetString(i + 1), kRows[i].m_pMetric) << i;
     Converted.push_back(std::string(m_DB.GetString(i + 1), std::strlen(kRows[i].m_pRaw) + 1));
-    if (kReports && kRows[i].m_pError) {
+    if (kAssertsOn && kRows[i].m_pError) {
       EXPECT_EQ(m_Asserts.CountContaining(std::string(kRows[i].m_pError) + "\n\"" + kRows[i].m_pRaw + "\""), 1) << i; }
   }
-  if (kReports) { EXPECT_EQ(m_Asserts.CountContaining("Syntax error in string"), 6) << m_Asserts.Describe(); }
+  if (kAssertsOn) { EXPECT_EQ(m_Asserts.CountContaining("Syntax error in string"), 6) << m_Asserts.Describe(); }
 
   m_Asserts.Clear();
   FakeUnits_Set(true, false, false, false);
@@ -106,14 +106,14 @@ TEST_F(ContentTest, ContentTextConversionLimits) {
   m_Asserts.Clear();
   EXPECT_EQ(tDBPackage::ConvertRawString(Buffer.data(), 1), 0u);
   EXPECT_EQ(std::string(Buffer.data()), TooLong);
-  if (kReports) { EXPECT_TRUE(m_Asserts.Contains("Overflow: substitute text must be under 256 characters long!", true)); }
+  if (kAssertsOn) { EXPECT_TRUE(m_Asserts.Contains("Overflow: substitute text must be under 256 characters long!", true)); }
 
   // Empty alternatives convert, with a report.
   char Empty[] = "a #m;;b# c";
   m_Asserts.Clear();
   EXPECT_EQ(tDBPackage::ConvertRawString(Empty, 1), 1u);
   EXPECT_STREQ(Empty, "a  c");
-  if (kReports) { EXPECT_TRUE(m_Asserts.Contains("Zero length substitution string; Possible syntax error?", true)); }
+  if (kAssertsOn) { EXPECT_TRUE(m_Asserts.Contains("Zero length substitution string; Possible syntax error?", true)); }
   FakeUnits_Set(true, false, false, false);
   tDBPackage::ConvertFormattedString(Empty, 1);
   EXPECT_STREQ(Empty, "a b c");
@@ -168,7 +168,7 @@ TEST_F(ContentTest, ContentTextOptionsWithoutProfile) {
   EXPECT_FALSE(UsingMetricOption('t'));
   m_Asserts.Clear();
   EXPECT_TRUE(UsingMetricOption('q'));
-  if (kReports) { EXPECT_TRUE(m_Asserts.Contains("Unrecognised string substitution option 'q'")); }
+  if (kAssertsOn) { EXPECT_TRUE(m_Asserts.Contains("Unrecognised string substitution option 'q'")); }
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST_F(Progression, QuestResults) {
   EXPECT_TRUE(P().IsEpisodeUnlocked(Episode(2)));
   EXPECT_FALSE(P().IsEpisodeUnlocked(Episode(3)));
   EXPECT_EQ(Events(), (tEvents{{tDBPackage::EpisodeUnlocked, Episode(2)}}));
-  if (kReports) {
+  if (kAssertsOn) {
     EXPECT_TRUE(m_Asserts.Contains("Episode 1 unlocks episode 99, which does not exist")) << m_Asserts.Describe();
     EXPECT_NE(m_Asserts.Printed().find("Unlocking Episode: Hawks.\n"), std::string::npos) << m_Asserts.Printed();
     EXPECT_NE(m_Asserts.Printed().find("Unlocking a piece of jigsaw 0 of series 0.\n"), std::string::npos);
@@ -472,7 +472,7 @@ TEST_F(Progression, QuizModeResults) {
   // A team of two is reported.
   pSession->GetTeam(2)->AddMember(pSession->GetParticipant(pSession->AddParticipant(3)));
   EXPECT_TRUE(P().SetQuizScore(nullptr, 4, 0, 0, 1));
-  EXPECT_TRUE(!kReports || m_Asserts.Contains("Score should not be set for multiplayer games"));
+  EXPECT_TRUE(!kAssertsOn || m_Asserts.Contains("Score should not be set for multiplayer games"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "QFSys/QFSys.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/ScreenModule.h"
+#include "Support/TestSettings.h"
 #include "XQMem/XQMem.h"
 
 extern const uint8_t s_DefaultFntData[];
@@ -25,10 +26,6 @@ extern const uint8_t s_DefaultAstData[];
 extern const uint32_t s_DefaultAstData_Size;
 
 namespace {
-
-// Country codes of the console: one in the Americas, one European.
-constexpr uint8_t COUNTRY_USA = 0x31;
-constexpr uint8_t COUNTRY_UK = 0x6E;
 
 class ConsoleGlue : public FileLayerTest {
  protected:

@@ -35,13 +35,11 @@
 #include "Support/Fakes/FakeShellNeighbours.h"
 #include "Support/MainTestHook.h"
 #include "Support/TestPackages.h"
+#include "Support/TestSettings.h"
 #include "TextTableWriter.h"
 #include "XQMem/XQMem.h"
 
 namespace {
-
-constexpr uint8_t COUNTRY_USA = 0x31;
-constexpr uint8_t COUNTRY_UK = 0x6E;
 
 // A text table file of one text, its id the file's own name.
 std::string TableBytes(const std::string& ID) {

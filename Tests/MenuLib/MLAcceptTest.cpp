@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const TREE =
+const char* const ACCEPT_TREE =
     "<style Id='b' AcceptHighlight='true'/>"
     "<style Id='qn' AcceptHighlight='true'/>"
     "<style Id='mo' AcceptHighlight='true' MouseOnly='true'/>"
@@ -32,7 +32,7 @@ class MLAccept : public InteractionFixture {
  protected:
   void SetUp() override {
     InteractionFixture::SetUp();
-    Load(TREE);
+    Load(ACCEPT_TREE);
     RecordSelects();
   }
   bool Accepts(const char* pName, bool Recurse = false, int32_t Group = 0, bool QuickNav = false,

@@ -25,7 +25,7 @@ std::vector<std::string>& Calls() {
 }
 
 // "<control> <action> <user> <hyperlink parameter>".
-void RecordSelect(tMLBaseControl* pCtrl, tMLBaseControl*, tAction Action, int32_t User, void*) {
+void RecordLinkSelect(tMLBaseControl* pCtrl, tMLBaseControl*, tAction Action, int32_t User, void*) {
   Calls().push_back(std::string(pCtrl ? pCtrl->GetName() : "null") + " " + std::to_string(Action) + " " +
                     std::to_string(User) + " " + std::to_string(tMLBaseControl::m_HyperLinkParam));
 }
@@ -56,7 +56,7 @@ class MLBindings : public ControlFixture {
   }
   tQFVars::tVar* VarOf(const char* pName) { return Ds()->tQFVars::FindVar(pName); }
   tMLSelectFunc* Recorder(const std::string& Name) {
-    return tMLSelectFunc::Create((GroupPath() + "/" + Name).c_str(), RecordSelect);
+    return tMLSelectFunc::Create((GroupPath() + "/" + Name).c_str(), RecordLinkSelect);
   }
   // Gives the control one link whose text starts at pLink inside its text.
   void SetLink(tMLBaseControl* pCtrl, const char* pText, int8_t Highlighted) {

@@ -19,7 +19,7 @@ namespace {
 
 // Styles and a root with three buttons, the middle one inside a panel, and
 // a control only the pointer reaches.
-const char* const TREE =
+const char* const HIGHLIGHT_TREE =
     "<style Id='b' AcceptHighlight='true' Pad='4'/>"
     "<style Id='bx' AcceptHighlight='true' Pad='4'/>"
     "<style Id='mo' AcceptHighlight='true' MouseOnly='true'/>"
@@ -37,7 +37,7 @@ class MLHighlight : public InteractionFixture {
  protected:
   void SetUp() override {
     InteractionFixture::SetUp();
-    Load(TREE);
+    Load(HIGHLIGHT_TREE);
     RecordSelects();
     RecordHighlightChanges();
     m_Saved = m_pLib->m_NumActiveUsers;

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const TREE =
+const char* const HIT_TEST_TREE =
     "<style Id='b' AcceptHighlight='true'/>"
     "<style Id='pad' AcceptHighlight='true' Pad='4'/>"
     "<style Id='bar' Pad='4'/>"
@@ -43,7 +43,7 @@ class MLHitTest : public InteractionFixture {
  protected:
   void SetUp() override {
     InteractionFixture::SetUp();
-    Load(TREE);
+    Load(HIT_TEST_TREE);
     m_SavedBarWidth = tMLBaseControl::m_VScrollBarWidth;
     tMLBaseControl::m_VScrollBarWidth = 10;
     Place("croot", 0, 0, 640, 480);

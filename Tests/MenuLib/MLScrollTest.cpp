@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const TREE =
+const char* const SCROLL_TREE =
     "<style Id='b' AcceptHighlight='true'/>"
     "<style Id='plain'/>"
     "<basectrl Id='croot' Style='plain'>"
@@ -27,7 +27,7 @@ class MLScroll : public InteractionFixture {
  protected:
   void SetUp() override {
     InteractionFixture::SetUp();
-    Load(TREE);
+    Load(SCROLL_TREE);
     Place("croot", 0, 0, 640, 480);
     Place("outer", 0, 0, 200, 200, 1000);
     Place("inner", 0, 300, 200, 200, 800);

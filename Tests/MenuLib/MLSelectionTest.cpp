@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* const TREE =
+const char* const SELECTION_TREE =
     "<style Id='b' AcceptHighlight='true'/>"
     "<style Id='d' AcceptHighlight='true'/>"
     "<style Id='quiet' AcceptHighlight='true'/>"
@@ -41,7 +41,7 @@ class MLSelection : public InteractionFixture {
     m_pSaved = tQFSnd::m_pQFSnd;
     tQFSnd::m_pQFSnd = &m_Snd;
     SoundLog().clear();
-    Load(TREE);
+    Load(SELECTION_TREE);
     RecordSelects();
     for (const char* pStyleOf : {"x", "drag"}) {
       tMLStyle* pStyle = C(pStyleOf)->GetStyle();

@@ -18,13 +18,13 @@
 namespace {
 
 typedef tQFInput I;
-typedef tMLStyle S;
+typedef tMLStyle tStyle;
 
 std::vector<std::string>& Selected() {
   static std::vector<std::string> s_Lines;
   return s_Lines;
 }
-void RecordSelect(tMLBaseControl* pCtrl, tMLBaseControl* pParent, tAction Action, int32_t User, void*) {
+void RecordShortcutSelect(tMLBaseControl* pCtrl, tMLBaseControl* pParent, tAction Action, int32_t User, void*) {
   Selected().push_back(std::string(pCtrl->GetName()) + " " + (pParent ? pParent->GetName() : "null") + " " +
                        std::to_string(Action) + " " + std::to_string(User));
 }
@@ -47,7 +47,7 @@ class MLShortcuts : public NavigationFixture {
     pStyle->SetShortCutDistance(Distance);
     tMLBaseControl* p = Button(pName, pParent, 0, static_cast<int16_t>(60 * m_Placed++), 100, 50);
     p->SetStyle(pStyle, false);
-    p->SetSelectFn(tMLBaseControl::CreateFunction((GroupPath() + "/select").c_str(), RecordSelect));
+    p->SetSelectFn(tMLBaseControl::CreateFunction((GroupPath() + "/select").c_str(), RecordShortcutSelect));
     return p;
   }
   // One frame's shortcut steps for user 0 with these buttons held and
@@ -72,50 +72,50 @@ TEST_F(MLShortcuts, EveryShortcutListensToItsButtons) {
     uint32_t m_Buttons;
   };
   const tRow Rows[] = {
-      {S::SHORTCUT_NONE, 0},
-      {S::SHORTCUT_LR, I::ACTION_LEFT | I::ACTION_RIGHT},
-      {S::SHORTCUT_UD, I::ACTION_UP | I::ACTION_DOWN},
-      {S::SHORTCUT_BUTTON1, I::ACTION_BUTTON1},
-      {S::SHORTCUT_BUTTON8, I::ACTION_BUTTON8},
-      {S::SHORTCUT_WING, I::ACTION_WINGLEFT | I::ACTION_WINGRIGHT},
-      {S::SHORTCUT_WINGL, I::ACTION_WINGLLEFT | I::ACTION_WINGLRIGHT},
-      {S::SHORTCUT_LR2, I::ACTION_LEFT2 | I::ACTION_RIGHT2},
-      {S::SHORTCUT_UD2, I::ACTION_UP2 | I::ACTION_DOWN2},
-      {S::SHORTCUT_DOWN2, I::ACTION_UP2},
-      {S::SHORTCUT_UP2, I::ACTION_DOWN2},
-      {S::SHORTCUT_LEFTWINGS, I::ACTION_WINGLEFT | I::ACTION_WINGLLEFT},
-      {S::SHORTCUT_RIGHTWINGS, I::ACTION_WINGRIGHT | I::ACTION_WINGLRIGHT},
-      {S::SHORTCUT_ANSWER1, I::ACTION_DOWN},
-      {S::SHORTCUT_ANSWER2, I::ACTION_RIGHT},
-      {S::SHORTCUT_ANSWER3, I::ACTION_LEFT},
-      {S::SHORTCUT_ANSWER4, I::ACTION_UP},
-      {S::SHORTCUT_SELECT, I::ACTION_SELECT},
-      {S::SHORTCUT_STICK2, I::ACTION_STICK2},
+      {tStyle::SHORTCUT_NONE, 0},
+      {tStyle::SHORTCUT_LR, I::ACTION_LEFT | I::ACTION_RIGHT},
+      {tStyle::SHORTCUT_UD, I::ACTION_UP | I::ACTION_DOWN},
+      {tStyle::SHORTCUT_BUTTON1, I::ACTION_BUTTON1},
+      {tStyle::SHORTCUT_BUTTON8, I::ACTION_BUTTON8},
+      {tStyle::SHORTCUT_WING, I::ACTION_WINGLEFT | I::ACTION_WINGRIGHT},
+      {tStyle::SHORTCUT_WINGL, I::ACTION_WINGLLEFT | I::ACTION_WINGLRIGHT},
+      {tStyle::SHORTCUT_LR2, I::ACTION_LEFT2 | I::ACTION_RIGHT2},
+      {tStyle::SHORTCUT_UD2, I::ACTION_UP2 | I::ACTION_DOWN2},
+      {tStyle::SHORTCUT_DOWN2, I::ACTION_UP2},
+      {tStyle::SHORTCUT_UP2, I::ACTION_DOWN2},
+      {tStyle::SHORTCUT_LEFTWINGS, I::ACTION_WINGLEFT | I::ACTION_WINGLLEFT},
+      {tStyle::SHORTCUT_RIGHTWINGS, I::ACTION_WINGRIGHT | I::ACTION_WINGLRIGHT},
+      {tStyle::SHORTCUT_ANSWER1, I::ACTION_DOWN},
+      {tStyle::SHORTCUT_ANSWER2, I::ACTION_RIGHT},
+      {tStyle::SHORTCUT_ANSWER3, I::ACTION_LEFT},
+      {tStyle::SHORTCUT_ANSWER4, I::ACTION_UP},
+      {tStyle::SHORTCUT_SELECT, I::ACTION_SELECT},
+      {tStyle::SHORTCUT_STICK2, I::ACTION_STICK2},
   };
   for (const tRow& r : Rows) EXPECT_EQ(ButtonsUsedByShortcut[r.m_ShortCut], r.m_Buttons) << r.m_ShortCut;
-  for (int32_t ShortCut = S::SHORTCUT_ANALOGUELR; ShortCut < S::SHORTCUT_MAX; ++ShortCut)
+  for (int32_t ShortCut = tStyle::SHORTCUT_ANALOGUELR; ShortCut < tStyle::SHORTCUT_MAX; ++ShortCut)
     EXPECT_EQ(ButtonsUsedByShortcut[ShortCut], 0u) << ShortCut;
   // Every other value is one bit; the pairs have two.
-  for (int32_t ShortCut = S::SHORTCUT_LEFT; ShortCut < S::SHORTCUT_ANALOGUELR; ++ShortCut) {
+  for (int32_t ShortCut = tStyle::SHORTCUT_LEFT; ShortCut < tStyle::SHORTCUT_ANALOGUELR; ++ShortCut) {
     const uint32_t B = ButtonsUsedByShortcut[ShortCut];
     const int32_t Bits = __builtin_popcount(B);
-    const bool bPair = ShortCut == S::SHORTCUT_UD || ShortCut == S::SHORTCUT_WING || ShortCut == S::SHORTCUT_WINGL ||
-                       ShortCut == S::SHORTCUT_LR2 || ShortCut == S::SHORTCUT_UD2 ||
-                       ShortCut == S::SHORTCUT_LEFTWINGS || ShortCut == S::SHORTCUT_RIGHTWINGS;
+    const bool bPair = ShortCut == tStyle::SHORTCUT_UD || ShortCut == tStyle::SHORTCUT_WING || ShortCut == tStyle::SHORTCUT_WINGL ||
+                       ShortCut == tStyle::SHORTCUT_LR2 || ShortCut == tStyle::SHORTCUT_UD2 ||
+                       ShortCut == tStyle::SHORTCUT_LEFTWINGS || ShortCut == tStyle::SHORTCUT_RIGHTWINGS;
     EXPECT_EQ(Bits, bPair ? 2 : 1) << ShortCut;
   }
   // A value set from code outside the table counts as none.
   EXPECT_EQ(MLShortCut_Buttons(-1), 0u);
-  EXPECT_EQ(MLShortCut_Buttons(S::SHORTCUT_MAX), 0u);
+  EXPECT_EQ(MLShortCut_Buttons(tStyle::SHORTCUT_MAX), 0u);
   EXPECT_EQ(MLShortCut_Buttons(200), 0u);
 }
 
 TEST_F(MLShortcuts, TheResultStepsAroundTheCheckedControl) {
-  tMLBaseControl* pA = Bound("a", Root(), S::SHORTCUT_BUTTON1, S::SHORTCUTACTION_MAINACTION);
-  tMLBaseControl* pB = Bound("b", Root(), S::SHORTCUT_BUTTON1, S::SHORTCUTACTION_MAINACTION);
+  tMLBaseControl* pA = Bound("a", Root(), tStyle::SHORTCUT_BUTTON1, tStyle::SHORTCUTACTION_MAINACTION);
+  tMLBaseControl* pB = Bound("b", Root(), tStyle::SHORTCUT_BUTTON1, tStyle::SHORTCUTACTION_MAINACTION);
   tMLScreen::tShortCut& rS = tMLScreen::m_sShortCuts;
   rS.Find(Root(), 0);
-  tMLScreen::tFindResult& r = rS.m_FindResult[S::SHORTCUT_BUTTON1];
+  tMLScreen::tFindResult& r = rS.m_FindResult[tStyle::SHORTCUT_BUTTON1];
   EXPECT_EQ(r.GetResult(1, false), pA) << "nothing checked: the first";
   EXPECT_EQ(r.GetResult(-1, false), pB) << "nothing checked: the last";
   pB->m_State |= 4;  // checked
@@ -138,7 +138,7 @@ TEST_F(MLShortcuts, AShortcutInAMenuWorksOnlyWhileItsDistanceAllows) {
   Root();
   tMLBaseControl* pOpener = Button("opener", Root(), 0, 0, 100, 50);
   tMLBaseControl* pMenu = Box("menu", nullptr, 0, 0, 200, 200);
-  Bound("item", pMenu, S::SHORTCUT_BUTTON1, S::SHORTCUTACTION_MAINACTION, 0);
+  Bound("item", pMenu, tStyle::SHORTCUT_BUTTON1, tStyle::SHORTCUTACTION_MAINACTION, 0);
   MenuStack_Push(pMenu, pOpener);
   tMLScreen::m_sShortCuts.Scan(pMenu, 1);
   Frame2(0, I::ACTION_BUTTON1);
@@ -155,7 +155,7 @@ TEST_F(MLShortcuts, AShortcutInAMenuWorksOnlyWhileItsDistanceAllows) {
 // Before and after movement
 // ---------------------------------------------------------------------------
 TEST_F(MLShortcuts, AHeldShortcutButtonIsHiddenFromMovementAndComesBackAtTheNextPoll) {
-  tMLBaseControl* pA = Bound("a", Root(), S::SHORTCUT_BUTTON1, S::SHORTCUTACTION_MAINACTION);
+  tMLBaseControl* pA = Bound("a", Root(), tStyle::SHORTCUT_BUTTON1, tStyle::SHORTCUTACTION_MAINACTION);
   Screen()->m_pHighlighted[0] = pA;
   Frame2(I::ACTION_BUTTON1 | I::ACTION_DOWN, 0);
   EXPECT_EQ(m_pLib->GetButtons(0), static_cast<uint32_t>(I::ACTION_DOWN));
@@ -169,7 +169,7 @@ TEST_F(MLShortcuts, AHeldShortcutButtonIsHiddenFromMovementAndComesBackAtTheNext
 }
 
 TEST_F(MLShortcuts, AFiringShortcutSwallowsTheFramesSelectAndBack) {
-  tMLBaseControl* pA = Bound("a", Root(), S::SHORTCUT_BUTTON1, S::SHORTCUTACTION_MAINACTION);
+  tMLBaseControl* pA = Bound("a", Root(), tStyle::SHORTCUT_BUTTON1, tStyle::SHORTCUTACTION_MAINACTION);
   tMLBaseControl* pOther = Button("other", Root(), 200, 0, 100, 50);
   Screen()->m_pHighlighted[0] = pOther;
   tMLScreen::m_spSelectDown[0] = pOther;
@@ -179,13 +179,13 @@ TEST_F(MLShortcuts, AFiringShortcutSwallowsTheFramesSelectAndBack) {
   Screen()->ShortCutsPreMove(0);
   EXPECT_EQ(m_pLib->GetReleasedButtons(0), static_cast<uint32_t>(I::ACTION_BUTTON2));
   EXPECT_EQ(tMLScreen::m_spSelectDown[0], nullptr) << "the released select drops the pressed control";
-  EXPECT_EQ(tMLScreen::m_sShortCuts.m_Index, S::SHORTCUT_BUTTON1);
+  EXPECT_EQ(tMLScreen::m_sShortCuts.m_Index, tStyle::SHORTCUT_BUTTON1);
   Screen()->ShortCutsPostMove(0);
   EXPECT_EQ(Selected(), (std::vector<std::string>{"a a 0 0"}));
   EXPECT_EQ(Screen()->GetHighlighted(0), pOther) << "the highlight has another shortcut: it stays";
   // With the highlight on a control of the same shortcut every user's goes
   // to the target (a single button: the checked control).
-  tMLBaseControl* pB = Bound("b", Root(), S::SHORTCUT_BUTTON1, S::SHORTCUTACTION_MAINACTION);
+  tMLBaseControl* pB = Bound("b", Root(), tStyle::SHORTCUT_BUTTON1, tStyle::SHORTCUTACTION_MAINACTION);
   pB->m_State |= 4;
   Screen()->m_pHighlighted[0] = pA;
   Selected().clear();
@@ -195,7 +195,7 @@ TEST_F(MLShortcuts, AFiringShortcutSwallowsTheFramesSelectAndBack) {
 }
 
 TEST_F(MLShortcuts, LeftAndRightOnAMenuControlDoNotMoveTheHighlight) {
-  tMLBaseControl* pTab = Bound("tab", Root(), S::SHORTCUT_LR, S::SHORTCUTACTION_NEXT);
+  tMLBaseControl* pTab = Bound("tab", Root(), tStyle::SHORTCUT_LR, tStyle::SHORTCUTACTION_NEXT);
   tMLBaseControl* pOther = Button("other", Root(), 200, 0, 100, 50);
   Screen()->m_pHighlighted[0] = pOther;
   Frame2(0, I::ACTION_RIGHT);
@@ -206,8 +206,8 @@ TEST_F(MLShortcuts, LeftAndRightOnAMenuControlDoNotMoveTheHighlight) {
 }
 
 TEST_F(MLShortcuts, ACloseMenusShortcutClosesWhileHeldAndSelectsOnlyAfterAllShortcutButtonsWereLetGo) {
-  Bound("close", Root(), S::SHORTCUT_BUTTON1, S::SHORTCUTACTION_MAINCLOSEMENUS, 5);
-  Bound("other", Root(), S::SHORTCUT_BUTTON2, S::SHORTCUTACTION_MAINACTION, 5);
+  Bound("close", Root(), tStyle::SHORTCUT_BUTTON1, tStyle::SHORTCUTACTION_MAINCLOSEMENUS, 5);
+  Bound("other", Root(), tStyle::SHORTCUT_BUTTON2, tStyle::SHORTCUTACTION_MAINACTION, 5);
   tMLBaseControl* pMenu = Box("menu", nullptr, 0, 0, 100, 100);
   tMLBaseControl* pMenu2 = Box("menu2", nullptr, 0, 0, 100, 100);
   MenuStack_Push(pMenu, Root());
@@ -230,10 +230,10 @@ TEST_F(MLShortcuts, ACloseMenusShortcutClosesWhileHeldAndSelectsOnlyAfterAllShor
 
 TEST_F(MLShortcuts, AnOpenShortcutJumpsIntoItsAreaAndPressedAgainClosesIt) {
   tMLBaseControl* pArea = Box("area", Root(), 0, 200, 300, 200);
-  Style("areastyle", false)->SetShortCutAction(S::SHORTCUTACTION_AREA);
+  Style("areastyle", false)->SetShortCutAction(tStyle::SHORTCUTACTION_AREA);
   pArea->SetStyle(Style("areastyle", false), false);
   // Distance 1: it still works with the menu it opened above it.
-  tMLBaseControl* pOpen = Bound("open", pArea, S::SHORTCUT_BUTTON2, S::SHORTCUTACTION_OPEN, 1);
+  tMLBaseControl* pOpen = Bound("open", pArea, tStyle::SHORTCUT_BUTTON2, tStyle::SHORTCUTACTION_OPEN, 1);
   tMLBaseControl* pOther = Button("other", Root(), 0, 0, 100, 50);
   Screen()->m_pHighlighted[0] = pOther;
   Frame2(0, I::ACTION_BUTTON2);

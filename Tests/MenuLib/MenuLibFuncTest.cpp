@@ -18,8 +18,6 @@
 
 namespace {
 
-void* Ptr(intptr_t Value) { return reinterpret_cast<void*>(Value); }
-
 // Select functions that record how they were called.
 std::vector<std::string>& Calls() {
   static std::vector<std::string> s_Calls;

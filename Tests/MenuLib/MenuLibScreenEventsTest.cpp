@@ -21,8 +21,6 @@
 
 namespace {
 
-void* Ptr(intptr_t Value) { return reinterpret_cast<void*>(Value); }
-
 class MenuLibScreenEvents : public MenuLibFixture {};
 
 TEST_F(MenuLibScreenEvents, TheEventNamesAreInEventOrder) {

@@ -16,8 +16,6 @@
 
 namespace {
 
-void* Ptr(intptr_t Value) { return reinterpret_cast<void*>(Value); }
-
 class MenuLibStack : public MenuLibFixture {
  protected:
   // Opens screens named s0, s1, ... at the top, screen i with parameters

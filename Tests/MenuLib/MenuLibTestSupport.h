@@ -28,6 +28,9 @@
 #include "Support/GXTestSupport.h"
 #include "Support/TestScreen.h"
 
+// A number as the pointer a menu call takes for its data.
+inline void* Ptr(intptr_t Value) { return reinterpret_cast<void*>(Value); }
+
 // A screen whose ReleaseHistory records "ReleaseHistory <name> <Data1> <data
 // as a number>".
 class tTestScreen : public tMLScreen {

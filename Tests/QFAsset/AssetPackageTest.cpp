@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr bool kAssertsOn = !ORBIAN_RELEASE_BUILD;
-
 class AssetPackage : public PackageTest {
  protected:
   // The asset of that name and type in the test's group (no reference kept).

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr bool kAssertsOn = !ORBIAN_RELEASE_BUILD;
-
 // A file system at the head of the chain that records the names it is asked
 // for and serves the ones it was given, optionally with a made-up length.
 class tRecordingFileSystem : public tFileSystem {

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr bool kAssertsOn = !ORBIAN_RELEASE_BUILD;
-
 std::string Pattern(size_t Size) {
   std::string s(Size, '\0');
   for (size_t i = 0; i < Size; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
@@ -32,12 +30,6 @@ std::vector<HostDVDLogEntry> Transfers() {
   for (const HostDVDLogEntry& e : HostDVDGetLog())
     if (e.op == HostDVDOp::Read) Reads.push_back(e);
   return Reads;
-}
-
-int CountOps(HostDVDOp Op) {
-  int n = 0;
-  for (const HostDVDLogEntry& e : HostDVDGetLog()) n += e.op == Op;
-  return n;
 }
 
 class LegacyDisc : public FileLayerTest {

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr bool kAssertsOn = !ORBIAN_RELEASE_BUILD;
-
 class MemFile : public FileLayerTest {};
 
 TEST_F(MemFile, PathsNameTheRangeInHexadecimal) {

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr bool kAssertsOn = !ORBIAN_RELEASE_BUILD;
-
 class MultiRes : public FileLayerTest {
  protected:
   void SetUp() override {

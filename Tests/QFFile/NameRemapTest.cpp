@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr bool kAssertsOn = !ORBIAN_RELEASE_BUILD;
-
 class NameRemap : public FileLayerTest {
  protected:
   std::string ReadAll(const char* pName) {

@@ -24,7 +24,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-constexpr bool kAssertsOn = !ORBIAN_RELEASE_BUILD;
 
 Bytes Pattern(size_t Size, uint32_t Seed, bool bRepetitive) {
   Bytes b(Size);
@@ -80,12 +79,6 @@ std::string ReadAll(const char* pName, int32_t* pSize = nullptr) {
 }
 
 std::string Str(const Bytes& b) { return std::string(b.begin(), b.end()); }
-
-int32_t CountOps(HostDVDOp Op) {
-  int32_t n = 0;
-  for (const HostDVDLogEntry& e : HostDVDGetLog()) n += e.op == Op;
-  return n;
-}
 
 class WadFileSystem : public FileLayerTest {
  protected:

@@ -33,15 +33,6 @@ std::string Records(const std::vector<std::vector<float>>& Vertices) {
   return s;
 }
 
-// A material package record "mat" of one untextured effect with that blend.
-std::string Material(int32_t Blend = 0) {
-  TestEffect Effect;
-  Effect.m_Shader = "UNTEXTURED";
-  Effect.m_Blends = {{Blend, 1.0f}};
-  std::string s = TestMaterial_Description("mat", TestMaterialRecord{}, {Effect});
-  return s.substr(s.find('\n') + 1);  // the model's package gives the set line
-}
-
 // A mesh over data chunk 1's streams with the given data references (index
 // size 2, the console's platform bit) and a primitive stream.
 Mesh MeshOver(int32_t Streams, int32_t Points, const std::string& Prims, int32_t NumPrims = 1) {

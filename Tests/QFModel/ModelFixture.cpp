@@ -4,6 +4,7 @@
 
 #include "QFMaterial/WIIMaterial.h"
 #include "QFMaths/QFTrig.h"
+#include "Support/TestMaterials.h"
 #include "Support/TestSettings.h"
 #include "QFModel/QFModel.h"
 
@@ -133,6 +134,14 @@ std::string Skeleton(const std::string& Name, int32_t Bones, int32_t Version) {
     s += Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, static_cast<float>(b), 0, 0, 1});
   for (int32_t b = 0; b < Bones; ++b) s += Floats({static_cast<float>(b + 1)});
   return s;
+}
+
+std::string Material(int32_t Blend) {
+  TestEffect Effect;
+  Effect.m_Shader = "UNTEXTURED";
+  Effect.m_Blends = {{Blend, 1.0f}};
+  std::string s = TestMaterial_Description("mat", TestMaterialRecord{}, {Effect});
+  return s.substr(s.find('\n') + 1);
 }
 
 }  // namespace ModelDesc

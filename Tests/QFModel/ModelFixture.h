@@ -70,6 +70,9 @@ std::string Simple(const std::string& Name, uint32_t Flags = 0, const Mesh& rMes
 // A skeleton record of Bones bones named b0, b1 ... (parent i − 1, bone i
 // translated by i along x, length i + 1).
 std::string Skeleton(const std::string& Name, int32_t Bones, int32_t Version = 0);
+// A material package record "mat" of one untextured effect (its one blend
+// of weight 1 on Blend), without the set line (the model's package gives it).
+std::string Material(int32_t Blend = 0);
 }  // namespace ModelDesc
 
 // One call a bin holds: bin, keys and mesh.

@@ -43,15 +43,6 @@ std::string MorphGroup(const std::vector<int32_t>& IDs, int32_t Points, const st
   return s + "\n  s32 " + std::to_string(Points) + "\n" + Records;
 }
 
-// A material package record "mat" of one untextured effect.
-std::string Material() {
-  TestEffect Effect;
-  Effect.m_Shader = "UNTEXTURED";
-  Effect.m_Blends = {{0, 1.0f}};
-  std::string s = TestMaterial_Description("mat", TestMaterialRecord{}, {Effect});
-  return s.substr(s.find('\n') + 1);  // the model's package gives the set line
-}
-
 int16_t Half(const uint8_t* p, int32_t c) {
   int16_t h;
   std::memcpy(&h, p + 2 * c, 2);
@@ -286,7 +277,7 @@ TEST_F(Morph, ASkinnedMorphPointReachesEveryInputVertexItLandsIn) {
   // accumulate lists hold it.
   const std::string Weights = Chunk("WGHT", 1, 1, "  s32 3\n  s32 1 0\n" + Floats({1.0f}) + "  s32 1 1\n" + Floats({1.0f}) +
                                                        "  s32 4 0 1 2 3\n" + Floats({0.1f, 0.2f, 0.3f, 0.4f}));
-  ASSERT_TRUE(Load(Skeleton("sk", 4)));
+  ASSERT_TRUE(Load(ModelDesc::Skeleton("sk", 4)));
   auto Describe = [&](const std::string& Name, const std::string& Morph) {
     Mesh m = MeshOver(3);
     m.m_Prims = Triangles(3);
@@ -343,7 +334,7 @@ TEST_F(Morph, SkinnedMorphingFramesClaimNothingAfterTheFirst) {
   // after the first, nothing is claimed or released.
   const std::string Weights = Chunk("WGHT", 1, 1, "  s32 3\n  s32 1 0\n" + Floats({1.0f}) + "  s32 2 0 1\n" + Floats({0.5f, 0.5f}) +
                                                        "  s32 3 1 2 3\n" + Floats({0.2f, 0.3f, 0.5f}));
-  ASSERT_TRUE(Load(Skeleton("sk", 4)));
+  ASSERT_TRUE(Load(ModelDesc::Skeleton("sk", 4)));
   Mesh m = MeshOver(3);
   m.m_Prims = Triangles(3);
   ASSERT_TRUE(Load(Material() + Asset("b", 5, Header(5)) +

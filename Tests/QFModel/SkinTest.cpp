@@ -726,14 +726,6 @@ struct FlushCounter {
   int32_t Count() const { return s_Flushes; }
 };
 
-std::string Material() {
-  TestEffect Effect;
-  Effect.m_Shader = "UNTEXTURED";
-  Effect.m_Blends = {{0, 1.0f}};
-  std::string s = TestMaterial_Description("mat", TestMaterialRecord{}, {Effect});
-  return s.substr(s.find('\n') + 1);
-}
-
 // Weight records: one line per vertex of its bones and weights.
 std::string WeightChunk(const std::vector<std::vector<std::pair<int32_t, float>>>& Vertices, int32_t ID = 1) {
   std::string s = "  s32 " + std::to_string(Vertices.size()) + "\n";
@@ -778,7 +770,7 @@ class SkinVertsDrawing : public SkinTest {
 };
 
 TEST_F(SkinVertsDrawing, AMeshIsSkinnedOnceAFrameHoweverManyPassesDrawIt) {
-  ASSERT_TRUE(Load(Skeleton("sk", 4)));
+  ASSERT_TRUE(Load(ModelDesc::Skeleton("sk", 4)));
   ASSERT_TRUE(Load(SkinnedModel("s", WeightChunk({{{0, 1.0f}}, {{0, 0.5f}, {1, 0.5f}}, {{2, 1.0f}}}))));
   tWIIModel* p = Model("s");
   tMesh* m = MeshOf("s");
@@ -819,7 +811,7 @@ TEST_F(SkinVertsDrawing, AMeshIsSkinnedOnceAFrameHoweverManyPassesDrawIt) {
 }
 
 TEST_F(SkinVertsDrawing, ASingleBoneMeshIsSkinnedOnceAndDrawnWithItsBone) {
-  ASSERT_TRUE(Load(Skeleton("sk", 4)));
+  ASSERT_TRUE(Load(ModelDesc::Skeleton("sk", 4)));
   ASSERT_TRUE(Load(SkinnedModel("h", WeightChunk({{{3, 1.0f}}, {{3, 1.0f}}, {{3, 1.0f}}}))));
   tWIIModel* p = Model("h");
   tMesh* m = MeshOf("h");
@@ -843,7 +835,7 @@ TEST_F(SkinVertsDrawing, ASingleBoneMeshIsSkinnedOnceAndDrawnWithItsBone) {
 }
 
 TEST_F(SkinVertsDrawing, MeshesThatCannotBeSkinnedAreNeverDrawn) {
-  ASSERT_TRUE(Load(Skeleton("sk", 30)));
+  ASSERT_TRUE(Load(ModelDesc::Skeleton("sk", 30)));
   struct tCase {
     const char* m_pName;
     std::string m_Weights;

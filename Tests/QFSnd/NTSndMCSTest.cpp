@@ -61,7 +61,7 @@ std::vector<int16_t> Decode(const std::vector<int16_t>& Samples, bool bStreamed)
   return sndtool::McsDecodeChannel(Data.data(), Data.size(), bStreamed);
 }
 
-tNTSnd_MCSHandle* Module(tQFSnd_Handle* pHandle) {
+tNTSnd_MCSHandle* McsModule(tQFSnd_Handle* pHandle) {
   return pHandle ? static_cast<tNTSnd_MCSHandle*>(static_cast<tQFSnd_IHandle*>(pHandle)->m_pModHandle) : nullptr;
 }
 
@@ -69,12 +69,6 @@ bool Listed(const tNTSnd_MCSHandle* pHandle) {
   for (const auto& rEntry : tNTSnd_MCS::m_pHandles)
     if (rEntry.load() == pHandle) return true;
   return false;
-}
-
-int32_t Peak(const std::vector<int16_t>& Samples, size_t From = 0) {
-  int32_t Max = 0;
-  for (size_t i = From; i < Samples.size(); ++i) Max = std::max(Max, std::abs(int32_t(Samples[i])));
-  return Max;
 }
 
 // The mix a gain makes of a sample, as the mixer rounds it.
@@ -237,7 +231,7 @@ TEST_F(NTSndMCS, ChannelOrderPicksTheSlots) {
   std::vector<std::vector<int16_t>> Six(6, Tone);
   Load(Mcs(Six, false, {5, 4, 3, 2, 1, 0}));
   pHandle = m_pSnd->Claim("TONE", 1.0f, 0);
-  tNTSnd_MCSHandle* pVoices = Module(pHandle);
+  tNTSnd_MCSHandle* pVoices = McsModule(pHandle);
   ASSERT_NE(pVoices, nullptr);
   const int32_t Pans[6][2] = {{0, 127}, {127, 127}, {64, 64}, {64, 127}, {0, 0}, {127, 0}};
   for (int32_t Slot = 0; Slot < 6; ++Slot) {
@@ -255,7 +249,7 @@ TEST_F(NTSndMCS, InMemoryEndsAndItsRepeatPlaysItTwiceInARow) {
   Load(Mcs({Tone}, false, {0}));  // the left side, at a gain of 1
   tQFSnd_Handle* pOnce = m_pSnd->Claim("TONE", 1.0f, tQFSnd::CLAIM_START);
   ASSERT_TRUE(StepUntil([&] { return pOnce->GetState() == tQFSnd::FINISHED; }, 100, true));
-  EXPECT_FALSE(Listed(Module(pOnce))) << "a finished handle leaves the active list at the module's poll";
+  EXPECT_FALSE(Listed(McsModule(pOnce))) << "a finished handle leaves the active list at the module's poll";
   pOnce->Release();
   ClearCapture();
   tQFSnd_Handle* pRepeat = m_pSnd->Claim("TONE", 1.0f, tQFSnd::CLAIM_START | tQFSnd::CLAIM_REPEAT);
@@ -277,7 +271,7 @@ TEST_F(NTSndMCS, InMemoryEndsAndItsRepeatPlaysItTwiceInARow) {
 TEST_F(NTSndMCS, PausesNestAndAResumeAtZeroStaysZero) {
   Load(Mcs({Chirp(14 * 2000, 300.0)}));
   tQFSnd_Handle* pHandle = m_pSnd->Claim("TONE", 1.0f, tQFSnd::CLAIM_START);
-  tNTSnd_MCSHandle* pVoices = Module(pHandle);
+  tNTSnd_MCSHandle* pVoices = McsModule(pHandle);
   AXVPB* pVoice = pVoices->m_StreamManager[0].m_Voice;
   auto Running = [&] { return HostAudioInspectVoice(pVoice).m_bRunning; };
   Step(2);
@@ -300,7 +294,7 @@ TEST_F(NTSndMCS, PausesNestAndAResumeAtZeroStaysZero) {
 TEST_F(NTSndMCS, StopInterruptsAtOnceAndKeepsVoicesUntilRelease) {
   Load(Mcs({Chirp(14 * 2000, 300.0)}));
   tQFSnd_Handle* pHandle = m_pSnd->Claim("TONE", 1.0f, tQFSnd::CLAIM_START);
-  tNTSnd_MCSHandle* pVoices = Module(pHandle);
+  tNTSnd_MCSHandle* pVoices = McsModule(pHandle);
   AXVPB* pVoice = pVoices->m_StreamManager[0].m_Voice;
   Step(3);
   pHandle->Stop(0);
@@ -345,7 +339,7 @@ TEST_F(NTSndMCS, ThreeDSampleTakesItsAttenuationInItsLevel) {
   qfvector Where(10.0f, 0.0f, 0.0f);
   pHandle->SetPosition(&Where);
   pHandle->Start();
-  AXVPB* pVoice = Module(pHandle)->m_StreamManager[0].m_Voice;
+  AXVPB* pVoice = McsModule(pHandle)->m_StreamManager[0].m_Voice;
   EXPECT_EQ(MIXGetInput(pVoice), -97) << "0.55 through the device's curve";
   Step(4);
   EXPECT_GT(Peak(m_Tv), 1000) << "a 3D sample plays";
@@ -371,7 +365,7 @@ TEST_F(NTSndMCS, PrecachedIsReadyAtTheStreamStepAndThenPlays) {
   ClearCapture();
   pHandle->Start();
   // The claim's level, which arrived before the voice was set up.
-  EXPECT_EQ(MIXGetInput(Module(pHandle)->m_StreamManager[0].m_Voice), m_pDevice->ConvertToDecibels(0.5f));
+  EXPECT_EQ(MIXGetInput(McsModule(pHandle)->m_StreamManager[0].m_Voice), m_pDevice->ConvertToDecibels(0.5f));
   ASSERT_TRUE(StepUntil([&] { return pHandle->GetState() == tQFSnd::FINISHED; }, 100));
   const std::vector<int16_t> Decoded = Decode(Tone, false);
   const float Gain = MIXLevelToGain(m_pDevice->ConvertToDecibels(0.5f));
@@ -381,7 +375,7 @@ TEST_F(NTSndMCS, PrecachedIsReadyAtTheStreamStepAndThenPlays) {
   // Finished, it starts again from its data.
   pHandle->Start();
   EXPECT_EQ(pHandle->GetState(), tQFSnd::PLAYING);
-  EXPECT_TRUE(Listed(Module(pHandle)));
+  EXPECT_TRUE(Listed(McsModule(pHandle)));
 }
 
 TEST_F(NTSndMCS, RemoteSpeakerRoutesAPrecachedSound) {
@@ -415,7 +409,7 @@ TEST_F(NTSndMCS, PrecachedChannelStartingOutsideItsDataIsInterrupted) {
   Step(1);
   EXPECT_EQ(pHandle->GetState(), tQFSnd::INTERRUPTED);
   EXPECT_TRUE(Reported("starts outside its data", true));
-  EXPECT_EQ(Module(pHandle)->m_StreamManager[0].m_Voice, nullptr);
+  EXPECT_EQ(McsModule(pHandle)->m_StreamManager[0].m_Voice, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -459,7 +453,7 @@ TEST_F(NTSndMCSStream, RefillsFollowTheVoiceThroughTheRing) {
   const std::vector<uint8_t> Stream = Data(Mono[0]);
   Load(Mcs(Mono, true), true);
   tQFSnd_Handle* pHandle = m_pSnd->Claim("TONE", 1.0f, 0);
-  tNTSnd_MCSHandle* p = Module(pHandle);
+  tNTSnd_MCSHandle* p = McsModule(pHandle);
   ASSERT_TRUE(StepUntil([&] { return pHandle->GetState() == tQFSnd::READY; }, 10));
   pHandle->Start();
   tNTSnd_StreamManager& rSlot = p->m_StreamManager[0];
@@ -493,7 +487,7 @@ TEST_F(NTSndMCSStream, LastPacketsEqualPiecesEndEachChannel) {
   Load(Mcs(Stereo, true), true);
   tQFSnd_Handle* pHandle = m_pSnd->Claim("TONE", 1.0f, 0);
   ASSERT_TRUE(StepUntil([&] { return pHandle->GetState() == tQFSnd::READY; }, 10));
-  tNTSnd_MCSHandle* p = Module(pHandle);
+  tNTSnd_MCSHandle* p = McsModule(pHandle);
   // Three steps and a piece: the loader's second read is the last packet, both channels' pieces.
   EXPECT_EQ(p->m_SLM.m_iLastBlock, 1);
   EXPECT_EQ(p->m_SLM.m_iLastBlockSize, 2 * static_cast<int32_t>(Data(Stereo[0]).size() - 3 * STREAM_STEP));
@@ -514,7 +508,7 @@ TEST_F(NTSndMCSStream, AShortStreamIsReadyOnceItsLastPacketIsRead) {
   EXPECT_EQ(pHandle->GetState(), tQFSnd::BUFFERING);
   Step(1);
   EXPECT_EQ(pHandle->GetState(), tQFSnd::READY);
-  EXPECT_EQ(Module(pHandle)->m_SLM.m_iLastBlock, 0);
+  EXPECT_EQ(McsModule(pHandle)->m_SLM.m_iLastBlock, 0);
   pHandle->Start();
   ASSERT_TRUE(StepUntil([&] { return pHandle->GetState() == tQFSnd::FINISHED; }, 1000));
 }
@@ -525,7 +519,7 @@ TEST_F(NTSndMCSStream, ARefillWithAnEmptyCacheIsSilentAndLosesNoPacket) {
   const std::vector<uint8_t> Stream = Data(Mono[0]);
   Load(Mcs(Mono, true), true);
   tQFSnd_Handle* pHandle = m_pSnd->Claim("TONE", 1.0f, 0);
-  tNTSnd_MCSHandle* p = Module(pHandle);
+  tNTSnd_MCSHandle* p = McsModule(pHandle);
   // Started before the loader ran: the cache is empty.
   pHandle->Start();
   tNTSnd_StreamManager& rSlot = p->m_StreamManager[0];
@@ -602,11 +596,11 @@ TEST_F(NTSndMCSStream, AReadAtAnOffsetNotAMultipleOfFourIsReported) {
   const auto Mono = Channels(1, 4 * STREAM_STEP);
   Load(Mcs(Mono, true), true);
   tQFSnd_Handle* pHandle = m_pSnd->Claim("TONE", 1.0f, 0);
-  QFFile_AdvancePtr(Module(pHandle)->m_SLM.m_FileHandle, 2);
+  QFFile_AdvancePtr(McsModule(pHandle)->m_SLM.m_FileHandle, 2);
   Step(1);
   EXPECT_TRUE(Reported("SOUND ERROR: File offset needs to be multiple of 4 bytes, it is currently 32898"))
       << m_Asserts.Describe();
-  EXPECT_EQ(Module(pHandle)->m_SLM.m_nPreCachedPackets, 1) << "the read goes ahead";
+  EXPECT_EQ(McsModule(pHandle)->m_SLM.m_nPreCachedPackets, 1) << "the read goes ahead";
 }
 
 TEST_F(NTSndMCSStream, AFinishedStreamStaysSilentThroughPauses) {

@@ -68,14 +68,8 @@ std::vector<int16_t> Decoded(const std::vector<uint8_t>& File) {
   return Out;
 }
 
-tNTSnd_VorbisHandle* Module(tQFSnd_Handle* pHandle) {
+tNTSnd_VorbisHandle* VorbisModule(tQFSnd_Handle* pHandle) {
   return pHandle ? static_cast<tNTSnd_VorbisHandle*>(static_cast<tQFSnd_IHandle*>(pHandle)->m_pModHandle) : nullptr;
-}
-
-int32_t Peak(const std::vector<int16_t>& Samples, size_t From = 0, size_t To = SIZE_MAX) {
-  int32_t Max = 0;
-  for (size_t i = From; i < Samples.size() && i < To; ++i) Max = std::max(Max, std::abs(int32_t(Samples[i])));
-  return Max;
 }
 
 // How far a heard sample is from a wanted one as the mixer rounds it.
@@ -149,13 +143,13 @@ TEST_F(NTSndVorbis, APrecachedStartReadsTheRestWhilePlaying) {
     EXPECT_EQ(pEffect->GetDataBytes(), START) << "its first 102,400 bytes";
     tQFSnd_Handle* pHandle = Ready();
     ASSERT_NE(pHandle, nullptr);
-    EXPECT_FALSE(Module(pHandle)->GetDecoder().GetDataAppended());
+    EXPECT_FALSE(VorbisModule(pHandle)->GetDecoder().GetDataAppended());
     ClearCapture();
     pHandle->Start();
     Step(1);
     EXPECT_TRUE(pEffect->GetLoadedRestOfFile());
     EXPECT_EQ(pEffect->GetDataBytes(), static_cast<int32_t>(Size));
-    EXPECT_TRUE(Module(pHandle)->GetDecoder().GetDataAppended());
+    EXPECT_TRUE(VorbisModule(pHandle)->GetDecoder().GetDataAppended());
     EXPECT_EQ(PreCacheState(pHandle), 0.0f) << "told at the module's poll";
     m_pSnd->Poll();
     EXPECT_EQ(PreCacheState(pHandle), 1.0f);
@@ -247,7 +241,7 @@ TEST_F(NTSndVorbis, TwoHandlesOnOneGrowingBlockPlayToTheirEnds) {
   pA->Pause(false);
   Step(2, true);
   EXPECT_EQ(Effect()->GetDataBytes(), static_cast<int32_t>(File.size())) << "not shrunk under B";
-  EXPECT_TRUE(Module(pA)->GetDecoder().GetDataAppended()) << "A has the rest again";
+  EXPECT_TRUE(VorbisModule(pA)->GetDecoder().GetDataAppended()) << "A has the rest again";
   ASSERT_TRUE(StepUntil([&] { return pA->GetState() == tQFSnd::FINISHED && pB->GetState() == tQFSnd::FINISHED; },
                         2000, true));
   pA->Release();
@@ -286,7 +280,7 @@ TEST_F(NTSndVorbis, MonoPlaysCentredAndStereoOnTheTwoSides) {
   Load(Mono);
   tQFSnd_Handle* pHandle = Ready();
   pHandle->Start();
-  AXVPB* pVoice = Module(pHandle)->m_ChannelBuffers[0].m_Voice;
+  AXVPB* pVoice = VorbisModule(pHandle)->m_ChannelBuffers[0].m_Voice;
   EXPECT_EQ(MIXGetPan(pVoice), 64);
   EXPECT_EQ(MIXGetSpan(pVoice), 127);
   Step(20);
@@ -306,8 +300,8 @@ TEST_F(NTSndVorbis, MonoPlaysCentredAndStereoOnTheTwoSides) {
   ClearCapture();
   pHandle = Ready();
   pHandle->Start();
-  EXPECT_EQ(MIXGetPan(Module(pHandle)->m_ChannelBuffers[0].m_Voice), 0);
-  EXPECT_EQ(MIXGetPan(Module(pHandle)->m_ChannelBuffers[1].m_Voice), 127);
+  EXPECT_EQ(MIXGetPan(VorbisModule(pHandle)->m_ChannelBuffers[0].m_Voice), 0);
+  EXPECT_EQ(MIXGetPan(VorbisModule(pHandle)->m_ChannelBuffers[1].m_Voice), 127);
   Step(20);
   EXPECT_EQ(MaxDifference(m_Tv.data(), StereoWant.data(), 2 * 20 * AX_FRAME_SAMPLES), 0)
       << "channel 0 left only, channel 1 right only";
@@ -391,7 +385,7 @@ TEST_F(NTSndVorbis, AStreamOfAnotherRateKeepsItsLength) {
   tQFSnd_Handle* pHandle = Ready();
   AXVPB* pVoice = nullptr;
   pHandle->Start();
-  pVoice = Module(pHandle)->m_ChannelBuffers[0].m_Voice;
+  pVoice = VorbisModule(pHandle)->m_ChannelBuffers[0].m_Voice;
   EXPECT_EQ(HostAudioInspectVoice(pVoice).m_SrcType, AX_SRC_TYPE_LINEAR);
   EXPECT_EQ(HostAudioInspectVoice(pVoice).m_SrcRatio, static_cast<uint32_t>(65536ull * 44100 / 32000));
   ASSERT_TRUE(StepUntil([&] { return pHandle->GetState() == tQFSnd::FINISHED; }, 400));
@@ -410,7 +404,7 @@ TEST_F(NTSndVorbis, ThreeDStreamsPlayThroughTheArticulation) {
   qfvector Where(0.0f, 0.0f, 5.0f);
   pHandle->SetPosition(&Where);
   pHandle->Start();
-  tNTSnd_VorbisHandle* p = Module(pHandle);
+  tNTSnd_VorbisHandle* p = VorbisModule(pHandle);
   for (int32_t c = 0; c < 2; ++c) {
     EXPECT_FALSE(HostAudioInspectVoice(p->m_ChannelBuffers[c].m_Voice).m_bMixChannel);
     EXPECT_EQ(p->m_ChannelBuffers[c].m_AXARTSound.sampleRate, 32000u);
@@ -432,7 +426,7 @@ TEST_F(NTSndVorbis, TheOldestHandleGivesItsVoiceToAHigherPriority) {
     Handles.back()->Start();
   }
   EXPECT_EQ(HostAudioVoicesInUse(), AX_MAX_VOICES);
-  AXVPB* pOldest = Module(Handles[0])->m_ChannelBuffers[0].m_Voice;
+  AXVPB* pOldest = VorbisModule(Handles[0])->m_ChannelBuffers[0].m_Voice;
   EXPECT_FALSE(tNTSnd_Wii::m_pOGGModule->DropVoice(nullptr));
   AXVPB* pTaken = AXAcquireVoice(AX_PRIORITY_HIGHEST, nullptr, nullptr);
   ASSERT_NE(pTaken, nullptr);
@@ -441,7 +435,7 @@ TEST_F(NTSndVorbis, TheOldestHandleGivesItsVoiceToAHigherPriority) {
   EXPECT_FALSE(AXIsVoiceValid(pOldest));
   EXPECT_FALSE(m_Asserts.Contains("A dropped sound voice was not handled"));
   // A voice one of its handles plays answers true.
-  EXPECT_TRUE(tNTSnd_Wii::m_pOGGModule->DropVoice(Module(Handles[5])->m_ChannelBuffers[0].m_Voice));
+  EXPECT_TRUE(tNTSnd_Wii::m_pOGGModule->DropVoice(VorbisModule(Handles[5])->m_ChannelBuffers[0].m_Voice));
   EXPECT_EQ(Handles[5]->GetState(), tQFSnd::INTERRUPTED);
   AXFreeVoice(pTaken);
   for (tQFSnd_Handle* pHandle : Handles) pHandle->Release();
@@ -471,7 +465,7 @@ TEST_F(NTSndVorbis, RefusedStreamsAreInterrupted) {
       ASSERT_NE(pHandle, nullptr) << c.m_pWhat;
       Step(2);
       EXPECT_EQ(pHandle->GetState(), tQFSnd::INTERRUPTED) << c.m_pWhat << (bStreamed ? " streamed" : " in memory");
-      EXPECT_FALSE(Module(pHandle)->GetDecoder().GetValid());
+      EXPECT_FALSE(VorbisModule(pHandle)->GetDecoder().GetValid());
       if (!bStreamed) {
         EXPECT_TRUE(Reported(c.m_pMessage, true)) << c.m_pWhat << "\n" << m_Asserts.Describe();
       }
@@ -514,7 +508,7 @@ TEST_F(NTSndVorbis, ARefillThatDecodesNothingIsReportedAndTheVoicesPlayOn) {
   ASSERT_TRUE(StepUntil([&] { return m_Asserts.Contains("SOUND ERROR: Too little samples decoded!"); }, 3000));
 #endif
   EXPECT_EQ(pHandle->GetState(), tQFSnd::PLAYING);
-  EXPECT_TRUE(HostAudioInspectVoice(Module(pHandle)->m_ChannelBuffers[0].m_Voice).m_bRunning);
+  EXPECT_TRUE(HostAudioInspectVoice(VorbisModule(pHandle)->m_ChannelBuffers[0].m_Voice).m_bRunning);
   pHandle->Release();
 }
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr bool kReports = !ORBIAN_RELEASE_BUILD;
-
 std::string Nested(int32_t Depth, const std::string& Inner = "") {
   std::string Text;
   for (int32_t i = 0; i < Depth; ++i) Text += "<e" + std::to_string(i % 3) + " n=\"" + std::to_string(i) + "\">";
@@ -41,7 +39,7 @@ class XmlLoader : public FileLayerTest {
     TiXmlDocument Document;
     return Load(Name, Document);
   }
-  bool Reported(const std::string& Text) const { return !kReports || m_Asserts.Contains(Text, true); }
+  bool Reported(const std::string& Text) const { return !kAssertsOn || m_Asserts.Contains(Text, true); }
 };
 
 TEST_F(XmlLoader, ReadsElementsAndAttributes) {

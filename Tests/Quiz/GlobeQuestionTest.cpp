@@ -30,9 +30,6 @@ typedef tDBQuestion tDBQ;
 typedef tScreenQuestionTypeOne tQS;
 typedef tQuestionType tQT;
 
-constexpr uint32_t BUTTON[5] = {0, tQFInput::ACTION_DOWN, tQFInput::ACTION_RIGHT, tQFInput::ACTION_LEFT,
-                                tQFInput::ACTION_UP};
-
 TEST(GlobeUtils, GeographicPositionsLieOnTheGlobe) {
   constexpr float HALF_PI = 1.5707963f;
   struct tCase {

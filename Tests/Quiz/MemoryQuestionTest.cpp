@@ -213,7 +213,7 @@ TEST_F(MemoryQuestion, AClipThatCannotPlayGivesWayToTheSting) {
     Cycle.Frame(c.m_WaitMs > 0 ? 1 : 16);
     EXPECT_EQ(QuestionCycle::Text(tQS::ID_ANI4), tMQ::STING_PATH);
     EXPECT_EQ(p->GetVideoState(), tMQ::VIDEO_PLAYING);
-    EXPECT_EQ(m_Asserts.CountContaining(c.m_pReport) > 0, kReports) << m_Asserts.Describe();
+    EXPECT_EQ(m_Asserts.CountContaining(c.m_pReport) > 0, kAssertsOn) << m_Asserts.Describe();
     // The sting plays once and the question goes on.
     SetVideoState(STATE_PLAYREPEATED);
     Cycle.Frame();

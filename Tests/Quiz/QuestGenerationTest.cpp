@@ -97,12 +97,12 @@ TEST_F(QuestGeneration, AgeGroupsPickTheNearestDifficultiesFirst) {
   m_Asserts.Clear();
   SetProfile(tProfile::DIFFICULTY_ADULT);
   EXPECT_EQ(Select(100), (std::vector<int32_t>{61, 64, 63, 62, 65}));
-  EXPECT_EQ(m_Asserts.Count(), kReports ? 2 : 0) << "entry 65 is sorted twice";
+  EXPECT_EQ(m_Asserts.Count(), kAssertsOn ? 2 : 0) << "entry 65 is sorted twice";
   // An age group not set: every entry is still placed, the far ones last.
   m_Asserts.Clear();
   SetProfile(tProfile::DIFFICULTY_NOTSET);
   EXPECT_EQ(Select(100), (std::vector<int32_t>{61, 64, 62, 63, 65}));
-  if (kReports) {
+  if (kAssertsOn) {
     EXPECT_TRUE(m_Asserts.Contains("Invalid bin id."));
   }
 }
@@ -165,7 +165,7 @@ TEST_F(QuestGeneration, TheQuestQuizHoldsAnObjectForEachQuestion) {
   NoProfile.LoadQuestQuizFromDB(pEpisode);
   EXPECT_GT(NoProfile.GetNumQuestions(), 0);
   NoProfile.LoadQuestQuizFromDB(nullptr);
-  if (kReports) {
+  if (kAssertsOn) {
     EXPECT_TRUE(m_Asserts.Contains("The episode passed is not valid (NULL)!"));
     EXPECT_EQ(m_Asserts.Count(), 2) << "no profile, no episode";
   }
@@ -195,7 +195,7 @@ TEST_F(QuestGeneration, CorrectAnswersAndFastOnes) {
   EXPECT_EQ(Quiz.GetCorrectlyAnsweredQuestion(10), nullptr) << "only the first ten are kept";
 
   EXPECT_EQ(Quiz.GetDBQuestion(10), nullptr);
-  if (kReports) {
+  if (kAssertsOn) {
     EXPECT_TRUE(m_Asserts.Contains("QuizEngine->Quiz : DBQuestion Index is out of range!"));
   }
 }

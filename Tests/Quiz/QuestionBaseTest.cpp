@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr bool kReports = !ORBIAN_RELEASE_BUILD;
-
 // A question that shows its answers in a fixed order and judges an answer
 // by the chosen answer's correct flag, as the four-answer questions do.
 class TestQuestion : public tQuestionType {
@@ -235,7 +233,7 @@ TEST_F(QuestionBase, IndicesFromOutsideRecordNothing) {
   EXPECT_TRUE(Question.GetAnsweredCorrect(0));
   EXPECT_EQ(Question.GetChosenAnswer(), &m_Answers[1]);
   EXPECT_EQ(Question.GetTeamAnswerOrder(2), -1);
-  EXPECT_EQ(m_Asserts.Count(), kReports ? 1 : 0) << "a team that has not answered is reported";
+  EXPECT_EQ(m_Asserts.Count(), kAssertsOn ? 1 : 0) << "a team that has not answered is reported";
 }
 
 TEST_F(QuestionBase, CorrectAnswerNumberLooksAtTheShownSlotsOnly) {
@@ -277,7 +275,7 @@ TEST_F(QuestionBase, CorrectAnswerIsHighlightedAndTheOthersDisabled) {
   EXPECT_EQ(ScreenButtons(tScreenQuestionTypeOne::ID_ANDI), (std::vector<int32_t>{0, 1, 1, 1, 1}));
   EXPECT_EQ(ScreenButtons(tScreenQuestionTypeOne::ID_ANHI), (std::vector<int32_t>{0, 1, 1, 1, 1}));
   EXPECT_EQ(ScreenButtons(tScreenQuestionTypeOne::ID_ANHC), (std::vector<int32_t>{1, 0, 0, 0, 0}));
-  EXPECT_EQ(m_Asserts.Count(), kReports ? 1 : 0);
+  EXPECT_EQ(m_Asserts.Count(), kAssertsOn ? 1 : 0);
 }
 
 TEST_F(QuestionBase, TypesPickTheirScreenAndIcon) {
@@ -336,7 +334,7 @@ TEST_F(QuestionBase, AnswerPictureWithAnEmptySetIsShownAtOnce) {
   Answer.Release();
   EXPECT_EQ(Answer.GetQuestion(), nullptr);
   Answer.Initialise(nullptr, 0);
-  EXPECT_EQ(m_Asserts.Count(), kReports ? 1 : 0);
+  EXPECT_EQ(m_Asserts.Count(), kAssertsOn ? 1 : 0);
 }
 
 }  // namespace

@@ -19,12 +19,17 @@
 #include "LoadingManager/LoadingManager.h"
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLHistory.h"
+#include "QFInput/QFInput.h"
 #include "QFScreen/QFScreen.h"
 #include "QuizEngineFixture.h"
 #include "Quiz/Quiz.h"
 #include "Support/MainTestHook.h"
 #include "Support/QuestionCycle.h"
 #include "Support/TestPackages.h"
+
+// The button that answers from each slot (1 to 4; 0 is none).
+constexpr uint32_t BUTTON[5] = {0, tQFInput::ACTION_DOWN, tQFInput::ACTION_RIGHT, tQFInput::ACTION_LEFT,
+                                tQFInput::ACTION_UP};
 
 struct Content {
   struct tAnswerRow {

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr bool kReports = !ORBIAN_RELEASE_BUILD;
-
 class QuestionsAsked : public ::testing::Test {
  protected:
   void SetUp() override { m_pAsked->ClearQuestionsAsked(); }
@@ -97,8 +95,8 @@ TEST_F(QuestionsAsked, ABadChunkIsRefusedAndTheRecordStays) {
     EXPECT_FALSE(tQuestionsAsked::LoadData(Chunk.data(), rRow.m_Size, nullptr));
     EXPECT_EQ(IDs(), (std::vector<int32_t>{42}));
   }
-  EXPECT_EQ(m_Asserts.Count(), kReports ? 4 : 0);
-  if (kReports) {
+  EXPECT_EQ(m_Asserts.Count(), kAssertsOn ? 4 : 0);
+  if (kAssertsOn) {
     EXPECT_TRUE(m_Asserts.Contains("Incorrect data size in tQuestionAnsked::LoadData()"));
   }
   // A full count loads.

@@ -23,8 +23,6 @@
 #include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Support/MainTestHook.h"
 
-constexpr bool kReports = !ORBIAN_RELEASE_BUILD;
-
 struct QuizContent {
   struct tQuestion {
     int32_t m_ID, m_Type, m_Difficulty, m_Episode, m_Parent, m_Child, m_NumAnswers, m_EntryDifficulty;

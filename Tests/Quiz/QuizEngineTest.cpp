@@ -71,7 +71,7 @@ TEST_F(QuizEngine, RoundModesFollowTheTableForOneTeamAndForSeveral) {
 
   Engine()->GenerateRound(5);
   EXPECT_EQ(Engine()->GetQuiz(), nullptr) << "round index 5 leaves no quiz";
-  if (kReports) {
+  if (kAssertsOn) {
     EXPECT_TRUE(m_Asserts.Contains("Round index out of range"));
   }
 }
@@ -110,7 +110,7 @@ TEST_F(QuizEngine, AMixedQuizOfFourSeriesGivesEveryRoundAValidSeries) {
   QFAlgebra_SetRand(3);
   Engine()->SetSeriesIndex(4);
   Engine()->InitQuiz(false);
-  if (kReports) {
+  if (kAssertsOn) {
     EXPECT_TRUE(m_Asserts.Contains("A mixed quiz needs five series"));
   }
   for (int32_t Round = 0; Round < 5; ++Round) {
@@ -134,7 +134,7 @@ TEST_F(QuizEngine, WithoutASeriesOrAnEpisodeNoQuizStarts) {
   Engine()->InitQuiz(nullptr, true);
   EXPECT_EQ(Engine()->GetQuiz(), nullptr);
   EXPECT_FALSE(Engine()->isQuizRunning());
-  if (kReports) {
+  if (kAssertsOn) {
     EXPECT_TRUE(m_Asserts.Contains("Invalid episode pointer"));
   }
 }
@@ -327,7 +327,7 @@ namespace {
 TEST_F(QuizEngine, TheQuestionTypeIconWithoutAQuestionAddsNothing) {
   EXPECT_EQ(Engine()->LoadQuestionTypeImageForCurrentQuestion(), nullptr);
   EXPECT_EQ(Engine()->GetQuestionTypeImages()->GetItemCount(), 0);
-  if (kReports) {
+  if (kAssertsOn) {
     EXPECT_TRUE(m_Asserts.Contains("No current question for the question-type icon"));
   }
   char Path[tQuizEngine::PATH_SIZE] = "x";

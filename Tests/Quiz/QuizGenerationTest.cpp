@@ -135,7 +135,7 @@ TEST_F(QuizGeneration, AnEmptyKindFallsBackToStandardQuestions) {
     EXPECT_EQ(Types(Quiz.GetMiniRound(1)).size(), 4u);
     for (int32_t Type : Types(Quiz.GetMiniRound(1)))
       EXPECT_TRUE(Type == T::QUESTIONTYPE_STANDARD || Type == T::QUESTIONTYPE_STANDARD2);
-    if (kReports) {
+    if (kAssertsOn) {
       EXPECT_EQ(m_Asserts.Count(), 1);
     }
   }
@@ -168,7 +168,7 @@ TEST_F(QuizGeneration, ChainsAreAddedFromTheirFirstPart) {
   Unknown.GenerateMiniRound(9, T::QUESTIONTYPE_STANDARD, CHILD, 4, true);
   EXPECT_EQ(Unknown.GetNumQuestions(), 0);
   EXPECT_EQ(Unknown.GetQuestion(0), nullptr);
-  EXPECT_EQ(m_Asserts.Count(), kReports ? 2 : 0);
+  EXPECT_EQ(m_Asserts.Count(), kAssertsOn ? 2 : 0);
 }
 
 TEST_F(QuizGeneration, MovingOnRegeneratesTheMiniRoundTwoAhead) {

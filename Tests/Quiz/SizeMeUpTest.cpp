@@ -22,8 +22,6 @@ typedef tScreenQuestionTypeOne tQS;
 typedef tQuestionType tQT;
 typedef tQuizSizeMeUp tSMU;
 
-constexpr uint32_t BUTTON[5] = {0, tQFInput::ACTION_DOWN, tQFInput::ACTION_RIGHT, tQFInput::ACTION_LEFT,
-                                tQFInput::ACTION_UP};
 constexpr int32_t QM = tScreenScoreWidget::WIDGET_ICON_QUESTIONMARK;
 
 class SizeMeUp : public QuestionFamilyTest {
@@ -204,7 +202,7 @@ TEST_F(SizeMeUp, TheRevealRaisesTheItemsInOrderAndMovesEachToItsPlace) {
   const int32_t Before = QuestionCycle::Int(tQS::ID_ANST);
   m_Clock.AdvanceMilliseconds(1000);
   p->PlayNextResultAnim();
-  EXPECT_EQ(m_Asserts.CountContaining("The number of answers we wish to reveal is too high!"), kReports ? 1 : 0);
+  EXPECT_EQ(m_Asserts.CountContaining("The number of answers we wish to reveal is too high!"), kAssertsOn ? 1 : 0);
   EXPECT_EQ(QuestionCycle::Int(tQS::ID_ANST), Before);
   EXPECT_EQ(p->GetCountAnimStarted(), 4);
   // Leaving: state 4 until its completion, and the widgets' pick slots go.
@@ -212,7 +210,7 @@ TEST_F(SizeMeUp, TheRevealRaisesTheItemsInOrderAndMovesEachToItsPlace) {
   EXPECT_EQ(Cycle.Close(true, {{0, 3}}), 1);
   EXPECT_EQ(QuestionCycle::Int(tQS::ID_ANST), 4);
   EXPECT_EQ(WidgetInt(tScreenScoreWidget::ID_WIOP), 0);
-  EXPECT_EQ(Reports(), kReports ? 1 : 0) << m_Asserts.Describe();
+  EXPECT_EQ(Reports(), kAssertsOn ? 1 : 0) << m_Asserts.Describe();
 }
 
 TEST_F(SizeMeUp, SelectParametersOutsideTheItemsMoveNothing) {
@@ -250,7 +248,7 @@ TEST_F(SizeMeUp, OrdersThatAreNotZeroToThreeAreReportedAndNobodyIsRight) {
     tSMU* p = Start(Cycle);
     EXPECT_EQ(p->GetOrdersValid(), c.m_bValid);
     EXPECT_EQ(m_Asserts.CountContaining("Size-me-up question " + std::to_string(c.m_ID) + ": its answer orders"),
-              c.m_bValid || !kReports ? 0 : 1);
+              c.m_bValid || !kAssertsOn ? 0 : 1);
     int32_t Filled = 0;
     for (int32_t r = 0; r < 4; ++r) Filled += p->GetCorrectAnswerOrder(r) != tSMU::NO_SLOT;
     EXPECT_EQ(Filled, c.m_Filled);

@@ -21,9 +21,6 @@ typedef tDBQuestion tDBQ;
 typedef tScreenQuestionTypeOne tQS;
 typedef tQuestionType tQT;
 
-constexpr uint32_t BUTTON[5] = {0, tQFInput::ACTION_DOWN, tQFInput::ACTION_RIGHT, tQFInput::ACTION_LEFT,
-                                tQFInput::ACTION_UP};
-
 class TrueFalseQuestion : public QuestionFamilyTest {
  protected:
   // "True" (order TrueOrder) stored first, "False" second.
@@ -224,7 +221,7 @@ TEST_F(HigherLowerQuestion, ARunAlternatesSidesAndWalksTheLayoutSteps) {
   EXPECT_EQ(QuestionCycle::Text(tQS::ID_ANI3), "30 km/h");
   // Its label fact of order 3 is missing: the slot keeps its text, reported.
   EXPECT_EQ(QuestionCycle::Text(tQS::ID_ANS2), "Shorter");
-  EXPECT_TRUE(!kReports || m_Asserts.Contains("Invalid Pointer 'pFact'", true)) << m_Asserts.Describe();
+  EXPECT_TRUE(!kAssertsOn || m_Asserts.Contains("Invalid Pointer 'pFact'", true)) << m_Asserts.Describe();
   Second.Open(false, {{0, 2}, {1, 0}});
   Steps.push_back(tHigherLowerQuestion::m_nLastAnim);
   EXPECT_EQ(QuestionCycle::Int(tQS::ID_AST2), 2);

@@ -23,11 +23,6 @@
 
 namespace {
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream File(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
-}
-
 class IntroPicture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -50,8 +45,8 @@ class IntroPicture : public ::testing::Test {
 TEST_F(IntroPicture, FrameTwoHundredFortyShowsTheLogo) {
   const std::string Shot = m_Folder / "intro.png";
   const std::string Log = m_Folder / "log.txt";
-  ASSERT_EQ(std::system(Command("--frames 240 --draw-from 230 --screenshot '" + Shot + "'", Log).c_str()), 0) << ReadFile(Log);
-  EXPECT_EQ(ReadFile(Log).find("fired at line"), std::string::npos) << ReadFile(Log);
+  ASSERT_EQ(std::system(Command("--frames 240 --draw-from 230 --screenshot '" + Shot + "'", Log).c_str()), 0) << ReadHostFile(Log);
+  EXPECT_EQ(ReadHostFile(Log).find("fired at line"), std::string::npos) << ReadHostFile(Log);
   std::vector<uint8_t> Rgba;
   uint32_t Width = 0, Height = 0;
   ASSERT_TRUE(StoredImage_ReadPNG(Shot, Rgba, Width, Height));
@@ -68,14 +63,14 @@ TEST_F(IntroPicture, TheMainLoopStartsOnceTheIntroHasEndedAndSigtermEndsIt) {
     execl("/bin/sh", "sh", "-c", ("exec " + Command("", Log)).c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  const bool bStarted = WaitFor([&] { return ReadFile(Log).find("-- Start Main Loop --") != std::string::npos; },
+  const bool bStarted = WaitFor([&] { return ReadHostFile(Log).find("-- Start Main Loop --") != std::string::npos; },
                                 std::chrono::seconds(100));
   kill(Pid, SIGTERM);
   int Status = 0;
   waitpid(Pid, &Status, 0);
-  ASSERT_TRUE(bStarted) << ReadFile(Log);
-  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << ReadFile(Log);
-  const std::string Text = ReadFile(Log);
+  ASSERT_TRUE(bStarted) << ReadHostFile(Log);
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << ReadHostFile(Log);
+  const std::string Text = ReadHostFile(Log);
 #if !ORBIAN_RELEASE_BUILD
   // The logo's load is named before the main loop starts.
   EXPECT_LT(Text.find("Startup/logo"), Text.find("-- Start Main Loop --")) << Text;

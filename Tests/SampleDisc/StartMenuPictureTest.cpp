@@ -67,11 +67,6 @@ bool IsLight(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; 
 // The orb's gold: red and green well above blue.
 bool IsGold(const uint8_t* p) { return p[0] > 150 && p[1] > 100 && p[2] + 60 < p[0]; }
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream File(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
-}
-
 const char* const SKIP_LOGOS = "[Local]\r\nSkipLogos = TRUE\r\n";
 
 // The flavour's stored picture of a run ("startmenu", "attract") at an
@@ -124,7 +119,7 @@ class tStartMenuRun {
     ASSERT_EQ(Width, 640u);
     ASSERT_EQ(Height, 480u);
   }
-  std::string Log() const { return ReadFile(m_Log); }
+  std::string Log() const { return ReadHostFile(m_Log); }
   TempFolder& Folder() { return m_Folder; }
   // The last run's picture matches the flavour's stored start menu (or the
   // stored picture of that name).

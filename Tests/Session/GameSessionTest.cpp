@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr bool kReports = !ORBIAN_RELEASE_BUILD;
-
 class GameSession : public ::testing::Test {
  protected:
   void SetUp() override { tMenuLib::Get()->ResetUsers(); }
@@ -49,7 +47,7 @@ TEST_F(GameSession, ParticipatingTeamsKeepTheirColours) {
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 
   EXPECT_EQ(m_Session.GetParticipatingTeam(2), nullptr);
-  EXPECT_TRUE(!kReports || m_Asserts.Contains("No participating team. Returning NULL.")) << m_Asserts.Describe();
+  EXPECT_TRUE(!kAssertsOn || m_Asserts.Contains("No participating team. Returning NULL.")) << m_Asserts.Describe();
 }
 
 TEST_F(GameSession, ParticipantsAndMembers) {
@@ -125,9 +123,9 @@ TEST_F(GameSession, IndicesOutsideTheTablesAnswerNull) {
   };
   for (const auto& c : Cases) {
     EXPECT_TRUE(c.m_bNull) << c.m_pName;
-    EXPECT_TRUE(!kReports || m_Asserts.Contains(c.m_pReport)) << c.m_pName;
+    EXPECT_TRUE(!kAssertsOn || m_Asserts.Contains(c.m_pReport)) << c.m_pName;
   }
-  EXPECT_EQ(m_Asserts.Count(), kReports ? 5 : 0) << m_Asserts.Describe();
+  EXPECT_EQ(m_Asserts.Count(), kAssertsOn ? 5 : 0) << m_Asserts.Describe();
   EXPECT_EQ(m_Session.GetLeftParticipant(3)->m_QFInputUser, -1);
 }
 

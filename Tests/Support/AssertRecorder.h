@@ -20,6 +20,10 @@
 
 #include "QFDebug/QFDebug.h"
 
+// Assertion reports exist only in the development flavour: a test that
+// expects one expects it there, and none in the release flavour.
+constexpr bool kAssertsOn = !ORBIAN_RELEASE_BUILD;
+
 struct RecordedAssert {
   std::string m_File;
   int32_t m_Line;

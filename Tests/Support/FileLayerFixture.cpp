@@ -21,6 +21,12 @@ int32_t RecordMount(void*, void* pUserData) {
 
 }  // namespace
 
+int32_t CountOps(HostDVDOp Op) {
+  int32_t n = 0;
+  for (const HostDVDLogEntry& e : HostDVDGetLog()) n += e.op == Op;
+  return n;
+}
+
 std::vector<uint32_t> FileChainTypes() {
   std::vector<uint32_t> Types;
   for (tFileSystem* pFs = tFileSystem::GetRootFileSystem(); pFs; pFs = pFs->GetNextFileSystem())

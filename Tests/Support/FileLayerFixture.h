@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/DVD.h"
 #include "Support/AssertRecorder.h"
 #include "Support/TempFolder.h"
 
@@ -32,6 +33,9 @@ const FileLayerStartUp& EnsureFileLayer();
 
 // The chain's type ids, head first.
 std::vector<uint32_t> FileChainTypes();
+
+// How many of the disc's logged transfers are of this kind.
+int32_t CountOps(HostDVDOp Op);
 
 class FileLayerTest : public ::testing::Test {
  protected:

@@ -1,5 +1,6 @@
 #include "Support/SoundModuleFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -52,6 +53,12 @@ sndtool::Qff SampleDiscQff() {
   std::string Error;
   if (!sndtool::ParseQff(Text, Qff, Error)) std::fprintf(stderr, "the sample disc's definition file: %s\n", Error.c_str());
   return Qff;
+}
+
+int32_t Peak(const std::vector<int16_t>& Samples, size_t From, size_t To) {
+  int32_t Max = 0;
+  for (size_t i = From; i < Samples.size() && i < To; ++i) Max = std::max(Max, std::abs(int32_t(Samples[i])));
+  return Max;
 }
 
 tQFSndI* NewDeviceManager(bool bThreads) {

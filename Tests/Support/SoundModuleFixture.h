@@ -18,6 +18,7 @@
 // threads instead.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,6 +38,8 @@ sndtool::Effect OggEffect(const std::string& Name, const std::string& File, bool
                           bool bPreCache = false, const std::vector<sndtool::Var>& Extra = {});
 // The sample disc's definition file.
 sndtool::Qff SampleDiscQff();
+// The loudest of the samples from From up to To, as a magnitude.
+int32_t Peak(const std::vector<int16_t>& Samples, size_t From = 0, size_t To = SIZE_MAX);
 // A manager over a new console sound device; the device's threads are left
 // waiting (its frame callback taken back) unless bThreads.
 tQFSndI* NewDeviceManager(bool bThreads);

@@ -37,12 +37,14 @@ void TempFolder::Write(const std::string& rel, const std::string& contents) cons
   WriteBytes(rel, contents.data(), contents.size());
 }
 
-std::string TempFolder::Read(const std::string& rel) const {
-  std::ifstream f(*this / rel, std::ios::binary);
+std::string ReadHostFile(const std::string& Path) {
+  std::ifstream f(Path, std::ios::binary);
   std::ostringstream ss;
   ss << f.rdbuf();
   return ss.str();
 }
+
+std::string TempFolder::Read(const std::string& rel) const { return ReadHostFile(*this / rel); }
 
 bool TempFolder::Exists(const std::string& rel) const {
   struct stat st;

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <string>
 
+// The contents of a host file; empty when it cannot be read.
+std::string ReadHostFile(const std::string& Path);
+
 class TempFolder {
  public:
   explicit TempFolder(const char* tag = "orbian");

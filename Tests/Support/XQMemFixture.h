@@ -14,6 +14,9 @@
 
 #include "XQMem/Shared/XQMemHeap.h"
 
+// A block or header address as bytes, for offsets from it.
+inline uint8_t* Addr(const void* p) { return static_cast<uint8_t*>(const_cast<void*>(p)); }
+
 class NormalMemoryFixture {
  public:
   static constexpr uint32_t SLICE_SIZE = 16u * 1024 * 1024;

@@ -15,8 +15,6 @@
 
 namespace {
 
-uint8_t* Addr(const void* p) { return static_cast<uint8_t*>(const_cast<void*>(p)); }
-
 // The end of a heap's range: its end block plus an empty header.
 uint8_t* HeapEnd(tXQMem_Heap* pHeap) { return Addr(pHeap->GetImpl()->m_NormMem.m_pEnd) + 28; }
 

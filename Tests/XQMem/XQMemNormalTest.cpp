@@ -35,8 +35,6 @@ bool HasPattern(const uint8_t* pData, int32_t Bytes, uint8_t Seed) {
   return true;
 }
 
-uint8_t* Addr(const void* p) { return static_cast<uint8_t*>(const_cast<void*>(p)); }
-
 }  // namespace
 
 TEST(XQMemNormal, FreshMemoryPlacement) {
