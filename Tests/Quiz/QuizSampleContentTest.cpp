@@ -75,8 +75,8 @@ class QuizSampleContent : public QuizContentTest {
 };
 
 // The question families' own sample questions, in the ranges kept for them:
-// episode 121 with questions 1900 to 1911, episode 122 with 2900 to 2908.
-bool IsFamilySample(int32_t ID) { return (ID >= 1900 && ID <= 1911) || (ID >= 2900 && ID <= 2908); }
+// episode 121 with questions 1900 to 1911, episode 122 with 2900 to 2909.
+bool IsFamilySample(int32_t ID) { return (ID >= 1900 && ID <= 1911) || (ID >= 2900 && ID <= 2909); }
 
 TEST_F(QuizSampleContent, EverySeriesOffersEveryKind) {
   const tDBPackage& DB = tDBPackage::Get();
@@ -156,13 +156,14 @@ TEST_F(QuizSampleContent, EveryEpisodeMakesAQuestOfTen) {
     SCOPED_TRACE(pEpisode->GetEpisodeID());
     tQuiz Quiz;
     Quiz.LoadQuestQuizFromDB(pEpisode);
-    // Episode 122 holds one question of each of the later kinds, fewer than
-    // ten: the development quest (the cheat profile) asks each of them.
+    // Episode 122 holds ten questions of the later kinds: the development
+    // quest (the cheat profile) asks each of them.
     if (pEpisode->GetEpisodeID() == 122) {
 #if ORBIAN_RELEASE_BUILD
-      // The release quest places one memory or observation chain: of the
-      // episode's three such questions (each a chain of its own) two stay out.
-      EXPECT_EQ(Quiz.GetNumQuestions(), pEpisode->GetQuizQuestionCount() - 2);
+      // The release quest places one memory or observation chain and one
+      // what-is-it question: of the episode's three such chains (each a
+      // question of its own) two stay out, and of its two what-is-it one.
+      EXPECT_EQ(Quiz.GetNumQuestions(), pEpisode->GetQuizQuestionCount() - 3);
 #else
       EXPECT_EQ(Quiz.GetNumQuestions(), pEpisode->GetQuizQuestionCount());
 #endif
