@@ -265,6 +265,39 @@ TEST_F(MLVideo, AFailedStreamIsDroppedAndNotReopenedUntilThePathChanges) {
   EXPECT_EQ(FakeMovie_Opened().back(), "movies/b,2,1,0");
 }
 
+TEST_F(MLVideo, APollThatLetsOtherVideosGoOrAddsOnePollsEachLiveVideoOnce) {
+  // The playing list is newest first: a, then b and c.
+  tMLVideo* pC = Video("c", "movies/c");
+  tMLVideo* pB = Video("b", "movies/b");
+  tMLVideo* pA = Video("a", "movies/a");
+  pC->ClaimStream();
+  pB->ClaimStream();
+  pA->ClaimStream();
+  ASSERT_EQ(Playing(), (std::vector<tMLVideo*>{pA, pB, pC}));
+  FakeMovieStream* pStreamA = Stream(pA);
+  FakeMovieStream* pStreamC = Stream(pC);
+  // a's picture makes its screen let b go (its entry freed) and delete it,
+  // and start d, which joins the front of the list.
+  tMLVideo* pD = Video("d", "movies/d");
+  bool bDone = false;
+  pStreamA->m_OnNextFrame = [&] {
+    if (bDone) return;
+    bDone = true;
+    pB->Release();
+    m_Videos.erase(std::find(m_Videos.begin(), m_Videos.end(), pB));
+    pD->ClaimStream();
+  };
+  Frames(1);
+  EXPECT_EQ(Playing(), (std::vector<tMLVideo*>{pD, pA, pC}));
+  EXPECT_EQ(pStreamA->m_Taken, 1);
+  EXPECT_EQ(pStreamC->m_Taken, 1) << "the video after the one let go is still polled";
+  EXPECT_EQ(Stream(pD)->m_Taken, 1) << "a video started during the pass is polled in it";
+  Frames(1);
+  EXPECT_EQ(pStreamA->m_Taken, 2);
+  EXPECT_EQ(pStreamC->m_Taken, 2);
+  EXPECT_EQ(Stream(pD)->m_Taken, 2);
+}
+
 TEST_F(MLVideo, PathsThatOpenNoStream) {
   // A stream that cannot be made leaves the control off the list.
   tQFFMV::SetStreamFactory([](const char*, int32_t, bool, int32_t) -> tQFFMV::tStream* { return nullptr; });

@@ -47,6 +47,7 @@ FakeMovieStream::~FakeMovieStream() {
 }
 
 void* FakeMovieStream::GetNextFrame() {
+  if (m_OnNextFrame) m_OnNextFrame();
   if (m_State == tQFFMV::READY) m_State = tQFFMV::PLAYING;
   if (m_State != tQFFMV::PLAYING) return nullptr;
   ++m_Taken;

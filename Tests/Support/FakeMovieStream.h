@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ class FakeMovieStream : public tQFFMV::tStream {
   int32_t m_Copied = 0;  // pictures copied into a fitting bitmap
   std::vector<bool> m_Pauses;
   uint32_t m_Pixel = 0xFF336699;
+  // Called at each GetNextFrame, before it answers (a caller's reaction to
+  // a picture, such as a screen letting other videos go).
+  std::function<void()> m_OnNextFrame;
 };
 
 // OpenStream makes FakeMovieStreams of that size and length in State from

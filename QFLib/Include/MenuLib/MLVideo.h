@@ -119,8 +119,10 @@ class tMLVideo : public tMLBaseControl {
   // While set, every stream owner pauses its stream.
   static void PauseAll(bool Pause) { m_sbPauseAll = Pause; }
   static bool GetPauseAll() { return m_sbPauseAll; }
-  // Polls every video of the playing list once (a poll may take its own
-  // entry out).
+  // Polls every video of the playing list once.  A poll may take any entry
+  // out, its own or another's (a screen that sees its clip fail can let its
+  // other videos go), and may add some: the list is walked again from its
+  // head after each poll, past the videos this pass has polled.
   static void ProcessPlayingVideos();
   // A new entry at the front of the playing list; false when memory runs
   // out (the video then holds no stream).
@@ -150,6 +152,8 @@ class tMLVideo : public tMLBaseControl {
   float m_OverrideAspect;
   uint32_t m_RGBA;
   char m_VideoPath[MAX_VIDEO_PATH + 1];
+  // The pass of ProcessPlayingVideos that last polled this video.
+  uint32_t m_PollPass = 0;
 
   static bool m_sbPauseAll;
 

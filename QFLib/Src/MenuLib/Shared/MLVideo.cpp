@@ -297,11 +297,16 @@ void tMLVideo::ReleaseStream() {
 }
 
 void tMLVideo::ProcessPlayingVideos() {
-  tPlayingEntry* p = GetRunningVideos().GetNext();
-  while (p) {
-    tPlayingEntry* pNext = p->GetNext();
+  // No entry is held across a poll: the one after it may be gone when the
+  // poll returns.  The playing list is a handful of videos.
+  static uint32_t s_Pass = 0;
+  if (++s_Pass == 0) ++s_Pass;  // 0 is a new video's: never a pass
+  for (;;) {
+    tPlayingEntry* p = GetRunningVideos().GetNext();
+    while (p && p->m_Data->m_PollPass == s_Pass) p = p->GetNext();
+    if (!p) break;
+    p->m_Data->m_PollPass = s_Pass;
     p->m_Data->Poll();
-    p = pNext;
   }
 }
 
