@@ -492,7 +492,10 @@ void tQuizResultsQuest::Enter(tQE* pEngine) {
     rProgress.EpisodePlayed(pEpisode);
     const char* pName = pEpisode->GetName();
     tScreenResults::SetTitleMessage(pName ? pName : "", pSeries ? pSeries->GetPaletteColour(0) : 0xFFFFFFFFu);
-    char Video[tQE::PATH_SIZE] = "";
+    // The results screen keeps the path by pointer, for as long as it shows:
+    // the path lives on after this state's entry.
+    static char Video[tQE::PATH_SIZE];
+    Video[0] = '\0';
     for (int32_t i = 0; i < pEpisode->GetImageCount() && !Video[0]; ++i) {
       const tDBImage* pImage = rDB.GetImageByID(pEpisode->GetImageID(i));
       if (pImage && pImage->GetHasVideo() && !pImage->GetAssetFilenameForVideo(Video, sizeof(Video))) Video[0] = '\0';
