@@ -17,7 +17,7 @@ TEST_F(ContentTest, ContentPackageSampleDisc) {
     // The counts of Data/DB/package_1_enGB.txt.
     ASSERT_EQ(DB.GetSeriesCount(), 5) << "the build writes the sample disc";
     EXPECT_EQ(DB.GetEpisodeCount(), 17);
-    EXPECT_EQ(DB.GetQuestionCount(), 452);
+    EXPECT_EQ(DB.GetQuestionCount(), 454);
     EXPECT_EQ(DB.GetFactFileCount(), 14);
     EXPECT_EQ(DB.GetImageCount(), 39);  // 104 is the attract movie's picture; 201-213 the question kinds', 214-215 the clips', 4411 a cover
     EXPECT_EQ(DB.GetStatsCount(), 3);

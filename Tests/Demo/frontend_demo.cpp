@@ -52,7 +52,9 @@
 // "timer %d %d" (clock, value), "mark %d" (a team's answer revealed),
 // "feedback %d %s" (the feedback's message index after the update, and the
 // message it showed) and "award %s %d" (good or bad, the team given it);
-// assertion reports go to standard error.  --compare checks a screenshot against a stored image (with
+// with --quest, after each frame whose quiz state or question changed,
+// "frame N state NAME" and "frame N question ID type T" (N counted as
+// --frames counts); assertion reports go to standard error.  --compare checks a screenshot against a stored image (with
 // ORBIAN_UPDATE_IMAGES=1 it rewrites the stored image) and answers 0 when
 // they match.  frontend_demo_release is the release flavour's.
 #include <cstdio>
@@ -524,6 +526,29 @@ void StartCounting(const std::string& ScreenPath) {
   if (s_Options.m_Frames > 0) HostOSSetFrameLimit(s_Options.m_Frames);
 }
 
+// The quest's progress after a frame: the quiz engine's state and the
+// question it is on, printed when either changed.
+void PrintQuestProgress(int32_t Frame) {
+  static std::string s_State;
+  static int32_t s_QuestionID = 0;
+  tQuizEngine* pEngine = tQuizEngine::Instance();
+  tState<tQuizEngine>* pState = pEngine->GetFSM()->CurrentState();
+  const std::string State = pState ? pState->Descrip() : "";
+  if (State != s_State) {
+    s_State = State;
+    std::printf("frame %d state %s\n", Frame, State.c_str());
+  }
+  tQuiz* pQuiz = pEngine->GetQuiz();
+  const tQuestionType* pQuestion = pQuiz ? pQuiz->GetCurrentQuestion() : nullptr;
+  const tDBQuestion* pDB = pQuestion ? pQuestion->GetDBQuestion() : nullptr;
+  const int32_t ID = pDB ? pDB->GetQuestionID() : 0;
+  if (ID != s_QuestionID) {
+    s_QuestionID = ID;
+    if (ID) std::printf("frame %d question %d type %d\n", Frame, ID, static_cast<int32_t>(pQuestion->GetQuestionType()));
+  }
+  std::fflush(stdout);
+}
+
 // The game's main hook: the start-up as the game's, the saved game loaded,
 // then the screen or the quest; the frames go on until the power button
 // (the frame limit, or the window closed).
@@ -580,6 +605,7 @@ void FrontendGame() {
     if (bDrawLast) HostGXSetDrawsDiscarded(Presented < s_Options.m_Frames - DRAWN_FRAMES);
     Frame();
     if (bLive) PrintWidgetChanges();
+    if (s_Options.m_Quest >= 0) PrintQuestProgress(Presented + 1);
   }
 }
 
