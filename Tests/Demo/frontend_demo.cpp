@@ -42,9 +42,9 @@
 // from there too (frame 0 is the first frame after it), so a run is the same
 // however long the start-up took.  Headless, the frames before them draw no
 // picture (their draws discarded), nor do the counted ones but the last ten
-// with --frames (the screenshot shows the last).  Before each frame the loading manager
-// finishes what is queued.  Windowed unless --headless; without --frames the
-// window stays until it is closed.
+// with --frames (the screenshot shows the last).  Before each frame the
+// loading manager finishes what is queued.  Windowed unless --headless;
+// without --frames the window stays until it is closed.
 //
 // Standard output: the question screen's "Answer %d was chosen." lines and
 // "on screen NAME" once the screen is up; with --widgets, after each frame,
@@ -54,9 +54,10 @@
 // message it showed) and "award %s %d" (good or bad, the team given it);
 // with --quest, after each frame whose quiz state or question changed,
 // "frame N state NAME" and "frame N question ID type T" (N counted as
-// --frames counts); assertion reports go to standard error.  --compare checks a screenshot against a stored image (with
-// ORBIAN_UPDATE_IMAGES=1 it rewrites the stored image) and answers 0 when
-// they match.  frontend_demo_release is the release flavour's.
+// --frames counts); assertion reports go to standard error.  --compare checks
+// a screenshot against a stored image (with ORBIAN_UPDATE_IMAGES=1 it
+// rewrites the stored image) and answers 0 when they match.
+// frontend_demo_release is the release flavour's.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
