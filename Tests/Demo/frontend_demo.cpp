@@ -545,7 +545,8 @@ void PrintQuestProgress(int32_t Frame) {
   const int32_t ID = pDB ? pDB->GetQuestionID() : 0;
   if (ID != s_QuestionID) {
     s_QuestionID = ID;
-    if (ID) std::printf("frame %d question %d type %d\n", Frame, ID, static_cast<int32_t>(pQuestion->GetQuestionType()));
+    if (ID)
+      std::printf("frame %d question %d type %d\n", Frame, ID, static_cast<int32_t>(pQuestion->GetQuestionType()));
   }
   std::fflush(stdout);
 }

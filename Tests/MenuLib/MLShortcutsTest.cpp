@@ -99,9 +99,10 @@ TEST_F(MLShortcuts, EveryShortcutListensToItsButtons) {
   for (int32_t ShortCut = tStyle::SHORTCUT_LEFT; ShortCut < tStyle::SHORTCUT_ANALOGUELR; ++ShortCut) {
     const uint32_t B = ButtonsUsedByShortcut[ShortCut];
     const int32_t Bits = __builtin_popcount(B);
-    const bool bPair = ShortCut == tStyle::SHORTCUT_UD || ShortCut == tStyle::SHORTCUT_WING || ShortCut == tStyle::SHORTCUT_WINGL ||
-                       ShortCut == tStyle::SHORTCUT_LR2 || ShortCut == tStyle::SHORTCUT_UD2 ||
-                       ShortCut == tStyle::SHORTCUT_LEFTWINGS || ShortCut == tStyle::SHORTCUT_RIGHTWINGS;
+    const bool bPair = ShortCut == tStyle::SHORTCUT_UD || ShortCut == tStyle::SHORTCUT_WING ||
+                       ShortCut == tStyle::SHORTCUT_WINGL || ShortCut == tStyle::SHORTCUT_LR2 ||
+                       ShortCut == tStyle::SHORTCUT_UD2 || ShortCut == tStyle::SHORTCUT_LEFTWINGS ||
+                       ShortCut == tStyle::SHORTCUT_RIGHTWINGS;
     EXPECT_EQ(Bits, bPair ? 2 : 1) << ShortCut;
   }
   // A value set from code outside the table counts as none.

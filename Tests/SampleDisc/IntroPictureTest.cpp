@@ -45,7 +45,8 @@ class IntroPicture : public ::testing::Test {
 TEST_F(IntroPicture, FrameTwoHundredFortyShowsTheLogo) {
   const std::string Shot = m_Folder / "intro.png";
   const std::string Log = m_Folder / "log.txt";
-  ASSERT_EQ(std::system(Command("--frames 240 --draw-from 230 --screenshot '" + Shot + "'", Log).c_str()), 0) << ReadHostFile(Log);
+  ASSERT_EQ(std::system(Command("--frames 240 --draw-from 230 --screenshot '" + Shot + "'", Log).c_str()), 0)
+      << ReadHostFile(Log);
   EXPECT_EQ(ReadHostFile(Log).find("fired at line"), std::string::npos) << ReadHostFile(Log);
   std::vector<uint8_t> Rgba;
   uint32_t Width = 0, Height = 0;
