@@ -573,6 +573,9 @@ void FrontendGame() {
       std::fprintf(stderr, "%s: --quest names no episode\n", s_pProgram);
       DemoGame_End(2);
     }
+    // The start menu's title lies over it outside the history: it goes, as
+    // the main menu takes it away when the game leaves it for a quiz.
+    if (tMLScreen* pTitle = FindScreen(tScreenStartMenu::LOGO_PATH)) tMenuLib::Get()->RemoveScreen(pTitle, nullptr);
     tQuizEngine::Instance()->InitQuiz(pEpisode, true);
     StartCounting("");
   } else {

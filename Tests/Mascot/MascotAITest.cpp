@@ -332,7 +332,8 @@ TEST_F(MascotObstacles, OnlyVisibleWorldControlsOfTheThirdScreenOnAreObstacles) 
   Add("below2", pSecond, true, 0, 0, 100, 100);
   Add("box", pThird, true, 100, 100, 200, 100);
   // A 3-D control inside another, which draws its children on its node:
-  // its matrix is not the identity.
+  // its matrix is not the identity.  The tray itself is placed in the
+  // world screen's frame, as the box is.
   tMLControl3* pTray = static_cast<tMLControl3*>(Add("tray", pThird, true, 900, 900, 300, 100));
   pTray->SetControl3Node(tMLControl3::NODE_ANIM);
   Add("inside", pTray, true, 10, 10, 50, 50);
@@ -343,11 +344,15 @@ TEST_F(MascotObstacles, OnlyVisibleWorldControlsOfTheThirdScreenOnAreObstacles) 
   pScreenSpace->SetScreenSpace(true);
   m_pAI->RefreshControlList();
   m_pAI->Update(20.0f);
-  ASSERT_EQ(m_pAI->GetNumControls(), 1u);
+  ASSERT_EQ(m_pAI->GetNumControls(), 2u);
   const tRDC::tObjectInfo* pInfo = m_pAI->GetControl(0);
   EXPECT_FLOAT_EQ(pInfo->m_Location.X, 200.0f);
   EXPECT_FLOAT_EQ(pInfo->m_Location.Y, 150.0f);
   EXPECT_FLOAT_EQ(pInfo->m_Width, 500.0f);
   EXPECT_FLOAT_EQ(pInfo->m_Height, 400.0f);
+  const tRDC::tObjectInfo* pTrayInfo = m_pAI->GetControl(1);
+  EXPECT_FLOAT_EQ(pTrayInfo->m_Location.X, 1050.0f);
+  EXPECT_FLOAT_EQ(pTrayInfo->m_Location.Y, 950.0f);
+  EXPECT_FLOAT_EQ(pTrayInfo->m_Width, 600.0f);
   EXPECT_EQ(Corners(0, m_pAI->GetNumValidPointsInGroup(0)), "(450, -50) (450, 350) (-50, 350) (-50, -50)");
 }

@@ -626,7 +626,7 @@ TEST_F(MLControl3Drawing, TheSeparatePlotClearsAndDrawsOnlyWhatIsOnScreen) {
   }
 }
 
-TEST_F(MLControl3Drawing, TheMatrixOfAChildIsItsNodesFlippedAndMovedToTheCorner) {
+TEST_F(MLControl3Drawing, TheMatrixOfAChildIsItsNodesFlippedAndMovedToTheCornerAndTheControlsOwnIsItsParents) {
   Load(std::string(STYLES) +
        "<basectrl Id='croot' Style='s'><control3 Id='c' Style='s'><basectrl Id='kid' Style='s'/></control3>"
        "<basectrl Id='plain' Style='s'/></basectrl>");
@@ -647,6 +647,9 @@ TEST_F(MLControl3Drawing, TheMatrixOfAChildIsItsNodesFlippedAndMovedToTheCorner)
   msmatrix Want = *QFMatrix_GetUnity();
   QFMatrix_Multiply(&Want, &Node, &Half);
   EXPECT_TRUE(SameMatrix(*C("kid")->GetMatrix(), Want));
+  // The 3D control itself is placed and drawn in its parent's frame (its
+  // separate plot projects its corners through it), never its own node's.
+  EXPECT_EQ(p->GetMatrix(), m_pScreen->GetMatrix());
   p->SetScreenSpace(true);
   QFMatrix_Multiply(&Want, m_pLib->GetScreenSpaceMatrix(tMLControl3::SCREEN_SPACE_DEPTH), &Half);
   EXPECT_TRUE(SameMatrix(*C("kid")->GetMatrix(), Want));

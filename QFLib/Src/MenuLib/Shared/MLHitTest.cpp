@@ -188,7 +188,12 @@ void tMLBaseControl::GainFocus(int32_t User, bool ClosePreviewMenus) {
 const msmatrix* tMLBaseControl::GetMatrix() {
   // Shared by every call: valid until the next one (main thread only).
   static msmatrix s_Result;
-  for (tMLBaseControl* p = this; p; p = p->m_pParent) {
+  // The frame the control is placed and drawn in: its nearest 3D ancestor's,
+  // never its own.  A 3D control's own node already stands at the control's
+  // centre; its separate world plot projects its corners, which are in the
+  // parent's frame, through this matrix, and the frog's obstacle test asks
+  // whether a world screen's 3D control is placed in an unmoved frame.
+  for (tMLBaseControl* p = m_pParent; p; p = p->m_pParent) {
     if (p->GetCtrlType() != CONTROL3) continue;
     const int32_t Kind = tMLControl3::GetControl3Node(p);
     if (Kind == 0) continue;
