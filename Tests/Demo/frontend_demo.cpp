@@ -455,6 +455,13 @@ void DriveWidgets(int32_t Frame) {
   }
 }
 
+// The start menu's title lies over the screens outside the history; the
+// demo leaves the start menu for a screen or a quest, where the game's main
+// menu would have taken it away as it closed.
+void RemoveTitle() {
+  if (tMLScreen* pTitle = FindScreen(tScreenStartMenu::LOGO_PATH)) tMenuLib::Get()->RemoveScreen(pTitle, nullptr);
+}
+
 // The screen asked for, opened from the start menu; its path.
 std::string OpenScreen() {
   tMenuLib* pLib = tMenuLib::Get();
@@ -464,8 +471,7 @@ std::string OpenScreen() {
     std::fprintf(stderr, "%s: the disc has no screen %s\n", s_pProgram, s_Options.m_Screen.c_str());
     DemoGame_End(1);
   }
-  // The start menu's title lies over it outside the history: it goes.
-  if (tMLScreen* pTitle = FindScreen(tScreenStartMenu::LOGO_PATH)) pLib->RemoveScreen(pTitle, nullptr);
+  RemoveTitle();
   const bool bWidgets = !s_Options.m_Widgets.empty();
   if (bWidgets) StartWidgetScene();
   if (s_Options.m_bQuestion || bWidgets) FillQuestion(!bWidgets);
@@ -573,9 +579,7 @@ void FrontendGame() {
       std::fprintf(stderr, "%s: --quest names no episode\n", s_pProgram);
       DemoGame_End(2);
     }
-    // The start menu's title lies over it outside the history: it goes, as
-    // the main menu takes it away when the game leaves it for a quiz.
-    if (tMLScreen* pTitle = FindScreen(tScreenStartMenu::LOGO_PATH)) tMenuLib::Get()->RemoveScreen(pTitle, nullptr);
+    RemoveTitle();
     tQuizEngine::Instance()->InitQuiz(pEpisode, true);
     StartCounting("");
   } else {
