@@ -4,7 +4,7 @@
 //   frontend_demo --screen quiz_length [--headless] [--frames N] [--screenshot FILE.png] [--aspect 16:9]
 //   frontend_demo --screen quiz_standard --question [--input-script FILE]
 //   frontend_demo --widgets scores|clock|marking|feedback
-//   frontend_demo --quest EPISODE_ID
+//   frontend_demo --quest EPISODE_ID [--seed S]
 //   frontend_demo --compare SHOT.png STORED.png
 //
 // The program starts as the game does (its own options: --disc, --save,
@@ -35,7 +35,10 @@
 //                   open, awards shown, the frogs back, then a feedback
 //                   message every 40 frames from frame 70).
 //   --quest ID      plays that episode as a quest through the real quiz engine
-//                   and its screens, with remote 0's pointer and buttons.
+//                   and its screens, with remote 0's pointer and buttons.  The
+//                   quest starts from the random generator's seed S (--seed,
+//                   default 0), where the game seeds it from the clock, so its
+//                   choices and shuffles are the same every run.
 // Frames are counted from the moment the screen (or the quest) is up and
 // every load has finished: --frames N ends the run N frames later (the
 // screenshot shows that frame), and the steps of --input-script FILE count
@@ -82,6 +85,7 @@
 #include "Platform/Settings.h"
 #include "Platform/VI.h"
 #include "QFDebug/QFDebug.h"
+#include "QFMaths/QFAlgebra.h"
 #include "QFSys/QFSys.h"
 #include "QFSys/QFSysEntry.h"
 #include "Quiz/Quiz.h"
@@ -110,6 +114,7 @@ struct tOptions {
   std::string m_Screen;
   bool m_bQuestion = false;
   int32_t m_Quest = -1;
+  int32_t m_Seed = 0;
   int32_t m_Frames = 0;
   std::string m_Script;
   std::string m_Widgets;
@@ -127,7 +132,7 @@ constexpr int32_t DRAWN_FRAMES = 10;
 int Usage(const char* pError) {
   if (pError) std::fprintf(stderr, "%s: %s\n", s_pProgram, pError);
   std::fprintf(pError ? stderr : stdout,
-               "usage: %s (--screen NAME [--question] | --widgets SCENARIO | --quest EPISODE_ID) [--frames N]\n"
+               "usage: %s (--screen NAME [--question] | --widgets SCENARIO | --quest EPISODE_ID [--seed S]) [--frames N]\n"
                "         [--input-script FILE]\n"
                "         [the program's options: --headless, --screenshot FILE.png, --aspect A, --disc DIR ...]\n"
                "       %s --compare SHOT.png STORED.png\n",
@@ -580,6 +585,7 @@ void FrontendGame() {
       DemoGame_End(2);
     }
     RemoveTitle();
+    QFAlgebra_SetRand(static_cast<uint32_t>(s_Options.m_Seed));
     tQuizEngine::Instance()->InitQuiz(pEpisode, true);
     StartCounting("");
   } else {
@@ -589,9 +595,10 @@ void FrontendGame() {
   // (after it the power button ends the run).
   // Headless, the game's clock then moves by exactly one frame a frame: the
   // virtual clock also follows real time once a frame takes over a second,
-  // which on a busy machine would move the clocks the log prints.
+  // which on a busy machine would move the clocks the log prints and the
+  // frames at which a quest's timed steps end.
   const bool bWidgets = !s_Options.m_Widgets.empty();
-  const bool bStepClock = bWidgets && HostOSGetClockMode() == HostOSClockMode::Virtual;
+  const bool bStepClock = (bWidgets || s_Options.m_Quest >= 0) && HostOSGetClockMode() == HostOSClockMode::Virtual;
   if (bStepClock) {
     HostOSSetClockMode(HostOSClockMode::Manual);
     // From the start of a millisecond: the game's millisecond clock then
@@ -643,7 +650,7 @@ int main(int argc, char** argv) {
       s_Options.m_bQuestion = true;
       continue;
     }
-    const bool bOwn = Option == "--screen" || Option == "--quest" || Option == "--frames" ||
+    const bool bOwn = Option == "--screen" || Option == "--quest" || Option == "--seed" || Option == "--frames" ||
                       Option == "--input-script" || Option == "--widgets";
     if (!bOwn) {
       Program.push_back(argv[i]);
@@ -658,7 +665,9 @@ int main(int argc, char** argv) {
       s_Options.m_Widgets = pValue;
     } else if (Option == "--input-script") {
       s_Options.m_Script = pValue;
-    } else if (!DemoGame_ReadNumber(pValue, Option == "--quest" ? s_Options.m_Quest : s_Options.m_Frames)) {
+    } else if (!DemoGame_ReadNumber(pValue, Option == "--quest"  ? s_Options.m_Quest
+                                            : Option == "--seed" ? s_Options.m_Seed
+                                                                 : s_Options.m_Frames)) {
       return Usage((Option + " takes a number").c_str());
     }
   }
