@@ -626,6 +626,48 @@ TEST_F(MLControl3Drawing, TheSeparatePlotClearsAndDrawsOnlyWhatIsOnScreen) {
   }
 }
 
+// A nested control's separate plot clears the depth of its own rectangle on
+// the screen, the one a top-level control at the same place clears (its
+// corner counted from the screen instead of its ancestor's landed the
+// cleared rectangle elsewhere, and what was drawn before hid the model).
+TEST_F(MLControl3Drawing, ANestedControlClearsTheRectangleItStandsOn) {
+  Load(std::string(STYLES) +
+       "<basectrl Id='croot' Style='s'>"
+       "  <control3 Id='outer' Style='s' Node='Anim'><control3 Id='inner' Style='s' Node='Anim'/></control3>"
+       "  <control3 Id='alone' Style='s' Node='Anim'/>"
+       "</basectrl>");
+  Place("croot", 0, 0, 640, 480);
+  Place("outer", 100, 60, 200, 100);
+  Place("inner", 20, 30, 80, 40);
+  Place("alone", 120, 90, 80, 40);
+  tMLControl3* pInner = C3("inner");
+  tMLControl3* pAlone = C3("alone");
+  for (tMLControl3* p : {C3("outer"), pAlone}) p->LinkToScreen(m_pScreen);
+  for (tMLControl3* p : {C3("outer"), pInner, pAlone}) {
+    p->UpdatePosition();
+    p->CalculateScale();
+  }
+  // The first draw of the plot is the cleared quad, in screen pixels.
+  auto Cleared = [this](tMLControl3* p) {
+    m_Drawing.Recording().Clear();
+    p->RenderModel();
+    std::vector<float> Box = {1e9f, 1e9f, -1e9f, -1e9f};
+    const std::vector<HostGXRecordedDraw>& Draws = m_Drawing.Recording().draws;
+    if (Draws.empty()) return Box;
+    for (const HostGXRecordedVertex& v : Draws.front().vertices) {
+      Box[0] = std::min(Box[0], v.pos[0]);
+      Box[1] = std::min(Box[1], v.pos[1]);
+      Box[2] = std::max(Box[2], v.pos[0]);
+      Box[3] = std::max(Box[3], v.pos[1]);
+    }
+    return Box;
+  };
+  const std::vector<float> Alone = Cleared(pAlone);
+  const std::vector<float> Inner = Cleared(pInner);
+  ASSERT_LT(Alone[0], Alone[2]) << "a top-level control clears a rectangle";
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(Inner[i], Alone[i], 0.5f) << i;
+}
+
 TEST_F(MLControl3Drawing, TheMatrixOfAChildIsItsNodesFlippedAndMovedToTheCornerAndTheControlsOwnIsItsParents) {
   Load(std::string(STYLES) +
        "<basectrl Id='croot' Style='s'><control3 Id='c' Style='s'><basectrl Id='kid' Style='s'/></control3>"

@@ -463,14 +463,17 @@ TEST_F(SampleDisc, EveryPictureOnTheDiscHoldsTheBitmapOfItsId) {
 
 // The globe questions' small globe, in the group the "main" screen set loads
 // it into, its picture first: the sphere "globe" (a unit across, so its
-// radius is 0.5) and the smaller "globe_frame"; and the tiles' and letters'
-// animations, whose panels' landing carries the event track that gives
-// event 0.
+// radius is 0.5) and the smaller "globe_frame"; the what-is-it tile, two
+// sides each with its own picture; and the tiles' and letters' animations,
+// whose landings carry the event track that gives event 0.
 TEST_F(SampleDisc, TheGlobeAndTilePackagesHoldTheirModelsAndAnimations) {
   tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
   tQFAssetPool::CreateGroup("//quiz/geo_challenge", true);
   Load("quiz/geo_challenge_pictures.ast");
   Load("quiz/geo_challenge.ast");
+  tQFAssetPool::CreateGroup("//quiz/quiz_screen", true);
+  Load("quiz/quiz_screen_pictures.ast");
+  Load("quiz/quiz_screen.ast");
   tQFAssetPool::CreateGroup("//quiz/quiz_tile_anims", true);
   Load("quiz/quiz_tile_anims.ast");
   tQFAssetPool::SetGroup(pPrevious);
@@ -486,12 +489,21 @@ TEST_F(SampleDisc, TheGlobeAndTilePackagesHoldTheirModelsAndAnimations) {
   tQFBitmap* pMap = tQFBitmap::Find("//quiz/geo_challenge/globe!1");
   EXPECT_NE(pMap, nullptr) << "the globe's material finds its picture";
   if (pMap) pMap->DecRef();
+  tQFModel* pTile = tQFModel::Find("//quiz/quiz_screen/tile");
+  ASSERT_NE(pTile, nullptr);
+  ASSERT_EQ(pTile->GetNumMeshes(0), 2) << "the cover and the picture side";
+  for (const char* pSide : {"//quiz/quiz_screen/tile!1", "//quiz/quiz_screen/tile!2"}) {
+    tQFBitmap* pSideMap = tQFBitmap::Find(pSide);
+    EXPECT_NE(pSideMap, nullptr) << pSide;
+    if (pSideMap) pSideMap->DecRef();
+  }
+  pTile->DecRef();
   tQFAnimTree* pTree = tQFAnimTree::Find("//quiz/quiz_tile_anims/quiz_tile_anims");
   ASSERT_NE(pTree, nullptr);
   for (const char* pGroup : {"container drop", "models drop", "models flip", "container fall"}) {
     tQFAnimGroup* p = pTree->Get(pGroup, true);
     ASSERT_NE(p, nullptr) << pGroup;
-    EXPECT_EQ(p->GetAnim(0)->GetNumEventTracks(), std::strcmp(pGroup, "models drop") == 0 ? 1 : 0) << pGroup;
+    EXPECT_EQ(p->GetAnim(0)->GetNumEventTracks(), std::strstr(pGroup, " drop") ? 1 : 0) << pGroup;
   }
   pTree->DecRef();
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();

@@ -349,8 +349,9 @@ class tMLControl3 : public tMLBaseControl {
   // The target node of linking: the nearest 3D ancestor's child node, else
   // the screen's world node.
   tQFWorldNode_List* FindTargetNode(tMLScreen* pScreen);
-  // The corner the control is placed and drawn from (the release build's
-  // own reckoning from its parent's content).
+  // The corner the control is placed and drawn from, in the frame it is
+  // placed in: the screen's, or relative to its nearest 3D ancestor's corner
+  // (the release build's own reckoning from its parent's content).
   void GetPlacingCorner(float& rX, float& rY);
   // Controller and root node of a trigger.
   tMLAnimControlBase* ControllerOf(const tTrigger& rTrigger) const;

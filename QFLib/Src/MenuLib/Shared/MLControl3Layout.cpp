@@ -117,6 +117,14 @@ void tMLControl3::GetPlacingCorner(float& rX, float& rY) {
 #else
   rX = static_cast<float>(GetScreenX());
   rY = static_cast<float>(GetScreenY());
+  // The screen position counts from the screen, while a nested control is
+  // placed and drawn in its nearest 3D ancestor's frame: its corner is taken
+  // relative to the ancestor's, as the release build's position within the
+  // parent already is.
+  if (tMLBaseControl* pParent3 = GetParentControl3()) {
+    rX -= static_cast<float>(pParent3->GetScreenX());
+    rY -= static_cast<float>(pParent3->GetScreenY());
+  }
 #endif
 }
 
@@ -133,14 +141,7 @@ void tMLControl3::UpdatePosition() {
     float x, y;
     GetPlacingCorner(x, y);
     if (tMLBaseControl* pParent3 = GetParentControl3()) {
-#if !ORBIAN_RELEASE_BUILD
-      // The screen position counts from the screen, not from the ancestor,
-      // whose node (at its own centre) this node hangs under: the corner is
-      // taken relative to the ancestor's, as the release build's position
-      // within the parent already is.
-      x -= static_cast<float>(pParent3->GetScreenX());
-      y -= static_cast<float>(pParent3->GetScreenY());
-#endif
+      // This node hangs under the ancestor's, which stands at its centre.
       x = x - static_cast<float>(pParent3->m_Width / 2);
       y = static_cast<float>(pParent3->m_Height / 2) - y - static_cast<float>(m_Height);
     }
