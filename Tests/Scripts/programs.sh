@@ -52,6 +52,18 @@ window_run() {
     { echo "window run ($*): the screenshot is $(png_size "$shot"), not 640 480"; exit 1; }
 }
 
+# matches SHOT STORED [X Y WIDTH HEIGHT]: the screenshot, or its rectangle
+# whose top-left pixel is (X, Y), matches the stored image of Tests/Data
+# (png_probe --compare: the stored-image comparison of the drawing tests; on
+# a mismatch the actual picture and the difference lie beside the
+# screenshot, in the case's folder, which a failing case keeps).
+data=$(dirname "$0")/../Data
+matches() {
+  local shot=$1 stored=$2
+  shift 2
+  "${ORBIAN_PNG_PROBE:?the test names png_probe}" --compare "$shot" "$data/$stored" "$@"
+}
+
 # skip_logos_copy DIR: a copy of the program's disc in DIR/disc whose
 # local.ini skips the intro pictures.
 skip_logos_copy() {
@@ -217,7 +229,10 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
     # The development build never opens the menu: the panel's colour
     # (40, 48, 56) is not at the picture's centre.  The release build opens
     # it over the title screen (the options screen's Home-menu handlers let
-    # it): the panel's colour is above the highlighted button.
+    # it): the panel's rectangle, where its colour is drawn in full (the
+    # layout's panel, narrower at 16:9), matches HomeMenu/panel_<aspect>.png
+    # (its title, buttons and note, the last button highlighted); round it
+    # the title screen shows under the menu's dim.
     probe=${ORBIAN_PNG_PROBE:?the test names png_probe}
     dir=$(mktemp -d)
     cp -r "$(dirname "$prog")/disc" "$dir/disc"
@@ -231,8 +246,9 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
       [ $rc -eq 0 ] || { echo "scripted run ($aspect) ended with status $rc"; cat "$dir/log"; exit 1; }
       ! grep -q "fired at line" "$dir/log" || { echo "the run ($aspect) reported an assertion"; cat "$dir/log"; exit 1; }
       if [ "$2" = homemenu ]; then
-        read -r r g b _ < <("$probe" "$shot" 320 250) || exit 1
-        [ "$r $g $b" = "40 48 56" ] || { echo "the menu's panel is not shown ($aspect): $r $g $b"; exit 1; }
+        if [ "$aspect" = 4:3 ]; then panel=(111 111 418 253); else panel=(167 111 306 253); fi
+        matches "$shot" "HomeMenu/panel_${aspect/:/x}.png" "${panel[@]}" ||
+          { echo "the menu's panel differs from its stored image ($aspect)"; exit 1; }
       else
         read -r r g b _ < <("$probe" "$shot" 320 300) || exit 1
         if [ "$r $g $b" = "40 48 56" ]; then echo "the menu's panel is shown ($aspect)"; exit 1; fi
@@ -243,9 +259,8 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
     # Button 2 of channel 0 (the game's START) pressed at frame 400 and let go
     # at 402 on the title screen of the copy that skips the intro pictures:
     # the game flow loads the saved game and frame 1200 shows the autosave
-    # notice with its continue button (its colour (48, 80, 144) at its left
-    # end), at 4:3 and 16:9, with no assertion report.
-    probe=${ORBIAN_PNG_PROBE:?the test names png_probe}
+    # notice with its continue button (Programs/autosave_<aspect>.png), at
+    # 4:3 and 16:9, with no assertion report.
     dir=$(mktemp -d)
     skip_logos_copy "$dir"
     printf '400 0 press 2\n402 0 release 2\n' >"$dir/start.txt"
@@ -256,27 +271,24 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
       if [ $debug -eq 1 ]; then
         grep -q "tGame ==> \[LoadGameStart\]" "$dir/log" || { echo "no load was started ($aspect)"; cat "$dir/log"; exit 1; }
       fi
-      # The 16:9 picture stretches the menu's space upright.
-      if [ "$aspect" = 4:3 ]; then y=300; else y=322; fi
-      read -r r g b _ < <("$probe" "$shot" 278 "$y") || exit 1
-      [ "$r $g $b" = "48 80 144" ] || { echo "no continue button ($aspect): $r $g $b"; exit 1; }
+      matches "$shot" "Programs/autosave_${aspect/:/x}.png" ||
+        { echo "the autosave notice differs from its stored image ($aspect)"; exit 1; }
     done
     rm -rf "$dir" ;;
   title-nand07)
     # A saved game that is not one (an "Orbian" of 1,000 bytes of 0x55): START
     # on the title screen (frame 400) loads it and frame 1200 shows the
-    # "NAND_07" dialog with two buttons (the first two, one above the other,
-    # in the buttons' colour (48, 80, 144), the third hidden), at 4:3 and
-    # 16:9, with no assertion report.  The pointer on the second button and A
-    # (frames 1250-1262) deletes the file: no "Orbian" and no "banner.bin"
-    # stay, and frame 1800 shows the autosave notice with its continue button.
-    probe=${ORBIAN_PNG_PROBE:?the test names png_probe}
+    # "NAND_07" dialog with two buttons (Programs/dialog_nand07_<aspect>.png),
+    # at 4:3 and 16:9, with no assertion report.  The pointer on the second
+    # button and A (frames 1250-1262) deletes the file: no "Orbian" and no
+    # "banner.bin" stay, and frame 1800, the pointer taken off the picture
+    # again (its sprite would lie on the notice), shows the autosave notice
+    # with its continue button (Programs/autosave_4x3.png).
     dir=$(mktemp -d)
     skip_logos_copy "$dir"
     printf '400 0 press 2\n402 0 release 2\n' >"$dir/start.txt"
-    printf '0 0 connect\n400 0 press 2\n402 0 release 2\n1250 0 pointer 320 315\n1260 0 press A\n1262 0 release A\n' \
-      >"$dir/delete.txt"
-    is_button() { [ "$1 $2 $3" = "48 80 144" ]; }
+    printf '%s\n' '0 0 connect' '400 0 press 2' '402 0 release 2' '1250 0 pointer 320 315' '1260 0 press A' \
+      '1262 0 release A' '1270 0 pointer off' >"$dir/delete.txt"
     for run in 4:3 16:9 delete; do
       save="$dir/save-${run/:/x}"
       mkdir -p "$save"
@@ -291,21 +303,13 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
       if [ $run = delete ]; then
         [ ! -e "$save/Orbian" ] && [ ! -e "$save/banner.bin" ] ||
           { echo "the saved game stayed after the dialog's second button:"; ls -la "$save"; exit 1; }
-        read -r r g b _ < <("$probe" "$shot" 278 300) || exit 1
-        is_button $r $g $b || { echo "no autosave notice after the dialog: $r $g $b"; exit 1; }
+        matches "$shot" Programs/autosave_4x3.png ||
+          { echo "the autosave notice after the dialog differs from its stored image"; exit 1; }
         continue
       fi
       [ -e "$save/Orbian" ] || { echo "the dialog's run ($run) lost the saved game"; exit 1; }
-      # The buttons' right ends (x 535), 4:3 at y 278, 315 and 355, 16:9 (the
-      # menu's space stretched upright) at y 290, 340 and 385.
-      if [ "$aspect" = 4:3 ]; then rows="278 315 355"; else rows="290 340 385"; fi
-      set -- $rows
-      for y in $1 $2; do
-        read -r r g b _ < <("$probe" "$shot" 535 $y) || exit 1
-        is_button $r $g $b || { echo "no dialog button at (535, $y) ($run): $r $g $b"; exit 1; }
-      done
-      read -r r g b _ < <("$probe" "$shot" 535 $3) || exit 1
-      ! is_button $r $g $b || { echo "a third dialog button is shown ($run)"; exit 1; }
+      matches "$shot" "Programs/dialog_nand07_${run/:/x}.png" ||
+        { echo "the dialog differs from its stored image ($run)"; exit 1; }
     done
     rm -rf "$dir" ;;
   homemenu-quit)
