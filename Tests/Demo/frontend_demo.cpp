@@ -39,8 +39,8 @@
 //                   quest starts from the random generator's seed S (--seed,
 //                   default 0), where the game seeds it from the clock, so its
 //                   choices and shuffles are the same every run.
-// Frames are counted from the moment the screen (or the quest) is up and
-// every load has finished: --frames N ends the run N frames later (the
+// Frames are counted from the moment the screen (or the quest's first
+// question) is up and every load has finished: --frames N ends the run N frames later (the
 // screenshot shows that frame), and the steps of --input-script FILE count
 // from there too (frame 0 is the first frame after it), so a run is the same
 // however long the start-up took.  Headless, the frames before them draw no
@@ -152,9 +152,28 @@ void PrintAnswerLines(const char* pText) {
   }
 }
 
+// Headless, the widgets' frames step the game's clock by exactly one frame
+// each (StepTheClock): the virtual clock also follows real time once a frame
+// takes over a second, which on a busy machine would move the clocks their
+// log prints.  A quest keeps the virtual clock, on which a movie's decoder
+// runs one pass a frame.
+bool s_bStepClock = false;
+
 void Frame() {
   DemoGame_WaitForLoads(s_pProgram);
+  if (s_bStepClock) HostOSAdvanceClock(HostVIGetRetracePeriod());
   tMain::Get().MainLoop(true);
+}
+
+void StepTheClock() {
+  if (HostOSGetClockMode() != HostOSClockMode::Virtual) return;
+  HostOSSetClockMode(HostOSClockMode::Manual);
+  // From the start of a millisecond: the game's millisecond clock then reads
+  // the same every run, whatever part of a millisecond the start-up left
+  // over.
+  const uint32_t Ms = QFSys_GetTime();
+  for (OSTime Tick = 0; Tick < OSMillisecondsToTicks(1) && QFSys_GetTime() == Ms; ++Tick) HostOSAdvanceClock(1);
+  s_bStepClock = true;
 }
 
 tMLScreen* FindScreen(const std::string& Path) {
@@ -500,8 +519,12 @@ void StartCounting(const std::string& ScreenPath) {
   bool bWidgetsWait = !s_Options.m_Widgets.empty();
   for (int32_t i = 0;; ++i) {
     Frame();
+    // A quest is up once its first question runs: how many frames the quiz
+    // takes to prepare its widgets and go to the question depends on when
+    // its loads finish, and the script counts from the question.
     bool bUp = pScreen ? tMLHistory::GetCurrentScreen() == pScreen && !tMenuLib::GetGoToScreen()
-                       : tQuizEngine::Instance()->isQuizRunning();
+                       : tQuizEngine::Instance()->isQuizRunning() &&
+                             tQuizEngine::Instance()->GetFSM()->CurrentState() == tRunQuestion::Instance();
     const bool bLoading = g_pLoadingManager && g_pLoadingManager->AreFileLoadsPending();
     if (bUp && bWidgetsWait && !bLoading) {
       // The score widgets open just above the question screen, as the quiz
@@ -592,30 +615,15 @@ void FrontendGame() {
     StartCounting(OpenScreen());
   }
   // The widgets' scenario steps by presented frame, up to the frame limit
-  // (after it the power button ends the run).
-  // Headless, the game's clock then moves by exactly one frame a frame: the
-  // virtual clock also follows real time once a frame takes over a second,
-  // which on a busy machine would move the clocks the log prints and the
-  // frames at which a quest's timed steps end.
+  // (after it the power button ends the run), on the stepped clock from the
+  // moment the screen is up.
   const bool bWidgets = !s_Options.m_Widgets.empty();
-  const bool bStepClock = (bWidgets || s_Options.m_Quest >= 0) && HostOSGetClockMode() == HostOSClockMode::Virtual;
-  if (bStepClock) {
-    HostOSSetClockMode(HostOSClockMode::Manual);
-    // From the start of a millisecond: the game's millisecond clock then
-    // reads the same every run, whatever part of a millisecond the start-up
-    // left over.
-    const uint32_t Ms = QFSys_GetTime();
-    for (OSTime Tick = 0; Tick < OSMillisecondsToTicks(1) && QFSys_GetTime() == Ms; ++Tick) HostOSAdvanceClock(1);
-  }
+  if (bWidgets) StepTheClock();
   const bool bDrawLast = HostGetConfig().headless && s_Options.m_Frames > 0;
-  for (int32_t Driven = -1, Clocked = -1;;) {
+  for (int32_t Driven = -1;;) {
     const int32_t Presented = static_cast<int32_t>(HostOSFramesPresented()) - s_StartFrame;
     const bool bLive = bWidgets && (s_Options.m_Frames == 0 || Presented < s_Options.m_Frames);
     for (; bLive && Driven < Presented; ++Driven) DriveWidgets(Driven + 1);
-    if (bStepClock && Clocked < Presented) {
-      HostOSAdvanceClock(HostVIGetRetracePeriod());
-      Clocked = Presented;
-    }
     // Headless, only the last counted frames are drawn: the screenshot shows
     // the last, and no picture before them is ever read back.
     if (bDrawLast) HostGXSetDrawsDiscarded(Presented < s_Options.m_Frames - DRAWN_FRAMES);

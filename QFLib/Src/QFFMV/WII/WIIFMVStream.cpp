@@ -254,7 +254,13 @@ tWIIFMVStream::~tWIIFMVStream() {
   }
   Lock.unlock();
   if (m_pThread) {
-    if (GetState() != tQFFMV::FINISHED) RequestState(tQFFMV::INTERRUPTED);
+    // The decoder ends whether or not frames come: this wait runs none.  A
+    // stream that is only stopped (Stop, AsyncDelete) stays paced, so in a
+    // headless run it ends in the same frame every time.
+    if (GetState() != tQFFMV::FINISHED) {
+      RequestState(tQFFMV::INTERRUPTED);
+      HostOSPaceRelease(m_PaceSlot);
+    }
     while (GetState() != tQFFMV::FINISHED) tQFThread::Sleep(1);
     m_pThread->Release();
     m_pThread = nullptr;
@@ -284,9 +290,6 @@ void tWIIFMVStream::RequestState(tQFFMV::tState State) {
   m_pRequestMutex->Lock(tQFMutex::WAIT_INFINITE);
   m_RequestedState = State;
   m_pRequestMutex->Unlock();
-  // A stream being stopped ends whether or not frames come (its owner may
-  // wait for it without running any).
-  if (State == tQFFMV::INTERRUPTED) HostOSPaceRelease(m_PaceSlot);
 }
 
 void tWIIFMVStream::Pause(bool bPause) { RequestState(bPause ? tQFFMV::PAUSED : tQFFMV::PLAYING); }
