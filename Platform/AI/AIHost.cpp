@@ -25,6 +25,9 @@ constexpr uint32_t kStereoFrame = 2 * AX_FRAME_SAMPLES;
 // A clock that jumps by more than this (a test moving the time base to its
 // wrap) is followed from where it lands, not caught up frame by frame.
 constexpr uint64_t kMaxCatchUpFrames = 400;
+// The frame thread's sleeps mix at most this far ahead of the clock (a
+// second): a longer wait is left to the clock's stall.
+constexpr OSTime kMaxAheadTicks = OS_TIMER_CLOCK;
 constexpr auto kStepLimit = std::chrono::seconds(1);
 
 enum StepState : uint32_t { STEP_IDLE = 0, STEP_WOKEN = 1, STEP_ABANDONED = 2 };
@@ -42,6 +45,7 @@ struct Output {
   // One frame is mixed at a time, whoever mixes it.
   std::mutex m_MixLock;
   OSTime m_NextFrameTime = 0;  // time base of the next frame (Null)
+  OSTime m_SleepTicks = 0;     // the frame thread's sleeps not yet mixed (Null)
   uint64_t m_Frames = 0;
 
   // History and statistics (m_MixLock).
@@ -161,6 +165,29 @@ void CatchUp(Output& o) {
 
 void PresentHook() { CatchUp(O()); }
 
+// Null, on the virtual clock: the thread that runs the frames sleeps (a wait
+// within one frame, such as the game's for a stream's pre-cache, which only
+// the sound's frames end).  The clock stands still meanwhile, so the device
+// mixes the sleep's length of frames ahead of it, which the clock's next
+// frames then catch up with: such a wait ends after the same frames every
+// time instead of once the clock stalls and follows real time.  A mix takes
+// the interrupt lock under the mix lock: a sleep with interrupts disabled, or
+// while the device's thread mixes (the clock has stalled), mixes nothing.
+void SleepHook(OSTime Ticks) {
+  if (HostOSInterruptsDisabled()) return;
+  Output& o = O();
+  std::unique_lock<std::mutex> Lock(o.m_MixLock, std::try_to_lock);
+  if (!Lock.owns_lock()) return;
+  o.m_SleepTicks += Ticks;
+  const OSTime Now = OSGetTime();
+  while (o.m_SleepTicks >= HOST_AUDIO_FRAME_TICKS && o.m_NextFrameTime - Now < kMaxAheadTicks) {
+    MixOne(o, nullptr, true);
+    o.m_NextFrameTime += HOST_AUDIO_FRAME_TICKS;
+    o.m_SleepTicks -= HOST_AUDIO_FRAME_TICKS;
+  }
+  if (o.m_NextFrameTime - Now >= kMaxAheadTicks) o.m_SleepTicks = 0;
+}
+
 void NullThread() {
   Output& o = O();
   while (!o.m_bStop.load()) {
@@ -259,6 +286,7 @@ void ResetHistory(Output& o) {
   for (int32_t& p : o.m_Peaks) p = 0;
   o.m_Underruns = 0;
   o.m_NextFrameTime = OSGetTime();
+  o.m_SleepTicks = 0;
   for (auto& Step : o.m_Steps) Step = STEP_IDLE;
 }
 
@@ -280,6 +308,7 @@ void Open(Output& o) {
     o.m_Thread = std::thread(SdlThread);
   } else if (Want == HostAudioOutput::Null) {
     HostOSSetPresentHook(PresentHook);
+    HostOSSetSleepHook(SleepHook);
     o.m_Thread = std::thread(NullThread);
   }
   o.m_bOpen = true;
@@ -290,7 +319,10 @@ void Close(Output& o) {
   if (!o.m_bOpen) return;
   o.m_bStop = true;
   o.m_QueueSpace.notify_all();
-  if (o.m_Active == HostAudioOutput::Null) HostOSSetPresentHook(nullptr);
+  if (o.m_Active == HostAudioOutput::Null) {
+    HostOSSetPresentHook(nullptr);
+    HostOSSetSleepHook(nullptr);
+  }
   if (o.m_Thread.joinable()) o.m_Thread.join();
   if (o.m_Device) {
     SDL_CloseAudioDevice(o.m_Device);

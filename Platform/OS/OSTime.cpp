@@ -39,6 +39,7 @@ struct TimeState {
   std::atomic<int32_t> framesPresented{0};
   std::atomic<uint32_t> framesSinceStart{0};
   std::atomic<HostOSPresentHook> presentHook{nullptr};
+  std::atomic<HostOSSleepHook> sleepHook{nullptr};
   // The thread that runs the frames: the one that put the clock on virtual
   // time, then the one that last presented (or retraced without) a frame.
   std::atomic<std::thread::id> frameThread{};
@@ -129,6 +130,7 @@ void HostOSRetraceWithoutPicture(OSTime period) {
 
 uint32_t HostOSFramesPresented() { return State().framesSinceStart.load(); }
 HostOSPresentHook HostOSSetPresentHook(HostOSPresentHook hook) { return State().presentHook.exchange(hook); }
+HostOSSleepHook HostOSSetSleepHook(HostOSSleepHook hook) { return State().sleepHook.exchange(hook); }
 
 void HostOSSetFrameLimit(int32_t frames) {
   TimeState& s = State();
@@ -189,11 +191,14 @@ void OSSleepTicks(OSTime ticks) {
   // threads, and paced ones run only as frames let them: each sleep lets
   // them run one pass (the clock does not move), or a wait for a paced
   // thread's work (the start-up waiting for a movie to open) would last
-  // until the clock stalls.
+  // until the clock stalls.  The sleep hook then lets the sound run for the
+  // sleep's length, for the same reason.
   TimeState& s = State();
   if (static_cast<HostOSClockMode>(s.mode.load(std::memory_order_relaxed)) == HostOSClockMode::Virtual &&
-      s.frameThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
+      s.frameThread.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
     HostOSPaceFrame();
+    if (HostOSSleepHook hook = s.sleepHook.load()) hook(ticks);
+  }
   std::this_thread::sleep_for(std::chrono::nanoseconds(TicksToNanoseconds(ticks)));
 }
 

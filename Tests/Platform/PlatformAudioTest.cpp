@@ -1,6 +1,7 @@
 // The sound layer on the manual null device: decoding, mixing levels and
 // pans, loops, rate conversion, controller speakers, dropping by priority,
-// articulation, and the null device on the virtual clock.
+// articulation, and the null device on the virtual clock and through the
+// frame thread's sleeps.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -467,6 +468,49 @@ TEST_F(AXLayer, NullDeviceFollowsTheVirtualClock) {
   HostOSSetClockMode(HostOSClockMode::Real);
   EXPECT_EQ(FramesAt120, 400u) << "10 audio frames for every 3 presented frames";
   EXPECT_EQ(StoppedAt, 60) << "a one-second sound ends with the 60th frame";
+}
+
+std::atomic<int32_t> s_SleepCallbacks{0};
+void CountSleepCallback() { ++s_SleepCallbacks; }
+
+// The frame thread waiting within a frame for the sound (a stream's
+// pre-cache): its sleeps mix their length of audio frames, ahead of the clock
+// that stands still, so the wait ends after the same sleeps every time; the
+// presented frames then mix only what the clock has not had yet.
+TEST_F(AXLayer, NullDeviceMixesTheFrameThreadsSleepsAheadOfTheVirtualClock) {
+  AXRegisterCallback(CountSleepCallback);
+  HostOSSetClockMode(HostOSClockMode::Virtual);
+  HostAudioSetOutput(HostAudioOutput::Null);
+  HostAudioResetStats();
+  s_SleepCallbacks = 0;
+  const OSTime Start = OSGetTime();
+  int32_t Sleeps = 0;
+  while (s_SleepCallbacks < 5) {
+    OSSleepMilliseconds(10);
+    ++Sleeps;
+  }
+  EXPECT_EQ(Sleeps, 3) << "two 5 ms frames a 10 ms sleep";
+  EXPECT_EQ(HostAudioGetStats().m_Frames, 6u);
+  EXPECT_EQ(OSGetTime(), Start) << "the clock does not move";
+  // A sleep's part of a frame waits for the next sleep; another thread's
+  // sleep, and a sleep with interrupts disabled, mix nothing.
+  OSSleepMilliseconds(3);
+  EXPECT_EQ(HostAudioGetStats().m_Frames, 6u);
+  std::thread([] { OSSleepMilliseconds(10); }).join();
+  const BOOL Level = OSDisableInterrupts();
+  OSSleepMilliseconds(10);
+  OSRestoreInterrupts(Level);
+  EXPECT_EQ(HostAudioGetStats().m_Frames, 6u);
+  OSSleepMilliseconds(3);
+  EXPECT_EQ(HostAudioGetStats().m_Frames, 7u);
+  // Three presented frames are 50 ms: ten audio frames in all, not seventeen.
+  constexpr OSTime Period = OS_TIMER_CLOCK / 60;
+  for (int32_t Present = 0; Present < 3; ++Present) HostOSFramePresented(Period);
+  EXPECT_EQ(HostAudioGetStats().m_Frames, 10u);
+  EXPECT_EQ(s_SleepCallbacks.load(), 10);
+  HostAudioSetOutput(HostAudioOutput::NullManual);
+  HostOSSetClockMode(HostOSClockMode::Real);
+  AXRegisterCallback(nullptr);
 }
 
 }  // namespace

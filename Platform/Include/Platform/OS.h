@@ -55,7 +55,8 @@ void OSGetCalendarTime(OSCalendarTime* td);
 
 // Sleeps the calling thread.  On the virtual clock a sleep by the thread that
 // runs the frames first lets each paced thread run one pass (see
-// HostOSPaceAcquire), without moving the clock.
+// HostOSPaceAcquire) and then runs the sleep hook (see HostOSSetSleepHook),
+// without moving the clock.
 void OSSleepTicks(OSTime ticks);
 void OSSleepMilliseconds(uint32_t ms);
 
@@ -333,6 +334,13 @@ void HostOSSetVirtualClockStall(int64_t milliseconds);
 void HostOSFramePresented(OSTime period);
 typedef void (*HostOSPresentHook)();
 HostOSPresentHook HostOSSetPresentHook(HostOSPresentHook hook);
+// On the virtual clock each sleep of the thread that runs the frames runs the
+// sleep hook on that thread with the sleep's length, before the sleep (the
+// sound layer's null device mixes that much sound ahead of the clock, so that
+// a frame waiting for the sound ends in the same frame every time rather than
+// once the clock stalls).  Answers the hook it replaces.
+typedef void (*HostOSSleepHook)(OSTime ticks);
+HostOSSleepHook HostOSSetSleepHook(HostOSSleepHook hook);
 // Frames presented since the program started (what input scripts count).
 uint32_t HostOSFramesPresented();
 
