@@ -101,10 +101,18 @@ void WaitSteps(Output& o) {
   }
 }
 
+// Whether this thread is mixing (a sleep within a mix's callbacks must not
+// take the mix lock again).
+thread_local bool tl_bMixing = false;
+
 // Mixes one frame: the voices under the interrupt lock, then the frame
 // callback under it; then the output's own work.  pFrame receives the stereo
 // frame heard.  m_MixLock held.
 void MixOne(Output& o, int16_t* pFrame, bool bWaitSteps) {
+  struct tMixing {
+    tMixing() { tl_bMixing = true; }
+    ~tMixing() { tl_bMixing = false; }
+  } Mixing;
   float Tv[kStereoFrame] = {};
   float Spk[4][AX_FRAME_SAMPLES] = {};
   hostax::State& s = hostax::S();
@@ -172,12 +180,14 @@ void PresentHook() { CatchUp(O()); }
 // frames then catch up with: such a wait ends after the same frames every
 // time instead of once the clock stalls and follows real time.  A mix takes
 // the interrupt lock under the mix lock: a sleep with interrupts disabled, or
-// while the device's thread mixes (the clock has stalled), mixes nothing.
+// within a mix on this thread, mixes nothing.  Otherwise the sleep waits for
+// the lock while the device's thread catches up (which it also takes, every
+// millisecond, with nothing to mix): giving up then would mix nothing in
+// some runs and the sleep's frames in others.
 void SleepHook(OSTime Ticks) {
-  if (HostOSInterruptsDisabled()) return;
+  if (HostOSInterruptsDisabled() || tl_bMixing) return;
   Output& o = O();
-  std::unique_lock<std::mutex> Lock(o.m_MixLock, std::try_to_lock);
-  if (!Lock.owns_lock()) return;
+  std::lock_guard<std::mutex> Lock(o.m_MixLock);
   o.m_SleepTicks += Ticks;
   const OSTime Now = OSGetTime();
   while (o.m_SleepTicks >= HOST_AUDIO_FRAME_TICKS && o.m_NextFrameTime - Now < kMaxAheadTicks) {
