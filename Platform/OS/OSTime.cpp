@@ -111,21 +111,25 @@ void HostOSSetClockMode(HostOSClockMode mode) {
 
 HostOSClockMode HostOSGetClockMode() { return static_cast<HostOSClockMode>(State().mode.load()); }
 
+// The present hook (the null sound device's catching up with the clock)
+// runs before the paced threads' pass: a movie's decoder then reads the
+// sound's position with every frame up to the new time already mixed, not
+// with whatever part of them the device's own thread has reached.
 void HostOSFramePresented(OSTime period) {
   TimeState& s = State();
   VirtualFrame(s, period);
+  if (HostOSPresentHook hook = s.presentHook.load()) hook();
   if (HostOSGetClockMode() == HostOSClockMode::Virtual) HostOSPaceFrame();
   s.framesSinceStart.fetch_add(1);
   const int32_t limit = s.frameLimit.load();
   if (limit > 0 && s.framesPresented.fetch_add(1) + 1 == limit) HostOSRequestPower();
-  if (HostOSPresentHook hook = s.presentHook.load()) hook();
 }
 
 void HostOSRetraceWithoutPicture(OSTime period) {
   TimeState& s = State();
   VirtualFrame(s, period);
-  if (HostOSGetClockMode() == HostOSClockMode::Virtual) HostOSPaceFrame();
   if (HostOSPresentHook hook = s.presentHook.load()) hook();
+  if (HostOSGetClockMode() == HostOSClockMode::Virtual) HostOSPaceFrame();
 }
 
 uint32_t HostOSFramesPresented() { return State().framesSinceStart.load(); }

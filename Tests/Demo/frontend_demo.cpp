@@ -158,9 +158,16 @@ void PrintAnswerLines(const char* pText) {
 // log prints.  A quest keeps the virtual clock, on which a movie's decoder
 // runs one pass a frame.
 bool s_bStepClock = false;
+// A quest's loads run only between its frames (the loading thread suspended
+// while a frame runs): a load asked for within a frame is then finished, and
+// its assets finalised, in the same frame every run, however fast the
+// loading thread is.
+bool s_bLoadsBetweenFrames = false;
 
 void Frame() {
+  if (s_bLoadsBetweenFrames && g_pLoadingManager) g_pLoadingManager->SuspendLoading(false);
   DemoGame_WaitForLoads(s_pProgram);
+  if (s_bLoadsBetweenFrames && g_pLoadingManager) g_pLoadingManager->SuspendLoading(true);
   if (s_bStepClock) HostOSAdvanceClock(HostVIGetRetracePeriod());
   tMain::Get().MainLoop(true);
 }
@@ -608,6 +615,7 @@ void FrontendGame() {
       DemoGame_End(2);
     }
     RemoveTitle();
+    s_bLoadsBetweenFrames = true;
     QFAlgebra_SetRand(static_cast<uint32_t>(s_Options.m_Seed));
     tQuizEngine::Instance()->InitQuiz(pEpisode, true);
     StartCounting("");

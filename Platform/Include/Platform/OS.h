@@ -330,7 +330,8 @@ void HostOSSetVirtualClockStall(int64_t milliseconds);
 // One frame was presented, headless or in a window: it counts towards the
 // frame limit, and the virtual clock moves by `period` ticks; then the
 // present hook runs on the presenting thread (the sound layer's null device
-// mixes the audio frames the clock has reached before the present returns).
+// mixes the audio frames the clock has reached before the present returns),
+// before the paced threads' pass of the frame (HostOSPaceAcquire).
 void HostOSFramePresented(OSTime period);
 typedef void (*HostOSPresentHook)();
 HostOSPresentHook HostOSSetPresentHook(HostOSPresentHook hook);
