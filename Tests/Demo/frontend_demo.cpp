@@ -616,6 +616,10 @@ void FrontendGame() {
     }
     RemoveTitle();
     s_bLoadsBetweenFrames = true;
+    // The texts' unit alternatives are chosen by the profile's options, as
+    // the main menu chooses them on its arrival (until then a text shows its
+    // raw markers).
+    tDBPackage::Get().UpdateStringFormatting();
     QFAlgebra_SetRand(static_cast<uint32_t>(s_Options.m_Seed));
     tQuizEngine::Instance()->InitQuiz(pEpisode, true);
     StartCounting("");
