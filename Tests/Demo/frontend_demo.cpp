@@ -40,12 +40,13 @@
 //                   default 0), where the game seeds it from the clock, so its
 //                   choices and shuffles are the same every run.
 // Frames are counted from the moment the screen (or the quest's first
-// question) is up and every load has finished: --frames N ends the run N frames later (the
-// screenshot shows that frame), and the steps of --input-script FILE count
-// from there too (frame 0 is the first frame after it), so a run is the same
-// however long the start-up took.  Headless, the frames before them draw no
-// picture (their draws discarded), nor do the counted ones but the last ten
-// with --frames (the screenshot shows the last).  Before each frame the
+// question) is up and every load has finished: --frames N ends the run N
+// frames later (the screenshot shows that frame), and the steps of
+// --input-script FILE count from there too (frame 0 is the first frame
+// after it), so a run is the same however long the start-up took.
+// Headless, the frames before them draw no picture (their draws
+// discarded), nor do the counted ones but the last ten with --frames (the
+// screenshot shows the last).  Before each frame the
 // loading manager finishes what is queued.  Windowed unless --headless;
 // without --frames the window stays until it is closed.
 //
