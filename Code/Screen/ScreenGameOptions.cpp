@@ -452,12 +452,15 @@ void tScreenGameOptions::OnOptionUpDownShortCut(tMLBaseControl* pCtrl, tMLBaseCo
   const int32_t Option = DS()->m_CurrentOption;
   const int32_t Steps = tDS::s_Steps[Option];
   int64_t Value = static_cast<int64_t>(Get(OptionID(Option))) + pCtrl->GetSelectFnParam();
+  // A clamped step is silent.  Only the volumes blip (and arm the blip again),
+  // so the other options leave it armed: the next volume step is heard.
+  const bool bBlips = Option <= tDS::OPTION_AUDIO_NARRATION;
   if (Value < 0) {
     Value = 0;
-    m_bDoAudio = false;
+    if (bBlips) m_bDoAudio = false;
   } else if (Value >= Steps) {
     Value = Steps - 1;
-    m_bDoAudio = false;
+    if (bBlips) m_bDoAudio = false;
   }
   Set(OptionID(Option), static_cast<int32_t>(Value));
   SaveCurrentOptionValue(static_cast<int32_t>(Value), User);
