@@ -8,6 +8,7 @@
 #include "QFInput/QFInput.h"
 #include "QFInput/MSInput.h"
 #include "QFInput/QFInputI.h"
+#include "QFCallBack/QFCallBack.h"
 #include "QFSnd/QFSnd.h"
 #include "QFSys/MSSys.h"
 #include "Audio/MusicManager.h"
@@ -214,9 +215,12 @@ TEST_F(ScreenGameOptions, DisconnectedControllersHoldTheMenuUntilBothReturn) {
     DoGoTo();
     EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 0x30);
     EXPECT_EQ(Var(tScreenGameOptions::ID_DISCONNECT), 1);
-    tMenuLib::Get()->SetReleasedButtons(2, tQFInput::ACTION_BACK | tQFInput::ACTION_BUTTON2 | tQFInput::ACTION_BUTTON1);
+    for (int32_t User = 0; User < 4; ++User)
+      tMenuLib::Get()->SetReleasedButtons(User,
+                                          tQFInput::ACTION_BACK | tQFInput::ACTION_BUTTON2 | tQFInput::ACTION_BUTTON1);
     Frame();
-    EXPECT_EQ(tMenuLib::Get()->GetReleasedButtons(2), static_cast<uint32_t>(tQFInput::ACTION_BUTTON1));
+    for (int32_t User = 0; User < 4; ++User)
+      EXPECT_EQ(tMenuLib::Get()->GetReleasedButtons(User), static_cast<uint32_t>(tQFInput::ACTION_BUTTON1)) << User;
     tScreenGameOptions::ControllerConnectedCallback(reinterpret_cast<void*>(uintptr_t{0x1}), nullptr);
     EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 0x20);
     tScreenGameOptions::ControllerConnectedCallback(reinterpret_cast<void*>(uintptr_t{0x2}), nullptr);
@@ -488,6 +492,50 @@ TEST_F(ScreenGameOptions, RumbleSwitchedOnShakesTheSelectingPlayersController) {
   tMenuLib::Get()->SetCurrentUser(1, Port);
 }
 
+TEST_F(ScreenGameOptions, TheConsolesMenusAndControllersReachThePauseStateThroughTheirLists) {
+  struct tCase {
+    const char* m_pWhat;
+    tQFCallBack* m_pList;
+    uintptr_t m_Arg;
+    int32_t m_State;
+    bool m_bOptions;  // the options screen is current
+    int32_t m_Show;
+    int32_t m_Disconnect;
+    const char* m_pPrinted;  // debug line (development build)
+  };
+  const tCase Cases[] = {
+      {"system menu open", &g_QFCB_SystemMenuOpen, 0, 2, true, 0, 0, nullptr},
+      {"system menu closed", &g_QFCB_SystemMenuClose, 0, 0, false, 0, 0, nullptr},
+      {"sign-in shown", &g_QFCB_SignInUIDisplayed, 1, 2, true, 0, 0, "SignInDialogDisplayedCallback 1\n"},
+      {"sign-in gone", &g_QFCB_SignInUIDisplayed, 0, 0, false, 0, 0, "SignInDialogDisplayedCallback 0\n"},
+      {"no controller named", &g_QFCB_UsersPadRemoved, 0, 0, false, 0, 0, "ControllerDisconnectedCallback\n"},
+      {"users 0-3 and a fifth", &g_QFCB_UsersPadRemoved, 0x1F, 0xF0, true, 0, 1, "ControllerDisconnectedCallback\n"},
+      {"every user back", &g_QFCB_UsersPadInserted, 0xFF, 0, false, 0, 0, nullptr},
+  };
+  for (const tCase& rCase : Cases) {
+    SCOPED_TRACE(rCase.m_pWhat);
+    m_Asserts.Clear();
+    rCase.m_pList->CallFns(reinterpret_cast<void*>(rCase.m_Arg));
+    DoGoTo();
+    EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, rCase.m_State);
+    EXPECT_EQ(tMLHistory::GetCurrentScreen(), rCase.m_bOptions ? m_pOptions : m_pGame);
+    if (rCase.m_State != 0) {
+      EXPECT_EQ(Var(tScreenGameOptions::ID_SHOW), rCase.m_Show) << "the menu itself does not show";
+      EXPECT_EQ(Var(tScreenGameOptions::ID_DISCONNECT), rCase.m_Disconnect);
+    }
+    if (kAssertsOn && rCase.m_pPrinted) {
+      EXPECT_NE(m_Asserts.Printed().find(rCase.m_pPrinted), std::string::npos) << m_Asserts.Printed();
+    }
+  }
+  EXPECT_TRUE(tMenuLib::GetAllowNextPrevButtons());
+  // The callbacks' answers to their lists.
+  EXPECT_EQ(tScreenGameOptions::SignInDialogDisplayedCallback(nullptr, nullptr), 0);
+  EXPECT_EQ(tScreenGameOptions::PlatformMenuDisplayedCallback(nullptr, nullptr), 0);
+  EXPECT_EQ(tScreenGameOptions::PlatformMenuClosedCallback(nullptr, nullptr), 0);
+  EXPECT_EQ(tScreenGameOptions::ControllerDisconnectedCallback(nullptr, nullptr), 1);
+  EXPECT_EQ(tScreenGameOptions::ControllerConnectedCallback(nullptr, nullptr), 1);
+}
+
 // --- Sounds ---
 
 // The sound interface, keeping the names of the effects the sound manager
@@ -523,9 +571,14 @@ class ScreenGameOptionsSounds : public ScreenGameOptions {
     tSoundManager::TestReset();
     tQFSnd::m_pQFSnd = m_pSavedSnd;
   }
+  // The option gains focus (the release build's focus sound is not kept).
+  void Focus(int32_t Option) {
+    Call("//func/OnOptionSelect", Option, ACTION_GAINEDFOCUS);
+    TakeEffects();
+  }
   // The current option, then a step of d on it.
   void Step(int32_t Option, int32_t d) {
-    Call("//func/OnOptionSelect", Option, ACTION_GAINEDFOCUS);
+    Focus(Option);
     Call("//func/OnOptionUpDownShortCut", d);
   }
   std::vector<std::string> TakeEffects() {
@@ -540,7 +593,7 @@ class ScreenGameOptionsSounds : public ScreenGameOptions {
 
 TEST_F(ScreenGameOptionsSounds, AVolumeAtTheTopStaysThereSilentlyAndTheNextStepBlips) {
   m_pProfile->SetMusicVolume(9);
-  Call("//func/OnOptionSelect", 0, ACTION_GAINEDFOCUS);
+  Focus(0);
   Call("//func/OnValueSelect", 8, ACTION_MAINACTION, 0, 0);
   EXPECT_EQ(TakeEffects(), std::vector<std::string>{"UI_GENERIC_PLACEBET_HIGH#"});
   Step(0, 1);
@@ -588,7 +641,7 @@ TEST_F(ScreenGameOptionsSounds, StepsAreClampedToTheOptionsRange) {
 }
 
 TEST_F(ScreenGameOptionsSounds, TheNarrationVolumeSpeaksASample) {
-  Call("//func/OnOptionSelect", 2, ACTION_GAINEDFOCUS);
+  Focus(2);
   for (int32_t i = 0; i < 2; ++i) {
     Call("//func/OnValueSelect", 4, ACTION_MAINACTION, 0, 2);
     const std::vector<std::string> Effects = TakeEffects();
@@ -678,6 +731,36 @@ TEST_F(ScreenGameOptionsSounds, TheHomeMenuMutesTheSoundAndIsKeptWhileResetting)
   EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 0);
   EXPECT_FALSE(tSoundManager::Get()->GetIsInHomeScreen());
   EXPECT_TRUE(tMenuLib::GetAllowNextPrevButtons());
+}
+#endif
+
+#if ORBIAN_RELEASE_BUILD
+TEST_F(ScreenGameOptionsSounds, TheReleaseBuildIsHeardMovingBetweenOptionsAndValues) {
+  struct tCase {
+    const char* m_pFunction;
+    int32_t m_Param;
+    tAction m_Action;
+    int32_t m_Option;  // a value item's option, or -1
+    std::vector<std::string> m_Effects;
+  };
+  const std::string Focus = "UI_GENERIC_MULTISELECT_1#";
+  const tCase Cases[] = {
+      {"//func/OnOptionSelect", 0, ACTION_GAINEDFOCUS, -1, {Focus}},
+      {"//func/OnOptionSelect", 0, ACTION_GAINEDFOCUS, -1, {}},
+      {"//func/OnOptionSelect", 3, ACTION_GAINEDFOCUS, -1, {Focus}},
+      {"//func/OnValueSelect", 2, ACTION_GAINEDFOCUS, 3, {"UI_GENERIC_PLACEBET_MEDH#"}},
+      {"//func/OnOptionSelect", 9, ACTION_GAINEDFOCUS, -1, {Focus}},
+      {"//func/OnOptionUpDownShortCut", -1, ACTION_MAINACTION, -1, {"UI_GENERIC_PLACEBET_MEDL#"}},
+      {"//func/OnOptionUpDownShortCut", 1, ACTION_MAINACTION, -1, {"UI_GENERIC_PLACEBET_MEDH#"}},
+      {"//func/OnOptionBackShortcut", 0, ACTION_MAINACTION, -1, {"UI_GENERIC_RELEASED_BACK#"}},
+  };
+  tScreenGameOptions::m_eLastOption = -1;
+  for (const tCase& rCase : Cases) {
+    SCOPED_TRACE(std::string(rCase.m_pFunction) + " " + std::to_string(rCase.m_Param));
+    Call(rCase.m_pFunction, rCase.m_Param, rCase.m_Action, 0, rCase.m_Option);
+    EXPECT_EQ(TakeEffects(), rCase.m_Effects);
+  }
+  EXPECT_EQ(Var(tScreenGameOptions::OptionID(9)), 1);
 }
 #endif
 

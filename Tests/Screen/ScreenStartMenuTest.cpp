@@ -420,10 +420,19 @@ TEST_F(ScreenStartMenu, SignInConfirmationGoesToItsScreen) {
   for (const auto& rCase : Cases) {
     SCOPED_TRACE(rCase.m_Param);
     tMenuLib::m_pGoToScreen = nullptr;
+    tMenuLib::m_Data1 = 7;
+    tMenuLib::m_sKeepCurScreenOpen = true;
     pFn->Call(MakeButton("signin", rCase.m_Param), nullptr, ACTION_MAINACTION, 0);
     EXPECT_EQ(tMenuLib::GetGoToScreen(), rCase.m_pTo);
+    if (rCase.m_pTo) {
+      EXPECT_EQ(tMenuLib::GetGoToData1(), 0);
+      EXPECT_FALSE(tMenuLib::GetKeepCurScreenOpen());
+    }
     EXPECT_EQ(GetSaveData()->IsSavingEnabled(), rCase.m_bSaving);
+    EXPECT_EQ(GetSaveData()->GetUser(), rCase.m_bSaving ? 0 : -1) << "disabled for every user";
   }
+  tMenuLib::m_Data1 = 0;
+  tMenuLib::m_sKeepCurScreenOpen = false;
   tMenuLib::m_pGoToScreen = nullptr;
   pFn->DecRef();
 }
@@ -656,6 +665,8 @@ TEST_F(ScreenStartMenu, EnteringTakesItsStepsBeforeTheGlobeOverlayIsReset) {
   EXPECT_EQ(pLib->GetNumScreens(), Screens);
   KeyboardLoads_Finish();
   tKeyboardManager::Get()->Reset(false);
+  // Loaded afresh by whoever asks next.
+  g_pLoadingManager->FileCacheFlush();
 }
 
 }  // namespace
