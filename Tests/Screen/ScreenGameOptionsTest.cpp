@@ -10,6 +10,7 @@
 #include "QFInput/QFInputI.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFSnd/QFSnd.h"
+#include "QFScreen/MSScreenHomeMenu.h"
 #include "QFSys/MSSys.h"
 #include "Audio/MusicManager.h"
 #include "Audio/SoundManager.h"
@@ -345,10 +346,11 @@ TEST_F(ScreenGameOptions, EnteringByNavigationOpensThePauseState) {
 }
 
 TEST_F(ScreenGameOptions, TheHomeMenuNeedsAScreenAndHoldsTheMenuHidden) {
-  // Without a current screen the Home menu is not taken.
+  // The Home-button driver asks the options screen (the start-up gave it the
+  // callback): without a current screen the Home menu may not open.
   tMLScreen* pCurrent = tMLHistory::m_spCurrentScreen;
   tMLHistory::m_spCurrentScreen = nullptr;
-  EXPECT_FALSE(tScreenGameOptions::WiiHomeMenuOpenedCallback(nullptr));
+  EXPECT_FALSE(MSScreenHomeMenu_MayActivate());
   EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 0);
   tMLHistory::m_spCurrentScreen = pCurrent;
 
@@ -356,7 +358,7 @@ TEST_F(ScreenGameOptions, TheHomeMenuNeedsAScreenAndHoldsTheMenuHidden) {
   // closing gives back the player's menu with paging allowed.
   ReleaseStart(0);
   ASSERT_EQ(tScreenGameOptions::m_PauseMenuState, 1);
-  EXPECT_TRUE(tScreenGameOptions::WiiHomeMenuOpenedCallback(nullptr));
+  EXPECT_TRUE(MSScreenHomeMenu_MayActivate());
   EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 5);
   EXPECT_EQ(Var(tScreenGameOptions::ID_SHOW), 1) << "the player's menu stays under it";
   EXPECT_FALSE(tMenuLib::GetAllowNextPrevButtons());
