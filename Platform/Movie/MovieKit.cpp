@@ -60,21 +60,28 @@ typedef unsigned __int128 u128;
 
 // Copies Count ARGB words with their alpha set to 0xFF (the decoder leaves
 // it as the file's padding byte).  Eight words at a time, which the compiler
-// turns into vector stores.
-// The caller's buffer may have any alignment: it is written bytewise.
-void CopyOpaque(uint8_t* pDst, const uint32_t* pSrc, uint32_t Count) {
+// turns into vector stores.  Either side may have any alignment, and the
+// two may be the same words.
+void CopyOpaque(uint8_t* pDst, const uint8_t* pSrc, uint32_t Count) {
   uint32_t i = 0;
   for (; i + 8 <= Count; i += 8) {
     uint32_t Words[8];
-    std::memcpy(Words, pSrc + i, sizeof(Words));
+    std::memcpy(Words, pSrc + size_t(i) * 4, sizeof(Words));
     for (uint32_t& w : Words) w |= 0xFF000000u;
     std::memcpy(pDst + size_t(i) * 4, Words, sizeof(Words));
   }
   for (; i < Count; ++i) {
-    const uint32_t Word = pSrc[i] | 0xFF000000u;
+    uint32_t Word;
+    std::memcpy(&Word, pSrc + size_t(i) * 4, 4);
+    Word |= 0xFF000000u;
     std::memcpy(pDst + size_t(i) * 4, &Word, 4);
   }
 }
+
+// Whether a decoded picture's words are already native-order ARGB (alpha or
+// padding in the top byte): then it goes into its pool by one copy that
+// sets the alpha, without the converter.
+bool NativeArgb(int Format) { return Format == AV_PIX_FMT_0RGB32 || Format == AV_PIX_FMT_RGB32; }
 
 }  // namespace
 
@@ -466,20 +473,29 @@ struct MVEasyPlayer::tImpl {
         FF().av_frame_unref(m_pFrame);
         continue;
       }
-      m_pSws = FF().sws_getCachedContext(m_pSws, m_pFrame->width, m_pFrame->height, AVPixelFormat(m_pFrame->format),
-                                    int(m_Info.width), int(m_Info.height), AV_PIX_FMT_RGB32,
-                                    SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-      if (!m_pSws) {
-        FF().av_frame_unref(m_pFrame);
-        SetError("cannot convert the picture");
-        return;
-      }
       uint32_t* pDst = m_Pool[Slot].m_pPixels;
-      uint8_t* Planes[4] = {reinterpret_cast<uint8_t*>(pDst), nullptr, nullptr, nullptr};
-      int Pitches[4] = {int(m_Info.width * 4), 0, 0, 0};
-      FF().sws_scale(m_pSws, m_pFrame->data, m_pFrame->linesize, 0, m_pFrame->height, Planes, Pitches);
+      const uint32_t W = m_Info.width, H = m_Info.height;
+      if (NativeArgb(m_pFrame->format) && m_pFrame->linesize[0] >= int(W * 4)) {
+        for (uint32_t y = 0; y < H; ++y)
+          CopyOpaque(reinterpret_cast<uint8_t*>(pDst + size_t(y) * W),
+                     m_pFrame->data[0] + size_t(y) * size_t(m_pFrame->linesize[0]), W);
+      } else {
+        m_pSws = FF().sws_getCachedContext(m_pSws, m_pFrame->width, m_pFrame->height,
+                                           AVPixelFormat(m_pFrame->format), int(W), int(H), AV_PIX_FMT_RGB32,
+                                           SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        if (!m_pSws) {
+          FF().av_frame_unref(m_pFrame);
+          SetError("cannot convert the picture");
+          return;
+        }
+        uint8_t* Planes[4] = {reinterpret_cast<uint8_t*>(pDst), nullptr, nullptr, nullptr};
+        int Pitches[4] = {int(W * 4), 0, 0, 0};
+        FF().sws_scale(m_pSws, m_pFrame->data, m_pFrame->linesize, 0, m_pFrame->height, Planes, Pitches);
+        // The converter's alpha is the source's padding: set while the
+        // picture is still in this core's cache.
+        CopyOpaque(reinterpret_cast<uint8_t*>(pDst), reinterpret_cast<const uint8_t*>(pDst), W * H);
+      }
       FF().av_frame_unref(m_pFrame);
-      // The alpha is set as the picture is handed out (one pass, not two).
       std::lock_guard<std::mutex> Lock(m_Lock);
       m_Pool[Slot].m_Id = uint32_t(Id);
       m_Pool[Slot].m_bFull = true;
@@ -863,8 +879,12 @@ bool MVEasyPlayer::GetFrameOnTimeAs32bitARGB(uint8_t* buffer, uint32_t pitch, ui
   }
   if (Best < 0) return false;
   const uint32_t Id = q->m_Pool[Best].m_Id;
-  for (uint32_t y = 0; y < H; ++y)
-    CopyOpaque(buffer + size_t(y) * pitch, q->m_Pool[Best].m_pPixels + size_t(y) * W, W);
+  // The pools hold opaque pictures: a plain copy.
+  const uint32_t* pPixels = q->m_Pool[Best].m_pPixels;
+  if (pitch == W * 4)
+    std::memcpy(buffer, pPixels, size_t(W) * H * 4);
+  else
+    for (uint32_t y = 0; y < H; ++y) std::memcpy(buffer + size_t(y) * pitch, pPixels + size_t(y) * W, size_t(W) * 4);
   for (uint32_t i = 0; i < q->m_Pools; ++i)
     if (q->m_Pool[i].m_bFull && q->m_Pool[i].m_Id <= Id) q->m_Pool[i].m_bFull = false;
   if (info) {
