@@ -78,11 +78,6 @@ void CopyOpaque(uint8_t* pDst, const uint8_t* pSrc, uint32_t Count) {
   }
 }
 
-// Whether a decoded picture's words are already native-order ARGB (alpha or
-// padding in the top byte): then it goes into its pool by one copy that
-// sets the alpha, without the converter.
-bool NativeArgb(int Format) { return Format == AV_PIX_FMT_0RGB32 || Format == AV_PIX_FMT_RGB32; }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -475,7 +470,8 @@ struct MVEasyPlayer::tImpl {
       }
       uint32_t* pDst = m_Pool[Slot].m_pPixels;
       const uint32_t W = m_Info.width, H = m_Info.height;
-      if (NativeArgb(m_pFrame->format) && m_pFrame->linesize[0] >= int(W * 4)) {
+      // Native words go into the pool by one copy that sets the alpha.
+      if (MovieFFmpeg_NativeArgb(m_pFrame->format) && m_pFrame->linesize[0] >= int(W * 4)) {
         for (uint32_t y = 0; y < H; ++y)
           CopyOpaque(reinterpret_cast<uint8_t*>(pDst + size_t(y) * W),
                      m_pFrame->data[0] + size_t(y) * size_t(m_pFrame->linesize[0]), W);
