@@ -80,30 +80,15 @@ TEST_F(QFFMV, ALongNameFailsAtOnceWithoutAThreadAndTheCountFollowsTheStreams) {
 }
 
 TEST_F(QFFMV, EveryPictureIsTheDescribedFrameAndTheMovieFinishes) {
-  const std::string Desc = MovieDesc(20, 12, 12, 30);
-  const MovieMake_Desc D = Parse(Desc);
   // moviemake's packed words go into the pools as they are decoded; planar
   // pictures go through the converter.  Both give the described pixels,
   // opaque.
-  for (const bool bPlanar : {false, true}) {
-    SCOPED_TRACE(bPlanar ? "planar" : "packed");
+  for (const char* pLayout : {"", "video planar\n"}) {
+    SCOPED_TRACE(*pLayout ? "planar" : "packed");
     FakeClock Clock(OSSecondsToTicks(100));
-    if (!bPlanar) {
-      WriteMovie("Movies/bars.usm", Desc);
-    } else {
-      HostMVWriteDesc W;
-      W.m_Width = 20;
-      W.m_Height = 12;
-      W.m_Frames = 12;
-      W.m_bPlanarVideo = true;
-      W.m_Video = [&D](uint32_t Frame, uint32_t* pArgb) {
-        const std::vector<uint32_t> Pixels = MovieMake_DrawFrame(D, Frame);
-        std::copy(Pixels.begin(), Pixels.end(), pArgb);
-      };
-      std::string Error;
-      ASSERT_TRUE(HostMVWriteMovie(m_Disc / "Movies/bars.usm", W, &Error)) << Error;
-      RefreshDisc();
-    }
+    const std::string Desc = MovieDesc(20, 12, 12, 30, pLayout);
+    const MovieMake_Desc D = Parse(Desc);
+    WriteMovie("Movies/bars.usm", Desc);
     tQFFMV::tStream* p = tQFFMV::OpenStream("bars", tQFFMV::NORMAL, false, 0);
     ASSERT_TRUE(WaitFor(p, tQFFMV::READY));
     EXPECT_EQ(p->GetWidth(), 20);
