@@ -189,6 +189,7 @@ struct MVEasyPlayer::tImpl {
   uint64_t m_AudioPos = 0;          // timeline samples produced, skipped ones included
   bool m_bOutput = false;           // the sound output was made
   uint32_t m_Channels = 0;          // of the queue
+  int m_SoundFormat = -1;           // the decoder's sample format, which the converter takes
   int16_t* m_pResampled[MAX_AUDIO_CHANNELS] = {};
   int32_t m_ResampledCapacity = 0;
 
@@ -421,9 +422,16 @@ struct MVEasyPlayer::tImpl {
       m_pPcm = static_cast<int16_t*>(
           CriMv::HeapAllocFix(m_Heap, m_PcmCapacity * m_Channels * 2, "MVEasy: sound queue", PCM_ALIGN));
       if (!m_pPcm) return Fail("cannot claim the sound queue");
-      AVChannelLayout Layout = m_pAudioDec->ch_layout;
-      if (FF().swr_alloc_set_opts2(&m_pSwr, &Layout, AV_SAMPLE_FMT_S16P, m_pAudioDec->sample_rate, &Layout,
-                              m_pAudioDec->sample_fmt, m_pAudioDec->sample_rate, 0, nullptr) < 0 ||
+      // The converter takes the channel count and rate that were checked
+      // and that every decoded frame must have: the decoder's own idea of
+      // them (a FLAC stream's header may disagree with the track's) would
+      // have it write planes the queue does not have.
+      AVChannelLayout Layout;
+      FF().av_channel_layout_default(&Layout, int(m_Channels));
+      m_SoundFormat = m_pAudioDec->sample_fmt;
+      const int Rate = int(m_Info.audio_sampling_rate);
+      if (FF().swr_alloc_set_opts2(&m_pSwr, &Layout, AV_SAMPLE_FMT_S16P, Rate, &Layout, AVSampleFormat(m_SoundFormat),
+                                   Rate, 0, nullptr) < 0 ||
           FF().swr_init(m_pSwr) < 0)
         return Fail("cannot convert the sound");
       if (m_pSound && m_pSound->CreateOutput(m_Heap, m_Channels, m_Info.audio_sampling_rate)) {
@@ -522,7 +530,8 @@ struct MVEasyPlayer::tImpl {
 
   void ReceiveAudio() {
     while (FF().avcodec_receive_frame(m_pAudioDec, m_pFrame) >= 0) {
-      if (m_pFrame->ch_layout.nb_channels != int(m_Channels) || m_pFrame->sample_rate != int(m_Info.audio_sampling_rate)) {
+      if (m_pFrame->ch_layout.nb_channels != int(m_Channels) || m_pFrame->sample_rate != int(m_Info.audio_sampling_rate) ||
+          m_pFrame->format != m_SoundFormat) {
         FF().av_frame_unref(m_pFrame);
         SetError("the sound format changes");
         return;
