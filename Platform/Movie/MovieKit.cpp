@@ -3,12 +3,17 @@
 // FLAC or 16-bit PCM sound into a planar queue that the sound output pulls.
 #include "Platform/MovieKit.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "MovieFFmpeg.h"
 
@@ -76,6 +81,34 @@ void CopyOpaque(uint8_t* pDst, const uint8_t* pSrc, uint32_t Count) {
     Word |= 0xFF000000u;
     std::memcpy(pDst + size_t(i) * 4, &Word, 4);
   }
+}
+
+// Copies a picture of native ARGB words (rows SrcPitch bytes apart) into a
+// frame pool (rows W words apart, word-aligned) with its alpha set to 0xFF.
+// The pool is read next by the owner's thread, not by the decoder's: with
+// SSE2 the words go out by streaming stores, past this core's cache, which
+// keeps the decoder's own data.
+void FillPool(uint32_t* pPool, const uint8_t* pSrc, size_t SrcPitch, uint32_t W, uint32_t H) {
+#if defined(__SSE2__)
+  const __m128i Alpha = _mm_set1_epi32(int(0xFF000000u));
+  for (uint32_t y = 0; y < H; ++y) {
+    uint32_t* pRow = pPool + size_t(y) * W;
+    const uint8_t* pIn = pSrc + size_t(y) * SrcPitch;
+    // The words before the row's first 16-byte boundary, then 16 bytes at a
+    // time, then the rest.
+    uint32_t x = std::min<uint32_t>(W, uint32_t(-reinterpret_cast<uintptr_t>(pRow) & 15) / 4);
+    CopyOpaque(reinterpret_cast<uint8_t*>(pRow), pIn, x);
+    for (; x + 4 <= W; x += 4) {
+      const __m128i Words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pIn + size_t(x) * 4));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(pRow + x), _mm_or_si128(Words, Alpha));
+    }
+    CopyOpaque(reinterpret_cast<uint8_t*>(pRow + x), pIn + size_t(x) * 4, W - x);
+  }
+  // The streamed words are in memory before the pool is marked full.
+  _mm_sfence();
+#else
+  for (uint32_t y = 0; y < H; ++y) CopyOpaque(reinterpret_cast<uint8_t*>(pPool + size_t(y) * W), pSrc + size_t(y) * SrcPitch, W);
+#endif
 }
 
 }  // namespace
@@ -480,9 +513,7 @@ struct MVEasyPlayer::tImpl {
       const uint32_t W = m_Info.width, H = m_Info.height;
       // Native words go into the pool by one copy that sets the alpha.
       if (MovieFFmpeg_NativeArgb(m_pFrame->format) && m_pFrame->linesize[0] >= int(W * 4)) {
-        for (uint32_t y = 0; y < H; ++y)
-          CopyOpaque(reinterpret_cast<uint8_t*>(pDst + size_t(y) * W),
-                     m_pFrame->data[0] + size_t(y) * size_t(m_pFrame->linesize[0]), W);
+        FillPool(pDst, m_pFrame->data[0], size_t(m_pFrame->linesize[0]), W, H);
       } else {
         m_pSws = FF().sws_getCachedContext(m_pSws, m_pFrame->width, m_pFrame->height,
                                            AVPixelFormat(m_pFrame->format), int(W), int(H), AV_PIX_FMT_RGB32,
