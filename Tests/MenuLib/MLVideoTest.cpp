@@ -537,6 +537,20 @@ class MLVideoStreams : public MLVideo, public ::testing::WithParamInterface<tStr
     }
   }
 
+  // "movies/a" of 90 pictures, opened by the control "one" and joined by the
+  // control "two" on BorrowerPath: their stream.
+  tQFFMV::tStream* Share(const char* pBorrowerPath, tMLVideo*& rpOwner, tMLVideo*& rpBorrower) {
+    Movie("a", 90);
+    rpOwner = Video("one", "movies/a");
+    rpBorrower = Video("two", pBorrowerPath);
+    rpOwner->ClaimResources();
+    rpBorrower->ClaimResources();
+    EXPECT_EQ(LiveStreams(), 1);
+    EXPECT_EQ(rpBorrower->m_pStream, rpOwner->m_pStream);
+    EXPECT_EQ(rpBorrower->m_pReferences, rpOwner);
+    return rpOwner->m_pStream;
+  }
+
   // One menu frame: the decoders take their step (the clock moves a picture
   // period), the videos poll, and the frame swap deletes finished streams.
   void Frame() {
@@ -607,16 +621,9 @@ INSTANTIATE_TEST_SUITE_P(Streams, MLVideoStreams, ::testing::Values(tStreams::SC
                          });
 
 TEST_P(MLVideoStreams, OnePathIsOneStreamThatPassesToTheBorrowerWithoutARestartAndEndsWithTheLastUser) {
-  Movie("a", 90);
-  tMLVideo* pOwner = Video("one", "movies/a");
-  tMLVideo* pBorrower = Video("two", "MOVIES/A");
-  pOwner->ClaimResources();
-  pBorrower->ClaimResources();
-  EXPECT_EQ(LiveStreams(), 1);
-  tQFFMV::tStream* pStream = pOwner->m_pStream;
+  tMLVideo *pOwner = nullptr, *pBorrower = nullptr;
+  tQFFMV::tStream* pStream = Share("MOVIES/A", pOwner, pBorrower);
   ASSERT_NE(pStream, nullptr);
-  EXPECT_EQ(pBorrower->m_pStream, pStream);
-  EXPECT_EQ(pBorrower->m_pReferences, pOwner);
   ExpectPrinted("Starting stream movies/a\n");
   ExpectPrinted("Referencing stream MOVIES/A\n");
   ASSERT_TRUE(FramesUntil([&] { return pStream->GetTime() >= 300 && pBorrower->m_pBitmap; }));
@@ -671,12 +678,8 @@ TEST_P(MLVideoStreams, OnePathIsOneStreamThatPassesToTheBorrowerWithoutARestartA
 }
 
 TEST_P(MLVideoStreams, OnlyTheOwnerPausesTheStreamWhileUncheckedOrUnderPauseAll) {
-  Movie("a", 90);
-  tMLVideo* pOwner = Video("one", "movies/a");
-  tMLVideo* pBorrower = Video("two", "movies/a");
-  pOwner->ClaimStream();
-  pBorrower->ClaimStream();
-  tQFFMV::tStream* pStream = pOwner->m_pStream;
+  tMLVideo *pOwner = nullptr, *pBorrower = nullptr;
+  tQFFMV::tStream* pStream = Share("movies/a", pOwner, pBorrower);
   ASSERT_NE(pStream, nullptr);
   ASSERT_TRUE(FramesUntil([&] { return pStream->GetState() == tQFFMV::PLAYING && pBorrower->m_pBitmap; }));
   // The borrower's check never matters: it is the opposite of the owner's.
