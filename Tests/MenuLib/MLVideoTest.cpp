@@ -1,16 +1,17 @@
 // Movie controls on scripted streams: one stream shared by the controls of
 // one path and handed over without a restart, its deletion with the last
 // user, the owner's pauses, the state variable, failures, the four aspect
-// modes (and boxes without size), copies, and the "video" element; and the
-// stream's sharing, pauses, hand-over, restart and failure again on the
-// movie module's real streams.
+// modes (and boxes without size), copies, and the "video" element; and a
+// table of the stream's sharing, hand-over, deletion, pauses, restart and
+// failures that runs on scripted streams and on the movie module's real
+// streams, paced by the virtual clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cctype>
 #include <functional>
+#include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ControlTestSupport.h"
@@ -20,11 +21,12 @@
 #include "MovieMake.h"
 #include "Platform/DVD.h"
 #include "Platform/HostAudio.h"
+#include "Platform/MovieKit.h"
+#include "Platform/OS.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/QFBitmap.h"
 #include "QFBitmap/WIIBitmap.h"
-#include "Support/FakeClock.h"
 #include "Support/FakeMovieStream.h"
 #include "TagTestSupport.h"
 #include "XQMem/XQMem.h"
@@ -403,133 +405,390 @@ TEST_F(MLVideo, AStreamIsShownAtSixteenToNineFromItsFirstPicture) {
 }
 
 // ---------------------------------------------------------------------------
-// Real streams
+// Scripted and real streams
 // ---------------------------------------------------------------------------
-// The movie module's own streams on moviemake's movies.  The movies are
-// silent, so they keep time on the system timer, which the test's clock
-// moves one picture period a frame.
-class MLVideoMovie : public MLVideo {
+// The rows below run on two kinds of stream: scripted ones, whose script
+// plays the decoder's part once a frame, and the movie module's own streams
+// playing moviemake's movies through the kit.  Headless, a real stream's
+// decode thread is paced by the virtual clock: each frame moves the clock one
+// picture period and lets every decode thread run one pass before the videos
+// poll, so a row meets the same frames every run however busy the machine.
+enum class tStreams { SCRIPTED, REAL };
+
+// The movies: 32 x 16 at 30 pictures a second, a white bar along rows 12 to
+// 15 that is n + 1 texels long in picture n.
+constexpr uint32_t kRate = 30;
+constexpr int32_t kMovieW = 32;
+constexpr int32_t kMovieH = 16;
+constexpr int32_t kBarRow = 12;
+
+// Milliseconds of a movie of that many pictures (the kit's length).
+uint32_t MovieLength(uint32_t Pictures) { return uint32_t(uint64_t(Pictures) * 1000 / kRate); }
+// The picture shown at a stream time.
+uint32_t PictureAt(uint32_t Ms) { return uint32_t((uint64_t(Ms) * kRate + 500) / 1000); }
+
+// A movie file that the kit refuses.
+enum class tBroken { NO_FILE, NOT_A_MOVIE, OTHER_CODEC };
+
+// A scripted stream that takes the decoder's steps once a frame (Step): from
+// WAITING it turns READY, or FAIL when its movie is broken; while it plays its
+// time moves a picture period a frame and starts over at its length; a stop
+// finishes it at the next step, so its deletion waits for a frame as a real
+// stream's does.
+class tScriptedStream : public FakeMovieStream {
+ public:
+  tScriptedStream(uint32_t Length, bool bBroken)
+      : FakeMovieStream(tQFFMV::WAITING, kMovieW, kMovieH, Length), m_bBroken(bBroken) {}
+  bool Finished() override { return GetState() == tQFFMV::FINISHED; }
+  void Stop() override { m_bStopping = true; }
+  void CopyFrameToBitmap(void* pFrame, tQFBitmap* pBitmap) override {
+    FakeMovieStream::CopyFrameToBitmap(pFrame, pBitmap);
+    m_pCopiedTo = pBitmap;
+    m_CopiedTime = m_Time;
+  }
+  void Step() {
+    if (m_bStopping) {
+      m_State = tQFFMV::FINISHED;
+    } else if (GetState() == tQFFMV::WAITING) {
+      m_State = m_bBroken ? tQFFMV::FAIL : tQFFMV::READY;
+    } else if (GetState() == tQFFMV::PLAYING) {
+      ++m_Picture;
+      SetTime(MovieLength(m_Picture) % GetLength());
+    }
+  }
+
+  const tQFBitmap* m_pCopiedTo = nullptr;
+  uint32_t m_CopiedTime = 0;
+
+ private:
+  bool m_bBroken;
+  bool m_bStopping = false;
+  uint32_t m_Picture = 0;
+};
+
+class MLVideoStreams : public MLVideo, public ::testing::WithParamInterface<tStreams> {
  protected:
   void SetUp() override {
     MLVideo::SetUp();
-    FakeMovie_Stop();
-    static bool s_bStarted = false;
-    if (!s_bStarted) {
-      HostAudioSetOutput(HostAudioOutput::NullManual);
-      tQFFMV::Initialise();
-      s_bStarted = true;
+    s_Scripted.clear();
+    if (Real()) {
+      FakeMovie_Stop();
+      static bool s_bStarted = false;
+      if (!s_bStarted) {
+        HostAudioSetOutput(HostAudioOutput::NullManual);
+        tQFFMV::Initialise();
+        s_bStarted = true;
+      }
+      // The clock moves only with the frames, however long a frame takes.
+      m_SavedClock = HostOSGetClockMode();
+      HostOSSetClockMode(HostOSClockMode::Virtual);
+      HostOSSetVirtualClockStall(3600 * 1000);
+      m_Disc.MakeFolder("Movies");
+      HostDVDSetFolders(m_Disc.Path(), m_Disc.Path() + "-out");
+    } else {
+      tQFFMV::SetStreamFactory(OpenScripted);
     }
     m_StreamsBefore = tQFFMV::tStream::GetStreamCount();
   }
-  // Movies/<Name>.usm: 32 x 16 with a growing bar, 30 pictures a second.
-  void WriteMovie(const std::string& Name, uint32_t Frames) {
-    const std::string Desc = "size 32 16\nrate 30\nframes " + std::to_string(Frames) +
-                             "\nantialias off\nfill 0x204080FF\nrect 0 12 1 4 0xFFFFFFFF\nmove 0 0 1 0\n";
+  void TearDown() override {
+    for (tMLVideo* p : m_Videos) p->Release();
+    m_Videos.clear();
+    EXPECT_TRUE(FramesUntil([&] { return LiveStreams() == 0; })) << "every stream ends";
+    if (Real()) {
+      HostOSSetVirtualClockStall(0);
+      HostOSSetClockMode(m_SavedClock);
+    }
+    MLVideo::TearDown();
+  }
+  static bool Real() { return GetParam() == tStreams::REAL; }
+
+  // "movies/<Name>": a movie of that many pictures.
+  void Movie(const std::string& Name, uint32_t Pictures) {
+    if (!Real()) {
+      s_Scripted["movies/" + Name] = Pictures;
+      return;
+    }
+    const std::string Desc = "size " + std::to_string(kMovieW) + " " + std::to_string(kMovieH) + "\nrate " +
+                             std::to_string(kRate) + "\nframes " + std::to_string(Pictures) +
+                             "\nantialias off\nfill 0x204080FF\nrect 0 " + std::to_string(kBarRow) +
+                             " 1 4 0xFFFFFFFF\nmove 0 0 1 0\n";
     MovieMake_Desc D;
     std::string Error;
     ASSERT_TRUE(MovieMake_Parse(Desc, D, Error)) << Error;
-    m_Disc.MakeFolder("Movies");
     ASSERT_TRUE(MovieMake_Write(D, m_Disc / ("Movies/" + Name + ".usm"), Error)) << Error;
-    HostDVDSetFolders(m_Disc.Path(), m_Disc.Path() + "-out");
   }
-  // Menu frames until Done answers true: the clock moves a picture period,
-  // the videos poll, and the frame swap ends deleted streams.  The decode
-  // threads run on their own, so each frame waits a little for them; the
-  // limit only ends a run that never gets there, and is high enough for a
-  // decode thread starved on a busy machine.
-  bool FramesUntil(const std::function<bool()>& Done, int32_t Limit = 30000) {
+  // "movies/<Name>": a movie that fails that way (scripted: a stream that
+  // fails at its first step).
+  void Broken(const std::string& Name, tBroken Kind) {
+    if (!Real()) {
+      s_Scripted["movies/" + Name] = 0;
+      return;
+    }
+    const std::string File = "Movies/" + Name + ".usm";
+    if (Kind == tBroken::NOT_A_MOVIE) m_Disc.Write(File, std::string(4000, 'x'));
+    if (Kind == tBroken::OTHER_CODEC) {
+      HostMVWriteDesc D;
+      D.m_Width = kMovieW;
+      D.m_Height = kMovieH;
+      D.m_Frames = 2;
+      D.m_bRefusedVideoCodec = true;
+      std::string Error;
+      ASSERT_TRUE(HostMVWriteMovie(m_Disc / File, D, &Error)) << Error;
+    }
+  }
+
+  // "movies/a" of 90 pictures, opened by the control "one" and joined by the
+  // control "two" on BorrowerPath: their stream.
+  tQFFMV::tStream* Share(const char* pBorrowerPath, tMLVideo*& rpOwner, tMLVideo*& rpBorrower) {
+    Movie("a", 90);
+    rpOwner = Video("one", "movies/a");
+    rpBorrower = Video("two", pBorrowerPath);
+    rpOwner->ClaimResources();
+    rpBorrower->ClaimResources();
+    EXPECT_EQ(LiveStreams(), 1);
+    EXPECT_EQ(rpBorrower->m_pStream, rpOwner->m_pStream);
+    EXPECT_EQ(rpBorrower->m_pReferences, rpOwner);
+    return rpOwner->m_pStream;
+  }
+
+  // One menu frame: the decoders take their step (the clock moves a picture
+  // period), the videos poll, and the frame swap deletes finished streams.
+  void Frame() {
+    if (Real()) {
+      HostOSFramePresented(OSSecondsToTicks(1) / kRate);
+    } else {
+      for (FakeMovieStream* p : FakeMovie_Live()) static_cast<tScriptedStream*>(p)->Step();
+    }
+    tMLVideo::ProcessPlayingVideos();
+    g_QFCB_FrameSwap.CallFns(nullptr);
+  }
+  void RunFrames(int32_t N) {
+    for (int32_t i = 0; i < N; ++i) Frame();
+  }
+  // Frames until Done answers true; false after Limit frames.
+  bool FramesUntil(const std::function<bool()>& Done, int32_t Limit = 300) {
     for (int32_t i = 0; i < Limit; ++i) {
       if (Done()) return true;
-      m_Clock.AdvanceTicks(OSSecondsToTicks(1) / 30);
-      Frames(1);
-      g_QFCB_FrameSwap.CallFns(nullptr);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      Frame();
     }
     return Done();
   }
   int32_t LiveStreams() const { return tQFFMV::tStream::GetStreamCount() - m_StreamsBefore; }
+  // Pictures the stream (scripted) or the kit (real) has handed out.
+  static uint64_t PicturesTaken(tQFFMV::tStream* p) {
+    return Real() ? HostMVGetCounters().m_FramesTaken : uint64_t(static_cast<tScriptedStream*>(p)->m_Taken);
+  }
+  // The frame bitmap holds the stream's picture of its current time: the
+  // real movie's bar is as long as that picture's, the scripted stream last
+  // copied that time into it.
+  static bool HoldsPictureOfNow(tQFBitmap* pFrame, tQFFMV::tStream* p) {
+    const uint32_t Picture = PictureAt(p->GetTime());
+    if (!Real()) {
+      auto* s = static_cast<tScriptedStream*>(p);
+      return s->m_pCopiedTo == pFrame && PictureAt(s->m_CopiedTime) == Picture;
+    }
+    // RGBA8 tiles of 4 x 4 texels: 16 alpha-red pairs, then 16 green-blue.
+    const auto* pTexels = static_cast<const uint8_t*>(static_cast<tWIIBitmap*>(pFrame)->GetImageData());
+    int32_t Bar = 0;
+    for (int32_t x = 0; x < kMovieW; ++x) {
+      const uint8_t* t = pTexels + size_t((kBarRow / 4) * (kMovieW / 4) + x / 4) * 64 + (kBarRow & 3) * 8 + (x & 3) * 2;
+      if (t[1] == 0xFF && t[32] == 0xFF && t[33] == 0xFF) ++Bar;
+    }
+    return Bar == std::min<int32_t>(kMovieW, int32_t(Picture) + 1);
+  }
+  int32_t State() { return Ds()->GetInteger(Id("Int")); }
 
-  FakeClock m_Clock{OSSecondsToTicks(100)};
   int32_t m_StreamsBefore = 0;
+  HostOSClockMode m_SavedClock = HostOSClockMode::Real;
+
+ private:
+  // Scripted movies by path: their pictures, 0 for a broken one.
+  static tQFFMV::tStream* OpenScripted(const char* pName, int32_t, bool, int32_t) {
+    std::string Path = pName;
+    std::transform(Path.begin(), Path.end(), Path.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const auto Found = s_Scripted.find(Path);
+    const uint32_t Pictures = Found == s_Scripted.end() ? 0 : Found->second;
+    return new (XQMEM_NORMAL, __LINE__, __FILE__) tScriptedStream(MovieLength(Pictures), Pictures == 0);
+  }
+  static std::map<std::string, uint32_t> s_Scripted;
 };
 
-TEST_F(MLVideoMovie, OnePathIsOneStreamThatPausesWithItsOwnerAndPassesOnWithoutARestart) {
-  WriteMovie("a", 90);
-  tMLVideo* pOwner = Video("one", "movies/a");
-  tMLVideo* pBorrower = Video("two", "MOVIES/A");
-  pOwner->ClaimResources();
-  pBorrower->ClaimResources();
-  EXPECT_EQ(LiveStreams(), 1);
-  ASSERT_NE(pOwner->m_pStream, nullptr);
-  tQFFMV::tStream* pStream = pOwner->m_pStream;
-  EXPECT_EQ(pBorrower->m_pStream, pStream);
+std::map<std::string, uint32_t> MLVideoStreams::s_Scripted;
+
+INSTANTIATE_TEST_SUITE_P(Streams, MLVideoStreams, ::testing::Values(tStreams::SCRIPTED, tStreams::REAL),
+                         [](const ::testing::TestParamInfo<tStreams>& Info) {
+                           return Info.param == tStreams::REAL ? "Real" : "Scripted";
+                         });
+
+TEST_P(MLVideoStreams, OnePathIsOneStreamThatPassesToTheBorrowerWithoutARestartAndEndsWithTheLastUser) {
+  tMLVideo *pOwner = nullptr, *pBorrower = nullptr;
+  tQFFMV::tStream* pStream = Share("MOVIES/A", pOwner, pBorrower);
+  ASSERT_NE(pStream, nullptr);
+  ExpectPrinted("Starting stream movies/a\n");
   ExpectPrinted("Referencing stream MOVIES/A\n");
   ASSERT_TRUE(FramesUntil([&] { return pStream->GetTime() >= 300 && pBorrower->m_pBitmap; }));
   EXPECT_EQ(pStream->GetState(), tQFFMV::PLAYING);
-  EXPECT_EQ(pBorrower->m_pBitmap, pOwner->m_pVideoBitmapQueue) << "the borrower shows the owner's picture";
+  tQFBitmap* pFrame = pOwner->m_pVideoBitmapQueue;
+  ASSERT_NE(pFrame, nullptr);
+  EXPECT_EQ(FindBitmap("one"), pFrame);
+  EXPECT_EQ(pOwner->m_pBitmap, pFrame);
+  EXPECT_EQ(pBorrower->m_pBitmap, pFrame) << "the borrower shows the owner's picture";
+  EXPECT_EQ(pBorrower->m_pVideoBitmapQueue, nullptr);
+  EXPECT_TRUE(HoldsPictureOfNow(pFrame, pStream));
 
-  // The owner pauses the stream under PauseAll and while unchecked; the
-  // borrower's check does not matter.
+  // The owner lets go: the borrower owns stream, frame bitmap and picture,
+  // and the movie goes on from where it was.
+  const uint32_t Before = pStream->GetTime();
+  const uint64_t Taken = PicturesTaken(pStream);
+  pOwner->ReleaseResources();
+  ExpectPrinted("Reducing reference on stream movies/a\n");
+  EXPECT_EQ(pBorrower->m_pReferences, nullptr);
+  EXPECT_EQ(pBorrower->m_pStream, pStream);
+  EXPECT_EQ(pBorrower->m_pVideoBitmapQueue, pFrame);
+  EXPECT_EQ(pBorrower->m_pBitmap, pFrame);
+  EXPECT_EQ(pOwner->m_pStream, nullptr);
+  EXPECT_EQ(pOwner->m_pBitmap, nullptr);
+  EXPECT_EQ(Playing(), (std::vector<tMLVideo*>{pBorrower}));
+  EXPECT_EQ(LiveStreams(), 1);
+  uint32_t Last = Before;
+  bool bBack = false;
+  ASSERT_TRUE(FramesUntil([&] {
+    const uint32_t Time = pStream->GetTime();
+    bBack = bBack || Time < Last;
+    Last = Time;
+    return Time >= Before + 100;
+  }));
+  EXPECT_FALSE(bBack) << "no restart";
+  EXPECT_EQ(pBorrower->m_Looped, 0u);
+  EXPECT_GT(PicturesTaken(pStream), Taken);
+  EXPECT_EQ(pBorrower->m_pBitmap, pFrame);
+  EXPECT_TRUE(HoldsPictureOfNow(pFrame, pStream)) << "the heir copies the pictures";
+
+  // The last user deletes the stream asynchronously and releases the frame
+  // bitmap at once; the stream ends in a later frame.
+  pBorrower->ReleaseResources();
+  ExpectPrinted("Deleting stream MOVIES/A\n");
+  EXPECT_EQ(FindBitmap("one"), nullptr);
+  EXPECT_TRUE(Playing().empty());
+  EXPECT_EQ(LiveStreams(), 1) << "its decoder has not stopped yet";
+  // One pass stops the decoder, the next ends its thread: the frame swap of
+  // that frame deletes the stream.
+  EXPECT_TRUE(FramesUntil([&] { return LiveStreams() == 0; }, 2));
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+TEST_P(MLVideoStreams, OnlyTheOwnerPausesTheStreamWhileUncheckedOrUnderPauseAll) {
+  tMLVideo *pOwner = nullptr, *pBorrower = nullptr;
+  tQFFMV::tStream* pStream = Share("movies/a", pOwner, pBorrower);
+  ASSERT_NE(pStream, nullptr);
+  ASSERT_TRUE(FramesUntil([&] { return pStream->GetState() == tQFFMV::PLAYING && pBorrower->m_pBitmap; }));
+  // The borrower's check never matters: it is the opposite of the owner's.
   struct {
     bool m_OwnerChecked;
     bool m_PauseAll;
     tQFFMV::tState m_State;
-  } const Rows[] = {{true, true, tQFFMV::PAUSED}, {true, false, tQFFMV::PLAYING}, {false, false, tQFFMV::PAUSED},
-                    {true, false, tQFFMV::PLAYING}};
+  } const Rows[] = {{true, true, tQFFMV::PAUSED},
+                    {true, false, tQFFMV::PLAYING},
+                    {false, false, tQFFMV::PAUSED},
+                    {true, false, tQFFMV::PLAYING},
+                    {false, true, tQFFMV::PAUSED}};
   for (const auto& r : Rows) {
+    SCOPED_TRACE(std::string("owner checked ") + (r.m_OwnerChecked ? "yes" : "no") + ", PauseAll " +
+                 (r.m_PauseAll ? "yes" : "no"));
     pOwner->SetCheckedWithoutDS(r.m_OwnerChecked);
     pBorrower->SetCheckedWithoutDS(!r.m_OwnerChecked);
     tMLVideo::PauseAll(r.m_PauseAll);
-    EXPECT_TRUE(FramesUntil([&] { return pStream->GetState() == r.m_State; }))
-        << r.m_OwnerChecked << r.m_PauseAll << " state " << pStream->GetState();
+    ASSERT_TRUE(FramesUntil([&] { return pStream->GetState() == r.m_State; })) << "state " << pStream->GetState();
+    // Paused, the time and the pictures stand still; playing, both go on.
+    Frame();
+    const uint32_t Time = pStream->GetTime();
+    const uint64_t Taken = PicturesTaken(pStream);
+    RunFrames(5);
+    if (r.m_State == tQFFMV::PAUSED) {
+      EXPECT_EQ(pStream->GetTime(), Time);
+      EXPECT_EQ(PicturesTaken(pStream), Taken);
+    } else {
+      EXPECT_GT(pStream->GetTime(), Time);
+      EXPECT_GT(PicturesTaken(pStream), Taken);
+    }
+    EXPECT_EQ(pStream->GetState(), r.m_State);
   }
-
-  // The owner leaves: the borrower keeps stream and frame bitmap, and the
-  // movie's time goes on from where it was (the heir is checked, so it does
-  // not pause the stream).
-  pBorrower->SetCheckedWithoutDS(true);
-  tQFBitmap* pFrame = pOwner->m_pVideoBitmapQueue;
-  const uint32_t Before = pStream->GetTime();
-  pOwner->ReleaseResources();
-  EXPECT_EQ(pBorrower->m_pStream, pStream);
-  EXPECT_EQ(pBorrower->m_pVideoBitmapQueue, pFrame);
-  EXPECT_EQ(LiveStreams(), 1);
-  ASSERT_TRUE(FramesUntil([&] { return pStream->GetTime() >= Before + 100; }));
-  EXPECT_EQ(pBorrower->m_Looped, 0u) << "no restart";
-
-  // The last user deletes the stream, which ends with a later frame swap,
-  // and the frame bitmap goes with it.
-  pBorrower->ReleaseResources();
-  ExpectPrinted("Deleting stream MOVIES/A\n");
-  EXPECT_EQ(FindBitmap("one"), nullptr);
-  EXPECT_TRUE(FramesUntil([&] { return LiveStreams() == 0; }));
-  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
-TEST_F(MLVideoMovie, TheStateVariableSeesTheRestartAndAFailedFileIsNotOpenedAgain) {
-  WriteMovie("short", 6);  // 200 ms
+TEST_P(MLVideoStreams, TheStateVariableTurnsFromPlayingToPlayRepeatedAtTheRestartAndKeepsIt) {
+  Movie("short", 6);  // 200 ms
   tMLVideo* p = Video("v", "movies/short");
   p->SetVideoVariable(tMLVideo::VAR_STATE, Var("Int").c_str());
   p->ClaimStream();
-  std::vector<int32_t> Seen;
+  ASSERT_NE(p->m_pStream, nullptr);
+  // The stream's time and the state value after each frame.
+  std::vector<uint32_t> Times;
+  std::vector<int32_t> States;
   ASSERT_TRUE(FramesUntil([&] {
-    const int32_t Value = Ds()->GetInteger(Id("Int"));
-    if (Seen.empty() || Seen.back() != Value) Seen.push_back(Value);
-    return Value == STATE_PLAYREPEATED;
+    Times.push_back(p->m_pStream->GetTime());
+    States.push_back(State());
+    return States.back() == STATE_PLAYREPEATED;
   }));
-  ASSERT_GE(Seen.size(), 2u);
-  EXPECT_EQ(Seen[Seen.size() - 2], STATE_PLAYING) << "playing, then playing again from the start";
-  p->ReleaseResources();
+  EXPECT_EQ(States.front(), -1) << "no state before the first poll";
+  // The movie started over where its time went back; the poll sees the
+  // time of the picture taken in the poll before, so the value turns at
+  // most a frame later.
+  size_t Restart = 1;
+  while (Restart < Times.size() && Times[Restart] >= Times[Restart - 1]) ++Restart;
+  const size_t Turned = States.size() - 1;
+  EXPECT_GE(Turned, Restart);
+  EXPECT_LE(Turned, Restart + 1);
+  ASSERT_GE(Turned, 2u);
+  EXPECT_EQ(States[Turned - 1], STATE_PLAYING) << "playing, then playing again from the start";
+  for (size_t i = 1; i < Turned; ++i) EXPECT_LE(States[i], STATE_PLAYING) << i;
+  // Later loops keep the flag.
+  RunFrames(int32_t(kRate));
+  EXPECT_EQ(State(), STATE_PLAYREPEATED);
+  EXPECT_EQ(p->m_Looped, STATE_REPEATED);
+}
 
-  tMLVideo* pMissing = Video("m", "movies/missing");
-  pMissing->SetVideoVariable(tMLVideo::VAR_STATE, Var("Int").c_str());
-  pMissing->ClaimStream();
-  ASSERT_TRUE(FramesUntil([&] { return Ds()->GetInteger(Id("Int")) == STATE_FAIL; }));
-  ExpectMessage("MLVideo control 'm' stream 'movies/missing' failed to start");
-  EXPECT_EQ(pMissing->m_pStream, nullptr);
-  EXPECT_TRUE(FramesUntil([&] { return LiveStreams() == 0; }));
-  pMissing->ClaimResources();
-  EXPECT_EQ(LiveStreams(), 0) << "not opened again on the same path";
+TEST_P(MLVideoStreams, AFailedStreamWritesFailAndNothingReopensUntilThePathChanges) {
+  Movie("good", 90);
+  const struct {
+    const char* m_pName;
+    tBroken m_Kind;
+  } Rows[] = {{"nofile", tBroken::NO_FILE}, {"garbage", tBroken::NOT_A_MOVIE}, {"othercodec", tBroken::OTHER_CODEC}};
+  for (const auto& r : Rows) {
+    SCOPED_TRACE(r.m_pName);
+    Broken(r.m_pName, r.m_Kind);
+    const std::string Path = std::string("movies/") + r.m_pName;
+    tMLVideo* p = Video(r.m_pName, Path.c_str());
+    p->SetVideoVariable(tMLVideo::VAR_STATE, Var("Int").c_str());
+    p->ClaimResources();
+    EXPECT_EQ(LiveStreams(), 1);
+    ASSERT_TRUE(FramesUntil([&] { return State() == STATE_FAIL; })) << State();
+    ExpectMessage("MLVideo control '" + std::string(r.m_pName) + "' stream '" + Path + "' failed to start");
+    EXPECT_EQ(p->m_pStream, nullptr);
+    EXPECT_EQ(p->m_pBitmap, nullptr);
+    EXPECT_TRUE(Playing().empty());
+    EXPECT_TRUE(FramesUntil([&] { return LiveStreams() == 0; }));
+
+    // Claims, drawing and the same path in other letters open nothing.
+    p->ClaimResources();
+    EXPECT_TRUE(DrawIn(p, 0, 0, 100, 100).empty());
+    std::string Upper = Path;
+    std::transform(Upper.begin(), Upper.end(), Upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    p->SetVideoPath(Upper.c_str());
+    p->ClaimResources();
+    EXPECT_TRUE(DrawIn(p, 0, 0, 100, 100).empty());
+    EXPECT_EQ(LiveStreams(), 0);
+    RunFrames(3);
+    EXPECT_EQ(State(), STATE_FAIL);
+
+    // Another path opens and plays.
+    p->SetVideoPath("movies/good");
+    p->ClaimResources();
+    EXPECT_EQ(LiveStreams(), 1);
+    EXPECT_TRUE(FramesUntil([&] { return State() == STATE_PLAYING; })) << State();
+    p->ReleaseResources();
+    EXPECT_TRUE(FramesUntil([&] { return LiveStreams() == 0; }));
+    m_Asserts.Clear();
+  }
 }
 
 // ---------------------------------------------------------------------------

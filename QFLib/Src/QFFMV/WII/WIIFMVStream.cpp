@@ -341,8 +341,15 @@ void tWIIFMVStream::DecodeThread(void* pData) {
     if (State == tQFFMV::INTERRUPTED && p->m_pEasyPlayer->GetStatus() == MVEasyPlayer::MVEASY_STATUS_STOP) break;
     p->DecodePass();
   }
-  HostOSPaceFree(p->m_PaceSlot);
+  // Finished before the pace slot goes: the frame that let the last pass run
+  // waits until the slot is released, so that frame already sees the stream
+  // finished, in a headless run the same frame every time (freed first, the
+  // frames no longer wait for this thread and the state came whenever it
+  // ran again).  The owner may destroy the stream from then on; the
+  // destructor joins this thread, but the slot is read before anyway.
+  const int32_t Slot = p->m_PaceSlot;
   p->m_State = tQFFMV::FINISHED;
+  HostOSPaceFree(Slot);
 }
 
 bool tWIIFMVStream::Information() {
