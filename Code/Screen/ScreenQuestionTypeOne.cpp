@@ -130,6 +130,19 @@ void tScreenQuestionTypeOne::InitialisePreScreenFunctions() {
   if (tMLRenderFunc* pRender = tMLRenderFunc::FindOrCreate("//menulib/main/quiz/renderquizicon"))
     pRender->SetFn(&tFERenderImage::RenderImageFn);
   tScreenUtil::CreatePictureRenderFn(ANSWER_IMAGE_RENDER_PATH);
+  if (tMLRenderFunc* pRender = tMLRenderFunc::FindOrCreate(ITEM_IMAGE_RENDER_PATH)) pRender->SetFn(&RenderItemImage);
+}
+
+bool tScreenQuestionTypeOne::RenderItemImage(tMLBaseControl* pCtrl, uint32_t ModulateColour) {
+  if (!pCtrl) return false;
+  const int32_t Item = pCtrl->GetSelectFnParam();
+  const tQF2DBox* pCrop = nullptr;
+  tScreenQuestionDS* pDS = GetDataSource();
+  if (pDS && (Item == 1 || Item == 2))
+    if (tQFVars::tVar* pVar = pDS->FindVar(Id(Item == 1 ? ID_IAR1 : ID_IAR2))) pCrop = pVar->GetQF2DBox(pDS->GetValues());
+  // The select parameter names the rectangle, not an entry of a list: the
+  // text is one picture's path.
+  return tScreenUtil::DrawTextPicture(pCtrl, ModulateColour, 1, pCrop);
 }
 
 void tScreenQuestionTypeOne::InitialisePostLoad() {

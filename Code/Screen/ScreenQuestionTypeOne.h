@@ -46,6 +46,10 @@ class tScreenQuestionTypeOne {
   static constexpr const char* BIG_ANSWER_PATH = "//menulib/main/quiz_standard/dovrin_answer2";
   // The answers' pictures: hook controls whose texts are 'AnI1'-'AnI4' draw them.
   static constexpr const char* ANSWER_IMAGE_RENDER_PATH = "//menulib/main/quiz/RenderAnswerImage";
+  // The two items' pictures of a side-by-side question: a hook control whose
+  // text is 'AnI1' or 'AnI2' and whose select parameter is 1 or 2 draws that
+  // picture's display rectangle ('IAR1' or 'IAR2').
+  static constexpr const char* ITEM_IMAGE_RENDER_PATH = "//menulib/main/quiz/RenderItemImage";
   // A control's transition level while it is not moving.
   static constexpr uint8_t TRANSITION_DONE = 255;
 
@@ -174,6 +178,10 @@ class tScreenQuestionTypeOne {
   static tQuitFunc GetQuizQuitFunc();
 
   // --- Named functions and handlers ---
+  // The render function of ITEM_IMAGE_RENDER_PATH: the picture its text
+  // names, cut to the rectangle of item 1 or 2 by its select parameter (the
+  // whole picture while that rectangle is unset); never the text.
+  static bool RenderItemImage(tMLBaseControl* pCtrl, uint32_t ModulateColour);
   static void AnswerSelected(tMLBaseControl* pCtrl, tMLBaseControl* pCtrl2, tAction Action, int32_t User, void* pData);
   static void SetOnAnimComplete(tMLBaseControl* pCtrl, tMLBaseControl* pCtrl2, tAction Action, int32_t User,
                                 void* pData);

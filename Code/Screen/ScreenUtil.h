@@ -30,6 +30,7 @@
 class tLMFile;
 class tMLBaseControl;
 class tMLScreen;
+struct tQF2DBox;
 
 class tScreenUtil {
  public:
@@ -67,8 +68,23 @@ class tScreenUtil {
   // "RenderFn".  It draws that loaded picture stretched over the control's
   // declared box, modulated by the control's fade colour; an empty path or a picture
   // that is not loaded (yet) draws nothing.  It answers false, so the path
-  // itself is never drawn as text.
+  // itself is never drawn as text.  The text may list several paths
+  // joined by ','; the control's select parameter n then picks the n-th
+  // (1 the first; 0, a control without one, also the first), and a control
+  // whose entry is missing draws nothing.
   static bool RenderTextPicture(tMLBaseControl* pCtrl, uint32_t ModulateColour);
+  // What it draws: entry Entry of the control's text (as PictureListEntry
+  // picks it), only its crop pCrop (left, top, right, bottom as shares of
+  // the picture's width and height, as the content's display rectangles
+  // give them); null, or a crop that is empty or reaches outside the
+  // picture, draws the whole picture.  False, as the render function.
+  static bool DrawTextPicture(tMLBaseControl* pCtrl, uint32_t ModulateColour, int32_t Entry, const tQF2DBox* pCrop);
+  // Entry n (from 1; below 1 the first) of the ','-joined paths of pList,
+  // copied into pOut; false (pOut empty) when the list has no such entry or
+  // it is empty or does not fit OutSize with its end.
+  static bool PictureListEntry(const char* pList, int32_t Entry, char* pOut, int32_t OutSize);
+  // The longest picture path the render function takes.
+  static constexpr int32_t PICTURE_PATH_SIZE = 256;
   // Keeps the picture package pFile loaded into the group pGroup for the
   // run.  The packages a screen set loads are let go when the loading
   // manager needs room in its cache, and their pictures leave their groups
