@@ -167,14 +167,12 @@ bool tScreenUtil::PictureListEntry(const char* pList, int32_t Entry, char* pOut,
 }
 
 bool tScreenUtil::RenderTextPicture(tMLBaseControl* pCtrl, uint32_t ModulateColour) {
-  // The control's select parameter picks its entry of a list of pictures
-  // (the four answers' pictures of one question share one variable).
-  return DrawTextPicture(pCtrl, ModulateColour, pCtrl ? pCtrl->GetSelectFnParam() : 0, nullptr);
+  return DrawPicture(pCtrl, pCtrl ? pCtrl->GetText() : nullptr, 1, ModulateColour, nullptr);
 }
 
-bool tScreenUtil::DrawTextPicture(tMLBaseControl* pCtrl, uint32_t ModulateColour, int32_t Entry, const tQF2DBox* pCrop) {
-  const char* pText = pCtrl ? pCtrl->GetText() : nullptr;
-  if (!pText || !*pText) return false;
+bool tScreenUtil::DrawPicture(tMLBaseControl* pCtrl, const char* pText, int32_t Entry, uint32_t ModulateColour,
+                              const tQF2DBox* pCrop) {
+  if (!pCtrl || !pText || !*pText) return false;
   char Path[PICTURE_PATH_SIZE];
   if (!PictureListEntry(pText, Entry, Path, PICTURE_PATH_SIZE)) return false;
   // The pool keeps the picture while its package is loaded: the lookup's
@@ -222,8 +220,8 @@ int32_t tScreenUtil::PictureMinHeight(tMLBaseControl* pCtrl, int32_t) {
   return pCtrl && pCtrl->GetInitialHeight() > 0 ? pCtrl->GetInitialHeight() : 0;
 }
 
-void tScreenUtil::CreatePictureRenderFn(const char* pPath) {
-  if (tMLRenderFunc* pRender = tMLRenderFunc::FindOrCreate(pPath)) pRender->SetFn(&RenderTextPicture);
+void tScreenUtil::CreatePictureRenderFn(const char* pPath, tPictureRenderFn pFn) {
+  if (tMLRenderFunc* pRender = tMLRenderFunc::FindOrCreate(pPath)) pRender->SetFn(pFn);
   if (tMLMinSizeFunc* pWidth = tMLMinSizeFunc::FindOrCreate(PICTURE_MIN_WIDTH_PATH)) pWidth->SetFn(&PictureMinWidth);
   if (tMLMinSizeFunc* pHeight = tMLMinSizeFunc::FindOrCreate(PICTURE_MIN_HEIGHT_PATH))
     pHeight->SetFn(&PictureMinHeight);

@@ -68,17 +68,16 @@ class tScreenUtil {
   // "RenderFn".  It draws that loaded picture stretched over the control's
   // declared box, modulated by the control's fade colour; an empty path or a picture
   // that is not loaded (yet) draws nothing.  It answers false, so the path
-  // itself is never drawn as text.  The text may list several paths
-  // joined by ','; the control's select parameter n then picks the n-th
-  // (1 the first; 0, a control without one, also the first), and a control
-  // whose entry is missing draws nothing.
+  // itself is never drawn as text.
   static bool RenderTextPicture(tMLBaseControl* pCtrl, uint32_t ModulateColour);
-  // What it draws: entry Entry of the control's text (as PictureListEntry
-  // picks it), only its crop pCrop (left, top, right, bottom as shares of
-  // the picture's width and height, as the content's display rectangles
-  // give them); null, or a crop that is empty or reaches outside the
-  // picture, draws the whole picture.  False, as the render function.
-  static bool DrawTextPicture(tMLBaseControl* pCtrl, uint32_t ModulateColour, int32_t Entry, const tQF2DBox* pCrop);
+  // What such a function draws: the picture entry Entry of pText names (as
+  // PictureListEntry picks it; a text without ',' is its one entry) over
+  // pCtrl's declared box, only its crop pCrop (left, top, right, bottom as
+  // shares of the picture's width and height, as the content's display
+  // rectangles give them); null, or a crop that is empty or reaches outside
+  // the picture, draws the whole picture.  False, as a render function.
+  static bool DrawPicture(tMLBaseControl* pCtrl, const char* pText, int32_t Entry, uint32_t ModulateColour,
+                          const tQF2DBox* pCrop);
   // Entry n (from 1; below 1 the first) of the ','-joined paths of pList,
   // copied into pOut; false (pOut empty) when the list has no such entry or
   // it is empty or does not fit OutSize with its end.
@@ -104,9 +103,10 @@ class tScreenUtil {
   static constexpr const char* PICTURE_MIN_WIDTH_PATH = "//menulib/PictureMinWidth";
   static constexpr const char* PICTURE_MIN_HEIGHT_PATH = "//menulib/PictureMinHeight";
   // Makes (or finds) the render function asset at that path and gives it
-  // RenderTextPicture, and the two size functions; the assets keep the
-  // lookups' references for the run.
-  static void CreatePictureRenderFn(const char* pPath);
+  // pFn (RenderTextPicture unless said), and the two size functions; the
+  // assets keep the lookups' references for the run.
+  typedef bool (*tPictureRenderFn)(tMLBaseControl* pCtrl, uint32_t ModulateColour);
+  static void CreatePictureRenderFn(const char* pPath, tPictureRenderFn pFn = &RenderTextPicture);
 
   // A text of the main table, or its key while no table is loaded.
   static const char* MainText(const char* pKey);
