@@ -6,7 +6,8 @@
 #      flavour), under ctest;
 #   3. AddressSanitizer (leak detection on) and UndefinedBehaviorSanitizer
 #      (clang): every fuzz target of both flavours for a fixed time, then the
-#      suites and programs under ctest (see there), whose summary ends the log.
+#      suites and the development flavour's programs under ctest (see there),
+#      whose summary ends the log.
 # Prints the wall time of each step as it starts and a table of them at the
 # end; exits non-zero on the first failure.
 #
@@ -149,4 +150,10 @@ export ROOT FUZZ_SECONDS
 { find "$ROOT/build-asan/fuzz" -maxdepth 1 -name 'fuzz_*' -type f 2>/dev/null || true; } | sort | xargs -r -P "$JOBS" -I{} bash -c 'fuzz_one "$@"' _ {}
 
 step "Tests: AddressSanitizer + UndefinedBehaviorSanitizer"
-(cd "$ROOT/build-asan" && ctest -j "$JOBS" --output-on-failure --timeout 900)
+# The heap's suite in the release flavour (see above), then every check of
+# the development flavour.  The release flavour's program runs (the played
+# quizzes, the pictures) ran in step 1; here they would play the same games
+# over the same code again, a third of this step's time, for the few lines
+# that only the release flavour compiles.
+(cd "$ROOT/build-asan" && ctest -j "$JOBS" --output-on-failure --timeout 900 -L '^XQMem$' -R '\.release$')
+(cd "$ROOT/build-asan" && ctest -j "$JOBS" --output-on-failure --timeout 900 -E '\.release$')

@@ -72,6 +72,15 @@ void PlayUISound(const char* pName) {
 #endif
 }
 
+#if ORBIAN_RELEASE_BUILD
+// An option that gains focus is heard when it is not the one focused last.
+void FocusOptionSound(int32_t Option) {
+  if (Option < 0 || Option >= tDS::OPTION_COUNT || Option == tScreenGameOptions::m_eLastOption) return;
+  tScreenGameOptions::m_eLastOption = Option;
+  PlayUISound("UI_GENERIC_MULTISELECT_1#");
+}
+#endif
+
 // The released buttons of every menu user, less those bits.
 void ClearReleased(uint32_t Keep) {
   tMenuLib* pLib = tMenuLib::Get();
@@ -409,6 +418,9 @@ void tScreenGameOptions::OnOptionSelect(tMLBaseControl* pCtrl, tMLBaseControl* p
   if (!AcceptInputFromUser(User) || !pCtrl || !DS()) return;
   if (Action == ACTION_GAINEDFOCUS) {
     DS()->SetCurrentOption(pCtrl->GetSelectFnParam());
+#if ORBIAN_RELEASE_BUILD
+    FocusOptionSound(pCtrl->GetSelectFnParam());
+#endif
   } else if (Action == ACTION_MAINACTION) {
     if (DS()->m_CurrentOption == tDS::OPTION_CONFIRM_YESNO && Get(OptionID(tDS::OPTION_CONFIRM_YESNO)) == 1)
       SelectYes(pCtrl, pParent, User);
@@ -423,6 +435,9 @@ void tScreenGameOptions::OnValueSelect(tMLBaseControl* pCtrl, tMLBaseControl* pP
   const int32_t Option = pOptionCtrl ? pOptionCtrl->GetSelectFnParam() : -1;
   if (Action == ACTION_GAINEDFOCUS) {
     DS()->SetCurrentOption(Option);
+#if ORBIAN_RELEASE_BUILD
+    if (Option >= 0 && Option < tDS::OPTION_COUNT) PlayUISound("UI_GENERIC_PLACEBET_MEDH#");
+#endif
   } else if (Action == ACTION_MAINACTION) {
     if (Option < 0 || Option >= tDS::OPTION_COUNT) {
       QFFAILF("6;No such option: %d", static_cast<int>(Option));
@@ -451,13 +466,21 @@ void tScreenGameOptions::OnOptionUpDownShortCut(tMLBaseControl* pCtrl, tMLBaseCo
   if (!AcceptInputFromUser(User) || Action != ACTION_MAINACTION || !pCtrl || !DS()) return;
   const int32_t Option = DS()->m_CurrentOption;
   const int32_t Steps = tDS::s_Steps[Option];
-  int64_t Value = static_cast<int64_t>(Get(OptionID(Option))) + pCtrl->GetSelectFnParam();
+  const int32_t Direction = pCtrl->GetSelectFnParam();
+#if ORBIAN_RELEASE_BUILD
+  if (Option == tDS::OPTION_CONFIRM_YESNO && Direction != 0)
+    PlayUISound(Direction < 0 ? "UI_GENERIC_PLACEBET_MEDL#" : "UI_GENERIC_PLACEBET_MEDH#");
+#endif
+  int64_t Value = static_cast<int64_t>(Get(OptionID(Option))) + Direction;
+  // A clamped step is silent.  Only the volumes blip (and arm the blip again),
+  // so the other options leave it armed: the next volume step is heard.
+  const bool bBlips = Option <= tDS::OPTION_AUDIO_NARRATION;
   if (Value < 0) {
     Value = 0;
-    m_bDoAudio = false;
+    if (bBlips) m_bDoAudio = false;
   } else if (Value >= Steps) {
     Value = Steps - 1;
-    m_bDoAudio = false;
+    if (bBlips) m_bDoAudio = false;
   }
   Set(OptionID(Option), static_cast<int32_t>(Value));
   SaveCurrentOptionValue(static_cast<int32_t>(Value), User);

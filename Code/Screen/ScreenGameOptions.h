@@ -182,6 +182,7 @@ class tScreenGameOptions {
   static char m_acOptionLabel[LABEL_SIZE];
   static tScreenGameOptionsDS* m_pScreenGameOptionsDS;
 #if ORBIAN_RELEASE_BUILD
+  // The option that had focus last (its focus sound plays on a change).
   static int32_t m_eLastOption;
 #endif
 };

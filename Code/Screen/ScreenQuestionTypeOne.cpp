@@ -110,6 +110,10 @@ tScreenQuestionTypeOne::tScreenQuestionDS::tScreenQuestionDS() : tMLDS(DS_PATH, 
   CreateVarsFromList(s_Vars);
 }
 
+tScreenQuestionTypeOne::tScreenQuestionDS::~tScreenQuestionDS() {
+  if (s_pDS == this) s_pDS = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Start-up
 // ---------------------------------------------------------------------------

@@ -115,6 +115,9 @@ class tScreenQuestionTypeOne {
   class tScreenQuestionDS : public tMLDS {
    public:
     tScreenQuestionDS();
+    // The asset pool may delete the data source (a test's pool clean-up does):
+    // the screen then forgets it, and the next start-up makes it again.
+    ~tScreenQuestionDS() override;
     tQuestionType* m_pQuestion;
   };
 

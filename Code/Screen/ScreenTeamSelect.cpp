@@ -493,9 +493,17 @@ void* tScreenTeamSelect::Update(tMLScreen*, int32_t, void*, void*, void*) {
     }
   }
   for (int32_t t = 0; t < CONTROLLERS; ++t) {
-    if (!m_pMascots[t]) continue;
-    m_pMascots[t]->UpdateAnimation(&s_MascotMatrix[t]);
-    m_pMascots[t]->Update();
+    tMascot* pMascot = m_pMascots[t];
+    if (!pMascot) continue;
+    // The placement is the frog's place within its anchor: its pose stands
+    // where the anchor's animation node puts that place in the world (a
+    // frog never placed under an anchor keeps the placement alone).
+    msmatrix Origin = s_MascotMatrix[t];
+    tQFWorldNode_List* pNode = pMascot->GetNode();
+    if (tQFWorldNode_Base* pAnchor = pNode ? pNode->GetpParent() : nullptr)
+      QFMatrix_Multiply(&Origin, pAnchor->GetWorldMatrix(), &s_MascotMatrix[t]);
+    pMascot->UpdateAnimation(&Origin);
+    pMascot->Update();
   }
   m_TeamHoverMask = Mask;
   return nullptr;

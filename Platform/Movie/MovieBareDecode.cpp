@@ -1,7 +1,8 @@
 // The benchmark's yardstick: a movie file decoded by FFmpeg alone, the way the
 // easy player decodes it (the named Matroska demuxer, one decoding thread,
-// bit-exact flags, each picture converted to ARGB words), without the kit's
-// reader, pools, clocks or sound.
+// bit-exact flags, a picture of another layout converted to ARGB words; one
+// the decoder gives as native ARGB words is taken as it is), without the
+// kit's reader, pools, copies, clocks or sound.
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct tBare {
   void Receive() {
     while (FF().avcodec_receive_frame(m_pDec, m_pFrame) >= 0) {
       const int W = m_pFrame->width, H = m_pFrame->height;
+      if (MovieFFmpeg_NativeArgb(m_pFrame->format)) {
+        ++m_Frames;
+        FF().av_frame_unref(m_pFrame);
+        continue;
+      }
       m_pSws = FF().sws_getCachedContext(m_pSws, W, H, AVPixelFormat(m_pFrame->format), W, H, AV_PIX_FMT_RGB32,
                                     SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
       if (m_pSws) {

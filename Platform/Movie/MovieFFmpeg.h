@@ -101,3 +101,7 @@ bool MovieFFmpeg_Open(std::string* pWhy);
 
 // The opened functions.
 const tMovieFFmpeg& FF();
+
+// Whether a decoded picture's words are already native-order ARGB (alpha or
+// padding in the top byte): the kit then needs no converter for it.
+inline bool MovieFFmpeg_NativeArgb(int Format) { return Format == AV_PIX_FMT_0RGB32 || Format == AV_PIX_FMT_RGB32; }

@@ -3,12 +3,17 @@
 // FLAC or 16-bit PCM sound into a planar queue that the sound output pulls.
 #include "Platform/MovieKit.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "MovieFFmpeg.h"
 
@@ -60,20 +65,50 @@ typedef unsigned __int128 u128;
 
 // Copies Count ARGB words with their alpha set to 0xFF (the decoder leaves
 // it as the file's padding byte).  Eight words at a time, which the compiler
-// turns into vector stores.
-// The caller's buffer may have any alignment: it is written bytewise.
-void CopyOpaque(uint8_t* pDst, const uint32_t* pSrc, uint32_t Count) {
+// turns into vector stores.  Either side may have any alignment, and the
+// two may be the same words.
+void CopyOpaque(uint8_t* pDst, const uint8_t* pSrc, uint32_t Count) {
   uint32_t i = 0;
   for (; i + 8 <= Count; i += 8) {
     uint32_t Words[8];
-    std::memcpy(Words, pSrc + i, sizeof(Words));
+    std::memcpy(Words, pSrc + size_t(i) * 4, sizeof(Words));
     for (uint32_t& w : Words) w |= 0xFF000000u;
     std::memcpy(pDst + size_t(i) * 4, Words, sizeof(Words));
   }
   for (; i < Count; ++i) {
-    const uint32_t Word = pSrc[i] | 0xFF000000u;
+    uint32_t Word;
+    std::memcpy(&Word, pSrc + size_t(i) * 4, 4);
+    Word |= 0xFF000000u;
     std::memcpy(pDst + size_t(i) * 4, &Word, 4);
   }
+}
+
+// Copies a picture of native ARGB words (rows SrcPitch bytes apart) into a
+// frame pool (rows W words apart, word-aligned) with its alpha set to 0xFF.
+// The pool is read next by the owner's thread, not by the decoder's: with
+// SSE2 the words go out by streaming stores, past this core's cache, which
+// keeps the decoder's own data.
+void FillPool(uint32_t* pPool, const uint8_t* pSrc, size_t SrcPitch, uint32_t W, uint32_t H) {
+#if defined(__SSE2__)
+  const __m128i Alpha = _mm_set1_epi32(int(0xFF000000u));
+  for (uint32_t y = 0; y < H; ++y) {
+    uint32_t* pRow = pPool + size_t(y) * W;
+    const uint8_t* pIn = pSrc + size_t(y) * SrcPitch;
+    // The words before the row's first 16-byte boundary, then 16 bytes at a
+    // time, then the rest.
+    uint32_t x = std::min<uint32_t>(W, uint32_t(-reinterpret_cast<uintptr_t>(pRow) & 15) / 4);
+    CopyOpaque(reinterpret_cast<uint8_t*>(pRow), pIn, x);
+    for (; x + 4 <= W; x += 4) {
+      const __m128i Words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pIn + size_t(x) * 4));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(pRow + x), _mm_or_si128(Words, Alpha));
+    }
+    CopyOpaque(reinterpret_cast<uint8_t*>(pRow + x), pIn + size_t(x) * 4, W - x);
+  }
+  // The streamed words are in memory before the pool is marked full.
+  _mm_sfence();
+#else
+  for (uint32_t y = 0; y < H; ++y) CopyOpaque(reinterpret_cast<uint8_t*>(pPool + size_t(y) * W), pSrc + size_t(y) * SrcPitch, W);
+#endif
 }
 
 }  // namespace
@@ -187,6 +222,7 @@ struct MVEasyPlayer::tImpl {
   uint64_t m_AudioPos = 0;          // timeline samples produced, skipped ones included
   bool m_bOutput = false;           // the sound output was made
   uint32_t m_Channels = 0;          // of the queue
+  int m_SoundFormat = -1;           // the decoder's sample format, which the converter takes
   int16_t* m_pResampled[MAX_AUDIO_CHANNELS] = {};
   int32_t m_ResampledCapacity = 0;
 
@@ -419,9 +455,16 @@ struct MVEasyPlayer::tImpl {
       m_pPcm = static_cast<int16_t*>(
           CriMv::HeapAllocFix(m_Heap, m_PcmCapacity * m_Channels * 2, "MVEasy: sound queue", PCM_ALIGN));
       if (!m_pPcm) return Fail("cannot claim the sound queue");
-      AVChannelLayout Layout = m_pAudioDec->ch_layout;
-      if (FF().swr_alloc_set_opts2(&m_pSwr, &Layout, AV_SAMPLE_FMT_S16P, m_pAudioDec->sample_rate, &Layout,
-                              m_pAudioDec->sample_fmt, m_pAudioDec->sample_rate, 0, nullptr) < 0 ||
+      // The converter takes the channel count and rate that were checked
+      // and that every decoded frame must have: the decoder's own idea of
+      // them (a FLAC stream's header may disagree with the track's) would
+      // have it write planes the queue does not have.
+      AVChannelLayout Layout;
+      FF().av_channel_layout_default(&Layout, int(m_Channels));
+      m_SoundFormat = m_pAudioDec->sample_fmt;
+      const int Rate = int(m_Info.audio_sampling_rate);
+      if (FF().swr_alloc_set_opts2(&m_pSwr, &Layout, AV_SAMPLE_FMT_S16P, Rate, &Layout, AVSampleFormat(m_SoundFormat),
+                                   Rate, 0, nullptr) < 0 ||
           FF().swr_init(m_pSwr) < 0)
         return Fail("cannot convert the sound");
       if (m_pSound && m_pSound->CreateOutput(m_Heap, m_Channels, m_Info.audio_sampling_rate)) {
@@ -466,20 +509,28 @@ struct MVEasyPlayer::tImpl {
         FF().av_frame_unref(m_pFrame);
         continue;
       }
-      m_pSws = FF().sws_getCachedContext(m_pSws, m_pFrame->width, m_pFrame->height, AVPixelFormat(m_pFrame->format),
-                                    int(m_Info.width), int(m_Info.height), AV_PIX_FMT_RGB32,
-                                    SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-      if (!m_pSws) {
-        FF().av_frame_unref(m_pFrame);
-        SetError("cannot convert the picture");
-        return;
-      }
       uint32_t* pDst = m_Pool[Slot].m_pPixels;
-      uint8_t* Planes[4] = {reinterpret_cast<uint8_t*>(pDst), nullptr, nullptr, nullptr};
-      int Pitches[4] = {int(m_Info.width * 4), 0, 0, 0};
-      FF().sws_scale(m_pSws, m_pFrame->data, m_pFrame->linesize, 0, m_pFrame->height, Planes, Pitches);
+      const uint32_t W = m_Info.width, H = m_Info.height;
+      // Native words go into the pool by one copy that sets the alpha.
+      if (MovieFFmpeg_NativeArgb(m_pFrame->format) && m_pFrame->linesize[0] >= int(W * 4)) {
+        FillPool(pDst, m_pFrame->data[0], size_t(m_pFrame->linesize[0]), W, H);
+      } else {
+        m_pSws = FF().sws_getCachedContext(m_pSws, m_pFrame->width, m_pFrame->height,
+                                           AVPixelFormat(m_pFrame->format), int(W), int(H), AV_PIX_FMT_RGB32,
+                                           SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        if (!m_pSws) {
+          FF().av_frame_unref(m_pFrame);
+          SetError("cannot convert the picture");
+          return;
+        }
+        uint8_t* Planes[4] = {reinterpret_cast<uint8_t*>(pDst), nullptr, nullptr, nullptr};
+        int Pitches[4] = {int(W * 4), 0, 0, 0};
+        FF().sws_scale(m_pSws, m_pFrame->data, m_pFrame->linesize, 0, m_pFrame->height, Planes, Pitches);
+        // The converter's alpha is the source's padding: set while the
+        // picture is still in this core's cache.
+        CopyOpaque(reinterpret_cast<uint8_t*>(pDst), reinterpret_cast<const uint8_t*>(pDst), W * H);
+      }
       FF().av_frame_unref(m_pFrame);
-      // The alpha is set as the picture is handed out (one pass, not two).
       std::lock_guard<std::mutex> Lock(m_Lock);
       m_Pool[Slot].m_Id = uint32_t(Id);
       m_Pool[Slot].m_bFull = true;
@@ -510,7 +561,8 @@ struct MVEasyPlayer::tImpl {
 
   void ReceiveAudio() {
     while (FF().avcodec_receive_frame(m_pAudioDec, m_pFrame) >= 0) {
-      if (m_pFrame->ch_layout.nb_channels != int(m_Channels) || m_pFrame->sample_rate != int(m_Info.audio_sampling_rate)) {
+      if (m_pFrame->ch_layout.nb_channels != int(m_Channels) || m_pFrame->sample_rate != int(m_Info.audio_sampling_rate) ||
+          m_pFrame->format != m_SoundFormat) {
         FF().av_frame_unref(m_pFrame);
         SetError("the sound format changes");
         return;
@@ -863,8 +915,12 @@ bool MVEasyPlayer::GetFrameOnTimeAs32bitARGB(uint8_t* buffer, uint32_t pitch, ui
   }
   if (Best < 0) return false;
   const uint32_t Id = q->m_Pool[Best].m_Id;
-  for (uint32_t y = 0; y < H; ++y)
-    CopyOpaque(buffer + size_t(y) * pitch, q->m_Pool[Best].m_pPixels + size_t(y) * W, W);
+  // The pools hold opaque pictures: a plain copy.
+  const uint32_t* pPixels = q->m_Pool[Best].m_pPixels;
+  if (pitch == W * 4)
+    std::memcpy(buffer, pPixels, size_t(W) * H * 4);
+  else
+    for (uint32_t y = 0; y < H; ++y) std::memcpy(buffer + size_t(y) * pitch, pPixels + size_t(y) * W, size_t(W) * 4);
   for (uint32_t i = 0; i < q->m_Pools; ++i)
     if (q->m_Pool[i].m_bFull && q->m_Pool[i].m_Id <= Id) q->m_Pool[i].m_bFull = false;
   if (info) {

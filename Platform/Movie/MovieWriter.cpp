@@ -81,7 +81,9 @@ bool HostMVWriteMovie(const std::string& path, const HostMVWriteDesc& desc, std:
     W.m_pVideo = FF().avcodec_alloc_context3(pCodec);
     W.m_pVideo->width = int(desc.m_Width);
     W.m_pVideo->height = int(desc.m_Height);
-    W.m_pVideo->pix_fmt = desc.m_bRefusedVideoCodec ? AV_PIX_FMT_RGB32 : AV_PIX_FMT_0RGB32;
+    W.m_pVideo->pix_fmt = desc.m_bRefusedVideoCodec ? AV_PIX_FMT_RGB32
+                          : desc.m_bPlanarVideo      ? AV_PIX_FMT_GBRP16
+                                                     : AV_PIX_FMT_0RGB32;
     W.m_pVideo->time_base = AVRational{int(desc.m_RateDen), int(desc.m_RateNum)};
     W.m_pVideo->framerate = AVRational{int(desc.m_RateNum), int(desc.m_RateDen)};
     W.m_pVideo->thread_count = 1;
@@ -152,8 +154,23 @@ bool HostMVWriteMovie(const std::string& path, const HostMVWriteDesc& desc, std:
     W.m_pFrame->height = int(desc.m_Height);
     if (FF().av_frame_get_buffer(W.m_pFrame, 0) < 0) return W.Fail("out of memory");
     for (uint32_t y = 0; y < desc.m_Height; ++y) {
+      const uint32_t* pPixels = &Pixels[size_t(y) * desc.m_Width];
+      if (W.m_pVideo->pix_fmt == AV_PIX_FMT_GBRP16) {
+        // Planes 0, 1 and 2 hold green, blue and red, each 8-bit value v
+        // as the 16-bit v * 256, which a converter to 8 bits gives back
+        // whether it rounds or truncates.
+        for (int32_t Plane = 0; Plane < 3; ++Plane) {
+          uint8_t* pRow = W.m_pFrame->data[Plane] + size_t(y) * size_t(W.m_pFrame->linesize[Plane]);
+          const int32_t Shift = Plane == 0 ? 8 : Plane == 1 ? 0 : 16;
+          for (uint32_t x = 0; x < desc.m_Width; ++x) {
+            const uint16_t Value = uint16_t((pPixels[x] >> Shift & 0xFF) << 8);
+            std::memcpy(pRow + size_t(x) * 2, &Value, 2);
+          }
+        }
+        continue;
+      }
       uint32_t* pRow = reinterpret_cast<uint32_t*>(W.m_pFrame->data[0] + size_t(y) * W.m_pFrame->linesize[0]);
-      for (uint32_t x = 0; x < desc.m_Width; ++x) pRow[x] = Pixels[size_t(y) * desc.m_Width + x] | 0xFF000000u;
+      for (uint32_t x = 0; x < desc.m_Width; ++x) pRow[x] = pPixels[x] | 0xFF000000u;
     }
     W.m_pFrame->pts = n;
     if (!W.Send(W.m_pVideo, W.m_pVideoStream, W.m_pFrame)) return false;

@@ -1,6 +1,7 @@
-// The main menu's tutorial highlight on the running narration: the menu's
-// screen read from a small description on the fixture's disc, the MAINMENU
-// sequence of three segments, and the manual clock.
+// The hub screens' tutorials on the running narration: the main menu's
+// highlight (its screen read from a small description on the fixture's disc,
+// the MAINMENU sequence of three segments, and the manual clock), and the quiz
+// start screens' segments, which play on the way forward only.
 #include <string>
 
 #include "MenuLib/MLBaseControl.h"
@@ -8,8 +9,11 @@
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MenuLib.h"
 #include "NarrationFixture.h"
+#include "Support/MenuScreens.h"
 #include "QFAsset/QFAssetPool.h"
 #include "Screen/ScreenMainMenu.h"
+#include "Screen/ScreenQuizStart.h"
+#include "Screen/ScreenSeriesSelect.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -33,22 +37,33 @@ const char* const kMenu =
     "<basectrl Id='c3quest' Style='s' Width='100' Height='40' SelectParam='1'/>"
     "</basectrl></MenuLib>";
 
+// The menu library is started once for the process.
+void StartMenuLibOnce() {
+  static bool s_bMenuLib = false;
+  if (!s_bMenuLib) {
+    s_bMenuLib = true;
+    tMenuLib::Get()->Initialise(nullptr, false);
+  }
+}
+
+// A screen of the hub's group read from the fixture's disc.
+tMLScreen* MakeHubScreen(const char* pName) {
+  tQFAssetPool::CreateGroup("//MenuLib/Main", true);
+  tQFAssetPool::SetGroup("//MenuLib/Main");
+  tMLScreen* pScreen = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen(pName, true, true);
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  return pScreen;
+}
+
 class MainMenuTutorial : public NarrationTest {
  protected:
   void SetUp() override {
     NarrationTest::SetUp();
     ASSERT_TRUE(LoadSequences(kSequences));
-    static bool s_bMenuLib = false;
-    if (!s_bMenuLib) {
-      s_bMenuLib = true;
-      tMenuLib::Get()->Initialise(nullptr, false);
-    }
+    StartMenuLibOnce();
     m_Disc.Write("Screens/mainmenu.xml", kMenu);
     RefreshDisc();
-    tQFAssetPool::CreateGroup("//MenuLib/Main", true);
-    tQFAssetPool::SetGroup("//MenuLib/Main");
-    m_pMenu = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen("mainmenu", true, true);
-    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    m_pMenu = MakeHubScreen("mainmenu");
     tMM::InitialisePreLoad();
     tMM::InitialisePostLoad();
     tMLHistory::GoTo(m_pMenu, 0, nullptr, true);
@@ -98,6 +113,74 @@ TEST_F(MainMenuTutorial, ProgressTwoHighlightsTheQuestOnlyFiveSecondsAfterAManua
   Frame(6000.0f);
   Update();
   EXPECT_EQ(Queued(), (std::vector<std::string>{"SEG_3"}));
+}
+
+const char* const kQuizSetup = R"(<?xml version="1.0"?>
+<sequences>
+  <TUTORIAL name="QUIZ_SETUP">
+    <segment id="one" sample="SEG_1"/>
+    <segment id="two" sample="SEG_2"/>
+    <segment id="three" sample="SEG_3"/>
+  </TUTORIAL>
+</sequences>
+)";
+
+class QuizStartTutorial : public NarrationTest {
+ protected:
+  void SetUp() override {
+    NarrationTest::SetUp();
+    ASSERT_TRUE(LoadSequences(kQuizSetup));
+    StartMenuLibOnce();
+    ForgetScreens();
+    for (const char* pName : {"quiz_length", "quiz_difficulty", "teamselect"})
+      m_Disc.Write(std::string("Screens/") + pName + ".xml", "<MenuLib><style Id='r'/><basectrl Id='croot' Style='r'/></MenuLib>");
+    RefreshDisc();
+    m_pLength = MakeHubScreen("quiz_length");
+    m_pDifficulty = MakeHubScreen("quiz_difficulty");
+    m_pTeams = MakeHubScreen("teamselect");
+    Deliver();
+    for (tMLScreen* pScreen : {m_pLength, m_pDifficulty, m_pTeams}) ASSERT_NE(pScreen->GetRoot(), nullptr);
+    tScreenQuizStart::InitialisePreLoad();
+    tScreenQuizStart::InitialisePostLoad();
+    tScreenQuizStart::SetScreenMode(tScreenSeriesSelect::QUIZ);
+    ASSERT_TRUE(TM()->PrepareTutorial(tTutorialManager::QUIZ_SETUP, false));
+  }
+  void TearDown() override {
+    ForgetScreens();
+    TM()->KillTutorial();
+    NarrationTest::TearDown();
+  }
+  // The history and the stack start empty (an earlier case leaves its screen).
+  static void ForgetScreens() {
+    MenuScreens_CloseAll(tMenuLib::Get());
+    tMLHistory::m_spCurrentScreen = nullptr;
+    tMLHistory::m_sChangeScreenReason = tMLHistory::CHANGESCREEN_GOTO;
+  }
+
+  tMLScreen* m_pLength = nullptr;
+  tMLScreen* m_pDifficulty = nullptr;
+  tMLScreen* m_pTeams = nullptr;
+};
+
+TEST_F(QuizStartTutorial, EachScreenPlaysASegmentOnTheWayForwardAndNoneWhenThePlayerComesBack) {
+  tMLHistory::GoTo(m_pLength, 0, nullptr, true);
+  EXPECT_EQ(Queued(), (std::vector<std::string>{"SEG_1"}));
+  EXPECT_EQ(TM()->GetProgress(), 1);
+  // Leaving the length screen in a quiz takes the tutorial back to its first
+  // segment, which the difficulty screen then plays.
+  tMLHistory::GoTo(m_pDifficulty, 0, nullptr, true);
+  EXPECT_EQ(TM()->GetProgress(), 1);
+  const std::vector<std::string> Heard = Queued();
+  // Back from team select to the difficulty, and from there to the length:
+  // nothing more is played.
+  tMLHistory::GoTo(m_pTeams, 0, nullptr, true);
+  tMLHistory::Prev(false, 1);
+  ASSERT_EQ(tMLHistory::GetCurrentScreen(), m_pDifficulty);
+  EXPECT_EQ(TM()->GetProgress(), 1);
+  tMLHistory::Prev(false, 1);
+  ASSERT_EQ(tMLHistory::GetCurrentScreen(), m_pLength);
+  EXPECT_EQ(TM()->GetProgress(), 1);
+  EXPECT_EQ(Queued(), Heard);
 }
 
 }  // namespace

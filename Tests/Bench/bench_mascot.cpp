@@ -35,7 +35,7 @@
 namespace {
 
 constexpr int32_t FRAMES = 10000;
-constexpr int32_t ROUNDS = 3;
+constexpr int32_t ROUNDS = 5;
 bool s_bPathComputed = false;
 
 void NotePath(const tMascotAI*, void*) { s_bPathComputed = true; }
@@ -113,22 +113,20 @@ int main(int argc, char** argv) {
   int32_t Paths = 0;
   const qfvector Ends[2] = {qfvector(-1600.0f, 0.0f, 0.0f), qfvector(1600.0f, 0.0f, 0.0f)};
   int32_t End = 1;
+  // One frame of the walk; a frog that has arrived is sent to the other end.
+  auto WalkFrame = [&]() {
+    if (!pFrog->GetAI()->IsDestinationSet()) {
+      pFrog->GetAI()->SetDestination(Ends[End]);
+      End ^= 1;
+    }
+    pFrog->UpdateAnimation(nullptr);
+    pFrog->Update();
+  };
+  // The timed rounds run the frames alone: the heap's claim count is read in
+  // a round of its own, so the reading is not timed with the frog.
   for (int32_t r = 0; r < ROUNDS; ++r) {
     tClock::time_point Start = tClock::now();
-    for (int32_t i = 0; i < FRAMES; ++i) {
-      if (!pFrog->GetAI()->IsDestinationSet()) {
-        pFrog->GetAI()->SetDestination(Ends[End]);
-        End ^= 1;
-      }
-      const int64_t Before = HeapClaimsSoFar();
-      s_bPathComputed = false;
-      pFrog->UpdateAnimation(nullptr);
-      pFrog->Update();
-      if (s_bPathComputed)
-        ++Paths;
-      else
-        QuietClaims += HeapClaimsSoFar() - Before;
-    }
+    for (int32_t i = 0; i < FRAMES; ++i) WalkFrame();
     Best[0] = std::min(Best[0], Seconds(Start));
     Start = tClock::now();
     for (int32_t i = 0; i < FRAMES; ++i) {
@@ -137,11 +135,20 @@ int main(int argc, char** argv) {
     }
     Best[1] = std::min(Best[1], Seconds(Start));
   }
-  std::printf("mascot: %d frames of the disc frog walking (best of %d), %d paths computed\n", FRAMES, ROUNDS,
-              static_cast<int>(Paths));
+  for (int32_t i = 0; i < FRAMES; ++i) {
+    const int64_t Before = HeapClaimsSoFar();
+    s_bPathComputed = false;
+    WalkFrame();
+    if (s_bPathComputed)
+      ++Paths;
+    else
+      QuietClaims += HeapClaimsSoFar() - Before;
+  }
+  std::printf("mascot: %d frames of the disc frog walking (best of %d)\n", FRAMES, ROUNDS);
   std::printf("  mascot %.3f ms, graph and matrices directly %.3f ms, ratio %.2f (target <= 1.3)\n", Best[0] * 1e3,
               Best[1] * 1e3, Best[0] / Best[1]);
-  std::printf("  claims in frames without a path computation: %lld (target 0)\n", static_cast<long long>(QuietClaims));
+  std::printf("  a further %d frames: %d paths computed, claims in frames without a path computation: %lld (target 0)\n",
+              FRAMES, static_cast<int>(Paths), static_cast<long long>(QuietClaims));
   tMascotAI::SetPathTrace(nullptr, nullptr);
   Frame.Release();
   pGraph->Release();

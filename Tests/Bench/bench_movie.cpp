@@ -8,9 +8,15 @@
 // next picture is due at once: decoding, not the movie's own pace, sets the
 // time, and no picture is overtaken and dropped.
 //
+// FFmpeg alone decodes with the kit's settings and converts only pictures
+// that the decoder does not give as native ARGB words (moviemake's do), so
+// every copy of the kit counts against it: into the frame pool (the kit's
+// heap), out to the stream's RGB buffer and into the bitmap's tiles.
+//
 // The wall-clock ratio includes the decode thread's pass structure: a pass
-// every 5 ms fills at most the three frame pools, so a movie played faster
-// than its own pace waits for the next pass; processor time leaves the waits
+// every 5 ms decodes while a frame pool is free, so the header, the
+// preparation and the first pictures take a few passes, and a pass that
+// finds the pools full waits for the next; processor time leaves the waits
 // out.
 #include <cstdint>
 #include <cstdio>

@@ -437,6 +437,20 @@ TEST_F(TEVDepth, TheSameSetUpForAModelDrawnAlwaysIsNotTakenAsUnchanged) {
   EXPECT_EQ(LastArgs("GXSetZTexture"), "1, 17, 0x001234");
 }
 
+// The set-up applied last, not modified since, yet holding another depth
+// function than the pipeline (here by taking over another set-up's values):
+// the depth mode is sent again, not skipped as the quick path's.
+TEST_F(TEVDepth, ASetUpWithAnotherDepthFunctionSendsItsDepthMode) {
+  tTEV Lequal, Always;
+  Always.SetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+  Always.Apply();
+  Lequal.Apply();
+  Lequal = Always;
+  Rec().Clear();
+  Lequal.Apply();
+  EXPECT_EQ(Args("GXSetZMode"), std::vector<std::string>{"1, 7, 1"});
+}
+
 // ---------------------------------------------------------------------------
 // Specular and reflection matrices
 // ---------------------------------------------------------------------------

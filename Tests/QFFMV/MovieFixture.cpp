@@ -4,12 +4,12 @@
 
 #include "QFFMV/CriSmpMvWii.h"
 
-std::string MovieDesc(uint32_t W, uint32_t H, uint32_t Frames, uint32_t Rate, const std::string& Sound) {
+std::string MovieDesc(uint32_t W, uint32_t H, uint32_t Frames, uint32_t Rate, const std::string& Extra) {
   char Text[512];
   std::snprintf(Text, sizeof(Text),
                 "size %u %u\nrate %u\nframes %u\nantialias off\ngradient horizontal 0x204080FF 0xC08040FF\n"
                 "rect 0 0 1 %u 0xFFFFFFFF\nmove 1 0\n%s",
-                W, H, Rate, Frames, H, Sound.c_str());
+                W, H, Rate, Frames, H, Extra.c_str());
   return Text;
 }
 

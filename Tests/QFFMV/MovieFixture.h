@@ -30,8 +30,9 @@ class tQFFMVTestAccess {
 // threads run on their own); false after Passes checks.
 bool MovieWaitUntil(const std::function<bool()>& Done, int Passes = 2000);
 
-// A description: size, rate, frames, a moving bar, optional sound.
-std::string MovieDesc(uint32_t W, uint32_t H, uint32_t Frames, uint32_t Rate = 30, const std::string& Sound = "");
+// A description: size, rate, frames, a moving bar, then Extra lines (sound,
+// the video layout).
+std::string MovieDesc(uint32_t W, uint32_t H, uint32_t Frames, uint32_t Rate = 30, const std::string& Extra = "");
 
 class MovieTest : public FileLayerTest {
  protected:

@@ -3,6 +3,8 @@
 // and pictures that keep time with the sound.
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "MovieFixture.h"
@@ -40,6 +42,35 @@ std::vector<int16_t> LastOutput(uint32_t Frames) {
   return Left;
 }
 
+// A movie with sound, 30 pictures a second, as the manual null device mixes
+// it one audio frame at a time.
+struct tSoundMovie {
+  uint32_t m_Rate;           // samples a second
+  uint64_t m_Samples;        // the sound's length
+  uint64_t m_Pictures;
+  HostMVCounters m_Start;    // the kit's counters before the stream was opened
+
+  // What one audio frame (5 ms) takes from the kit.
+  uint64_t FrameSamples() const { return m_Rate / 200; }
+  // Waits until the kit, which decodes on a thread of its own, has queued the
+  // sound that the next audio frame's refill asks for and decoded every
+  // picture due by the end of that frame; the owner looks for its picture
+  // meanwhile.  Answers whether a picture was taken.
+  bool BeforeAudioFrame(tQFFMV::tStream* p, CriSmpMvSoundWii* pSound) const {
+    bool bTaken = false;
+    MovieWaitUntil([&] {
+      if (p->GetNextFrame()) bTaken = true;
+      const HostMVCounters Now = HostMVGetCounters();
+      const uint64_t Queued = Now.m_SamplesQueued - m_Start.m_SamplesQueued;
+      const uint64_t Pulled = Now.m_SamplesDelivered - m_Start.m_SamplesDelivered;
+      const uint64_t Due = std::min<uint64_t>(m_Pictures, (ReadRing(pSound).m_Played + FrameSamples()) * 30 / m_Rate + 1);
+      return (Queued >= Pulled + 2 * FrameSamples() || Queued + FrameSamples() >= m_Samples) &&
+             Now.m_FramesDecoded - m_Start.m_FramesDecoded >= Due;
+    });
+    return bTaken;
+  }
+};
+
 uint32_t SignChanges(const std::vector<int16_t>& Samples) {
   uint32_t n = 0;
   for (size_t i = 1; i < Samples.size(); ++i) n += (Samples[i - 1] < 0) != (Samples[i] < 0);
@@ -75,18 +106,11 @@ TEST_F(QFFMVSound, TheToneIsHeardSilencedWhilePausedAndThePicturesKeepTimeWithIt
   // owner looks for its picture, and the kit (which decodes on a thread of
   // its own) is given the time to decode the sound the next refill asks for
   // and every picture due by the end of that frame.
+  const tSoundMovie Movie{RATE, MOVIE_SAMPLES, PICTURES, Start};
   int32_t WorstGap = 0;
   bool bTimed = false;
   auto Frame = [&] {
-    MovieWaitUntil([&] {
-      if (p->GetNextFrame()) bTimed = true;
-      const HostMVCounters Now = HostMVGetCounters();
-      const uint64_t Queued = Now.m_SamplesQueued - Start.m_SamplesQueued;
-      const uint64_t Pulled = Now.m_SamplesDelivered - Start.m_SamplesDelivered;
-      const uint64_t Due = std::min<uint64_t>(PICTURES, (ReadRing(pSound).m_Played + FRAME_SAMPLES) * 30 / RATE + 1);
-      return (Queued >= Pulled + 2 * FRAME_SAMPLES || Queued + FRAME_SAMPLES >= MOVIE_SAMPLES) &&
-             Now.m_FramesDecoded - Start.m_FramesDecoded >= Due;
-    });
+    if (Movie.BeforeAudioFrame(p, pSound)) bTimed = true;
     if (bTimed) {
       const int32_t Played = int32_t(ReadRing(pSound).m_Played * 1000 / RATE);
       WorstGap = std::max(WorstGap, std::abs(int32_t(p->GetTime()) - Played));
@@ -133,5 +157,46 @@ TEST_F(QFFMVSound, TheToneIsHeardSilencedWhilePausedAndThePicturesKeepTimeWithIt
   }));
   EXPECT_EQ(tQFFMVTestAccess::FrameInfo(*s).frame_id, PICTURES - 1) << "the last picture was shown";
   EXPECT_LE(WorstGap, 50);
+  QFDelete(p);
+}
+
+TEST_F(QFFMVSound, AFlacHeaderThatDisagreesWithItsTrackGivesWayToTheTrack) {
+  // A mono movie whose FLAC stream header (in the track's codec data, after
+  // "fLaC" and a 4-byte block header) is made to claim two channels: the
+  // decoder believes the header, while the frames and the track say one.
+  WriteMovie("Movies/header.usm", MovieDesc(8, 8, 6, 30, "sound 1 32000\ntone 0.2 0.5 1000\n"));
+  const std::string Path = m_Disc / "Movies/header.usm";
+  std::string Bytes;
+  {
+    std::ifstream In(Path, std::ios::binary);
+    Bytes.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+  }
+  const size_t Marker = Bytes.find("fLaC");
+  ASSERT_NE(Marker, std::string::npos);
+  ASSERT_EQ(Bytes.find("fLaC", Marker + 1), std::string::npos);
+  // Stream header byte 12: the channel count less one in bits 3 to 1.
+  char& rChannels = Bytes[Marker + 8 + 12];
+  ASSERT_EQ((rChannels >> 1) & 7, 0) << "mono as written";
+  rChannels = char((rChannels & ~0x0E) | (1 << 1));
+  std::ofstream(Path, std::ios::binary) << Bytes;
+  RefreshDisc();
+
+  const tSoundMovie Movie{32000, 6400, 6, HostMVGetCounters()};
+  tQFFMV::tStream* p = tQFFMV::OpenStream("header", tQFFMV::NORMAL, true, 0);
+  ASSERT_TRUE(WaitFor(p, tQFFMV::READY));
+  CriSmpMvSoundWii* pSound = tQFFMVTestAccess::Sound(*static_cast<tWIIFMVStream*>(p));
+  ASSERT_NE(pSound, nullptr);
+  // Played to the end: every picture shown and the sound heard.
+  int32_t Taken = 0;
+  for (int32_t i = 0; i < 200 && ReadRing(pSound).m_Played < Movie.m_Samples + Movie.FrameSamples(); ++i) {
+    Taken += Movie.BeforeAudioFrame(p, pSound);
+    HostAudioRunFrames(1);
+  }
+  EXPECT_TRUE(MovieWaitUntil([&] {
+    Taken += p->GetNextFrame() != nullptr;
+    return p->Finished();
+  }));
+  EXPECT_EQ(Taken, 6);
+  EXPECT_GE(ReadRing(pSound).m_Played, Movie.m_Samples) << "the sound was decoded as the track's mono";
   QFDelete(p);
 }

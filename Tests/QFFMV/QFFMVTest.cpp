@@ -80,31 +80,37 @@ TEST_F(QFFMV, ALongNameFailsAtOnceWithoutAThreadAndTheCountFollowsTheStreams) {
 }
 
 TEST_F(QFFMV, EveryPictureIsTheDescribedFrameAndTheMovieFinishes) {
-  FakeClock Clock(OSSecondsToTicks(100));
-  const std::string Desc = MovieDesc(20, 12, 12, 30);
-  WriteMovie("Movies/bars.usm", Desc);
-  const MovieMake_Desc D = Parse(Desc);
-  tQFFMV::tStream* p = tQFFMV::OpenStream("bars", tQFFMV::NORMAL, false, 0);
-  ASSERT_TRUE(WaitFor(p, tQFFMV::READY));
-  EXPECT_EQ(p->GetWidth(), 20);
-  EXPECT_EQ(p->GetHeight(), 12);
-  EXPECT_EQ(p->GetLength(), 400u);
-  auto* s = static_cast<tWIIFMVStream*>(p);
-  uint32_t Last = 0;
-  bool bFirst = true;
-  const int32_t Taken = TakeFrames(Clock, p, 40, 30, [&](void* pFrame) {
-    const uint32_t Id = tQFFMVTestAccess::FrameInfo(*s).frame_id;
-    EXPECT_TRUE(bFirst || Id > Last);
-    bFirst = false;
-    Last = Id;
-    const std::vector<uint32_t> Want = MovieMake_DrawFrame(D, Id);
-    EXPECT_EQ(std::memcmp(pFrame, Want.data(), Want.size() * 4), 0) << "frame " << Id;
-    EXPECT_EQ(p->GetTime(), Id * 1000 / 30);
-  });
-  EXPECT_EQ(p->GetState(), tQFFMV::FINISHED);
-  EXPECT_EQ(Taken, 12);
-  EXPECT_EQ(Last, 11u);
-  QFDelete(p);
+  // moviemake's packed words go into the pools as they are decoded; planar
+  // pictures go through the converter.  Both give the described pixels,
+  // opaque.
+  for (const char* pLayout : {"", "video planar\n"}) {
+    SCOPED_TRACE(*pLayout ? "planar" : "packed");
+    FakeClock Clock(OSSecondsToTicks(100));
+    const std::string Desc = MovieDesc(20, 12, 12, 30, pLayout);
+    const MovieMake_Desc D = Parse(Desc);
+    WriteMovie("Movies/bars.usm", Desc);
+    tQFFMV::tStream* p = tQFFMV::OpenStream("bars", tQFFMV::NORMAL, false, 0);
+    ASSERT_TRUE(WaitFor(p, tQFFMV::READY));
+    EXPECT_EQ(p->GetWidth(), 20);
+    EXPECT_EQ(p->GetHeight(), 12);
+    EXPECT_EQ(p->GetLength(), 400u);
+    auto* s = static_cast<tWIIFMVStream*>(p);
+    uint32_t Last = 0;
+    bool bFirst = true;
+    const int32_t Taken = TakeFrames(Clock, p, 40, 30, [&](void* pFrame) {
+      const uint32_t Id = tQFFMVTestAccess::FrameInfo(*s).frame_id;
+      EXPECT_TRUE(bFirst || Id > Last);
+      bFirst = false;
+      Last = Id;
+      const std::vector<uint32_t> Want = MovieMake_DrawFrame(D, Id);
+      EXPECT_EQ(std::memcmp(pFrame, Want.data(), Want.size() * 4), 0) << "frame " << Id;
+      EXPECT_EQ(p->GetTime(), Id * 1000 / 30);
+    });
+    EXPECT_EQ(p->GetState(), tQFFMV::FINISHED);
+    EXPECT_EQ(Taken, 12);
+    EXPECT_EQ(Last, 11u);
+    QFDelete(p);
+  }
 }
 
 TEST_F(QFFMV, AStartPositionGivesItsFrameFirst) {

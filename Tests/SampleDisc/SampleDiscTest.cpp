@@ -767,6 +767,33 @@ tMLBaseControl* ScreenControl(const std::string& Path) {
   return pCtrl;
 }
 
+// A control's box as its file gives it, in its screen root's units: its
+// relative place added up through its parents (the root's own place left out).
+struct tLayoutRect {
+  int32_t m_Left, m_Top, m_Right, m_Bottom;
+  bool Overlaps(const tLayoutRect& r) const {
+    return m_Left < r.m_Right && r.m_Left < m_Right && m_Top < r.m_Bottom && r.m_Top < m_Bottom;
+  }
+};
+tLayoutRect RectInRoot(const tMLBaseControl* pCtrl) {
+  int32_t X = 0, Y = 0;
+  for (const tMLBaseControl* p = pCtrl; p && p->GetParent(); p = p->GetParent()) {
+    X += p->GetRelativeX();
+    Y += p->GetRelativeY();
+  }
+  return {X, Y, X + pCtrl->GetInitialWidth(), Y + pCtrl->GetInitialHeight()};
+}
+
+// The names of the controls below pFirst (and its siblings) whose boxes meet
+// Rect; a full-width layer is only a container, and its children count.
+void CollectOverlapping(const tMLBaseControl* pFirst, const tLayoutRect& Rect, int32_t FullWidth,
+                        std::vector<std::string>& rOut) {
+  for (const tMLBaseControl* p = pFirst; p; p = p->GetNext()) {
+    if (p->GetInitialWidth() < FullWidth && RectInRoot(p).Overlaps(Rect)) rOut.emplace_back(p->GetName());
+    CollectOverlapping(p->GetChild(), Rect, FullWidth, rOut);
+  }
+}
+
 // Every control of the tree with a text that names no id of the table.  A
 // control bound to a data-source variable shows the variable's value (a
 // number, a name from the content), which is no table text.
@@ -957,6 +984,28 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
                             "//menulib/main/quiz_standard/dovrin_answer2", "//menulib/main/globe/globecontrol",
                             "//menulib/main/quiz_standard/answer4_image", "//menulib/main/results/medal"})
     EXPECT_NE(ScreenControl(pName), nullptr) << pName;
+  // During a quiz the question screen lies above the score widgets in the
+  // open-screen stack (the quiz engine opens the widgets at its place), so
+  // none of its controls may cover the upper half of a team's frog box,
+  // where the frog is drawn, at any of the five widget heights.
+  {
+    const tMLBaseControl* pQuestionRoot = ScreenControl("//menulib/main/quiz_standard/croot");
+    ASSERT_NE(pQuestionRoot, nullptr);
+    for (int32_t Team = 1; Team <= 4; ++Team) {
+      const tMLBaseControl* pFrog = ScreenControl("//menulib/main/score_widgets/frog" + std::to_string(Team));
+      ASSERT_NE(pFrog, nullptr) << Team;
+      for (int32_t Widget = 0; Widget <= 4; ++Widget) {
+        const tMLBaseControl* pWidget = ScreenControl("//menulib/main/score_widgets/widget_p" + std::to_string(Widget));
+        ASSERT_NE(pWidget, nullptr) << Widget;
+        const int32_t Left = pFrog->GetParent()->GetRelativeX() + pFrog->GetRelativeX();
+        const int32_t Top = pWidget->GetRelativeY() + pFrog->GetRelativeY();
+        const tLayoutRect Upper = {Left, Top, Left + pFrog->GetInitialWidth(), Top + pFrog->GetInitialHeight() / 2};
+        std::vector<std::string> Covering;
+        CollectOverlapping(pQuestionRoot->GetChild(), Upper, pQuestionRoot->GetInitialWidth(), Covering);
+        EXPECT_EQ(Covering, std::vector<std::string>{}) << "frog " << Team << " at the height of widget " << Widget;
+      }
+    }
+  }
   // The round number is the data source's integer, shown as its value.
   if (tMLBaseControl* pRound = ScreenControl("//menulib/main/quiz_standard/round_number")) {
     EXPECT_NE(pRound->GetVariable(), nullptr);

@@ -3,7 +3,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "Audio/SoundEntity.h"
+#include "DB/DBPackage.h"
 #include "QFInput/QFInput.h"
+#include "QFInput/MSInput.h"
+#include "QFInput/QFInputI.h"
+#include "QFCallBack/QFCallBack.h"
+#include "QFSnd/QFSnd.h"
+#include "QFScreen/MSScreenHomeMenu.h"
+#include "QFSys/MSSys.h"
 #include "Audio/MusicManager.h"
 #include "Audio/SoundManager.h"
 #include "QFSys/QFSys.h"
@@ -11,6 +19,8 @@
 #include "SaveGame/Profile.h"
 #include "Screen/FrontEndScreenFixture.h"
 #include "Screen/ScreenGameOptions.h"
+#include "Support/FreshContent.h"
+#include "Support/InputFixture.h"
 #include "TestPaths.h"
 
 namespace {
@@ -206,9 +216,12 @@ TEST_F(ScreenGameOptions, DisconnectedControllersHoldTheMenuUntilBothReturn) {
     DoGoTo();
     EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 0x30);
     EXPECT_EQ(Var(tScreenGameOptions::ID_DISCONNECT), 1);
-    tMenuLib::Get()->SetReleasedButtons(2, tQFInput::ACTION_BACK | tQFInput::ACTION_BUTTON2 | tQFInput::ACTION_BUTTON1);
+    for (int32_t User = 0; User < 4; ++User)
+      tMenuLib::Get()->SetReleasedButtons(User,
+                                          tQFInput::ACTION_BACK | tQFInput::ACTION_BUTTON2 | tQFInput::ACTION_BUTTON1);
     Frame();
-    EXPECT_EQ(tMenuLib::Get()->GetReleasedButtons(2), static_cast<uint32_t>(tQFInput::ACTION_BUTTON1));
+    for (int32_t User = 0; User < 4; ++User)
+      EXPECT_EQ(tMenuLib::Get()->GetReleasedButtons(User), static_cast<uint32_t>(tQFInput::ACTION_BUTTON1)) << User;
     tScreenGameOptions::ControllerConnectedCallback(reinterpret_cast<void*>(uintptr_t{0x1}), nullptr);
     EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 0x20);
     tScreenGameOptions::ControllerConnectedCallback(reinterpret_cast<void*>(uintptr_t{0x2}), nullptr);
@@ -316,5 +329,441 @@ TEST_F(ScreenGameOptions, WithoutAProfileNothingIsStored) {
   EXPECT_EQ(Var(tScreenGameOptions::OptionID(1)), 6) << "the variable still changes";
   EXPECT_EQ(m_pProfile->GetEffectsVolume(), 5);
 }
+
+TEST_F(ScreenGameOptions, EnteringByNavigationOpensThePauseState) {
+  tMenuLib::GoTo(m_pOptions, 0, false);
+  DoGoTo();
+  EXPECT_EQ(tMLHistory::GetCurrentScreen(), m_pOptions);
+  EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 1);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_SHOW), 1);
+  EXPECT_TRUE(tScreenGameOptions::IsPauseMenuOpen());
+  DoGoTo();
+  EXPECT_EQ(tMLHistory::GetCurrentScreen(), m_pOptions) << "still the options screen";
+  // START from the player closes it again.
+  ReleaseStart(0);
+  EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 0);
+  EXPECT_EQ(tMLHistory::GetCurrentScreen(), m_pGame);
+}
+
+TEST_F(ScreenGameOptions, TheHomeMenuNeedsAScreenAndHoldsTheMenuHidden) {
+  // The Home-button driver asks the options screen (the start-up gave it the
+  // callback): without a current screen the Home menu may not open.
+  tMLScreen* pCurrent = tMLHistory::m_spCurrentScreen;
+  tMLHistory::m_spCurrentScreen = nullptr;
+  EXPECT_FALSE(MSScreenHomeMenu_MayActivate());
+  EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 0);
+  tMLHistory::m_spCurrentScreen = pCurrent;
+
+  // Over an open pause menu: the menu hides, paging is forbidden, and
+  // closing gives back the player's menu with paging allowed.
+  ReleaseStart(0);
+  ASSERT_EQ(tScreenGameOptions::m_PauseMenuState, 1);
+  EXPECT_TRUE(MSScreenHomeMenu_MayActivate());
+  EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 5);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_SHOW), 1) << "the player's menu stays under it";
+  EXPECT_FALSE(tMenuLib::GetAllowNextPrevButtons());
+  tScreenGameOptions::WiiHomeMenuClosedCallback(nullptr);
+  EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 1);
+  EXPECT_TRUE(tMenuLib::GetAllowNextPrevButtons());
+  EXPECT_EQ(tMLHistory::GetCurrentScreen(), m_pOptions);
+}
+
+TEST_F(ScreenGameOptions, RegisteringTwiceKeepsTheSecondAndUnregisteringNoneReports) {
+  struct tCase {
+    const char* m_pWhat;
+    void (*m_pRegister)(tScreenGameOptions::tExitFunc);
+    void (*m_pUnregister)();
+    int32_t m_Group;
+    const char* m_pTwice;
+    const char* m_pNone;
+  };
+  const tCase Cases[] = {
+      {"exit", tScreenGameOptions::RegisterExitFunction, tScreenGameOptions::UnregisterExitFunction,
+       tScreenGameOptions::GROUP_QUIT, "ExitFunction already registered! Someone hasn't called UnregisterExitFunction?",
+       "No exit function to unregister"},
+      {"restart", tScreenGameOptions::RegisterRestartFunction, tScreenGameOptions::UnregisterRestartFunction,
+       tScreenGameOptions::GROUP_RESTART,
+       "RestartFunction already registered! Someone hasn't called UnregisterRestartFunction?",
+       "No Restart function to unregister"},
+  };
+  static std::vector<std::string> s_Called;
+  tMLSelectFunc* pFirst = tMLBaseControl::CreateFunction(
+      "//func/TestFirst", [](tMLBaseControl*, tMLBaseControl*, tAction, int32_t, void*) { s_Called.push_back("first"); });
+  tMLSelectFunc* pSecond = tMLBaseControl::CreateFunction(
+      "//func/TestSecond",
+      [](tMLBaseControl*, tMLBaseControl*, tAction, int32_t, void*) { s_Called.push_back("second"); });
+  for (const tCase& rCase : Cases) {
+    SCOPED_TRACE(rCase.m_pWhat);
+    s_Called.clear();
+    m_Asserts.Clear();
+    rCase.m_pRegister(pFirst);
+    rCase.m_pRegister(pSecond);
+    EXPECT_EQ(m_Asserts.Count(), kAssertsOn ? 1 : 0) << m_Asserts.Describe();
+    EXPECT_TRUE(!kAssertsOn || m_Asserts.Contains(rCase.m_pTwice)) << m_Asserts.Describe();
+    // The confirmed question calls the function registered last.
+    ReleaseStart(0);
+    tScreenGameOptions::m_pScreenGameOptionsDS->SetInteger(static_cast<int32_t>(tScreenGameOptions::ID_CENTERED),
+                                                          rCase.m_Group);
+    Call("//func/OnOptionGroupSelect", 0);
+    Call("//func/OnValueSelect", 1, ACTION_MAINACTION, 0, 9);
+    EXPECT_EQ(s_Called, std::vector<std::string>{"second"});
+    EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 0);
+    rCase.m_pUnregister();
+    m_Asserts.Clear();
+    rCase.m_pUnregister();
+    EXPECT_EQ(m_Asserts.Count(), kAssertsOn ? 1 : 0) << m_Asserts.Describe();
+    EXPECT_TRUE(!kAssertsOn || m_Asserts.Contains(rCase.m_pNone)) << m_Asserts.Describe();
+  }
+  pFirst->DecRef();
+  pSecond->DecRef();
+}
+
+TEST_F(ScreenGameOptions, LeavingAfterAUnitChangeReformatsTheTextsAndSaves) {
+  struct tCase {
+    const char* m_pWhat;
+    int32_t m_Option;  // -1: nothing changed
+    int32_t m_Param;   // the value item's select parameter
+    const char* m_pText;
+    bool m_bSave;
+  };
+  const tCase Cases[] = {
+      {"metric distance", tScreenGameOptions::tScreenGameOptionsDS::OPTION_VISUAL_MEASUREMENT, 0, "It is 5 km away",
+       true},
+      {"a volume only", tScreenGameOptions::tScreenGameOptionsDS::OPTION_AUDIO_MUSIC, 4, "It is #m;5 km;3 miles# away",
+       true},
+      {"nothing", -1, 0, "It is #m;5 km;3 miles# away", false},
+  };
+  // The save system lives for the run: a request of an earlier step goes.
+  struct tSavePending : tSaveUtil {
+    static void Clear(tSaveUtil* pSave) { pSave->*(&tSavePending::m_bSavePending) = false; }
+  };
+  tOrbianSaveSystem* pSave = GetSaveData();
+  for (const tCase& rCase : Cases) {
+    SCOPED_TRACE(rCase.m_pWhat);
+    std::string Error;
+    ASSERT_TRUE(FreshContent_LoadText("string 1 \"It is #m;5 km;3 miles# away\"\n", Error)) << Error;
+    m_pProfile->SetUseMetricDistance(false);
+    pSave->SetSavingEnabled(true, 0);
+    tSavePending::Clear(pSave);
+    ReleaseStart(0);
+    if (rCase.m_Option >= 0) Call("//func/OnValueSelect", rCase.m_Param, ACTION_MAINACTION, 0, rCase.m_Option);
+    if (rCase.m_Option == tScreenGameOptions::tScreenGameOptionsDS::OPTION_VISUAL_MEASUREMENT) {
+      EXPECT_TRUE(m_pProfile->GetUseMetricDistance()) << "0 is metric";
+    }
+    EXPECT_STREQ(tDBPackage::Get().GetString(1), "It is #m;5 km;3 miles# away") << "nothing before leaving";
+    ReleaseStart(0);
+    ASSERT_EQ(tMLHistory::GetCurrentScreen(), m_pGame);
+    EXPECT_STREQ(tDBPackage::Get().GetString(1), rCase.m_pText);
+    EXPECT_EQ(pSave->IsSavePending(), rCase.m_bSave);
+    EXPECT_FALSE(tScreenGameOptions::m_bSettingsChanged);
+    pSave->SetSavingEnabled(false, -1);
+  }
+  FreshContent_Reset();
+}
+
+TEST_F(ScreenGameOptions, RumbleSwitchedOnShakesTheSelectingPlayersController) {
+  InputFixture Input;
+  Input.ConnectAll();
+  // Menu user 1 plays with input user 2.
+  const int32_t Port = tMenuLib::GetCurrentUser(1);
+  tMenuLib::Get()->SetCurrentUser(1, 2);
+  struct tCase {
+    bool m_bWasOn;
+    int32_t m_Value;  // 0 on, 1 off
+    bool m_bShakes;
+  };
+  const tCase Cases[] = {{false, 0, true}, {true, 0, false}, {true, 1, false}};
+  for (const tCase& rCase : Cases) {
+    SCOPED_TRACE(std::to_string(rCase.m_bWasOn) + " " + std::to_string(rCase.m_Value));
+    m_pProfile->SetEnableRumble(rCase.m_bWasOn);
+    for (int32_t User = 0; User < 4; ++User) {
+      Input.User(User)->m_VibrateLength = 0;
+      Input.Manager()->m_pMSInput->GetPort(User)->m_fVibrateIntensity = 0.0f;
+    }
+    ReleaseStart(1);
+    Call("//func/OnValueSelect", rCase.m_Value, ACTION_MAINACTION, 1,
+         tScreenGameOptions::tScreenGameOptionsDS::OPTION_CONTROL_RUMBLE);
+    EXPECT_EQ(m_pProfile->GetEnableRumble(), rCase.m_Value == 0);
+    for (int32_t User = 0; User < 4; ++User) {
+      const bool bShakes = rCase.m_bShakes && User == 2;
+      EXPECT_EQ(Input.User(User)->m_VibrateLength, bShakes ? 100u : 0u) << User;
+      EXPECT_FLOAT_EQ(Input.Manager()->m_pMSInput->GetPort(User)->m_fVibrateIntensity, bShakes ? 1.0f : 0.0f) << User;
+    }
+    ReleaseStart(1);
+  }
+  tMenuLib::Get()->SetCurrentUser(1, Port);
+}
+
+TEST_F(ScreenGameOptions, TheConsolesMenusAndControllersReachThePauseStateThroughTheirLists) {
+  struct tCase {
+    const char* m_pWhat;
+    tQFCallBack* m_pList;
+    uintptr_t m_Arg;
+    int32_t m_State;
+    bool m_bOptions;  // the options screen is current
+    int32_t m_Show;
+    int32_t m_Disconnect;
+    const char* m_pPrinted;  // debug line (development build)
+  };
+  const tCase Cases[] = {
+      {"system menu open", &g_QFCB_SystemMenuOpen, 0, 2, true, 0, 0, nullptr},
+      {"system menu closed", &g_QFCB_SystemMenuClose, 0, 0, false, 0, 0, nullptr},
+      {"sign-in shown", &g_QFCB_SignInUIDisplayed, 1, 2, true, 0, 0, "SignInDialogDisplayedCallback 1\n"},
+      {"sign-in gone", &g_QFCB_SignInUIDisplayed, 0, 0, false, 0, 0, "SignInDialogDisplayedCallback 0\n"},
+      {"no controller named", &g_QFCB_UsersPadRemoved, 0, 0, false, 0, 0, "ControllerDisconnectedCallback\n"},
+      {"users 0-3 and a fifth", &g_QFCB_UsersPadRemoved, 0x1F, 0xF0, true, 0, 1, "ControllerDisconnectedCallback\n"},
+      {"every user back", &g_QFCB_UsersPadInserted, 0xFF, 0, false, 0, 0, nullptr},
+  };
+  for (const tCase& rCase : Cases) {
+    SCOPED_TRACE(rCase.m_pWhat);
+    m_Asserts.Clear();
+    rCase.m_pList->CallFns(reinterpret_cast<void*>(rCase.m_Arg));
+    DoGoTo();
+    EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, rCase.m_State);
+    EXPECT_EQ(tMLHistory::GetCurrentScreen(), rCase.m_bOptions ? m_pOptions : m_pGame);
+    if (rCase.m_State != 0) {
+      EXPECT_EQ(Var(tScreenGameOptions::ID_SHOW), rCase.m_Show) << "the menu itself does not show";
+      EXPECT_EQ(Var(tScreenGameOptions::ID_DISCONNECT), rCase.m_Disconnect);
+    }
+    if (kAssertsOn && rCase.m_pPrinted) {
+      EXPECT_NE(m_Asserts.Printed().find(rCase.m_pPrinted), std::string::npos) << m_Asserts.Printed();
+    }
+  }
+  EXPECT_TRUE(tMenuLib::GetAllowNextPrevButtons());
+  // The callbacks' answers to their lists.
+  EXPECT_EQ(tScreenGameOptions::SignInDialogDisplayedCallback(nullptr, nullptr), 0);
+  EXPECT_EQ(tScreenGameOptions::PlatformMenuDisplayedCallback(nullptr, nullptr), 0);
+  EXPECT_EQ(tScreenGameOptions::PlatformMenuClosedCallback(nullptr, nullptr), 0);
+  EXPECT_EQ(tScreenGameOptions::ControllerDisconnectedCallback(nullptr, nullptr), 1);
+  EXPECT_EQ(tScreenGameOptions::ControllerConnectedCallback(nullptr, nullptr), 1);
+}
+
+// --- Sounds ---
+
+// The sound interface, keeping the names of the effects the sound manager
+// claims and the channel volumes it sets.
+class OptionSoundLog : public tQFSndNull {
+ public:
+  tQFSnd_Handle* Claim(const char* pEffectID, float, uint32_t) override {
+    m_Effects.push_back(pEffectID);
+    return nullptr;
+  }
+  tError SetGlobalVolume_Automated(int32_t Channel, float Volume) override {
+    m_Volumes.push_back(std::to_string(Channel) + "=" + std::to_string(Volume));
+    return ERR_OK;
+  }
+  std::vector<std::string> m_Effects;
+  std::vector<std::string> m_Volumes;
+};
+
+class ScreenGameOptionsSounds : public ScreenGameOptions {
+ protected:
+  void SetUp() override {
+    m_pSavedSnd = tQFSnd::m_pQFSnd;
+    tQFSnd::m_pQFSnd = &m_Sound;
+    ScreenGameOptions::SetUp();
+    if (!tSoundManager::GetIfCreated()) tSoundManager::Create();
+    ReleaseStart(0);
+    m_Sound.m_Effects.clear();
+    m_Asserts.Clear();
+  }
+  void TearDown() override {
+    ScreenGameOptions::TearDown();
+    tScreenGameOptions::m_pNarrationSE = nullptr;
+    tSoundManager::TestReset();
+    tQFSnd::m_pQFSnd = m_pSavedSnd;
+  }
+  // The option gains focus (the release build's focus sound is not kept).
+  void Focus(int32_t Option) {
+    Call("//func/OnOptionSelect", Option, ACTION_GAINEDFOCUS);
+    TakeEffects();
+  }
+  // The current option, then a step of d on it.
+  void Step(int32_t Option, int32_t d) {
+    Focus(Option);
+    Call("//func/OnOptionUpDownShortCut", d);
+  }
+  std::vector<std::string> TakeEffects() {
+    std::vector<std::string> Effects;
+    Effects.swap(m_Sound.m_Effects);
+    return Effects;
+  }
+
+  OptionSoundLog m_Sound;
+  tQFSnd* m_pSavedSnd = nullptr;
+};
+
+TEST_F(ScreenGameOptionsSounds, AVolumeAtTheTopStaysThereSilentlyAndTheNextStepBlips) {
+  m_pProfile->SetMusicVolume(9);
+  Focus(0);
+  Call("//func/OnValueSelect", 8, ACTION_MAINACTION, 0, 0);
+  EXPECT_EQ(TakeEffects(), std::vector<std::string>{"UI_GENERIC_PLACEBET_HIGH#"});
+  Step(0, 1);
+  EXPECT_EQ(Var(tScreenGameOptions::OptionID(0)), 9);
+  EXPECT_EQ(m_pProfile->GetMusicVolume(), 9);
+  EXPECT_TRUE(TakeEffects().empty()) << "the clamped step is silent";
+  Step(0, -1);
+  EXPECT_EQ(m_pProfile->GetMusicVolume(), 8);
+  EXPECT_EQ(TakeEffects(), std::vector<std::string>{"UI_GENERIC_PLACEBET_HIGH#"});
+}
+
+TEST_F(ScreenGameOptionsSounds, StepsAreClampedToTheOptionsRange) {
+  struct tCase {
+    int32_t m_Option;
+    int32_t m_From;
+    int32_t m_Step;
+    int32_t m_To;
+    const char* m_pBlip;  // null: silent
+  };
+  const tCase Cases[] = {
+      {0, 7, 5, 9, nullptr},                          // beyond the last step
+      {1, 0, -1, 0, nullptr},                         // below the first
+      {1, 3, -7, 0, nullptr},
+      {0, 8, 1, 9, "UI_GENERIC_PLACEBET_HIGH#"},
+      {1, 4, -2, 2, "UI_GENERIC_PLACEBET_LOW#"},
+      {1, 2, 1, 3, "UI_GENERIC_PLACEBET_MEDL#"},
+      {0, 4, 2, 6, "UI_GENERIC_PLACEBET_MEDH#"},
+      {tScreenGameOptions::tScreenGameOptionsDS::OPTION_VISUAL_SPEED, 0, 5, 1, nullptr},  // two steps
+      {0, 5, 1, 6, "UI_GENERIC_PLACEBET_MEDH#"},  // heard after the silent clamp of another option
+  };
+  for (const tCase& rCase : Cases) {
+    SCOPED_TRACE(std::to_string(rCase.m_Option) + ": " + std::to_string(rCase.m_From) + " + " +
+                 std::to_string(rCase.m_Step));
+    tScreenGameOptions::m_pScreenGameOptionsDS->SetInteger(
+        static_cast<int32_t>(tScreenGameOptions::OptionID(rCase.m_Option)), rCase.m_From);
+    TakeEffects();
+    Step(rCase.m_Option, rCase.m_Step);
+    EXPECT_EQ(Var(tScreenGameOptions::OptionID(rCase.m_Option)), rCase.m_To);
+    EXPECT_EQ(TakeEffects(), rCase.m_pBlip ? std::vector<std::string>{rCase.m_pBlip} : std::vector<std::string>{});
+    EXPECT_TRUE(tScreenGameOptions::m_bDoAudio) << "armed again for the next step";
+  }
+  EXPECT_EQ(m_pProfile->GetMusicVolume(), 6);
+  EXPECT_EQ(m_pProfile->GetEffectsVolume(), 3);
+  EXPECT_FALSE(m_pProfile->GetUseMetricSpeed()) << "1 is imperial";
+}
+
+TEST_F(ScreenGameOptionsSounds, TheNarrationVolumeSpeaksASample) {
+  Focus(2);
+  for (int32_t i = 0; i < 2; ++i) {
+    Call("//func/OnValueSelect", 4, ACTION_MAINACTION, 0, 2);
+    const std::vector<std::string> Effects = TakeEffects();
+    ASSERT_EQ(Effects.size(), 2u);
+    EXPECT_EQ(Effects[0], "UI_GENERIC_PLACEBET_MEDH#");
+    int Sample = 0;
+    char Tail = 0;
+    EXPECT_EQ(std::sscanf(Effects[1].c_str(), "NARRATION_QUESTION_CORRECT_%d%c", &Sample, &Tail), 2) << Effects[1];
+    EXPECT_EQ(Tail, '#');
+    EXPECT_GE(Sample, 1);
+    EXPECT_LE(Sample, 16);
+    tSoundEntity* pNarration = tScreenGameOptions::m_pNarrationSE;
+    ASSERT_NE(pNarration, nullptr);
+    EXPECT_TRUE(pNarration->GetFlagSet(2));
+  }
+  EXPECT_EQ(m_pProfile->GetNarrationVolume(), 5);
+}
+
+TEST_F(ScreenGameOptionsSounds, EdgeMovesOfTheGroupSelectorStaySilently) {
+  struct tCase {
+    const char* m_pWhat;
+    bool m_bExit, m_bRestart, m_bGallery;
+    int32_t m_From;
+    int32_t m_Direction;
+    int32_t m_To;
+    bool m_bSound;
+  };
+  const tCase Cases[] = {
+      {"right from quit", true, true, false, 6, 1, 6, false},
+      {"left from tag pictures", false, false, true, 1, -1, 1, false},
+      {"right from restart without exit", false, true, false, 5, 1, 5, false},
+      {"right from visuals to restart", false, true, false, 4, 1, 5, true},
+      {"left from audio with tag pictures hidden", false, false, false, 2, -1, 2, false},
+      {"left from quit over restart", true, false, false, 6, -1, 4, true},
+  };
+  tMLSelectFunc* pFn = tMLBaseControl::CreateFunction("//func/TestEdge", [](tMLBaseControl*, tMLBaseControl*, tAction,
+                                                                             int32_t, void*) {});
+  for (const tCase& rCase : Cases) {
+    SCOPED_TRACE(rCase.m_pWhat);
+    if (rCase.m_bExit) tScreenGameOptions::RegisterExitFunction(pFn);
+    if (rCase.m_bRestart) tScreenGameOptions::RegisterRestartFunction(pFn);
+    m_pDS->SetInteger(static_cast<int32_t>(tScreenGameOptions::ID_GALLERY), rCase.m_bGallery ? 1 : 0);
+    m_pDS->SetInteger(static_cast<int32_t>(tScreenGameOptions::ID_CENTERED), rCase.m_From);
+    TakeEffects();
+    Call("//func/OnOptionGroupLeftRight", rCase.m_Direction);
+    EXPECT_EQ(Var(tScreenGameOptions::ID_CENTERED), rCase.m_To);
+    EXPECT_EQ(TakeEffects().size(), rCase.m_bSound ? 1u : 0u);
+    if (rCase.m_bExit) tScreenGameOptions::UnregisterExitFunction();
+    if (rCase.m_bRestart) tScreenGameOptions::UnregisterRestartFunction();
+  }
+  EXPECT_EQ(m_Asserts.CountContaining("ScreenGameOptions"), 0) << m_Asserts.Describe();
+
+  // No direction on a group that is not offered: reported, and nothing moves.
+  m_pDS->SetInteger(static_cast<int32_t>(tScreenGameOptions::ID_CENTERED), tScreenGameOptions::GROUP_QUIT);
+  m_Asserts.Clear();
+  Call("//func/OnOptionGroupLeftRight", 0);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_CENTERED), tScreenGameOptions::GROUP_QUIT);
+  EXPECT_TRUE(TakeEffects().empty());
+  EXPECT_EQ(m_Asserts.Count(), kAssertsOn ? 1 : 0) << m_Asserts.Describe();
+  EXPECT_TRUE(!kAssertsOn || m_Asserts.Contains("This should probably never happen"));
+  pFn->DecRef();
+}
+
+#if ORBIAN_RELEASE_BUILD
+TEST_F(ScreenGameOptionsSounds, TheHomeMenuMutesTheSoundAndIsKeptWhileResetting) {
+  ReleaseStart(0);
+  ASSERT_EQ(tScreenGameOptions::m_PauseMenuState, 0);
+  m_Sound.m_Volumes.clear();
+  EXPECT_TRUE(tScreenGameOptions::WiiHomeMenuOpenedCallback(nullptr));
+  DoGoTo();
+  EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 4);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_SHOW), 0);
+  EXPECT_FALSE(tMenuLib::GetAllowNextPrevButtons());
+  EXPECT_TRUE(tSoundManager::Get()->GetIsInHomeScreen());
+  EXPECT_EQ(m_Sound.m_Volumes, (std::vector<std::string>{"0=0.000000", "1=0.000000", "2=0.000000", "3=0.000000"}));
+
+  // A reset under way: closing changes nothing.
+  MSSys_EnableConsoleButtons();
+  MSSys_ForceReset();
+  ASSERT_TRUE(MSSys_IsResetting());
+  tScreenGameOptions::WiiHomeMenuClosedCallback(nullptr);
+  EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 4);
+  EXPECT_TRUE(tSoundManager::Get()->GetIsInHomeScreen());
+  MSSys_ResetState();
+
+  tScreenGameOptions::WiiHomeMenuClosedCallback(nullptr);
+  EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 0);
+  EXPECT_FALSE(tSoundManager::Get()->GetIsInHomeScreen());
+  EXPECT_TRUE(tMenuLib::GetAllowNextPrevButtons());
+}
+#endif
+
+#if ORBIAN_RELEASE_BUILD
+TEST_F(ScreenGameOptionsSounds, TheReleaseBuildIsHeardMovingBetweenOptionsAndValues) {
+  struct tCase {
+    const char* m_pFunction;
+    int32_t m_Param;
+    tAction m_Action;
+    int32_t m_Option;  // a value item's option, or -1
+    std::vector<std::string> m_Effects;
+  };
+  const std::string Focus = "UI_GENERIC_MULTISELECT_1#";
+  const tCase Cases[] = {
+      {"//func/OnOptionSelect", 0, ACTION_GAINEDFOCUS, -1, {Focus}},
+      {"//func/OnOptionSelect", 0, ACTION_GAINEDFOCUS, -1, {}},
+      {"//func/OnOptionSelect", 3, ACTION_GAINEDFOCUS, -1, {Focus}},
+      {"//func/OnValueSelect", 2, ACTION_GAINEDFOCUS, 3, {"UI_GENERIC_PLACEBET_MEDH#"}},
+      {"//func/OnOptionSelect", 9, ACTION_GAINEDFOCUS, -1, {Focus}},
+      {"//func/OnOptionUpDownShortCut", -1, ACTION_MAINACTION, -1, {"UI_GENERIC_PLACEBET_MEDL#"}},
+      {"//func/OnOptionUpDownShortCut", 1, ACTION_MAINACTION, -1, {"UI_GENERIC_PLACEBET_MEDH#"}},
+      {"//func/OnOptionBackShortcut", 0, ACTION_MAINACTION, -1, {"UI_GENERIC_RELEASED_BACK#"}},
+  };
+  tScreenGameOptions::m_eLastOption = -1;
+  for (const tCase& rCase : Cases) {
+    SCOPED_TRACE(std::string(rCase.m_pFunction) + " " + std::to_string(rCase.m_Param));
+    Call(rCase.m_pFunction, rCase.m_Param, rCase.m_Action, 0, rCase.m_Option);
+    EXPECT_EQ(TakeEffects(), rCase.m_Effects);
+  }
+  EXPECT_EQ(Var(tScreenGameOptions::OptionID(9)), 1);
+}
+#endif
 
 }  // namespace

@@ -23,9 +23,13 @@
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenProfile.h"
 #include "Screen/ScreenStartMenu.h"
+#include "QFCallBack/QFCallBack.h"
 #include "Support/FreshContent.h"
+#include "Support/GXTestSupport.h"
 #include "Support/InputFixture.h"
 #include "Support/MainTestHook.h"
+#include "Support/MenuScreens.h"
+#include "KeyboardLoads.h"
 
 namespace {
 
@@ -50,7 +54,8 @@ struct FakeMovie : public tQFFMV::tStream {
         pBitmap->GetWidth() == m_Width && pBitmap->GetHeight() == m_Height)
       ++m_Copied;
   }
-  bool Finished() override { return m_bStopped; }
+  // Finished once stopped and its decoder has ended.
+  bool Finished() override { return m_bStopped && !m_bDecoding; }
   void Stop() override { m_bStopped = true; }
   void Pause(bool bPause) override { m_Pauses.push_back(bPause); }
   void SetState(tQFFMV::tState State) { m_State = State; }
@@ -62,6 +67,7 @@ struct FakeMovie : public tQFFMV::tStream {
   int32_t m_Taken = 0;
   int32_t m_Copied = 0;
   bool m_bStopped = false;
+  bool m_bDecoding = false;
   uint32_t m_Pixel = 0xFFFFFFFF;
   std::vector<bool> m_Pauses;
   static FakeMovie* s_pLive;
@@ -414,12 +420,253 @@ TEST_F(ScreenStartMenu, SignInConfirmationGoesToItsScreen) {
   for (const auto& rCase : Cases) {
     SCOPED_TRACE(rCase.m_Param);
     tMenuLib::m_pGoToScreen = nullptr;
+    tMenuLib::m_Data1 = 7;
+    tMenuLib::m_sKeepCurScreenOpen = true;
     pFn->Call(MakeButton("signin", rCase.m_Param), nullptr, ACTION_MAINACTION, 0);
     EXPECT_EQ(tMenuLib::GetGoToScreen(), rCase.m_pTo);
+    if (rCase.m_pTo) {
+      EXPECT_EQ(tMenuLib::GetGoToData1(), 0);
+      EXPECT_FALSE(tMenuLib::GetKeepCurScreenOpen());
+    }
     EXPECT_EQ(GetSaveData()->IsSavingEnabled(), rCase.m_bSaving);
+    EXPECT_EQ(GetSaveData()->GetUser(), rCase.m_bSaving ? 0 : -1) << "disabled for every user";
   }
+  tMenuLib::m_Data1 = 0;
+  tMenuLib::m_sKeepCurScreenOpen = false;
   tMenuLib::m_pGoToScreen = nullptr;
   pFn->DecRef();
+}
+
+#if !ORBIAN_RELEASE_BUILD
+TEST_F(ScreenStartMenu, ThePromptWaitCountsAcrossTheClockWrap) {
+  // The title start 16,999 ms before the millisecond count wraps, and at
+  // 5 ms before it.
+  for (const uint32_t Before : {16999u, 5u}) {
+    SCOPED_TRACE(Before);
+    tScreenStartMenu::m_FakedLoadComplete = false;
+    tScreenStartMenu::m_pScreenStartMenuDS->SetInteger(static_cast<int32_t>(tScreenStartMenu::ID_GAMELOADED), 0);
+    m_Clock.SetOffset(0);
+    const uint32_t Now = QFSys_GetTime();
+    m_Clock.SetOffset(static_cast<OSTime>(0u - Before - Now) * (OS_TIMER_CLOCK / 1000));
+    tMainTestHook::SetTitleStartTime(QFSys_GetTime());
+    tScreenStartMenu::m_uAttractModeTimer = 0;
+    m_Clock.AdvanceMilliseconds(tScreenStartMenu::FAKE_LOAD_MS - 1);
+    Frame();
+    EXPECT_EQ(Loaded(), 0) << "not at 16,999 ms";
+    m_Clock.AdvanceMilliseconds(2);
+    Frame();
+    EXPECT_EQ(Loaded(), 1) << "at 17,001 ms";
+    EXPECT_EQ(tScreenStartMenu::m_uAttractModeTimer, QFSys_GetTime()) << "the idle period starts with the prompt";
+    EXPECT_FALSE(Handed());
+  }
+  m_Clock.SetOffset(0);
+}
+#endif
+
+TEST_F(ScreenStartMenu, TheMovieIsPlottedIntoItsBoxFromTheSecondReadyFrame) {
+  ScopedGX GX;
+  ASSERT_TRUE(GX.Started());
+  // The 2D module's plot set-ups, built for the recording back end.
+  QF2D_Initialise();
+  LoadedNow();
+  IdleUntilMovie();
+  FakeMovie* pMovie = FakeMovie::s_pLive;
+  ASSERT_NE(pMovie, nullptr);
+  msmatrix Matrix = *QFMatrix_GetUnity();
+  Matrix.m44[3][0] = 5.0f;
+  QF2D_Set3D(&Matrix);
+  QF2D_SetDepthTest(true);
+  HostGXRecording& rGX = GX.Recording();
+  rGX.Clear();
+
+  // The first ready frame makes "mov1" of the movie's size (a 32-bit movie
+  // bitmap), fits the box to it and draws nothing.
+  Render();
+  ASSERT_NE(tScreenStartMenu::m_pAttractBitmap, nullptr);
+  EXPECT_STREQ(tScreenStartMenu::m_pAttractBitmap->GetName(), "mov1");
+  EXPECT_EQ(tScreenStartMenu::m_pAttractBitmap->GetWidth(), 64);
+  EXPECT_EQ(tScreenStartMenu::m_pAttractBitmap->GetHeight(), 36);
+  EXPECT_EQ(tScreenStartMenu::m_pAttractBitmap->GetColourDepth(), 32);
+  const tQF2DBox Box = tScreenStartMenu::m_AttractScreenRegion;
+  EXPECT_GT(Box.BotRight.X - Box.TopLeft.X, 0.0f);
+  EXPECT_FLOAT_EQ((Box.BotRight.X - Box.TopLeft.X) * 36.0f, (Box.BotRight.Y - Box.TopLeft.Y) * 64.0f)
+      << "the movie's aspect";
+  EXPECT_TRUE(rGX.draws.empty());
+  EXPECT_EQ(pMovie->m_Copied, 0);
+
+  // The next copies the picture and plots it once, outside the 3D plane
+  // (no depth test) and opaque, then puts the 2D state back.
+  Render();
+  EXPECT_EQ(pMovie->m_Copied, 1);
+  ASSERT_EQ(rGX.draws.size(), 1u) << rGX.Text();
+  const HostGXRecordedDraw& rDraw = rGX.draws[0];
+  EXPECT_EQ(rDraw.projectionType, static_cast<uint32_t>(GX_ORTHOGRAPHIC)) << "drawn with the 3D matrix off";
+  ASSERT_EQ(rDraw.textures.size(), 1u) << rGX.Text();
+  EXPECT_EQ(rDraw.textures[0].width, 64);
+  EXPECT_EQ(rDraw.textures[0].height, 36);
+  ASSERT_EQ(rDraw.vertices.size(), 4u);
+  float MinX = 1e9f, MaxX = -1e9f;
+  for (const HostGXRecordedVertex& rVertex : rDraw.vertices) {
+    MinX = std::min(MinX, rVertex.pos[0]);
+    MaxX = std::max(MaxX, rVertex.pos[0]);
+    EXPECT_EQ(rVertex.color[0][3], 0xFF) << "white, opaque";
+    EXPECT_EQ(rVertex.color[0][0], 0xFF);
+  }
+  EXPECT_FLOAT_EQ(MaxX - MinX, Box.BotRight.X - Box.TopLeft.X) << "scaled into the box";
+  EXPECT_TRUE(QF2D_GetDepthTest());
+  ASSERT_NE(QF2D_Get3D(), nullptr);
+  EXPECT_EQ(QF2D_Get3D()->m44[3][0], 5.0f);
+
+  // With the pause menu open no picture is asked for and the last one is
+  // still plotted every frame.
+  tScreenGameOptions::m_PauseMenuState = 1;
+  rGX.Clear();
+  Render();
+  Render();
+  EXPECT_EQ(pMovie->m_Taken, 1);
+  EXPECT_EQ(pMovie->m_Copied, 1);
+  EXPECT_EQ(rGX.draws.size(), 2u);
+  EXPECT_EQ(pMovie->m_Pauses, (std::vector<bool>{false, true, true}));
+  tScreenGameOptions::m_PauseMenuState = 0;
+  QF2D_Set3D(nullptr);
+}
+
+TEST_F(ScreenStartMenu, AMovieThatEndsIsStoppedAndTheFailuresCountAgain) {
+  LoadContent(ManyMovies());
+  const int32_t States[] = {tQFFMV::FINISHED, tQFFMV::INTERRUPTED, -1};
+  for (const int32_t State : States) {
+    SCOPED_TRACE(State);
+    s_Opened.clear();
+    LoadedNow();
+    IdleUntilMovie();
+    ASSERT_NE(FakeMovie::s_pLive, nullptr);
+    Render();
+    tScreenStartMenu::m_Retry = 4;
+    const int32_t Deleted = FakeMovie::s_Deleted;
+    FakeMovie::s_pLive->SetState(static_cast<tQFFMV::tState>(State));
+    Render();
+    EXPECT_FALSE(tScreenStartMenu::PlayingAttractMode());
+    EXPECT_EQ(tScreenStartMenu::m_pAttractBitmap, nullptr);
+    EXPECT_EQ(tScreenStartMenu::m_Retry, 0);
+    EXPECT_EQ(FakeMovie::s_Deleted, Deleted + 1);
+    Render();
+    EXPECT_EQ(s_Opened.size(), 1u) << "no other movie until the idle period has passed again";
+  }
+}
+
+TEST_F(ScreenStartMenu, AStoppedMovieIsDeletedOnlyOnceItsDecoderHasEnded) {
+  LoadedNow();
+  IdleUntilMovie();
+  FakeMovie* pMovie = FakeMovie::s_pLive;
+  ASSERT_NE(pMovie, nullptr);
+  pMovie->m_bDecoding = true;
+  tMenuLib::Get()->SetReleasedButtons(0, tQFInput::ACTION_BUTTON1);
+  Frame();
+  EXPECT_FALSE(tScreenStartMenu::PlayingAttractMode());
+  EXPECT_TRUE(pMovie->m_bStopped);
+  EXPECT_EQ(FakeMovie::s_Deleted, 0) << "not while its decoder runs";
+  g_QFCB_FrameSwap.CallFns(nullptr);
+  EXPECT_EQ(FakeMovie::s_Deleted, 0);
+  pMovie->m_bDecoding = false;
+  g_QFCB_FrameSwap.CallFns(nullptr);
+  EXPECT_EQ(FakeMovie::s_Deleted, 1) << "at the first frame after it ended";
+}
+
+TEST_F(ScreenStartMenu, AMovieBitmapThatCannotBeMadeIsReportedOnceAndStopsTheMovie) {
+  LoadContent(ManyMovies());
+  LoadedNow();
+  IdleUntilMovie();
+  ASSERT_NE(FakeMovie::s_pLive, nullptr);
+  // Wider than any bitmap the layer can draw.
+  FakeMovie::s_pLive->SetSize(4096, 36);
+  m_Asserts.Clear();
+  for (int32_t i = 0; i < 5; ++i) Render();
+  EXPECT_EQ(m_Asserts.CountContaining("m_pAttractBitmap is NULL"), kAssertsOn ? 1 : 0) << m_Asserts.Describe();
+  EXPECT_FALSE(tScreenStartMenu::PlayingAttractMode());
+  EXPECT_EQ(tScreenStartMenu::m_pAttractBitmap, nullptr);
+  EXPECT_EQ(FakeMovie::s_Deleted, 1);
+  EXPECT_EQ(s_Opened.size(), 1u) << "no other movie at once";
+  IdleUntilMovie();
+  EXPECT_EQ(s_Opened.size(), 2u) << "the idle timer opens the next";
+}
+
+#if ORBIAN_RELEASE_BUILD
+TEST_F(ScreenStartMenu, MoviesPlayOnlyWhileTheLastInputIsRecent) {
+  struct tCase {
+    int64_t m_SinceInput;  // ms from the last input to the idle period's end
+    bool m_bOpens;
+  };
+  const tCase Cases[] = {{tScreenStartMenu::ATTRACT_INPUT_LIMIT_MS - 1, true},
+                         {tScreenStartMenu::ATTRACT_INPUT_LIMIT_MS, false},
+                         {tScreenStartMenu::ATTRACT_INPUT_LIMIT_MS + 1, false}};
+  for (const tCase& rCase : Cases) {
+    SCOPED_TRACE(rCase.m_SinceInput);
+    tScreenStartMenu::StopAttractFMV();
+    s_Opened.clear();
+    LoadedNow();
+    // User 0 holds a button: that frame is the last input.
+    tMenuLib::Get()->SetButtons(0, tQFInput::ACTION_BUTTON1);
+    Frame();
+    tMenuLib::Get()->SetButtons(0, 0);
+    m_Clock.AdvanceMilliseconds(rCase.m_SinceInput - tScreenStartMenu::ATTRACT_IDLE_MS - 1);
+    tScreenStartMenu::m_uAttractModeTimer = QFSys_GetTime();
+    IdleUntilMovie();
+    EXPECT_EQ(s_Opened.size(), rCase.m_bOpens ? 1u : 0u);
+    EXPECT_EQ(tScreenStartMenu::m_uAttractModeTimer, QFSys_GetTime()) << "the idle timer restarts either way";
+  }
+}
+#endif
+
+TEST_F(ScreenStartMenu, EnteringTakesItsStepsBeforeTheGlobeOverlayIsReset) {
+  tQFAssetPool::CreateGroup("//MenuLib/Main/startmenu", true);
+  tMLBaseControl* pRoot = nullptr;
+  tMLScreen* pLogo = MenuScreens_MakeStandIn("//MenuLib/Main/startmenu", "title_logo", &pRoot);
+  m_Screens.push_back(pLogo);
+  m_Roots.push_back(pRoot);
+  tMenuLib* pLib = tMenuLib::Get();
+  const int32_t StartIndex = pLib->GetScreenIndex(m_pStart);
+  ASSERT_GE(StartIndex, 0);
+  // The keyboard's loads stay pending: they show that they were asked for.
+  KeyboardLoads_Start();
+  tKeyboardManager::Get()->Reset(false);
+  g_pLoadingManager->SuspendLoading(true);
+  tScreenStartMenu::m_Loaded = true;
+  tScreenStartMenu::m_StartPressedBy = 3;
+  tScreenStartMenu::m_uAttractModeTimer = 0;
+  tScreenGameOptions::EnablePause(true);
+  tSoundManager::GetMusicManager()->ForceTitleMusic(false);
+  tScreenProfile::SetSelectedProfile(2);
+  tDBPackage::Get().GetProgression().StartPlayTime();
+  m_Clock.AdvanceMilliseconds(10);
+  tOrbianGame::Get()->SetState(tGame::WaitForStartButton);
+
+  // What the entry has done by its last step.
+  std::string Done;
+  FakeScreen_State().m_OnCall = [&](const std::string&) {
+    Done = "loaded " + std::to_string(Loaded()) + ", pressed " + std::to_string(tScreenStartMenu::m_StartPressedBy) +
+           ", logo " + std::to_string(pLib->GetScreenIndex(pLogo) == StartIndex) + ", idle " +
+           std::to_string(tScreenStartMenu::m_uAttractModeTimer == QFSys_GetTime()) + ", profile " +
+           std::to_string(tScreenProfile::GetSelectedProfile()) + ", keyboard " +
+           std::to_string(tKeyboardManager::BusyLoadingFiles()) + ", game " +
+           std::to_string(tOrbianGame::Get()->GetState() == tGame::InitialLoadingCompleted) + ", music " +
+           std::to_string(tSoundManager::GetMusicManager()->GetForceTitleMusic()) + ", play time " +
+           std::to_string(tDBPackage::Get().GetProgression().GetStartPlayTime()) + ", pause " +
+           std::to_string(tScreenGameOptions::m_bEnablePause);
+  };
+  tScreenStartMenu::EnterStartScreen(m_pStart, 0, nullptr, nullptr, nullptr);
+  FakeScreen_State().m_OnCall = nullptr;
+  EXPECT_EQ(Done,
+            "loaded 1, pressed -1, logo 1, idle 1, profile 1, keyboard 1, game 1, music 1, play time 0, pause 0");
+  EXPECT_EQ(FakeScreen_State().m_Calls, (std::vector<std::string>{"ResetGlobeOverlay"}));
+
+  // Entered again, the logo already in the list is not inserted twice.
+  const int32_t Screens = pLib->GetNumScreens();
+  tScreenStartMenu::EnterStartScreen(m_pStart, 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(pLib->GetNumScreens(), Screens);
+  KeyboardLoads_Finish();
+  tKeyboardManager::Get()->Reset(false);
+  // Loaded afresh by whoever asks next.
+  g_pLoadingManager->FileCacheFlush();
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ TEST(MovieMake, RefusedDescriptionsAndArguments) {
       {"size 8 8\nframes 3\nsound 7 32000\n", "line 3"},
       {"size 8 8\nframes 3\nsound 1 4000\n", "line 3"},
       {"size 8 8\nframes 3\nrate 241\n", "line 3"},
+      {"size 8 8\nframes 3\nvideo packed\n", "line 3"},
   };
   for (const auto& c : Cases) {
     const std::string Desc = Folder / "bad.movie";

@@ -66,6 +66,12 @@ bool MovieMake_Parse(const std::string& Text, MovieMake_Desc& rDesc, std::string
         return false;
       }
       rDesc.m_bPcm = n == 4;
+    } else if (Cmd == "video") {
+      if (n != 2 || L.m_Words[1] != "planar") {
+        rError = samplegen::LineError(L, "video planar");
+        return false;
+      }
+      rDesc.m_bPlanarVideo = true;
     } else if (Cmd == "tone" || Cmd == "silence") {
       MovieMake_ToneSegment Seg;
       const bool bTone = Cmd == "tone";
@@ -158,6 +164,7 @@ bool MovieMake_Write(const MovieMake_Desc& Desc, const std::string& Path, std::s
   W.m_AudioRate = Desc.m_SampleRate ? Desc.m_SampleRate : 32000;
   W.m_AudioSamples = MovieMake_SoundSamples(Desc);
   W.m_bPcm = Desc.m_bPcm;
+  W.m_bPlanarVideo = Desc.m_bPlanarVideo;
   W.m_Video = [&Desc](uint32_t Frame, uint32_t* pArgb) {
     const std::vector<uint32_t> Pixels = MovieMake_DrawFrame(Desc, Frame);
     std::copy(Pixels.begin(), Pixels.end(), pArgb);

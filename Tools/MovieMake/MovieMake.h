@@ -15,6 +15,8 @@
 //   rate NUM [DEN]                 frames a second, NUM / DEN (default 30)
 //   frames N                       at least 1
 //   sound CHANNELS RATE [pcm]      1 to 6 channels, 8,000 to 96,000 Hz; FLAC unless "pcm"
+//   video planar                   the pictures stored as planes of 16-bit green, blue and
+//                                  red, which the kit converts (packed words otherwise)
 //   tone SECONDS LEVEL FREQUENCY   a sine at LEVEL (0 to 1) of full scale, on every channel
 //   silence SECONDS
 //   move DX DY [DW DH]             the shape above moves by DX, DY (and grows by DW, DH)
@@ -52,6 +54,7 @@ struct MovieMake_Desc {
   uint32_t m_Channels = 0;  // 0: no sound
   uint32_t m_SampleRate = 0;
   bool m_bPcm = false;
+  bool m_bPlanarVideo = false;
   std::vector<MovieMake_ToneSegment> m_Tones;
 };
 

@@ -236,6 +236,9 @@ struct HostMVWriteDesc {
   uint32_t m_AudioRate = 32000;
   uint64_t m_AudioSamples = 0;   // per channel
   bool m_bPcm = false;           // 16-bit PCM instead of FLAC
+  // FFV1 with planar 16-bit green, blue and red instead of packed words: a
+  // layout the kit's converter turns into ARGB words.
+  bool m_bPlanarVideo = false;
   // Bad files for tests: a video codec the kit refuses; no video track.
   bool m_bRefusedVideoCodec = false;
   bool m_bNoVideo = false;

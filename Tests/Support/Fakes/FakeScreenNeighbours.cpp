@@ -65,4 +65,7 @@ FakeScreenState& FakeScreen_State() {
 
 void FakeScreen_Reset() { FakeScreen_State() = FakeScreenState(); }
 
-void tScreenGlobeMenu::ResetGlobeOverlay() { FakeScreen_State().m_Calls.push_back("ResetGlobeOverlay"); }
+void tScreenGlobeMenu::ResetGlobeOverlay() {
+  FakeScreen_State().m_Calls.push_back("ResetGlobeOverlay");
+  if (FakeScreen_State().m_OnCall) FakeScreen_State().m_OnCall("ResetGlobeOverlay");
+}

@@ -8,6 +8,7 @@
 //   EXPECT_EQ(FakeScreenNeighbours_State().m_Calls, (std::vector<std::string>{"BeginTransition 4 2 (null) path"}));
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ void FakeScreenNeighbours_Reset();
 //   EXPECT_EQ(FakeScreen_State().m_Calls, (std::vector<std::string>{"LoadResourceFiles"}));
 struct FakeScreenState {
   std::vector<std::string> m_Calls;
+  // Run at each recorded call (a test looks at what its caller had done by then).
+  std::function<void(const std::string&)> m_OnCall;
 };
 
 FakeScreenState& FakeScreen_State();

@@ -112,7 +112,7 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
   // Quick path: the pipeline already holds this set-up (with this draw's
   // depth mode and bias); only the per-draw matrices change.
   if (!m.s_bDirty && m.s_pLastTEV == this && !m_bModified && m.s_BiasZ == BiasZ && s.m_ZTest_Enable == ZEnable &&
-      s.m_ZTest_Write == ZWrite) {
+      s.m_ZTest_Func == m_ZTest_Func && s.m_ZTest_Write == ZWrite) {
     LoadShaderMatrices(pModel, pMaterial, pModelView);
     return;
   }

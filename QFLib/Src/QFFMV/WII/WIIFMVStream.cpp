@@ -33,19 +33,26 @@ namespace {
 
 const char* const FILE_NAME = "WIIFMVStream.cpp";
 
+// One row of four native-order ARGB words as the tile wants its halves:
+// the four green-blue pairs in the low 8 bytes, the four alpha-red pairs in
+// the high 8 bytes.
+#if defined(__SSE2__)
+inline __m128i TileRowPairs(const uint32_t* pArgb) {
+  const __m128i Argb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pArgb));
+  // Each word's halves byte-swapped: in memory G B A R per texel.
+  const __m128i Swapped = _mm_or_si128(_mm_slli_epi16(Argb, 8), _mm_srli_epi16(Argb, 8));
+  // The 16-bit halves gathered: GB0 GB1 GB2 GB3 AR0 AR1 AR2 AR3.
+  const __m128i Halves = _mm_shufflehi_epi16(_mm_shufflelo_epi16(Swapped, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
+  return _mm_shuffle_epi32(Halves, _MM_SHUFFLE(3, 1, 2, 0));
+}
+#endif
+
 // Four texels of one row of a 4x4 RGBA8 tile from four native-order ARGB
 // words: their alpha-red pairs (8 bytes at pAlphaRed) and their green-blue
 // pairs (8 bytes at pGreenBlue).
 inline void PutTileRow(const uint32_t* pArgb, uint8_t* pAlphaRed, uint8_t* pGreenBlue) {
 #if defined(__SSE2__)
-  const __m128i Argb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pArgb));
-  // Each word's halves byte-swapped: in memory G B A R per texel.
-  const __m128i Swapped = _mm_or_si128(_mm_slli_epi16(Argb, 8), _mm_srli_epi16(Argb, 8));
-  // Both halves sign-extended, so the saturating pack keeps them unchanged:
-  // the four green-blue pairs, then the four alpha-red pairs.
-  const __m128i GreenBlue = _mm_srai_epi32(_mm_slli_epi32(Swapped, 16), 16);
-  const __m128i AlphaRed = _mm_srai_epi32(Swapped, 16);
-  const __m128i Pairs = _mm_packs_epi32(GreenBlue, AlphaRed);
+  const __m128i Pairs = TileRowPairs(pArgb);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(pGreenBlue), Pairs);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(pAlphaRed), _mm_unpackhi_epi64(Pairs, Pairs));
 #else
@@ -55,6 +62,22 @@ inline void PutTileRow(const uint32_t* pArgb, uint8_t* pAlphaRed, uint8_t* pGree
     pGreenBlue[2 * i] = uint8_t(pArgb[i] >> 8);
     pGreenBlue[2 * i + 1] = uint8_t(pArgb[i]);
   }
+#endif
+}
+
+// A whole 4x4 tile (64 bytes at pTile) from four rows of four ARGB words,
+// Pitch words apart: four 16-byte stores, the alpha-red half first.
+inline void PutTile(const uint32_t* pArgb, size_t Pitch, uint8_t* pTile) {
+#if defined(__SSE2__)
+  const __m128i Row0 = TileRowPairs(pArgb), Row1 = TileRowPairs(pArgb + Pitch);
+  const __m128i Row2 = TileRowPairs(pArgb + 2 * Pitch), Row3 = TileRowPairs(pArgb + 3 * Pitch);
+  __m128i* pOut = reinterpret_cast<__m128i*>(pTile);
+  _mm_storeu_si128(pOut, _mm_unpackhi_epi64(Row0, Row1));
+  _mm_storeu_si128(pOut + 1, _mm_unpackhi_epi64(Row2, Row3));
+  _mm_storeu_si128(pOut + 2, _mm_unpacklo_epi64(Row0, Row1));
+  _mm_storeu_si128(pOut + 3, _mm_unpacklo_epi64(Row2, Row3));
+#else
+  for (int32_t r = 0; r < 4; ++r) PutTileRow(pArgb + r * Pitch, pTile + r * 8, pTile + 32 + r * 8);
 #endif
 }
 constexpr uint32_t TIME_UNIT_MS = 1000;
@@ -437,11 +460,16 @@ void tWIIFMVStream::CopyFrameToBitmap(void* pFrame, tQFBitmap* pBitmap) {
     const int32_t Rows = H - TileY < 4 ? H - TileY : 4;
     const uint32_t* pRows = pPixels + size_t(TileY) * W;
     uint8_t* pTileRow = pTexels + size_t(TileY / 4) * TilesAcross * 64;
-    // Whole tiles: each row's four texels as one 8-byte run of alpha-red
-    // pairs and one of green-blue pairs.
+    // Whole tiles at once where four rows are left; in the last tile row
+    // each row's four texels as one 8-byte run of alpha-red pairs and one of
+    // green-blue pairs.
     int32_t x = 0;
-    for (uint8_t* pTile = pTileRow; x + 4 <= W; x += 4, pTile += 64)
-      for (int32_t r = 0; r < Rows; ++r) PutTileRow(pRows + size_t(r) * W + x, pTile + r * 8, pTile + 32 + r * 8);
+    if (Rows == 4) {
+      for (uint8_t* pTile = pTileRow; x + 4 <= W; x += 4, pTile += 64) PutTile(pRows + x, size_t(W), pTile);
+    } else {
+      for (uint8_t* pTile = pTileRow; x + 4 <= W; x += 4, pTile += 64)
+        for (int32_t r = 0; r < Rows; ++r) PutTileRow(pRows + size_t(r) * W + x, pTile + r * 8, pTile + 32 + r * 8);
+    }
     for (; x < W; ++x)
       for (int32_t r = 0; r < Rows; ++r) {
         const uint32_t Argb = pRows[size_t(r) * W + x];
