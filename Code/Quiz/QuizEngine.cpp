@@ -187,9 +187,17 @@ void tQuizEngine::UpdateQuestionInfo() {
     return pDB ? static_cast<int>(pDB->GetQuestionID()) : 0;
   };
   tState<tQuizEngine>* pState = m_pStateMachine->CurrentState();
-  std::snprintf(m_strQuestionInfo, sizeof(m_strQuestionInfo), "QE State: %s\n\nCurrQuestionID: %d\nNextQuestionID: %d",
+  char Info[QUESTION_INFO_SIZE];
+  std::snprintf(Info, sizeof(Info), "QE State: %s\n\nCurrQuestionID: %d\nNextQuestionID: %d",
                 pState ? pState->Descrip() : "", IdOf(pCurrent), IdOf(pNext));
+  const bool bChanged = std::strcmp(Info, m_strQuestionInfo) != 0;
+  std::memcpy(m_strQuestionInfo, Info, sizeof(m_strQuestionInfo));
   tScreenQuestionTypeOne::SetQuizInfoText(m_strQuestionInfo);
+  // Setting the text asks for no refresh of the screen: the overlay would
+  // go on showing the state of the screen's last refresh (a question that
+  // starts without changing its screen's texts showed its entry state
+  // while it ran).  A changed text is shown at once.
+  if (bChanged) tScreenQuestionTypeOne::ShowQuizInfoText(true);
 }
 
 // --- Readers ---

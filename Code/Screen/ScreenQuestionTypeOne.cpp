@@ -133,7 +133,34 @@ void tScreenQuestionTypeOne::InitialisePreScreenFunctions() {
   // lookup's reference for the run.
   if (tMLRenderFunc* pRender = tMLRenderFunc::FindOrCreate("//menulib/main/quiz/renderquizicon"))
     pRender->SetFn(&tFERenderImage::RenderImageFn);
-  tScreenUtil::CreatePictureRenderFn(ANSWER_IMAGE_RENDER_PATH);
+  tScreenUtil::CreatePictureRenderFn(ANSWER_IMAGE_RENDER_PATH, &RenderAnswerImage);
+  tScreenUtil::CreatePictureRenderFn(ITEM_IMAGE_RENDER_PATH, &RenderItemImage);
+}
+
+bool tScreenQuestionTypeOne::RenderAnswerImage(tMLBaseControl* pCtrl, uint32_t ModulateColour) {
+  if (!pCtrl) return false;
+  const int32_t Answer = pCtrl->GetSelectFnParam();
+  tScreenQuestionDS* pDS = GetDataSource();
+  const char* pList = pDS ? pDS->GetString(Id(ID_ANI1)) : nullptr;
+  if (IsAnswer(Answer) && pList && std::strchr(pList, ','))
+    return tScreenUtil::DrawPicture(pCtrl, pList, Answer, ModulateColour, nullptr);
+  // Any other list is not one picture (the what-is-it question's hidden
+  // picture and cover, answer image 4, are its tiles' pictures): nothing.
+  const char* pText = pCtrl->GetText();
+  if (!pText || std::strchr(pText, ',')) return false;
+  return tScreenUtil::DrawPicture(pCtrl, pText, 1, ModulateColour, nullptr);
+}
+
+bool tScreenQuestionTypeOne::RenderItemImage(tMLBaseControl* pCtrl, uint32_t ModulateColour) {
+  if (!pCtrl) return false;
+  const int32_t Item = pCtrl->GetSelectFnParam();
+  const tQF2DBox* pCrop = nullptr;
+  tScreenQuestionDS* pDS = GetDataSource();
+  if (pDS && (Item == 1 || Item == 2))
+    if (tQFVars::tVar* pVar = pDS->FindVar(Id(Item == 1 ? ID_IAR1 : ID_IAR2))) pCrop = pVar->GetQF2DBox(pDS->GetValues());
+  // The select parameter names the rectangle: the text is one picture's
+  // path.
+  return tScreenUtil::DrawPicture(pCtrl, pCtrl->GetText(), 1, ModulateColour, pCrop);
 }
 
 void tScreenQuestionTypeOne::InitialisePostLoad() {
@@ -290,7 +317,19 @@ void tScreenQuestionTypeOne::SetEndOfQuiz(bool bValue) {
 }
 
 void tScreenQuestionTypeOne::SetQuestionFadeOUt(bool FadeIt) {
-  if (tScreenQuestionDS* pDS = DS()) pDS->SetInteger(Id(ID_QSFO), FadeIt ? 1 : 0);
+  if (tScreenQuestionDS* pDS = DS()) {
+    pDS->SetInteger(Id(ID_QSFO), FadeIt ? 1 : 0);
+    // A control's checked fade moves only while it is drawn: a line hidden
+    // when its fade stops (a question leaving) would fade in again when the
+    // next question shows it.  Hidden, it is unfaded at once; shown, it
+    // fades back in (a new clue or explanation).
+    if (!FadeIt && pDS->GetInteger(Id(ID_QUVI)) == 0) {
+      if (tMLBaseControl* pLine = tMLBaseControl::Find(QUESTION_LINE_PATH, false)) {
+        pLine->SetCheckedTransition(0);
+        pLine->DecRef();
+      }
+    }
+  }
   Refresh();
 }
 

@@ -40,12 +40,19 @@ class tScreenQuestionTypeOne {
 
   static constexpr const char* SCREEN_PATH = "//menulib/main/quiz_standard";
   static constexpr const char* DS_PATH = "//Menulib/Main/Quiz/QuestionTypeDS";
+  // The question line, whose checked fade shows 'QString Fade Out'.
+  static constexpr const char* QUESTION_LINE_PATH = "//menulib/main/quiz_standard/question";
   // The answer button whose transition tells whether the answers animate,
   // in the standard and in the big-button set.
   static constexpr const char* STANDARD_ANSWER_PATH = "//menulib/main/quiz_standard/standard_answer2";
   static constexpr const char* BIG_ANSWER_PATH = "//menulib/main/quiz_standard/dovrin_answer2";
-  // The answers' pictures: hook controls whose texts are 'AnI1'-'AnI4' draw them.
+  // The answers' pictures: hook controls whose texts are 'AnI1'-'AnI4' draw
+  // them (RenderAnswerImage).
   static constexpr const char* ANSWER_IMAGE_RENDER_PATH = "//menulib/main/quiz/RenderAnswerImage";
+  // The two items' pictures of a side-by-side question: a hook control whose
+  // text is 'AnI1' or 'AnI2' and whose select parameter is 1 or 2 draws that
+  // picture's display rectangle ('IAR1' or 'IAR2').
+  static constexpr const char* ITEM_IMAGE_RENDER_PATH = "//menulib/main/quiz/RenderItemImage";
   // A control's transition level while it is not moving.
   static constexpr uint8_t TRANSITION_DONE = 255;
 
@@ -151,6 +158,8 @@ class tScreenQuestionTypeOne {
   static void ShowQuizInfoText(bool bValue);
   // No refresh.
   static void SetEndOfQuiz(bool bValue);
+  // 'QSFO' = FadeIt; stopping the fade of a hidden question line also
+  // unfades the line at once.
   static void SetQuestionFadeOUt(bool FadeIt);
   // No refresh.
   static void SetModelAsset(const char* strBuffer);
@@ -177,6 +186,16 @@ class tScreenQuestionTypeOne {
   static tQuitFunc GetQuizQuitFunc();
 
   // --- Named functions and handlers ---
+  // The render function of ANSWER_IMAGE_RENDER_PATH: the picture its text
+  // names; but while answer image 1 lists the four answers' pictures joined
+  // by ',' (the four-picture questions), a control whose select parameter
+  // is an answer number n draws entry n of that list instead.  A text that
+  // lists pictures itself draws nothing; never the text.
+  static bool RenderAnswerImage(tMLBaseControl* pCtrl, uint32_t ModulateColour);
+  // The render function of ITEM_IMAGE_RENDER_PATH: the picture its text
+  // names, cut to the rectangle of item 1 or 2 by its select parameter (the
+  // whole picture while that rectangle is unset); never the text.
+  static bool RenderItemImage(tMLBaseControl* pCtrl, uint32_t ModulateColour);
   static void AnswerSelected(tMLBaseControl* pCtrl, tMLBaseControl* pCtrl2, tAction Action, int32_t User, void* pData);
   static void SetOnAnimComplete(tMLBaseControl* pCtrl, tMLBaseControl* pCtrl2, tAction Action, int32_t User,
                                 void* pData);

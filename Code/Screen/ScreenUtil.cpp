@@ -13,6 +13,7 @@
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MenuLib.h"
+#include "QF2D/QF2D.h"
 #include "QF2D/QF2DTypes.h"
 #include "QFBitmap/QFBitmap.h"
 #include "QFAsset/QFAssetPool.h"
@@ -145,12 +146,38 @@ bool tScreenUtil::IsOptionsScreen(const tMLScreen* pScreen) {
   return pScreen && pScreen == FindScreen(OPTIONS_SCREEN_PATH);
 }
 
+bool tScreenUtil::PictureListEntry(const char* pList, int32_t Entry, char* pOut, int32_t OutSize) {
+  if (!pOut || OutSize <= 0) return false;
+  pOut[0] = 0;
+  if (!pList) return false;
+  if (Entry < 1) Entry = 1;
+  const char* pStart = pList;
+  for (int32_t Skip = 1; Skip < Entry; ++Skip) {
+    pStart = std::strchr(pStart, ',');
+    if (!pStart) return false;
+    ++pStart;
+  }
+  const char* pEnd = std::strchr(pStart, ',');
+  const size_t Length = pEnd ? static_cast<size_t>(pEnd - pStart) : std::strlen(pStart);
+  // A path that does not fit names no picture rather than another one.
+  if (Length == 0 || Length >= static_cast<size_t>(OutSize)) return false;
+  std::memcpy(pOut, pStart, Length);
+  pOut[Length] = 0;
+  return true;
+}
+
 bool tScreenUtil::RenderTextPicture(tMLBaseControl* pCtrl, uint32_t ModulateColour) {
-  const char* pPath = pCtrl ? pCtrl->GetText() : nullptr;
-  if (!pPath || !*pPath) return false;
+  return DrawPicture(pCtrl, pCtrl ? pCtrl->GetText() : nullptr, 1, ModulateColour, nullptr);
+}
+
+bool tScreenUtil::DrawPicture(tMLBaseControl* pCtrl, const char* pText, int32_t Entry, uint32_t ModulateColour,
+                              const tQF2DBox* pCrop) {
+  if (!pCtrl || !pText || !*pText) return false;
+  char Path[PICTURE_PATH_SIZE];
+  if (!PictureListEntry(pText, Entry, Path, PICTURE_PATH_SIZE)) return false;
   // The pool keeps the picture while its package is loaded: the lookup's
   // reference is dropped once the picture is drawn.
-  tQFBitmap* pPicture = tQFBitmap::Find(pPath);
+  tQFBitmap* pPicture = tQFBitmap::Find(Path);
   if (!pPicture) return false;
   // The box the description declares: the path, laid out as an unbreakable
   // word, may have widened the control.  A size given as a share of the
@@ -160,8 +187,27 @@ bool tScreenUtil::RenderTextPicture(tMLBaseControl* pCtrl, uint32_t ModulateColo
   const int16_t Height = pCtrl->GetInitialHeight() > 0 ? pCtrl->GetInitialHeight() : pCtrl->GetCurrentHeight();
   tQF2DBox Box;
   Box.Set(X, Y, X + Width, Y + Height);
-  if (pPicture->IsValid())
-    pPicture->PlotScaled(Box, tQFBitmap::PLOTMODULATEALPHA, ModulateColour, tMenuLib::Get()->GetTexelSize());
+  // A crop inside the picture (shares of its width and height) of a plain
+  // picture is drawn alone; any other crop, or a sliced picture, shows the
+  // whole picture.
+  const bool Cropped = pCrop && pCrop->TopLeft.X >= 0.0f && pCrop->TopLeft.Y >= 0.0f &&
+                       pCrop->BotRight.X <= 1.0f && pCrop->BotRight.Y <= 1.0f &&
+                       pCrop->BotRight.X > pCrop->TopLeft.X && pCrop->BotRight.Y > pCrop->TopLeft.Y;
+  if (pPicture->IsValid()) {
+    if (Cropped && pPicture->GetExtraInfo() == 0 && pPicture->GetWidth() > 0 && pPicture->GetHeight() > 0) {
+      const float UScale = static_cast<float>(pPicture->GetSpriteWidth()) / pPicture->GetWidth();
+      const float VScale = static_cast<float>(pPicture->GetSpriteHeight()) / pPicture->GetHeight();
+      const float U0 = pCrop->TopLeft.X * UScale, U1 = pCrop->BotRight.X * UScale;
+      const float V0 = pCrop->TopLeft.Y * VScale, V1 = pCrop->BotRight.Y * VScale;
+      const tQF2DCoordColUV Strip[4] = {{Box.TopLeft.X, Box.TopLeft.Y, ModulateColour, U0, V0},
+                                        {Box.BotRight.X, Box.TopLeft.Y, ModulateColour, U1, V0},
+                                        {Box.TopLeft.X, Box.BotRight.Y, ModulateColour, U0, V1},
+                                        {Box.BotRight.X, Box.BotRight.Y, ModulateColour, U1, V1}};
+      QF2D_PlotTexturedStrip(pPicture, Strip, 4, QF2D_PLOTMODULATEALPHA);
+    } else {
+      pPicture->PlotScaled(Box, tQFBitmap::PLOTMODULATEALPHA, ModulateColour, tMenuLib::Get()->GetTexelSize());
+    }
+  }
   pPicture->DecRef();
   return false;
 }
@@ -174,8 +220,8 @@ int32_t tScreenUtil::PictureMinHeight(tMLBaseControl* pCtrl, int32_t) {
   return pCtrl && pCtrl->GetInitialHeight() > 0 ? pCtrl->GetInitialHeight() : 0;
 }
 
-void tScreenUtil::CreatePictureRenderFn(const char* pPath) {
-  if (tMLRenderFunc* pRender = tMLRenderFunc::FindOrCreate(pPath)) pRender->SetFn(&RenderTextPicture);
+void tScreenUtil::CreatePictureRenderFn(const char* pPath, tPictureRenderFn pFn) {
+  if (tMLRenderFunc* pRender = tMLRenderFunc::FindOrCreate(pPath)) pRender->SetFn(pFn);
   if (tMLMinSizeFunc* pWidth = tMLMinSizeFunc::FindOrCreate(PICTURE_MIN_WIDTH_PATH)) pWidth->SetFn(&PictureMinWidth);
   if (tMLMinSizeFunc* pHeight = tMLMinSizeFunc::FindOrCreate(PICTURE_MIN_HEIGHT_PATH))
     pHeight->SetFn(&PictureMinHeight);

@@ -30,6 +30,7 @@
 class tLMFile;
 class tMLBaseControl;
 class tMLScreen;
+struct tQF2DBox;
 
 class tScreenUtil {
  public:
@@ -69,6 +70,20 @@ class tScreenUtil {
   // that is not loaded (yet) draws nothing.  It answers false, so the path
   // itself is never drawn as text.
   static bool RenderTextPicture(tMLBaseControl* pCtrl, uint32_t ModulateColour);
+  // What such a function draws: the picture entry Entry of pText names (as
+  // PictureListEntry picks it; a text without ',' is its one entry) over
+  // pCtrl's declared box, only its crop pCrop (left, top, right, bottom as
+  // shares of the picture's width and height, as the content's display
+  // rectangles give them); null, or a crop that is empty or reaches outside
+  // the picture, draws the whole picture.  False, as a render function.
+  static bool DrawPicture(tMLBaseControl* pCtrl, const char* pText, int32_t Entry, uint32_t ModulateColour,
+                          const tQF2DBox* pCrop);
+  // Entry n (from 1; below 1 the first) of the ','-joined paths of pList,
+  // copied into pOut; false (pOut empty) when the list has no such entry or
+  // it is empty or does not fit OutSize with its end.
+  static bool PictureListEntry(const char* pList, int32_t Entry, char* pOut, int32_t OutSize);
+  // The longest picture path the render function takes.
+  static constexpr int32_t PICTURE_PATH_SIZE = 256;
   // Keeps the picture package pFile loaded into the group pGroup for the
   // run.  The packages a screen set loads are let go when the loading
   // manager needs room in its cache, and their pictures leave their groups
@@ -88,9 +103,10 @@ class tScreenUtil {
   static constexpr const char* PICTURE_MIN_WIDTH_PATH = "//menulib/PictureMinWidth";
   static constexpr const char* PICTURE_MIN_HEIGHT_PATH = "//menulib/PictureMinHeight";
   // Makes (or finds) the render function asset at that path and gives it
-  // RenderTextPicture, and the two size functions; the assets keep the
-  // lookups' references for the run.
-  static void CreatePictureRenderFn(const char* pPath);
+  // pFn (RenderTextPicture unless said), and the two size functions; the
+  // assets keep the lookups' references for the run.
+  typedef bool (*tPictureRenderFn)(tMLBaseControl* pCtrl, uint32_t ModulateColour);
+  static void CreatePictureRenderFn(const char* pPath, tPictureRenderFn pFn = &RenderTextPicture);
 
   // A text of the main table, or its key while no table is loaded.
   static const char* MainText(const char* pKey);

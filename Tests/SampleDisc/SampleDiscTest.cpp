@@ -1016,6 +1016,33 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   } else {
     ADD_FAILURE() << "no round_number control";
   }
+  // The question line fades by its checked animation while 'QString Fade
+  // Out' is set (the fact and odd-one-out questions read its fade level).
+  if (tMLBaseControl* pLine = ScreenControl("//menulib/main/quiz_standard/question")) {
+    ASSERT_NE(pLine->GetStyle(), nullptr);
+    EXPECT_NE(pLine->GetStyle()->GetCheckedAnim(), nullptr);
+    for (const bool bFade : {true, false}) {
+      tScreenQuestionTypeOne::SetQuestionFadeOUt(bFade);
+      pLine->UpdateChecked();
+      EXPECT_EQ(pLine->GetChecked(), bFade);
+    }
+  } else {
+    ADD_FAILURE() << "no question line";
+  }
+  // Each answer's picture is its entry of answer image 1; the higher-or-lower
+  // items' pictures are answer images 1 and 2 in their rectangles.
+  for (int32_t Answer = 1; Answer <= 4; ++Answer) {
+    tMLBaseControl* pPicture =
+        ScreenControl("//menulib/main/quiz_standard/answer" + std::to_string(Answer) + "_image");
+    ASSERT_NE(pPicture, nullptr) << Answer;
+    EXPECT_EQ(pPicture->GetSelectFnParam(), Answer);
+  }
+  for (int32_t Item = 1; Item <= 2; ++Item) {
+    tMLBaseControl* pPicture =
+        ScreenControl("//menulib/main/quiz_higher_lower/item" + std::to_string(Item) + "_picture");
+    ASSERT_NE(pPicture, nullptr) << Item;
+    EXPECT_EQ(pPicture->GetSelectFnParam(), Item);
+  }
   // The question-type screens' 3D controls: each trigger holds its
   // animation, and each control hands the ends of its animations to the
   // question screen; the folder control shows the folder named by the

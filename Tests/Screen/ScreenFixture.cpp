@@ -66,8 +66,12 @@ const struct {
      "<basectrl Id='dovrin_answer2' Style='s' SelectFn='//menulib/quiz/AnswerSelected' SelectParam='2'/>"
      "<basectrl Id='question' Style='s' Data='//Menulib/Main/Quiz/QuestionTypeDS/QuestionString' DataType='string'/>"
      "<hooks Id='answer1_image' Style='s' Width='200' Height='150' Data='//Menulib/Main/Quiz/QuestionTypeDS/AnswerImageOne'"
-     " DataType='string' RenderFn='//menulib/main/quiz/RenderAnswerImage' MinWidthFn='//menulib/PictureMinWidth'"
+     " DataType='string' SelectParam='1' RenderFn='//menulib/main/quiz/RenderAnswerImage' MinWidthFn='//menulib/PictureMinWidth'"
      " MinHeightFn='//menulib/PictureMinHeight'/>"
+     "<hooks Id='answer3_image' Style='s' Width='200' Height='150' Data='//Menulib/Main/Quiz/QuestionTypeDS/AnswerImageThree'"
+     " DataType='string' SelectParam='3' RenderFn='//menulib/main/quiz/RenderAnswerImage'/>"
+     "<hooks Id='item2_picture' Style='s' Width='240' Height='180' Data='//Menulib/Main/Quiz/QuestionTypeDS/AnswerImageTwo'"
+     " DataType='string' SelectParam='2' RenderFn='//menulib/main/quiz/RenderItemImage'/>"
      "</basectrl>"},
     {"quiz_length",
      "<basectrl Id='croot' Style='s'>"

@@ -1,4 +1,5 @@
 // The screen pattern: start-up stages and the global handlers.
+#include <algorithm>
 #include <functional>
 
 #include "Cursor/Cursor.h"
@@ -140,6 +141,26 @@ TEST_F(ScreenUtil, PictureControlsDrawThePictureTheirVariableNames) {
       {"quiz_standard", "answer1_image", [] { tScreenQuestionTypeOne::SetAnswerImage(1, ""); }, nullptr},
       {"quiz_standard", "answer1_image", [] { tScreenQuestionTypeOne::SetAnswerImage(1, "//gui/ingame/absent"); },
        nullptr},
+      // While answer image 1 lists the four answers' pictures, answer n
+      // draws entry n of it; else each answer its own picture.
+      {"quiz_standard", "answer3_image",
+       [] {
+         tScreenQuestionTypeOne::SetAnswerImage(3, "//gui/ingame/absent");
+         tScreenQuestionTypeOne::SetAnswerImage(1, "//gui/ingame/absent,,//gui/ingame/answer_pic,//gui/ingame/x");
+       },
+       pAnswer},
+      {"quiz_standard", "answer1_image",
+       [] { tScreenQuestionTypeOne::SetAnswerImage(1, "//gui/ingame/answer_pic,//gui/ingame/absent"); }, pAnswer},
+      {"quiz_standard", "answer3_image",
+       [] {
+         tScreenQuestionTypeOne::SetAnswerImage(3, "//gui/ingame/answer_pic");
+         tScreenQuestionTypeOne::SetAnswerImage(1, "//gui/ingame/answer_pic,//gui/ingame/answer_pic");
+       },
+       nullptr},
+      {"quiz_standard", "answer3_image", [] { tScreenQuestionTypeOne::SetAnswerImage(1, "//gui/ingame/absent"); },
+       pAnswer},
+      {"quiz_standard", "answer3_image",
+       [] { tScreenQuestionTypeOne::SetAnswerImage(3, "//gui/ingame/answer_pic,//gui/ingame/answer_pic"); }, nullptr},
   };
   for (const auto& rRow : Rows) {
     tMLBaseControl* pCtrl = Control(rRow.m_pScreen, rRow.m_pControl);
@@ -159,6 +180,7 @@ TEST_F(ScreenUtil, PictureControlsDrawThePictureTheirVariableNames) {
     EXPECT_EQ(Draws[0].textures[0].image, rRow.m_pDrawn->GetImageData()) << What;
     EXPECT_EQ(Draws[0].vertices.at(0).color[0][3], 0x80) << What << ": faded with the control";
   }
+  tScreenQuestionTypeOne::SetAnswerImage(3, "");
   EXPECT_FALSE(tScreenUtil::RenderTextPicture(Control("results", "medal"), 0xFFFFFFFFu));
   // However long the path, the picture control keeps its declared size.
   tScreenQuestionTypeOne::SetAnswerImage(1, "//gui/ingame/a_picture_whose_path_is_far_wider_than_its_box");
@@ -166,6 +188,81 @@ TEST_F(ScreenUtil, PictureControlsDrawThePictureTheirVariableNames) {
   pImage->SetTextFromData(true);
   EXPECT_EQ(pImage->GetMinWidth(), 200);
   EXPECT_EQ(pImage->GetMinHeight(200), 150);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  TestBitmap_ReleaseAll();
+}
+
+// Entry n of a ','-joined list of paths, bounded by the buffer.
+TEST_F(ScreenUtil, PictureListEntryPicksOnePathOfTheList) {
+  const struct {
+    const char* m_pList;
+    int32_t m_Entry;
+    int32_t m_Size;
+    const char* m_pExpected;  // null: no entry
+  } Rows[] = {
+      {"images/1/201.ast,images/1/202.ast,images/1/203.ast,images/1/204.ast", 4, 64, "images/1/204.ast"},
+      {"images/1/201.ast,images/1/202.ast", 1, 64, "images/1/201.ast"},
+      {"images/1/201.ast,images/1/202.ast", 0, 64, "images/1/201.ast"},
+      {"images/1/201.ast", -3, 64, "images/1/201.ast"},
+      {"images/1/201.ast,images/1/202.ast", 3, 64, nullptr},
+      {"a,,c", 2, 64, nullptr},
+      {"a,b,", 3, 64, nullptr},
+      {"", 1, 64, nullptr},
+      {"abcd,efgh", 2, 5, "efgh"},
+      {"abcd,efghi", 2, 5, nullptr},
+  };
+  for (const auto& rRow : Rows) {
+    char Out[64] = "untouched";
+    const bool Found = tScreenUtil::PictureListEntry(rRow.m_pList, rRow.m_Entry, Out, rRow.m_Size);
+    EXPECT_EQ(Found, rRow.m_pExpected != nullptr) << rRow.m_pList << " " << rRow.m_Entry;
+    EXPECT_STREQ(Out, rRow.m_pExpected ? rRow.m_pExpected : "") << rRow.m_pList << " " << rRow.m_Entry;
+  }
+  EXPECT_FALSE(tScreenUtil::PictureListEntry(nullptr, 1, nullptr, 0));
+}
+
+// A side-by-side item's picture is drawn cut to its display rectangle
+// (shares of the picture); an unset or impossible rectangle shows it whole.
+TEST_F(ScreenUtil, AnItemPictureShowsItsDisplayRectangle) {
+  ScopedScreenModule Graphics;
+  ASSERT_TRUE(Graphics.Started());
+  tWIIBitmap* pItem = TestBitmap_New("item_pic", tQFAssetPool::CreateGroup("//gui/ingame", false));
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  ASSERT_NE(pItem, nullptr);
+  tMLBaseControl* pCtrl = Control("quiz_standard", "item2_picture");
+  ASSERT_NE(pCtrl, nullptr);
+  tScreenQuestionTypeOne::SetAnswerImage(2, "//gui/ingame/item_pic");
+  pCtrl->SetTextFromData(true);
+  tQF2DBox Half;
+  Half.Set(0.25f, 0.5f, 0.75f, 1.0f);
+  tQF2DBox Outside;
+  Outside.Set(0.5f, 0.0f, 1.5f, 1.0f);
+  tQF2DBox Unset{};
+  const struct {
+    const tQF2DBox* m_pRect;
+    float m_U0, m_V0, m_U1, m_V1;
+  } Rows[] = {{&Half, 0.25f, 0.5f, 0.75f, 1.0f}, {&Outside, 0.0f, 0.0f, 1.0f, 1.0f}, {&Unset, 0.0f, 0.0f, 1.0f, 1.0f}};
+  for (const auto& rRow : Rows) {
+    tScreenQuestionTypeOne::SetAnswerImageRect(2, *rRow.m_pRect);
+    Graphics.Recording().Clear();
+    EXPECT_FALSE(tScreenQuestionTypeOne::RenderItemImage(pCtrl, 0xFFFFFFFFu));
+    const std::vector<HostGXRecordedDraw>& Draws = Graphics.Recording().draws;
+    ASSERT_EQ(Draws.size(), 1u);
+    ASSERT_FALSE(Draws[0].textures.empty());
+    EXPECT_EQ(Draws[0].textures[0].image, pItem->GetImageData());
+    float U0 = 1e9f, V0 = 1e9f, U1 = -1e9f, V1 = -1e9f;
+    for (const HostGXRecordedVertex& rVertex : Draws[0].vertices) {
+      U0 = std::min(U0, rVertex.tex[0][0]);
+      V0 = std::min(V0, rVertex.tex[0][1]);
+      U1 = std::max(U1, rVertex.tex[0][0]);
+      V1 = std::max(V1, rVertex.tex[0][1]);
+    }
+    EXPECT_FLOAT_EQ(U0, rRow.m_U0);
+    EXPECT_FLOAT_EQ(V0, rRow.m_V0);
+    EXPECT_FLOAT_EQ(U1, rRow.m_U1);
+    EXPECT_FLOAT_EQ(V1, rRow.m_V1);
+  }
+  tScreenQuestionTypeOne::SetAnswerImageRect(2, Unset);
+  tScreenQuestionTypeOne::SetAnswerImage(2, "");
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
   TestBitmap_ReleaseAll();
 }
