@@ -1,4 +1,5 @@
-// Mutexes, condition variables and thread queues over the C++ runtime.
+// Mutexes, condition variables and thread queues over the C++ runtime and
+// the host's futex.
 //
 // Each console record holds its host state in place (constructed by its Init
 // call).  The mutex counts nested locks by its owner, and OSWaitCond releases
