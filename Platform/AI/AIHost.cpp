@@ -29,6 +29,13 @@ constexpr uint64_t kMaxCatchUpFrames = 400;
 // second): a longer wait is left to the clock's stall.
 constexpr OSTime kMaxAheadTicks = OS_TIMER_CLOCK;
 constexpr auto kStepLimit = std::chrono::seconds(1);
+// The null device's thread on the virtual clock sleeps until the clock could
+// reach its next frame (frames presented meanwhile mix on the presenting
+// thread), but at most this long, so that a change of the clock's mode, its
+// stall limit or its offset is followed soon enough; on any other clock it
+// looks every millisecond.
+constexpr auto kNullIdleLimit = std::chrono::milliseconds(100);
+constexpr auto kNullPoll = std::chrono::milliseconds(1);
 
 enum StepState : uint32_t { STEP_IDLE = 0, STEP_WOKEN = 1, STEP_ABANDONED = 2 };
 
@@ -41,6 +48,8 @@ struct Output {
   bool m_bExitHandler = false;
   std::thread m_Thread;
   std::atomic<bool> m_bStop{false};
+  std::mutex m_NullLock;  // the null thread's sleep, which a close ends
+  std::condition_variable m_NullWake;
 
   // One frame is mixed at a time, whoever mixes it.
   std::mutex m_MixLock;
@@ -59,8 +68,11 @@ struct Output {
   std::atomic<uint64_t> m_Underruns{0};
   std::atomic<uint32_t> m_StepTimeouts{0};
 
-  // Device steps.
+  // Device steps.  The mixer (m_MixLock held: one at a time) waits once for
+  // all of a frame's woken steps; only the step that ends last, and only when
+  // the mixer waits, wakes it.
   std::atomic<uint32_t> m_Steps[HOST_AUDIO_MAX_STEPS] = {};
+  std::atomic<bool> m_bStepWaiting{false};
   std::mutex m_StepLock;
   std::condition_variable m_StepDone;
 
@@ -87,16 +99,30 @@ void Peak(int32_t& rPeak, int16_t v) {
   if (a > rPeak) rPeak = a;
 }
 
+bool AnyStepWoken(const Output& o) {
+  for (const auto& Step : o.m_Steps)
+    if (Step.load() == STEP_WOKEN) return true;
+  return false;
+}
+
+// Waits until every step woken for this frame is done, or a second has
+// passed: the steps still running then are reported and not waited for until
+// they end.  The waiting flag is set before the steps are tested and each
+// step is marked done before it tests the flag (all in one total order), so
+// either this test sees the last step done or that step sees the wait and
+// wakes it.
 void WaitSteps(Output& o) {
+  if (!AnyStepWoken(o)) return;
+  std::unique_lock<std::mutex> Lock(o.m_StepLock);
+  o.m_bStepWaiting.store(true);
+  const bool bDone = o.m_StepDone.wait_for(Lock, kStepLimit, [&] { return !AnyStepWoken(o); });
+  o.m_bStepWaiting.store(false);
+  if (bDone) return;
   for (uint32_t i = 0; i < HOST_AUDIO_MAX_STEPS; ++i) {
-    if (o.m_Steps[i].load() != STEP_WOKEN) continue;
-    std::unique_lock<std::mutex> Lock(o.m_StepLock);
-    if (!o.m_StepDone.wait_for(Lock, kStepLimit, [&] { return o.m_Steps[i].load() != STEP_WOKEN; })) {
-      uint32_t Woken = STEP_WOKEN;
-      if (o.m_Steps[i].compare_exchange_strong(Woken, STEP_ABANDONED)) {
-        ++o.m_StepTimeouts;
-        HostReport("Audio: device step %u did not end within a second; not waited for until it ends", i);
-      }
+    uint32_t Woken = STEP_WOKEN;
+    if (o.m_Steps[i].compare_exchange_strong(Woken, STEP_ABANDONED)) {
+      ++o.m_StepTimeouts;
+      HostReport("Audio: device step %u did not end within a second; not waited for until it ends", i);
     }
   }
 }
@@ -198,11 +224,29 @@ void SleepHook(OSTime Ticks) {
   if (o.m_NextFrameTime - Now >= kMaxAheadTicks) o.m_SleepTicks = 0;
 }
 
+// How long the null device's thread may sleep before the clock can have
+// reached the next frame.
+std::chrono::nanoseconds NullSleep(Output& o) {
+  const int64_t StallsIn = HostOSVirtualClockStallsIn();
+  if (StallsIn < 0) return kNullPoll;
+  OSTime Left;
+  {
+    std::lock_guard<std::mutex> Lock(o.m_MixLock);
+    Left = o.m_NextFrameTime + HOST_AUDIO_FRAME_TICKS - OSGetTime();
+  }
+  const auto Sleep = std::chrono::nanoseconds(StallsIn) +
+                     std::chrono::microseconds(Left > 0 ? OSTicksToMicroseconds(Left) : 0);
+  if (Sleep < kNullPoll) return kNullPoll;
+  return Sleep < kNullIdleLimit ? Sleep : std::chrono::nanoseconds(kNullIdleLimit);
+}
+
 void NullThread() {
   Output& o = O();
   while (!o.m_bStop.load()) {
     CatchUp(o);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto Sleep = NullSleep(o);
+    std::unique_lock<std::mutex> Lock(o.m_NullLock);
+    o.m_NullWake.wait_for(Lock, Sleep, [&] { return o.m_bStop.load(); });
   }
 }
 
@@ -327,7 +371,11 @@ void Open(Output& o) {
 // m_Lock held.
 void Close(Output& o) {
   if (!o.m_bOpen) return;
-  o.m_bStop = true;
+  {
+    std::lock_guard<std::mutex> Lock(o.m_NullLock);
+    o.m_bStop = true;
+  }
+  o.m_NullWake.notify_all();
   o.m_QueueSpace.notify_all();
   if (o.m_Active == HostAudioOutput::Null) {
     HostOSSetPresentHook(nullptr);
@@ -405,11 +453,12 @@ void HostAudioStepWoken(uint32_t Step) {
 void HostAudioStepDone(uint32_t Step) {
   if (Step >= HOST_AUDIO_MAX_STEPS) return;
   Output& o = O();
-  {
-    std::lock_guard<std::mutex> Lock(o.m_StepLock);
-    o.m_Steps[Step] = STEP_IDLE;
-  }
-  o.m_StepDone.notify_all();
+  o.m_Steps[Step].store(STEP_IDLE);
+  if (!o.m_bStepWaiting.load() || AnyStepWoken(o)) return;
+  // Taking the lock orders this wake-up after the mixer's test of the steps,
+  // or before it (the test then sees them done).
+  { std::lock_guard<std::mutex> Lock(o.m_StepLock); }
+  o.m_StepDone.notify_one();
 }
 
 uint32_t HostAudioRead(HostAudioBus Bus, int16_t* pOut, uint32_t Frames) {

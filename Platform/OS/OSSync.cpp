@@ -1,4 +1,5 @@
-// Mutexes, condition variables and thread queues over the C++ runtime.
+// Mutexes, condition variables and thread queues over the C++ runtime and
+// the host's futex.
 //
 // Each console record holds its host state in place (constructed by its Init
 // call).  The mutex counts nested locks by its owner, and OSWaitCond releases
@@ -7,10 +8,15 @@
 // wake-up that falls between the test and the wait.
 #include "Platform/OS.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
-#include <atomic>
 #include <new>
 
 namespace {
@@ -30,13 +36,31 @@ struct HostMutex {
   std::condition_variable cv;
 };
 
+// A condition's waiters sleep on its generation word itself (a futex), not
+// on a condition variable: a woken waiter then needs no lock to return, so
+// it never wakes only to block again on a lock its signaller still holds.
+// The lock orders the counting of waiters against the signals.
 struct HostCond {
   std::mutex m;
-  std::condition_variable cv;
-  std::atomic<uint64_t> generation{0};
+  std::atomic<uint32_t> generation{0};
   int32_t waiters = 0;
   bool pending = false;
 };
+
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "a futex word is 32 bits");
+
+// Sleeps while *word still holds `seen` (or until any wake-up: the caller
+// tests again).
+void FutexWait(std::atomic<uint32_t>& word, uint32_t seen) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+}
+
+// Wakes every thread sleeping on the word.  Waking a word whose record the
+// woken thread has meanwhile freed is harmless: a futex wake on such an
+// address wakes nothing, or some sleeper that tests its own word again.
+void FutexWakeAll(std::atomic<uint32_t>& word) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
 
 static_assert(sizeof(HostMutex) <= sizeof(OSMutex::m_Host), "OSMutex too small for the host mutex");
 static_assert(alignof(HostMutex) <= 16, "OSMutex alignment");
@@ -101,7 +125,7 @@ void WaitOn(HostCond& c, HostMutex* mx) {
   // means that a signaller who follows the release always moves the
   // generation this thread waits on.  The mutex is released outside the
   // condition's own lock, so the two locks never nest.
-  const uint64_t generation = c.generation.load();
+  const uint32_t generation = c.generation.load();
   ++c.waiters;
   lk.unlock();
   int32_t held = mx ? ReleaseAll(*mx) : 0;
@@ -112,21 +136,25 @@ void WaitOn(HostCond& c, HostMutex* mx) {
   // time slice, far longer than sleeping on the condition.
   for (int spin = 0; spin < kSpinCount && !woken(); ++spin) {
   }
+  while (!woken()) FutexWait(c.generation, generation);
   lk.lock();
-  c.cv.wait(lk, woken);
   --c.waiters;
   lk.unlock();
   if (mx && held > 0) Acquire(*mx, held);
 }
 
+// Moves the generation under the lock and wakes the sleepers after letting
+// go of it.
 void Wake(HostCond& c) {
-  std::lock_guard<std::mutex> lk(c.m);
-  if (c.waiters > 0) {
+  {
+    std::lock_guard<std::mutex> lk(c.m);
+    if (c.waiters == 0) {
+      c.pending = true;
+      return;
+    }
     c.generation.fetch_add(1, std::memory_order_release);
-    c.cv.notify_all();
-  } else {
-    c.pending = true;
   }
+  FutexWakeAll(c.generation);
 }
 
 }  // namespace

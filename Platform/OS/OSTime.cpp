@@ -146,6 +146,14 @@ void HostOSSetVirtualClockStall(int64_t milliseconds) {
   s_VirtualStallNs.store(milliseconds > 0 ? milliseconds * 1000000 : kVirtualStallNs);
 }
 
+int64_t HostOSVirtualClockStallsIn() {
+  TimeState& s = State();
+  if (static_cast<HostOSClockMode>(s.mode.load(std::memory_order_relaxed)) != HostOSClockMode::Virtual) return -1;
+  const int64_t left = s.lastPresentNs.load(std::memory_order_relaxed) +
+                       s_VirtualStallNs.load(std::memory_order_relaxed) - RealNanoseconds();
+  return left > 0 ? left : 0;
+}
+
 void HostOSAdvanceClock(OSTime ticks) { State().manualTicks.fetch_add(ticks); }
 
 void HostOSSetTimeOffset(OSTime offset) { State().offset.store(offset); }

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "Platform/MIX.h"
 #include "Platform/OS.h"
 #include "Platform/Settings.h"
+#include "Support/WaitFor.h"
 
 namespace {
 
@@ -511,6 +514,102 @@ TEST_F(AXLayer, NullDeviceMixesTheFrameThreadsSleepsAheadOfTheVirtualClock) {
   HostAudioSetOutput(HostAudioOutput::NullManual);
   HostOSSetClockMode(HostOSClockMode::Real);
   AXRegisterCallback(nullptr);
+}
+
+// Device steps run by threads of their own, as a sound library's device
+// threads do: each frame's callback wakes every step, and the steps end in a
+// different order each frame (the one that ends last waits until the others
+// have reported).
+class AudioStepThreads {
+ public:
+  static constexpr uint32_t kSteps = 3;
+  AudioStepThreads() {
+    for (uint32_t i = 0; i < kSteps; ++i) m_Threads[i] = std::thread([this, i] { Run(i); });
+  }
+  ~AudioStepThreads() {
+    {
+      std::lock_guard<std::mutex> Lock(m_Lock);
+      m_bStop = true;
+    }
+    m_Cond.notify_all();
+    for (std::thread& t : m_Threads) t.join();
+  }
+  // The frame callback (on the mixing thread).
+  void Wake() {
+    for (uint32_t i = 0; i < kSteps; ++i) HostAudioStepWoken(i);
+    {
+      std::lock_guard<std::mutex> Lock(m_Lock);
+      ++m_Frame;
+    }
+    m_Cond.notify_all();
+  }
+  // The last frame whose step i has done its work.
+  uint32_t Done(uint32_t i) {
+    std::lock_guard<std::mutex> Lock(m_Lock);
+    return m_Done[i];
+  }
+
+ private:
+  void Run(uint32_t i) {
+    std::unique_lock<std::mutex> Lock(m_Lock);
+    for (uint32_t Frame = 1;; ++Frame) {
+      m_Cond.wait(Lock, [&] { return m_bStop || m_Frame >= Frame; });
+      if (m_bStop) return;
+      if (i == Frame % kSteps) {
+        m_Cond.wait(Lock, [&] {
+          for (uint32_t j = 0; j < kSteps; ++j)
+            if (j != i && m_Reported[j] < Frame) return false;
+          return true;
+        });
+      }
+      m_Done[i] = Frame;
+      Lock.unlock();
+      HostAudioStepDone(i);
+      Lock.lock();
+      m_Reported[i] = Frame;
+      m_Cond.notify_all();
+    }
+  }
+  std::mutex m_Lock;
+  std::condition_variable m_Cond;
+  uint32_t m_Frame = 0;
+  uint32_t m_Done[kSteps] = {};
+  uint32_t m_Reported[kSteps] = {};
+  bool m_bStop = false;
+  std::thread m_Threads[kSteps];
+};
+
+AudioStepThreads* s_pAudioSteps = nullptr;
+void WakeAudioSteps() { s_pAudioSteps->Wake(); }
+
+// A frame returns only once every step it woke is done, whichever ends last,
+// and the step that ends last wakes the waiting mixer (none is given up).
+TEST_F(AXLayer, EachFrameWaitsForEveryWokenStepWhicheverEndsLast) {
+  AudioStepThreads Steps;
+  s_pAudioSteps = &Steps;
+  AXRegisterCallback(WakeAudioSteps);
+  for (uint32_t Frame = 1; Frame <= 3 * AudioStepThreads::kSteps; ++Frame) {
+    HostAudioRunFrames(1);
+    for (uint32_t i = 0; i < AudioStepThreads::kSteps; ++i)
+      EXPECT_EQ(Steps.Done(i), Frame) << "step " << i << " of frame " << Frame;
+  }
+  AXRegisterCallback(nullptr);
+  s_pAudioSteps = nullptr;
+  EXPECT_EQ(HostAudioGetStats().m_StepTimeouts, 0u);
+}
+
+// With no frame presented the virtual clock follows real time once it
+// stalls, and the null device's thread, which sleeps while frames come,
+// then mixes as the clock goes.
+TEST_F(AXLayer, NullDeviceMixesWhileTheVirtualClockStalls) {
+  HostOSSetVirtualClockStall(1);
+  HostOSSetClockMode(HostOSClockMode::Virtual);
+  HostAudioSetOutput(HostAudioOutput::Null);
+  HostAudioResetStats();
+  EXPECT_TRUE(WaitFor([] { return HostAudioGetStats().m_Frames >= 3; }));
+  HostAudioSetOutput(HostAudioOutput::NullManual);
+  HostOSSetClockMode(HostOSClockMode::Real);
+  HostOSSetVirtualClockStall(0);
 }
 
 }  // namespace

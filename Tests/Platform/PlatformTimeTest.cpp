@@ -6,6 +6,7 @@
 
 #include "Platform/OS.h"
 #include "Support/FakeClock.h"
+#include "Support/WaitFor.h"
 
 namespace {
 
@@ -72,6 +73,32 @@ TEST(PlatformOSTime, VirtualClockKeepsTheTimeItFollowedThroughAStall) {
   EXPECT_GT(stalled - start, period);
   HostOSFramePresented(period);
   EXPECT_GE(OSGetTime() - stalled, period);
+  HostOSSetVirtualClockStall(0);
+  HostOSSetClockMode(saved);
+}
+
+// How long the virtual clock has left before it stalls (what a thread that
+// waits for the clock sleeps instead of polling it): nothing on the other
+// clocks, the stall's length from the last frame, none once it stalls.
+TEST(PlatformOSTime, VirtualClockTellsWhenItWillStall) {
+  const HostOSClockMode saved = HostOSGetClockMode();
+  for (HostOSClockMode Mode : {HostOSClockMode::Real, HostOSClockMode::Manual}) {
+    HostOSSetClockMode(Mode);
+    EXPECT_EQ(HostOSVirtualClockStallsIn(), -1) << static_cast<int>(Mode);
+  }
+  constexpr int64_t kHourMs = 3600 * 1000;
+  HostOSSetVirtualClockStall(kHourMs);
+  HostOSSetClockMode(HostOSClockMode::Virtual);
+  const OSTime period = OS_TIMER_CLOCK / 60;
+  HostOSFramePresented(period);
+  const int64_t left = HostOSVirtualClockStallsIn();
+  EXPECT_GT(left, 0);
+  EXPECT_LE(left, kHourMs * 1000000);
+  HostOSSetVirtualClockStall(1);
+  EXPECT_TRUE(WaitFor([] { return HostOSVirtualClockStallsIn() == 0; }));
+  HostOSSetVirtualClockStall(kHourMs);
+  HostOSFramePresented(period);
+  EXPECT_GT(HostOSVirtualClockStallsIn(), 0) << "a frame puts the stall off again";
   HostOSSetVirtualClockStall(0);
   HostOSSetClockMode(saved);
 }

@@ -327,6 +327,11 @@ HostOSClockMode HostOSGetClockMode();
 // it.  After a stall the next frame moves on from the time reached, so the
 // clock never runs back.
 void HostOSSetVirtualClockStall(int64_t milliseconds);
+// On the virtual clock: the real time, in nanoseconds, left before the clock
+// starts following real time if no frame comes meanwhile (0 once it does).
+// On any other clock -1.  A thread that waits for the clock to move sleeps
+// this long instead of polling it.
+int64_t HostOSVirtualClockStallsIn();
 // One frame was presented, headless or in a window: it counts towards the
 // frame limit, and the virtual clock moves by `period` ticks; then the
 // present hook runs on the presenting thread (the sound layer's null device

@@ -15,6 +15,7 @@
 // so another thread that locks GetMutex() runs only while the waiter waits.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Platform/OS.h"
@@ -61,10 +62,8 @@ class tQFEvent {
  private:
   bool IsSignalled();
 
-  bool m_bSignal;       // guarded by m_SignalLock
+  std::atomic<bool> m_bSignal;
   bool m_bInitialLock;  // the waiting thread holds m_Mutex (touched by the waiter only)
   tQFMutex m_Mutex;
   OSCond m_Cond;
-  // Held only for the moment of setting, clearing or reading m_bSignal.
-  OSMutex m_SignalLock;
 };

@@ -15,38 +15,26 @@ bool tQFMutex::Lock(tWait Wait) {
 
 void tQFMutex::Unlock() { OSUnlockMutex(&m_MutexID); }
 
-// The signaller sets the flag and signals under m_SignalLock, and the waiter
-// tests the flag under it before each wait.  A signal that comes between that
-// test and the wait finds no waiter on the condition; the console layer keeps
-// it and the wait returns at once, so no wake-up is lost.  The waiter tests
-// the flag again after every wake-up, so neither a stale kept signal nor a
-// spurious wake-up reads as the event being set.
-tQFEvent::tQFEvent(const char*) : m_bSignal(false), m_bInitialLock(false), m_Mutex() {
-  OSInitCond(&m_Cond);
-  OSInitMutex(&m_SignalLock);
-}
+// The signaller sets the flag and then signals; the waiter tests the flag
+// before each wait.  A signal that comes between that test and the wait finds
+// no waiter on the condition; the console layer keeps it and the wait returns
+// at once, so no wake-up is lost.  The waiter tests the flag again after every
+// wake-up, so neither a stale kept signal nor a spurious wake-up reads as the
+// event being set.  The flag is a single atomic word: a lock around it would
+// make the woken waiter, testing the flag, block on the lock the signaller
+// still holds, and cost every signal a second wake-up.
+tQFEvent::tQFEvent(const char*) : m_bSignal(false), m_bInitialLock(false), m_Mutex() { OSInitCond(&m_Cond); }
 
 tQFEvent::~tQFEvent() {}
 
 void tQFEvent::Signal() {
-  OSLockMutex(&m_SignalLock);
-  m_bSignal = true;
+  m_bSignal.store(true);
   OSSignalCond(&m_Cond);
-  OSUnlockMutex(&m_SignalLock);
 }
 
-void tQFEvent::Reset() {
-  OSLockMutex(&m_SignalLock);
-  m_bSignal = false;
-  OSUnlockMutex(&m_SignalLock);
-}
+void tQFEvent::Reset() { m_bSignal.store(false); }
 
-bool tQFEvent::IsSignalled() {
-  OSLockMutex(&m_SignalLock);
-  const bool bSignal = m_bSignal;
-  OSUnlockMutex(&m_SignalLock);
-  return bSignal;
-}
+bool tQFEvent::IsSignalled() { return m_bSignal.load(); }
 
 void tQFEvent::WaitOnSignal() {
   if (!m_bInitialLock) {
