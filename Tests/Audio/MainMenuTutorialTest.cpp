@@ -20,15 +20,15 @@ namespace {
 
 typedef tScreenMainMenu tMM;
 
-const char* const kSequences = R"(<?xml version="1.0"?>
-<sequences>
-  <TUTORIAL name="MAIN_MENU">
-    <segment id="one" sample="SEG_1"/>
-    <segment id="two" sample="SEG_2"/>
-    <segment id="three" sample="SEG_3"/>
-  </TUTORIAL>
-</sequences>
-)";
+// A sequences file of one tutorial of three segments, SEG_1 to SEG_3.
+std::string ThreeSegments(const std::string& Tutorial) {
+  return "<?xml version=\"1.0\"?>\n<sequences>\n  <TUTORIAL name=\"" + Tutorial +
+         "\">\n"
+         "    <segment id=\"one\" sample=\"SEG_1\"/>\n"
+         "    <segment id=\"two\" sample=\"SEG_2\"/>\n"
+         "    <segment id=\"three\" sample=\"SEG_3\"/>\n"
+         "  </TUTORIAL>\n</sequences>\n";
+}
 
 const char* const kMenu =
     "<MenuLib><style Id='s' AcceptHighlight='true'/><style Id='r'/>"
@@ -59,7 +59,7 @@ class MainMenuTutorial : public NarrationTest {
  protected:
   void SetUp() override {
     NarrationTest::SetUp();
-    ASSERT_TRUE(LoadSequences(kSequences));
+    ASSERT_TRUE(LoadSequences(ThreeSegments("MAIN_MENU")));
     StartMenuLibOnce();
     m_Disc.Write("Screens/mainmenu.xml", kMenu);
     RefreshDisc();
@@ -115,21 +115,11 @@ TEST_F(MainMenuTutorial, ProgressTwoHighlightsTheQuestOnlyFiveSecondsAfterAManua
   EXPECT_EQ(Queued(), (std::vector<std::string>{"SEG_3"}));
 }
 
-const char* const kQuizSetup = R"(<?xml version="1.0"?>
-<sequences>
-  <TUTORIAL name="QUIZ_SETUP">
-    <segment id="one" sample="SEG_1"/>
-    <segment id="two" sample="SEG_2"/>
-    <segment id="three" sample="SEG_3"/>
-  </TUTORIAL>
-</sequences>
-)";
-
 class QuizStartTutorial : public NarrationTest {
  protected:
   void SetUp() override {
     NarrationTest::SetUp();
-    ASSERT_TRUE(LoadSequences(kQuizSetup));
+    ASSERT_TRUE(LoadSequences(ThreeSegments("QUIZ_SETUP")));
     StartMenuLibOnce();
     ForgetScreens();
     for (const char* pName : {"quiz_length", "quiz_difficulty", "teamselect"})
