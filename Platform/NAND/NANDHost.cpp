@@ -784,6 +784,12 @@ void HostNANDWaitIdle() {
   s.idleCv.wait(g, [&] { return s.hold || (s.queue.empty() && !s.running); });
 }
 
+bool HostNANDBusy() {
+  NandState& s = State();
+  std::lock_guard<std::mutex> g(s.lock);
+  return !s.queue.empty() || s.running;
+}
+
 void HostNANDReset() {
   HostNANDHoldCompletions(false);
   HostNANDWaitIdle();

@@ -356,9 +356,11 @@ TEST_F(NandHost, InjectedResultsAnswerInPlaceOfTheWork) {
 }
 
 TEST_F(NandHost, HeldRequestsWaitAndABusyBlockIsRefused) {
+  EXPECT_FALSE(HostNANDBusy());
   HostNANDHoldCompletions(true);
   Outcome first;
   ASSERT_EQ(NANDCreateAsync("Held", 0x34, 0, Outcome::Callback, &first.block), NAND_RESULT_OK);
+  EXPECT_TRUE(HostNANDBusy());
   EXPECT_EQ(NANDCreateAsync("Other", 0x34, 0, Outcome::Callback, &first.block), NAND_RESULT_BUSY);
   EXPECT_EQ(NANDCreateAsync("Other", 0x34, 0, nullptr, &first.block), NAND_RESULT_INVALID);
   HostNANDWaitIdle();  // returns at once while held
@@ -367,8 +369,10 @@ TEST_F(NandHost, HeldRequestsWaitAndABusyBlockIsRefused) {
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(first.done.load());
   EXPECT_TRUE(HostNames().empty());
+  EXPECT_TRUE(HostNANDBusy());
   HostNANDHoldCompletions(false);
   HostNANDWaitIdle();
+  EXPECT_FALSE(HostNANDBusy());
   EXPECT_TRUE(first.done.load());
   EXPECT_EQ(first.result.load(), NAND_RESULT_OK);
   EXPECT_EQ(HostNames(), (std::vector<std::string>{"Held"}));

@@ -10,6 +10,7 @@
 #include "LoadingManager/LoadingManager.h"
 #include "Main/Main.h"
 #include "Platform/GXHost.h"
+#include "Platform/NAND.h"
 #include "Platform/OS.h"
 #include "Platform/Settings.h"
 #include "SaveGame/OrbianGame.h"
@@ -38,11 +39,19 @@ void WaitForSaves(void (*pFrame)(), int32_t MaxFrames) {
 }  // namespace
 
 void DemoGame_WaitForLoads(const char* pProgram) {
-  if (!g_pLoadingManager || !g_pLoadingManager->AreFileLoadsPending()) return;
-  const bool bFreeze = HostOSGetClockMode() == HostOSClockMode::Virtual;
+  const bool bVirtual = HostOSGetClockMode() == HostOSClockMode::Virtual;
+  const bool bLoads = g_pLoadingManager && g_pLoadingManager->AreFileLoadsPending();
+  // On the virtual clock the internal memory's requests (the saved game's
+  // reads and writes, which the save driver polls once a frame) also end
+  // before the frame: otherwise how many frames a save or the autoload takes
+  // follows the worker's real speed, and every later frame of the run moves
+  // with it.
+  if (!bLoads && !(bVirtual && HostNANDBusy())) return;
+  const bool bFreeze = bVirtual;
   if (bFreeze) HostOSSetClockMode(HostOSClockMode::Manual);
+  if (bVirtual) HostNANDWaitIdle();
   const auto Start = std::chrono::steady_clock::now();
-  while (g_pLoadingManager->AreFileLoadsPending()) {
+  while (bLoads && g_pLoadingManager->AreFileLoadsPending()) {
     if (std::chrono::steady_clock::now() - Start >= std::chrono::seconds(10)) {
       std::fprintf(stderr, "%s: loads still pending after 10 s, the frame goes on\n", pProgram);
       break;

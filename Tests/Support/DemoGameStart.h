@@ -43,7 +43,10 @@ void DemoGame_StartUp(void (*pFrame)(), int32_t MaxFrames);
 // "<pProgram>: loads still pending after 10 s, the frame goes on" (on a busy
 // machine a slow load given up changes what the frames see).  Headless, the
 // game's clock stands still while this waits, so a slow load does not move
-// the game's time against its frames.
+// the game's time against its frames.  On the virtual clock it also waits
+// for the internal memory's requests (the saved game's), which the save
+// driver polls once a frame: a save or the autoload then takes the same
+// frames on every machine too.
 void DemoGame_WaitForLoads(const char* pProgram);
 
 // Hands Program (argv[0] and the options for the program's start-up) to

@@ -220,6 +220,8 @@ void HostNANDClearInjectedResults();
 void HostNANDHoldCompletions(bool hold);
 // Waits until no request is queued or running (returns at once while held).
 void HostNANDWaitIdle();
+// Whether a request is queued or running (what HostNANDWaitIdle waits for).
+bool HostNANDBusy();
 // Quota, entry limit and injections back to their defaults; completions not
 // held; the folder of the configuration.  Waits for the worker first.
 void HostNANDReset();
