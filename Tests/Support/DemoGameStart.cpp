@@ -47,9 +47,11 @@ void DemoGame_WaitForLoads(const char* pProgram) {
   // follows the worker's real speed, and every later frame of the run moves
   // with it.
   if (!bLoads && !(bVirtual && HostNANDBusy())) return;
-  const bool bFreeze = bVirtual;
-  if (bFreeze) HostOSSetClockMode(HostOSClockMode::Manual);
-  if (bVirtual) HostNANDWaitIdle();
+  // The clock stands still while the frame waits.
+  if (bVirtual) {
+    HostOSSetClockMode(HostOSClockMode::Manual);
+    HostNANDWaitIdle();
+  }
   const auto Start = std::chrono::steady_clock::now();
   while (bLoads && g_pLoadingManager->AreFileLoadsPending()) {
     if (std::chrono::steady_clock::now() - Start >= std::chrono::seconds(10)) {
@@ -58,7 +60,7 @@ void DemoGame_WaitForLoads(const char* pProgram) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  if (bFreeze) HostOSSetClockMode(HostOSClockMode::Virtual);
+  if (bVirtual) HostOSSetClockMode(HostOSClockMode::Virtual);
 }
 
 void DemoGame_StartUp(void (*pFrame)(), int32_t MaxFrames) {
