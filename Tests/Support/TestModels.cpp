@@ -23,6 +23,12 @@ TestModel::TestModel(const qfvector* pCentre) {
                   static_cast<double>(pCentre->X), static_cast<double>(pCentre->Y), static_cast<double>(pCentre->Z));
     Source += Bounds;
   }
+  Load(Source, "test_model");
+}
+
+TestModel::TestModel(const std::string& Source, const char* pName) { Load(Source, pName); }
+
+void TestModel::Load(const std::string& Source, const char* pName) {
   std::vector<uint8_t> Bytes;
   std::string Error;
   if (!MdlPack_Build(Source, "test.mdl", Bytes, Error)) {
@@ -40,7 +46,7 @@ TestModel::TestModel(const qfvector* pCentre) {
   char Path[QFFILE_MEMPATH_LENGTH];
   QFFile_CreateMemPath(m_pBytes, static_cast<int32_t>(Bytes.size()), Path);
   EXPECT_TRUE(tQFAssetPool::Load(Path, &m_Block, true));
-  if (tQFModel* p = tQFModel::Find("test_model")) {
+  if (tQFModel* p = tQFModel::Find(pName)) {
     p->DecRef();
     m_pModel = static_cast<tWIIModel*>(p);
   }
@@ -50,13 +56,17 @@ TestModel::TestModel(const qfvector* pCentre) {
 
 TestModel::~TestModel() {
   m_Block.Release();
-  // The model and the material it named go with their group.
+  // The model and what it named (materials, a skeleton) go with their
+  // group: the models first, which let go of the rest.
   if (m_pGroup) {
-    for (;;) {
-      tQFAssetIteratorBase Assets(m_pGroup, true);
-      tQFAsset* p = Assets.GetNext();
-      if (!p) break;
-      QFDelete(p);
+    for (const bool bModels : {true, false}) {
+      for (;;) {
+        tQFAssetIteratorBase Assets(m_pGroup, true);
+        tQFAsset* p = Assets.GetNext();
+        while (p && bModels && p->GetTypeID() != tQFModel::TypeID) p = Assets.GetNext();
+        if (!p) break;
+        QFDelete(p);
+      }
     }
     m_pGroup->Delete(false);
   }
