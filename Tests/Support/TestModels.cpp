@@ -23,12 +23,14 @@ TestModel::TestModel(const qfvector* pCentre) {
                   static_cast<double>(pCentre->X), static_cast<double>(pCentre->Y), static_cast<double>(pCentre->Z));
     Source += Bounds;
   }
-  Load(Source, "test_model");
+  Load(Source, "test_model", nullptr);
 }
 
-TestModel::TestModel(const std::string& Source, const char* pName) { Load(Source, pName); }
+TestModel::TestModel(const std::string& Source, const char* pName, const char* pGroupPath) {
+  Load(Source, pName, pGroupPath);
+}
 
-void TestModel::Load(const std::string& Source, const char* pName) {
+void TestModel::Load(const std::string& Source, const char* pName, const char* pGroupPath) {
   std::vector<uint8_t> Bytes;
   std::string Error;
   if (!MdlPack_Build(Source, "test.mdl", Bytes, Error)) {
@@ -39,7 +41,8 @@ void TestModel::Load(const std::string& Source, const char* pName) {
   static int32_t s_Count = 0;
   const std::string Name = "test_model" + std::to_string(++s_Count);
   tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
-  m_pGroup = tQFAssetPool::GetRoot()->CreateGroup(tQFAssetName(Name.c_str()), false, false);
+  m_pGroup = pGroupPath ? tQFAssetPool::CreateGroup(pGroupPath, false)
+                        : tQFAssetPool::GetRoot()->CreateGroup(tQFAssetName(Name.c_str()), false, false);
   tQFAssetPool::SetGroup(m_pGroup);
   m_pBytes = tXQMem::Claim(static_cast<int32_t>(Bytes.size()), XQMEM_NORMAL, __LINE__, "TestModel");
   std::memcpy(m_pBytes, Bytes.data(), Bytes.size());

@@ -21,8 +21,8 @@ class TestModel {
   // Without a centre the model has no bounds chunk.
   explicit TestModel(const qfvector* pCentre = nullptr);
   // The model pName of a whole mdlpack source (its skeletons and materials
-  // load beside it).
-  TestModel(const std::string& Source, const char* pName);
+  // load beside it), in a group of its own or in the group of that path.
+  TestModel(const std::string& Source, const char* pName, const char* pGroupPath = nullptr);
   ~TestModel();
   TestModel(const TestModel&) = delete;
   TestModel& operator=(const TestModel&) = delete;
@@ -31,7 +31,7 @@ class TestModel {
   tWIIModel* operator->() const { return m_pModel; }
 
  private:
-  void Load(const std::string& Source, const char* pName);
+  void Load(const std::string& Source, const char* pName, const char* pGroupPath);
 
   tQFAssetGroup* m_pGroup = nullptr;
   tQFAssetBlock m_Block;
