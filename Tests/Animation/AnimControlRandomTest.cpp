@@ -1,6 +1,7 @@
-// Random calls over random skeletons, scene graphs and instanced models: the
-// FIFO and the controller stay within what they hold (run under the address
-// and undefined-behaviour sanitizers), and give back all they claimed.
+// Random calls over random skeletons, scene graphs and models (real ones
+// written by mdlpack: instanced, morphing, with skeletons): the FIFO and the
+// controller stay within what they hold (run under the address and
+// undefined-behaviour sanitizers), and give back all they claimed.
 #include <deque>
 #include <random>
 
@@ -15,6 +16,25 @@ using AnimControlRandom = AnimTest;
 class RandomRun {
  public:
   explicit RandomRun(uint32_t Seed) : m_Rng(Seed) {}
+
+  // Loads the models the scenes draw (a scene's child takes one of them):
+  // instanced, morphing and with skeletons, random.  They are loaded before
+  // the run and outlive it.
+  void LoadModels(std::vector<std::unique_ptr<TestModel>>& rModels) {
+    AssertRecorder Asserts;
+    static const char* s_Streams[] = {nullptr, "matrix", "position", "uvoffset", "matrix,colour", "position,vector"};
+    for (int32_t i = 0; i < 12; ++i) {
+      AnimModelDesc Desc;
+      Desc.m_pStreams = s_Streams[Pick(6)];
+      Desc.m_MaxInstances = static_cast<uint16_t>(Pick(5));
+      Desc.m_PickingCol = static_cast<uint32_t>(Pick(20));
+      Desc.m_MorphTargets = Pick(4);
+      Desc.m_Bones = Pick(5);
+      rModels.emplace_back(new TestModel(AnimModelSource(Desc), "anim_model"));
+      if (tWIIModel* p = rModels.back()->Get()) p->SetPickingCol(Desc.m_PickingCol);
+    }
+  }
+  void UseModels(const std::vector<std::unique_ptr<TestModel>>& rModels) { m_pModels = &rModels; }
 
   int32_t Pick(int32_t Count) { return static_cast<int32_t>(m_Rng() % static_cast<uint32_t>(Count)); }
   float Between(float Low, float High) { return std::uniform_real_distribution<float>(Low, High)(m_Rng); }
@@ -73,18 +93,8 @@ class RandomRun {
         pScene->AddChild(s_Names[Pick(8)], nullptr);
         continue;
       }
-      FakeModelDesc Desc;
-      static const int32_t s_Strides[] = {0, 8, 12, 16, 64, -4};
-      Desc.m_Flags = Pick(2) ? static_cast<uint32_t>(tQFModel::MODEL_INSTANCED) : 0u;
-      Desc.m_MaxInstances = static_cast<uint16_t>(Pick(5));
-      Desc.m_PickingCol = static_cast<uint32_t>(Pick(20));
-      Desc.m_Streams = static_cast<uint8_t>(Pick(3));
-      Desc.m_Stride = s_Strides[Pick(6)];
-      Desc.m_MorphTargets = Pick(4);
-      Desc.m_StackSize = Pick(5);
-      m_Stacks.emplace_back(static_cast<size_t>(Desc.m_StackSize), *QFMatrix_GetUnity());
-      Desc.m_pStack = m_Stacks.back().empty() ? nullptr : m_Stacks.back().data();
-      pScene->AddChild(s_Names[Pick(8)], &Desc);
+      const std::vector<std::unique_ptr<TestModel>>& rModels = *m_pModels;
+      pScene->AddChildDrawing(s_Names[Pick(8)], rModels[static_cast<size_t>(Pick(static_cast<int32_t>(rModels.size())))]->Get());
     }
     return pScene;
   }
@@ -145,18 +155,20 @@ class RandomRun {
   std::vector<tQFAnim*> m_Anims;
   TestScene* m_pScene = nullptr;
   std::deque<std::unique_ptr<TestScene>> m_Scenes;
-  std::deque<std::vector<msmatrix>> m_Stacks;
+  const std::vector<std::unique_ptr<TestModel>>* m_pModels = nullptr;
 };
 
 TEST_F(AnimControlRandom, TenThousandFramesOfRandomCallsStaySound) {
   for (uint32_t Seed : {1u, 2024u, 99991u}) {
     SCOPED_TRACE(Seed);
-    FakeAnim_Reset();
     TestAnim_Reset();
     tQFAssetPool::CreateGroup("//menu/items", false);  // where the rest pose loads
+    std::vector<std::unique_ptr<TestModel>> Models;
+    RandomRun(Seed + 1).LoadModels(Models);
     const int64_t Held = HeapBlocksHeld();
     {
       RandomRun Run(Seed);
+      Run.UseModels(Models);
       AssertRecorder Asserts;
       Run.NewEpoch();
       // Sometimes the rest pose exists, with a skeleton of its own.
@@ -177,7 +189,6 @@ TEST_F(AnimControlRandom, TenThousandFramesOfRandomCallsStaySound) {
 TEST_F(AnimControlRandom, FifoUnderRandomChildrenAndStepsStaysSound) {
   for (uint32_t Seed : {7u, 77u, 777u}) {
     SCOPED_TRACE(Seed);
-    FakeAnim_Reset();
     RandomRun Run(Seed);
     AssertRecorder Asserts;
     const TestAnimDesc Shape = Run.NewShape();

@@ -54,17 +54,18 @@ tQFAnim* PosedAnim(const std::vector<TestAnimRoot>& Roots, const std::map<int32_
   return TestAnim_New(Desc);
 }
 
-FakeModelDesc PlainModel() { return FakeModelDesc(); }
+AnimModelDesc PlainModel() { return AnimModelDesc(); }
 
-FakeModelDesc InstancedModel(uint16_t MaxInstances, uint8_t Streams, int32_t Stride, uint32_t PickingCol = 0) {
-  FakeModelDesc Desc;
-  Desc.m_Flags = tQFModel::MODEL_INSTANCED;
+AnimModelDesc InstancedModel(uint16_t MaxInstances, const char* pStreams, uint32_t PickingCol = 0) {
+  AnimModelDesc Desc;
   Desc.m_MaxInstances = MaxInstances;
-  Desc.m_Streams = Streams;
-  Desc.m_Stride = Stride;
+  Desc.m_pStreams = pStreams;
   Desc.m_PickingCol = PickingCol;
   return Desc;
 }
+
+// An alpha no posing gives (the display frames here hold 0, 128 or 255).
+constexpr uint8_t UNPOSED_ALPHA = 77;
 
 bool SameMatrix(const msmatrix& a, const msmatrix& b) {
   for (int32_t i = 0; i < 12; ++i)
@@ -116,19 +117,19 @@ TEST_F(AnimControl, BindsEachRootToTheChildItsNameGives) {
 
 TEST_F(AnimControl, InstancedChildBindsTheNodeItsNameStartsAndRestartsItsCount) {
   TestScene Scene;
-  const FakeModelDesc Plain = PlainModel();
-  const FakeModelDesc Instanced = InstancedModel(4, 1, 64, 5);
+  const AnimModelDesc Plain = PlainModel();
+  const AnimModelDesc Instanced = InstancedModel(4, "matrix", 5);
   Scene.AddChild("leaf", &Plain);  // a plain model is no instance set
   tQFWorldNode_List* pLeaves = Scene.AddChild("Leaf", &Instanced);
   Scene.AddChild("lea", &Instanced);  // "lea" is not followed by '_'
   Control().InitialiseAnimation(SkeletonAnim({{"leaf_03", 0, 1}}), &Scene.m_Root, false);
   EXPECT_EQ(Control().GetBoundNode(0), pLeaves);
-  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pLeaves)).m_Desc.m_PickingCol, 0u);
+  EXPECT_EQ(TestScene::ModelOf(pLeaves)->GetPickingCol(), 0u);
 }
 
 TEST_F(AnimControl, UnboundNodeIsPassedByWhenShownAndPosed) {
   TestScene Scene;
-  const FakeModelDesc Plain = PlainModel();
+  const AnimModelDesc Plain = PlainModel();
   tQFWorldNode_List* pLeg = Scene.AddChild("leg", &Plain);
   tQFWorldNode_List* pStranger = Scene.AddChild("tail", &Plain);
   AssertRecorder Asserts;
@@ -138,10 +139,11 @@ TEST_F(AnimControl, UnboundNodeIsPassedByWhenShownAndPosed) {
   // Both start hidden: the posed node is shown again, the stranger is left.
   pLeg->SetHidden(true);
   pStranger->SetHidden(true);
+  TestScene::ModelOf(pStranger)->SetAlpha(UNPOSED_ALPHA);
   m_pControl->Animate(nullptr, 16.0f);
   EXPECT_FALSE(pLeg->GetHidden()) << "posed after SetVisible(false)";
   EXPECT_TRUE(pStranger->GetHidden());
-  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pStranger)).m_AlphaCalls, 0);
+  EXPECT_EQ(TestScene::ModelOf(pStranger)->GetAlpha(), UNPOSED_ALPHA);
 }
 
 TEST_F(AnimControl, ContainerBindsTheFirstChildAsEntryZeroAndPlacesIt) {
@@ -164,7 +166,7 @@ TEST_F(AnimControl, ContainerBindsTheFirstChildAsEntryZeroAndPlacesIt) {
 
 TEST_F(AnimControl, RootsOutsideTheNodesAndAnimationsWithoutSkeletonBindNothing) {
   TestScene Scene;
-  const FakeModelDesc Plain = PlainModel();
+  const AnimModelDesc Plain = PlainModel();
   tQFWorldNode_List* pLeg = Scene.AddChild("leg", &Plain);
   TestAnimDesc Desc;
   Desc.m_NumFrames = 10;
@@ -183,9 +185,9 @@ TEST_F(AnimControl, RootsOutsideTheNodesAndAnimationsWithoutSkeletonBindNothing)
   tAnimControl Other;
   QueueAnim(&Other, TestAnim_New(Bare), &Scene.m_Root, false);
   EXPECT_TRUE(Other.IsInitialised());
-  const int32_t Alphas = FakeModel_State(TestScene::ModelOf(pLeg)).m_AlphaCalls;
+  TestScene::ModelOf(pLeg)->SetAlpha(UNPOSED_ALPHA);
   Other.Animate(nullptr, 16.0f);
-  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pLeg)).m_AlphaCalls, Alphas) << "nothing is posed";
+  EXPECT_EQ(TestScene::ModelOf(pLeg)->GetAlpha(), UNPOSED_ALPHA) << "nothing is posed";
 }
 
 // --- Queueing ----------------------------------------------------------------
@@ -237,7 +239,7 @@ TEST_F(AnimControl, NinthAnimationInOneFrameReusesLeafZeroAsTheNewest) {
 TEST_F(AnimControl, TransitionFrameHoldsAStillPoseWithAnEmptyQueue) {
   // Node x stands at x = the frame it is posed at.
   TestScene Scene;
-  const FakeModelDesc Plain = PlainModel();
+  const AnimModelDesc Plain = PlainModel();
   tQFWorldNode_List* pX = Scene.AddChild("x", &Plain);
   TestAnimDesc Desc;
   Desc.m_NumFrames = 40;
@@ -286,7 +288,7 @@ TEST_F(AnimControl, CompleteOnlyForOneFinishedPlayOnceLeaf) {
 
 TEST_F(AnimControl, VisibilityHidesAtZeroAndOtherwiseShowsWithThatAlpha) {
   TestScene Scene;
-  const FakeModelDesc Plain = PlainModel();
+  const AnimModelDesc Plain = PlainModel();
   tQFWorldNode_List* pA = Scene.AddChild("a", &Plain);
   tQFWorldNode_List* pB = Scene.AddChild("b", &Plain);
   QueueAnim(m_pControl,
@@ -294,9 +296,9 @@ TEST_F(AnimControl, VisibilityHidesAtZeroAndOtherwiseShowsWithThatAlpha) {
             &Scene.m_Root, false);
   m_pControl->Animate(nullptr, 16.0f);
   EXPECT_TRUE(pA->GetHidden());
-  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pA)).m_Alpha, 0);
+  EXPECT_EQ(TestScene::ModelOf(pA)->GetAlpha(), 0);
   EXPECT_FALSE(pB->GetHidden());
-  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pB)).m_Alpha, 128);
+  EXPECT_EQ(TestScene::ModelOf(pB)->GetAlpha(), 128);
   EXPECT_TRUE(SameMatrix(*pB->GetLocator().GetMatrix(), MoveTo(1.0f, 2.0f, 3.0f)));
   m_pControl->SetVisible(false);
   EXPECT_TRUE(pB->GetHidden());
@@ -306,95 +308,107 @@ TEST_F(AnimControl, VisibilityHidesAtZeroAndOtherwiseShowsWithThatAlpha) {
 
 TEST_F(AnimControl, InstancedModelWritesItsSlotByStreamType) {
   const msmatrix Pose = MoveTo(4.0f, 5.0f, 6.0f);
-  for (uint8_t Stream : {uint8_t(1), uint8_t(0), uint8_t(2)}) {
-    SCOPED_TRACE(static_cast<int>(Stream));
-    FakeAnim_Reset();
+  for (const char* pStream : {"matrix", "position", "uvoffset"}) {
+    SCOPED_TRACE(pStream);
     TestScene Scene;
-    const int32_t Stride = Stream == 0 ? 12 : 64;
-    const FakeModelDesc Desc = InstancedModel(4, Stream, Stride);
+    const AnimModelDesc Desc = InstancedModel(4, pStream);
     tQFWorldNode_List* pLeaves = Scene.AddChild("leaf", &Desc);
-    TestModel* pModel = TestScene::ModelOf(pLeaves);
+    tWIIModel* pModel = TestScene::ModelOf(pLeaves);
+    ASSERT_NE(pModel, nullptr);
+    ASSERT_NE(pModel->GetInstancedData(), nullptr);
+    const int32_t Stride = pModel->GetInstancedStride();
     tAnimControl Control;
     QueueAnim(&Control, PosedAnim({{"leaf_03", 0, 1}}, {{0, qfvector(4.0f, 5.0f, 6.0f)}}), &Scene.m_Root, false);
-    FakeModel_State(pModel).m_Desc.m_PickingCol = 6;
+    pModel->SetPickingCol(6);
+    const uint8_t* pData = static_cast<const uint8_t*>(pModel->GetInstancedData());
+    const std::vector<uint8_t> Before(pData, pData + 4 * Stride);
     Control.Animate(nullptr, 16.0f);
-    const FakeModelState& s = FakeModel_State(pModel);
-    EXPECT_EQ(s.m_Desc.m_PickingCol, 3u);
-    const uint8_t* pSlot = s.m_InstanceData.data() + 2 * Stride;
-    if (Stream == 1) {
+    EXPECT_EQ(pModel->GetPickingCol(), 3u);
+    const uint8_t* pSlot = pData + 2 * Stride;
+    // Every byte but the slot's record stays as it was.
+    size_t Written = 0;
+    if (std::strcmp(pStream, "matrix") == 0) {
       EXPECT_EQ(std::memcmp(pSlot, &Pose, sizeof(msmatrix)), 0);
       EXPECT_TRUE(SameMatrix(*pLeaves->GetLocator().GetMatrix(), *QFMatrix_GetUnity()));
-      EXPECT_EQ(s.m_InstanceUpdates, 1);
-    } else if (Stream == 0) {
-      float Written[3];
-      std::memcpy(Written, pSlot, sizeof(Written));
-      EXPECT_FLOAT_EQ(Written[0], 4.0f);
-      EXPECT_FLOAT_EQ(Written[1], 5.0f);
-      EXPECT_FLOAT_EQ(Written[2], 6.0f);
-      EXPECT_EQ(s.m_InstanceData[static_cast<size_t>(3 * Stride)], 0) << "the next slot is untouched";
-      EXPECT_EQ(s.m_InstanceUpdates, 1);
+      Written = sizeof(msmatrix);
+    } else if (std::strcmp(pStream, "position") == 0) {
+      float Position[3];
+      std::memcpy(Position, pSlot, sizeof(Position));
+      EXPECT_FLOAT_EQ(Position[0], 4.0f);
+      EXPECT_FLOAT_EQ(Position[1], 5.0f);
+      EXPECT_FLOAT_EQ(Position[2], 6.0f);
+      Written = sizeof(Position);
     } else {
       EXPECT_TRUE(SameMatrix(*pLeaves->GetLocator().GetMatrix(), Pose));
-      EXPECT_EQ(s.m_InstanceUpdates, 0);
     }
+    std::vector<uint8_t> After(pData, pData + 4 * Stride);
+    std::copy(Before.begin() + 2 * Stride, Before.begin() + 2 * Stride + static_cast<int64_t>(Written),
+              After.begin() + 2 * Stride);
+    EXPECT_EQ(After, Before);
   }
 }
 
-TEST_F(AnimControl, InstanceDataTooShortOrNoInstancesIsNeverWrittenPast) {
+// (A model's instance stride always holds its first stream, so the
+// controller's check that a slot fits its data is not reached by a model
+// file.)
+TEST_F(AnimControl, ModelWithRoomForNoInstanceIsPosedAsAnyOther) {
   TestScene Scene;
-  const FakeModelDesc Short = InstancedModel(4, 1, 16);
-  const FakeModelDesc None = InstancedModel(0, 1, 64);
-  tQFWorldNode_List* pShort = Scene.AddChild("short", &Short);
+  const AnimModelDesc None = InstancedModel(4, "matrix");
   tQFWorldNode_List* pNone = Scene.AddChild("none", &None);
-  QueueAnim(m_pControl, PosedAnim({{"short_1", 0, 1}, {"none_1", 1, 1}}, {{1, qfvector(1.0f, 1.0f, 1.0f)}}),
-            &Scene.m_Root, false);
-  FakeModel_State(TestScene::ModelOf(pShort)).m_Desc.m_PickingCol = 3;
+  TestScene::ModelOf(pNone)->SetMaxInstances(0);
+  ASSERT_TRUE(TestScene::ModelOf(pNone)->GetModelFlags() & tQFModel::MODEL_INSTANCED);
   AssertRecorder Asserts;
+  QueueAnim(m_pControl, PosedAnim({{"none_1", 0, 1}}, {{0, qfvector(1.0f, 1.0f, 1.0f)}}), &Scene.m_Root, false);
   m_pControl->Animate(nullptr, 16.0f);
-  ExpectReport(Asserts, "does not fit its instance data");
-  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pShort)).m_InstanceUpdates, 0);
-  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pShort)).m_Desc.m_PickingCol, 4u) << "3 mod 4, + 1";
+  EXPECT_EQ(Asserts.Count(), 0) << Asserts.Describe();
   EXPECT_TRUE(SameMatrix(*pNone->GetLocator().GetMatrix(), MoveTo(1.0f, 1.0f, 1.0f)));
 }
 
 TEST_F(AnimControl, SkinnedRootFillsTheModelsStackInTheWorldNodesSpace) {
   TestScene Scene;
-  FakeModelDesc Skin = PlainModel();
-  msmatrix Stack[3];
-  for (msmatrix& m : Stack) m = MoveTo(-9.0f, -9.0f, -9.0f);
-  Skin.m_pStack = Stack;
-  Skin.m_StackSize = 2;  // one less than the root's run
+  AnimModelDesc Skin = PlainModel();
+  Skin.m_Bones = 2;  // one less than the root's run
   tQFWorldNode_List* pFrog = Scene.AddChild("Frog", &Skin);
+  tWIIModel* pModel = TestScene::ModelOf(pFrog);
+  ASSERT_EQ(pModel->GetMatrixStackSize(), 2);
+  msmatrix* pStack = pModel->GetMatrixStack();
+  for (int32_t i = 0; i < 2; ++i) pStack[i] = MoveTo(-9.0f, -9.0f, -9.0f);
   tQFWorldNode_List World("world");
   const msmatrix WorldMatrix = MoveTo(5.0f, 0.0f, 0.0f);
   World.GetLocator().SetMatrix(&WorldMatrix, 0);
   // The root stands at (-4, 2, 0) in the world node's space, and the first
-  // child one further along x, under the world's (5, 0, 0).
+  // child one further along x, under the world's (5, 0, 0).  The run's third
+  // node has no matrix of the model's (the sanitizers see a write past it).
   QueueAnim(m_pControl, PosedAnim({{"Frog_PELVIS", 0, 3}}, {{0, qfvector(-4.0f, 2.0f, 0.0f)}, {1, qfvector(1.0f, 0.0f, 0.0f)}}),
             &Scene.m_Root, false);
   m_pControl->Animate(&World, 16.0f);
-  EXPECT_TRUE(SameMatrix(Stack[0], MoveTo(1.0f - 5.0f, 2.0f, 0.0f)));
-  EXPECT_TRUE(SameMatrix(Stack[1], MoveTo(2.0f, 2.0f, 0.0f)));
-  EXPECT_TRUE(SameMatrix(Stack[2], MoveTo(-9.0f, -9.0f, -9.0f))) << "past the model's stack";
+  EXPECT_TRUE(SameMatrix(pStack[0], MoveTo(1.0f - 5.0f, 2.0f, 0.0f)));
+  EXPECT_TRUE(SameMatrix(pStack[1], MoveTo(2.0f, 2.0f, 0.0f)));
   EXPECT_TRUE(SameMatrix(*pFrog->GetLocator().GetMatrix(), MoveTo(-4.0f, 2.0f, 0.0f)));
 }
 
 TEST_F(AnimControl, MorphWeightsGoOnlyWhenTheCountsAgree) {
   TestScene Scene;
-  FakeModelDesc Two = PlainModel();
+  AnimModelDesc Two = PlainModel();
   Two.m_MorphTargets = 2;
-  FakeModelDesc Three = PlainModel();
+  AnimModelDesc Three = PlainModel();
   Three.m_MorphTargets = 3;
   tQFWorldNode_List* pLeg = Scene.AddChild("leg", &Two);
   tQFWorldNode_List* pArm = Scene.AddChild("arm", &Three);
+  ASSERT_EQ(TestScene::ModelOf(pLeg)->GetNumMorphTargets(), 2);
+  ASSERT_EQ(TestScene::ModelOf(pArm)->GetNumMorphTargets(), 3);
+  const float Unposed[2] = {0.25f, 0.75f};
+  TestScene::ModelOf(pLeg)->Morph(Unposed);
   // Weights are bytes / 255: 51, 102, 153 and 204 are 0.2, 0.4, 0.6 and 0.8.
   QueueAnim(m_pControl, PosedAnim({{"leg", 0, 1}, {"arm", 1, 1}}, {}, {}, {{0, {51, 102, 153}}, {1, {102, 153, 204}}}),
             &Scene.m_Root, false);
   AssertRecorder Asserts;
   m_pControl->Animate(nullptr, 16.0f);
   ExpectReport(Asserts, "Num of Morph Targets do not match leg Model=2 Anim=3");
-  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pLeg)).m_MorphCalls, 0);
-  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pArm)).m_Morph, (std::vector<float>{0.4f, 0.6f, 0.8f}));
+  const auto* pLegWeights = static_cast<const float*>(TestScene::ModelOf(pLeg)->GetMorph());
+  EXPECT_EQ(std::vector<float>(pLegWeights, pLegWeights + 2), std::vector<float>(Unposed, Unposed + 2));
+  const auto* pArmWeights = static_cast<const float*>(TestScene::ModelOf(pArm)->GetMorph());
+  EXPECT_EQ(std::vector<float>(pArmWeights, pArmWeights + 3), (std::vector<float>{0.4f, 0.6f, 0.8f}));
 }
 
 // --- Rest pose and events ----------------------------------------------------
@@ -490,7 +504,7 @@ TEST_F(AnimControl, FactoryClaimsFromHeapOneAndKeepsTheCallersHeap) {
 
 TEST_F(AnimControl, ReleasedControllerHoldsNothingUntilBoundAgain) {
   TestScene Scene;
-  const FakeModelDesc Plain = PlainModel();
+  const AnimModelDesc Plain = PlainModel();
   tQFWorldNode_List* pX = Scene.AddChild("x", &Plain);
   tQFAnim* pAnim = SkeletonAnim({{"x", 0, 1}}, 40);
   TestAnimDesc Tracked;
@@ -499,12 +513,12 @@ TEST_F(AnimControl, ReleasedControllerHoldsNothingUntilBoundAgain) {
   QueueAnim(m_pControl, TestAnim_New(Tracked), &Scene.m_Root, false);
   m_pControl->Release();
   EXPECT_FALSE(m_pControl->IsInitialised());
-  const int32_t Alphas = FakeModel_State(TestScene::ModelOf(pX)).m_AlphaCalls;
+  TestScene::ModelOf(pX)->SetAlpha(UNPOSED_ALPHA);
   m_pControl->Animate(&Scene.m_Root, 16.0f);
   m_pControl->SetTransitionFrame(pAnim, 100);
   m_pControl->SetUnityAnimation(true);
   m_pControl->SetVisible(false);
-  EXPECT_EQ(FakeModel_State(TestScene::ModelOf(pX)).m_AlphaCalls, Alphas) << "nothing is posed";
+  EXPECT_EQ(TestScene::ModelOf(pX)->GetAlpha(), UNPOSED_ALPHA) << "nothing is posed";
   EXPECT_FALSE(m_pControl->IsAnimInQueue(pAnim));
   EXPECT_FALSE(m_pControl->IsComplete());
   EXPECT_EQ(m_pControl->GetEventTriggered(0), -1);
@@ -518,7 +532,7 @@ TEST_F(AnimControl, ReleasedControllerHoldsNothingUntilBoundAgain) {
 
 TEST_F(AnimControl, DestroyingABoundControllerGivesBackWhatBindingClaimed) {
   TestScene Scene;
-  const FakeModelDesc Plain = PlainModel();
+  const AnimModelDesc Plain = PlainModel();
   Scene.AddChild("leg", &Plain);
   tQFAnim* pAnim = SkeletonAnim({{"leg_bone1", 0, 3}, {"arm", 3, 2}});
   const int64_t Before = HeapBlocksHeld();
@@ -549,7 +563,7 @@ TEST_F(AnimControl, ClaimThatFailsIsReportedAndLeavesTheControllerUnbound) {
 
 TEST_F(AnimControl, AThousandFramesOfBlendingClaimNothing) {
   TestScene Scene;
-  const FakeModelDesc Plain = PlainModel();
+  const AnimModelDesc Plain = PlainModel();
   Scene.AddChild("a", &Plain);
   Scene.AddChild("b", &Plain);
   QueueAnim(m_pControl, SkeletonAnim({{"a", 0, 1}, {"b", 1, 1}}, 40, tQFAnim::LOOPING), &Scene.m_Root, false);
@@ -603,7 +617,7 @@ TEST_F(AnimControl, SampleSpinPosesTheBoundChildAsTheMatrixStackSays) {
   ASSERT_NE(pSpin, nullptr);
   tQFAnim* pAnim = pSpin->GetAnim(0);
   TestScene Scene;
-  const FakeModelDesc Plain = PlainModel();
+  const AnimModelDesc Plain = PlainModel();
   tQFWorldNode_List* pRoot = Scene.AddChild("world_node", &Plain);
   QueueAnim(m_pControl, pAnim, &Scene.m_Root, false);
   for (int32_t i = 0; i < 20 && QueuedLeaf(0)->Frame() < 15.0f; ++i) m_pControl->Animate(nullptr, 100.0f);
@@ -618,3 +632,4 @@ TEST_F(AnimControl, SampleSpinPosesTheBoundChildAsTheMatrixStackSays) {
   EXPECT_NEAR(Expected[0].m[2][0], -1.0f, 1e-3f) << "turned a quarter about y";
 }
 }  // namespace
+

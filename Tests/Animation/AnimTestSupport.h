@@ -15,25 +15,48 @@
 #include "QFModel/WIIModel.h"
 #include "QFWorld/QFWorld.h"
 #include "Support/AssertRecorder.h"
-#include "Support/Fakes/FakeAnimNeighbours.h"
 #include "Support/TestAnims.h"
+#include "Support/TestModels.h"
 #include "Support/TestPackages.h"
 #include "QFAnim/QFDisplayFrame.h"
 
-// A model that a world node draws.
-class TestModel : public tWIIModel {
- public:
-  int32_t GetStackSize() override { return GetMatrixStackSize(); }
-  msmatrix* GetStack() override { return GetMatrixStack(); }
-  bool GetPreBuiltStack() override { return false; }
-  tQFCullResult IsVisible(tQFCullResult, qfcamera*) override { return QFCULL_ONSCREEN; }
-  uint32_t Process(qfcamera*, tQFCullResult) override { return 1; }
-  // What the controller poses is recorded by the fake model (the console
-  // model's own alpha and morph store are not exercised here).
-  void SetAlpha(uint8_t Alpha) override { tQFModel::SetAlpha(Alpha); }
-  int32_t GetNumMorphTargets() override { return tQFModel::GetNumMorphTargets(); }
-  void Morph(const float* pWeights) override { tQFModel::Morph(pWeights); }
+// What a scene's model is made of: a real model written by mdlpack, a quad
+// of four vertices.
+struct AnimModelDesc {
+  uint16_t m_MaxInstances = 0;       // instanced: this many instances (none stored; 0: an empty block)
+  const char* m_pStreams = nullptr;  // of these mdlpack stream kinds ("matrix,colour"); null: no block
+  uint32_t m_PickingCol = 0;
+  int32_t m_MorphTargets = 0;  // a delta group of that many targets over the quad
+  int32_t m_Bones = 0;         // a skeleton of that many bones, which sizes the matrix stack (1 without)
 };
+
+// The mdlpack source of the model "anim_model" of a description.
+inline std::string AnimModelSource(const AnimModelDesc& Desc) {
+  std::string Source;
+  if (Desc.m_Bones > 0) {
+    Source += "skeleton anim_skel\n  bone b0 - 1\n";
+    for (int32_t b = 1; b < Desc.m_Bones; ++b)
+      Source += "  bone b" + std::to_string(b) + " b" + std::to_string(b - 1) + " 1\n";
+  }
+  Source += "model anim_model\n";
+  if (Desc.m_pStreams)
+    Source += Desc.m_MaxInstances > 0
+                  ? "  instances " + std::to_string(Desc.m_MaxInstances) + " " + Desc.m_pStreams + "\n"
+                  : std::string("  instances 0\n");
+  Source += "  grid 1 material=anim_model_mat size=1,1 cells=1,1 streams=pos";
+  if (Desc.m_MorphTargets > 0) {
+    Source += " flags=delta\n  morph ";
+    for (int32_t t = 1; t <= Desc.m_MorphTargets; ++t) Source += (t > 1 ? "," : "") + std::to_string(t);
+    Source += " verts=all\n";
+    for (int32_t t = 1; t <= Desc.m_MorphTargets; ++t) Source += "  move " + std::to_string(t) + " 0 0\n";
+  } else {
+    Source += "\n";
+  }
+  Source += "  lod 1 distance=1000 meshes=1";
+  if (Desc.m_Bones > 0) Source += " skeleton=anim_skel";
+  if (Desc.m_MorphTargets > 0) Source += " groups=1\n    group 1 4";
+  return Source + "\n";
+}
 
 // A root node with named children, each drawing a model or nothing.
 class TestScene {
@@ -41,20 +64,29 @@ class TestScene {
   TestScene() : m_Root("root") {}
   // A child at the end of the root's children; with a model description it draws a
   // model of that description.
-  tQFWorldNode_List* AddChild(const char* pName, const FakeModelDesc* pModel = nullptr) {
+  tQFWorldNode_List* AddChild(const char* pName, const AnimModelDesc* pModel = nullptr) {
     m_Children.emplace_back(new tQFWorldNode_List(pName));
     tQFWorldNode_List* pChild = m_Children.back().get();
     if (pModel) {
-      m_Models.emplace_back(new TestModel);
-      FakeModel_Set(m_Models.back().get(), *pModel);
-      pChild->SetQFWorldProcessAPI(m_Models.back().get(), false);
+      m_Models.emplace_back(new TestModel(AnimModelSource(*pModel), "anim_model"));
+      if (tWIIModel* p = m_Models.back()->Get()) {
+        p->SetPickingCol(pModel->m_PickingCol);
+        pChild->SetQFWorldProcessAPI(p, false);
+      }
     }
     m_Root.AddChildAtEnd(pChild);
     return pChild;
   }
+  // A child at the end of the root's children that draws a model of the
+  // caller's.
+  tQFWorldNode_List* AddChildDrawing(const char* pName, tWIIModel* pModel) {
+    tQFWorldNode_List* pChild = AddChild(pName);
+    pChild->SetQFWorldProcessAPI(pModel, false);
+    return pChild;
+  }
   // The model a child draws (null for none).
-  static TestModel* ModelOf(tQFWorldNode_Base* pNode) {
-    return dynamic_cast<TestModel*>(static_cast<tQFWorldNode_List*>(pNode)->GetQFWorldProcessAPI());
+  static tWIIModel* ModelOf(tQFWorldNode_Base* pNode) {
+    return dynamic_cast<tWIIModel*>(static_cast<tQFWorldNode_List*>(pNode)->GetQFWorldProcessAPI());
   }
   tQFWorldNode_List m_Root;
 
@@ -114,19 +146,17 @@ inline void ExpectReport(const AssertRecorder& rAsserts, const std::string& Text
 #endif
 }
 
-// The asset pool and file layer for the fixtures; fixtures and fakes reset
-// around each test.
+// The asset pool and file layer for the fixtures; fixtures reset around each
+// test.
 class AnimTest : public PackageTest {
  protected:
   void SetUp() override {
     PackageTest::SetUp();
     QFTrig_Initialise();  // the engine's angles, as the start-up builds them
     QFAnim_Initialise();
-    FakeAnim_Reset();
   }
   void TearDown() override {
     TestAnim_Reset();
-    FakeAnim_Reset();
     PackageTest::TearDown();
   }
 };

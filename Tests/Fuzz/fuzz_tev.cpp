@@ -213,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (msmatrix* pStack = pModel->GetMatrixStack())
       for (int k = 0; k < 16; ++k) (*pStack)[k] = F(in);
     w.m_Models[i] = pModel;
-    FakeGraphics_SetModel(pModel, in.U32());
+    pModel->ModifyFlags(0xFFFFFFFFu, in.U32());
     w.m_Materials[i].SetFlags(in.U32());
     w.m_Materials[i].SetSpecular(in.U32());
     w.m_Materials[i].SetShininess(F(in));

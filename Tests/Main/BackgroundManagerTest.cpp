@@ -3,6 +3,7 @@
 // the shared series screen.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,21 +14,20 @@
 #include "QFModel/WIIModel.h"
 #include "Support/AssertRecorder.h"
 #include "Support/MenuScreens.h"
+#include "Support/TestModels.h"
 #include "XQMem/XQMem.h"
 
 namespace {
 
-// A curtain model of a chosen number of morph targets that records the
-// weights each Morph gives it (one per target).
-class FakeCurtain : public tWIIModel {
- public:
-  FakeCurtain(int32_t Targets) : tWIIModel("curtain"), m_Targets(Targets) {}
-  int32_t GetNumMorphTargets() override { return m_Targets; }
-  void Morph(const float* pWeights) override { m_Calls.emplace_back(pWeights, pWeights + m_Targets); }
-
-  int32_t m_Targets;
-  std::vector<std::vector<float>> m_Calls;
-};
+// The mdlpack source of a curtain of a chosen number of morph targets: a
+// quad with one delta group, each target moving it along z.
+std::string CurtainSource(int32_t Targets) {
+  std::string Source = "model curtain\n  grid 1 material=curtain_mat size=2,2 cells=1,1 streams=pos flags=delta\n  morph ";
+  for (int32_t t = 1; t <= Targets; ++t) Source += (t > 1 ? "," : "") + std::to_string(t);
+  Source += " verts=all\n";
+  for (int32_t t = 1; t <= Targets; ++t) Source += "  move 0 0 " + std::to_string(t) + "\n";
+  return Source + "  lod 1 distance=1000 meshes=1 groups=1\n    group 1 4\n";
+}
 
 const char* const kScreens[] = {"background_series_01", "background_series_02", "background_series_03",
                                 "background_series_04", "background_series_05", "background_home",
@@ -45,7 +45,7 @@ class Backgrounds : public ::testing::Test {
     tBackgroundManager::DestroyBackgroundManager();
     MenuScreens_CloseAll(tMenuLib::Get());
     MenuScreens_ReleaseAll(m_pMainGroup);
-    if (m_pCurtain) QFDelete(m_pCurtain);
+    m_pCurtain.reset();
     tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   }
   // The background screens under "//MenuLib/Main" (all but the named one).
@@ -55,11 +55,18 @@ class Backgrounds : public ::testing::Test {
       if (Missing != pName) new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen(pName, false, true);
     tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   }
-  // The curtain model "//Backgrounds/series_shared/curtain".
+  // The curtain model "//Backgrounds/series_shared/curtain", written by
+  // mdlpack.
   void MakeCurtain(int32_t Targets) {
-    m_pCurtain = new (XQMEM_NORMAL, __LINE__, __FILE__) FakeCurtain(Targets);
+    m_pCurtain = std::make_unique<TestModel>(CurtainSource(Targets), "curtain", "//Backgrounds/series_shared");
+    ASSERT_NE(m_pCurtain->Get(), nullptr);
+    ASSERT_EQ(m_pCurtain->Get()->GetNumMorphTargets(), Targets);
     tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
-    tQFAssetPool::RegisterAsset(*m_pCurtain, "//Backgrounds/series_shared/curtain");
+  }
+  // The curtain's sliders: the weights its last Morph gave, one per target.
+  std::vector<float> Weights() const {
+    const auto* p = static_cast<const float*>(m_pCurtain->Get()->GetMorph());
+    return p ? std::vector<float>(p, p + m_pCurtain->Get()->GetNumMorphTargets()) : std::vector<float>();
   }
   static tMLScreen* Screen(const char* pName) {
     tMLScreen* p = tMLScreen::Find((std::string("//MenuLib/Main/") + pName).c_str(), false);
@@ -84,7 +91,7 @@ class Backgrounds : public ::testing::Test {
   AssertRecorder m_Asserts;
   tQFAssetGroup* m_pMenuGroup = nullptr;
   tQFAssetGroup* m_pMainGroup = nullptr;
-  FakeCurtain* m_pCurtain = nullptr;
+  std::unique_ptr<TestModel> m_pCurtain;
 };
 
 }  // namespace
@@ -109,7 +116,6 @@ TEST_F(Backgrounds, AnotherSeriesWaitsForTheCurtainToCloseAndOpensItAgain) {
   MakeCurtain(6);
   tBackgroundManager* p = ShowSeries(0);
   EXPECT_EQ(List(), (std::vector<std::string>{"background_series_01", "series_shared"}));
-  m_pCurtain->m_Calls.clear();
 
   p->SetBackgroundForSeries(2);
   EXPECT_EQ(p->GetBackgroundSeriesID(), 0) << "waits for the curtain";
@@ -118,8 +124,8 @@ TEST_F(Backgrounds, AnotherSeriesWaitsForTheCurtainToCloseAndOpensItAgain) {
     p->Poll(100);
     EXPECT_NEAR(p->GetFade(), Fade, 1e-5f);
     EXPECT_EQ(p->GetBackgroundSeriesID(), 0);
-    ASSERT_EQ(m_pCurtain->m_Calls.back().size(), 6u);
-    EXPECT_NEAR(m_pCurtain->m_Calls.back()[0], 1.0f - Fade, 1e-5f);
+    ASSERT_EQ(Weights().size(), 6u);
+    EXPECT_NEAR(Weights()[0], 1.0f - Fade, 1e-5f);
   }
   EXPECT_EQ(List()[0], "background_series_01");
   const float Opening[] = {0.8f, 0.6f, 0.4f, 0.2f, 0.0f, 0.0f};
@@ -127,11 +133,10 @@ TEST_F(Backgrounds, AnotherSeriesWaitsForTheCurtainToCloseAndOpensItAgain) {
     p->Poll(100);
     EXPECT_NEAR(p->GetFade(), Fade, 1e-5f);
     EXPECT_EQ(p->GetBackgroundSeriesID(), 2);
-    const std::vector<float>& Weights = m_pCurtain->m_Calls.back();
-    for (int32_t i = 0; i < 6; ++i) EXPECT_NEAR(Weights[i], i == 2 ? 1.0f - Fade : 0.0f, 1e-5f) << i;
+    const std::vector<float> Now = Weights();
+    for (int32_t i = 0; i < 6; ++i) EXPECT_NEAR(Now[i], i == 2 ? 1.0f - Fade : 0.0f, 1e-5f) << i;
   }
   EXPECT_EQ(List(), (std::vector<std::string>{"background_series_03", "series_shared"}));
-  EXPECT_EQ(m_pCurtain->m_Calls.size(), 11u) << "one Morph a poll";
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
@@ -235,8 +240,7 @@ TEST_F(Backgrounds, ACurtainWithTooManyTargetsGetsAWeightForEach) {
   EXPECT_EQ(m_Asserts.CountContaining("More morphs in curtain model than expected."), 1);
 #endif
   p->Poll(100);
-  ASSERT_FALSE(m_pCurtain->m_Calls.empty());
-  const std::vector<float>& Weights = m_pCurtain->m_Calls.back();
-  ASSERT_EQ(Weights.size(), 8u);
-  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(Weights[i], i == 6 ? 1.0f : 0.0f) << i;
+  const std::vector<float> Now = Weights();
+  ASSERT_EQ(Now.size(), 8u);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(Now[i], i == 6 ? 1.0f : 0.0f) << i;
 }

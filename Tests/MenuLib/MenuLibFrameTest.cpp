@@ -408,8 +408,7 @@ class MenuLibFrameRender : public MenuLibFrame {
 
   static void* PreRender2D(tMLScreen* pScreen, int32_t, void*, void*, void*) {
     char Text[128];
-    std::snprintf(Text, sizeof(Text), "PreRender2D %s %g events=%zu", pScreen->GetName(),
-                  tMenuLib::Get()->GetTimeStepMS(), FakeGraphics_Events().size());
+    std::snprintf(Text, sizeof(Text), "PreRender2D %s %g", pScreen->GetName(), tMenuLib::Get()->GetTimeStepMS());
     FakeMenu_Record(Text);
     return nullptr;
   }
@@ -435,7 +434,6 @@ class MenuLibFrameRender : public MenuLibFrame {
     m_Node.SetQFWorldProcessAPI(&m_Object, true);
     tMenuLib::GetWorldRoot()->AddChildAtEnd(&m_Node);
     FakeMenu_ClearLog();
-    FakeGraphics_ClearEvents();
   }
   void TearDown() override {
     tMenuLib::GetWorldRoot()->RemoveChild(&m_Node);
@@ -472,11 +470,9 @@ TEST_F(MenuLibFrameRender, WithoutAPostProcessTargetOnePass) {
   m_pLib->Render(false);
   EXPECT_EQ(FakeMenu_Log(),
             (std::vector<std::string>{"PreRender other 0 0 0", "WorldObject", "SortCall",
-                                      "PreRender2D current 16 events=2", "Draw current_root",
-                                      "PreRender2D other 16 events=2", "Draw other_root", "PostRender other 0 0 0"}));
-  // The pass starts and ends the model scene, and clears the frame's lights
-  // after the screens.
-  EXPECT_EQ(FakeGraphics_Events(), (std::vector<std::string>{"StartScene", "EndScene"}));
+                                      "PreRender2D current 16", "Draw current_root",
+                                      "PreRender2D other 16", "Draw other_root", "PostRender other 0 0 0"}));
+  // The pass clears the frame's lights after the screens.
   EXPECT_EQ(tQFLight::GetNumSceneLights(), 0);
   EXPECT_EQ(QF2D_GetOrigin()->X, 7.0f);
   EXPECT_EQ(QF2D_GetOrigin()->Y, 9.0f);
@@ -495,16 +491,15 @@ TEST_F(MenuLibFrameRender, WithAPostProcessTargetTwoPassesBlended) {
   EXPECT_EQ(FakeMenu_Log(),
             (std::vector<std::string>{"PreRender other 0 0 0", "WorldObject",
                                       // first half: sorts and starts the scene, draws
-                                      "SortCall", "PreRender2D current 16 events=1", "Draw current_root",
-                                      "PreRender2D other 16 events=1", "Draw other_root", "PostRender other 0 0 0",
+                                      "SortCall", "PreRender2D current 16", "Draw current_root",
+                                      "PreRender2D other 16", "Draw other_root", "PostRender other 0 0 0",
                                       "Capture aatarget", "GetColour", "ViewportOrigin 0.5 0.5",
                                       "RenderBufferChanged",
                                       // second half: the same calls again, cleared, the scene ended
-                                      "SortCall", "PreRender2D current 0 events=2", "Draw current_root",
-                                      "PreRender2D other 0 events=2", "Draw other_root", "PostRender other 0 0 0",
+                                      "SortCall", "PreRender2D current 0", "Draw current_root",
+                                      "PreRender2D other 0", "Draw other_root", "PostRender other 0 0 0",
                                       "ViewportOrigin 0 0", "RenderBufferChanged"}));
-  // Only the second half ends the scene; the lights are cleared.
-  EXPECT_EQ(FakeGraphics_Events(), (std::vector<std::string>{"StartScene", "EndScene"}));
+  // The lights are cleared.
   EXPECT_EQ(tQFLight::GetNumSceneLights(), 0);
   EXPECT_EQ(m_pLib->GetTimeStepMS(), 0.0f);
   EXPECT_EQ(tMLBaseControl::m_AnimStep, 0) << "the second half must not advance fades";

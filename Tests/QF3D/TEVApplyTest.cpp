@@ -153,7 +153,7 @@ TEST_F(TEVApply, ApplyingAgainSendsOnlyThePerDrawMatrices) {
   Tev.SetReflectionShader(GX_TEXMTX2);
   TestModel Model;  // its stack the identity
   tWIIMaterial Material{"material"};
-  FakeGraphics_SetModel(Model.Get(), 0);
+  Model->ModifyFlags(0xFFFFFFFFu, 0);  // no console flags
   msmatrix ModelView = *QFMatrix_GetUnity();
 
   Tev.Apply(0, Model.Get(), &Material, &ModelView);
@@ -464,7 +464,7 @@ class TEVMatrix : public QF3DFixture {
   tTEV m_Tev;
 
   TEVMatrix() {
-    FakeGraphics_SetModel(m_pModel->Get(), 0);
+    m_pModel->Get()->ModifyFlags(0xFFFFFFFFu, 0);  // no console flags
     SetMaterial(m_Material, 0, 0xFFFFFFFF, 1.0f);
     m_Light.SetDiffuse(1.0f, 1.0f, 1.0f);
     m_Light.SetSpecular(1.0f, 1.0f, 1.0f);

@@ -125,28 +125,21 @@ TEST_F(SortBin, QueueingAfterASortThatKeptItsCallsStartsAfresh) {
   EXPECT_EQ(Sort(0x20), Calls{});
 }
 
-TEST_F(SortBin, TheSceneFlagsCallTheModelsAndLights) {
+// (The model scene's start and end, flags 1 and 2, do nothing to observe.)
+TEST_F(SortBin, TheSceneFlagsClearTheLightsOnlyAtTheSceneEnd) {
   struct {
     uint32_t m_Flags;
-    std::vector<std::string> m_Events;
     bool m_bClearsLights;
   } Cases[] = {
-      {0x18, {}, false},
-      {0x19, {"StartScene"}, false},
-      {0x1A, {"EndScene"}, true},
-      {0x1E, {"EndScene"}, false},
-      {0x07, {"StartScene", "EndScene"}, false},
-      {0x03, {"StartScene", "EndScene"}, true},
+      {0x18, false}, {0x19, false}, {0x1A, true}, {0x1E, false}, {0x07, false}, {0x03, true},
   };
   tQFLight Light;
   for (const auto& c : Cases) {
-    FakeGraphics_ClearEvents();
     tQFLight::ClearLights();
     Light.Process(nullptr, QFCULL_UNSCISSORED);
     tRecorder Checking(m_Log, "X");
     Queue(0, Checking, 0, 0);
     EXPECT_EQ(Sort(c.m_Flags), (Calls{"X:0"})) << c.m_Flags;
-    EXPECT_EQ(FakeGraphics_Events(), c.m_Events) << c.m_Flags;
     EXPECT_EQ(tQFLight::GetNumSceneLights(), c.m_bClearsLights ? 0 : 1) << c.m_Flags;
   }
   tQFLight::ClearLights();

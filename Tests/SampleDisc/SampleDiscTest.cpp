@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "DB/DBImage.h"
 #include "DB/DBPackage.h"
 #include "LoadingManager/LoadingManager.h"
+#include "Main/BackgroundManager.h"
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLControl3.h"
 #include "MenuLib/MLFunc.h"
@@ -50,6 +52,7 @@
 #include "QFLight/QFLight.h"
 #include "QFMaterial/QFMaterial.h"
 #include "QFModel/QFModel.h"
+#include "QFModel/WIIModel.h"
 #include "QFSnd/QFSndData.h"
 #include "QFSnd/QFSndFormat.h"
 #include "QFScreen/WII/MSScreenHomeMenuState.h"
@@ -767,6 +770,58 @@ tMLBaseControl* ScreenControl(const std::string& Path) {
   return pCtrl;
 }
 
+// The lowest z of the points the curtain's mesh draws (its morph points, after
+// the base vertices), in the 16-bit units its position stream stores.
+int32_t LowestDrawnCurtainZ(tWIIModel* pCurtain) {
+  auto* pData = static_cast<tWIIModel::tData*>(pCurtain->FindChunk(1, tQFModel::tData::TypeID, false));
+  if (!pData || pData->GetStreamFormat(0) != GX_S16) {
+    ADD_FAILURE() << "the curtain's positions are not 16-bit";
+    return 0;
+  }
+  int32_t Lowest = INT32_MAX;
+  for (int32_t i = 0; i < pData->GetNumMorphPoints(); ++i) {
+    int16_t z;
+    std::memcpy(&z, pData->GetStreamData(0) + int64_t(pData->GetStride(0)) * (pData->GetNumPoints() + i) + 4, 2);
+    Lowest = std::min<int32_t>(Lowest, z);
+  }
+  return Lowest;
+}
+
+// The curtain the background manager morphs is the one "series_shared" draws:
+// its 3D control shows the model itself (not a copy with morph targets of its
+// own), and after the manager's first Poll (the home screens' curtain drawn
+// aside, raised to the top) the cloth's drawn points have risen once the
+// model is processed for drawing, which applies its morph.
+void ExpectTheManagersCurtainIsTheDrawnOne() {
+  tMLControl3* pDrape = tMLControl3::Cast(ScreenControl("//MenuLib/Main/series_shared/drape"));
+  ASSERT_NE(pDrape, nullptr);
+  ASSERT_NE(pDrape->GetAnimNode(), nullptr);
+  tQFModel* pFound = tQFModel::Find("//Backgrounds/series_shared/curtain");
+  ASSERT_NE(pFound, nullptr);
+  pFound->DecRef();  // the package keeps it
+  auto* pCurtain = static_cast<tWIIModel*>(pFound);
+  bool bShown = false;
+  for (tQFWorldNode_Base* p = pDrape->GetAnimNode()->GetFirst(); p; p = pDrape->GetAnimNode()->GetNext())
+    if (p->GetQFWorldProcessAPI() == pCurtain) bShown = true;
+  EXPECT_TRUE(bShown) << "the drape shows a copy of the curtain, which the manager's weights never reach";
+
+  pCurtain->ApplyMorph(0);
+  const int32_t Closed = LowestDrawnCurtainZ(pCurtain);
+  tBackgroundManager* pManager = tBackgroundManager::CreateBackgroundManager();
+  ASSERT_NE(pManager, nullptr);
+  pManager->Poll(16);
+  const auto* pSliders = static_cast<const float*>(pCurtain->GetMorph());
+  ASSERT_NE(pSliders, nullptr);
+  EXPECT_EQ(pSliders[tBackgroundManager::SERIES_HOME], 1.0f) << "open: the home series' target at full weight";
+  pCurtain->ApplyMorph(0);
+  const int32_t Open = LowestDrawnCurtainZ(pCurtain);
+  // Closed, the hem hangs at the bottom of the menu area; raised, it lies
+  // above the middle (94 % of the way up).
+  EXPECT_LT(Closed, 0);
+  EXPECT_GT(Open, 0);
+  tBackgroundManager::DestroyBackgroundManager();
+}
+
 // A control's box as its file gives it, in its screen root's units: its
 // relative place added up through its parents (the root's own place left out).
 struct tLayoutRect {
@@ -1118,6 +1173,7 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
     EXPECT_EQ(pCurtain->GetNumMorphTargets(), 6);
     pCurtain->DecRef();
   }
+  ExpectTheManagersCurtainIsTheDrawnOne();
 
   // The styles, by their full paths; each picture style draws its picture.
   const struct {

@@ -23,6 +23,14 @@ TestModel::TestModel(const qfvector* pCentre) {
                   static_cast<double>(pCentre->X), static_cast<double>(pCentre->Y), static_cast<double>(pCentre->Z));
     Source += Bounds;
   }
+  Load(Source, "test_model", nullptr);
+}
+
+TestModel::TestModel(const std::string& Source, const char* pName, const char* pGroupPath) {
+  Load(Source, pName, pGroupPath);
+}
+
+void TestModel::Load(const std::string& Source, const char* pName, const char* pGroupPath) {
   std::vector<uint8_t> Bytes;
   std::string Error;
   if (!MdlPack_Build(Source, "test.mdl", Bytes, Error)) {
@@ -33,14 +41,15 @@ TestModel::TestModel(const qfvector* pCentre) {
   static int32_t s_Count = 0;
   const std::string Name = "test_model" + std::to_string(++s_Count);
   tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
-  m_pGroup = tQFAssetPool::GetRoot()->CreateGroup(tQFAssetName(Name.c_str()), false, false);
+  m_pGroup = pGroupPath ? tQFAssetPool::CreateGroup(pGroupPath, false)
+                        : tQFAssetPool::GetRoot()->CreateGroup(tQFAssetName(Name.c_str()), false, false);
   tQFAssetPool::SetGroup(m_pGroup);
   m_pBytes = tXQMem::Claim(static_cast<int32_t>(Bytes.size()), XQMEM_NORMAL, __LINE__, "TestModel");
   std::memcpy(m_pBytes, Bytes.data(), Bytes.size());
   char Path[QFFILE_MEMPATH_LENGTH];
   QFFile_CreateMemPath(m_pBytes, static_cast<int32_t>(Bytes.size()), Path);
   EXPECT_TRUE(tQFAssetPool::Load(Path, &m_Block, true));
-  if (tQFModel* p = tQFModel::Find("test_model")) {
+  if (tQFModel* p = tQFModel::Find(pName)) {
     p->DecRef();
     m_pModel = static_cast<tWIIModel*>(p);
   }
@@ -50,13 +59,17 @@ TestModel::TestModel(const qfvector* pCentre) {
 
 TestModel::~TestModel() {
   m_Block.Release();
-  // The model and the material it named go with their group.
+  // The model and what it named (materials, a skeleton) go with their
+  // group: the models first, which let go of the rest.
   if (m_pGroup) {
-    for (;;) {
-      tQFAssetIteratorBase Assets(m_pGroup, true);
-      tQFAsset* p = Assets.GetNext();
-      if (!p) break;
-      QFDelete(p);
+    for (const bool bModels : {true, false}) {
+      for (;;) {
+        tQFAssetIteratorBase Assets(m_pGroup, true);
+        tQFAsset* p = Assets.GetNext();
+        while (p && bModels && p->GetTypeID() != tQFModel::TypeID) p = Assets.GetNext();
+        if (!p) break;
+        QFDelete(p);
+      }
     }
     m_pGroup->Delete(false);
   }

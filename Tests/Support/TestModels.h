@@ -5,7 +5,7 @@
 //   const qfvector Centre(0.0f, 0.0f, 3.0f);
 //   TestModel Model(&Centre);              // a unit box with bounds centred there
 //   Model->GetMatrixStack()[0] = Placing;   // where it stands (the identity at first)
-//   FakeGraphics_SetModel(Model.Get(), tWIIModel::PLOTALWAYS);   // its console flags
+//   Model->ModifyFlags(0xFFFFFFFFu, tWIIModel::PLOTALWAYS);     // its console flags
 #pragma once
 
 #include <string>
@@ -20,6 +20,9 @@ class TestModel {
  public:
   // Without a centre the model has no bounds chunk.
   explicit TestModel(const qfvector* pCentre = nullptr);
+  // The model pName of a whole mdlpack source (its skeletons and materials
+  // load beside it), in a group of its own or in the group of that path.
+  TestModel(const std::string& Source, const char* pName, const char* pGroupPath = nullptr);
   ~TestModel();
   TestModel(const TestModel&) = delete;
   TestModel& operator=(const TestModel&) = delete;
@@ -28,6 +31,8 @@ class TestModel {
   tWIIModel* operator->() const { return m_pModel; }
 
  private:
+  void Load(const std::string& Source, const char* pName, const char* pGroupPath);
+
   tQFAssetGroup* m_pGroup = nullptr;
   tQFAssetBlock m_Block;
   void* m_pBytes = nullptr;

@@ -18,7 +18,6 @@ struct tLightRecord {
 struct tFakes {
   std::map<const void*, std::vector<tQFLight::tLightInfo>> m_ModelLights;
   std::map<const void*, tLightRecord> m_Lights;
-  std::vector<std::string> m_Events;
 
   tFakes() { Reset(); }
   void Reset() {
@@ -26,7 +25,6 @@ struct tFakes {
     m_ModelLights.clear();
     m_Lights.clear();
     tQFModel::SetShadowQuality(tQFModel::SHADOW_QUALITY_LOW);
-    m_Events.clear();
   }
 };
 
@@ -51,10 +49,6 @@ bool FakeGraphics_SetBitmapTexture(tWIIBitmap* pBitmap, uint32_t Format, const u
   return TestBitmap_SetTexture(pBitmap, Format, pRGBA, Width, Height, SpriteWidth, SpriteHeight);
 }
 
-void FakeGraphics_SetModel(const tWIIModel* pModel, uint32_t Flags) {
-  const_cast<tWIIModel*>(pModel)->ModifyFlags(0xFFFFFFFFu, Flags);
-}
-
 void FakeGraphics_SetModelLights(const tWIIModel* pModel, const std::vector<const tQFLight*>& Lights) {
   std::vector<tQFLight::tLightInfo>& rRows = Fakes().m_ModelLights[static_cast<const tQFModel*>(pModel)];
   rRows.clear();
@@ -70,20 +64,9 @@ void FakeGraphics_SetLightBuffer(const tQFLight* pLight, tWIIBitmap* pBuffer, ui
 
 void FakeGraphics_SetShadowQuality(int32_t Quality) { tQFModel::SetShadowQuality(Quality); }
 
-
-
-const std::vector<std::string>& FakeGraphics_Events() { return Fakes().m_Events; }
-
-void FakeGraphics_ClearEvents() { Fakes().m_Events.clear(); }
-
 // ---------------------------------------------------------------------------
 // The neighbours' members
 // ---------------------------------------------------------------------------
-
-void tQFModel::StartScene() { Fakes().m_Events.push_back("StartScene"); }
-
-void tQFModel::EndScene() { Fakes().m_Events.push_back("EndScene"); }
-
 
 tWIIBitmap* tQFLight::GetLightBuffer() const {
   auto It = Fakes().m_Lights.find(this);

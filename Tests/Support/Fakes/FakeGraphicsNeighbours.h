@@ -1,17 +1,14 @@
-// Recording fakes of the model scene's start and end and the lights' shadow
-// buffers (links in place of the placeholders QFModelPlaceholder.cpp and
+// Fakes of the lights' shadow buffers (links in place of the placeholder
 // QFLightBufferPlaceholder.cpp), with the test bitmaps (real ones,
 // Support/TestBitmaps.h) under the names the suites know, and the lights a
 // real console model has chosen.
 //
 //   FakeGraphics_Reset();                        // nothing registered or recorded
 //   TestModel Model;                             // a real model (Support/TestModels.h)
-//   FakeGraphics_SetModel(Model.Get(), tWIIModel::PLOTALWAYS);
 //   tWIIBitmap* pBitmap = FakeGraphics_NewBitmap("tex", nullptr);   // a small white texture
 //   FakeGraphics_SetBitmapTexture(pBitmap, GX_TF_RGB5A3, Rgba, 16, 16);  // or a texture of its own
 //   ...
 //   EXPECT_EQ(TestBitmap_Loads(Recording()).size(), 1u);             // what was bound
-//   EXPECT_EQ(FakeGraphics_Events(), (std::vector<std::string>{"StartScene", "EndScene"}));
 #pragma once
 
 #include <cstdint>
@@ -29,8 +26,8 @@
 
 class tQFLight;
 
-// Everything back to its start: no events recorded, no model or material
-// registered, and every bitmap made by FakeGraphics_NewBitmap released.
+// Everything back to its start: no model or material registered, and every
+// bitmap made by FakeGraphics_NewBitmap released.
 void FakeGraphics_Reset();
 
 // TestBitmap_New, TestBitmap_SetTexture and TestBitmap_SetSize.
@@ -39,11 +36,6 @@ bool FakeGraphics_SetBitmapTexture(tWIIBitmap* pBitmap, uint32_t Format, const u
                                    int32_t Height, int32_t SpriteWidth = 0, int32_t SpriteHeight = 0);
 void FakeGraphics_SetBitmapSize(tWIIBitmap* pBitmap, int32_t Width, int32_t Height, int32_t SpriteWidth,
                                 int32_t SpriteHeight, uint8_t BitmapType);
-
-// A model's console flags, set through tWIIModel::ModifyFlags.  (Matrix
-// stacks and bounds are the real model's: suites that need them load models
-// written by mdlpack.)
-void FakeGraphics_SetModel(const tWIIModel* pModel, uint32_t Flags);
 
 // The lights a console model has chosen (at most two, through
 // tWIIModel::SetLights, rows kept here until the next reset), a light's
@@ -54,7 +46,3 @@ void FakeGraphics_SetModelLights(const tWIIModel* pModel, const std::vector<cons
 void FakeGraphics_SetLightBuffer(const tQFLight* pLight, tWIIBitmap* pBuffer, uint32_t TexMtx, int32_t Occluders);
 void FakeGraphics_SetShadowQuality(int32_t Quality);
 
-// What the neighbours were asked, in order: "StartScene" and "EndScene"
-// (tQFModel).
-const std::vector<std::string>& FakeGraphics_Events();
-void FakeGraphics_ClearEvents();

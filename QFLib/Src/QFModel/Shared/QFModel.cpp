@@ -72,6 +72,11 @@ void tQFModel::ResetSettings() {
   for (int32_t i = 0; i < tMesh::MAX_SORT_BINS; ++i) tMesh::m_SortType[i] = s_Default[i];
 }
 
+// The bin sort calls these around its sorted calls; nothing is needed here.
+void tQFModel::StartScene() {}
+
+void tQFModel::EndScene() {}
+
 const char* tQFModel::GetModelFlagName(int32_t Bit) {
   static const char* const s_Names[15] = {
       "NOTSHADOWED", "NOTRENDERABLE", "CANUSESELFASSHADOW", "XRAYALPHA", "(unused flag)",
@@ -155,6 +160,12 @@ tQFModel::tMesh* tQFModel::MeshAt(int32_t Lod, int32_t Mesh) const {
   if (Mesh < 0 || Mesh >= pLOD->m_NumMeshes) return nullptr;
   return pLOD->m_ppMeshes[Mesh];
 }
+
+tQFModel::tBounds* tQFModel::GetBound() { return m_pBounds; }
+
+const qfvector& tQFModel::tBounds::GetCentre() const { return m_Centre; }
+
+uint32_t tQFModel::GetModelFlags() { return m_ModelFlags; }
 
 int32_t tQFModel::GetNumMeshes(int32_t Lod) {
   if (!m_ppLODs || Lod < 0 || Lod >= m_NumLODs || !m_ppLODs[Lod]) return 0;
@@ -367,6 +378,19 @@ void tQFModel::InitialiseInstancing(int32_t MaxInstances, const int8_t* pStreams
   m_InstancedStride = static_cast<int16_t>(Stride);
 }
 
+uint16_t tQFModel::GetMaxInstances() { return static_cast<uint16_t>(m_MaxInstances); }
+
+int32_t tQFModel::GetInstancedStride() { return m_InstancedStride; }
+
+uint8_t tQFModel::GetInstancedStreams() {
+  return m_pInstancedStreams && m_pInstancedStreams[0] != INSTANCED_END ? static_cast<uint8_t>(m_pInstancedStreams[0])
+                                                                        : 0;
+}
+
+void* tQFModel::GetInstancedData() { return m_pInstancedData; }
+
+void tQFModel::SetUpdatedInstanceData() { m_bUpdatedInstanceData = true; }
+
 void tQFModel::SetMaxInstances(int32_t Count) {
   if (Count > m_InstanceCapacity || Count < 0) {
     QFFAILF("Model '%s': %d instances asked of a block of %d", GetName(), Count, m_InstanceCapacity);
@@ -376,6 +400,10 @@ void tQFModel::SetMaxInstances(int32_t Count) {
 }
 
 // --- LOD table, stream index, stacks -----------------------------------------
+msmatrix* tQFModel::GetMatrixStack() { return m_pMatrixStack; }
+
+int32_t tQFModel::GetMatrixStackSize() { return m_pMatrixStack ? m_StackSize : 0; }
+
 bool tQFModel::SetUpLODs() {
   int32_t Count = 0, Chunks = 0;
   for (tChunk* p = GetChunks(); p; p = p->Next())
@@ -671,6 +699,17 @@ void tQFModel::PlotModel(const msmatrix* pMatrices, int32_t Lod, tMesh* pMesh) {
   FixLOD(false);
   (void)bWasFixed;
 }
+
+void tQFModel::SetAlpha(uint8_t Alpha) { m_Alpha = Alpha; }
+
+uint32_t tQFModel::GetPickingCol() { return m_PickingCol; }
+
+void tQFModel::SetPickingCol(uint32_t Colour) { m_PickingCol = Colour; }
+
+// A model without a console morph store has no targets and takes no weights.
+int32_t tQFModel::GetNumMorphTargets() { return 0; }
+
+void tQFModel::Morph(const float*) {}
 
 void tQFModel::SetZBias(float Bias) {
   const int32_t b = ToInt(Bias);
