@@ -626,6 +626,43 @@ TEST_F(MLControl3Drawing, TheSeparatePlotClearsAndDrawsOnlyWhatIsOnScreen) {
   }
 }
 
+// The menu is drawn with re-skinning off; the separate plot draws the models
+// hung under the control with it on (a skinned one, such as a frog placed
+// under an anchor, kept the pose of its first draw) and puts it back.
+TEST_F(MLControl3Drawing, TheSeparatePlotSkinsTheModelsUnderItAgainAndPutsTheSettingBack) {
+  struct tSkinProbe : public tQFWorldProcessAPI {
+    int32_t GetStackSize() override { return 1; }
+    msmatrix* GetStack() override { return &m_Matrix; }
+    bool GetPreBuiltStack() override { return false; }
+    tQFCullResult IsVisible(tQFCullResult, qfcamera*) override { return QFCULL_ONSCREEN; }
+    uint32_t Process(qfcamera*, tQFCullResult) override {
+      m_Seen.push_back(tQFModel::ReskinningEnabled());
+      return 1;
+    }
+    msmatrix m_Matrix;
+    std::vector<bool> m_Seen;
+  } Probe;
+  Load(std::string(STYLES) + "<basectrl Id='croot' Style='s'><control3 Id='c' Style='s' Node='Anim'/></basectrl>");
+  Place("croot", 0, 0, 640, 480);
+  Place("c", 100, 40, 80, 60);
+  tMLControl3* p = C3("c");
+  p->LinkToScreen(m_pScreen);
+  p->UpdatePosition();
+  p->CalculateScale();
+  tQFWorldNode_List Node("probe");
+  Node.SetQFWorldProcessAPI(&Probe, true);
+  p->GetAnimNode()->AddChildAtEnd(&Node);
+  for (const bool bBefore : {false, true}) {
+    Probe.m_Seen.clear();
+    tQFModel::EnableReskinning(bBefore);
+    p->RenderModel();
+    EXPECT_EQ(Probe.m_Seen, std::vector<bool>{true}) << bBefore;
+    EXPECT_EQ(tQFModel::ReskinningEnabled(), bBefore);
+  }
+  p->GetAnimNode()->RemoveChild(&Node);
+  Node.SetQFWorldProcessAPI(nullptr, true);
+}
+
 // A nested control's separate plot clears the depth of its own rectangle on
 // the screen, the one a top-level control at the same place clears (its
 // corner counted from the screen instead of its ancestor's landed the
