@@ -456,6 +456,17 @@ bool SameMatrix(const msmatrix& a, const msmatrix& b) {
 
 class MLControl3Drawing : public MLControl3 {
  protected:
+  // The 3D control Name placed at (X, Y), W by H, on the screen, its node
+  // placed and scaled.
+  tMLControl3* Placed(const std::string& Name, int16_t X, int16_t Y, int16_t W, int16_t H) {
+    Place(Name, X, Y, W, H);
+    tMLControl3* p = C3(Name);
+    p->LinkToScreen(m_pScreen);
+    p->UpdatePosition();
+    p->CalculateScale();
+    return p;
+  }
+
   MenuLibDrawing m_Drawing;
 };
 
@@ -573,12 +584,8 @@ TEST_F(MLControl3Drawing, ARayHitsTheBoxOfTheControlAndTheCursorMapsOntoTheDrawn
        "<basectrl Id='croot' Style='s'><control3 Id='c' Style='b'><basectrl Id='kid' Style='b'/></control3>"
        "</basectrl>");
   Place("croot", 0, 0, 640, 480);
-  Place("c", 100, 40, 80, 60);
   Place("kid", 10, 20, 20, 10);
-  tMLControl3* p = C3("c");
-  p->LinkToScreen(m_pScreen);
-  p->UpdatePosition();
-  p->CalculateScale();
+  tMLControl3* p = Placed("c", 100, 40, 80, 60);
   tMLCursorInfo Ray;
   Ray.m_vStart = qfvector(140, 70, -5);
   Ray.m_vEnd = qfvector(140, 70, 5);
@@ -644,11 +651,7 @@ TEST_F(MLControl3Drawing, TheSeparatePlotSkinsTheModelsUnderItAgainAndPutsTheSet
   } Probe;
   Load(std::string(STYLES) + "<basectrl Id='croot' Style='s'><control3 Id='c' Style='s' Node='Anim'/></basectrl>");
   Place("croot", 0, 0, 640, 480);
-  Place("c", 100, 40, 80, 60);
-  tMLControl3* p = C3("c");
-  p->LinkToScreen(m_pScreen);
-  p->UpdatePosition();
-  p->CalculateScale();
+  tMLControl3* p = Placed("c", 100, 40, 80, 60);
   tQFWorldNode_List Node("probe");
   Node.SetQFWorldProcessAPI(&Probe, true);
   p->GetAnimNode()->AddChildAtEnd(&Node);
