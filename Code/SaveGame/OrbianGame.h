@@ -121,6 +121,24 @@ class tOrbianGame : public tGame {
   // Whether the player is asked before a save is written over.
   static bool m_OverwritePrompt;
 
+#if ORBIAN_RELEASE_BUILD
+  // The save-error dialogs that answer through profile select's dialog
+  // callback while they show: that callback reads and clears these flags
+  // (the insufficient-space flag is tGame's).
+  bool IsShowingCorruptSaveDialog() const { return m_bShowingCorruptSaveDialog; }
+  void SetShowingCorruptSaveDialog(bool bShowing) { m_bShowingCorruptSaveDialog = bShowing; }
+  bool IsShowingOverwriteDialog() const { return m_bShowingOverwriteDialog; }
+  void SetShowingOverwriteDialog(bool bShowing) { m_bShowingOverwriteDialog = bShowing; }
+  bool IsStartDeletingProfile() const { return m_bStartDeletingProfile; }
+  void SetStartDeletingProfile(bool bStart) { m_bStartDeletingProfile = bStart; }
+  // Back to choosing a profile slot: the flow's state and the slot
+  // screen's answer both become SelectGameSlot.
+  void ReturnToGameSlotSelection() {
+    SetState(SelectGameSlot);
+    m_GameSlotState = SelectGameSlot;
+  }
+#endif
+
  private:
   // Fills the dialog (texts looked up already) and goes to it; a missing or
   // unloaded dialog screen is reported and nothing is shown.
@@ -139,4 +157,9 @@ class tOrbianGame : public tGame {
   tState m_GameSlotState = SelectGameSlot;
   bool m_AutoSaveWarningCompleted = false;
   bool m_ConfirmOverwriteCompleted = false;
+#if ORBIAN_RELEASE_BUILD
+  bool m_bShowingCorruptSaveDialog = false;
+  bool m_bShowingOverwriteDialog = false;
+  bool m_bStartDeletingProfile = false;
+#endif
 };

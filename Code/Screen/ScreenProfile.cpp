@@ -372,8 +372,48 @@ void tScreenProfile::CreateProfileCallBackFunc(tMLBaseControl* pCtrl, tMLBaseCon
   }
 }
 
+#if ORBIAN_RELEASE_BUILD
+bool tScreenProfile::AnswerGameFlowDialog(int32_t Button) {
+  tOrbianGame* pGame = tOrbianGame::Get();
+  if (!pGame) return false;
+  if (pGame->IsShowingCorruptSaveDialog()) {
+    pGame->SetShowingCorruptSaveDialog(false);
+    return true;
+  }
+  if (pGame->IsShowingOverwriteDialog()) {
+    pGame->SetShowingOverwriteDialog(false);
+    if (Button == 1) {
+      pGame->ReturnToGameSlotSelection();
+      if (tOrbianSaveSystem* pSave = Save()) pSave->TriggerAutosave(false);
+      tMenuLib::GoTo(SCREEN_PATH, 0, false);
+    } else if (Button == 2) {
+      pGame->ReturnToGameSlotSelection();
+      pGame->SetStartDeletingProfile(false);
+      tMenuLib::GoTo(SCREEN_PATH, 0, false);
+    }
+    return true;
+  }
+  if (pGame->IsShowingInsufficientSpaceDialog()) {
+    pGame->SetShowingInsufficientSpaceDialog(false);
+    if (Button == 1) {
+      if (tOrbianSaveSystem* pSave = Save()) pSave->SetSavingEnabled(false, -1);
+      tMenuLib::GoTo(SCREEN_PATH, 0, false);
+    } else if (Button == 2) {
+      tMenuLib::GoTo(SCREEN_PATH, 0, false);
+      pGame->BeginChangeDevice();
+    }
+    return true;
+  }
+  return false;
+}
+#endif
+
 void tScreenProfile::DlgCallBackFunc(tMLBaseControl* pCtrl, tMLBaseControl*, tAction, int32_t, void*) {
   if (!pCtrl) return;
+#if ORBIAN_RELEASE_BUILD
+  // The game flow's save-error dialogs answer through this callback too.
+  if (AnswerGameFlowDialog(pCtrl->GetSelectFnParam())) return;
+#endif
   switch (pCtrl->GetSelectFnParam()) {
     case 1:
       if (m_bDeleteProfile) {

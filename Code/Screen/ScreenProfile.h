@@ -64,6 +64,11 @@ class tScreenProfile {
                               void* pData);
   static void CreateProfileCallBackFunc(tMLBaseControl* pCtrl, tMLBaseControl* pParent, tAction Action, int32_t User,
                                         void* pData);
+#if ORBIAN_RELEASE_BUILD
+  // Answers the game flow's corrupt-save, overwrite or insufficient-space
+  // dialog when one shows (its flag cleared): true when one did.
+  static bool AnswerGameFlowDialog(int32_t Button);
+#endif
 
   // Handlers.
   static void* ProfileScreenEnter(tMLScreen* pScreen, int32_t Param1, void* p2, void* p3, void* pData);

@@ -44,6 +44,7 @@ tScreenTeamSelect::tScreenTeamSelectDS* tScreenTeamSelect::m_pTeamSelectDS = nul
 int32_t tScreenTeamSelect::m_MascotState[CONTROLLERS] = {-1, -1, -1, -1};
 int32_t tScreenTeamSelect::m_Croaks = 0;
 char tScreenTeamSelect::m_DovrinPath[80] = {};
+int32_t tScreenTeamSelect::m_PortTypeForTest[CONTROLLERS] = {-1, -1, -1, -1};
 
 namespace {
 
@@ -183,6 +184,8 @@ tMLBaseControl* tScreenTeamSelect::FindControl(const char* pFormat, int32_t n) {
 }
 
 bool tScreenTeamSelect::IsBigButtonPad(int32_t Port) {
+  if (Port >= 0 && Port < CONTROLLERS && m_PortTypeForTest[Port] >= 0)
+    return m_PortTypeForTest[Port] == tQFInput::DOVRIN;
   tQFInput* pInput = tQFInput::Get();
   tQFInput::tPort* pPort = pInput ? pInput->GetPort(Port) : nullptr;
   return pPort && pPort->GetType() == tQFInput::DOVRIN;

@@ -101,6 +101,10 @@ class tScreenTeamSelect {
   // Marks the assets as loaded or not (the release of the card game's
   // assets and the tests).
   static void SetAssetsLoaded(bool bLoaded) { m_bLoaded.store(bLoaded, std::memory_order_release); }
+  // The device type the screen takes for a port in place of the input
+  // layer's (-1: the input layer's again).  This console's input reports no
+  // big-button pad, so the tests put one in place here.
+  static void SetPortTypeForTest(int32_t Port, int32_t Type) { m_PortTypeForTest[Port & 3] = Type; }
 
  private:
   static void Refresh();
@@ -123,4 +127,5 @@ class tScreenTeamSelect {
   static int32_t m_MascotState[CONTROLLERS];
   static int32_t m_Croaks;
   static char m_DovrinPath[80];
+  static int32_t m_PortTypeForTest[CONTROLLERS];
 };

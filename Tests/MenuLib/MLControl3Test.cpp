@@ -456,6 +456,17 @@ bool SameMatrix(const msmatrix& a, const msmatrix& b) {
 
 class MLControl3Drawing : public MLControl3 {
  protected:
+  // The 3D control Name placed at (X, Y), W by H, on the screen, its node
+  // placed and scaled.
+  tMLControl3* Placed(const std::string& Name, int16_t X, int16_t Y, int16_t W, int16_t H) {
+    Place(Name, X, Y, W, H);
+    tMLControl3* p = C3(Name);
+    p->LinkToScreen(m_pScreen);
+    p->UpdatePosition();
+    p->CalculateScale();
+    return p;
+  }
+
   MenuLibDrawing m_Drawing;
 };
 
@@ -573,12 +584,8 @@ TEST_F(MLControl3Drawing, ARayHitsTheBoxOfTheControlAndTheCursorMapsOntoTheDrawn
        "<basectrl Id='croot' Style='s'><control3 Id='c' Style='b'><basectrl Id='kid' Style='b'/></control3>"
        "</basectrl>");
   Place("croot", 0, 0, 640, 480);
-  Place("c", 100, 40, 80, 60);
   Place("kid", 10, 20, 20, 10);
-  tMLControl3* p = C3("c");
-  p->LinkToScreen(m_pScreen);
-  p->UpdatePosition();
-  p->CalculateScale();
+  tMLControl3* p = Placed("c", 100, 40, 80, 60);
   tMLCursorInfo Ray;
   Ray.m_vStart = qfvector(140, 70, -5);
   Ray.m_vEnd = qfvector(140, 70, 5);
@@ -624,6 +631,39 @@ TEST_F(MLControl3Drawing, TheSeparatePlotClearsAndDrawsOnlyWhatIsOnScreen) {
     p->RenderModel();
     EXPECT_EQ(!m_Drawing.Recording().calls.empty(), r.Drawn) << r.X;
   }
+}
+
+// The menu is drawn with re-skinning off; the separate plot draws the models
+// hung under the control with it on (a skinned one, such as a frog placed
+// under an anchor, kept the pose of its first draw) and puts it back.
+TEST_F(MLControl3Drawing, TheSeparatePlotSkinsTheModelsUnderItAgainAndPutsTheSettingBack) {
+  struct tSkinProbe : public tQFWorldProcessAPI {
+    int32_t GetStackSize() override { return 1; }
+    msmatrix* GetStack() override { return &m_Matrix; }
+    bool GetPreBuiltStack() override { return false; }
+    tQFCullResult IsVisible(tQFCullResult, qfcamera*) override { return QFCULL_ONSCREEN; }
+    uint32_t Process(qfcamera*, tQFCullResult) override {
+      m_Seen.push_back(tQFModel::ReskinningEnabled());
+      return 1;
+    }
+    msmatrix m_Matrix;
+    std::vector<bool> m_Seen;
+  } Probe;
+  Load(std::string(STYLES) + "<basectrl Id='croot' Style='s'><control3 Id='c' Style='s' Node='Anim'/></basectrl>");
+  Place("croot", 0, 0, 640, 480);
+  tMLControl3* p = Placed("c", 100, 40, 80, 60);
+  tQFWorldNode_List Node("probe");
+  Node.SetQFWorldProcessAPI(&Probe, true);
+  p->GetAnimNode()->AddChildAtEnd(&Node);
+  for (const bool bBefore : {false, true}) {
+    Probe.m_Seen.clear();
+    tQFModel::EnableReskinning(bBefore);
+    p->RenderModel();
+    EXPECT_EQ(Probe.m_Seen, std::vector<bool>{true}) << bBefore;
+    EXPECT_EQ(tQFModel::ReskinningEnabled(), bBefore);
+  }
+  p->GetAnimNode()->RemoveChild(&Node);
+  Node.SetQFWorldProcessAPI(nullptr, true);
 }
 
 // A nested control's separate plot clears the depth of its own rectangle on

@@ -7,6 +7,7 @@
 #include "DB/DBPackage.h"
 #include "Keyboard/KeyboardManager.h"
 #include "QFInput/QFInput.h"
+#include "SaveGame/OrbianGame.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "SaveGame/Profile.h"
 #include "Screen/FrontEndScreenFixture.h"
@@ -277,6 +278,71 @@ TEST_F(ScreenProfile, LeavingAnswersMinusOne) {
   EXPECT_EQ(tSP::ProfileScreenLeave(m_pProfile, 0, nullptr, nullptr, nullptr),
             reinterpret_cast<void*>(static_cast<intptr_t>(-1)));
 }
+
+#if ORBIAN_RELEASE_BUILD
+TEST_F(ScreenProfile, TheGameFlowsSaveErrorDialogsAreAnsweredFirst) {
+  enum tDialog { NONE, CORRUPT, OVERWRITE, SPACE };
+  // The rows that start a save or a change of device come last: the save
+  // system and the flow keep those for the run.
+  const struct {
+    const char* m_pCase;
+    tDialog m_Dialog;
+    int32_t m_Button;
+    bool m_bSavingBefore;
+    bool m_bSavingAfter;
+    bool m_bSlotStateAgain;  // the flow back to SelectGameSlot
+    bool m_bStartDeletingAfter;
+    bool m_bToProfile;
+    bool m_bSaveRequested;
+    bool m_bDeviceChange;
+  } Cases[] = {
+      {"corrupt save, button 1: nothing else", CORRUPT, 1, false, false, false, true, false, false, false},
+      {"corrupt save, button 2: nothing else", CORRUPT, 2, false, false, false, true, false, false, false},
+      {"overwrite, button 2: no deleting", OVERWRITE, 2, false, false, true, false, true, false, false},
+      {"none: the slot dialog's own cancel", NONE, 2, false, false, false, true, true, false, false},
+      {"insufficient space, button 1: saving off", SPACE, 1, true, false, false, true, true, false, false},
+      {"overwrite, button 1: an unforced autosave", OVERWRITE, 1, true, true, true, true, true, true, false},
+      {"insufficient space, button 2: another device", SPACE, 2, false, false, false, true, true, false, true},
+  };
+  tOrbianGame* pGame = tOrbianGame::Get();
+  tProfile* pAda = m_pSave->GetProfile(2);
+  pAda->SetPlayerName("Ada");
+  pAda->Activate();
+  for (const auto& rCase : Cases) {
+    Enter();
+    Choose(2);
+    DoGoTo();
+    m_pSave->SetSavingEnabled(rCase.m_bSavingBefore, -1);
+    const bool bPendingBefore = m_pSave->IsSavePending();
+    const bool bChangingBefore = pGame->IsChangingStorageDevice();
+    pGame->SetState(tGame::MainGameScreens);
+    pGame->CompletedGameSlotSelection();
+    pGame->SetStartDeletingProfile(true);
+    pGame->SetShowingCorruptSaveDialog(rCase.m_Dialog == CORRUPT);
+    pGame->SetShowingOverwriteDialog(rCase.m_Dialog == OVERWRITE);
+    pGame->SetShowingInsufficientSpaceDialog(rCase.m_Dialog == SPACE);
+    Press(rCase.m_Button);
+    const tGame::tState Slot = rCase.m_bSlotStateAgain ? tGame::SelectGameSlot : tGame::MainGameScreens;
+    EXPECT_EQ(pGame->GetState(), Slot) << rCase.m_pCase;
+    EXPECT_EQ(pGame->IsSelectingGameSlotCompleted(), Slot) << rCase.m_pCase;
+    EXPECT_EQ(m_pSave->IsSavingEnabled(), rCase.m_bSavingAfter) << rCase.m_pCase;
+    EXPECT_EQ(!bPendingBefore && m_pSave->IsSavePending(), rCase.m_bSaveRequested) << rCase.m_pCase;
+    EXPECT_FALSE(m_pSave->IsSaveForced()) << rCase.m_pCase;
+    EXPECT_EQ(!bChangingBefore && pGame->IsChangingStorageDevice(), rCase.m_bDeviceChange) << rCase.m_pCase;
+    if (rCase.m_bDeviceChange) {
+      EXPECT_EQ(pGame->GetChangingDeviceState(), tGame::WaitingForFreeSpace);
+    }
+    EXPECT_EQ(pGame->IsStartDeletingProfile(), rCase.m_bStartDeletingAfter) << rCase.m_pCase;
+    EXPECT_EQ(tMenuLib::GetGoToScreen(), rCase.m_bToProfile ? m_pProfile : nullptr) << rCase.m_pCase;
+    EXPECT_FALSE(pGame->IsShowingCorruptSaveDialog() || pGame->IsShowingOverwriteDialog() ||
+                 pGame->IsShowingInsufficientSpaceDialog())
+        << rCase.m_pCase << ": answered once";
+    EXPECT_TRUE(tSP::IsLoadExistingProfile()) << rCase.m_pCase << ": the slot's own answer waits";
+    tMenuLib::m_pGoToScreen = nullptr;
+  }
+  pGame->SetStartDeletingProfile(false);
+}
+#endif
 
 #if !ORBIAN_RELEASE_BUILD
 TEST_F(ScreenProfile, AnInvalidActiveProfileIsReportedAndNothingIsInitialised) {

@@ -11,6 +11,7 @@
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenTeamSelect.h"
 #include "Session/GameSession.h"
+#include "Support/Fakes/FakeScreenNeighbours.h"
 #include "Support/InputFixture.h"
 
 namespace {
@@ -55,6 +56,8 @@ class ScreenTeamSelect : public HubScreenFixture {
     m_pDS = tTS::GetDataSource();
   }
   void TearDown() override {
+    for (int32_t Port = 0; Port < 4; ++Port) tTS::SetPortTypeForTest(Port, -1);
+    FakeScreenNeighbours_State().m_bCardAnimsLoaded = true;
     tMLHistory::Prev(false, 1);
     for (int32_t User = 0; User < 4; ++User) tMenuLib::Get()->SetCurrentUser(User, -1);
     tScreenGameOptions::m_bEnablePause = false;
@@ -74,6 +77,12 @@ class ScreenTeamSelect : public HubScreenFixture {
     tTS::Update(m_pTeams, 0, nullptr, nullptr, nullptr);
   }
   int32_t Team(int32_t Port) { return Int(m_pDS, tTS::TeamID(Port)); }
+  // Team select opened again (after the test changed what entry reads).
+  void Reenter() {
+    tMLHistory::Prev(false, 1);
+    tMLHistory::GoTo(m_pTeams, 0, nullptr, true);
+    Frame();
+  }
 
   InputFixture* m_pInput = nullptr;
   tMLScreen* m_pBefore = nullptr;
@@ -133,6 +142,69 @@ TEST_F(ScreenTeamSelect, StartingNeedsThePressingControllerInATeam) {
   tTS::StartGame(Ctrl("start"), nullptr, ACTION_MAINACTION, 0, nullptr);
   EXPECT_EQ(tGameSession::Get()->GetGameMode(), tGameSession::Menus) << "no session made";
   EXPECT_FALSE(tGameSession::Get()->IsParticipant(1));
+}
+
+TEST_F(ScreenTeamSelect, ForTheCardGameNothingStartsUntilItsAnimationsHaveLoaded) {
+  MakeScreen("zantic");
+  tTS::SetNextScreen(tTS::ZanticScreen);
+  FakeScreenNeighbours_Reset();
+  FakeScreenNeighbours_State().m_bCardAnimsLoaded = false;
+  Reenter();
+  EXPECT_EQ(FakeScreenNeighbours_State().m_Calls,
+            (std::vector<std::string>{"Card anims ReleaseAssets", "Card anims LoadAssets 1"}))
+      << "going back releases them, entry starts the second load";
+  Point(0, "redteam");
+  Frame();
+  EXPECT_EQ(Int(m_pDS, tTS::ID_SVIS), 0) << "a controller in a team, the animations loading";
+  tTS::StartGame(Ctrl("start"), nullptr, ACTION_MAINACTION, 0, nullptr);
+  EXPECT_EQ(tGameSession::Get()->GetGameMode(), tGameSession::Menus) << "no session made";
+  EXPECT_EQ(tMenuLib::GetGoToScreen(), nullptr);
+  FakeScreenNeighbours_State().m_bCardAnimsLoaded = true;
+  Frame();
+  EXPECT_EQ(Int(m_pDS, tTS::ID_SVIS), 1);
+  tTS::StartGame(Ctrl("start"), nullptr, ACTION_MAINACTION, 0, nullptr);
+  EXPECT_EQ(tGameSession::Get()->GetGameMode(), tGameSession::Zantic);
+  ASSERT_NE(tMenuLib::GetGoToScreen(), nullptr);
+  EXPECT_STREQ(tMenuLib::GetGoToScreen()->GetName(), "zantic");
+  EXPECT_FALSE(tMenuLib::GetKeepCurScreenOpen());
+  tMenuLib::m_pGoToScreen = nullptr;
+}
+
+TEST_F(ScreenTeamSelect, ABigButtonPadJoinsItsPortsTeamUntilItLeavesRedForNoTeam) {
+  // A pad on port 0 shows the special icon from entry.
+  tTS::SetPortTypeForTest(0, tQFInput::DOVRIN);
+  Reenter();
+  EXPECT_EQ(Str(m_pDS, tTS::ID_DOVR), tTS::SPECIAL_ICON_PATH);
+  const struct {
+    const char* m_pCase;
+    int32_t m_Port;
+    std::vector<const char*> m_Pointed;
+    int32_t m_Team;
+  } Cases[] = {
+      {"port 0 from no team onto blue: green", 0, {"blueteam"}, 4},
+      {"port 1 onto yellow: red", 1, {"yellowteam"}, 1},
+      {"port 2 onto green: blue", 2, {"greenteam"}, 2},
+      {"port 3 onto red: yellow", 3, {"redteam"}, 3},
+      {"in a team it moves as pointed", 0, {"redteam", "blueteam"}, 2},
+      {"back to no team, then its port's team again", 0, {"blueteam", "noteam", "yellowteam"}, 4},
+      {"leaving red for no team lets it join the team pointed at", 1, {"blueteam", "noteam", "blueteam"}, 2},
+      {"port 0 through red to no team, then the team pointed at", 0, {"blueteam", "redteam", "noteam", "yellowteam"}, 3},
+  };
+  for (const auto& rCase : Cases) {
+    Reenter();
+    tTS::SetPortTypeForTest(rCase.m_Port, tQFInput::DOVRIN);
+    for (const char* pTeam : rCase.m_Pointed) Point(rCase.m_Port, pTeam);
+    EXPECT_EQ(Team(rCase.m_Port), rCase.m_Team) << rCase.m_pCase;
+    EXPECT_EQ(tTS::GetPlayer(rCase.m_Port).m_TeamNumber, rCase.m_Team) << rCase.m_pCase;
+    tTS::SetPortTypeForTest(rCase.m_Port, -1);
+  }
+  // An ordinary controller joins the team pointed at.
+  Reenter();
+  Point(1, "yellowteam");
+  EXPECT_EQ(Team(1), 3);
+  tTS::SetPortTypeForTest(0, -1);
+  Reenter();
+  EXPECT_EQ(Str(m_pDS, tTS::ID_DOVR), tTS::ICON_PATH);
 }
 
 TEST_F(ScreenTeamSelect, ADisconnectedControllerShowsSoAndTakesNoPart) {

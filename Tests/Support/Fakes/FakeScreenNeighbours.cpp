@@ -6,6 +6,8 @@
 #include "Globe/GlobeMgr.h"
 #include "Messaging/MessageEntity.h"
 #include "Screen/ScreenGlobeMenu.h"
+#include "Zantic/ZanticAnimControl.h"
+#include "Zantic/ZanticMenu.h"
 
 namespace {
 void Record(const std::string& Call) { FakeScreenNeighbours_State().m_Calls.push_back(Call); }
@@ -69,3 +71,14 @@ void tScreenGlobeMenu::ResetGlobeOverlay() {
   FakeScreen_State().m_Calls.push_back("ResetGlobeOverlay");
   if (FakeScreen_State().m_OnCall) FakeScreen_State().m_OnCall("ResetGlobeOverlay");
 }
+
+// --- The card game's animation control ---
+void tZanticMenu::InitialisePostLoad() {}
+void tZanticAnimControl::CreateZanticAnimControl() {}
+tZanticAnimControl* tZanticAnimControl::GetZanticAnimControl() {
+  static tZanticAnimControl s_Control;
+  return &s_Control;
+}
+void tZanticAnimControl::LoadAssets(tLoadType Type) { Record("Card anims LoadAssets " + std::to_string(Type)); }
+bool tZanticAnimControl::IsLoadComplete() { return FakeScreenNeighbours_State().m_bCardAnimsLoaded; }
+void tZanticAnimControl::ReleaseAssets() { Record("Card anims ReleaseAssets"); }

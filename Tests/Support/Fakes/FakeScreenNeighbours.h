@@ -1,6 +1,7 @@
 // Fake of the screens' neighbours that are not built yet (links in place of
 // the placeholders of the camera transition, the globe's binding to a screen,
-// and the globe menu's overlay): the calls recorded, and the states the test sets.
+// the globe menu's overlay and the card game's animation control): the calls
+// recorded, and the states the test sets.
 //
 // The quiz's screens read the transition and globe record:
 //   FakeScreenNeighbours_Reset();
@@ -14,10 +15,12 @@
 
 struct FakeScreenNeighboursState {
   bool m_bTransitioning = false;  // tFETransition::IsTransitioning
+  bool m_bCardAnimsLoaded = true;  // tZanticAnimControl::IsLoadComplete
   // "BeginTransition <from> <to> <window 1 or (null)> <window 2 or (null)>",
   // "ReleasedButtons", "ScreenEnterAfterTransition", "RestorePreviousCameraHeight",
   // "Globe Initialise <flags 0/1 x4>", "Globe SetCurrentFilter <f> <force>",
-  // "Globe SetGlobeLocationToHome", "Globe Release <remove window>"; the
+  // "Globe SetGlobeLocationToHome", "Globe Release <remove window>",
+  // "Card anims LoadAssets <type>", "Card anims ReleaseAssets"; the
   // per-frame "Globe UpdateGlobe" is counted apart.
   std::vector<std::string> m_Calls;
   int32_t m_GlobeUpdates = 0;
@@ -26,10 +29,11 @@ struct FakeScreenNeighboursState {
 FakeScreenNeighboursState& FakeScreenNeighbours_State();
 void FakeScreenNeighbours_Reset();
 
-// The title and options screens read their own record:
+// The title and options screens read their own record (the globe menu's
+// overlay reset, the only neighbour of theirs still unbuilt):
 //
 //   FakeScreen_Reset();
-//   EXPECT_EQ(FakeScreen_State().m_Calls, (std::vector<std::string>{"LoadResourceFiles"}));
+//   EXPECT_EQ(FakeScreen_State().m_Calls, (std::vector<std::string>{"ResetGlobeOverlay"}));
 struct FakeScreenState {
   std::vector<std::string> m_Calls;
   // Run at each recorded call (a test looks at what its caller had done by then).

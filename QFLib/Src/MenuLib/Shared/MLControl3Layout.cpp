@@ -12,6 +12,7 @@
 #include "QFCamera/QFCamera.h"
 #include "QFCull/QFCull.h"
 #include "QFMaths/QFLocator.h"
+#include "QFModel/QFModel.h"
 #include "QFWorld/QFWorld.h"
 
 namespace {
@@ -245,11 +246,18 @@ void tMLControl3::RenderModel() {
   qfcamera* pCamera = QFCamera_GetCurrent();
   if (!m_pAnimNode || !pCamera) return;
   m_pAnimNode->GetWorldMatrix();
+  // The menu is drawn with re-skinning off, and nothing else draws the
+  // models under this control: a skinned one (a frog placed under an
+  // anchor) is skinned again here, once a frame, or it keeps the pose of its
+  // first draw for ever.
+  const bool bReskin = tQFModel::ReskinningEnabled();
+  tQFModel::EnableReskinning(true);
   tQFBinSort* pSaved = tQFBinSort::GetSortBin();
   tQFBinSort::SetSortBin(&m_SortBin);
   m_pAnimNode->ProcessWorld(pCamera, false);
   tQFBinSort::SortMeshList(SORT_DRAW_CLEAR);
   tQFBinSort::SetSortBin(pSaved);
+  tQFModel::EnableReskinning(bReskin);
 }
 
 // ---------------------------------------------------------------------------
