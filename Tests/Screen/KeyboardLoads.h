@@ -20,8 +20,14 @@ inline void KeyboardLoads_Start() {
   g_pLoadingManager->Initialise(true);
 }
 
+// The files an earlier test loaded (or failed to find) stay in the loading
+// manager's cache, and a repeated request would share that finished load:
+// the keyboard (closed) drops its handles and the cache lets the files go
+// first, so the requests are new loads, held.
 inline void KeyboardLoads_Hold() {
   KeyboardLoads_Start();
+  tKeyboardManager::Get()->Reset(false);
+  g_pLoadingManager->FileCacheFlush();
   g_pLoadingManager->SuspendLoading(true);
   tKeyboardManager::LoadResourceFiles();
 }
