@@ -5,6 +5,7 @@
 // screen's record of the state each frog was given stands for them.
 #include <string>
 
+#include "LoadingManager/LoadingManager.h"
 #include "Mascot/Mascot.h"
 #include "Platform/KPAD.h"
 #include "Screen/HubScreenFixture.h"
@@ -13,6 +14,7 @@
 #include "Session/GameSession.h"
 #include "Support/Fakes/FakeScreenNeighbours.h"
 #include "Support/InputFixture.h"
+#include "Support/WaitFor.h"
 
 namespace {
 
@@ -56,6 +58,16 @@ class ScreenTeamSelect : public HubScreenFixture {
     m_pDS = tTS::GetDataSource();
   }
   void TearDown() override {
+    // The post-load's load of the frogs' animations runs on the loading
+    // thread where an earlier suite has started a loading manager: it ends
+    // with the test, so that its reports stay the test's.
+    if (g_pLoadingManager) {
+      EXPECT_TRUE(WaitFor([] {
+        tQFAsset::FlushFinaliseList();
+        g_pLoadingManager->Update();
+        return !g_pLoadingManager->AreFileLoadsPending();
+      }));
+    }
     for (int32_t Port = 0; Port < 4; ++Port) tTS::SetPortTypeForTest(Port, -1);
     FakeScreenNeighbours_State().m_bCardAnimsLoaded = true;
     tMLHistory::Prev(false, 1);
