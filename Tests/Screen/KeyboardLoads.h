@@ -12,9 +12,8 @@
 
 #include "Keyboard/KeyboardManager.h"
 #include "LoadingManager/LoadingManager.h"
-#include "QFAsset/QFAsset.h"
+#include "Screen/BackgroundLoads.h"
 #include "Support/FileLayerFixture.h"
-#include "Support/WaitFor.h"
 
 inline void KeyboardLoads_Start() {
   if (g_pLoadingManager) return;
@@ -33,11 +32,7 @@ inline void KeyboardLoads_Suspend() {
   KeyboardLoads_Start();
   tKeyboardManager::Get()->Reset(false);
   g_pLoadingManager->SuspendLoading(false);
-  WaitFor([] {
-    tQFAsset::FlushFinaliseList();
-    g_pLoadingManager->Update();
-    return !g_pLoadingManager->AreFileLoadsPending();
-  });
+  BackgroundLoads_Finish();
   g_pLoadingManager->FileCacheFlush();
   g_pLoadingManager->SuspendLoading(true);
 }

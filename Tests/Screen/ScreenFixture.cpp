@@ -6,6 +6,7 @@
 #include "Platform/DVD.h"
 #include "QFAsset/QFAssetPool.h"
 #include "Quiz/QuizEngine.h"
+#include "Screen/BackgroundLoads.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenQuizGlobe.h"
 #include "Screen/ScreenQuizStart.h"
@@ -145,6 +146,10 @@ void StartOnce() {
   tScreenQuizStart::InitialisePostLoad();
   tScreenScoreWidget::InitialisePostLoad();
   tScreenUtil::InitialiseGlobalEventHandlers();
+  // Where an earlier suite has started a loading manager, the question
+  // screen's post-load has queued its picture package: it loads (or fails)
+  // now, not on the loading thread while a test fills the same group.
+  BackgroundLoads_Finish();
 }
 
 void ResetMenus() {

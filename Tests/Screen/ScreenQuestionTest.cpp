@@ -3,20 +3,19 @@
 #include <string>
 
 #include "MenuLib/MLControl3.h"
-#include "LoadingManager/LoadingManager.h"
 #include "MenuLib/MLHistory.h"
 #include "QF2D/QF2DTypes.h"
 #include "QFAsset/QFAssetPool.h"
-#include "XQMem/XQMem.h"
 #include "QFFont/QFFontEncoding.h"
 #include "Quiz/Quiz.h"
 #include "Quiz/QuizStates.h"
+#include "Screen/BackgroundLoads.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenUtil.h"
 #include "ScreenFixture.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Support/QuizEngineTestAccess.h"
-#include "Support/WaitFor.h"
+#include "XQMem/XQMem.h"
 
 namespace {
 
@@ -273,13 +272,7 @@ TEST_F(ScreenQuestion, APostLoadWithoutItsScreenKeepsNoneBindsNothingAndRefreshe
   // The post-load also holds the answers' picture package: where an earlier
   // suite has started a loading manager, its load is waited for and let go,
   // so that nothing of it reaches later tests.
-  if (g_pLoadingManager) {
-    EXPECT_TRUE(WaitFor([] {
-      tQFAsset::FlushFinaliseList();
-      g_pLoadingManager->Update();
-      return !g_pLoadingManager->AreFileLoadsPending();
-    }));
-  }
+  BackgroundLoads_Finish();
   tScreenUtil::ReleaseHeldPackages();
   tQS::ResetDatastores();
   EXPECT_TRUE(TakeRefresh());

@@ -5,16 +5,15 @@
 // screen's record of the state each frog was given stands for them.
 #include <string>
 
-#include "LoadingManager/LoadingManager.h"
 #include "Mascot/Mascot.h"
 #include "Platform/KPAD.h"
+#include "Screen/BackgroundLoads.h"
 #include "Screen/HubScreenFixture.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenTeamSelect.h"
 #include "Session/GameSession.h"
 #include "Support/Fakes/FakeScreenNeighbours.h"
 #include "Support/InputFixture.h"
-#include "Support/WaitFor.h"
 
 namespace {
 
@@ -61,13 +60,7 @@ class ScreenTeamSelect : public HubScreenFixture {
     // The post-load's load of the frogs' animations runs on the loading
     // thread where an earlier suite has started a loading manager: it ends
     // with the test, so that its reports stay the test's.
-    if (g_pLoadingManager) {
-      EXPECT_TRUE(WaitFor([] {
-        tQFAsset::FlushFinaliseList();
-        g_pLoadingManager->Update();
-        return !g_pLoadingManager->AreFileLoadsPending();
-      }));
-    }
+    BackgroundLoads_Finish();
     for (int32_t Port = 0; Port < 4; ++Port) tTS::SetPortTypeForTest(Port, -1);
     FakeScreenNeighbours_State().m_bCardAnimsLoaded = true;
     tMLHistory::Prev(false, 1);
