@@ -104,11 +104,19 @@ void* tScreenUtil::GainFocus(tMLScreen* pScreen, int32_t, void*, void*, void*) {
 
 void* tScreenUtil::LoseFocus(tMLScreen* pScreen, int32_t, void*, void*, void*) {
   if (s_MascotNodeAdded && IsWorldScreen(pScreen) && !tScreenGameOptions::IsPauseMenuOpen()) {
-    if (tQFWorldNode_List* pNode = MascotNode()) {
+    tQFWorldNode_List* pNode = MascotNode();
+    tQFWorldNode_List* pWorld = pScreen->GetWorldNode();
+    // Only the screen the node stands on lets it go.  Another world screen
+    // that gained focus while the node was taken holds nothing: were the
+    // flag cleared as it leaves, the node would stay on its screen unowned
+    // and be added to a second world by the next gain of focus.
+    if (!pNode) {
+      s_MascotNodeAdded = false;
+    } else if (pWorld && pNode->GetpParent() == pWorld) {
       pScreen->RemoveShadow(pNode);
-      if (tQFWorldNode_List* pWorld = pScreen->GetWorldNode()) pWorld->RemoveChild(pNode);
+      pWorld->RemoveChild(pNode);
+      s_MascotNodeAdded = false;
     }
-    s_MascotNodeAdded = false;
   }
   if (tCursor* pCursor = GetUserCursor(0)) {
     pCursor->ScreenLeave();

@@ -16,7 +16,8 @@
 // The global handlers:
 //   GainFocus        the mascot's world node joins the first world screen
 //                    (screen space 0.0) that gains focus, once;
-//   LoseFocus        it leaves that screen unless the pause menu is open;
+//   LoseFocus        it leaves that screen (only that one) unless the pause
+//                    menu is open;
 //                    the main cursor always leaves and drops its pending move;
 //   OpenScreen,
 //   CloseScreen      the mascot's walker refreshes the open controls;

@@ -44,6 +44,9 @@ class FrontEndScreenFixture : public SavedGFixture {
   void TearDown() override {
     MenuScreens_CloseAll(tMenuLib::Get());
     tMLHistory::m_spCurrentScreen = nullptr;
+    // A screen change that kept the current screen open leaves the history's
+    // flag set for the next change.
+    tMLHistory::SetOpenAsSubScreen(false);
     tMenuLib::m_pGoToScreen = nullptr;
     tMenuLib::m_Data1 = 0;
     tMenuLib::m_sKeepCurScreenOpen = false;

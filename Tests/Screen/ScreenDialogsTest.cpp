@@ -155,6 +155,12 @@ TEST_F(ScreenDialogs, TheCallbackTableHoldsEightAssetsAndReportsANinth) {
   EXPECT_EQ(tScreenYesNoDialog::ParamToCallback(tScreenYesNoDialog::MAX_CALLBACKS + 1), nullptr);
   pNinth->DecRef();
   for (tMLSelectFunc* pFn : Fns) pFn->DecRef();
+  // The table keeps its entries for the run: the ones placed here leave it
+  // again, so that the dialogs of later tests find their numbers.
+  for (int32_t i = Taken; i < tScreenYesNoDialog::MAX_CALLBACKS; ++i) {
+    if (tScreenYesNoDialog::m_pCallbacks[i]) tScreenYesNoDialog::m_pCallbacks[i]->DecRef();
+    tScreenYesNoDialog::m_pCallbacks[i] = nullptr;
+  }
 }
 
 TEST_F(ScreenDialogs, BackCannotLeaveAndClosingEmptiesEveryText) {

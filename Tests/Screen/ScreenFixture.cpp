@@ -6,6 +6,7 @@
 #include "Platform/DVD.h"
 #include "QFAsset/QFAssetPool.h"
 #include "Quiz/QuizEngine.h"
+#include "Screen/BackgroundLoads.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenQuizGlobe.h"
 #include "Screen/ScreenQuizStart.h"
@@ -101,15 +102,23 @@ const struct {
 
 tCursor* s_pCursor = nullptr;
 
+// The fixture's disc of screen files, written once.
+TempFolder& Disc() {
+  static TempFolder* s_pDisc = nullptr;
+  if (!s_pDisc) {
+    s_pDisc = new TempFolder("orbian-screens");
+    for (const auto& rScreen : s_Screens)
+      s_pDisc->Write(std::string("Screens/") + rScreen.m_pName + ".xml",
+                     std::string("<MenuLib>") + STYLE + rScreen.m_pBody + "</MenuLib>");
+  }
+  return *s_pDisc;
+}
+
 void StartOnce() {
   static bool s_bStarted = false;
   if (s_bStarted) return;
   s_bStarted = true;
-  static TempFolder* s_pDisc = new TempFolder("orbian-screens");
-  for (const auto& rScreen : s_Screens)
-    s_pDisc->Write(std::string("Screens/") + rScreen.m_pName + ".xml",
-                   std::string("<MenuLib>") + STYLE + rScreen.m_pBody + "</MenuLib>");
-  HostDVDSetFolders(s_pDisc->Path(), s_pDisc->Path() + "-out");
+  HostDVDSetFolders(Disc().Path(), Disc().Path() + "-out");
   EnsureFileLayer();
   tMenuLib::Get()->Initialise(nullptr, false);
   s_pCursor = tCursor::Claim();
@@ -137,6 +146,10 @@ void StartOnce() {
   tScreenQuizStart::InitialisePostLoad();
   tScreenScoreWidget::InitialisePostLoad();
   tScreenUtil::InitialiseGlobalEventHandlers();
+  // Where an earlier suite has started a loading manager, the question
+  // screen's post-load has queued its picture package: it loads (or fails)
+  // now, not on the loading thread while a test fills the same group.
+  BackgroundLoads_Finish();
 }
 
 void ResetMenus() {
@@ -144,6 +157,9 @@ void ResetMenus() {
   tMLHistory::m_spCurrentScreen = nullptr;
   tMLHistory::m_spChangeScreenTo = nullptr;
   tMLHistory::m_sChangeScreenReason = tMLHistory::CHANGESCREEN_GOTO;
+  // A screen change that kept the current screen open leaves the history's
+  // flag set for the next change.
+  tMLHistory::SetOpenAsSubScreen(false);
   tMenuLib::m_pGoToScreen = nullptr;
   tMenuLib::m_Data1 = 0;
   tMenuLib::m_sKeepCurScreenOpen = false;
@@ -157,6 +173,9 @@ void ResetMenus() {
 
 void ScreenFixture::SetUp() {
   StartOnce();
+  // Other suites of the process read their screens from discs of their own:
+  // a screen file read again here comes from this one.
+  HostDVDSetFolders(Disc().Path(), Disc().Path() + "-out");
   ResetMenus();
   FakeQuiz_Reset();
   FakeScreenNeighbours_Reset();

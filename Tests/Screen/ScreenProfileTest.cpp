@@ -47,6 +47,10 @@ class ScreenProfile : public FrontEndScreenFixture {
   }
   void TearDown() override {
     tKeyboardManager::Get()->Reset(false);
+    // A name entry the test left open ends as a keyboard closed without a
+    // name, which the screen's next frame lets go of: later tests start
+    // with no new profile selected.
+    tSP::ProfileScreenUpdate(m_pProfile, 0, nullptr, nullptr, nullptr);
     tScreenYesNoDialog::m_pScreen = nullptr;
     tMainTestHook::ClearMainTexts();
     FrontEndScreenFixture::TearDown();

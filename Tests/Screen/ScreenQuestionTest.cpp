@@ -5,14 +5,17 @@
 #include "MenuLib/MLControl3.h"
 #include "MenuLib/MLHistory.h"
 #include "QF2D/QF2DTypes.h"
+#include "QFAsset/QFAssetPool.h"
 #include "QFFont/QFFontEncoding.h"
 #include "Quiz/Quiz.h"
 #include "Quiz/QuizStates.h"
+#include "Screen/BackgroundLoads.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenUtil.h"
 #include "ScreenFixture.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Support/QuizEngineTestAccess.h"
+#include "XQMem/XQMem.h"
 
 namespace {
 
@@ -178,36 +181,101 @@ TEST_F(ScreenQuestion, ResetGivesTheTablesValuesWithEveryLetterOnItsSlot) {
   for (int32_t Slot = 1; Slot < 22; ++Slot) EXPECT_EQ(StrAt(tQS::ID_AGCH, Slot), pFirst + 4 * Slot);
 }
 
+// Every operation that sets the question screen's variables, and whether it
+// asks the screen for a text refresh.
+const struct {
+  const char* m_pName;
+  void (*m_Fn)();
+  bool m_bRefresh;
+} s_QuestionRefreshRows[] = {
+    {"SetQuestion", [] { tQS::SetQuestion(nullptr); }, true},
+    {"SetQuestionString", [] { tQS::SetQuestionString("q"); }, true},
+    {"SetAnswerString", [] { tQS::SetAnswerString(1, "a"); }, true},
+    {"SetAnswerString of answer 5", [] { tQS::SetAnswerString(5, "a"); }, true},
+    {"SetAnswerImage", [] { tQS::SetAnswerImage(1, "a"); }, true},
+    {"ResetAllAnswerImages", [] { tQS::ResetAllAnswerImages(); }, true},
+    {"SetAnswerImageRect", [] { tQS::SetAnswerImageRect(1, tQF2DBox{}); }, false},
+    {"SetCorrectAnswerIcon", [] { tQS::SetCorrectAnswerIcon(1); }, true},
+    {"SetReasonString", [] { tQS::SetReasonString("r"); }, true},
+    {"SetButtons", [] { tQS::SetButtons(1, 2); }, true},
+    {"SetAnagramChar", [] { tQS::SetAnagramChar(1, 'a'); }, false},
+    {"SetAnswerVisible", [] { tQS::SetAnswerVisible(1, true); }, true},
+    {"SetAnswerVisible of button 5", [] { tQS::SetAnswerVisible(5, true); }, false},
+    {"SetAnswerDisabled", [] { tQS::SetAnswerDisabled(1, false); }, true},
+    {"SetAnswerHighlighted", [] { tQS::SetAnswerHighlighted(1, true, tQS::tHighLight_Correct); }, true},
+    {"SetQuestionVisible", [] { tQS::SetQuestionVisible(true); }, true},
+    {"SetQuizRoundMode", [] { tQS::SetQuizRoundMode(0); }, false},
+    {"SetQuizScoringMode", [] { tQS::SetQuizScoringMode(1); }, true},
+    {"SetQuizRoundNumber", [] { tQS::SetQuizRoundNumber(2); }, true},
+    {"SetQuizInfoText", [] { tQS::SetQuizInfoText("i"); }, false},
+    {"ShowQuizInfoText", [] { tQS::ShowQuizInfoText(true); }, true},
+    {"SetEndOfQuiz", [] { tQS::SetEndOfQuiz(true); }, false},
+    {"SetQuestionFadeOUt", [] { tQS::SetQuestionFadeOUt(true); }, true},
+    {"SetModelAsset", [] { tQS::SetModelAsset("m"); }, false},
+    {"SetAnimationState", [] { tQS::SetAnimationState(1, false); }, true},
+    {"SetAnimationStateTwo", [] { tQS::SetAnimationStateTwo(2, true); }, true},
+    {"SetImageState", [] { tQS::SetImageState(1, true); }, true},
+    {"SetImageFullScreen", [] { tQS::SetImageFullScreen(true); }, true},
+    {"PlayOnAnimation", [] { tQS::PlayOnAnimation(true); }, true},
+    {"SetBigButtonControllerVariable", [] { tQS::SetBigButtonControllerVariable(); }, false},
+    {"ResetDatastores", [] { tQS::ResetDatastores(); }, true},
+};
+
 TEST_F(ScreenQuestion, RefreshesAreAskedWhereTheTableSays) {
-  tQF2DBox Box{};
-  const struct {
-    const char* m_pName;
-    void (*m_Fn)(const tQF2DBox&);
-    bool m_bRefresh;
-  } Rows[] = {
-      {"SetQuestionString", [](const tQF2DBox&) { tQS::SetQuestionString("q"); }, true},
-      {"SetAnswerString", [](const tQF2DBox&) { tQS::SetAnswerString(1, "a"); }, true},
-      {"SetAnswerImage", [](const tQF2DBox&) { tQS::SetAnswerImage(1, "a"); }, true},
-      {"SetAnswerImageRect", [](const tQF2DBox& r) { tQS::SetAnswerImageRect(1, r); }, false},
-      {"SetCorrectAnswerIcon", [](const tQF2DBox&) { tQS::SetCorrectAnswerIcon(1); }, true},
-      {"SetReasonString", [](const tQF2DBox&) { tQS::SetReasonString("r"); }, true},
-      {"SetButtons", [](const tQF2DBox&) { tQS::SetButtons(1, 2); }, true},
-      {"SetAnagramChar", [](const tQF2DBox&) { tQS::SetAnagramChar(1, 'a'); }, false},
-      {"SetAnswerVisible", [](const tQF2DBox&) { tQS::SetAnswerVisible(1, true); }, true},
-      {"SetQuizRoundMode", [](const tQF2DBox&) { tQS::SetQuizRoundMode(0); }, false},
-      {"SetQuizInfoText", [](const tQF2DBox&) { tQS::SetQuizInfoText("i"); }, false},
-      {"ShowQuizInfoText", [](const tQF2DBox&) { tQS::ShowQuizInfoText(true); }, true},
-      {"SetEndOfQuiz", [](const tQF2DBox&) { tQS::SetEndOfQuiz(true); }, false},
-      {"SetModelAsset", [](const tQF2DBox&) { tQS::SetModelAsset("m"); }, false},
-      {"SetAnimationState", [](const tQF2DBox&) { tQS::SetAnimationState(1, false); }, true},
-      {"SetBigButtonControllerVariable", [](const tQF2DBox&) { tQS::SetBigButtonControllerVariable(); }, false},
-      {"SetQuizRoundNumber", [](const tQF2DBox&) { tQS::SetQuizRoundNumber(2); }, true},
-  };
   TakeRefresh();
-  for (const auto& rRow : Rows) {
-    rRow.m_Fn(Box);
+  for (const auto& rRow : s_QuestionRefreshRows) {
+    rRow.m_Fn();
     EXPECT_EQ(TakeRefresh(), rRow.m_bRefresh) << rRow.m_pName;
   }
+}
+
+// A disc without the question screen's file: the post-load keeps no screen
+// and binds nothing, and the setters refresh nothing, not even the screen
+// read afterwards until a post-load finds it.
+TEST_F(ScreenQuestion, APostLoadWithoutItsScreenKeepsNoneBindsNothingAndRefreshesNothing) {
+  // The screen and its controls released, as if its file had not loaded.
+  tQFAssetGroup* pControls = tQFAssetPool::GetGroup("//MenuLib/Main/quiz_standard");
+  ASSERT_NE(pControls, nullptr);
+  tMLScreen::Release(pControls);
+  Screen("quiz_standard")->SetRoot(nullptr);  // its root went with the group
+  Screen("quiz_standard")->Release();
+  ASSERT_EQ(Screen("quiz_standard"), nullptr);
+  tQS::InitialisePostLoad();
+  EXPECT_EQ(tQS::GetScreen(), nullptr);
+  for (tMenuLib::tEvents Event : {tMenuLib::EVENT_LOSEFOCUS, tMenuLib::EVENT_GAINFOCUS}) {
+    const std::string Path = std::string("//MenuLib/Main/quiz_standard/Event") + tMenuLib::s_pEventNames[Event];
+    tMLScreenEventFunc* pFn = tMLScreenEventFunc::Find(Path.c_str());
+    EXPECT_EQ(pFn, nullptr) << "no handler was made: " << Path;
+    if (pFn) pFn->DecRef();
+  }
+  for (const auto& rRow : s_QuestionRefreshRows) rRow.m_Fn();
+
+  // Read again, the screen has no handler and is asked for nothing.
+  tQFAssetPool::SetGroup("//MenuLib/Main");
+  new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen("quiz_standard", true, true);
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  tMLScreen* pScreen = Screen("quiz_standard");
+  ASSERT_NE(pScreen, nullptr);
+  pScreen->RemoveUpdate(tMLScreen::UPDATE_TEXTONEFRAME);
+  for (const auto& rRow : s_QuestionRefreshRows) {
+    rRow.m_Fn();
+    EXPECT_FALSE(pScreen->GetUpdate(tMLScreen::UPDATE_TEXTONEFRAME)) << rRow.m_pName;
+  }
+  for (tMenuLib::tEvents Event : {tMenuLib::EVENT_LOSEFOCUS, tMenuLib::EVENT_GAINFOCUS,
+                                  tMenuLib::EVENT_OPENSCREENPOSTUPDATE, tMenuLib::EVENT_PRERENDER})
+    EXPECT_EQ(pScreen->GetScreenEvent(Event), nullptr) << Event;
+
+  // Back as it was for the other tests: the post-load finds it now.
+  tQS::InitialisePostLoad();
+  EXPECT_EQ(tQS::GetScreen(), pScreen);
+  EXPECT_NE(pScreen->GetScreenEvent(tMenuLib::EVENT_GAINFOCUS), nullptr);
+  // The post-load also holds the answers' picture package: where an earlier
+  // suite has started a loading manager, its load is waited for and let go,
+  // so that nothing of it reaches later tests.
+  BackgroundLoads_Finish();
+  tScreenUtil::ReleaseHeldPackages();
+  tQS::ResetDatastores();
+  EXPECT_TRUE(TakeRefresh());
 }
 
 TEST_F(ScreenQuestion, AClickIsPrintedAndReachesTheEngineOnlyOnTheMainActionWhileTheAnswersAreStill) {

@@ -627,9 +627,7 @@ TEST_F(ScreenStartMenu, EnteringTakesItsStepsBeforeTheGlobeOverlayIsReset) {
   const int32_t StartIndex = pLib->GetScreenIndex(m_pStart);
   ASSERT_GE(StartIndex, 0);
   // The keyboard's loads stay pending: they show that they were asked for.
-  KeyboardLoads_Start();
-  tKeyboardManager::Get()->Reset(false);
-  g_pLoadingManager->SuspendLoading(true);
+  KeyboardLoads_Suspend();
   tScreenStartMenu::m_Loaded = true;
   tScreenStartMenu::m_StartPressedBy = 3;
   tScreenStartMenu::m_uAttractModeTimer = 0;

@@ -7,6 +7,7 @@
 
 #include "Mascot/Mascot.h"
 #include "Platform/KPAD.h"
+#include "Screen/BackgroundLoads.h"
 #include "Screen/HubScreenFixture.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenTeamSelect.h"
@@ -56,6 +57,10 @@ class ScreenTeamSelect : public HubScreenFixture {
     m_pDS = tTS::GetDataSource();
   }
   void TearDown() override {
+    // The post-load's load of the frogs' animations runs on the loading
+    // thread where an earlier suite has started a loading manager: it ends
+    // with the test, so that its reports stay the test's.
+    BackgroundLoads_Finish();
     for (int32_t Port = 0; Port < 4; ++Port) tTS::SetPortTypeForTest(Port, -1);
     FakeScreenNeighbours_State().m_bCardAnimsLoaded = true;
     tMLHistory::Prev(false, 1);

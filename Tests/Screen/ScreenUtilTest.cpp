@@ -1,12 +1,24 @@
 // The screen pattern: start-up stages and the global handlers.
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "Cursor/Cursor.h"
+#include "Mascot/Mascot.h"
 #include "MenuLib/MLDS.h"
 #include "MenuLib/MLHistory.h"
+#include "QFAnim/QFAnim.h"
+#include "QFAnimBlender/QFAnimBlender.h"
+#include "QFAsset/QFAssetBlock.h"
 #include "QFAsset/QFAssetPool.h"
+#include "QFFile/QFFile.h"
+#include "QFMaths/QFTrig.h"
 #include "QFWorld/QFWorld.h"
+#include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenQuizStart.h"
 #include "Screen/ScreenResults.h"
@@ -14,6 +26,8 @@
 #include "ScreenFixture.h"
 #include "Support/ScreenModule.h"
 #include "Support/TestBitmaps.h"
+#include "TestPaths.h"
+#include "XQMem/XQMem.h"
 
 namespace {
 
@@ -93,6 +107,119 @@ TEST_F(ScreenUtil, WithoutALoadedMascotNoScreenGetsItsNode) {
   GoTo("score_widgets");
   EXPECT_FALSE(tScreenUtil::IsMascotNodeAdded());
   EXPECT_EQ(Screen("quiz_standard")->GetShadows(), nullptr);
+}
+
+// The sample disc's frog, its three packages read from the build's disc
+// into the mascot's group and set up as the game sets up its mascot; it is
+// the game's mascot while it lives, and the one before it comes back after.
+class DiscMascot {
+ public:
+  DiscMascot() {
+    QFAnim_Initialise();
+    QFAnimBlender_Initialise();
+    if (!gQFTrig.pSinTable) QFTrig_Initialise();
+    tQFAssetGroup* pKeep = tQFAssetPool::GetCurrentGroup();
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    tQFAssetPool::CreateGroup(tMascot::ASSET_GROUP, true);
+    for (int32_t i = 0; i < 3; ++i) {
+      static const char* const Names[3] = {"textures", "models", "anims"};
+      std::ifstream In(std::string(ORBIAN_TEST_BINARY_DIR "/disc/") + tMascot::BASE_PATH + "_" + Names[i] + ".ast",
+                       std::ios::binary);
+      const std::vector<char> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+      if (Bytes.empty()) {
+        ADD_FAILURE() << "no mascot package " << Names[i] << " on the built disc";
+        continue;
+      }
+      m_pBytes[i] = tXQMem::Claim(static_cast<int32_t>(Bytes.size()), XQMEM_NORMAL, __LINE__, "DiscMascot");
+      std::memcpy(m_pBytes[i], Bytes.data(), Bytes.size());
+      char Path[QFFILE_MEMPATH_LENGTH];
+      QFFile_CreateMemPath(m_pBytes[i], static_cast<int32_t>(Bytes.size()), Path);
+      EXPECT_TRUE(tQFAssetPool::Load(Path, &m_Blocks[i], true)) << Names[i];
+    }
+    m_pMascot = tMascot::CreateMascot();
+    m_pMascot->Initialise(tMascot::MODE_GLOBAL);
+    tQFAssetPool::SetGroup(pKeep);
+    m_pKeep = tMascot::m_pGlobalMascot;
+    tMascot::m_pGlobalMascot = m_pMascot;
+  }
+  ~DiscMascot() {
+    tMascot::m_pGlobalMascot = m_pKeep;
+    QFDelete(m_pMascot);
+    tQFAssetPool::DeleteGroup(tMascot::ASSET_GROUP, false);
+    for (tQFAssetBlock& rBlock : m_Blocks) rBlock.Release();
+    for (void* p : m_pBytes)
+      if (p) tXQMem::Release(p);
+  }
+  DiscMascot(const DiscMascot&) = delete;
+  DiscMascot& operator=(const DiscMascot&) = delete;
+  tQFWorldNode_List* Node() const { return m_pMascot->GetNode(); }
+
+ private:
+  tMascot* m_pMascot = nullptr;
+  tMascot* m_pKeep = nullptr;
+  tQFAssetBlock m_Blocks[3];
+  void* m_pBytes[3] = {};
+};
+
+// The mascot's node stands on one world screen at a time: focus gained and
+// lost in turn, each step with the screen that holds it after.
+TEST_F(ScreenUtil, TheMascotStandsOnOneWorldScreenAtATime) {
+  DiscMascot Mascot;
+  tQFWorldNode_List* pNode = Mascot.Node();
+  ASSERT_NE(pNode, nullptr) << "the disc's frog is set up";
+  ASSERT_EQ(Screen("score_widgets")->GetScreenSpace(), 1150.0f) << "a 2D screen";
+  const char* const World[] = {"quiz_standard", "results"};
+  for (const char* pName : World) ASSERT_EQ(Screen(pName)->GetScreenSpace(), 0.0f) << pName;
+  const int32_t Free = pNode->GetReferenceCount();
+  int32_t Held = -1;  // the node's count while a screen holds it
+  const struct {
+    const char* m_pStep;
+    bool m_bGain;
+    const char* m_pScreen;
+    bool m_bPaused;
+    const char* m_pHolder;  // null: on no screen
+  } Rows[] = {
+      {"a 2D screen gains focus", true, "score_widgets", false, nullptr},
+      {"a world screen gains focus", true, "quiz_standard", false, "quiz_standard"},
+      {"it gains focus again", true, "quiz_standard", false, "quiz_standard"},
+      {"a second world screen gains focus meanwhile", true, "results", false, "quiz_standard"},
+      {"a 2D screen gains focus meanwhile", true, "score_widgets", false, "quiz_standard"},
+      {"the holder loses focus under the pause menu", false, "quiz_standard", true, "quiz_standard"},
+      {"the holder loses focus", false, "quiz_standard", false, nullptr},
+      {"a 2D screen gains focus with the node free", true, "score_widgets", false, nullptr},
+      {"the second world screen gains focus", true, "results", false, "results"},
+      {"a screen that does not hold it loses focus", false, "quiz_standard", false, "results"},
+      {"the holder loses focus", false, "results", false, nullptr},
+  };
+  for (const auto& rRow : Rows) {
+    SCOPED_TRACE(rRow.m_pStep);
+    tScreenGameOptions::m_PauseMenuState = rRow.m_bPaused ? 1 : 0;
+    tMLScreen* pScreen = Screen(rRow.m_pScreen);
+    if (rRow.m_bGain)
+      tScreenUtil::GainFocus(pScreen, 0, nullptr, nullptr, nullptr);
+    else
+      tScreenUtil::LoseFocus(pScreen, 0, nullptr, nullptr, nullptr);
+    tScreenGameOptions::m_PauseMenuState = 0;
+    EXPECT_EQ(tScreenUtil::IsMascotNodeAdded(), rRow.m_pHolder != nullptr);
+    // (The score widgets list shadows of their own.)
+    for (const char* pName : {"quiz_standard", "results", "score_widgets"}) {
+      if (rRow.m_pHolder && std::string(pName) == rRow.m_pHolder) {
+        EXPECT_EQ(Screen(pName)->GetShadows(), pNode) << pName;
+        EXPECT_EQ(pNode->GetpParent(), Screen(pName)->GetWorldNode()) << pName;
+      } else {
+        EXPECT_NE(Screen(pName)->GetShadows(), pNode) << pName;
+      }
+    }
+    if (!rRow.m_pHolder) {
+      EXPECT_EQ(pNode->GetpParent(), nullptr);
+      EXPECT_EQ(pNode->GetReferenceCount(), Free);
+    } else if (Held < 0) {
+      Held = pNode->GetReferenceCount();
+      EXPECT_GT(Held, Free);
+    } else {
+      EXPECT_EQ(pNode->GetReferenceCount(), Held) << "added once";
+    }
+  }
 }
 
 TEST_F(ScreenUtil, EveryLossOfFocusClearsTheMainCursorsPendingMove) {

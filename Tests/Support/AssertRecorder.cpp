@@ -5,6 +5,15 @@
 namespace {
 // The innermost recorder; recorders nest like scopes.
 std::atomic<AssertRecorder*> s_pCurrent{nullptr};
+
+// Held by a hook while it finds the current recorder and records into it,
+// and by a recorder's end while it steps down: a report from another thread
+// (a background load that outlives its test) then lands in a recorder that
+// is still there, never in one being destroyed.
+std::mutex& HookGuard() {
+  static std::mutex s_Mutex;
+  return s_Mutex;
+}
 }  // namespace
 
 AssertRecorder::AssertRecorder() {
@@ -16,11 +25,13 @@ AssertRecorder::AssertRecorder() {
 AssertRecorder::~AssertRecorder() {
   QFDebug_SetPrintHook(m_pPreviousPrintHook);
   QFDebug_SetReportHook(m_pPreviousHook);
+  std::lock_guard<std::mutex> Guard(HookGuard());
   s_pCurrent.store(m_pPrevious);
 }
 
 void AssertRecorder::Hook(const char* pFile, int32_t Line, const char* pFunction, const char* pMessage,
                           int32_t* pIgnoreAlways, tAssertLevel Level) {
+  std::lock_guard<std::mutex> Guard(HookGuard());
   AssertRecorder* pSelf = s_pCurrent.load();
   if (!pSelf) return;
   tQFAssertPrefix Prefix;
@@ -33,6 +44,7 @@ void AssertRecorder::Hook(const char* pFile, int32_t Line, const char* pFunction
 }
 
 void AssertRecorder::PrintHook(const char* pText) {
+  std::lock_guard<std::mutex> Guard(HookGuard());
   AssertRecorder* pSelf = s_pCurrent.load();
   if (!pSelf) return;
   std::lock_guard<std::mutex> Lock(pSelf->m_Mutex);
