@@ -26,6 +26,7 @@
 #include "QFMaterial/WIIMaterial.h"
 #include "QFModel/WIISkin.h"
 #include "QFModel/WIISkinBuild.h"
+#include "QFScreen/QFScreen.h"
 #include "Support/FuzzSkinBuild.h"
 #include "Support/GXTestSupport.h"
 #include "Support/HeapHelpers.h"
@@ -808,6 +809,58 @@ TEST_F(SkinVertsDrawing, AMeshIsSkinnedOnceAFrameHoweverManyPassesDrawIt) {
   // The next frame skins again.
   Frame(p);
   EXPECT_EQ(Skins.Count(), 2);
+}
+
+// The game's frame: a shadow pass (re-skinning on) may process a model, then
+// the menus' draw processes it again with re-skinning off.  Vertex 2 (all on
+// bone 2) is drawn where that frame's first processing put the bone, and a
+// model that only the re-skinning-off pass processes (no shadow pass reached
+// it) still follows its bone from one frame to the next.
+TEST_F(SkinVertsDrawing, WithReskinningOffTheFirstProcessingOfAFrameStillSkins) {
+  ASSERT_TRUE(Load(ModelDesc::Skeleton("sk", 4)));
+  ASSERT_TRUE(Load(SkinnedModel("w", WeightChunk({{{0, 1.0f}}, {{0, 0.5f}, {1, 0.5f}}, {{2, 1.0f}}}))));
+  tWIIModel* p = Model("w");
+  tMesh* m = MeshOf("w");
+  ASSERT_NE(m->m_pSkinVB, nullptr);
+  const int32_t FrameBefore = tQFScreen::m_FrameCount;
+  struct tRestore {
+    int32_t m_Frame;
+    ~tRestore() {
+      tQFModel::EnableReskinning(true);
+      tQFScreen::m_FrameCount = m_Frame;
+    }
+  } Restore{FrameBefore};
+  FlushCounter Skins(m->m_pSkinVB);
+  // Bone 2 at height Y; vertex 2's drawn height (the recording's last draw).
+  auto Bone2At = [&](float Y) { QFMatrix_CreateIT(&p->GetMatrixStack()[2], 1.0f, Y, 1.0f); };
+  auto DrawnY = [&]() {
+    const std::vector<HostGXRecordedDraw>& Draws = m_GX.Recording().draws;
+    return Draws.empty() || Draws.back().vertices.size() < 3 ? -1.0f : Draws.back().vertices[2].pos[1];
+  };
+  Pose(p, 4);
+  struct tStep {
+    bool m_bNewFrame, m_bReskin;
+    float m_BoneY, m_WantY;
+    int32_t m_WantSkins;
+  };
+  // Each step: a frame ends before it (or not), the bone moves, one pass.
+  const tStep Steps[] = {
+      {false, true, 200.0f, 200.0f, 1},   // the shadow pass skins
+      {false, false, 260.0f, 200.0f, 1},  // the menus' pass of that frame reuses it
+      {true, false, 300.0f, 300.0f, 2},   // next frame, the menus' pass alone: skinned again
+      {false, false, 340.0f, 300.0f, 2},  // a second pass with re-skinning off: not again
+      {true, false, 400.0f, 400.0f, 3},
+      {true, true, 500.0f, 500.0f, 4},
+  };
+  for (const tStep& Step : Steps) {
+    if (Step.m_bNewFrame) ++tQFScreen::m_FrameCount;
+    Bone2At(Step.m_BoneY);
+    tQFModel::EnableReskinning(Step.m_bReskin);
+    m_GX.Recording().Clear();
+    Frame(p);
+    EXPECT_EQ(Skins.Count(), Step.m_WantSkins) << "bone at " << Step.m_BoneY;
+    EXPECT_NEAR(DrawnY(), Step.m_WantY, 1e-2f) << "bone at " << Step.m_BoneY;
+  }
 }
 
 TEST_F(SkinVertsDrawing, ASingleBoneMeshIsSkinnedOnceAndDrawnWithItsBone) {
