@@ -17,6 +17,7 @@
 #include "ModelFixture.h"
 #include "Platform/GXHost.h"
 #include "QFAnim/QFAnim.h"
+#include "QFAnimBlender/QFAnimBlender.h"
 #include "QFAnim/QFAnimTree.h"
 #include "QFAnim/QFDisplayFrame.h"
 #include "QFAsset/QFAssetBlock.h"
@@ -933,6 +934,75 @@ TEST_F(SkinVertsDrawing, MeshesThatCannotBeSkinnedAreNeverDrawn) {
 // the weighted bones put it: sum of w × (pose matrix × inverse bind × p),
 // computed here in double precision from the source positions of
 // Data/Disc/Samples/models.mdl (within the inputs' 16-bit rounding).
+// The sample disc's frog walking as the menus draw it: only the menus' pass
+// (re-skinning off) processes it, one frame after another, and each frame's
+// draw shows the frame's pose of its walk.
+TEST_F(SkinVertsDrawing, TheSampleFrogsWalkIsDrawnFrameByFrameWithReskinningOff) {
+  QFAnim_Initialise();
+  // The package also holds the frog's state graph.
+  QFAnimBlender_Initialise();
+  std::vector<std::unique_ptr<tQFAssetBlock>> Blocks;
+  tQFAssetGroup* pCaller = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::CreateGroup("//mascot", true);
+  for (const char* pFile :
+       {"home/mascot/mascot_textures.ast", "home/mascot/mascot_models.ast", "home/mascot/mascot_anims.ast"}) {
+    std::ifstream In(std::string(ORBIAN_TEST_BINARY_DIR "/disc/") + pFile, std::ios::binary);
+    const std::vector<uint8_t> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(Bytes.empty()) << pFile << ": the build writes the sample disc";
+    Blocks.emplace_back(new tQFAssetBlock);
+    ASSERT_TRUE(tQFAssetPool::Load(MemoryPath(Bytes).c_str(), Blocks.back().get(), true)) << pFile;
+  }
+  tQFAsset::FlushFinaliseList();
+  tQFAssetPool::SetGroup(pCaller);
+  tWIIModel* p = Model("//mascot/mascot");
+  ASSERT_NE(p, nullptr);
+  tQFAnimTree* pTree = tQFAnimTree::Find("//mascot/mascot_anims");
+  ASSERT_NE(pTree, nullptr);
+  tQFAnimGroup* pMoves = pTree->Get("moves", false);
+  ASSERT_TRUE(pMoves && pMoves->NumAnims() > 1);
+  const tQFAnim* pWalk = pMoves->GetAnim(1);
+  ASSERT_LE(pWalk->NumNodes(), p->GetMatrixStackSize());
+  const int32_t FrameBefore = tQFScreen::m_FrameCount;
+  struct tRestore {
+    int32_t m_Frame;
+    ~tRestore() {
+      tQFModel::EnableReskinning(true);
+      tQFScreen::m_FrameCount = m_Frame;
+    }
+  } Restore{FrameBefore};
+  tQFModel::EnableReskinning(false);
+  // Frame f of the walk, in front of the camera, drawn as the menus draw it
+  // in the next presented frame: every drawn vertex position.
+  auto Drawn = [&](float AnimFrame) {
+    tQFDisplayFrame Pose;
+    Pose.Initialise(pWalk->NumNodes(), -1);
+    Pose.Build(pWalk, AnimFrame);
+    msmatrix Place;
+    QFMatrix_CreateIT(&Place, 0.0f, 1000.0f, 0.0f);
+    Pose.SetPosition(Place);
+    Pose.BuildMatrixStack(p->GetMatrixStack());
+    Pose.Release();
+    ++tQFScreen::m_FrameCount;
+    m_GX.Recording().Clear();
+    Frame(p);
+    std::vector<float> Positions;
+    for (const HostGXRecordedDraw& d : m_GX.Recording().draws)
+      for (const auto& v : d.vertices) Positions.insert(Positions.end(), {v.pos[0], v.pos[1], v.pos[2]});
+    return Positions;
+  };
+  const std::vector<float> First = Drawn(0.0f), Again = Drawn(0.0f), Later = Drawn(pWalk->NumFrames() / 4.0f);
+  ASSERT_FALSE(First.empty()) << "the frog is not drawn";
+  EXPECT_EQ(First, Again) << "the same pose draws the same vertices";
+  ASSERT_EQ(Later.size(), First.size());
+  float Moved = 0.0f;
+  for (size_t i = 0; i < First.size(); ++i) Moved = std::max(Moved, std::fabs(Later[i] - First[i]));
+  EXPECT_GT(Moved, 1.0f) << "a later frame of the walk draws the frog in its first pose";
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  pTree->DecRef();
+  for (auto& rBlock : Blocks) rBlock->Release();
+  tQFAssetPool::DeleteGroup("//mascot", false);
+}
+
 TEST_F(SkinVertsDrawing, TheSampleArmDrawsWhereItsWaveAndWeightsPutIt) {
   QFAnim_Initialise();
   std::vector<std::unique_ptr<tQFAssetBlock>> Blocks;
