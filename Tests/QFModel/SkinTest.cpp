@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <cmath>
@@ -755,6 +756,38 @@ std::string SkinnedModel(const std::string& Name, const std::string& Weights, in
 
 class SkinVertsDrawing : public SkinTest {
  protected:
+  // The model posed at frame AnimFrame of the animation, raised to height Y.
+  static void PoseAt(tWIIModel* p, const tQFAnim* pAnim, float AnimFrame, float Y) {
+    tQFDisplayFrame Pose;
+    Pose.Initialise(pAnim->NumNodes(), -1);
+    Pose.Build(pAnim, AnimFrame);
+    msmatrix Place;
+    QFMatrix_CreateIT(&Place, 0.0f, Y, 0.0f);
+    Pose.SetPosition(Place);
+    Pose.BuildMatrixStack(p->GetMatrixStack());
+    Pose.Release();
+  }
+  // Reads the built sample disc's packages into the current group, a block
+  // each.
+  void LoadDiscPackages(std::initializer_list<const char*> Files, std::vector<std::unique_ptr<tQFAssetBlock>>& rBlocks) {
+    for (const char* pFile : Files) {
+      std::ifstream In(std::string(ORBIAN_TEST_BINARY_DIR "/disc/") + pFile, std::ios::binary);
+      const std::vector<uint8_t> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+      ASSERT_FALSE(Bytes.empty()) << pFile << ": the build writes the sample disc";
+      rBlocks.emplace_back(new tQFAssetBlock);
+      ASSERT_TRUE(tQFAssetPool::Load(MemoryPath(Bytes).c_str(), rBlocks.back().get(), true)) << pFile;
+    }
+    tQFAsset::FlushFinaliseList();
+  }
+  // Puts the presented-frame counter and the re-skinning switch back as the
+  // test found them.
+  struct tFrameRestore {
+    int32_t m_Frame = tQFScreen::m_FrameCount;
+    ~tFrameRestore() {
+      tQFModel::EnableReskinning(true);
+      tQFScreen::m_FrameCount = m_Frame;
+    }
+  };
   tMesh* MeshOf(const char* pName) {
     tWIIModel* p = Model(pName);
     return p ? static_cast<tMesh*>(p->FindChunk(1, tQFModel::tMesh::TypeID, false)) : nullptr;
@@ -823,14 +856,7 @@ TEST_F(SkinVertsDrawing, WithReskinningOffTheFirstProcessingOfAFrameStillSkins) 
   tWIIModel* p = Model("w");
   tMesh* m = MeshOf("w");
   ASSERT_NE(m->m_pSkinVB, nullptr);
-  const int32_t FrameBefore = tQFScreen::m_FrameCount;
-  struct tRestore {
-    int32_t m_Frame;
-    ~tRestore() {
-      tQFModel::EnableReskinning(true);
-      tQFScreen::m_FrameCount = m_Frame;
-    }
-  } Restore{FrameBefore};
+  const tFrameRestore Restore;
   FlushCounter Skins(m->m_pSkinVB);
   // Bone 2 at height Y; vertex 2's drawn height (the recording's last draw).
   auto Bone2At = [&](float Y) { QFMatrix_CreateIT(&p->GetMatrixStack()[2], 1.0f, Y, 1.0f); };
@@ -944,15 +970,8 @@ TEST_F(SkinVertsDrawing, TheSampleFrogsWalkIsDrawnFrameByFrameWithReskinningOff)
   std::vector<std::unique_ptr<tQFAssetBlock>> Blocks;
   tQFAssetGroup* pCaller = tQFAssetPool::GetCurrentGroup();
   tQFAssetPool::CreateGroup("//mascot", true);
-  for (const char* pFile :
-       {"home/mascot/mascot_textures.ast", "home/mascot/mascot_models.ast", "home/mascot/mascot_anims.ast"}) {
-    std::ifstream In(std::string(ORBIAN_TEST_BINARY_DIR "/disc/") + pFile, std::ios::binary);
-    const std::vector<uint8_t> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(Bytes.empty()) << pFile << ": the build writes the sample disc";
-    Blocks.emplace_back(new tQFAssetBlock);
-    ASSERT_TRUE(tQFAssetPool::Load(MemoryPath(Bytes).c_str(), Blocks.back().get(), true)) << pFile;
-  }
-  tQFAsset::FlushFinaliseList();
+  ASSERT_NO_FATAL_FAILURE(LoadDiscPackages(
+      {"home/mascot/mascot_textures.ast", "home/mascot/mascot_models.ast", "home/mascot/mascot_anims.ast"}, Blocks));
   tQFAssetPool::SetGroup(pCaller);
   tWIIModel* p = Model("//mascot/mascot");
   ASSERT_NE(p, nullptr);
@@ -962,26 +981,12 @@ TEST_F(SkinVertsDrawing, TheSampleFrogsWalkIsDrawnFrameByFrameWithReskinningOff)
   ASSERT_TRUE(pMoves && pMoves->NumAnims() > 1);
   const tQFAnim* pWalk = pMoves->GetAnim(1);
   ASSERT_LE(pWalk->NumNodes(), p->GetMatrixStackSize());
-  const int32_t FrameBefore = tQFScreen::m_FrameCount;
-  struct tRestore {
-    int32_t m_Frame;
-    ~tRestore() {
-      tQFModel::EnableReskinning(true);
-      tQFScreen::m_FrameCount = m_Frame;
-    }
-  } Restore{FrameBefore};
+  const tFrameRestore Restore;
   tQFModel::EnableReskinning(false);
   // Frame f of the walk, in front of the camera, drawn as the menus draw it
   // in the next presented frame: every drawn vertex position.
   auto Drawn = [&](float AnimFrame) {
-    tQFDisplayFrame Pose;
-    Pose.Initialise(pWalk->NumNodes(), -1);
-    Pose.Build(pWalk, AnimFrame);
-    msmatrix Place;
-    QFMatrix_CreateIT(&Place, 0.0f, 1000.0f, 0.0f);
-    Pose.SetPosition(Place);
-    Pose.BuildMatrixStack(p->GetMatrixStack());
-    Pose.Release();
+    PoseAt(p, pWalk, AnimFrame, 1000.0f);
     ++tQFScreen::m_FrameCount;
     m_GX.Recording().Clear();
     Frame(p);
@@ -1006,14 +1011,7 @@ TEST_F(SkinVertsDrawing, TheSampleFrogsWalkIsDrawnFrameByFrameWithReskinningOff)
 TEST_F(SkinVertsDrawing, TheSampleArmDrawsWhereItsWaveAndWeightsPutIt) {
   QFAnim_Initialise();
   std::vector<std::unique_ptr<tQFAssetBlock>> Blocks;
-  for (const char* pFile : {"Samples/models.ast", "Samples/skin_anims.ast"}) {
-    std::ifstream In(std::string(ORBIAN_TEST_BINARY_DIR "/disc/") + pFile, std::ios::binary);
-    const std::vector<uint8_t> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(Bytes.empty()) << pFile << ": the build writes the sample disc";
-    Blocks.emplace_back(new tQFAssetBlock);
-    ASSERT_TRUE(tQFAssetPool::Load(MemoryPath(Bytes).c_str(), Blocks.back().get(), true)) << pFile;
-  }
-  tQFAsset::FlushFinaliseList();
+  ASSERT_NO_FATAL_FAILURE(LoadDiscPackages({"Samples/models.ast", "Samples/skin_anims.ast"}, Blocks));
   tWIIModel* p = Model("Samples/arm");
   ASSERT_NE(p, nullptr);
   tQFAnimTree* pTree = tQFAnimTree::Find("arm_anims");
@@ -1025,14 +1023,7 @@ TEST_F(SkinVertsDrawing, TheSampleArmDrawsWhereItsWaveAndWeightsPutIt) {
   float AnimFrame = 0.0f;
   uint32_t State = 1 | 4;
   for (int32_t i = 0; i < 30; ++i) AnimFrame = pAnim->NextFrame(AnimFrame, pAnim->Fps() / 60.0f, &State);
-  tQFDisplayFrame Pose;
-  Pose.Initialise(pAnim->NumNodes(), -1);
-  Pose.Build(pAnim, AnimFrame);
-  msmatrix Place;
-  QFMatrix_CreateIT(&Place, 0.0f, 200.0f, 0.0f);
-  Pose.SetPosition(Place);
-  Pose.BuildMatrixStack(p->GetMatrixStack());
-  Pose.Release();
+  PoseAt(p, pAnim, AnimFrame, 200.0f);
   pTree->DecRef();
 
   m_GX.Recording().Clear();
