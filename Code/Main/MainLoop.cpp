@@ -144,6 +144,11 @@ void tMain::GameRenders() {
   const bool bGrab = m_bGrabScreen;
   if (bGrab && m_PostProcessRenderBuffer) QFScreen_SetRenderBuffer(m_PostProcessRenderBuffer, true, nullptr, 0);
 
+  // The menus' draw skins no model a second time in the frame: what the
+  // shadow pass skinned is drawn.  A skinned model that the shadow pass did
+  // not process (the frog: at the full shadow quality no model has a shadow
+  // model, so that pass skips them all) is still skinned by its first
+  // processing of the frame here.
   tQFModel::EnableReskinning(false);
   tMenuLib::Get()->Render(false);
   tQFModel::EnableReskinning(true);

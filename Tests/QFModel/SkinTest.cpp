@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "ModelFixture.h"
 #include "Platform/GXHost.h"
 #include "QFAnim/QFAnim.h"
+#include "QFAnimBlender/QFAnimBlender.h"
 #include "QFAnim/QFAnimTree.h"
 #include "QFAnim/QFDisplayFrame.h"
 #include "QFAsset/QFAssetBlock.h"
@@ -26,6 +28,7 @@
 #include "QFMaterial/WIIMaterial.h"
 #include "QFModel/WIISkin.h"
 #include "QFModel/WIISkinBuild.h"
+#include "QFScreen/QFScreen.h"
 #include "Support/FuzzSkinBuild.h"
 #include "Support/GXTestSupport.h"
 #include "Support/HeapHelpers.h"
@@ -753,6 +756,38 @@ std::string SkinnedModel(const std::string& Name, const std::string& Weights, in
 
 class SkinVertsDrawing : public SkinTest {
  protected:
+  // The model posed at frame AnimFrame of the animation, raised to height Y.
+  static void PoseAt(tWIIModel* p, const tQFAnim* pAnim, float AnimFrame, float Y) {
+    tQFDisplayFrame Pose;
+    Pose.Initialise(pAnim->NumNodes(), -1);
+    Pose.Build(pAnim, AnimFrame);
+    msmatrix Place;
+    QFMatrix_CreateIT(&Place, 0.0f, Y, 0.0f);
+    Pose.SetPosition(Place);
+    Pose.BuildMatrixStack(p->GetMatrixStack());
+    Pose.Release();
+  }
+  // Reads the built sample disc's packages into the current group, a block
+  // each.
+  void LoadDiscPackages(std::initializer_list<const char*> Files, std::vector<std::unique_ptr<tQFAssetBlock>>& rBlocks) {
+    for (const char* pFile : Files) {
+      std::ifstream In(std::string(ORBIAN_TEST_BINARY_DIR "/disc/") + pFile, std::ios::binary);
+      const std::vector<uint8_t> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+      ASSERT_FALSE(Bytes.empty()) << pFile << ": the build writes the sample disc";
+      rBlocks.emplace_back(new tQFAssetBlock);
+      ASSERT_TRUE(tQFAssetPool::Load(MemoryPath(Bytes).c_str(), rBlocks.back().get(), true)) << pFile;
+    }
+    tQFAsset::FlushFinaliseList();
+  }
+  // Puts the presented-frame counter and the re-skinning switch back as the
+  // test found them.
+  struct tFrameRestore {
+    int32_t m_Frame = tQFScreen::m_FrameCount;
+    ~tFrameRestore() {
+      tQFModel::EnableReskinning(true);
+      tQFScreen::m_FrameCount = m_Frame;
+    }
+  };
   tMesh* MeshOf(const char* pName) {
     tWIIModel* p = Model(pName);
     return p ? static_cast<tMesh*>(p->FindChunk(1, tQFModel::tMesh::TypeID, false)) : nullptr;
@@ -808,6 +843,51 @@ TEST_F(SkinVertsDrawing, AMeshIsSkinnedOnceAFrameHoweverManyPassesDrawIt) {
   // The next frame skins again.
   Frame(p);
   EXPECT_EQ(Skins.Count(), 2);
+}
+
+// The game's frame: a shadow pass (re-skinning on) may process a model, then
+// the menus' draw processes it again with re-skinning off.  Vertex 2 (all on
+// bone 2) is drawn where that frame's first processing put the bone, and a
+// model that only the re-skinning-off pass processes (no shadow pass reached
+// it) still follows its bone from one frame to the next.
+TEST_F(SkinVertsDrawing, WithReskinningOffTheFirstProcessingOfAFrameStillSkins) {
+  ASSERT_TRUE(Load(ModelDesc::Skeleton("sk", 4)));
+  ASSERT_TRUE(Load(SkinnedModel("w", WeightChunk({{{0, 1.0f}}, {{0, 0.5f}, {1, 0.5f}}, {{2, 1.0f}}}))));
+  tWIIModel* p = Model("w");
+  tMesh* m = MeshOf("w");
+  ASSERT_NE(m->m_pSkinVB, nullptr);
+  const tFrameRestore Restore;
+  FlushCounter Skins(m->m_pSkinVB);
+  // Bone 2 at height Y; vertex 2's drawn height (the recording's last draw).
+  auto Bone2At = [&](float Y) { QFMatrix_CreateIT(&p->GetMatrixStack()[2], 1.0f, Y, 1.0f); };
+  auto DrawnY = [&]() {
+    const std::vector<HostGXRecordedDraw>& Draws = m_GX.Recording().draws;
+    return Draws.empty() || Draws.back().vertices.size() < 3 ? -1.0f : Draws.back().vertices[2].pos[1];
+  };
+  Pose(p, 4);
+  struct tStep {
+    bool m_bNewFrame, m_bReskin;
+    float m_BoneY, m_WantY;
+    int32_t m_WantSkins;
+  };
+  // Each step: a frame ends before it (or not), the bone moves, one pass.
+  const tStep Steps[] = {
+      {false, true, 200.0f, 200.0f, 1},   // the shadow pass skins
+      {false, false, 260.0f, 200.0f, 1},  // the menus' pass of that frame reuses it
+      {true, false, 300.0f, 300.0f, 2},   // next frame, the menus' pass alone: skinned again
+      {false, false, 340.0f, 300.0f, 2},  // a second pass with re-skinning off: not again
+      {true, false, 400.0f, 400.0f, 3},
+      {true, true, 500.0f, 500.0f, 4},
+  };
+  for (const tStep& Step : Steps) {
+    if (Step.m_bNewFrame) ++tQFScreen::m_FrameCount;
+    Bone2At(Step.m_BoneY);
+    tQFModel::EnableReskinning(Step.m_bReskin);
+    m_GX.Recording().Clear();
+    Frame(p);
+    EXPECT_EQ(Skins.Count(), Step.m_WantSkins) << "bone at " << Step.m_BoneY;
+    EXPECT_NEAR(DrawnY(), Step.m_WantY, 1e-2f) << "bone at " << Step.m_BoneY;
+  }
 }
 
 TEST_F(SkinVertsDrawing, ASingleBoneMeshIsSkinnedOnceAndDrawnWithItsBone) {
@@ -880,17 +960,58 @@ TEST_F(SkinVertsDrawing, MeshesThatCannotBeSkinnedAreNeverDrawn) {
 // the weighted bones put it: sum of w × (pose matrix × inverse bind × p),
 // computed here in double precision from the source positions of
 // Data/Disc/Samples/models.mdl (within the inputs' 16-bit rounding).
+// The sample disc's frog walking as the menus draw it: only the menus' pass
+// (re-skinning off) processes it, one frame after another, and each frame's
+// draw shows the frame's pose of its walk.
+TEST_F(SkinVertsDrawing, TheSampleFrogsWalkIsDrawnFrameByFrameWithReskinningOff) {
+  QFAnim_Initialise();
+  // The package also holds the frog's state graph.
+  QFAnimBlender_Initialise();
+  std::vector<std::unique_ptr<tQFAssetBlock>> Blocks;
+  tQFAssetGroup* pCaller = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::CreateGroup("//mascot", true);
+  ASSERT_NO_FATAL_FAILURE(LoadDiscPackages(
+      {"home/mascot/mascot_textures.ast", "home/mascot/mascot_models.ast", "home/mascot/mascot_anims.ast"}, Blocks));
+  tQFAssetPool::SetGroup(pCaller);
+  tWIIModel* p = Model("//mascot/mascot");
+  ASSERT_NE(p, nullptr);
+  tQFAnimTree* pTree = tQFAnimTree::Find("//mascot/mascot_anims");
+  ASSERT_NE(pTree, nullptr);
+  tQFAnimGroup* pMoves = pTree->Get("moves", false);
+  ASSERT_TRUE(pMoves && pMoves->NumAnims() > 1);
+  const tQFAnim* pWalk = pMoves->GetAnim(1);
+  ASSERT_LE(pWalk->NumNodes(), p->GetMatrixStackSize());
+  const tFrameRestore Restore;
+  tQFModel::EnableReskinning(false);
+  // Frame f of the walk, in front of the camera, drawn as the menus draw it
+  // in the next presented frame: every drawn vertex position.
+  auto Drawn = [&](float AnimFrame) {
+    PoseAt(p, pWalk, AnimFrame, 1000.0f);
+    ++tQFScreen::m_FrameCount;
+    m_GX.Recording().Clear();
+    Frame(p);
+    std::vector<float> Positions;
+    for (const HostGXRecordedDraw& d : m_GX.Recording().draws)
+      for (const auto& v : d.vertices) Positions.insert(Positions.end(), {v.pos[0], v.pos[1], v.pos[2]});
+    return Positions;
+  };
+  const std::vector<float> First = Drawn(0.0f), Again = Drawn(0.0f), Later = Drawn(pWalk->NumFrames() / 4.0f);
+  ASSERT_FALSE(First.empty()) << "the frog is not drawn";
+  EXPECT_EQ(First, Again) << "the same pose draws the same vertices";
+  ASSERT_EQ(Later.size(), First.size());
+  float Moved = 0.0f;
+  for (size_t i = 0; i < First.size(); ++i) Moved = std::max(Moved, std::fabs(Later[i] - First[i]));
+  EXPECT_GT(Moved, 1.0f) << "a later frame of the walk draws the frog in its first pose";
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  pTree->DecRef();
+  for (auto& rBlock : Blocks) rBlock->Release();
+  tQFAssetPool::DeleteGroup("//mascot", false);
+}
+
 TEST_F(SkinVertsDrawing, TheSampleArmDrawsWhereItsWaveAndWeightsPutIt) {
   QFAnim_Initialise();
   std::vector<std::unique_ptr<tQFAssetBlock>> Blocks;
-  for (const char* pFile : {"Samples/models.ast", "Samples/skin_anims.ast"}) {
-    std::ifstream In(std::string(ORBIAN_TEST_BINARY_DIR "/disc/") + pFile, std::ios::binary);
-    const std::vector<uint8_t> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(Bytes.empty()) << pFile << ": the build writes the sample disc";
-    Blocks.emplace_back(new tQFAssetBlock);
-    ASSERT_TRUE(tQFAssetPool::Load(MemoryPath(Bytes).c_str(), Blocks.back().get(), true)) << pFile;
-  }
-  tQFAsset::FlushFinaliseList();
+  ASSERT_NO_FATAL_FAILURE(LoadDiscPackages({"Samples/models.ast", "Samples/skin_anims.ast"}, Blocks));
   tWIIModel* p = Model("Samples/arm");
   ASSERT_NE(p, nullptr);
   tQFAnimTree* pTree = tQFAnimTree::Find("arm_anims");
@@ -902,14 +1023,7 @@ TEST_F(SkinVertsDrawing, TheSampleArmDrawsWhereItsWaveAndWeightsPutIt) {
   float AnimFrame = 0.0f;
   uint32_t State = 1 | 4;
   for (int32_t i = 0; i < 30; ++i) AnimFrame = pAnim->NextFrame(AnimFrame, pAnim->Fps() / 60.0f, &State);
-  tQFDisplayFrame Pose;
-  Pose.Initialise(pAnim->NumNodes(), -1);
-  Pose.Build(pAnim, AnimFrame);
-  msmatrix Place;
-  QFMatrix_CreateIT(&Place, 0.0f, 200.0f, 0.0f);
-  Pose.SetPosition(Place);
-  Pose.BuildMatrixStack(p->GetMatrixStack());
-  Pose.Release();
+  PoseAt(p, pAnim, AnimFrame, 200.0f);
   pTree->DecRef();
 
   m_GX.Recording().Clear();

@@ -3,6 +3,14 @@
 // boxes of the screen files' controls are read in its screenshot, and the
 // screenshot matches the flavour's stored image at each aspect, also on a
 // copy whose every file but the registry is packed into "orbian.wad".
+// The frog stands left of the title.  The development build's frog stays
+// there; the release build's starts its walk between the title screen's
+// four spots five seconds after the screen opens, and when that is depends
+// on how long the start-up's loads took, so the release build's pictures are
+// compared leaving the frog out (the pixels near its green, in either
+// picture).  Its stored pictures show the frog before its first walk, as the
+// development build's do (a release run of 240 frames; ORBIAN_UPDATE_IMAGES
+// does not rewrite them).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,6 +77,56 @@ bool IsGold(const uint8_t* p) { return p[0] > 150 && p[1] > 100 && p[2] + 60 < p
 
 const char* const SKIP_LOGOS = "[Local]\r\nSkipLogos = TRUE\r\n";
 
+// The frog's greens (its skin and spots): green far above red and blue,
+// which no other colour of the title screen has.
+bool IsFrogGreen(const uint8_t* p) { return p[1] > p[0] + 40 && p[1] > p[2] + 25; }
+
+// The pixels of a 640 x 480 picture within FROG_EDGE pixels of the frog's
+// green in either picture: the frog with its blended edges and its eyes.
+constexpr int32_t FROG_EDGE = 3;
+std::vector<bool> FrogMask(const std::vector<uint8_t>& rA, const std::vector<uint8_t>& rB) {
+  std::vector<bool> Mask(640 * 480, false);
+  for (int32_t Y = 0; Y < 480; ++Y)
+    for (int32_t X = 0; X < 640; ++X) {
+      const size_t At = (static_cast<size_t>(Y) * 640 + X) * 4;
+      if (!IsFrogGreen(&rA[At]) && !IsFrogGreen(&rB[At])) continue;
+      for (int32_t MY = std::max(0, Y - FROG_EDGE); MY <= std::min(479, Y + FROG_EDGE); ++MY)
+        for (int32_t MX = std::max(0, X - FROG_EDGE); MX <= std::min(639, X + FROG_EDGE); ++MX)
+          Mask[static_cast<size_t>(MY) * 640 + MX] = true;
+    }
+  return Mask;
+}
+
+// The frog's pixels in a picture.
+int32_t FrogPixels(const std::vector<uint8_t>& rRgba) {
+  int32_t Found = 0;
+  for (size_t At = 0; At + 3 < rRgba.size(); At += 4)
+    if (IsFrogGreen(&rRgba[At])) ++Found;
+  return Found;
+}
+
+// "" when the picture matches the stored one outside the frog (the stored
+// image's tolerance: at most 0.2 % of the pixels differ by more than 2 in a
+// channel), else what did not match.
+std::string CompareLeavingOutTheFrog(const std::vector<uint8_t>& rRgba, const std::string& Stored) {
+  std::vector<uint8_t> Want;
+  uint32_t Width = 0, Height = 0;
+  if (!StoredImage_ReadPNG(Stored, Want, Width, Height)) return "no stored image " + Stored;
+  if (Width != 640 || Height != 480 || rRgba.size() != Want.size()) return "the stored image's size differs";
+  const std::vector<bool> Mask = FrogMask(rRgba, Want);
+  int32_t Differing = 0;
+  for (size_t i = 0; i < Mask.size(); ++i) {
+    if (Mask[i]) continue;
+    for (size_t c = 0; c < 3; ++c)
+      if (std::abs(int32_t(rRgba[i * 4 + c]) - int32_t(Want[i * 4 + c])) > 2) {
+        ++Differing;
+        break;
+      }
+  }
+  if (Differing * 500 <= 640 * 480) return "";
+  return std::to_string(Differing) + " pixels beside the frog differ from " + Stored;
+}
+
 // The flavour's stored picture of a run ("startmenu", "attract") at an
 // aspect ("4:3").
 std::string StoredPicture(const std::string& Name, const std::string& Aspect) {
@@ -123,8 +181,13 @@ class tStartMenuRun {
   TempFolder& Folder() { return m_Folder; }
   // The last run's picture matches the flavour's stored start menu (or the
   // stored picture of that name).
+  // The release build's start menu is compared leaving the frog out.
   std::string CompareWithStored(const std::vector<uint8_t>& rRgba, const std::string& Aspect,
                                 const std::string& Name = "startmenu") const {
+    if (ORBIAN_RELEASE_BUILD && Name == "startmenu") {
+      if (FrogPixels(rRgba) == 0) return "no frog on the title screen";
+      return CompareLeavingOutTheFrog(rRgba, StoredPicture(Name, Aspect));
+    }
     return StoredImage_Compare(rRgba, 640, 480, StoredPicture(Name, Aspect), {}, m_Folder.Path());
   }
 
@@ -226,6 +289,41 @@ TEST(StartMenuWithoutMovie, TheTitleScreenStaysWhenItsMovieIsMissing) {
   EXPECT_EQ(Program.CompareWithStored(Rgba, "4:3"), "");
 }
 
+// Frame 1,500, long after the title screen opened and before its attract
+// movie: the development build's frog still stands at its place left of the
+// title (the picture is the stored one, frog and all); the release build's
+// has walked off between the screen's spots, so inside the box it stood in
+// the picture differs from the stored one, while beside the frog it is the
+// same and the frog is still on the screen.
+TEST(StartMenuFrog, TheFrogStaysInTheDevelopmentBuildAndWalksAwayInTheRelease) {
+  tStartMenuRun Program;
+  std::vector<uint8_t> Rgba;
+  ASSERT_NO_FATAL_FAILURE(Program.Run("frog", "--aspect 4:3", Rgba, 1500));
+  EXPECT_EQ(Program.CompareWithStored(Rgba, "4:3"), "");
+  EXPECT_GT(FrogPixels(Rgba), 500) << "no frog on the title screen";
+
+  std::vector<uint8_t> Stored;
+  uint32_t Width = 0, Height = 0;
+  ASSERT_TRUE(StoredImage_ReadPNG(StoredPicture("startmenu", "4:3"), Stored, Width, Height));
+  ASSERT_EQ(Stored.size(), Rgba.size());
+  // The box the standing frog covers, in the roots' units (its default place
+  // is (262, 592) of the root).
+  const tLayoutBox Standing = {150, 480, 370, 700};
+  const tPicture Now(Rgba, 640, 480, 1440.0f), Before(Stored, 640, 480, 1440.0f);
+  ASSERT_GT(Before.Count(Standing, IsFrogGreen), 1000) << "the stored picture has no frog standing in the box";
+  int32_t Differing = 0;
+  for (uint32_t Y = Now.PixelY(Standing.m_Top); Y < Now.PixelY(Standing.m_Bottom); ++Y)
+    for (uint32_t X = Now.PixelX(Standing.m_Left); X < Now.PixelX(Standing.m_Right); ++X) {
+      const uint8_t* a = Now.At(X, Y);
+      const uint8_t* b = Before.At(X, Y);
+      if (std::abs(a[0] - b[0]) > 2 || std::abs(a[1] - b[1]) > 2 || std::abs(a[2] - b[2]) > 2) ++Differing;
+    }
+  if (ORBIAN_RELEASE_BUILD)
+    EXPECT_GT(Differing, 500) << "the frog is still standing at its place";
+  else
+    EXPECT_EQ(Differing, 0) << "the frog moved";
+}
+
 INSTANTIATE_TEST_SUITE_P(Aspects, StartMenuPicture, ::testing::Values("4:3", "16:9"),
                          [](const ::testing::TestParamInfo<const char*>& Info) {
                            return std::string(Info.param) == "4:3" ? "FourThree" : "SixteenNine";
@@ -248,12 +346,16 @@ struct tDifference {
            (m_Left >= rBox.m_Left && m_Top >= rBox.m_Top && m_Right <= rBox.m_Right && m_Bottom <= rBox.m_Bottom);
   }
 };
+// The release build's walking frog is left out of the comparison (see the
+// file's head).
 tDifference Compare(const std::vector<uint8_t>& rA, const std::vector<uint8_t>& rB,
                     const tPixelBox* pSkip = nullptr) {
   tDifference Diff;
+  const std::vector<bool> Frog = ORBIAN_RELEASE_BUILD ? FrogMask(rA, rB) : std::vector<bool>(640 * 480, false);
   for (uint32_t Y = 0; Y < 480; ++Y) {
     for (uint32_t X = 0; X < 640; ++X) {
       if (pSkip && X >= pSkip->m_Left && X < pSkip->m_Right && Y >= pSkip->m_Top && Y < pSkip->m_Bottom) continue;
+      if (Frog[static_cast<size_t>(Y) * 640 + X]) continue;
       const size_t At = (static_cast<size_t>(Y) * 640 + X) * 4;
       if (rA[At] == rB[At] && rA[At + 1] == rB[At + 1] && rA[At + 2] == rB[At + 2]) continue;
       ++Diff.m_Count;

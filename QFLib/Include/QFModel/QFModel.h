@@ -638,6 +638,12 @@ class tQFModel : public tQFAssetReferenceable, public tQFWorldProcessAPI, public
   static int32_t GetShadowQuality() { return m_ShadowQuality.load(std::memory_order_relaxed); }
   static void SetActiveRenderPasses(uint32_t Mask) { m_ActiveRenderPass = Mask; }
   static uint32_t GetActiveRenderPasses() { return m_ActiveRenderPass; }
+  // Re-skinning off: processing a skinned model does not skin it again in a
+  // frame in which it was already processed (a later pass of the frame draws
+  // the vertices an earlier one skinned).  A model's first processing of a
+  // frame always lets its next draw skin (the console model, by the screen's
+  // frame counter), so a model that only a pass with re-skinning off
+  // processes still follows its skeleton from frame to frame.
   static void EnableReskinning(bool bOn) { m_EnableReskinning = bOn; }
   static bool ReskinningEnabled() { return m_EnableReskinning; }
   static void SetMorphLoader(tMorphLoader* pLoader) { m_pMorphLoader.store(pLoader, std::memory_order_release); }

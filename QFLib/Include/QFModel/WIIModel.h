@@ -473,9 +473,13 @@ class tWIIModel : public tQFModel {
   uint32_t m_LightsCreated;
 
   // Ours: matrices m_pROPlotStack holds; whether the model owns the morph
-  // store; whether it enabled the locked cache; one report a model.
+  // store; whether it enabled the locked cache; one report a model; the
+  // frame whose processing last cleared the skinned-this-frame marks
+  // (m_bReskinFrameSet false until the first).
   int32_t m_ROPlotStackSize;
   bool m_bOwnMorph;
   bool m_bLCEnabled;
   bool m_bReported;
+  bool m_bReskinFrameSet;
+  uint32_t m_ReskinFrame;
 };

@@ -17,6 +17,7 @@
 #include "QFMaterial/WIIMaterial.h"
 #include "QFModel/QFSkeleton.h"
 #include "QFModel/Shared/QFModelInternal.h"
+#include "QFScreen/QFScreen.h"
 #include "QFSys/MSSys.h"
 #include "QFWorld/QFWorld.h"
 #include "XQMem/XQMem.h"
@@ -138,7 +139,9 @@ tWIIModel::tWIIModel(const char* pName)
       m_ROPlotStackSize(0),
       m_bOwnMorph(false),
       m_bLCEnabled(false),
-      m_bReported(false) {
+      m_bReported(false),
+      m_bReskinFrameSet(false),
+      m_ReskinFrame(0) {
   m_CullResult[0] = m_CullResult[1] = QFCULL_CULLED;
   m_pLights[0] = m_pLights[1] = nullptr;
 }
@@ -176,6 +179,8 @@ void tWIIModel::Reset() {
   m_pLights[0] = m_pLights[1] = nullptr;
   m_CullResult[0] = m_CullResult[1] = QFCULL_CULLED;
   m_bReported = false;
+  m_bReskinFrameSet = false;
+  m_ReskinFrame = 0;
   tQFModel::Reset();
 }
 
@@ -515,7 +520,18 @@ uint32_t tWIIModel::Process(qfcamera* pCamera, tQFCullResult Result) {
       QFMatrix_Multiply(&m_pPlotStack[b], &m_pMatrixStack[b], pInverse ? pInverse : QFMatrix_GetUnity());
       PSMTXReorder(m_pPlotStack[b].m, reinterpret_cast<ROMtxPtr>(m_pROPlotStack + 12 * b));
     }
-    if (m_EnableReskinning) {
+    // Skinned vertices are made at most once a frame, by the first draw
+    // after the marks are cleared.  A pass that switches re-skinning off
+    // (the menus' draw after the shadow pass) reuses what an earlier pass of
+    // the same frame skinned; but when no earlier pass processed the model
+    // this frame (a model without a shadow model, which the shadow pass
+    // skips, or no shadow pass at all) its first processing of the frame
+    // clears the marks all the same, or the model would keep the pose of
+    // its first draw for ever.
+    const uint32_t Frame = QFScreen_GetFrameCount();
+    if (m_EnableReskinning || !m_bReskinFrameSet || m_ReskinFrame != Frame) {
+      m_bReskinFrameSet = true;
+      m_ReskinFrame = Frame;
       auto Clear = [](tLOD* pLOD) {
         for (int32_t m = 0; pLOD && m < pLOD->m_NumMeshes; ++m) {
           tMesh* pMesh = static_cast<tMesh*>(pLOD->m_ppMeshes[m]);
