@@ -22,6 +22,14 @@
 // rate of a warm runtime allocator, whose memory a previous round mapped, is
 // printed as well.
 //
+// The runtime's allocator takes no lock while its process has never started a
+// thread, and the reference rounds run in such a process; the engine always
+// runs threaded, and the heap takes its mutex on every claim and release.  So
+// the reference is also measured in a child that has started (and joined) one
+// thread first, where the runtime's allocator locks as it does in the engine.
+// The ratio printed first stays against the lock-free reference, the
+// stricter of the two.
+//
 // Each measured run is a function of its own, so that an instruction count
 // tells them apart: Tests/Bench/callgrind_ratio.sh runs this program under
 // valgrind's callgrind and prints the ratio of the counts, a figure that a
@@ -33,6 +41,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <vector>
+
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,13 +112,15 @@ __attribute__((noinline)) double MeasureMalloc(const tWorkload& W) {
 }
 
 // One round of the runtime's allocator in a child process, whose allocator
-// has not yet run the workload; 0 when the child fails.
-double ColdMallocRound(const tWorkload& W) {
+// has not yet run the workload (after starting one thread when bThreaded); 0
+// when the child fails.
+double ColdMallocRound(const tWorkload& W, bool bThreaded) {
   int Pipe[2];
   if (pipe(Pipe) != 0) return 0.0;
   const pid_t Child = fork();
   if (Child == 0) {
     close(Pipe[0]);
+    if (bThreaded) std::thread([] {}).join();
     const double Rate = MeasureMalloc(W);
     const bool bWritten = write(Pipe[1], &Rate, sizeof(Rate)) == static_cast<ssize_t>(sizeof(Rate));
     _exit(bWritten ? 0 : 1);
@@ -137,7 +149,7 @@ int main() {
   UseEntryDebugFeatures();
   const tWorkload W = MakeWorkload();
   constexpr int32_t ROUNDS = 5;
-  double HeapRate = 0.0, MallocRate = 0.0;
+  double HeapRate = 0.0, MallocRate = 0.0, ThreadedMallocRate = 0.0;
 #if !ORBIAN_RELEASE_BUILD
   double PlainRate = 0.0;
 #endif
@@ -146,7 +158,8 @@ int main() {
 #if !ORBIAN_RELEASE_BUILD
     PlainRate = std::max(PlainRate, MeasureHeapWithoutFeatures(W));
 #endif
-    MallocRate = std::max(MallocRate, ColdMallocRound(W));
+    MallocRate = std::max(MallocRate, ColdMallocRound(W, false));
+    ThreadedMallocRate = std::max(ThreadedMallocRate, ColdMallocRound(W, true));
   }
   if (MallocRate <= 0.0) {
     std::fprintf(stderr, "bench_xqmem: the reference rounds did not run\n");
@@ -173,6 +186,10 @@ int main() {
 #if !ORBIAN_RELEASE_BUILD
   std::printf("ratio, debug features off: %.3f\n", PlainRate / MallocRate);
 #endif
+  if (ThreadedMallocRate > 0.0)
+    std::printf("malloc/free in a process that has started a thread: %12.0f claims and releases per second of "
+                "processor time (ratio %.3f)\n",
+                ThreadedMallocRate, HeapRate / ThreadedMallocRate);
   std::printf("warm malloc/free: %12.0f claims and releases per second of processor time (ratio %.3f)\n", WarmRate,
               HeapRate / WarmRate);
   return 0;

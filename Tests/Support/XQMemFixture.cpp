@@ -36,17 +36,21 @@ uint8_t* NormalMemoryFixture::Slice() {
   return s_pSlice;
 }
 
-NormalMemoryFixture::NormalMemoryFixture(uint32_t RangeBytes, uint32_t Features, uint32_t StartOffset) {
+NormalMemoryFixture::NormalMemoryFixture(uint32_t RangeBytes, uint32_t Features, uint32_t StartOffset,
+                                         bool bLargeIndex) {
   uint8_t* pSlice = Slice();
   static_assert(sizeof(tTypes) <= OBJECT_AREA);
   m_pTypes = new (pSlice) tTypes;
-  m_pRangeStart = pSlice + OBJECT_AREA + StartOffset;
+  const int32_t LargeRegions = bLargeIndex ? tXQMem_FastPtrs::LargeIndexRegions(RangeBytes) : 0;
+  uint8_t* const pLargeIndex = LargeRegions > 0 ? pSlice + OBJECT_AREA : nullptr;
+  m_pRangeStart = pSlice + OBJECT_AREA + StartOffset +
+                  (LargeRegions > 0 ? tXQMem_FastPtrs::LargeIndexBytes(LargeRegions) : 0);
   m_pRangeEnd = m_pRangeStart + RangeBytes;
   if (m_pRangeEnd > pSlice + SLICE_SIZE) std::abort();
   for (tXQMem_MemType* pType : {static_cast<tXQMem_MemType*>(&Norm()), static_cast<tXQMem_MemType*>(&ByPass()),
                                 static_cast<tXQMem_MemType*>(&Slow())})
     pType->SetDebugFeatures(Features, 0x7FF);
-  Norm().Initialise(m_pRangeStart, m_pRangeEnd);
+  Norm().Initialise(m_pRangeStart, m_pRangeEnd, pLargeIndex, LargeRegions);
 }
 
 NormalMemoryFixture::~NormalMemoryFixture() {

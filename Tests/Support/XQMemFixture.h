@@ -24,9 +24,11 @@ class NormalMemoryFixture {
   static constexpr const char* CLAIM_NAME = "XQMemTest.cpp";
 
   // RangeBytes of Normal memory starting StartOffset bytes after a 4 KiB
-  // boundary, with the given debug features.
+  // boundary, with the given debug features.  With bLargeIndex, the region
+  // index of a large range lies before the range, as a heap over a large
+  // range keeps it.
   explicit NormalMemoryFixture(uint32_t RangeBytes = 1u << 20, uint32_t Features = tXQMem_Flags::DEFAULT_FEATURES,
-                               uint32_t StartOffset = 0);
+                               uint32_t StartOffset = 0, bool bLargeIndex = false);
   ~NormalMemoryFixture();
   NormalMemoryFixture(const NormalMemoryFixture&) = delete;
   NormalMemoryFixture& operator=(const NormalMemoryFixture&) = delete;

@@ -114,9 +114,11 @@ int32_t RandomSize(std::mt19937& Rng) {
   return static_cast<int32_t>(Rng() % ((1u << Bits) + 1));
 }
 
-void RunModel(uint32_t Features) {
+// Range: the Normal memory's size; bLargeIndex: its region index lies
+// outside the memory type, as a heap over a large range keeps it.
+void RunModel(uint32_t Features, uint32_t Range = RANGE, bool bLargeIndex = false) {
   for (uint32_t Seed = 1; Seed <= SEEDS; ++Seed) {
-    NormalMemoryFixture Mem(RANGE, Features);
+    NormalMemoryFixture Mem(Range, Features, 0, bLargeIndex);
     tXQMem_NormMem& Norm = Mem.Norm();
     std::mt19937 Rng(Seed * 7919u + Features);
     std::vector<tLive> Live;
@@ -213,3 +215,10 @@ TEST(XQMemNormalModel, NoFeatures) { RunModel(0x000); }
 TEST(XQMemNormalModel, DefaultFeatures) { RunModel(0x4F8); }
 TEST(XQMemNormalModel, DevelopmentFeatures) { RunModel(0x5FC); }
 TEST(XQMemNormalModel, AllFeatures) { RunModel(0x7FF); }
+// A range too large for the index inside the memory type: 1 KiB regions in an
+// index before the range, the blocks of the model's claims spread over many.
+TEST(XQMemNormalModel, LargeRangeIndex) {
+  constexpr uint32_t LARGE_RANGE = 8u << 20;
+  ASSERT_GT(tXQMem_FastPtrs::LargeIndexRegions(LARGE_RANGE), tXQMem_FastPtrs::MAX_REGIONS);
+  RunModel(0x4F8, LARGE_RANGE, true);
+}

@@ -69,21 +69,40 @@ void FillToEnd(tXQMem_Block** pHalf, int32_t From, tXQMem_Block* q) {
 // updates find that run with a binary search and stop at its other end,
 // instead of passing over every class and reordering afterwards.
 
-void tXQMem_FastPtrs::Initialise(tXQMem_Block* pFirst, tXQMem_Block* pLast) {
+int32_t tXQMem_FastPtrs::LargeIndexRegions(uint64_t Range) {
+  const uint64_t Least = uint64_t(1) << MIN_REGION_SHIFT;
+  if (Range <= Least * MAX_REGIONS) return 0;
+  int32_t Shift = MIN_REGION_SHIFT;
+  while ((Range + (uint64_t(1) << Shift) - 1) >> Shift > MAX_LARGE_REGIONS) ++Shift;
+  const uint64_t Regions = (Range + (uint64_t(1) << Shift) - 1) >> Shift;
+  return static_cast<int32_t>((Regions + 7) & ~uint64_t(7));
+}
+
+void tXQMem_FastPtrs::Initialise(tXQMem_Block* pFirst, tXQMem_Block* pLast, uint8_t* pLargeIndex,
+                                 int32_t LargeRegions) {
   for (int32_t i = 0; i < N; ++i) {
     m_pFine[0][i] = pFirst;
     m_pFine[1][i] = pLast;
   }
   m_pEndBlock = pLast;
-  // The fewest regions of at least 4 KiB that cover the range, at most
-  // MAX_REGIONS of them.
+  // The fewest regions of at least 1 KiB that cover the range, as many as the
+  // index holds at most.
+  int32_t Capacity = MAX_REGIONS;
+  m_RegionFirst = m_InlineFirst;
+  m_RegionBound = m_InlineBound;
+  if (pLargeIndex && LargeRegions > 0) {
+    Capacity = LargeRegions;
+    m_RegionFirst = reinterpret_cast<uint32_t*>(pLargeIndex);
+    m_RegionBound = pLargeIndex + static_cast<size_t>(LargeRegions) * sizeof(uint32_t);
+  }
   m_RegionBase = XQMem_ToOffset(pFirst);
   const uint64_t Range = static_cast<uint64_t>(XQMem_ToOffset(pLast) - m_RegionBase) + 1;
   m_RegionShift = MIN_REGION_SHIFT;
-  while ((Range + (uint64_t(1) << m_RegionShift) - 1) >> m_RegionShift > MAX_REGIONS) ++m_RegionShift;
+  while ((Range + (uint64_t(1) << m_RegionShift) - 1) >> m_RegionShift > static_cast<uint64_t>(Capacity))
+    ++m_RegionShift;
   m_NumRegions = static_cast<int32_t>((Range + (uint64_t(1) << m_RegionShift) - 1) >> m_RegionShift);
-  std::fill(m_RegionFirst, m_RegionFirst + MAX_REGIONS, 0u);
-  std::fill(m_RegionBound, m_RegionBound + MAX_REGIONS, uint8_t(0));
+  std::fill(m_RegionFirst, m_RegionFirst + Capacity, 0u);
+  std::fill(m_RegionBound, m_RegionBound + Capacity, uint8_t(0));
   RegionAdd(pFirst, FineOf(pFirst->GetSize()));
   RegionAdd(pLast, -1);  // the end block, which has no size
 }
@@ -100,7 +119,8 @@ int32_t tXQMem_FastPtrs::FindRegion(int32_t r, int32_t Fine) const {
   // Bounds are at most NUM_FINE (below 128), so adding 127 - Fine to each
   // byte of a word carries into no other byte and sets a byte's top bit
   // exactly when its bound is above Fine: eight regions are passed per test.
-  static_assert(NUM_FINE < 128 && MAX_REGIONS % 8 == 0, "eight bounds of seven bits to a word");
+  static_assert(NUM_FINE < 128 && MAX_REGIONS % 8 == 0 && MAX_LARGE_REGIONS % 8 == 0,
+                "eight bounds of seven bits to a word");
   const uint64_t Add = uint64_t(127 - Fine) * 0x0101010101010101ull;
   while (r < m_NumRegions && (r & 7)) {
     if (m_RegionBound[r] > Fine) return r;
@@ -246,8 +266,21 @@ tXQMem_Block* tXQMem_FastPtrs::GetClosestFreeBlock(const tXQMem_Block* pBlock) c
     return p;
   }
   if (First) return XQMem_FromOffset<tXQMem_Block>(First);
-  for (++r; r < m_NumRegions; ++r)
+  // A region holds a free block exactly when its bound is not 0 (the end
+  // block, which has no size, aside): the regions above are passed eight
+  // bounds at a time, as a claimed stretch of the range spans many of them.
+  for (++r; r < m_NumRegions && (r & 7); ++r)
     if (m_RegionFirst[r]) return XQMem_FromOffset<tXQMem_Block>(m_RegionFirst[r]);
+  while (r < m_NumRegions) {
+    uint64_t Word;
+    std::memcpy(&Word, m_RegionBound + r, 8);
+    const int32_t End = std::min(r + 8, m_NumRegions);
+    if (Word) {
+      for (; r < End; ++r)
+        if (m_RegionFirst[r]) return XQMem_FromOffset<tXQMem_Block>(m_RegionFirst[r]);
+    }
+    r = End;
+  }
   return m_pEndBlock;
 }
 
@@ -347,28 +380,41 @@ bool tXQMem_FastPtrs::Check(tXQMem_NormMem* pNormMem) {
 }
 
 bool tXQMem_FastPtrs::CheckRegions(tXQMem_NormMem* pNormMem) {
-  // Called after the pointers' check, which walked the free list already: a
-  // region's first block must be the lowest free block in it, and its bound
-  // must reach every free block in it.
-  uint32_t First[MAX_REGIONS] = {};
-  int32_t Largest[MAX_REGIONS];
-  std::fill(Largest, Largest + MAX_REGIONS, -1);
+  // Called after the pointers' check, which walked the free list already (in
+  // address order): a region's first block must be the lowest free block in
+  // it, its bound must reach every free block in it, and a region without
+  // free blocks has neither.  Each region is settled when the walk leaves it.
+  int32_t Region = -1;     // the region of the walk's last block
+  uint32_t First = 0;      // its first free block
+  int32_t Largest = -1;    // the largest finer class of its free blocks
+  int32_t Settled = 0;     // regions below this one are checked
+  auto Settle = [&](int32_t To) {
+    for (; Settled < To; ++Settled) {
+      const bool bWalked = Settled == Region;
+      const uint32_t Expected = bWalked ? First : 0u;
+      if (m_RegionFirst[Settled] != Expected || (bWalked && m_RegionBound[Settled] < Largest + 1) ||
+          (!bWalked && m_RegionBound[Settled])) {
+        QFFAIL("Fast access pointers out of sync.");
+        return false;
+      }
+    }
+    return true;
+  };
   for (tXQMem_Block* p = m_pFine[0][0];; p = p->GetNextFree()) {
     const uint32_t Off = XQMem_ToOffset(p);
     const int32_t r = RegionOf(Off);
-    if (r < 0 || r >= m_NumRegions) {
+    if (r < 0 || r >= m_NumRegions || r < Region) {
       QFFAIL("Fast access pointers out of sync.");
       return false;
     }
-    if (!First[r]) First[r] = Off;
-    Largest[r] = std::max(Largest[r], FineOf(p->GetSize()));
+    if (r != Region) {
+      if (!Settle(r)) return false;
+      Region = r;
+      First = Off;
+      Largest = -1;
+    }
+    Largest = std::max(Largest, FineOf(p->GetSize()));
     if (p == pNormMem->m_pEnd) break;
   }
-  for (int32_t r = 0; r < m_NumRegions; ++r) {
-    if (m_RegionFirst[r] != First[r] || m_RegionBound[r] < Largest[r] + 1 || (!First[r] && m_RegionBound[r])) {
-      QFFAIL("Fast access pointers out of sync.");
-      return false;
-    }
-  }
-  return true;
+  return Settle(m_NumRegions);
 }

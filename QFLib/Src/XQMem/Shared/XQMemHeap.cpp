@@ -118,7 +118,16 @@ tXQMem_HeapI::tXQMem_HeapI(tXQMem_Heap* pParent, int32_t Size, int32_t HeapNumbe
     m_NormMem.m_EmptyFlags = pParentImpl->m_NormMem.m_EmptyFlags;
   }
   uint8_t* pStart = reinterpret_cast<uint8_t*>(this) + ((sizeof(*this) + 7) & ~size_t(7));
-  m_NormMem.Initialise(pStart, reinterpret_cast<uint8_t*>(this) + Size);
+  uint8_t* const pEnd = reinterpret_cast<uint8_t*>(this) + Size;
+  // A large range keeps its region index between the object and the first
+  // block.
+  uint8_t* pLargeIndex = nullptr;
+  const int32_t LargeRegions = pEnd > pStart ? tXQMem_FastPtrs::LargeIndexRegions(pEnd - pStart) : 0;
+  if (LargeRegions > 0) {
+    pLargeIndex = pStart;
+    pStart += tXQMem_FastPtrs::LargeIndexBytes(LargeRegions);
+  }
+  m_NormMem.Initialise(pStart, pEnd, pLargeIndex, LargeRegions);
   SetDebugFeatures(0, tXQMem_Flags::CLEAR_RELEASE, XQMEM_BYPASS);
 }
 

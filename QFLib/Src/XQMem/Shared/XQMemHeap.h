@@ -495,13 +495,17 @@ class tXQMem_MemType {
 // (GetBlock).  A search starts at the finer class of its size, so that it
 // does not walk the free blocks of its class that are too small for it.
 //
-// Beside the pointers, a region index: the range is cut into at most
-// MAX_REGIONS regions of a power of two bytes, and each region keeps the
-// lowest free block whose header lies in it and a bound on the finer classes
-// of its free blocks.  A bottom-up search passes over every region whose
-// bound says that nothing in it is large enough, instead of visiting the
-// small free blocks there one by one; it still chooses the block a full walk
-// would choose.  A release finds its free-list neighbours from its region.
+// Beside the pointers, a region index: the range is cut into regions of a
+// power of two bytes (1 KiB at least), and each region keeps the lowest free
+// block whose header lies in it and a bound on the finer classes of its free
+// blocks.  A bottom-up search passes over every region whose bound says that
+// nothing in it is large enough, instead of visiting the small free blocks
+// there one by one; it still chooses the block a full walk would choose.  A
+// release finds its free-list neighbours from its region.  The index of up
+// to MAX_REGIONS regions lives in the object; a heap over a larger range
+// keeps one of up to MAX_LARGE_REGIONS regions between the heap object and
+// its first block (LargeIndexRegions, LargeIndexBytes), so that its regions
+// stay small enough to hold few free blocks each.
 class tXQMem_FastPtrs {
  public:
   static constexpr int32_t NUM_CLASSES = 26;
@@ -510,7 +514,12 @@ class tXQMem_FastPtrs {
   static constexpr int32_t FINE_STEP = 16 / FINE_PER_CLASS;  // in units of 1 << k bytes
   static constexpr int32_t NUM_FINE = NUM_CLASSES * FINE_PER_CLASS;
 
-  void Initialise(tXQMem_Block* pFirst, tXQMem_Block* pLast);
+  // Lays the pointers and the region index out for the blocks from pFirst to
+  // the end block pLast; pLargeIndex, when given, holds LargeIndexBytes of
+  // LargeRegions (LargeIndexRegions of the range), else the index in the
+  // object serves.
+  void Initialise(tXQMem_Block* pFirst, tXQMem_Block* pLast, uint8_t* pLargeIndex = nullptr,
+                  int32_t LargeRegions = 0);
   // The largest class a block of Size bytes reaches (25 at most), -1 below
   // 16 bytes: one bit scan, no loop.
   static int32_t ClassOf(int64_t Size) {
@@ -581,8 +590,18 @@ class tXQMem_FastPtrs {
   bool Check(tXQMem_NormMem* pNormMem);
 
   // --- The region index ---
-  static constexpr int32_t MAX_REGIONS = 4096;  // a multiple of 8
-  static constexpr int32_t MIN_REGION_SHIFT = 12;  // regions of 4 KiB at least
+  static constexpr int32_t MAX_REGIONS = 4096;  // in the object; a multiple of 8
+  static constexpr int32_t MAX_LARGE_REGIONS = 65536;  // a multiple of 8
+  static constexpr int32_t MIN_REGION_SHIFT = 10;  // regions of 1 KiB at least
+  // The regions of an index kept beside the object for a range of Range
+  // bytes; 0 when the index in the object has regions of the least size.
+  static int32_t LargeIndexRegions(uint64_t Range);
+  // The bytes such an index takes: a multiple of 64 KiB, so that the first
+  // block keeps its place modulo 64 KiB and aligned claims cut the range as
+  // they would without the index.
+  static uint64_t LargeIndexBytes(int32_t Regions) {
+    return (static_cast<uint64_t>(Regions) * 5 + 0xFFFF) & ~uint64_t(0xFFFF);
+  }
   int32_t GetNumRegions() const { return m_NumRegions; }
   // The region of the block at arena offset Off (inside the range).
   int32_t RegionOf(uint32_t Off) const { return static_cast<int32_t>((Off - m_RegionBase) >> m_RegionShift); }
@@ -623,9 +642,12 @@ class tXQMem_FastPtrs {
   // more than the largest finer class of its free blocks or more (0 exactly
   // when it holds none).  A bound only grows until a walk or the last
   // release of the region makes it exact again.
-  uint32_t m_RegionFirst[MAX_REGIONS];
+  uint32_t* m_RegionFirst;
   // Read eight at a time: the entries past the last region stay 0.
-  alignas(8) uint8_t m_RegionBound[MAX_REGIONS];
+  uint8_t* m_RegionBound;
+  // The index of a range of up to MAX_REGIONS regions.
+  uint32_t m_InlineFirst[MAX_REGIONS];
+  alignas(8) uint8_t m_InlineBound[MAX_REGIONS];
 };
 
 class tXQMem_NormMem : public tXQMem_MemType {
@@ -642,8 +664,10 @@ class tXQMem_NormMem : public tXQMem_MemType {
   tXQMem_NormMem();
 
   // Lays out a fresh Normal memory over [pStart, pEnd): the start block at
-  // pStart, the end block (an empty header) at pEnd - 28.
-  void Initialise(uint8_t* pStart, uint8_t* pEnd);
+  // pStart, the end block (an empty header) at pEnd - 28.  pLargeIndex: the
+  // region index of LargeRegions regions of a large range (see
+  // tXQMem_FastPtrs::LargeIndexRegions), or null.
+  void Initialise(uint8_t* pStart, uint8_t* pEnd, uint8_t* pLargeIndex = nullptr, int32_t LargeRegions = 0);
 
   tXQMem_Block* Claim(int32_t Bytes, int32_t MemType, int32_t Alignment, int32_t Bank, int32_t ID,
                       const char* pName, uint8_t* pCopy, int32_t CopyBytes) override;

@@ -63,7 +63,7 @@ tXQMem_NormMem::tXQMem_NormMem()
   m_bContiguous = true;
 }
 
-void tXQMem_NormMem::Initialise(uint8_t* pStart, uint8_t* pEnd) {
+void tXQMem_NormMem::Initialise(uint8_t* pStart, uint8_t* pEnd, uint8_t* pLargeIndex, int32_t LargeRegions) {
   tXQMem_Block* pFirst = reinterpret_cast<tXQMem_Block*>(pStart);
   tXQMem_Block* pLast = reinterpret_cast<tXQMem_Block*>(pEnd - E);
   XQMem_Unpoison(pStart, pEnd - pStart);
@@ -88,7 +88,7 @@ void tXQMem_NormMem::Initialise(uint8_t* pStart, uint8_t* pEnd) {
 
   m_InclusiveFree = pFirst->GetSize();
   m_NumFreeBlocks = 2;
-  m_FastPtrs.Initialise(pFirst, pLast);
+  m_FastPtrs.Initialise(pFirst, pLast, pLargeIndex, LargeRegions);
   m_pClearStart = m_pClearEnd = m_pClearGapStart = m_pClearGapEnd = nullptr;
   XQMem_RefreshPoison(pFirst, pLast, pLast);
 }
