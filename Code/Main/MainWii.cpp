@@ -7,6 +7,7 @@
 #include "QFScreen/MSScreen.h"
 #include "QFScreen/MSScreenHomeMenu.h"
 #include "QFSys/QFSys.h"
+#include "XQMem/XQMem.h"
 
 // The built-in default font and its glyph package: generated from the sample
 // disc's copies of this build's default font, 32-byte aligned.
@@ -105,6 +106,12 @@ const char* s_RemapPairs[] = {"vantrel\\def_font.fnt", s_DefaultFntPath, "vantre
                               nullptr, nullptr};
 #endif
 
+#if ORBIAN_RELEASE_BUILD
+// The heap bits of the Home menu's claims: heap 0.
+constexpr int32_t HOME_MENU_HEAP = XQMem_Heap(0);
+static_assert(HOME_MENU_HEAP == 0x10);
+#endif
+
 // Characters the font module's arrays hold after the console glue starts it.
 constexpr int32_t GLUE_FONT_CHARACTERS = 512;
 
@@ -117,6 +124,12 @@ const char* const* EnglishTable() {
 }  // namespace
 
 void tMainWii::Initialise() {
+#if ORBIAN_RELEASE_BUILD
+  // The Home menu's file buffers go to the main heap (the driver's own
+  // default is the second arena); set first, before the engine's start-up
+  // loads the menu's files.
+  MSScreenHomeMenu_SetHeap(HOME_MENU_HEAP);
+#endif
   const char* const* ppTable = nullptr;
   switch (QFSys_GetLanguage()) {
     case QFSYS_GERMAN:

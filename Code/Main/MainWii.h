@@ -4,10 +4,11 @@
 //   tMainWii::Initialise();   // in qfmainpreinit, before any file system exists
 //   ...                       // QFFile_Initialise fires OnFileSystemMounted first
 //
-// Initialise hands the screen module the disc-error table of the system
-// language (English, German, French, Spanish or Italian; British or United
-// States English by the console's territory) and joins the mount callback
-// list with OnFileSystemMounted.  That callback, once the file chain exists,
+// Initialise (in the release build first points the Home menu's file
+// buffers at the main heap, heap 0) hands the screen module the disc-error
+// table of the system language (English, German, French, Spanish or Italian;
+// British or United States English by the console's territory) and joins the
+// mount callback list with OnFileSystemMounted.  That callback, once the file chain exists,
 // names the built-in font and its package (memory ranges of the program)
 // under the default font's file names just while the font module starts, so
 // the first font never depends on the disc.  Main thread only.

@@ -120,6 +120,8 @@ void HostOSRequestPower() {
 
 bool HostOSPowerRequested() { return S().powerRequested.load(); }
 
+void HostOSForgetPowerRequest() { S().powerRequested.store(false); }
+
 void HostOSInstallSignalHandlers() {
   StartCallbackThread();
   struct sigaction sa {};

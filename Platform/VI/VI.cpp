@@ -46,6 +46,9 @@ struct VIState {
   // Headless with --draw-from: the frames before it run with their draws
   // discarded (HostGXSetDrawsDiscarded), until this frame has been reached.
   int32_t drawFrom = 0;
+  // Headless: the frames after a power request have their draws discarded
+  // (set at the first retrace that sees the request).
+  bool exitDrawsDiscarded = false;
 };
 
 VIState& V() {
@@ -62,7 +65,8 @@ void Retrace(VIState& v) {
   uint32_t count;
   {
     std::lock_guard<std::mutex> lk(v.lock);
-    if (v.hasFlushed) {
+    // A buffer of a frame whose draws were discarded is never shown.
+    if (v.hasFlushed && !v.exitDrawsDiscarded) {
       v.current = v.flushed;
       v.hasFlushed = false;
     }
@@ -109,6 +113,24 @@ void CountRetrace(VIState& v) {
 
 bool Windowed() { return HostGXGetBackend() == HostGXBackendKind::OpenGLWindow; }
 
+// A headless picture is seen only through the command line's screenshot,
+// which is the picture shown when the power request is first seen (or, at the
+// end, the last one shown): the frames after the first one presented with
+// the request pending (the game's exit fade) are drawn for nobody.  They run
+// as any other with their draws discarded, so the program ends in the time
+// of its updates rather than the software renderer's, and the picture shown
+// stays that first frame's (blanking still applies).  Once per start of the
+// video interface: whoever switches the draws on again afterwards keeps them.
+// A window draws and shows every frame.
+void DiscardDrawsAfterPower(VIState& v) {
+  if (v.exitDrawsDiscarded || !HostOSPowerRequested()) return;
+  if (HostGXGetBackend() != HostGXBackendKind::OpenGLHeadless || !HostGXIsInitialised() || !HostGXIsGraphicsThread())
+    return;
+  v.exitDrawsDiscarded = true;
+  v.drawFrom = 0;  // a --draw-from frame still ahead no longer switches them on
+  HostGXSetDrawsDiscarded(true);
+}
+
 void Present(VIState& v) {
   if (!HostGXIsInitialised() || !HostGXIsGraphicsThread()) return;
   void* shown;
@@ -130,6 +152,7 @@ void VIInit() {
   v.hasFlushed = false;
   v.black = v.blackPending = true;
   v.shownSinceInit = false;
+  v.exitDrawsDiscarded = false;
   v.gamma = 10;
   // Only the last frames of a headless run are ever seen (its screenshot):
   // the ones before --draw-from save the software renderer's work.  The game
@@ -208,6 +231,7 @@ void VIWaitForRetrace() {
     Retrace(v);
     CountRetrace(v);
     Present(v);
+    DiscardDrawsAfterPower(v);
     return;
   }
   {

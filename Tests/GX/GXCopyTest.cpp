@@ -317,4 +317,62 @@ TEST_F(GXCopy, ProgramsAreCachedByPipelineState) {
   EXPECT_EQ(HostGXProgramCompileCount(), base + 1) << "back to the first program, already compiled";
 }
 
+// Headless, the frames after a power request are drawn for nobody: the
+// frame presented when the request is first seen is drawn and stays shown,
+// the later ones draw nothing and are not shown (blanking still is); the
+// recording back end, which tests read, records every frame.
+TEST(VIExitFrames, AHeadlessRunDrawsAndShowsNothingAfterTheFrameThatSawPower) {
+  // The request and the switch are the process's: given back however the
+  // test ends.
+  struct tGiveBack {
+    ~tGiveBack() {
+      HostOSForgetPowerRequest();
+      HostGXSetDrawsDiscarded(false);
+    }
+  } GiveBack;
+  static uint8_t s_XfbA[64 * 48 * 2], s_XfbB[64 * 48 * 2];
+  uint8_t* const Buffers[2] = {s_XfbA, s_XfbB};
+  int32_t Next = 0;
+  // One frame of a colour (RGBA8) through the display copy and a retrace;
+  // the red, green and blue of the picture shown then.
+  auto Frame = [&](uint32_t Rgba) {
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    DrawFlatRect(0, 0, 64, 48, Rgba);
+    uint8_t* pXfb = Buffers[Next++ % 2];
+    GXCopyDisp(pXfb, GX_TRUE);
+    VISetNextFrameBuffer(pXfb);
+    VIFlush();
+    VIWaitForRetrace();
+    std::vector<uint8_t> Pic;
+    uint32_t w = 0, h = 0;
+    if (!HostGXReadShownPicture(Pic, w, h)) return std::vector<int>{};
+    const size_t At = (static_cast<size_t>(24) * w + 32) * 4;
+    return std::vector<int>{Pic[At] / 50, Pic[At + 1] / 50, Pic[At + 2] / 50};
+  };
+  {
+    ScopedGX gx{HostGXBackendKind::OpenGLHeadless};
+    ASSERT_TRUE(gx.Started()) << "no headless OpenGL 3.3 context";
+    SetUpFlatColourDrawing();
+    VISetBlack(false);
+    EXPECT_EQ(Frame(0xC80000FF), (std::vector<int>{4, 0, 0})) << "no request: drawn and shown";
+    EXPECT_FALSE(HostGXDrawsDiscarded());
+    HostOSRequestPower();
+    EXPECT_EQ(Frame(0x00C800FF), (std::vector<int>{0, 4, 0})) << "the frame that sees the request";
+    EXPECT_TRUE(HostGXDrawsDiscarded());
+    for (uint32_t Rgba : {0x0000C8FFu, 0xC8C8C8FFu})
+      EXPECT_EQ(Frame(Rgba), (std::vector<int>{0, 4, 0})) << "a later frame is not shown";
+    VISetBlack(true);
+    EXPECT_EQ(Frame(0xC80000FF), (std::vector<int>{0, 0, 0})) << "the end of the fade blanks the output";
+    HostGXSetDrawsDiscarded(false);  // kept across the layer's shutdown otherwise
+  }
+  {
+    ScopedGX gx{HostGXBackendKind::Recording};
+    SetUpFlatColourDrawing();
+    const size_t Before = gx.Recording().draws.size();
+    Frame(0xC80000FF);
+    EXPECT_FALSE(HostGXDrawsDiscarded());
+    EXPECT_EQ(gx.Recording().draws.size(), Before + 1);
+  }
+}
+
 }  // namespace

@@ -437,6 +437,7 @@ TEST_F(VIWindow, ClosingTheWindowPressesThePowerButton) {
   EXPECT_TRUE(PresentUntil([] { return HostOSPowerRequested(); })) << "the close message did not reach the layer";
   EXPECT_TRUE(WaitFor([] { return s_PowerPresses.load() > 0; })) << "the power callback did not run";
   OSSetPowerCallback(previous);
+  HostOSForgetPowerRequest();  // the later tests draw headless frames
 }
 
 TEST_F(VIWindow, F5IsTheResetButtonWhileItIsHeld) {

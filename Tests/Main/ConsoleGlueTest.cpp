@@ -14,6 +14,7 @@
 #include "QFFont/QFFont.h"
 #include "QFScreen/MSScreen.h"
 #include "QFScreen/MSScreenHomeMenu.h"
+#include "QFScreen/WII/MSScreenHomeMenuState.h"
 #include "QFSys/QFSys.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/ScreenModule.h"
@@ -206,6 +207,36 @@ TEST_F(ConsoleGlue, TheReleaseBuildsHomeActivationCallbackAnswersFalse) {
   EXPECT_TRUE(MSScreenHomeMenu_MayActivate());
   tMainWii::OnFileSystemMounted(nullptr, nullptr);
   EXPECT_EQ(MSScreenHomeMenu_MayActivate(), !ORBIAN_RELEASE_BUILD);
+}
+
+// The release build's early step points the Home menu's file buffers at the
+// main heap before anything else; the development build leaves the driver's
+// own heap (the second arena).  A buffer the driver claims afterwards grows
+// that heap and leaves the other as it was.
+TEST_F(ConsoleGlue, InitialiseChoosesTheHeapOfTheHomeMenusFiles) {
+#if ORBIAN_RELEASE_BUILD
+  const int32_t Kept = MSScreenHomeMenu_GetHeap();
+  constexpr int32_t Grows = 0, Stays = 1;
+#else
+  constexpr int32_t Grows = 1, Stays = 0;
+#endif
+  Initialise(QFSYS_ENGLISH, COUNTRY_UK);
+#if ORBIAN_RELEASE_BUILD
+  EXPECT_EQ(MSScreenHomeMenu_GetHeap(), XQMem_Heap(0));
+#endif
+  EXPECT_EQ(MSScreenHomeMenu_ClaimFlags(), static_cast<int32_t>(XQMEM_NORMAL | XQMem_Align(32) | XQMem_Heap(Grows)));
+  constexpr uint32_t BYTES = 64 * 1024;
+  const int32_t GrowsBefore = tXQMem::UsedMem(XQMEM_NORMAL | XQMem_Heap(Grows), true);
+  const int32_t StaysBefore = tXQMem::UsedMem(XQMEM_NORMAL | XQMem_Heap(Stays), true);
+  void* pBuffer = MSScreenHomeMenu_AllocMEM1(BYTES);
+  ASSERT_NE(pBuffer, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(pBuffer) % 32, 0u);
+  EXPECT_GE(tXQMem::UsedMem(XQMEM_NORMAL | XQMem_Heap(Grows), true) - GrowsBefore, static_cast<int32_t>(BYTES));
+  EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL | XQMem_Heap(Stays), true), StaysBefore);
+  tXQMem::Release(pBuffer);
+#if ORBIAN_RELEASE_BUILD
+  MSScreenHomeMenu_SetHeap(Kept);
+#endif
 }
 
 // The early step joins the mount list with the glue's callback, newest.

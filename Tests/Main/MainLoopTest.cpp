@@ -312,14 +312,7 @@ TEST(MainLoop, TheStartMenuWaitsForItsScreensAndTheMascot) {
   const int64_t Held = HeapBlocksHeld();
   for (int32_t i = 0; i < 60; ++i) rMain.MainLoop();
   EXPECT_EQ(HeapClaimsSoFar(), Claims);
-#if !ORBIAN_RELEASE_BUILD
-  // The release build gives one block back during these frames now and then
-  // on a busy machine, on a timing not yet traced: the releases are counted
-  // in the development build only.
   EXPECT_EQ(HeapBlocksHeld(), Held);
-#else
-  (void)Held;
-#endif
   EXPECT_EQ(tMLHistory::GetCurrentScreen(), pStart);
   FakeShell_Clear();
 }

@@ -68,5 +68,6 @@ TEST(PlatformOSProtect, FrameLimitPressesPowerOnce) {
   EXPECT_EQ(s_PowerCalls.load(), 1);
   HostOSSetFrameLimit(0);
   OSSetPowerCallback(Previous);
+  HostOSForgetPowerRequest();
   HostOSSetClockMode(Saved);
 }

@@ -32,6 +32,8 @@ TEST(PlatformOSReset, PowerRequestsReachTheCallbackOffTheSignalHandler) {
   EXPECT_EQ(g_PowerCalls.load(), 3);
   EXPECT_TRUE(HostOSPowerRequested());
   OSSetPowerCallback(previous);
+  HostOSForgetPowerRequest();
+  EXPECT_FALSE(HostOSPowerRequested());
 }
 
 TEST(PlatformOSReset, ResetButtonFollowsTheKey) {

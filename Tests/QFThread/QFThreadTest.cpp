@@ -152,6 +152,27 @@ TEST(QFThreadTest, ReleaseWaitsForTheFunctionAndReturnsTheClaims) {
   EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL, true), Used0);
 }
 
+// The new thread gives its start record back before its function runs, and
+// Create waits for that: on return the main heap counts as before, however
+// late the thread got to run, while the function is still held.
+TEST(QFThreadTest, CreateReturnsOnceTheStartRecordIsGivenBack) {
+  for (int32_t Round = 0; Round < 20; ++Round) {
+    const int32_t Used0 = tXQMem::UsedMem(XQMEM_NORMAL, true);
+    std::atomic<bool> bGo{false};
+    tQFThread* pThread = tQFThread::Create(
+        [](void* pData) {
+          std::atomic<bool>& rbGo = *static_cast<std::atomic<bool>*>(pData);
+          rbGo.wait(false);
+        },
+        &bGo, 0, "Held");
+    ASSERT_NE(pThread, nullptr);
+    EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL, true), Used0) << Round;
+    bGo = true;
+    bGo.notify_one();
+    pThread->Release();
+  }
+}
+
 TEST(QFThreadTest, ListOfEngineThreadsNewestFirst) {
   std::atomic<bool> bQuit{false};
   auto Wait = [](void* pData) {

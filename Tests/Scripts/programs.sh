@@ -159,10 +159,10 @@ case $2 in
     # channel, the release build on standard output) once its main loop runs;
     # from then on it answers power: SIGTERM ends it with status 0.  The exit
     # fades the picture out over a few frames, some 2 s at most at the
-    # console's frame rate; headless frames here take as long as the software
-    # renderer needs, so the time to the exit is measured and printed, and
-    # only a bound far beyond it (a hang) fails.  The bounds lie within
-    # ctest's 120 s.
+    # console's frame rate; headless those frames draw nothing (nobody sees
+    # them), so the exit takes the time of the game's updates.  The time to
+    # the exit is measured and printed, and only a bound far beyond it (a
+    # hang) fails.  The bounds lie within ctest's 120 s.
     out=$(mktemp)
     "$prog" --headless >"$out" 2>&1 &
     pid=$!

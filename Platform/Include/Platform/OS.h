@@ -267,6 +267,9 @@ void HostOSSetResetButton(bool down);
 uint32_t HostOSResetButtonReads();
 void HostOSRequestPower();
 bool HostOSPowerRequested();
+// Tests that request power and go on: the request counts as never made (the
+// power callback has run already).
+void HostOSForgetPowerRequest();
 // Installs the SIGINT/SIGTERM handlers and starts the callback thread.
 void HostOSInstallSignalHandlers();
 

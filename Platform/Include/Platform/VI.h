@@ -10,7 +10,10 @@
 // gives a headless run the real-time clock instead).  Each retrace wait counts
 // as a presented frame (HostOSFramePresented: --frames, input scripts) once
 // the output has been unblanked since VIInit; before that it only moves the
-// clock.
+// clock.  Headless on OpenGL, the frames after the first one presented with a
+// power request pending draw nothing and are not shown (nobody sees them: the
+// command line's screenshot is of that first frame), so a program's exit fade
+// costs no rendering.
 #pragma once
 
 #include <cstdint>

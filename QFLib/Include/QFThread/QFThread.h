@@ -17,6 +17,7 @@
 // thread, which is not in the list.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Platform/OS.h"
@@ -38,7 +39,8 @@ class tQFThread : public tQFTypedPrevNext<tQFThread> {
 
   // Creates and starts a thread running pFn(pData).  StackSize 0 means 4096
   // (rounded up to a multiple of 4); a null name means "Unnamed"; Processor is
-  // not used.  Null when the claim or the thread cannot be made.
+  // not used.  Null when the claim or the thread cannot be made.  Returns once
+  // the thread runs: its start record has been given back by then.
   static tQFThread* Create(tQFThreadFn pFn, void* pData, uint32_t StackSize = 0, const char* pName = nullptr,
                            int32_t Processor = 0);
   // Waits until the thread's function has returned, unlinks the thread and
@@ -94,4 +96,7 @@ class tQFThread : public tQFTypedPrevNext<tQFThread> {
 struct tThreadHeaders {
   tQFThread m_QFThread;
   OSThread m_OSThread;
+  // Set by the new thread once it has given its start record back (Create
+  // waits for it); lives as long as the claim, which outlives the thread.
+  std::atomic<bool> m_bStartGivenBack{false};
 };

@@ -19,11 +19,13 @@ constexpr uint32_t kDefaultStackSize = 4096;
 
 // What the new thread needs before it runs its function; released by it.
 // The size of its thread-variable block is the one copied at its creation:
-// variables registered later are not in it.
+// variables registered later are not in it.  m_pGivenBack is the thread's
+// flag in its headers, set once the record has been released.
 struct tStartRecord {
   tQFThreadFn m_pFn;
   void* m_pData;
   uint32_t m_ThreadVarSize;
+  std::atomic<bool>* m_pGivenBack;
 };
 
 void* tQFThread_InitFn(void* pInitData) {
@@ -31,7 +33,10 @@ void* tQFThread_InitFn(void* pInitData) {
   const tQFThreadFn pFn = pStart->m_pFn;
   void* const pData = pStart->m_pData;
   const uint32_t VarSize = pStart->m_ThreadVarSize;
+  std::atomic<bool>* const pGivenBack = pStart->m_pGivenBack;
   tXQMem::Release(pStart);
+  pGivenBack->store(true);
+  pGivenBack->notify_one();
   // The creator filled the slots before the thread was resumed.
   tQFThreadVarList::SetThreadBlock(OSGetThreadSpecific(1), VarSize);
   pFn(pData);
@@ -97,6 +102,7 @@ tQFThread* tQFThread::Create(tQFThreadFn pFn, void* pData, uint32_t StackSize, c
     pStart->m_pFn = pFn;
     pStart->m_pData = pData;
     pStart->m_ThreadVarSize = VarSize;
+    pStart->m_pGivenBack = &pHeaders->m_bStartGivenBack;
     // The console stack is not part of the claim: the layer gives the host
     // thread its own, of at least the size asked for.
     bSuccess = OSCreateThread(&pHeaders->m_OSThread, tQFThread_InitFn, pStart, nullptr,
@@ -124,6 +130,11 @@ tQFThread* tQFThread::Create(tQFThreadFn pFn, void* pData, uint32_t StackSize, c
   OSEnableScheduler();
 
   OSResumeThread(&pHeaders->m_OSThread);
+  // The new thread gives its start record back before it calls its function;
+  // waiting for that here keeps the release from landing whenever the thread
+  // first gets to run (a busy machine may take many frames), so the heaps
+  // count the same at the same point of every run.
+  pHeaders->m_bStartGivenBack.wait(false);
   return pThread;
 }
 
