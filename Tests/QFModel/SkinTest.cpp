@@ -493,7 +493,6 @@ TEST_F(SkinBuild, FailedClaimsLeaveNoSkinAndNothingClaimed) {
   {
     HeapExhauster Full(XQMEM_NORMAL);
     EXPECT_FALSE(BuildMeshSkin(s, &Out));
-    printf("DBG after build %lld vs %lld: %s\n", (long long)HeapBlocksHeld(), (long long)Before, m_Asserts.Describe().c_str());
     EXPECT_EQ(Out.m_pSkin, nullptr);
     EXPECT_EQ(Out.m_pVB, nullptr);
     // A copy that cannot be claimed is null, never the source.
