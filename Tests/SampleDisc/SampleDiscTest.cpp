@@ -816,7 +816,7 @@ void ExpectTheManagersCurtainIsTheDrawnOne() {
   pCurtain->ApplyMorph(0);
   const int32_t Open = LowestDrawnCurtainZ(pCurtain);
   // Closed, the hem hangs at the bottom of the menu area; raised, it lies
-  // above the middle (94 % of the way up).
+  // above the middle (99 % of the way up).
   EXPECT_LT(Closed, 0);
   EXPECT_GT(Open, 0);
   tBackgroundManager::DestroyBackgroundManager();
