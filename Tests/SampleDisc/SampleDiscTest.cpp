@@ -816,10 +816,47 @@ void ExpectTheManagersCurtainIsTheDrawnOne() {
   pCurtain->ApplyMorph(0);
   const int32_t Open = LowestDrawnCurtainZ(pCurtain);
   // Closed, the hem hangs at the bottom of the menu area; raised, it lies
-  // above the middle (94 % of the way up).
+  // above the middle (99 % of the way up).
   EXPECT_LT(Closed, 0);
   EXPECT_GT(Open, 0);
   tBackgroundManager::DestroyBackgroundManager();
+}
+
+// Where the curtain lies among the screens.  It is drawn in the menus' world
+// pass with the world screens' models: a separate plot would clear the depth
+// of its whole rectangle, the menu area, and so the depth the title's frog
+// wrote, letting the home backdrop's 2D paint over the frog.  Being opaque
+// it writes depth, and its plane lies behind the start menu's (where the
+// frog stands) and in front of the backdrops it closes over, so their 2D,
+// drawn after the world pass, stays behind it while the menus' 2D (at 1150)
+// shows over it.
+void ExpectTheCurtainLiesBetweenTheFrogAndTheBackdrops() {
+  tMLControl3* pDrape = tMLControl3::Cast(ScreenControl("//MenuLib/Main/series_shared/drape"));
+  ASSERT_NE(pDrape, nullptr);
+  EXPECT_FALSE(pDrape->GetDoSeperateWorldPlot());
+  tQFModel* pCurtain = tQFModel::Find("//Backgrounds/series_shared/curtain");
+  ASSERT_NE(pCurtain, nullptr);
+  const tQFMaterial* pCloth = pCurtain->GetMaterial(0, 0);
+  pCurtain->DecRef();
+  ASSERT_NE(pCloth, nullptr);
+  EXPECT_FALSE(pCloth->IsTransparent()) << "a blended cloth writes no depth: the backdrops would paint over it";
+
+  auto Depth = [](const char* pName, bool ScreenSpace) {
+    tMLScreen* pScreen = tMLScreen::Find(pName, false);
+    if (!pScreen) {
+      ADD_FAILURE() << pName;
+      return 0.0f;
+    }
+    const float Found = ScreenSpace ? pScreen->GetScreenSpace() : pScreen->GetDefCameraDist();
+    pScreen->DecRef();
+    return Found;
+  };
+  const float Curtain = Depth("//MenuLib/Main/series_shared", true);
+  EXPECT_GT(Curtain, Depth("Main/startmenu", false)) << "the curtain would hide the title's frog";
+  EXPECT_GT(Curtain, 1150.0f) << "the curtain would hide the menus";
+  for (const char* pBackdrop : {"//MenuLib/Main/background_home", "//MenuLib/Main/background_series_01",
+                                "//MenuLib/Main/background_series_05"})
+    EXPECT_LT(Curtain, Depth(pBackdrop, true)) << pBackdrop << " would show over the curtain";
 }
 
 // A control's box as its file gives it, in its screen root's units: its
@@ -1174,6 +1211,7 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
     pCurtain->DecRef();
   }
   ExpectTheManagersCurtainIsTheDrawnOne();
+  ExpectTheCurtainLiesBetweenTheFrogAndTheBackdrops();
 
   // The styles, by their full paths; each picture style draws its picture.
   const struct {
