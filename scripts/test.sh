@@ -123,8 +123,8 @@ step "Tests: ThreadSanitizer (${THREADED_SUITES[*]})"
 
 step "Build: AddressSanitizer + UndefinedBehaviorSanitizer, with fuzz targets"
 # The benchmarks are not built here (a benchmark under a sanitizer measures
-# the sanitizer), nor the release flavour's programs and demos, whose runs
-# are step 1's (Tests/CMakeLists.txt).
+# the sanitizer), nor the release flavour's demos, whose runs are step 1's
+# (Tests/CMakeLists.txt).
 # The suites run here in the development flavour, which compiles more of the
 # code: its checks, reports and debug lists, which the release flavour leaves
 # out.  What only the release flavour compiles is small (a few constants and
