@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test:
-#   1. both flavours with the default compiler: every suite under ctest, with
-#      the programs' runs, the layer check and the link check (built);
+#   1. both flavours with the default compiler (everything built): every
+#      suite under ctest, with the programs' runs, the layer check and the
+#      link check, less the development flavour's program runs that step 3
+#      plays again with the same checks (label SanitizerRepeats);
 #   2. every suite that starts threads, under ThreadSanitizer (the development
 #      flavour), under ctest;
 #   3. AddressSanitizer (leak detection on) and UndefinedBehaviorSanitizer
 #      (clang): every fuzz target of both flavours for a fixed time, then the
 #      suites and the development flavour's programs under ctest (see there),
-#      whose summary ends the log.
+#      whose summary ends the log.  This build makes only what the step runs.
 # Prints the wall time of each step as it starts and a table of them at the
 # end; exits non-zero on the first failure.
 #
@@ -28,6 +30,10 @@ done
 
 "$ROOT/scripts/setup.sh"
 FUZZ_SECONDS=${FUZZ_SECONDS:-5}
+# Fuzz targets run at a time: two per job, so that a target's start (reading
+# its seeds, the sanitizer's set-up) overlaps another's fuzzing; each target
+# still fuzzes for FUZZ_SECONDS of wall time, on a share of a core.
+FUZZ_JOBS=${FUZZ_JOBS:-$(( 2 * JOBS ))}
 # Leak reports name the leak's claim; third-party leaks are suppressed, each
 # with its reason, in Tests/Sanitizers/lsan.supp.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
@@ -89,7 +95,10 @@ step "Build: both flavours"
 configure "$ROOT/build"
 cmake --build "$ROOT/build" -j "$JOBS"
 step "Tests: both flavours"
-(cd "$ROOT/build" && ctest -j "$JOBS" --output-on-failure --timeout 600)
+# The development flavour's played quizzes and scripted runs whose checks
+# (transcripts, lines, states; no picture) the sanitizer step makes again
+# are left to that step (Tests/CMakeLists.txt names them).
+(cd "$ROOT/build" && ctest -j "$JOBS" --output-on-failure --timeout 600 -LE '^SanitizerRepeats$')
 
 step "Build: ThreadSanitizer (suites that start threads)"
 configure "$ROOT/build-tsan" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORBIAN_TSAN=ON
@@ -114,7 +123,8 @@ step "Tests: ThreadSanitizer (${THREADED_SUITES[*]})"
 
 step "Build: AddressSanitizer + UndefinedBehaviorSanitizer, with fuzz targets"
 # The benchmarks are not built here (a benchmark under a sanitizer measures
-# the sanitizer).
+# the sanitizer), nor the release flavour's demos, whose runs are step 1's
+# (Tests/CMakeLists.txt).
 # The suites run here in the development flavour, which compiles more of the
 # code: its checks, reports and debug lists, which the release flavour leaves
 # out.  What only the release flavour compiles is small (a few constants and
@@ -126,7 +136,7 @@ step "Build: AddressSanitizer + UndefinedBehaviorSanitizer, with fuzz targets"
 configure "$ROOT/build-asan" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DORBIAN_SANITIZE=ON -DORBIAN_FUZZ=ON -DORBIAN_RELEASE_SUITES=XQMem
 cmake --build "$ROOT/build-asan" -j "$JOBS"
-step "Fuzz targets: ${FUZZ_SECONDS} s each, ${JOBS} at a time"
+step "Fuzz targets: ${FUZZ_SECONDS} s each, ${FUZZ_JOBS} at a time"
 fuzz_one() {
   local f=$1 name corpus seeds
   name=$(basename "$f")
@@ -147,7 +157,7 @@ fuzz_one() {
 }
 export -f fuzz_one
 export ROOT FUZZ_SECONDS
-{ find "$ROOT/build-asan/fuzz" -maxdepth 1 -name 'fuzz_*' -type f 2>/dev/null || true; } | sort | xargs -r -P "$JOBS" -I{} bash -c 'fuzz_one "$@"' _ {}
+{ find "$ROOT/build-asan/fuzz" -maxdepth 1 -name 'fuzz_*' -type f 2>/dev/null || true; } | sort | xargs -r -P "$FUZZ_JOBS" -I{} bash -c 'fuzz_one "$@"' _ {}
 
 step "Tests: AddressSanitizer + UndefinedBehaviorSanitizer"
 # The heap's suite in the release flavour (see above), then every check of

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Platform/OS.h"
 #include "QFFMV/CriSmpMvWii.h"
 
 std::string MovieDesc(uint32_t W, uint32_t H, uint32_t Frames, uint32_t Rate, const std::string& Extra) {
@@ -55,6 +56,18 @@ bool MovieWaitUntil(const std::function<bool()>& Done, int Passes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return Done();
+}
+
+void MovieTest::RunDecodePasses(tQFFMV::tStream* p, int Passes) {
+  const int32_t Slot = tQFFMVTestAccess::PaceSlot(*static_cast<tWIIFMVStream*>(p));
+  ASSERT_GE(Slot, 0) << "the decode thread has a pace slot";
+  const HostOSClockMode Saved = HostOSGetClockMode();
+  HostOSSetClockMode(HostOSClockMode::Virtual);
+  // Each frame waits until the thread waits for its pace, lets one pass run
+  // and returns once that pass is done.
+  for (int i = 0; i < Passes; ++i) HostOSFramePresented(0);
+  HostOSPaceRelease(Slot);
+  HostOSSetClockMode(Saved);
 }
 
 bool MovieTest::WaitFor(tQFFMV::tStream* p, tQFFMV::tState State, int Passes) {

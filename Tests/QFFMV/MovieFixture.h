@@ -24,6 +24,7 @@ class tQFFMVTestAccess {
   static const MvFrameInfo& FrameInfo(const tWIIFMVStream& s) { return s.m_FrameInfo; }
   static tQFFMV::tState Requested(const tWIIFMVStream& s) { return s.m_RequestedState; }
   static CriSmpMvSoundWii* Sound(const tWIIFMVStream& s) { return static_cast<CriSmpMvSoundWii*>(s.m_pSound); }
+  static int32_t PaceSlot(const tWIIFMVStream& s) { return s.m_PaceSlot; }
 };
 
 // Waits until Done answers true (checked every few milliseconds; the decode
@@ -46,4 +47,10 @@ class MovieTest : public FileLayerTest {
   // Waits until the stream reaches State.
   static bool WaitFor(tQFFMV::tStream* p, tQFFMV::tState State, int Passes = 2000);
   static bool WaitUntil(const std::function<bool()>& Done, int Passes = 2000) { return MovieWaitUntil(Done, Passes); }
+  // Returns once the stream's decode thread has finished Passes more passes
+  // of its loop: its passes are paced by frames on the virtual clock, with
+  // a clock that does not move, for as many frames; then its pace slot is
+  // released (it runs unpaced, as it does off the virtual clock) and the
+  // clock mode put back.
+  static void RunDecodePasses(tQFFMV::tStream* p, int Passes);
 };

@@ -242,13 +242,14 @@ TEST_F(QFFMV, RequestsFollowTheStateAndANewerOneReplacesAnUnexecutedOne) {
   ASSERT_TRUE(WaitFor(p, tQFFMV::PAUSED));
   p->Pause(false);
   ASSERT_TRUE(WaitFor(p, tQFFMV::PLAYING));
-  // While decoding is held no pass runs: requests wait, and a newer one
-  // replaces the older.
+  // While decoding is held requests wait, and a newer one replaces the
+  // older; one that does not fit the state stays pending through the passes
+  // that follow.
   HostMVSetDecodingHeld(true);
   p->Pause(false);  // on PLAYING: does not fit, stays pending
   EXPECT_TRUE(WaitUntil([&] { return tQFFMVTestAccess::Requested(*s) == tQFFMV::PLAYING; }));
   HostMVSetDecodingHeld(false);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  RunDecodePasses(p, 3);
   EXPECT_EQ(p->GetState(), tQFFMV::PLAYING);
   EXPECT_EQ(tQFFMVTestAccess::Requested(*s), tQFFMV::PLAYING) << "a request that does not fit stays pending";
   p->Pause(true);  // replaces it
@@ -260,7 +261,7 @@ TEST_F(QFFMV, AHeldStreamStaysWaiting) {
   WriteMovie("Movies/held.usm", MovieDesc(8, 8, 3));
   HostMVSetDecodingHeld(true);
   tQFFMV::tStream* p = tQFFMV::OpenStream("held", tQFFMV::NORMAL, false, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  RunDecodePasses(p, 3);
   EXPECT_EQ(p->GetState(), tQFFMV::WAITING);
   EXPECT_EQ(p->GetNextFrame(), nullptr) << "no picture before the header";
   HostMVSetDecodingHeld(false);
