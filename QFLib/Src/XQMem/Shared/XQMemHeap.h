@@ -508,6 +508,12 @@ class tXQMem_MemType {
 // stay small enough to hold few free blocks each.
 class tXQMem_FastPtrs {
  public:
+  tXQMem_FastPtrs() = default;
+  // The region index points into the object itself (or beside its heap):
+  // a copy would point into the original.
+  tXQMem_FastPtrs(const tXQMem_FastPtrs&) = delete;
+  tXQMem_FastPtrs& operator=(const tXQMem_FastPtrs&) = delete;
+
   static constexpr int32_t NUM_CLASSES = 26;
   static constexpr int32_t NUM_PTRS = 52;
   static constexpr int32_t FINE_PER_CLASS = 4;
