@@ -215,6 +215,7 @@ void GLBackend::ConfigureEFB(uint32_t width, uint32_t height) {
   glClearColor(0, 0, 0, 1);
   glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  m_WaitingClears.clear();  // they were the old buffer's
   m_M.colorMask = -1;
   SetColorMask(true);
 }
@@ -530,6 +531,7 @@ void GLBackend::Draw(const DrawCall& d) {
   const State& s = *d.state;
   const VertexLayout& l = *d.layout;
   if (!d.indexCount || !l.stride) return;
+  ApplyWaitingClears();
   Program* p = ProgramFor(s, d);
   if (!p || !p->ok) return;
   UseProgram(p->id);
@@ -575,6 +577,7 @@ void GLBackend::Draw(const DrawCall& d) {
 
 uint32_t GLBackend::PeekARGB(uint32_t x, uint32_t y) {
   if (x >= m_EFBWidth || y >= m_EFBHeight) return 0;
+  ApplyWaitingClears();
   uint8_t p[4] = {0, 0, 0, 0};
   BindReadFBO(m_EFB);
   glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
@@ -583,6 +586,7 @@ uint32_t GLBackend::PeekARGB(uint32_t x, uint32_t y) {
 
 uint32_t GLBackend::PeekZ(uint32_t x, uint32_t y) {
   if (x >= m_EFBWidth || y >= m_EFBHeight) return 0;
+  ApplyWaitingClears();
   uint32_t z = 0;
   BindReadFBO(m_EFB);
   glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &z);
@@ -591,6 +595,7 @@ uint32_t GLBackend::PeekZ(uint32_t x, uint32_t y) {
 
 bool GLBackend::ReadEFB(uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint8_t* rgba) {
   if (x + w > m_EFBWidth || y + h > m_EFBHeight || w == 0 || h == 0) return false;
+  ApplyWaitingClears();
   BindReadFBO(m_EFB);
   glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
   for (uint32_t i = 0; i < w * h; ++i) rgba[4 * i + 3] = 255;
@@ -599,6 +604,7 @@ bool GLBackend::ReadEFB(uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint8_t*
 
 bool GLBackend::ReadEFBDepth(uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t* depth) {
   if (x + w > m_EFBWidth || y + h > m_EFBHeight || w == 0 || h == 0) return false;
+  ApplyWaitingClears();
   BindReadFBO(m_EFB);
   glReadPixels(x, y, w, h, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, depth);
   for (uint32_t i = 0; i < w * h; ++i) depth[i] >>= 8;

@@ -98,7 +98,23 @@ class GLBackend : public Backend {
   // ---- frame buffers ----
   GLuint m_EFB = 0, m_EFBColor = 0, m_EFBDepth = 0;
   uint32_t m_EFBWidth = 0, m_EFBHeight = 0;
+  // A copy's clear of the frame buffer.  In a frame whose draws are
+  // discarded it waits until something can see the frame buffer (a draw, a
+  // copy that is not discarded, a read): the software renderer clears a
+  // rectangle by drawing it, which was a third of a headless run's time in
+  // the frames nobody sees.  Waiting clears keep their order; a clear that
+  // covers an earlier one's rectangle and buffers replaces it.
+  struct Clear {
+    uint32_t x = 0, y = 0, w = 0, h = 0;
+    bool color = false, depth = false;
+    GXColor rgb{0, 0, 0, 255};
+    uint32_t z = 0;
+  };
+  static constexpr size_t kMaxWaitingClears = 8;
+  std::vector<Clear> m_WaitingClears;
   void ClearRect(const State& s, uint32_t x, uint32_t y, uint32_t w, uint32_t h);
+  void ApplyClear(const Clear& c);
+  void ApplyWaitingClears();
 
   // ---- textures ----
   struct TexKey {

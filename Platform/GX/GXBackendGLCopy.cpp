@@ -251,16 +251,43 @@ void GLBackend::BeginPass(uint32_t width, uint32_t height) {
 }
 
 void GLBackend::ClearRect(const State& s, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
-  const bool color = s.colorUpdate != 0, depth = s.zUpdate != 0;
-  if (!color && !depth) return;
+  Clear c;
+  c.x = x, c.y = y, c.w = w, c.h = h;
+  c.color = s.colorUpdate != 0;
+  c.depth = s.zUpdate != 0;
+  if (!c.color && !c.depth) return;
+  c.rgb = s.copy.clearColor;
+  c.z = s.copy.clearZ;
+  if (!Ctx().drawsDiscarded) {
+    ApplyWaitingClears();
+    ApplyClear(c);
+    return;
+  }
+  auto covered = [&c](const Clear& o) {
+    return (c.color || !o.color) && (c.depth || !o.depth) && c.x <= o.x && c.y <= o.y &&
+           uint64_t{c.x} + c.w >= uint64_t{o.x} + o.w && uint64_t{c.y} + c.h >= uint64_t{o.y} + o.h;
+  };
+  std::erase_if(m_WaitingClears, covered);
+  if (m_WaitingClears.size() >= kMaxWaitingClears) {
+    ApplyClear(m_WaitingClears.front());
+    m_WaitingClears.erase(m_WaitingClears.begin());
+  }
+  m_WaitingClears.push_back(c);
+}
+
+void GLBackend::ApplyWaitingClears() {
+  for (const Clear& c : m_WaitingClears) ApplyClear(c);
+  m_WaitingClears.clear();
+}
+
+void GLBackend::ApplyClear(const Clear& c) {
   BindDrawFBO(m_EFB);
-  SetScissor(true, static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLint>(w), static_cast<GLint>(h));
-  SetColorMask(color);
-  SetDepth(m_M.depthTest == 1, m_M.depthFunc ? m_M.depthFunc : GL_LEQUAL, depth);
-  const GXColor& c = s.copy.clearColor;
-  glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f);
-  glClearDepth(static_cast<double>(s.copy.clearZ) / 16777215.0);
-  glClear((color ? GL_COLOR_BUFFER_BIT : 0) | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+  SetScissor(true, static_cast<GLint>(c.x), static_cast<GLint>(c.y), static_cast<GLint>(c.w), static_cast<GLint>(c.h));
+  SetColorMask(c.color);
+  SetDepth(m_M.depthTest == 1, m_M.depthFunc ? m_M.depthFunc : GL_LEQUAL, c.depth);
+  glClearColor(c.rgb.r / 255.0f, c.rgb.g / 255.0f, c.rgb.b / 255.0f, 1.0f);
+  glClearDepth(static_cast<double>(c.z) / 16777215.0);
+  glClear((c.color ? GL_COLOR_BUFFER_BIT : 0) | (c.depth ? GL_DEPTH_BUFFER_BIT : 0));
 }
 
 namespace {
@@ -331,6 +358,7 @@ void GLBackend::CopyTexture(const State& s, void* dest, bool clear) {
     if (clear) ClearRect(s, c.texLeft, c.texTop, c.texWidth, c.texHeight);
     return;
   }
+  ApplyWaitingClears();
 
   BindDrawFBO(m_CopyFBO);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, e.tex, 0);
@@ -421,6 +449,7 @@ void GLBackend::CopyDisplay(const State& s, void* dest, bool clear) {
     if (clear) ClearRect(s, c.dispLeft, c.dispTop, c.dispWidth, c.dispHeight);
     return;
   }
+  ApplyWaitingClears();
   BindDrawFBO(e.fbo);
   BeginPass(w, lines);
   UseProgram(m_CopyDispProgram);

@@ -159,6 +159,57 @@ TEST_F(GXCopy, DiscardedDrawsAndCopiesWriteNoPictureButClearsStillClear) {
   EXPECT_EQ(c, 0xFFC8C8C8u) << "the copy's texture changed while copies were discarded";
 }
 
+// The clears of frames nobody sees wait until the frame buffer is seen (the
+// software renderer draws each one), then land in their order: a later clear
+// of a part over an earlier one of the whole, a depth-only clear keeping the
+// colour; a clear covering an earlier one's rectangle and buffers replaces it.
+TEST_F(GXCopy, ClearsOfDiscardedFramesLandInTheirOrderWhenTheFrameBufferIsSeen) {
+  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+  Rect(0, 0, 64, 48, 0xC80A14FF, -0.5f);
+  static uint8_t xfb[64 * 48 * 2];
+  // clear colour, depth, colour written, source rectangle
+  struct Step {
+    GXColor rgb;
+    uint32_t z;
+    bool color;
+    uint16_t x, y, w, h;
+  };
+  const Step steps[] = {
+      {{90, 90, 90, 255}, 0x100000, true, 0, 0, 64, 48},  // replaced by the next
+      {{10, 20, 30, 255}, 0x200000, true, 0, 0, 64, 48},
+      {{40, 50, 60, 255}, 0x300000, true, 0, 0, 16, 16},
+      {{70, 80, 90, 255}, 0x400000, false, 32, 0, 32, 48},  // depth only
+  };
+  HostGXSetDrawsDiscarded(true);
+  for (const Step& st : steps) {
+    GXSetColorUpdate(st.color ? GX_TRUE : GX_FALSE);
+    GXSetCopyClear(st.rgb, st.z);
+    GXSetDispCopySrc(st.x, st.y, st.w, st.h);
+    GXCopyDisp(xfb, GX_TRUE);
+  }
+  GXSetColorUpdate(GX_TRUE);
+  GXSetDispCopySrc(0, 0, 64, 48);
+  HostGXSetDrawsDiscarded(false);
+  // A draw sees the cleared frame buffer: drawn where the depth test passes
+  // against the cleared depth only.
+  GXSetZMode(GX_TRUE, GX_LESS, GX_FALSE);
+  const float z = -(static_cast<float>(0x280000) / 16777215.0f);  // between the second and the fourth clear
+  Rect(0, 40, 64, 48, 0xFFFFFFFF, z);
+  uint32_t c;
+  GXPeekARGB(5, 5, &c);
+  EXPECT_EQ(c, 0xFF28323Cu) << "the clear of the part";
+  GXPeekARGB(20, 30, &c);
+  EXPECT_EQ(c, 0xFF0A141Eu) << "the clear of the whole";
+  GXPeekARGB(40, 30, &c);
+  EXPECT_EQ(c, 0xFF0A141Eu) << "a depth-only clear wrote colour";
+  EXPECT_EQ(Depth(20, 30), 0x200000u);
+  EXPECT_EQ(Depth(40, 30), 0x400000u);
+  GXPeekARGB(20, 44, &c);
+  EXPECT_EQ(c, 0xFF0A141Eu) << "drawn behind the cleared depth of the whole";
+  GXPeekARGB(40, 44, &c);
+  EXPECT_EQ(c, 0xFFFFFFFFu) << "not drawn in front of the depth-only clear's depth";
+}
+
 TEST_F(GXCopy, Z16CopyOfHalfDepthReads7FFF) {
   GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
   Rect(0, 0, 64, 48, 0xFFFFFFFF, -0.5f);  // depth 0.5

@@ -11,6 +11,10 @@
 # With a SAVEDUMP program the saved game must be valid and hold chunk 90.
 # ORBIAN_UPDATE_OUTPUTS=1 rewrites the stored files (look at them before
 # committing).
+# The run compares no picture: every frame's draws are discarded (a
+# --draw-from frame no run reaches), which leaves the software renderer's
+# work out; the game runs each frame as it would drawn (nothing it does reads
+# a picture back), so the transcript is the same.
 set -u
 program=$1
 stored=$2
@@ -21,7 +25,7 @@ shift 5
 if [ "$mode" = fresh ]; then rm -rf "$save"; fi
 mkdir -p "$save"
 err=$(mktemp)
-out=$("$program" --headless --save "$save" "$@" 2>"$err.all")
+out=$("$program" --headless --draw-from 2147483647 --save "$save" "$@" 2>"$err.all")
 status=$?
 grep ': assertion: ' "$err.all" > "$err"
 grep -v ': assertion: ' "$err.all" > "$err.other"
