@@ -181,7 +181,13 @@ TEST(PlatformOSMutex, LockExcludesOtherThreads) {
 // the two interleave, every signal must end exactly one wait, in order; a lost
 // wake-up leaves both sides waiting, which the watchdog turns into a failure.
 TEST(PlatformOSCond, EventStressLosesNoWakeUp) {
+  // Under ThreadSanitizer a round costs about ten times as much, and the race
+  // detector meets every way the two sides interleave within far fewer.
+#if defined(ORBIAN_TSAN)
+  constexpr int kRounds = 100000;
+#else
   constexpr int kRounds = 1000000;
+#endif
   struct Event {
     OSMutex mutex;
     OSCond cond;
