@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ModelFixture.h"
+#include "QFLight/QFLight.h"
 #include "QFMaterial/QFMaterial.h"
 #include "QFModel/QFModel.h"
 #include "XQMem/XQMem.h"
@@ -587,6 +588,206 @@ TEST_F(ModelBounds, AFrameOfAThousandModelsClaimsNothing) {
   EXPECT_EQ(tQFBinSort::GetSortBin()->GetCurrentMeshEntry(), 1000);
   ClearQueue();
   for (size_t i = 1; i < Models.size(); ++i) Models[i]->Release();
+}
+
+}  // namespace
+
+// --- Cases whose packages mdlpack writes ---------------------------------------
+
+namespace {
+
+// Vertex data 1 of one triangle, drawn by mesh 1 in the material "mat".
+const std::string kTriangle =
+    "  data 1 streams=pos\n    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n"
+    "  mesh 1 material=mat\n    use 1\n    tris 0 1 2\n";
+
+// A model that answers the nearest light as the portable model does (the
+// console model's answer is obsolete and reported).
+class PortableLightModel : public tWIIModel {
+ public:
+  explicit PortableLightModel(const char* pName) : tWIIModel(pName) {}
+  int32_t GetNearestLightID() override { return tQFModel::GetNearestLightID(); }
+};
+
+TEST_F(ModelBounds, LightKeysAreOneAndTheNearestLight) {
+  ASSERT_TRUE(LoadSource("model lit\n" + kTriangle + "  lod 1 distance=10 meshes=1\n  bounds\n"));
+  tWIIModel* pLit = Model("lit");
+  ASSERT_NE(pLit, nullptr);
+  PortableLightModel Portable("portable");
+  ASSERT_TRUE(Portable.Reference(*pLit, 0));
+  tQFModel::tMesh::SetSortType(4, tQFModel::tMesh::SORT_LIGHT);
+  pLit->GetLOD(0)->GetMesh(0)->SetSortBin(4);
+  Place(pLit, 0, 10, 0);
+  Place(&Portable, 0, 10, 0);
+  std::unique_ptr<tQFLight> pLight(new tQFLight("l"));
+  pLight->SetID(5);
+  tQFLight::tLightInfo Row{pLight.get(), 0.0f, 1.0f};
+  tQFLight::tLightInfo* Rows[1] = {&Row};
+  struct {
+    const char* m_pWhat;
+    tQFModel* m_pModel;
+    int32_t m_Lights;
+    int32_t m_High;
+    bool m_bObsolete;
+  } Cases[] = {
+      {"the portable model", &Portable, 0, 0, false},
+      {"the console model without a light", pLit, 0, -1, true},
+      {"the console model with light 5 gathered", pLit, 1, 5, true},
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.m_pWhat);
+    m_Asserts.Clear();
+    pLit->SetLights(c.m_Lights, Rows);
+    c.m_pModel->Process(&m_Camera, QFCULL_ONSCREEN);
+    const std::vector<QueuedCall> q = Queued();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].m_Bin, 4);
+    EXPECT_EQ(q[0].m_Low, 1);
+    EXPECT_EQ(q[0].m_High, c.m_High);
+    if (!ORBIAN_RELEASE_BUILD) {
+      EXPECT_EQ(m_Asserts.Contains("Obsolete - this probably doesn't return what you want it to"), c.m_bObsolete)
+          << m_Asserts.Describe();
+    }
+    ClearQueue();
+  }
+  Portable.StartReset();
+}
+
+TEST_F(ModelBounds, AFixedLODWithoutAChunkQueuesNothing) {
+  // LOD chunks of ids 3 and 1 are LODs 2 and 1: entry 0 stays empty.
+  ASSERT_TRUE(LoadSource("model gap\n" + kTriangle +
+                         "  lod 3 distance=1 meshes=1\n  lod 1 distance=1 meshes=1\n"
+                         "  bounds min=-1,-1,-1 max=1,1,1 centre=0,0,0 radius=2\n"));
+  EXPECT_TRUE(Asserted("LOD number 0 is never referenced in any LOD chunks (gap)"));
+  tWIIModel* p = Model("gap");
+  ASSERT_TRUE(p && p->IsUsable());
+  tQFModel::tMesh* pMesh = p->GetLOD(1)->GetMesh(0);
+  Place(p, 0, 10, 0);
+  p->FixLOD(true);
+  for (int32_t Lod : {0, 1}) {
+    p->SetLODNumber(Lod);
+    for (tQFModel::tMesh* pFixed : {static_cast<tQFModel::tMesh*>(nullptr), pMesh}) {
+      SCOPED_TRACE("LOD " + std::to_string(Lod) + (pFixed ? " with its mesh fixed" : ""));
+      p->FixMesh(pFixed);
+      EXPECT_EQ(p->Process(&m_Camera, QFCULL_ONSCREEN), 1u);
+      EXPECT_EQ(Queued().size(), Lod == 0 ? 0u : 1u);
+      ClearQueue();
+    }
+  }
+  p->FixMesh(nullptr);
+  p->FixLOD(false);
+  // PlotModel fixes the LOD it is given.
+  msmatrix M = *QFMatrix_GetUnity();
+  M.m[1][3] = 100.0f;
+  p->PlotModel(&M, 0, nullptr);
+  p->PlotModel(&M, 0, pMesh);
+  EXPECT_TRUE(Queued().empty());
+  p->PlotModel(&M, 1, nullptr);
+  EXPECT_EQ(Queued().size(), 1u);
+  ClearQueue();
+}
+
+TEST_F(ModelAsset, MorphReferencesOwnTheirGroupRecords) {
+  // Data 1 is delta-morphed (one target); data 2 does not morph.
+  ASSERT_TRUE(LoadSource(
+      "model src\n"
+      "  data 1 streams=pos flags=delta\n    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n    morph 1 verts=all\n"
+      "    move 0 0 1\n"
+      "  data 2 streams=pos\n    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n"
+      "  mesh 1 material=mat\n    use 1\n    tris 0 1 2\n"
+      "  lod 1 distance=10 meshes=1 groups=1\n    group 1 3\n    group 2 6\n"
+      "  bounds\n"));
+  tWIIModel* pSrc = Model("src");
+  ASSERT_TRUE(pSrc && pSrc->IsUsable());
+  const tQFModel::tLOD* pSrcLOD = pSrc->GetLOD(0);
+  tQFModel::tData* pSrcData1 = pSrcLOD->GetGroupData(0);
+  tQFModel::tData* pSrcData2 = pSrcLOD->GetGroupData(1);
+  ASSERT_NE(pSrcData1, nullptr);
+  tQFModel* pMorph = tQFAssetPool::Reference<tQFModel>("morph", *pSrc, tQFModel::REF_MORPH);
+  tQFModel* pMeshes = tQFAssetPool::Reference<tQFModel>("meshes", *pSrc, tQFModel::REF_OWN_MESHES);
+  ASSERT_NE(pMorph, nullptr);
+  ASSERT_NE(pMeshes, nullptr);
+  // REF_MORPH of a model with targets: own LOD and bounds, own records whose
+  // morphable data chunk is the reference's own copy.
+  EXPECT_GT(pMorph->GetNumMorphTargets(), 0);
+  const tQFModel::tLOD* pLOD = pMorph->GetLOD(0);
+  ASSERT_NE(pLOD, pSrcLOD);
+  EXPECT_NE(pMorph->FindChunk(1, tQFModel::tBounds::TypeID, false), nullptr);
+  EXPECT_NE(pLOD->m_pGroupInfo, pSrcLOD->m_pGroupInfo);
+  tQFAsset::tChunk* pOwnData = pMorph->FindChunk(1, tQFModel::tData::TypeID, false);
+  ASSERT_NE(pOwnData, nullptr);
+  EXPECT_EQ(pLOD->GetGroupData(0), pOwnData);
+  EXPECT_EQ(pLOD->GetGroupData(1), pSrcData2);
+  ASSERT_NE(pLOD->GetGroupRanges(static_cast<tQFModel::tData*>(pOwnData)), nullptr);
+  EXPECT_EQ(pLOD->GetGroupRanges(static_cast<tQFModel::tData*>(pOwnData))[0], 3);
+  EXPECT_EQ(pLOD->GetGroupRanges(pSrcData1), nullptr);
+  // Without it: an own LOD chunk over the one shared set.
+  const tQFModel::tLOD* pShared = pMeshes->GetLOD(0);
+  ASSERT_NE(pShared, pSrcLOD);
+  EXPECT_EQ(pShared->m_pGroupInfo, pSrcLOD->m_pGroupInfo);
+  EXPECT_EQ(pShared->GetGroupData(0), pSrcData1);
+  pMorph->Release();
+  pMeshes->Release();
+  // The source's records outlive both.
+  EXPECT_EQ(pSrcLOD->GetGroupRanges(pSrcData2)[0], 6);
+}
+
+TEST_F(ModelAsset, ModifyVertsOfDataThatIsNotEditableIsReported) {
+  const std::string Text =
+      "7;MODIFY_VERTS Specified but the data chunk we are referencing is not editable.\n"
+      "Should the editable flag have been set in max ?";
+  const std::string Note =
+      "\n\nNote: You only need to specify MODIFY_VERTS when using SetVertex (referenced morphs take care of "
+      "themselves)";
+  struct {
+    const char* m_pFlags;
+    std::string m_Report;
+  } Cases[] = {
+      {"delta", Text + Note},
+      {"keyframed", Text},
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.m_pFlags);
+    const std::string Name = std::string("m") + c.m_pFlags;
+    ASSERT_TRUE(LoadSource("model " + Name + "\n  data 1 streams=pos flags=" + c.m_pFlags +
+                           "\n    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n    morph 1 verts=all\n    move 0 0 1\n"
+                           "  mesh 1 material=mat\n    use 1\n    tris 0 1 2\n  lod 1 distance=10 meshes=1\n"
+                           "  bounds\n"));
+    m_Asserts.Clear();
+    tQFModel* r = tQFAssetPool::Reference<tQFModel>("r", *Model(Name.c_str()),
+                                                    tQFModel::REF_MORPH | tQFModel::MODIFY_VERTS);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(Asserted(c.m_Report)) << m_Asserts.Describe();
+    auto* pOwn = static_cast<tQFModel::tData*>(r->FindChunk(1, tQFModel::tData::TypeID, false));
+    ASSERT_NE(pOwn, nullptr);
+    EXPECT_TRUE(pOwn->IsEditable());
+    r->Release();
+  }
+}
+
+TEST_F(ModelAsset, AReferenceSharesTheSpatialIndexRecords) {
+  ASSERT_TRUE(LoadSource("model rock flags=COLLISION\n" + kTriangle + "  lod 1 distance=10 meshes=1\n  bounds\n  rtree\n"));
+  tWIIModel* pRock = Model("rock");
+  ASSERT_TRUE(pRock && pRock->IsUsable());
+  auto* pTree = static_cast<tQFModel::tRTree*>(pRock->FindChunk(1, tQFModel::tRTree::TypeID, false));
+  ASSERT_NE(pTree, nullptr);
+  ASSERT_EQ(pTree->m_RecordCount, 2u) << "a root over the triangle's leaf";
+  for (uint32_t Flags : {0x00u, 0x01u, 0x02u, 0x04u, 0x08u, 0x10u, 0x80u}) {
+    SCOPED_TRACE(Flags);
+    tQFModel* r = tQFAssetPool::Reference<tQFModel>("r", *pRock, Flags);
+    ASSERT_NE(r, nullptr);
+    auto* pOwn = static_cast<tQFModel::tRTree*>(r->FindChunk(1, tQFModel::tRTree::TypeID, false));
+    ASSERT_NE(pOwn, nullptr);
+    EXPECT_NE(pOwn, pTree);
+    EXPECT_EQ(pOwn->m_pRecords, pTree->m_pRecords);
+    EXPECT_EQ(pOwn->m_RecordCount, 2u);
+    EXPECT_EQ(pOwn->m_RootIndex, pTree->m_RootIndex);
+    EXPECT_EQ(pOwn->DoGetSize(), static_cast<int32_t>(sizeof(tQFModel::tRTree))) << "the records are not its own";
+    r->Release();
+  }
+  // The records outlive every reference (the sanitizer build sees a second free).
+  EXPECT_EQ(pTree->m_pRecords[1].m_Index, 0u) << "mesh 0, triangle 0";
+  EXPECT_EQ(pTree->m_pRecords[0].m_FirstChildIndex, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ModelFixture.h"
+#include "QFAsset/QFAssetFile.h"
 #include "QFModel/QFModel.h"
 #include "TestPaths.h"
 
@@ -536,6 +537,56 @@ TEST_F(ModelChunk, FuzzSeedsLoadCleanly) {
   EXPECT_NE(pArm->IsVisible(QFCULL_ONSCREEN, &m_Camera), QFCULL_CULLED);
   pArm->Process(&m_Camera, QFCULL_ONSCREEN);
   EXPECT_EQ(Queued().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A data chunk of Points vertices at the origin (position only).
+std::string OriginData(int32_t ID, int32_t Points) {
+  std::string s = "  data " + std::to_string(ID) + " streams=pos\n";
+  for (int32_t i = 0; i < Points; ++i) s += "    v 0 0 0\n";
+  return s;
+}
+
+// Implied references take 1, 2 or 4 bytes a vertex by the size of their data
+// chunk.  The console mesh cannot draw them (its lists index every vertex
+// through the stored indices), so it refuses such a mesh and leaves it reset;
+// the portable part is read here on its own.
+TEST_F(ModelChunk, ImpliedReferencesTakeTheirDataChunksIndexSize) {
+  ASSERT_TRUE(LoadSource("model c\n" + OriginData(1, 300) + OriginData(2, 70000) +
+                         "  mesh 1 material=mat\n    use 1\n    tris 0 1 2\n  lod 1 distance=10 meshes=1\n"));
+  tWIIModel* p = Model("c");
+  ASSERT_TRUE(p && p->IsUsable());
+  ASSERT_EQ(ChunkOf<tQFModel::tData>(2)->GetNumPoints(), 70000);
+  // The mesh chunk of another package: two implied references into data
+  // chunks 1 and 2.
+  const std::vector<uint8_t> Bytes = ChunkBytes(
+      Describe("model i\n" + OriginData(1, 3) + OriginData(2, 3) +
+               "  mesh 2 material=mat\n    use 1 index=0\n    use 2 index=0\n    tris 0 1 2\n"
+               "  lod 1 distance=10 meshes=2\n"),
+      "MESH", 2);
+  auto* pMesh = static_cast<tWIIModel::tMesh*>(p->CreateChunk(tQFModel::tMesh::TypeID, 2));
+  ASSERT_NE(pMesh, nullptr);
+  tQFAssetFile File;
+  ASSERT_TRUE(File.Open(MemoryPath(Bytes).c_str()));
+  const int32_t Size = static_cast<int32_t>(Bytes.size());
+  ASSERT_TRUE(pMesh->tQFModel::tMesh::Load(File, Size, 5));
+  EXPECT_EQ(pMesh->GetNumImpliedIndices(), 2);
+  EXPECT_EQ(pMesh->GetImpliedIndexStride(), 6);
+  EXPECT_EQ(pMesh->GetNumNormIndices(), 0);
+  EXPECT_EQ(pMesh->GetNormIndexStride(), 0);
+  EXPECT_EQ(pMesh->GetDataID(1).m_pData, ChunkOf<tQFModel::tData>(2));
+  // The console mesh refuses it.
+  File.Close();
+  ASSERT_TRUE(File.Open(MemoryPath(Bytes).c_str()));
+  tQFAssetErr::Reset();
+  EXPECT_FALSE(pMesh->Load(File, Size, 5));
+  EXPECT_TRUE(Asserted("tWIIModel::tMesh::Load - Implied indices are not supported."));
+  EXPECT_STREQ(tQFAssetErr::GetErr(), "tWIIModel::tMesh::Load - Implied indices are not supported.");
+  EXPECT_EQ(pMesh->GetImpliedIndexStride(), 0);
+  tQFAssetErr::Reset();
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "ModelFixture.h"
 
 #include <cstdio>
+#include <sstream>
+
+#include "MdlPack.h"
 
 #include "QFMaterial/WIIMaterial.h"
 #include "QFMaths/QFTrig.h"
@@ -172,6 +175,41 @@ bool ModelTest::Load(const std::string& Records, bool bLittleEndian) {
   const std::string Description = std::string("set ") + (bLittleEndian ? "SAFQ" : "QFAS") + "\n" + Records;
   m_Blocks.emplace_back(new tQFAssetBlock);
   return tQFAssetPool::Load(MemoryPath(TestPackage(Description)).c_str(), m_Blocks.back().get(), true);
+}
+
+std::string ModelTest::Describe(const std::string& Source) {
+  // A "set" line stays first.
+  const size_t Body = Source.rfind("set ", 0) == 0 ? Source.find('\n') + 1 : 0;
+  const std::string Full = Source.substr(0, Body) + "astpack\n" + ModelDesc::Material() + "end\n" + Source.substr(Body);
+  std::string Description, Error;
+  EXPECT_TRUE(MdlPack_Describe(Full, "test.mdl", Description, Error)) << Error;
+  return Description;
+}
+
+bool ModelTest::LoadDescription(const std::string& Description) {
+  m_Blocks.emplace_back(new tQFAssetBlock);
+  return tQFAssetPool::Load(MemoryPath(TestPackage(Description)).c_str(), m_Blocks.back().get(), true);
+}
+
+std::vector<uint8_t> ModelTest::ChunkBytes(const std::string& Description, const std::string& Type, int32_t ID) {
+  std::vector<uint8_t> Bytes;
+  std::istringstream Lines(Description);
+  const std::string Head = "chunk " + Type + " id=" + std::to_string(ID) + " ";
+  bool bIn = false;
+  for (std::string Line; std::getline(Lines, Line);) {
+    const size_t First = Line.find_first_not_of(' ');
+    const std::string Text = First == std::string::npos ? "" : Line.substr(First);
+    if (Text.rfind("chunk ", 0) == 0 || Text.rfind("asset ", 0) == 0 || Text.rfind("ref ", 0) == 0) {
+      bIn = Text.rfind(Head, 0) == 0;
+      continue;
+    }
+    if (!bIn || Text.rfind("bytes ", 0) != 0) continue;
+    std::istringstream Words(Text.substr(6));
+    for (std::string Word; Words >> Word;)
+      for (size_t i = 0; i + 1 < Word.size(); i += 2) Bytes.push_back(static_cast<uint8_t>(std::stoul(Word.substr(i, 2), nullptr, 16)));
+  }
+  EXPECT_FALSE(Bytes.empty()) << Head;
+  return Bytes;
 }
 
 tWIIModel* ModelTest::Model(const char* pName) {

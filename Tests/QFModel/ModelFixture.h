@@ -92,6 +92,15 @@ class ModelTest : public PackageTest {
   // Loads a package description ("set QFAS" added first) through a memory
   // path; true when the package read to its end.
   bool Load(const std::string& Records, bool bLittleEndian = false);
+  // Packages that mdlpack writes: the description of a model source (the
+  // material "mat" of ModelDesc::Material is written first), which a test
+  // may edit to make a broken file, and the loading of a description or of
+  // the source itself.
+  static std::string Describe(const std::string& Source);
+  bool LoadDescription(const std::string& Description);
+  bool LoadSource(const std::string& Source) { return LoadDescription(Describe(Source)); }
+  // The bytes of the description's chunk of that type and id ("MESH", 2).
+  static std::vector<uint8_t> ChunkBytes(const std::string& Description, const std::string& Type, int32_t ID);
   // The loaded model or skeleton of that name (no reference kept), or null.
   static tWIIModel* Model(const char* pName);
   static tQFSkeleton* Skel(const char* pName);
