@@ -147,6 +147,58 @@ std::string Material(int32_t Blend) {
   return s.substr(s.find('\n') + 1);
 }
 
+std::string Edit(const std::string& Text, const std::string& From, const std::string& To) {
+  const size_t At = Text.find(From);
+  EXPECT_NE(At, std::string::npos) << From;
+  if (At == std::string::npos) return Text;
+  return Text.substr(0, At) + To + Text.substr(At + From.size());
+}
+
+std::string EditBytes(const std::string& Description, const std::string& Head,
+                      const std::function<void(std::string&)>& Change) {
+  std::istringstream In(Description);
+  std::string Out, Hex;
+  bool bIn = false, bFound = false;
+  auto Flush = [&]() {
+    Change(Hex);
+    if (!Hex.empty()) Out += "  bytes " + Hex + "\n";
+    bIn = false;
+  };
+  for (std::string Line; std::getline(In, Line);) {
+    if (bIn && Line.rfind("  bytes ", 0) == 0) {
+      for (char c : Line.substr(8))
+        if (c != ' ') Hex += c;
+      continue;
+    }
+    if (bIn) Flush();
+    Out += Line + "\n";
+    if (!bFound && Line.find(Head) != std::string::npos) {
+      bIn = bFound = true;
+      Hex.clear();
+    }
+  }
+  if (bIn) Flush();
+  EXPECT_TRUE(bFound) << Head;
+  return Out;
+}
+
+std::string HexOf(const std::string& Text, size_t Zeros) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string Hex;
+  for (char c : Text) {
+    Hex += kDigits[static_cast<uint8_t>(c) >> 4];
+    Hex += kDigits[static_cast<uint8_t>(c) & 15];
+  }
+  return Hex + std::string(2 * Zeros, '0');
+}
+
+void ReplaceHex(std::string& Hex, const std::string& From, const std::string& To) {
+  size_t At = Hex.find(From);
+  while (At != std::string::npos && At % 2) At = Hex.find(From, At + 1);
+  EXPECT_NE(At, std::string::npos) << From;
+  if (At != std::string::npos) Hex.replace(At, From.size(), To);
+}
+
 }  // namespace ModelDesc
 
 void ModelTest::SetUp() {

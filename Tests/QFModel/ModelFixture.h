@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,19 @@ std::string Skeleton(const std::string& Name, int32_t Bones, int32_t Version = 0
 // A material package record "mat" of one untextured effect (its one blend
 // of weight 1 on Blend), without the set line (the model's package gives it).
 std::string Material(int32_t Blend = 0);
+
+// Edits of a description (mdlpack's, to make a file it will not write).
+// The text with its first From replaced by To (From must be there).
+std::string Edit(const std::string& Text, const std::string& From, const std::string& To);
+// The description with the bytes of the part whose line holds Head (a
+// record's or a chunk's, up to its next part) handed to Change as
+// hexadecimal digits; the writer works the sizes out again.
+std::string EditBytes(const std::string& Description, const std::string& Head,
+                      const std::function<void(std::string&)>& Change);
+// Text as hexadecimal digits, with Zeros zero bytes after it.
+std::string HexOf(const std::string& Text, size_t Zeros);
+// Replaces the first byte-aligned From in Hex with To (From must be there).
+void ReplaceHex(std::string& Hex, const std::string& From, const std::string& To);
 }  // namespace ModelDesc
 
 // One call a bin holds: bin, keys and mesh.

@@ -3,13 +3,13 @@
 // fixture is an mdlpack description, edited where mdlpack will not write the
 // fault.
 #include <cstdlib>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ModelFixture.h"
 #include "QFModel/QFModel.h"
+
+using namespace ModelDesc;
 
 namespace {
 
@@ -20,64 +20,6 @@ class SkeletonInput : public ModelTest {};
 const std::string kInputTriangle =
     "  data 1 streams=pos\n    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n"
     "  mesh 1 material=mat\n    use 1\n    tris 0 1 2\n";
-
-// The text once, with From replaced by To (From must be there).
-std::string Edit(const std::string& Text, const std::string& From, const std::string& To) {
-  const size_t At = Text.find(From);
-  EXPECT_NE(At, std::string::npos) << From;
-  if (At == std::string::npos) return Text;
-  return Text.substr(0, At) + To + Text.substr(At + From.size());
-}
-
-// The description with the bytes of the part whose line holds Head (a
-// record's or a chunk's, up to its next part) handed to Change as
-// hexadecimal digits; the writer works the sizes out again.
-std::string EditBytes(const std::string& Description, const std::string& Head,
-                      const std::function<void(std::string&)>& Change) {
-  std::istringstream In(Description);
-  std::string Out, Hex;
-  bool bIn = false, bFound = false;
-  auto Flush = [&]() {
-    Change(Hex);
-    if (!Hex.empty()) Out += "  bytes " + Hex + "\n";
-    bIn = false;
-  };
-  for (std::string Line; std::getline(In, Line);) {
-    if (bIn && Line.rfind("  bytes ", 0) == 0) {
-      for (char c : Line.substr(8))
-        if (c != ' ') Hex += c;
-      continue;
-    }
-    if (bIn) Flush();
-    Out += Line + "\n";
-    if (!bFound && Line.find(Head) != std::string::npos) {
-      bIn = bFound = true;
-      Hex.clear();
-    }
-  }
-  if (bIn) Flush();
-  EXPECT_TRUE(bFound) << Head;
-  return Out;
-}
-
-// Text as hexadecimal digits, with Zeros zero bytes after it.
-std::string HexOf(const std::string& Text, size_t Zeros) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string Hex;
-  for (char c : Text) {
-    Hex += kDigits[static_cast<uint8_t>(c) >> 4];
-    Hex += kDigits[static_cast<uint8_t>(c) & 15];
-  }
-  return Hex + std::string(2 * Zeros, '0');
-}
-
-// Replaces the first byte-aligned From in Hex with To.
-void ReplaceHex(std::string& Hex, const std::string& From, const std::string& To) {
-  size_t At = Hex.find(From);
-  while (At != std::string::npos && At % 2) At = Hex.find(From, At + 1);
-  ASSERT_NE(At, std::string::npos) << From;
-  Hex.replace(At, From.size(), To);
-}
 
 // The description with the name Name (written by mdlpack at the longest it
 // writes, its terminator ending a multiple of 4 bytes) one character longer
