@@ -17,12 +17,23 @@ namespace {
 class ModelAsset : public ModelTest {};
 class ModelBounds : public ModelTest {};
 
+// The mdlpack source of a model of one LOD (switch distance 10) over mesh 1,
+// a triangle of vertex data 1 in the material "mat", with the bounds mdlpack
+// works out: the box (−1, −1, −1)–(1, 1, 1) and the sphere round its centre.
+// Header is the rest of the model's line.
+std::string OneMesh(const std::string& Name, const std::string& Header = "") {
+  return "model " + Name + (Header.empty() ? "" : " " + Header) +
+         "\n  data 1 streams=pos\n    v -1 -1 -1\n    v 1 1 1\n    v 1 -1 1\n"
+         "  mesh 1 material=mat\n    use 1\n    tris 0 1 2\n  lod 1 distance=10 meshes=1\n  bounds\n";
+}
+
 TEST_F(ModelAsset, HeaderVersionsLoadInBothByteOrders) {
   for (bool bLittle : {false, true})
     for (int32_t v = 0; v <= 7; ++v) {
       SCOPED_TRACE("version " + std::to_string(v) + (bLittle ? " SAFQ" : " QFAS"));
       const std::string Name = "m" + std::to_string(v) + (bLittle ? "l" : "b");
-      ASSERT_TRUE(Load(Simple(Name, 0x100, Mesh(), v), bLittle));
+      ASSERT_TRUE(LoadSource(std::string("set ") + (bLittle ? "SAFQ" : "QFAS") + "\n" +
+                             OneMesh(Name, "version=" + std::to_string(v) + (v >= 3 ? " flags=COLLISION" : ""))));
       tWIIModel* p = Model(Name.c_str());
       ASSERT_NE(p, nullptr);
       EXPECT_TRUE(p->IsUsable());
@@ -38,14 +49,14 @@ TEST_F(ModelAsset, HeaderVersionsLoadInBothByteOrders) {
 }
 
 TEST_F(ModelAsset, VersionEightIsRefused) {
-  Load(Simple("m8", 0, Mesh(), 8));
+  LoadDescription(Edit(Describe(OneMesh("m8")), "\"m8\" version=7", "\"m8\" version=8"));
   EXPECT_TRUE(Asserted("Model asset version number 8 unrecognised"));
   tWIIModel* p = Model("m8");
   EXPECT_TRUE(!p || !p->IsValid());
 }
 
 TEST_F(ModelAsset, SelfShadowAndShadowReference) {
-  ASSERT_TRUE(Load(Simple("caster", 0, Mesh(), 5, "CASTER")));
+  ASSERT_TRUE(LoadSource(OneMesh("caster", "version=5 shadow=CASTER")));
   tWIIModel* p = Model("caster");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->GetModelFlags() & (tQFModel::CANUSESELFASSHADOW | tQFModel::CASTS_SHADOW),
@@ -66,7 +77,7 @@ TEST_F(ModelAsset, SelfShadowAndShadowReference) {
 }
 
 TEST_F(ModelAsset, MissingShadowModelIsReportedAndKeepsTheFlag) {
-  ASSERT_TRUE(Load(Simple("lonely", 0, Mesh(), 5, "nothere")));
+  ASSERT_TRUE(LoadSource(OneMesh("lonely", "version=5 shadow=nothere")));
   EXPECT_TRUE(Asserted("Shadow 'nothere' must be loaded before model 'lonely'\n"));
   tWIIModel* p = Model("lonely");
   ASSERT_NE(p, nullptr);
@@ -76,9 +87,9 @@ TEST_F(ModelAsset, MissingShadowModelIsReportedAndKeepsTheFlag) {
 
 TEST_F(ModelAsset, ShadowOfAnotherModelDrawsWithTheCastersStacks) {
   // The shadow object has a stack of 3 (a skeleton); the caster one matrix.
-  ASSERT_TRUE(Load(Skeleton("sk", 3) +
-                   Asset("blob", 5, Header(5)) + LODChunk(1, 10.0f, "sk", {1}) + MeshChunk(1, Mesh()) + BoundsChunk() +
-                   Simple("caster", 0, Mesh(), 5, "blob")));
+  ASSERT_TRUE(LoadSource("skeleton sk\n  bone b0 - 1\n  bone b1 b0 2 at=1,0,0\n  bone b2 b1 3 at=2,0,0\n" +
+                         Edit(OneMesh("blob", "version=5"), "meshes=1", "meshes=1 skeleton=sk") +
+                         OneMesh("caster", "version=5 shadow=blob")));
   tWIIModel* pBlob = Model("blob");
   tWIIModel* pCaster = Model("caster");
   ASSERT_NE(pCaster, nullptr);
@@ -94,7 +105,8 @@ TEST_F(ModelAsset, ShadowOfAnotherModelDrawsWithTheCastersStacks) {
   EXPECT_EQ(pBlob->GetMatrixStack()[0].m[0][3], Before.m[0][3]);
 }
 
-// The header of version 7 with an instancing block.
+// The header of version 7 with an instancing block, written by hand for the
+// blocks mdlpack will not write.
 std::string Instanced(const std::string& Name, int32_t Count, const std::vector<int32_t>& List,
                       const std::string& Streams) {
   std::string s = "  s32 " + std::to_string(Count) + "\n";
@@ -109,13 +121,13 @@ std::string Instanced(const std::string& Name, int32_t Count, const std::vector<
 
 TEST_F(ModelAsset, InstancingBlock) {
   // Count 0 is one word.
-  ASSERT_TRUE(Load(Instanced("none", 0, {}, "")));
+  ASSERT_TRUE(LoadSource(OneMesh("none", "version=7")));
   EXPECT_EQ(Model("none")->GetMaxInstances(), 0);
   // Matrix, UV offset, UV scale: stride 80; colour adds COLORMODIFIER.
-  std::string Streams = "  u8 1\n";
-  for (int i = 0; i < 2; ++i) Streams += Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1});
-  Streams += "  u8 0\n  u8 0\n";
-  ASSERT_TRUE(Load(Instanced("inst", 2, {1, 2, 3, -128}, Streams)));
+  // The matrices are given row by row: the fourth column is the translation.
+  const std::string Instance = "  instance 1 0 0 7 0 1 0 8 0 0 1 9 0 0 0 1 0.5 0.5 2 2\n";
+  ASSERT_TRUE(LoadSource(Edit(OneMesh("inst", "version=7"), "  data 1",
+                              "  instances 2 matrix,uvoffset,uvscale\n" + Instance + Instance + "  data 1")));
   tWIIModel* p = Model("inst");
   EXPECT_EQ(p->GetMaxInstances(), 2);
   EXPECT_EQ(p->GetInstancedStride(), 80);
@@ -127,7 +139,7 @@ TEST_F(ModelAsset, InstancingBlock) {
   EXPECT_EQ(m->m[2][3], 9.0f);
   const msmatrix* m1 = reinterpret_cast<const msmatrix*>(static_cast<const uint8_t*>(p->GetInstancedData()) + 80);
   EXPECT_EQ(m1->m[1][3], 8.0f);
-  ASSERT_TRUE(Load(Instanced("col", 5, {1, 4, -128}, "  u8 0\n  u8 0\n")));
+  ASSERT_TRUE(LoadSource(Edit(OneMesh("col", "version=7"), "  data 1", "  instances 5 matrix,colour\n  data 1")));
   EXPECT_EQ(Model("col")->GetInstancedStride(), 68);
   EXPECT_TRUE(Model("col")->GetModelFlags() & tQFModel::COLORMODIFIER);
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
@@ -155,7 +167,7 @@ TEST_F(ModelAsset, InstancingBlockRefusals) {
 }
 
 TEST_F(ModelAsset, InitialiseInstancingFromCode) {
-  ASSERT_TRUE(Load(Simple("i")));
+  ASSERT_TRUE(LoadSource(OneMesh("i")));
   tWIIModel* p = Model("i");
   // An unterminated list: reported, the first 64 entries used, and the copy ends.
   std::vector<int8_t> Long(70, tQFModel::INSTANCED_COLOUR);
@@ -181,11 +193,10 @@ TEST_F(ModelAsset, InitialiseInstancingFromCode) {
 
 TEST_F(ModelAsset, RestPoseFillsTheStack) {
   // Version 6 with 2 pose matrices; the stack holds 3 (skeleton): the third is identity.
-  std::string H = "  u32 0 0\n  str \"\"\n  s32 1\n  u32 0xFFFFFF\n  s32 2\n";
-  H += Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1});
-  H += Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1});
-  ASSERT_TRUE(Load(Skeleton("sk3", 3) + Asset("posed", 6, H) + LODChunk(1, 1.0f, "sk3", {1}) + MeshChunk(1, Mesh()) +
-                   BoundsChunk()));
+  const std::string Skeleton3 = "skeleton sk3\n  bone b0 - 1\n  bone b1 b0 2 at=1,0,0\n  bone b2 b1 3 at=2,0,0\n";
+  ASSERT_TRUE(LoadSource(Skeleton3 +
+                         Edit(Edit(OneMesh("posed", "version=6"), "meshes=1", "meshes=1 skeleton=sk3"), "  data 1",
+                              "  pose 1 0 0 4 0 1 0 5 0 0 1 6 0 0 0 1\n  pose 1 0 0 1 0 1 0 2 0 0 1 3 0 0 0 1\n  data 1")));
   tWIIModel* p = Model("posed");
   ASSERT_EQ(p->GetStackSize(), 3);
   EXPECT_EQ(p->GetLoadedStackSize(), 2);
@@ -194,21 +205,26 @@ TEST_F(ModelAsset, RestPoseFillsTheStack) {
   EXPECT_EQ(p->GetMatrixStack()[2].m[0][3], 0.0f);
   EXPECT_EQ(p->GetMatrixStack()[2].m[1][1], 1.0f);
   // A pose that claims more matrices than the record holds fails.
-  Load(Asset("toolong", 6, "  u32 0 0\n  str \"\"\n  s32 1\n  u32 0xFFFFFF\n  s32 1000\n") + LODChunk(1, 1, "", {}));
+  const std::string OnePose = Describe(
+      Edit(OneMesh("toolong", "version=6"), "  data 1", "  pose 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n  data 1"));
+  LoadDescription(EditBytes(OnePose, "\"toolong\"",
+                            [](std::string& Hex) { ReplaceHex(Hex, "00ffffff00000001", "00ffffff000003e8"); }));
   EXPECT_TRUE(!Model("toolong") || !Model("toolong")->IsValid());
 }
 
 TEST_F(ModelAsset, EndLoadCentreMorphKindAndDepthBias) {
-  ASSERT_TRUE(Load(Asset("mk", 5, Header(5)) + LODChunk(1, 1, "", {1}) + MeshChunk(1, Mesh()) +
-                   DataChunk(1, 0, 3, {1}) + DataChunk(2, 2, 3, {1}) + DataChunk(3, 4, 3, {1}) +
-                   BoundsChunk({0, 2, 4, 2, 6, 8})));
+  // Data 2 is key-framed and data 3 delta-morphed: the delta one decides.
+  const std::string Triangle = "    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n";
+  ASSERT_TRUE(LoadSource("model mk\n  data 1 streams=pos\n" + Triangle + "  data 2 streams=pos flags=keyframed\n" +
+                         Triangle + "  data 3 streams=pos flags=delta\n" + Triangle +
+                         "  mesh 1 material=mat\n    use 1\n    tris 0 1 2\n  lod 1 distance=1 meshes=1\n"
+                         "  bounds min=0,2,4 max=2,6,8 centre=1,4,6 radius=3\n"));
   tWIIModel* p = Model("mk");
   EXPECT_EQ(p->GetMorphType(), tQFModel::MORPH_DELTA);
   EXPECT_FLOAT_EQ(p->GetCentre().X, 1.0f);
   EXPECT_FLOAT_EQ(p->GetCentre().Y, 4.0f);
   EXPECT_FLOAT_EQ(p->GetCentre().Z, 6.0f);
-  ASSERT_TRUE(Load(Asset("kf", 5, Header(5)) + LODChunk(1, 1, "", {1}) + MeshChunk(1, Mesh()) +
-                   DataChunk(1, 2, 3, {1}) + BoundsChunk()));
+  ASSERT_TRUE(LoadSource(Edit(OneMesh("kf"), "streams=pos", "streams=pos flags=keyframed")));
   EXPECT_EQ(Model("kf")->GetMorphType(), tQFModel::MORPH_KEYFRAME);
   EXPECT_EQ(Model("kf")->GetLOD(0)->GetMesh(0)->GetBiasZ(), 0);
   Model("kf")->SetZBias(std::nanf(""));
@@ -218,10 +234,8 @@ TEST_F(ModelAsset, EndLoadCentreMorphKindAndDepthBias) {
 }
 
 TEST_F(ModelAsset, ExportInfoStaysOnlyInTheDevelopmentBuild) {
-  const std::string Info = Chunk("INFO", 1, 1,
-                                 "  str \"2026-12-14\"\n  str \"13:00\"\n  str \"me\"\n  str \"exp\"\n  str \"1.0\"\n"
-                                 "  str \"a rock\"\n");
-  ASSERT_TRUE(Load(Simple("rock") + Info));
+  ASSERT_TRUE(LoadSource(OneMesh("rock") +
+                         "  info date=2026-12-14 time=13:00 user=me exporter=exp exporterversion=1.0 comment=\"a rock\"\n"));
   tQFAsset::tChunk* p = Model("rock")->FindChunk(1, tQFModel::tInfo::TypeID, false);
   if (ORBIAN_RELEASE_BUILD) {
     EXPECT_EQ(p, nullptr);
@@ -236,8 +250,10 @@ TEST_F(ModelAsset, ExportInfoStaysOnlyInTheDevelopmentBuild) {
 
 TEST_F(ModelBounds, LODNumberingAndChoice) {
   // Ids 1 and 2 in that order: the first becomes LOD 1.
-  ASSERT_TRUE(Load(Asset("two", 5, Header(5)) + LODChunk(1, 50.0f, "", {2}) + LODChunk(2, 5.0f, "", {1}) +
-                   MeshChunk(1, Mesh()) + MeshChunk(2, Mesh()) + BoundsChunk()));
+  ASSERT_TRUE(LoadSource(
+      "model two\n  data 1 streams=pos\n    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n"
+      "  mesh 1 material=mat\n    use 1\n    tris 0 1 2\n  mesh 2 material=mat\n    use 1\n    tris 0 1 2\n"
+      "  lod 1 distance=50 meshes=2\n  lod 2 distance=5 meshes=1\n  bounds\n"));
   tWIIModel* p = Model("two");
   ASSERT_EQ(p->GetNumLODs(), 2);
   EXPECT_EQ(p->GetLOD(1)->GetUniqueID(), 1);
@@ -262,14 +278,15 @@ TEST_F(ModelBounds, LODNumberingAndChoice) {
   EXPECT_EQ(p->GetRequiredLOD(&m_Camera, &d), 0);
   EXPECT_EQ(d, 0.0f);
   // One LOD always gives LOD 0.
-  ASSERT_TRUE(Load(Simple("one")));
+  ASSERT_TRUE(LoadSource(OneMesh("one")));
   EXPECT_EQ(Model("one")->GetRequiredLOD(1e9f), 0);
 }
 
 TEST_F(ModelBounds, LODTableFaults) {
   // A missing LOD entry is reported; the choice skips it and loading succeeds.
-  ASSERT_TRUE(Load(Asset("gap", 5, Header(5)) + LODChunk(3, 1.0f, "", {1}) + LODChunk(1, 1.0f, "", {1}) +
-                   MeshChunk(1, Mesh()) + BoundsChunk()));
+  ASSERT_TRUE(LoadSource(Edit(OneMesh("gap"), "  lod 1 distance=10 meshes=1\n  bounds\n",
+                              "  lod 3 distance=1 meshes=1\n  lod 1 distance=1 meshes=1\n"
+                              "  bounds min=-1,-1,-1 max=1,1,1 centre=0,0,0 radius=2\n")));
   EXPECT_TRUE(Asserted("LOD number 0 is never referenced in any LOD chunks (gap)"));
   tWIIModel* p = Model("gap");
   ASSERT_TRUE(p->IsUsable());
@@ -282,7 +299,7 @@ TEST_F(ModelBounds, LODTableFaults) {
   // build the case from code below)
   // No LOD chunk: unusable, culled, queues nothing.
   m_Asserts.Clear();
-  Load(Asset("nolod", 5, Header(5)) + MeshChunk(1, Mesh()) + BoundsChunk());
+  Load(Asset("nolod", 5, Header(5)) + MeshChunk(1, Mesh()) + BoundsChunk());  // mdlpack writes a LOD always
   tWIIModel* q = Model("nolod");
   ASSERT_NE(q, nullptr);
   EXPECT_FALSE(q->IsUsable());
@@ -297,7 +314,7 @@ TEST_F(ModelBounds, LODTableFaults) {
 }
 
 TEST_F(ModelBounds, MoreLODChunksThanTheLargestIdAreRefused) {
-  ASSERT_TRUE(Load(Asset("many", 5, Header(5)) + LODChunk(1, 1, "", {1}) + MeshChunk(1, Mesh()) + BoundsChunk()));
+  ASSERT_TRUE(LoadSource(OneMesh("many")));
   tWIIModel* p = Model("many");
   // Two more LOD chunks of id 1 made by hand: three chunks for a count of 1.
   p->CreateChunk(tQFModel::tLOD::TypeID, 1);
@@ -310,8 +327,7 @@ TEST_F(ModelBounds, MoreLODChunksThanTheLargestIdAreRefused) {
 }
 
 TEST_F(ModelBounds, CullingUsesBoxOrSphere) {
-  ASSERT_TRUE(Load(Simple("s") + Asset("b", 5, Header(5)) + LODChunk(1, 1, "", {1}) + MeshChunk(1, Mesh()) +
-                   BoundsChunk({-1, -1, -1, 1, 1, 1}, {0, 0, 0, 1.7320508f}, 1)));
+  ASSERT_TRUE(LoadSource(OneMesh("s") + Edit(OneMesh("b"), "  bounds\n", "  bounds box\n")));
   for (const char* pName : {"s", "b"}) {
     tWIIModel* p = Model(pName);
     Place(p, 0, 200, 0);
@@ -322,8 +338,7 @@ TEST_F(ModelBounds, CullingUsesBoxOrSphere) {
 }
 
 TEST_F(ModelBounds, SortKeys) {
-  Mesh Far;
-  ASSERT_TRUE(Load(Simple("d", 0, Far)));
+  ASSERT_TRUE(LoadSource(OneMesh("d")));
   tWIIModel* p = Model("d");
   tQFModel::tMesh* pMesh = p->GetLOD(0)->GetMesh(0);
   Place(p, 0, 300.7f, 0);
@@ -370,7 +385,7 @@ TEST_F(ModelBounds, SortKeys) {
 }
 
 TEST_F(ModelBounds, MaterialKeysTakeTheBinsCounters) {
-  ASSERT_TRUE(Load(Simple("m")));
+  ASSERT_TRUE(LoadSource(OneMesh("m")));
   tWIIModel* p = Model("m");
   tQFModel::tMesh* pMesh = p->GetLOD(0)->GetMesh(0);
   tQFMaterial* pMat = pMesh->GetMaterial();
@@ -400,9 +415,7 @@ TEST_F(ModelBounds, MaterialKeysTakeTheBinsCounters) {
 }
 
 TEST_F(ModelBounds, HiddenOrMaterialLessMeshesAreNotQueued) {
-  Mesh NoMat;
-  NoMat.m_Material = "";
-  ASSERT_TRUE(Load(Simple("nomat", 0, NoMat) + Simple("hid")));
+  ASSERT_TRUE(LoadSource(Edit(OneMesh("nomat"), "material=mat", "material=\"\"") + OneMesh("hid")));
   EXPECT_TRUE(Asserted("Mesh Loaded with no Material Assigned (nomat)"));
   Place(Model("nomat"), 0, 10, 0);
   Model("nomat")->Process(&m_Camera, QFCULL_ONSCREEN);
@@ -431,7 +444,7 @@ class MorphRecorder : public tWIIModel {
 };
 
 TEST_F(ModelBounds, MorphedModelsApplyTheirMorphAfterQueueing) {
-  ASSERT_TRUE(Load(Simple("base")));
+  ASSERT_TRUE(LoadSource(OneMesh("base")));
   MorphRecorder Recorder("rec");
   tWIIModel* pBase = Model("base");
   ASSERT_TRUE(Recorder.Reference(*pBase, 0));
@@ -446,7 +459,7 @@ TEST_F(ModelBounds, MorphedModelsApplyTheirMorphAfterQueueing) {
 }
 
 TEST_F(ModelBounds, PlotModelFixesAndUnfixes) {
-  ASSERT_TRUE(Load(Simple("plot")));
+  ASSERT_TRUE(LoadSource(OneMesh("plot")));
   tWIIModel* p = Model("plot");
   msmatrix M = *QFMatrix_GetUnity();
   M.m[1][3] = 100.0f;
@@ -469,7 +482,7 @@ TEST_F(ModelBounds, ProjectionDistance) {
 // --- References --------------------------------------------------------------
 
 TEST_F(ModelAsset, ReferenceWithoutFlagsBorrowsTheLODTable) {
-  ASSERT_TRUE(Load(Simple("src")));
+  ASSERT_TRUE(LoadSource(OneMesh("src")));
   tWIIModel* pSrc = Model("src");
   tQFModel* r = tQFAssetPool::Reference<tQFModel>("ref", *pSrc, 0);
   ASSERT_NE(r, nullptr);
@@ -482,9 +495,12 @@ TEST_F(ModelAsset, ReferenceWithoutFlagsBorrowsTheLODTable) {
 }
 
 TEST_F(ModelAsset, ReferenceChunkRules) {
-  ASSERT_TRUE(Load(Asset("src", 5, Header(5)) + LODChunk(1, 1, "", {1}, 1, {{1, 4}}) + MeshChunk(1, Mesh()) +
-                   DataChunk(1, 1, 3, {1}) + DataChunk(2, 4, 3, {1}) + Chunk("WGHT", 1, 1, "  s32 0\n") +
-                   BoundsChunk() + Chunk("RTRE", 1, 1, "  u32 0 0 0\n")));
+  // Data 1 is editable and data 2 delta-morphed; the mesh draws data 3.
+  const std::string Triangle = "    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n";
+  ASSERT_TRUE(LoadSource("model src\n  data 1 streams=pos flags=editable\n" + Triangle +
+                         "  data 2 streams=pos flags=delta\n" + Triangle + "  data 3 streams=pos\n" + Triangle +
+                         "  weights 1\n  mesh 1 material=mat\n    use 3\n    tris 0 1 2\n"
+                         "  lod 1 distance=1 meshes=1 groups=1\n    group 1 4\n  bounds\n  rtree\n"));
   tWIIModel* pSrc = Model("src");
   struct {
     uint32_t m_Flags;
@@ -532,7 +548,7 @@ TEST_F(ModelAsset, ReferenceChunkRules) {
 }
 
 TEST_F(ModelAsset, ReferenceOwnInstancesAndPermission) {
-  ASSERT_TRUE(Load(Simple("src")));
+  ASSERT_TRUE(LoadSource(OneMesh("src")));
   tWIIModel* pSrc = Model("src");
   const int8_t Streams[] = {tQFModel::INSTANCED_POSITION, tQFModel::INSTANCED_END};
   pSrc->InitialiseInstancing(4, Streams);
@@ -542,24 +558,26 @@ TEST_F(ModelAsset, ReferenceOwnInstancesAndPermission) {
   EXPECT_EQ(r->GetMaxInstances(), 4);
   EXPECT_EQ(r->GetInstancedStreamList(), pSrc->GetInstancedStreamList());
   r->Release();
-  ASSERT_TRUE(Load(Asset("private", 5, Header(5, 0, "", 0)) + LODChunk(1, 1, "", {1}) + MeshChunk(1, Mesh())));
+  ASSERT_TRUE(LoadSource(OneMesh("private", "version=5 permit=0")));
   EXPECT_EQ(tQFAssetPool::Reference<tQFModel>("no", *Model("private"), 0), nullptr);
   EXPECT_TRUE(Asserted("Reference of 'private' is not permitted"));
 }
 
 TEST_F(ModelAsset, StoredReferencePoses) {
-  const std::string Src = Skeleton("sk2", 2) + Asset("src", 5, Header(5)) + LODChunk(1, 1, "sk2", {1}) +
-                          MeshChunk(1, Mesh()) + BoundsChunk();
+  const std::string Src = Describe("skeleton sk2\n  bone b0 - 1\n  bone b1 b0 2 at=1,0,0\n" +
+                                   Edit(OneMesh("src"), "meshes=1", "meshes=1 skeleton=sk2"));
   const std::string M1 = Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1});
   const std::string M2 = Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1});
-  ASSERT_TRUE(Load(Src + "ref 0x4d444c00 \"eq\" parent=\"src\"\n  s32 2\n" + M1 + M2));
+  ASSERT_TRUE(LoadDescription(Src + "ref 0x4d444c00 \"eq\" parent=\"src\"\n  s32 2\n" + M1 + M2));
   EXPECT_EQ(Model("eq")->GetMatrixStack()[1].m[0][3], 4.0f);
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
   ASSERT_TRUE(Load("ref 0x4d444c00 \"small\" parent=\"src\"\n  s32 1\n" + M2));
   EXPECT_TRUE(Asserted("Expected referenced StackSize to match owner stack size!"));
   EXPECT_EQ(Model("small")->GetMatrixStack()[0].m[0][3], 4.0f);
   m_Asserts.Clear();
-  ASSERT_TRUE(Load("ref 0x4d444c00 \"large\" parent=\"src\"\n  s32 3\n" + M2 + M1 + M1 + Simple("after")));
+  // A model after the reference in the same package.
+  const std::string After = Describe(OneMesh("after"));
+  ASSERT_TRUE(Load("ref 0x4d444c00 \"large\" parent=\"src\"\n  s32 3\n" + M2 + M1 + M1 + After.substr(After.find('\n') + 1)));
   EXPECT_TRUE(Asserted("Expected referenced StackSize to match owner stack size!"));
   EXPECT_EQ(Model("large")->GetMatrixStack()[1].m[0][3], 1.0f);
   EXPECT_NE(Model("after"), nullptr);  // the extra matrix was skipped
@@ -570,7 +588,7 @@ TEST_F(ModelAsset, StoredReferencePoses) {
 namespace {
 
 TEST_F(ModelBounds, AFrameOfAThousandModelsClaimsNothing) {
-  ASSERT_TRUE(Load(Simple("many")));
+  ASSERT_TRUE(LoadSource(OneMesh("many")));
   std::vector<tQFModel*> Models{Model("many")};
   for (int i = 1; i < 1000; ++i) {
     Models.push_back(tQFAssetPool::Reference<tQFModel>(nullptr, *Model("many"), 0));

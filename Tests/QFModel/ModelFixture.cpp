@@ -230,11 +230,8 @@ bool ModelTest::Load(const std::string& Records, bool bLittleEndian) {
 }
 
 std::string ModelTest::Describe(const std::string& Source) {
-  // A "set" line stays first.
-  const size_t Body = Source.rfind("set ", 0) == 0 ? Source.find('\n') + 1 : 0;
-  const std::string Full = Source.substr(0, Body) + "astpack\n" + ModelDesc::Material() + "end\n" + Source.substr(Body);
   std::string Description, Error;
-  EXPECT_TRUE(MdlPack_Describe(Full, "test.mdl", Description, Error)) << Error;
+  EXPECT_TRUE(MdlPack_Describe(Source, "test.mdl", Description, Error)) << Error;
   return Description;
 }
 

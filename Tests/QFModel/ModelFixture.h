@@ -106,10 +106,10 @@ class ModelTest : public PackageTest {
   // Loads a package description ("set QFAS" added first) through a memory
   // path; true when the package read to its end.
   bool Load(const std::string& Records, bool bLittleEndian = false);
-  // Packages that mdlpack writes: the description of a model source (the
-  // material "mat" of ModelDesc::Material is written first), which a test
-  // may edit to make a broken file, and the loading of a description or of
-  // the source itself.
+  // Packages that mdlpack writes: the description of a model source, which
+  // a test may edit to make a broken file, and the loading of a description
+  // or of the source itself.  (Materials that no package loads are the
+  // pool's placeholders, which draw nothing but are queued like any other.)
   static std::string Describe(const std::string& Source);
   bool LoadDescription(const std::string& Description);
   bool LoadSource(const std::string& Source) { return LoadDescription(Describe(Source)); }
