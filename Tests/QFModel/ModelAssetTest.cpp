@@ -17,16 +17,6 @@ namespace {
 class ModelAsset : public ModelTest {};
 class ModelBounds : public ModelTest {};
 
-// The mdlpack source of a model of one LOD (switch distance 10) over mesh 1,
-// a triangle of vertex data 1 in the material "mat", with the bounds mdlpack
-// works out: the box (−1, −1, −1)–(1, 1, 1) and the sphere round its centre.
-// Header is the rest of the model's line.
-std::string OneMesh(const std::string& Name, const std::string& Header = "") {
-  return "model " + Name + (Header.empty() ? "" : " " + Header) +
-         "\n  data 1 streams=pos\n    v -1 -1 -1\n    v 1 1 1\n    v 1 -1 1\n"
-         "  mesh 1 material=mat\n    use 1\n    tris 0 1 2\n  lod 1 distance=10 meshes=1\n  bounds\n";
-}
-
 TEST_F(ModelAsset, HeaderVersionsLoadInBothByteOrders) {
   for (bool bLittle : {false, true})
     for (int32_t v = 0; v <= 7; ++v) {
@@ -614,11 +604,6 @@ TEST_F(ModelBounds, AFrameOfAThousandModelsClaimsNothing) {
 
 namespace {
 
-// Vertex data 1 of one triangle, drawn by mesh 1 in the material "mat".
-const std::string kTriangle =
-    "  data 1 streams=pos\n    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n"
-    "  mesh 1 material=mat\n    use 1\n    tris 0 1 2\n";
-
 // A model that answers the nearest light as the portable model does (the
 // console model's answer is obsolete and reported).
 class PortableLightModel : public tWIIModel {
@@ -628,7 +613,7 @@ class PortableLightModel : public tWIIModel {
 };
 
 TEST_F(ModelBounds, LightKeysAreOneAndTheNearestLight) {
-  ASSERT_TRUE(LoadSource("model lit\n" + kTriangle + "  lod 1 distance=10 meshes=1\n  bounds\n"));
+  ASSERT_TRUE(LoadSource(OneMesh("lit")));
   tWIIModel* pLit = Model("lit");
   ASSERT_NE(pLit, nullptr);
   PortableLightModel Portable("portable");
@@ -673,7 +658,7 @@ TEST_F(ModelBounds, LightKeysAreOneAndTheNearestLight) {
 
 TEST_F(ModelBounds, AFixedLODWithoutAChunkQueuesNothing) {
   // LOD chunks of ids 3 and 1 are LODs 2 and 1: entry 0 stays empty.
-  ASSERT_TRUE(LoadSource("model gap\n" + kTriangle +
+  ASSERT_TRUE(LoadSource("model gap\n" + Triangle() +
                          "  lod 3 distance=1 meshes=1\n  lod 1 distance=1 meshes=1\n"
                          "  bounds min=-1,-1,-1 max=1,1,1 centre=0,0,0 radius=2\n"));
   EXPECT_TRUE(Asserted("LOD number 0 is never referenced in any LOD chunks (gap)"));
@@ -784,7 +769,7 @@ TEST_F(ModelAsset, ModifyVertsOfDataThatIsNotEditableIsReported) {
 }
 
 TEST_F(ModelAsset, AReferenceSharesTheSpatialIndexRecords) {
-  ASSERT_TRUE(LoadSource("model rock flags=COLLISION\n" + kTriangle + "  lod 1 distance=10 meshes=1\n  bounds\n  rtree\n"));
+  ASSERT_TRUE(LoadSource(OneMesh("rock", "flags=COLLISION") + "  rtree\n"));
   tWIIModel* pRock = Model("rock");
   ASSERT_TRUE(pRock && pRock->IsUsable());
   auto* pTree = static_cast<tQFModel::tRTree*>(pRock->FindChunk(1, tQFModel::tRTree::TypeID, false));

@@ -17,10 +17,15 @@ namespace {
 
 class ModelChunk : public ModelTest {
  protected:
-  // A model "c" of one LOD over mesh 1, with the given extra chunks.
+  // A model "c" of one LOD over mesh 1, with the given extra chunks (written
+  // by hand: the malformed ones mdlpack will not write).
   bool LoadWith(const std::string& Chunks, const Mesh& rMesh = Mesh()) {
     // Vertex data comes before the meshes that index it.
     return Load(Asset("c", 5, Header(5)) + Chunks + LODChunk(1, 1, "", {1}) + MeshChunk(1, rMesh) + BoundsChunk());
+  }
+  // The mdlpack source of model "c": its statements, then LOD 1 over mesh 1.
+  bool LoadModel(const std::string& Statements, const std::string& LOD = "  lod 1 distance=1 meshes=1\n") {
+    return LoadSource("model c\n" + Statements + LOD + "  bounds\n");
   }
   tQFModel::tMesh* MeshOf() { return Model("c")->GetLOD(0)->GetMesh(0); }
   template <class T>
@@ -36,55 +41,48 @@ class ModelCollision : public ModelTest {};
 class Skeleton : public ModelTest {};
 
 TEST_F(ModelChunk, MeshVersions) {
-  Mesh v1;
-  v1.m_Version = 1;
-  ASSERT_TRUE(LoadWith("", v1));
+  // Two triangles over the box (1, 2, 3)–(4, 5, 6).
+  const std::string Data = "  data 1 streams=pos\n    v 1 2 3\n    v 4 5 6\n    v 1 5 3\n";
+  auto MeshOfVersion = [&](int32_t Version, const std::string& Use) {
+    return Data + "  mesh 1 material=mat version=" + std::to_string(Version) +
+           (Version >= 3 ? " biasz=5 biassort=2.5\n" : "\n") + Use + "    tris 0 1 2 2 1 0\n";
+  };
+  ASSERT_TRUE(LoadModel(MeshOfVersion(1, "    use 1 platform=0\n")));
   EXPECT_EQ(MeshOf()->GetBounds().m_Max.X, 0.0f);
   EXPECT_EQ(MeshOf()->GetDataID(0).m_Platform, 7);
-  Mesh v3;
-  v3.m_Version = 3;
-  v3.m_BiasZ = 5;
-  v3.m_BiasSort = 2.5f;
-  v3.m_Box = {1, 2, 3, 4, 5, 6};
-  v3.m_Data = {{1, 0, 2, 0}};
-  ASSERT_TRUE(LoadWith(DataChunk(1, 0, 4, {1}), v3));
+  ASSERT_TRUE(LoadModel(MeshOfVersion(3, "    use 1 platform=0\n")));
   EXPECT_EQ(MeshOf()->GetBounds().m_Max.Z, 6.0f);
   EXPECT_EQ(MeshOf()->GetBiasSort(), 2.5f);
   EXPECT_EQ(MeshOf()->m_BiasZ, 0);  // the model's default bias replaces it
   EXPECT_EQ(MeshOf()->GetDataID(0).m_Platform, 7);
-  Mesh v4 = v3;
-  v4.m_Version = 4;
-  ASSERT_TRUE(LoadWith(DataChunk(1, 0, 4, {1}), v4));
+  ASSERT_TRUE(LoadModel(MeshOfVersion(4, "    use 1 platform=0\n")));
   EXPECT_EQ(MeshOf()->m_MeshPolys, 2);
-  EXPECT_EQ(MeshOf()->GetTotalNumPoints(), 8);
+  EXPECT_EQ(MeshOf()->GetTotalNumPoints(), 6);
+  EXPECT_EQ(MeshOf()->GetBounds().m_Min.Y, 2.0f);
   EXPECT_EQ(MeshOf()->GetDataID(0).m_Platform, 7);
-  Mesh v5 = v3;
-  v5.m_Version = 5;
-  v5.m_Data = {{1, 0, 2, 8}};
-  ASSERT_TRUE(LoadWith(DataChunk(1, 0, 4, {1}), v5));
+  ASSERT_TRUE(LoadModel(MeshOfVersion(5, "    use 1 platform=8\n")));
   EXPECT_EQ(MeshOf()->GetDataID(0).m_Platform, 8);
-  Mesh v6;
-  v6.m_Version = 6;
-  Load(Asset("c6", 5, Header(5)) + LODChunk(1, 1, "", {1}) + Chunk("MESH", 1, 6, "  str \"m\"\n"));
+  EXPECT_EQ(MeshOf()->GetBiasSort(), 2.5f);
+  LoadDescription(Edit(Describe("model c6\n" + MeshOfVersion(5, "    use 1\n") + "  lod 1 distance=1 meshes=1\n"),
+                       "chunk MESH id=1 version=5", "chunk MESH id=1 version=6"));
   EXPECT_TRUE(Asserted("tQFModel::tMesh version 6 unknown (try doing a code get)"));
   EXPECT_FALSE(Model("c6")->IsUsable());
 }
 
 TEST_F(ModelChunk, DataReferencesAndStrides) {
   // Data chunk 3 named before it is read is the chunk later read.
-  Mesh m;
-  m.m_Data = {{3, 0, 2, 8}, {4, 0, 1, 8}};
-  ASSERT_TRUE(LoadWith(DataChunk(3, 0, 10, {1, 2}) + DataChunk(4, 0, 10, {1, 4}), m));
+  const std::string Points = "    v 0 0 0 0 0 1\n    v 1 0 0 0 0 1\n    v 0 0 1 0 0 1\n";
+  ASSERT_TRUE(LoadModel("  data 3 streams=pos,norm\n" + Points + "  data 4 streams=pos,norm\n" + Points +
+                        "  mesh 1 material=mat\n    use 3 count=1 index=2 platform=8\n"
+                        "    use 4 count=1 index=1 platform=8\n    tris 0 1 2\n"));
   EXPECT_EQ(MeshOf()->GetDataID(0).m_pData, ChunkOf<tQFModel::tData>(3));
-  EXPECT_EQ(ChunkOf<tQFModel::tData>(3)->GetNumPoints(), 10);
+  EXPECT_EQ(ChunkOf<tQFModel::tData>(3)->GetNumPoints(), 3);
   EXPECT_EQ(MeshOf()->GetNormIndexStride(), 3);
   EXPECT_EQ(MeshOf()->GetNumNormIndices(), 2);
   // Implied references: the console's lists index every vertex, so such a
   // mesh is refused.
-  Mesh i;
-  i.m_Data = {{1, 0, 0, 8}, {2, 0, 0, 8}};
-  Load(Asset("c", 5, Header(5)) + DataChunk(1, 0, 3, {1}) + DataChunk(2, 0, 3, {1}) + LODChunk(1, 1, "", {1}) +
-       MeshChunk(1, i) + BoundsChunk());
+  LoadModel("  data 1 streams=pos\n    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n  data 2 streams=pos,norm\n" + Points +
+            "  mesh 1 material=mat\n    use 1 index=0\n    use 2 index=0\n    tris 0 1 2\n");
   EXPECT_TRUE(Asserted("tWIIModel::tMesh::Load - Implied indices are not supported."));
   EXPECT_TRUE(Refused());
   // A negative index size refuses the mesh.
@@ -95,7 +93,9 @@ TEST_F(ModelChunk, DataReferencesAndStrides) {
 }
 
 TEST_F(ModelChunk, VertexDataAndItsSwapDescription) {
-  ASSERT_TRUE(LoadWith(DataChunk(1, 1, 5, {1, 2, 4}) + DataChunk(2, 0, 5, {3, 5})));
+  ASSERT_TRUE(LoadModel("  data 1 streams=pos,norm,uv flags=editable\n    v 0 0 0 0 0 1 0 0\n    v 1 0 0 0 0 1 1 0\n"
+                        "    v 0 0 1 0 0 1 0 1\n  data 2 streams=rgba,bump\n    v 0xFFFFFFFF 1 0 0 0 1 0 0 0 1\n"
+                        "  mesh 1 material=mat\n    use 1\n    tris 0 1 2\n"));
   tQFModel::tData* d = ChunkOf<tQFModel::tData>(1);
   EXPECT_TRUE(d->IsEditable());
   EXPECT_EQ(d->m_NumStreams, 3);
@@ -112,10 +112,12 @@ TEST_F(ModelChunk, VertexDataAndItsSwapDescription) {
   EXPECT_EQ(Model("c")->GetStreamSlot(tQFModel::tData::DATA_RGBA, 0), 0);
   EXPECT_EQ(Model("c")->GetMaxStreamOffset(), 1);
   // Versions and kinds out of range fail the chunk.
-  LoadWith(DataChunk(1, 0, 5, {1}, 2));
+  LoadDescription(Edit(Describe(OneMesh("c")), "chunk DATA id=1 version=1", "chunk DATA id=1 version=2"));
   EXPECT_TRUE(Asserted("Failed to read data chunk version 2"));
   EXPECT_TRUE(Refused());
-  LoadWith(DataChunk(1, 0, 5, {1, 7}));
+  // Slot 1's kind (bytes 16 to 31 of the chunk are the slots) made 7.
+  LoadDescription(EditBytes(Describe(OneMesh("c")), "chunk DATA id=1",
+                            [](std::string& Hex) { ReplaceHex(Hex, "0180808080808080", "0107808080808080"); }));
   EXPECT_TRUE(Asserted("Stream ID (7) out of range (7)"));
   EXPECT_TRUE(Refused());
 }
@@ -123,8 +125,9 @@ TEST_F(ModelChunk, VertexDataAndItsSwapDescription) {
 std::string Weights(int32_t Version, const std::string& Body) { return Chunk("WGHT", 1, Version, Body); }
 
 TEST_F(ModelChunk, WeightsCorrectionAndRootOffset) {
-  ASSERT_TRUE(LoadWith(Weights(2, "  s32 2 10\n  s32 2 12 15\n" + Floats({0.5f, 0.495f}) + "  s32 2 10 11\n" +
-                                      Floats({0.6f, 0.3f}))));
+  ASSERT_TRUE(LoadModel("  data 1 streams=pos weights=1\n    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n"
+                        "  weights 1 version=2 root=10\n    w 12:0.5 15:0.495\n    w 10:0.6 11:0.3\n    w 10:1\n"
+                        "  mesh 1 material=mat\n    use 1\n    tris 0 1 2\n"));
   EXPECT_TRUE(Asserted("Vert not weighted to 1.0f"));
   tQFModel::tWeight* w = ChunkOf<tQFModel::tWeight>(1);
   ASSERT_NE(w, nullptr);
@@ -134,11 +137,11 @@ TEST_F(ModelChunk, WeightsCorrectionAndRootOffset) {
   EXPECT_FLOAT_EQ(v0->m_Weight[1], 0.5f);
   EXPECT_FLOAT_EQ(w->GetVertWeight(1)->m_Weight[1], 0.4f);
   EXPECT_EQ(w->GetMaxWeightsPerBone(), 2);
-  EXPECT_EQ(w->GetVertWeight(2), nullptr);
-  EXPECT_TRUE(Asserted("Invalid Index (2)"));
+  EXPECT_EQ(w->GetVertWeight(3), nullptr);
+  EXPECT_TRUE(Asserted("Invalid Index (3)"));
   // A vertex of no bones loads without correction or report.
   m_Asserts.Clear();
-  ASSERT_TRUE(LoadWith(Weights(1, "  s32 1\n  s32 0\n")));
+  ASSERT_TRUE(LoadModel("  weights 1 version=1\n    w\n" + Triangle()));
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 

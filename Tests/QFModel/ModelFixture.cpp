@@ -147,6 +147,16 @@ std::string Material(int32_t Blend) {
   return s.substr(s.find('\n') + 1);
 }
 
+std::string Triangle() {
+  return "  data 1 streams=pos\n    v -1 -1 -1\n    v 1 1 1\n    v 1 -1 1\n"
+         "  mesh 1 material=mat\n    use 1\n    tris 0 1 2\n";
+}
+
+std::string OneMesh(const std::string& Name, const std::string& Header) {
+  return "model " + Name + (Header.empty() ? "" : " " + Header) + "\n" + Triangle() +
+         "  lod 1 distance=10 meshes=1\n  bounds\n";
+}
+
 std::string Edit(const std::string& Text, const std::string& From, const std::string& To) {
   const size_t At = Text.find(From);
   EXPECT_NE(At, std::string::npos) << From;

@@ -75,6 +75,14 @@ std::string Skeleton(const std::string& Name, int32_t Bones, int32_t Version = 0
 // of weight 1 on Blend), without the set line (the model's package gives it).
 std::string Material(int32_t Blend = 0);
 
+// mdlpack statements of vertex data 1, a triangle (−1, −1, −1), (1, 1, 1),
+// (1, −1, 1) of positions, and mesh 1 drawing it in the material "mat".
+std::string Triangle();
+// The mdlpack source of a model of one LOD (switch distance 10) over that
+// mesh, with the bounds mdlpack works out: the box (−1, −1, −1)–(1, 1, 1)
+// and the sphere round its centre.  Header is the rest of the model's line.
+std::string OneMesh(const std::string& Name, const std::string& Header = "");
+
 // Edits of a description (mdlpack's, to make a file it will not write).
 // The text with its first From replaced by To (From must be there).
 std::string Edit(const std::string& Text, const std::string& From, const std::string& To);

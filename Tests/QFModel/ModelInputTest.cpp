@@ -17,9 +17,6 @@ class ModelAssetInput : public ModelTest {};
 class ModelChunkInput : public ModelTest {};
 class SkeletonInput : public ModelTest {};
 
-const std::string kInputTriangle =
-    "  data 1 streams=pos\n    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n"
-    "  mesh 1 material=mat\n    use 1\n    tris 0 1 2\n";
 
 // The description with the name Name (written by mdlpack at the longest it
 // writes, its terminator ending a multiple of 4 bytes) one character longer
@@ -39,8 +36,7 @@ std::string Lengthen(const std::string& Description, const std::string& Head, co
 // padded end.
 TEST_F(ModelAssetInput, ShadowNamesAreKeptTo511Characters) {
   const std::string Name(511, 's');
-  const std::string Description = Describe("model m version=5 shadow=" + Name + " groups=0x00F0F0F0\n" +
-                                           kInputTriangle + "  lod 1 distance=10 meshes=1\n  bounds\n");
+  const std::string Description = Describe(OneMesh("m", "version=5 shadow=" + Name + " groups=0x00F0F0F0"));
   for (bool bLonger : {false, true}) {
     SCOPED_TRACE(bLonger ? "512 characters" : "511 characters");
     tQFAssetPool::CreateGroup(bLonger ? "//longer" : "//longest", true);
@@ -90,8 +86,8 @@ TEST_F(ModelChunkInput, MaterialAndSkeletonNamesAreKeptAndSkipped) {
 TEST_F(ModelChunkInput, ExportTextsAreKeptTo255Characters) {
   if (ORBIAN_RELEASE_BUILD) GTEST_SKIP() << "the release build deletes the export texts when the model loads";
   const std::string User(255, 'u');
-  const std::string Description = Describe("model c\n" + kInputTriangle + "  lod 1 distance=10 meshes=1\n  bounds\n" +
-                                           "  info user=" + User + " exporter=mdlpack comment=last\n");
+  const std::string Description =
+      Describe(OneMesh("c") + "  info user=" + User + " exporter=mdlpack comment=last\n");
   for (bool bLonger : {false, true}) {
     SCOPED_TRACE(bLonger ? "256 characters" : "255 characters");
     tQFAssetPool::CreateGroup(bLonger ? "//longer" : "//longest", true);
@@ -136,7 +132,7 @@ TEST_F(SkeletonInput, BoneNamesAreKeptTo255Characters) {
 // file does not hold, fails the reference record and the package; nothing
 // is read past the file.
 TEST_F(ModelAssetInput, StoredReferencePosesThatCannotBeReadFail) {
-  ASSERT_TRUE(LoadSource("model src\n" + kInputTriangle + "  lod 1 distance=10 meshes=1\n  bounds\n"));
+  ASSERT_TRUE(LoadSource(OneMesh("src")));
   const std::string Matrix = "  f32 1 0 0 0 0 1 0 0 0 0 1 0 4 5 6 1\n";
   struct {
     const char* m_pWhat;
@@ -167,8 +163,7 @@ TEST_F(ModelChunkInput, BoundsChunksShorterThanTheirLayoutFail) {
     SCOPED_TRACE("version " + std::to_string(c.m_Version) + " less " + std::to_string(c.m_Missing));
     m_Asserts.Clear();
     const std::string Description =
-        Describe("model c\n" + kInputTriangle + "  lod 1 distance=10 meshes=1\n  bounds version=" +
-                 std::to_string(c.m_Version) + "\n");
+        Describe(Edit(OneMesh("c"), "  bounds\n", "  bounds version=" + std::to_string(c.m_Version) + "\n"));
     LoadDescription(EditBytes(Description, "chunk 0x424e4400 id=1",
                               [&](std::string& Hex) { Hex.resize(Hex.size() - 2 * c.m_Missing); }));
     EXPECT_TRUE(Asserted("Bounds chunk is short")) << m_Asserts.Describe();
@@ -181,7 +176,7 @@ TEST_F(ModelChunkInput, BoundsChunksShorterThanTheirLayoutFail) {
 
 // The LOD table has at most 32,767 entries (its count is 16 bits).
 TEST_F(ModelAssetInput, LODIdsAbove32767AreRefused) {
-  const std::string Description = Describe("model big\n" + kInputTriangle + "  lod 1 distance=10 meshes=1\n  bounds\n");
+  const std::string Description = Describe(OneMesh("big"));
   LoadDescription(Edit(Description, "chunk 0x4c4f4400 id=1 ", "chunk 0x4c4f4400 id=32768 "));
   EXPECT_TRUE(Asserted("Model 'big' has 1 LOD chunks for a largest LOD id of 32768")) << m_Asserts.Describe();
   EXPECT_TRUE(Asserted("Model 'big' cannot be used: no usable LOD chunks"));
