@@ -204,9 +204,9 @@ TEST_F(ModelAsset, RestPoseFillsTheStack) {
 
 TEST_F(ModelAsset, EndLoadCentreMorphKindAndDepthBias) {
   // Data 2 is key-framed and data 3 delta-morphed: the delta one decides.
-  const std::string Triangle = "    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n";
-  ASSERT_TRUE(LoadSource("model mk\n  data 1 streams=pos\n" + Triangle + "  data 2 streams=pos flags=keyframed\n" +
-                         Triangle + "  data 3 streams=pos flags=delta\n" + Triangle +
+  const std::string Vertices = "    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n";
+  ASSERT_TRUE(LoadSource("model mk\n  data 1 streams=pos\n" + Vertices + "  data 2 streams=pos flags=keyframed\n" +
+                         Vertices + "  data 3 streams=pos flags=delta\n" + Vertices +
                          "  mesh 1 material=mat\n    use 1\n    tris 0 1 2\n  lod 1 distance=1 meshes=1\n"
                          "  bounds min=0,2,4 max=2,6,8 centre=1,4,6 radius=3\n"));
   tWIIModel* p = Model("mk");
@@ -486,9 +486,9 @@ TEST_F(ModelAsset, ReferenceWithoutFlagsBorrowsTheLODTable) {
 
 TEST_F(ModelAsset, ReferenceChunkRules) {
   // Data 1 is editable and data 2 delta-morphed; the mesh draws data 3.
-  const std::string Triangle = "    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n";
-  ASSERT_TRUE(LoadSource("model src\n  data 1 streams=pos flags=editable\n" + Triangle +
-                         "  data 2 streams=pos flags=delta\n" + Triangle + "  data 3 streams=pos\n" + Triangle +
+  const std::string Vertices = "    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n";
+  ASSERT_TRUE(LoadSource("model src\n  data 1 streams=pos flags=editable\n" + Vertices +
+                         "  data 2 streams=pos flags=delta\n" + Vertices + "  data 3 streams=pos\n" + Vertices +
                          "  weights 1\n  mesh 1 material=mat\n    use 3\n    tris 0 1 2\n"
                          "  lod 1 distance=1 meshes=1 groups=1\n    group 1 4\n  bounds\n  rtree\n"));
   tWIIModel* pSrc = Model("src");
