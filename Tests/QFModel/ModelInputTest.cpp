@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ModelFixture.h"
+#include "QFAsset/QFAssetFile.h"
 #include "QFModel/QFModel.h"
 
 using namespace ModelDesc;
@@ -84,15 +85,24 @@ TEST_F(ModelChunkInput, MaterialAndSkeletonNamesAreKeptAndSkipped) {
 
 // Each export text keeps 255 characters; the next starts after its padded end.
 TEST_F(ModelChunkInput, ExportTextsAreKeptTo255Characters) {
-  if (ORBIAN_RELEASE_BUILD) GTEST_SKIP() << "the release build deletes the export texts when the model loads";
   const std::string User(255, 'u');
   const std::string Description =
       Describe(OneMesh("c") + "  info user=" + User + " exporter=mdlpack comment=last\n");
   for (bool bLonger : {false, true}) {
     SCOPED_TRACE(bLonger ? "256 characters" : "255 characters");
     tQFAssetPool::CreateGroup(bLonger ? "//longer" : "//longest", true);
-    ASSERT_TRUE(LoadDescription(bLonger ? Lengthen(Description, "chunk INFO id=1", User) : Description));
+    const std::string Package = bLonger ? Lengthen(Description, "chunk INFO id=1", User) : Description;
+    ASSERT_TRUE(LoadDescription(Package));
     auto* pInfo = static_cast<tQFModel::tInfo*>(Model("c")->FindChunk(1, tQFModel::tInfo::TypeID, false));
+    tQFAssetFile File;
+    if (ORBIAN_RELEASE_BUILD) {
+      // The model deleted its texts when it loaded: the chunk is read alone.
+      ASSERT_EQ(pInfo, nullptr);
+      const std::vector<uint8_t> Bytes = ChunkBytes(Package, "INFO", 1);
+      pInfo = static_cast<tQFModel::tInfo*>(Model("c")->CreateChunk(tQFModel::tInfo::TypeID, 1));
+      ASSERT_TRUE(pInfo && File.Open(MemoryPath(Bytes).c_str()));
+      ASSERT_TRUE(pInfo->Load(File, static_cast<int32_t>(Bytes.size()), 1));
+    }
     ASSERT_NE(pInfo, nullptr);
     EXPECT_EQ(std::string(pInfo->m_pUserName), User);
     EXPECT_STREQ(pInfo->m_pExporter, "mdlpack");
