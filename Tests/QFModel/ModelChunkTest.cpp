@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ModelFixture.h"
+#include "QFAsset/QFAssetFile.h"
 #include "QFModel/QFModel.h"
 #include "TestPaths.h"
 
@@ -16,10 +17,15 @@ namespace {
 
 class ModelChunk : public ModelTest {
  protected:
-  // A model "c" of one LOD over mesh 1, with the given extra chunks.
+  // A model "c" of one LOD over mesh 1, with the given extra chunks (written
+  // by hand: the malformed ones mdlpack will not write).
   bool LoadWith(const std::string& Chunks, const Mesh& rMesh = Mesh()) {
     // Vertex data comes before the meshes that index it.
     return Load(Asset("c", 5, Header(5)) + Chunks + LODChunk(1, 1, "", {1}) + MeshChunk(1, rMesh) + BoundsChunk());
+  }
+  // The mdlpack source of model "c": its statements, then LOD 1 over mesh 1.
+  bool LoadModel(const std::string& Statements, const std::string& LOD = "  lod 1 distance=1 meshes=1\n") {
+    return LoadSource("model c\n" + Statements + LOD + "  bounds\n");
   }
   tQFModel::tMesh* MeshOf() { return Model("c")->GetLOD(0)->GetMesh(0); }
   template <class T>
@@ -35,55 +41,55 @@ class ModelCollision : public ModelTest {};
 class Skeleton : public ModelTest {};
 
 TEST_F(ModelChunk, MeshVersions) {
-  Mesh v1;
-  v1.m_Version = 1;
-  ASSERT_TRUE(LoadWith("", v1));
+  // Two triangles over the box (1, 2, 3)–(4, 5, 6).
+  const std::string Data = "  data 1 streams=pos\n    v 1 2 3\n    v 4 5 6\n    v 1 5 3\n";
+  auto MeshOfVersion = [&](int32_t Version, const std::string& Use) {
+    return Data + "  mesh 1 material=mat version=" + std::to_string(Version) +
+           (Version >= 3 ? " biasz=5 biassort=2.5\n" : "\n") + Use + "    tris 0 1 2 2 1 0\n";
+  };
+  ASSERT_TRUE(LoadModel(MeshOfVersion(1, "    use 1 platform=0\n")));
   EXPECT_EQ(MeshOf()->GetBounds().m_Max.X, 0.0f);
   EXPECT_EQ(MeshOf()->GetDataID(0).m_Platform, 7);
-  Mesh v3;
-  v3.m_Version = 3;
-  v3.m_BiasZ = 5;
-  v3.m_BiasSort = 2.5f;
-  v3.m_Box = {1, 2, 3, 4, 5, 6};
-  v3.m_Data = {{1, 0, 2, 0}};
-  ASSERT_TRUE(LoadWith(DataChunk(1, 0, 4, {1}), v3));
+  ASSERT_TRUE(LoadModel(MeshOfVersion(3, "    use 1 platform=0\n")));
   EXPECT_EQ(MeshOf()->GetBounds().m_Max.Z, 6.0f);
   EXPECT_EQ(MeshOf()->GetBiasSort(), 2.5f);
   EXPECT_EQ(MeshOf()->m_BiasZ, 0);  // the model's default bias replaces it
   EXPECT_EQ(MeshOf()->GetDataID(0).m_Platform, 7);
-  Mesh v4 = v3;
-  v4.m_Version = 4;
-  ASSERT_TRUE(LoadWith(DataChunk(1, 0, 4, {1}), v4));
+  ASSERT_TRUE(LoadModel(MeshOfVersion(4, "    use 1 platform=0\n")));
   EXPECT_EQ(MeshOf()->m_MeshPolys, 2);
-  EXPECT_EQ(MeshOf()->GetTotalNumPoints(), 8);
+  EXPECT_EQ(MeshOf()->GetTotalNumPoints(), 6);
+  EXPECT_EQ(MeshOf()->GetBounds().m_Min.Y, 2.0f);
   EXPECT_EQ(MeshOf()->GetDataID(0).m_Platform, 7);
-  Mesh v5 = v3;
-  v5.m_Version = 5;
-  v5.m_Data = {{1, 0, 2, 8}};
-  ASSERT_TRUE(LoadWith(DataChunk(1, 0, 4, {1}), v5));
+  ASSERT_TRUE(LoadModel(MeshOfVersion(5, "    use 1 platform=8\n")));
   EXPECT_EQ(MeshOf()->GetDataID(0).m_Platform, 8);
-  Mesh v6;
-  v6.m_Version = 6;
-  Load(Asset("c6", 5, Header(5)) + LODChunk(1, 1, "", {1}) + Chunk("MESH", 1, 6, "  str \"m\"\n"));
+  EXPECT_EQ(MeshOf()->GetBiasSort(), 2.5f);
+  LoadDescription(Edit(Describe("model c6\n" + MeshOfVersion(5, "    use 1\n") + "  lod 1 distance=1 meshes=1\n"),
+                       "chunk MESH id=1 version=5", "chunk MESH id=1 version=6"));
   EXPECT_TRUE(Asserted("tQFModel::tMesh version 6 unknown (try doing a code get)"));
   EXPECT_FALSE(Model("c6")->IsUsable());
 }
 
 TEST_F(ModelChunk, DataReferencesAndStrides) {
-  // Data chunk 3 named before it is read is the chunk later read.
-  Mesh m;
-  m.m_Data = {{3, 0, 2, 8}, {4, 0, 1, 8}};
-  ASSERT_TRUE(LoadWith(DataChunk(3, 0, 10, {1, 2}) + DataChunk(4, 0, 10, {1, 4}), m));
+  // Two own-index references of 2 and 1 bytes.
+  const std::string Points = "    v 0 0 0 0 0 1\n    v 1 0 0 0 0 1\n    v 0 0 1 0 0 1\n";
+  ASSERT_TRUE(LoadModel("  data 3 streams=pos,norm\n" + Points + "  data 4 streams=pos,norm\n" + Points +
+                        "  mesh 1 material=mat\n    use 3 count=1 index=2 platform=8\n"
+                        "    use 4 count=1 index=1 platform=8\n    tris 0 1 2\n"));
   EXPECT_EQ(MeshOf()->GetDataID(0).m_pData, ChunkOf<tQFModel::tData>(3));
-  EXPECT_EQ(ChunkOf<tQFModel::tData>(3)->GetNumPoints(), 10);
+  EXPECT_EQ(ChunkOf<tQFModel::tData>(3)->GetNumPoints(), 3);
   EXPECT_EQ(MeshOf()->GetNormIndexStride(), 3);
   EXPECT_EQ(MeshOf()->GetNumNormIndices(), 2);
+  // A reference (here one for another platform, which the console passes
+  // over) naming data chunk 5 before the package reads it holds the chunk
+  // that the package then fills.
+  ASSERT_TRUE(LoadModel(Edit(Triangle(), "    tris", "    use 5 count=1 index=1 platform=1\n    tris") +
+                        "  data 5 streams=pos\n    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n"));
+  EXPECT_EQ(MeshOf()->GetDataID(1).m_pData, ChunkOf<tQFModel::tData>(5));
+  EXPECT_EQ(ChunkOf<tQFModel::tData>(5)->GetNumPoints(), 3);
   // Implied references: the console's lists index every vertex, so such a
   // mesh is refused.
-  Mesh i;
-  i.m_Data = {{1, 0, 0, 8}, {2, 0, 0, 8}};
-  Load(Asset("c", 5, Header(5)) + DataChunk(1, 0, 3, {1}) + DataChunk(2, 0, 3, {1}) + LODChunk(1, 1, "", {1}) +
-       MeshChunk(1, i) + BoundsChunk());
+  LoadModel("  data 1 streams=pos\n    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n  data 2 streams=pos,norm\n" + Points +
+            "  mesh 1 material=mat\n    use 1 index=0\n    use 2 index=0\n    tris 0 1 2\n");
   EXPECT_TRUE(Asserted("tWIIModel::tMesh::Load - Implied indices are not supported."));
   EXPECT_TRUE(Refused());
   // A negative index size refuses the mesh.
@@ -94,7 +100,9 @@ TEST_F(ModelChunk, DataReferencesAndStrides) {
 }
 
 TEST_F(ModelChunk, VertexDataAndItsSwapDescription) {
-  ASSERT_TRUE(LoadWith(DataChunk(1, 1, 5, {1, 2, 4}) + DataChunk(2, 0, 5, {3, 5})));
+  ASSERT_TRUE(LoadModel("  data 1 streams=pos,norm,uv flags=editable\n    v 0 0 0 0 0 1 0 0\n    v 1 0 0 0 0 1 1 0\n"
+                        "    v 0 0 1 0 0 1 0 1\n  data 2 streams=rgba,bump\n    v 0xFFFFFFFF 1 0 0 0 1 0 0 0 1\n"
+                        "  mesh 1 material=mat\n    use 1\n    tris 0 1 2\n"));
   tQFModel::tData* d = ChunkOf<tQFModel::tData>(1);
   EXPECT_TRUE(d->IsEditable());
   EXPECT_EQ(d->m_NumStreams, 3);
@@ -111,10 +119,12 @@ TEST_F(ModelChunk, VertexDataAndItsSwapDescription) {
   EXPECT_EQ(Model("c")->GetStreamSlot(tQFModel::tData::DATA_RGBA, 0), 0);
   EXPECT_EQ(Model("c")->GetMaxStreamOffset(), 1);
   // Versions and kinds out of range fail the chunk.
-  LoadWith(DataChunk(1, 0, 5, {1}, 2));
+  LoadDescription(Edit(Describe(OneMesh("c")), "chunk DATA id=1 version=1", "chunk DATA id=1 version=2"));
   EXPECT_TRUE(Asserted("Failed to read data chunk version 2"));
   EXPECT_TRUE(Refused());
-  LoadWith(DataChunk(1, 0, 5, {1, 7}));
+  // Slot 1's kind (bytes 16 to 31 of the chunk are the slots) made 7.
+  LoadDescription(EditBytes(Describe(OneMesh("c")), "chunk DATA id=1",
+                            [](std::string& Hex) { ReplaceHex(Hex, "0180808080808080", "0107808080808080"); }));
   EXPECT_TRUE(Asserted("Stream ID (7) out of range (7)"));
   EXPECT_TRUE(Refused());
 }
@@ -122,8 +132,9 @@ TEST_F(ModelChunk, VertexDataAndItsSwapDescription) {
 std::string Weights(int32_t Version, const std::string& Body) { return Chunk("WGHT", 1, Version, Body); }
 
 TEST_F(ModelChunk, WeightsCorrectionAndRootOffset) {
-  ASSERT_TRUE(LoadWith(Weights(2, "  s32 2 10\n  s32 2 12 15\n" + Floats({0.5f, 0.495f}) + "  s32 2 10 11\n" +
-                                      Floats({0.6f, 0.3f}))));
+  ASSERT_TRUE(LoadModel("  data 1 streams=pos weights=1\n    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n"
+                        "  weights 1 version=2 root=10\n    w 12:0.5 15:0.495\n    w 10:0.6 11:0.3\n    w 10:1\n"
+                        "  mesh 1 material=mat\n    use 1\n    tris 0 1 2\n"));
   EXPECT_TRUE(Asserted("Vert not weighted to 1.0f"));
   tQFModel::tWeight* w = ChunkOf<tQFModel::tWeight>(1);
   ASSERT_NE(w, nullptr);
@@ -133,11 +144,11 @@ TEST_F(ModelChunk, WeightsCorrectionAndRootOffset) {
   EXPECT_FLOAT_EQ(v0->m_Weight[1], 0.5f);
   EXPECT_FLOAT_EQ(w->GetVertWeight(1)->m_Weight[1], 0.4f);
   EXPECT_EQ(w->GetMaxWeightsPerBone(), 2);
-  EXPECT_EQ(w->GetVertWeight(2), nullptr);
-  EXPECT_TRUE(Asserted("Invalid Index (2)"));
+  EXPECT_EQ(w->GetVertWeight(3), nullptr);
+  EXPECT_TRUE(Asserted("Invalid Index (3)"));
   // A vertex of no bones loads without correction or report.
   m_Asserts.Clear();
-  ASSERT_TRUE(LoadWith(Weights(1, "  s32 1\n  s32 0\n")));
+  ASSERT_TRUE(LoadModel("  weights 1 version=1\n    w\n" + Triangle()));
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
@@ -168,7 +179,7 @@ TEST_F(ModelChunk, WeightRefusals) {
 }
 
 TEST_F(ModelChunk, BoundsVersionsAndGroupBox) {
-  ASSERT_TRUE(LoadWith(""));
+  ASSERT_TRUE(LoadSource(Edit(OneMesh("c"), "  bounds\n", "  bounds version=2\n")));
   tQFModel::tBounds* b = Model("c")->GetBound();
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->GetGroupCullBox().m_Max.X, 1.0f);
@@ -177,21 +188,23 @@ TEST_F(ModelChunk, BoundsVersionsAndGroupBox) {
   b->SetGroupCullBox(qfvector(-1, -1, -1), qfvector(1, 1, 1));
   EXPECT_NEAR(b->GetGroupCullSphere().m_Radius, std::sqrt(3.0f), 1e-6);
   EXPECT_EQ(b->GetGroupCullSphere().m_Centre.X, 0.0f);
-  ASSERT_TRUE(Load(Asset("r4", 5, Header(5)) + LODChunk(1, 1, "", {1}) + MeshChunk(1, Mesh()) +
-                   BoundsChunk({-2, -2, -2, 2, 2, 2}, {0, 0, 0, 4}, 0, 1)));
+  ASSERT_TRUE(LoadSource(
+      Edit(OneMesh("r4"), "  bounds\n", "  bounds version=1 min=-2,-2,-2 max=2,2,2 centre=0,0,0 radius=4\n")));
   EXPECT_FLOAT_EQ(Model("r4")->GetBound()->GetMaxRadius(), 6.0f);
   EXPECT_EQ(Model("r4")->GetBound()->GetFlags(), 0);
-  Load(Asset("r5", 5, Header(5)) + LODChunk(1, 1, "", {1}) + BoundsChunk({0, 0, 0, 1, 1, 1}, {0, 0, 0, 1}, 0, 4));
+  LoadDescription(Edit(Describe(OneMesh("r5")), "chunk 0x424e4400 id=1 version=3", "chunk 0x424e4400 id=1 version=4"));
   EXPECT_TRUE(Asserted("Unknown bound chunk version number 4"));
 }
 
 TEST_F(ModelChunk, LODChunkFields) {
-  Load(Asset("old", 5, Header(5)) + Chunk("0x4c4f4400", 1, 1, "  f32 1\n"));
+  LoadDescription(Edit(Describe(OneMesh("old")), "chunk 0x4c4f4400 id=1 version=2", "chunk 0x4c4f4400 id=1 version=1"));
   EXPECT_TRUE(Asserted("Invalid LOD chunk version - please re-export data"));
   EXPECT_FALSE(Model("old")->IsUsable());
-  // An unloaded skeleton name: no skeleton, stack 1.
-  ASSERT_TRUE(Load(Asset("c", 5, Header(5)) + LODChunk(1, 1, "ghost", {1}, 2, {{1, 4, 6}, {2, 7, 9}}) +
-                   MeshChunk(1, Mesh()) + DataChunk(1, 0, 3, {1}) + DataChunk(2, 0, 3, {1})));
+  // An unloaded skeleton name: no skeleton, stack 1.  The LOD names its
+  // mesh and data chunks before they are read.
+  const std::string Data2 = "  data 2 streams=pos\n    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n";
+  ASSERT_TRUE(LoadSource("model c\n  lod 1 distance=1 meshes=1 skeleton=ghost groups=2\n    group 1 4 6\n"
+                         "    group 2 7 9\n" + Triangle() + Data2 + "  bounds min=-1,-1,-1 max=1,1,1 centre=0,0,0 radius=2\n"));
   tQFModel::tLOD* l = Model("c")->GetLOD(0);
   EXPECT_EQ(l->GetSkel(), nullptr);
   EXPECT_EQ(Model("c")->GetStackSize(), 1);
@@ -211,10 +224,9 @@ TEST_F(ModelChunk, LODChunkFields) {
 }
 
 TEST_F(ModelChunk, UpdateDataChunkInfoPadsAndCollects) {
-  ASSERT_TRUE(Load(Asset("c", 5, Header(5)) + LODChunk(1, 1, "", {1}, 2, {{1, 4, 6}}) + MeshChunk(1, Mesh()) +
-                   DataChunk(1, 0, 3, {1}) + DataChunk(2, 0, 3, {1})));
-  ASSERT_TRUE(Load(Asset("d", 5, Header(5)) + LODChunk(1, 1, "", {1}, 0, {{1}}) + MeshChunk(1, Mesh()) +
-                   DataChunk(1, 0, 3, {1})));
+  const std::string Data2 = "  data 2 streams=pos\n    v 0 0 0\n    v 1 0 0\n    v 0 0 1\n";
+  ASSERT_TRUE(LoadModel(Triangle() + Data2, "  lod 1 distance=1 meshes=1 groups=2\n    group 1 4 6\n"));
+  ASSERT_TRUE(LoadSource(Edit(OneMesh("d"), "meshes=1\n", "meshes=1 groups=0\n    group 1\n")));
   tQFModel::tData* Chunks[2] = {ChunkOf<tQFModel::tData>(1),
                                 static_cast<tQFModel::tData*>(Model("d")->FindChunk(1, tQFModel::tData::TypeID, false))};
   tQFModel::tLOD* l = Model("c")->GetLOD(0);
@@ -230,16 +242,16 @@ TEST_F(ModelChunk, UpdateDataChunkInfoPadsAndCollects) {
   EXPECT_EQ(l->GetNumDataChunks(), 1);
 }
 
-std::string Leaf(uint32_t Index, int32_t Sibling = 0xFFFF, int32_t Child = 0xFFFF) {
-  return Floats({0, 0, 0}) + "  u32 " + std::to_string(Index) + "\n" + Floats({1, 1, 1}) + "  u16 " +
-         std::to_string(Sibling) + " " + std::to_string(Child) + "\n";
+// An mdlpack record line of a leaf over the unit box.
+std::string LeafRecord(uint32_t Index, int32_t Sibling = 0xFFFF, int32_t Child = 0xFFFF) {
+  return "    record 0 0 0 " + std::to_string(Index) + " 1 1 1 " + std::to_string(Sibling) + " " + std::to_string(Child) +
+         "\n";
 }
 
 TEST_F(ModelChunk, SpatialIndexAndRemap) {
   const uint32_t M1 = 1u << 24;
-  ASSERT_TRUE(LoadWith(Chunk("RTRE", 1, 1,
-                             "  u32 0 0 5\n" + Leaf(0, 1, 2) + Leaf(M1 + 1) + Leaf(M1 + 2) + Leaf(M1 + 0) +
-                                 Leaf(1))));
+  ASSERT_TRUE(LoadSource(OneMesh("c") + "  rtree\n" + LeafRecord(0, 1, 2) + LeafRecord(M1 + 1) + LeafRecord(M1 + 2) +
+                         LeafRecord(M1 + 0) + LeafRecord(1)));
   tQFModel::tRTree* t = ChunkOf<tQFModel::tRTree>(1);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->m_pRecords[0].m_SiblingIndex, 1);
@@ -253,26 +265,31 @@ TEST_F(ModelChunk, SpatialIndexAndRemap) {
   t->m_pRecords[3].m_Index = M1 + 7;
   t->Remap(1, Table, 3);
   EXPECT_TRUE(Asserted("tQFModel::tRTree::Remap() Error Index out of range!"));
+  // One leaf: flags, root, count, then the record (its links last).
+  const std::string OneLeaf = Describe(OneMesh("c") + "  rtree\n" + LeafRecord(0));
+  auto Bytes = [&](const std::string& From, const std::string& To) {
+    return EditBytes(OneLeaf, "chunk RTRE id=1", [&](std::string& Hex) { ReplaceHex(Hex, From, To); });
+  };
   struct {
     const char* m_pWhat;
-    std::string m_Body;
-    int32_t m_Version;
+    std::string m_Description;
   } Bad[] = {
-      {"version", "  u32 0 0 0\n", 2},
-      {"records past data", "  u32 0 0 9\n" + Leaf(0), 1},
-      {"root past records", "  u32 0 3 1\n" + Leaf(0), 1},
-      {"child past records", "  u32 0 0 1\n" + Leaf(0, 0xFFFF, 4), 1},
+      {"version", Edit(OneLeaf, "chunk RTRE id=1 version=1", "chunk RTRE id=1 version=2")},
+      {"records past data", Bytes("000000000000000000000001", "000000000000000000000009")},
+      {"root past records", Bytes("000000000000000000000001", "000000000000000300000001")},
+      {"child past records", Bytes("3f800000ffffffff", "3f800000ffff0004")},
   };
   for (const auto& b : Bad) {
     SCOPED_TRACE(b.m_pWhat);
-    LoadWith(Chunk("RTRE", 1, b.m_Version, b.m_Body));
+    LoadDescription(b.m_Description);
     EXPECT_TRUE(Refused());
   }
   EXPECT_TRUE(Asserted("Unknown RTree chunk version number 2"));
 }
 
 TEST_F(ModelChunk, InfoRefusal) {
-  LoadWith(Chunk("INFO", 1, 2, "  str \"a\"\n"));
+  LoadDescription(Edit(Describe(OneMesh("c") + "  info comment=a\n"), "chunk INFO id=1 version=1",
+                       "chunk INFO id=1 version=2"));
   EXPECT_TRUE(Asserted("Unknown info chunk version number 2"));
   EXPECT_TRUE(Refused());
 }
@@ -301,7 +318,7 @@ std::vector<std::vector<int>> Indices(const std::vector<Tri>& Tris) {
 }
 
 TEST_F(ModelCollision, PrimitiveStepping) {
-  ASSERT_TRUE(Load(Simple("c")));
+  ASSERT_TRUE(LoadSource(OneMesh("c")));
   tQFModel::tMesh* m = Model("c")->GetLOD(0)->GetMesh(0);
   struct {
     int32_t m_Kind;
@@ -325,7 +342,7 @@ TEST_F(ModelCollision, PrimitiveStepping) {
 }
 
 TEST_F(ModelCollision, DegenerateJoinIsDroppedAndRemapped) {
-  ASSERT_TRUE(Load(Simple("c")));
+  ASSERT_TRUE(LoadSource(OneMesh("c")));
   tQFModel::tMesh* m = Model("c")->GetLOD(0)->GetMesh(0);
   m->CollisionInit();
   m->CollisionPrimInit(tQFModel::tMesh::PRIM_STRIP, 6);
@@ -356,7 +373,7 @@ TEST_F(ModelCollision, CollinearCornersKeepAZeroNormal) {
 }
 
 TEST_F(ModelCollision, FullArraysDropFurtherTriangles) {
-  ASSERT_TRUE(Load(Simple("c")));
+  ASSERT_TRUE(LoadSource(OneMesh("c")));
   tQFModel::tMesh* m = Model("c")->GetLOD(0)->GetMesh(0);
   m->CollisionInit();
   m->CollisionPrimInit(tQFModel::tMesh::PRIM_TRIS, 0);
@@ -373,9 +390,11 @@ TEST_F(ModelCollision, FullArraysDropFurtherTriangles) {
 
 TEST_F(ModelCollision, ModelCollisionInitRenumbersOnlyMeshesThatDropped) {
   const uint32_t M1 = 1u << 24;
-  ASSERT_TRUE(Load(Asset("c", 5, Header(5, 0x100)) + LODChunk(1, 1, "", {1, 2}) + MeshChunk(1, Mesh()) +
-                   MeshChunk(2, Mesh()) + BoundsChunk() +
-                   Chunk("RTRE", 1, 1, "  u32 0 0 2\n" + Leaf(1) + Leaf(M1 + 1))));
+  // Loading builds each mesh's one triangle and drops none; the meshes are
+  // built again below.
+  ASSERT_TRUE(LoadSource(Edit(OneMesh("c", "flags=COLLISION"), "meshes=1", "meshes=1,2") +
+                         "  mesh 2 material=mat\n    use 1\n    tris 0 1 2\n  rtree\n" + LeafRecord(1) +
+                         LeafRecord(M1 + 1)));
   tWIIModel* p = Model("c");
   tQFModel::tMesh* m0 = p->GetLOD(0)->GetMesh(0);
   tQFModel::tMesh* m1 = p->GetLOD(0)->GetMesh(1);
@@ -398,9 +417,20 @@ TEST_F(ModelCollision, ModelCollisionInitRenumbersOnlyMeshesThatDropped) {
 
 // --- Skeleton -----------------------------------------------------------------
 
+// The mdlpack source of a skeleton of Bones bones named b0, b1 ... (parent
+// i − 1, bone i moved by i along x, length i + 1).
+std::string ChainSkeleton(const std::string& Name, int32_t Bones, int32_t Version = 1) {
+  std::string s = "skeleton " + Name + " version=" + std::to_string(Version) + "\n";
+  for (int32_t b = 0; b < Bones; ++b)
+    s += "  bone b" + std::to_string(b) + " " + (b ? "b" + std::to_string(b - 1) : std::string("-")) + " " +
+         std::to_string(b + 1) + " at=" + std::to_string(b) + ",0,0\n";
+  return s;
+}
+
 TEST_F(Skeleton, LoadsNamesParentsMatricesAndInverses) {
   for (bool bLittle : {false, true}) {
-    ASSERT_TRUE(Load(ModelDesc::Skeleton(bLittle ? "l" : "b", 3, 1), bLittle));
+    ASSERT_TRUE(LoadSource(std::string("set ") + (bLittle ? "SAFQ" : "QFAS") + "\n" +
+                           ChainSkeleton(bLittle ? "l" : "b", 3, 0)));
     tQFSkeleton* s = Skel(bLittle ? "l" : "b");
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->GetNumBones(), 3);
@@ -421,9 +451,7 @@ TEST_F(Skeleton, LoadsNamesParentsMatricesAndInverses) {
 
 TEST_F(Skeleton, NamePaddingEmptyVersionsAndAccessors) {
   // "abc" takes 4 bytes, "abcd" 8.
-  ASSERT_TRUE(Load("asset SKEL \"pad\"\n  s32 2 12\n  str \"abc\"\n  str \"abcd\"\n  s32 -1 0\n" +
-                   Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}) +
-                   Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}) + Floats({1, 2})));
+  ASSERT_TRUE(LoadSource("skeleton pad\n  bone abc - 1\n  bone abcd abc 2\n"));
   tQFSkeleton* s = Skel("pad");
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->GetBoneName(1) - s->GetBoneName(0), 4);
@@ -432,16 +460,16 @@ TEST_F(Skeleton, NamePaddingEmptyVersionsAndAccessors) {
   EXPECT_EQ(s->GetBone(2), nullptr);
   EXPECT_EQ(s->GetBoneParent(-1), 0);
   EXPECT_TRUE(Asserted("Bone >= 0 && Bone < m_NumBones"));
-  ASSERT_TRUE(Load(ModelDesc::Skeleton("none", 0)));
+  ASSERT_TRUE(LoadSource("skeleton none\n"));
   EXPECT_EQ(Skel("none")->GetNumBones(), 0);
-  Load(ModelDesc::Skeleton("v2", 1, 2));
+  LoadDescription(Edit(Describe(ChainSkeleton("v2", 1)), "\"v2\" version=1", "\"v2\" version=2"));
   EXPECT_TRUE(Asserted("tQFSkeleton version 2 unknown (code is probably out of date)"));
   EXPECT_TRUE(!Skel("v2") || !Skel("v2")->IsValid());
 }
 
 TEST_F(Skeleton, SingularBindMatrixGetsTheIdentity) {
-  ASSERT_TRUE(Load("asset SKEL \"flat\"\n  s32 1 4\n  str \"a\"\n  s32 -1\n" +
-                   Floats({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1}) + Floats({1})));
+  // Row 1 is zero.
+  ASSERT_TRUE(LoadSource("skeleton flat\n  bone a - 1 matrix=1,0,0,3,0,0,0,0,0,0,1,0,0,0,0,1\n"));
   EXPECT_TRUE(Asserted("bind matrix cannot be inverted", true));
   const msmatrix* pInv = Skel("flat")->GetInvBone(0);
   for (int r = 0; r < 4; ++r)
@@ -449,6 +477,7 @@ TEST_F(Skeleton, SingularBindMatrixGetsTheIdentity) {
 }
 
 TEST_F(Skeleton, Refusals) {
+  // Written by hand: mdlpack writes none of these.
   const char* Cases[] = {
       "  s32 -1 0\n",                                        // negative count
       "  s32 1 4\n  str \"abcdefgh\"\n",                      // name past its block
@@ -464,14 +493,13 @@ TEST_F(Skeleton, Refusals) {
 }
 
 TEST_F(Skeleton, LODTakesItsBonesForTheStack) {
-  ASSERT_TRUE(Load(ModelDesc::Skeleton("arm_skel", 3) + Asset("arm", 5, Header(5)) +
-                   LODChunk(1, 1, "arm_skel", {1}) + MeshChunk(1, Mesh()) + BoundsChunk()));
+  ASSERT_TRUE(LoadSource(ChainSkeleton("arm_skel", 3) + Edit(OneMesh("arm"), "meshes=1", "meshes=1 skeleton=arm_skel")));
   EXPECT_EQ(Model("arm")->GetStackSize(), 3);
   EXPECT_EQ(Model("arm")->GetLOD(0)->GetSkel(), Skel("arm_skel"));
 }
 
 TEST_F(Skeleton, ReferenceOwnsItsArraysInTheReleaseBuild) {
-  ASSERT_TRUE(Load(ModelDesc::Skeleton("src", 2)));
+  ASSERT_TRUE(LoadSource(ChainSkeleton("src", 2)));
   tQFSkeleton* r = tQFAssetPool::Reference<tQFSkeleton>("ref", *Skel("src"), 0);
   if (!ORBIAN_RELEASE_BUILD) {
     EXPECT_EQ(r, nullptr);
@@ -536,6 +564,56 @@ TEST_F(ModelChunk, FuzzSeedsLoadCleanly) {
   EXPECT_NE(pArm->IsVisible(QFCULL_ONSCREEN, &m_Camera), QFCULL_CULLED);
   pArm->Process(&m_Camera, QFCULL_ONSCREEN);
   EXPECT_EQ(Queued().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A data chunk of Points vertices at the origin (position only).
+std::string OriginData(int32_t ID, int32_t Points) {
+  std::string s = "  data " + std::to_string(ID) + " streams=pos\n";
+  for (int32_t i = 0; i < Points; ++i) s += "    v 0 0 0\n";
+  return s;
+}
+
+// Implied references take 1, 2 or 4 bytes a vertex by the size of their data
+// chunk.  The console mesh cannot draw them (its lists index every vertex
+// through the stored indices), so it refuses such a mesh and leaves it reset;
+// the portable part is read here on its own.
+TEST_F(ModelChunk, ImpliedReferencesTakeTheirDataChunksIndexSize) {
+  ASSERT_TRUE(LoadSource("model c\n" + OriginData(1, 300) + OriginData(2, 70000) +
+                         "  mesh 1 material=mat\n    use 1\n    tris 0 1 2\n  lod 1 distance=10 meshes=1\n"));
+  tWIIModel* p = Model("c");
+  ASSERT_TRUE(p && p->IsUsable());
+  ASSERT_EQ(ChunkOf<tQFModel::tData>(2)->GetNumPoints(), 70000);
+  // The mesh chunk of another package: two implied references into data
+  // chunks 1 and 2.
+  const std::vector<uint8_t> Bytes = ChunkBytes(
+      Describe("model i\n" + OriginData(1, 3) + OriginData(2, 3) +
+               "  mesh 2 material=mat\n    use 1 index=0\n    use 2 index=0\n    tris 0 1 2\n"
+               "  lod 1 distance=10 meshes=2\n"),
+      "MESH", 2);
+  auto* pMesh = static_cast<tWIIModel::tMesh*>(p->CreateChunk(tQFModel::tMesh::TypeID, 2));
+  ASSERT_NE(pMesh, nullptr);
+  tQFAssetFile File;
+  ASSERT_TRUE(File.Open(MemoryPath(Bytes).c_str()));
+  const int32_t Size = static_cast<int32_t>(Bytes.size());
+  ASSERT_TRUE(pMesh->tQFModel::tMesh::Load(File, Size, 5));
+  EXPECT_EQ(pMesh->GetNumImpliedIndices(), 2);
+  EXPECT_EQ(pMesh->GetImpliedIndexStride(), 6);
+  EXPECT_EQ(pMesh->GetNumNormIndices(), 0);
+  EXPECT_EQ(pMesh->GetNormIndexStride(), 0);
+  EXPECT_EQ(pMesh->GetDataID(1).m_pData, ChunkOf<tQFModel::tData>(2));
+  // The console mesh refuses it.
+  File.Close();
+  ASSERT_TRUE(File.Open(MemoryPath(Bytes).c_str()));
+  tQFAssetErr::Reset();
+  EXPECT_FALSE(pMesh->Load(File, Size, 5));
+  EXPECT_TRUE(Asserted("tWIIModel::tMesh::Load - Implied indices are not supported."));
+  EXPECT_STREQ(tQFAssetErr::GetErr(), "tWIIModel::tMesh::Load - Implied indices are not supported.");
+  EXPECT_EQ(pMesh->GetImpliedIndexStride(), 0);
+  tQFAssetErr::Reset();
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "ModelFixture.h"
 
 #include <cstdio>
+#include <sstream>
+
+#include "MdlPack.h"
 
 #include "QFMaterial/WIIMaterial.h"
 #include "QFMaths/QFTrig.h"
@@ -144,6 +147,68 @@ std::string Material(int32_t Blend) {
   return s.substr(s.find('\n') + 1);
 }
 
+std::string Triangle() {
+  return "  data 1 streams=pos\n    v -1 -1 -1\n    v 1 1 1\n    v 1 -1 1\n"
+         "  mesh 1 material=mat\n    use 1\n    tris 0 1 2\n";
+}
+
+std::string OneMesh(const std::string& Name, const std::string& Header) {
+  return "model " + Name + (Header.empty() ? "" : " " + Header) + "\n" + Triangle() +
+         "  lod 1 distance=10 meshes=1\n  bounds\n";
+}
+
+std::string Edit(const std::string& Text, const std::string& From, const std::string& To) {
+  const size_t At = Text.find(From);
+  EXPECT_NE(At, std::string::npos) << From;
+  if (At == std::string::npos) return Text;
+  return Text.substr(0, At) + To + Text.substr(At + From.size());
+}
+
+std::string EditBytes(const std::string& Description, const std::string& Head,
+                      const std::function<void(std::string&)>& Change) {
+  std::istringstream In(Description);
+  std::string Out, Hex;
+  bool bIn = false, bFound = false;
+  auto Flush = [&]() {
+    Change(Hex);
+    if (!Hex.empty()) Out += "  bytes " + Hex + "\n";
+    bIn = false;
+  };
+  for (std::string Line; std::getline(In, Line);) {
+    if (bIn && Line.rfind("  bytes ", 0) == 0) {
+      for (char c : Line.substr(8))
+        if (c != ' ') Hex += c;
+      continue;
+    }
+    if (bIn) Flush();
+    Out += Line + "\n";
+    if (!bFound && Line.find(Head) != std::string::npos) {
+      bIn = bFound = true;
+      Hex.clear();
+    }
+  }
+  if (bIn) Flush();
+  EXPECT_TRUE(bFound) << Head;
+  return Out;
+}
+
+std::string HexOf(const std::string& Text, size_t Zeros) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string Hex;
+  for (char c : Text) {
+    Hex += kDigits[static_cast<uint8_t>(c) >> 4];
+    Hex += kDigits[static_cast<uint8_t>(c) & 15];
+  }
+  return Hex + std::string(2 * Zeros, '0');
+}
+
+void ReplaceHex(std::string& Hex, const std::string& From, const std::string& To) {
+  size_t At = Hex.find(From);
+  while (At != std::string::npos && At % 2) At = Hex.find(From, At + 1);
+  EXPECT_NE(At, std::string::npos) << From;
+  if (At != std::string::npos) Hex.replace(At, From.size(), To);
+}
+
 }  // namespace ModelDesc
 
 void ModelTest::SetUp() {
@@ -172,6 +237,38 @@ bool ModelTest::Load(const std::string& Records, bool bLittleEndian) {
   const std::string Description = std::string("set ") + (bLittleEndian ? "SAFQ" : "QFAS") + "\n" + Records;
   m_Blocks.emplace_back(new tQFAssetBlock);
   return tQFAssetPool::Load(MemoryPath(TestPackage(Description)).c_str(), m_Blocks.back().get(), true);
+}
+
+std::string ModelTest::Describe(const std::string& Source) {
+  std::string Description, Error;
+  EXPECT_TRUE(MdlPack_Describe(Source, "test.mdl", Description, Error)) << Error;
+  return Description;
+}
+
+bool ModelTest::LoadDescription(const std::string& Description) {
+  m_Blocks.emplace_back(new tQFAssetBlock);
+  return tQFAssetPool::Load(MemoryPath(TestPackage(Description)).c_str(), m_Blocks.back().get(), true);
+}
+
+std::vector<uint8_t> ModelTest::ChunkBytes(const std::string& Description, const std::string& Type, int32_t ID) {
+  std::vector<uint8_t> Bytes;
+  std::istringstream Lines(Description);
+  const std::string Head = "chunk " + Type + " id=" + std::to_string(ID) + " ";
+  bool bIn = false;
+  for (std::string Line; std::getline(Lines, Line);) {
+    const size_t First = Line.find_first_not_of(' ');
+    const std::string Text = First == std::string::npos ? "" : Line.substr(First);
+    if (Text.rfind("chunk ", 0) == 0 || Text.rfind("asset ", 0) == 0 || Text.rfind("ref ", 0) == 0) {
+      bIn = Text.rfind(Head, 0) == 0;
+      continue;
+    }
+    if (!bIn || Text.rfind("bytes ", 0) != 0) continue;
+    std::istringstream Words(Text.substr(6));
+    for (std::string Word; Words >> Word;)
+      for (size_t i = 0; i + 1 < Word.size(); i += 2) Bytes.push_back(static_cast<uint8_t>(std::stoul(Word.substr(i, 2), nullptr, 16)));
+  }
+  EXPECT_FALSE(Bytes.empty()) << Head;
+  return Bytes;
 }
 
 tWIIModel* ModelTest::Model(const char* pName) {

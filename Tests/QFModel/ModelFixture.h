@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,27 @@ std::string Skeleton(const std::string& Name, int32_t Bones, int32_t Version = 0
 // A material package record "mat" of one untextured effect (its one blend
 // of weight 1 on Blend), without the set line (the model's package gives it).
 std::string Material(int32_t Blend = 0);
+
+// mdlpack statements of vertex data 1, a triangle (−1, −1, −1), (1, 1, 1),
+// (1, −1, 1) of positions, and mesh 1 drawing it in the material "mat".
+std::string Triangle();
+// The mdlpack source of a model of one LOD (switch distance 10) over that
+// mesh, with the bounds mdlpack works out: the box (−1, −1, −1)–(1, 1, 1)
+// and the sphere round its centre.  Header is the rest of the model's line.
+std::string OneMesh(const std::string& Name, const std::string& Header = "");
+
+// Edits of a description (mdlpack's, to make a file it will not write).
+// The text with its first From replaced by To (From must be there).
+std::string Edit(const std::string& Text, const std::string& From, const std::string& To);
+// The description with the bytes of the part whose line holds Head (a
+// record's or a chunk's, up to its next part) handed to Change as
+// hexadecimal digits; the writer works the sizes out again.
+std::string EditBytes(const std::string& Description, const std::string& Head,
+                      const std::function<void(std::string&)>& Change);
+// Text as hexadecimal digits, with Zeros zero bytes after it.
+std::string HexOf(const std::string& Text, size_t Zeros);
+// Replaces the first byte-aligned From in Hex with To (From must be there).
+void ReplaceHex(std::string& Hex, const std::string& From, const std::string& To);
 }  // namespace ModelDesc
 
 // One call a bin holds: bin, keys and mesh.
@@ -92,6 +114,15 @@ class ModelTest : public PackageTest {
   // Loads a package description ("set QFAS" added first) through a memory
   // path; true when the package read to its end.
   bool Load(const std::string& Records, bool bLittleEndian = false);
+  // Packages that mdlpack writes: the description of a model source, which
+  // a test may edit to make a broken file, and the loading of a description
+  // or of the source itself.  (Materials that no package loads are the
+  // pool's placeholders, which draw nothing but are queued like any other.)
+  static std::string Describe(const std::string& Source);
+  bool LoadDescription(const std::string& Description);
+  bool LoadSource(const std::string& Source) { return LoadDescription(Describe(Source)); }
+  // The bytes of the description's chunk of that type and id ("MESH", 2).
+  static std::vector<uint8_t> ChunkBytes(const std::string& Description, const std::string& Type, int32_t ID);
   // The loaded model or skeleton of that name (no reference kept), or null.
   static tWIIModel* Model(const char* pName);
   static tQFSkeleton* Skel(const char* pName);
