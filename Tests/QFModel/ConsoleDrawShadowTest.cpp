@@ -271,7 +271,9 @@ TEST_F(ConsoleModelShadows, ACasterOffScreenWhoseShadowReachesTheViewIsProcessed
       EXPECT_TRUE(Calls.empty());
       continue;
     }
-    // The shadow model's mesh, for the sun, fully opaque.
+    // The model answers its shadow's result; the shadow model's mesh is
+    // queued for the sun, fully opaque.
+    EXPECT_EQ(r, p->GetCullResult(1));
     ASSERT_EQ(Calls.size(), 1u);
     EXPECT_EQ(Calls[0].m_High, m_Sun.GetID());
     EXPECT_EQ(Calls[0].m_Low, 255);
