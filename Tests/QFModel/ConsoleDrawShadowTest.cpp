@@ -20,22 +20,27 @@ class ConsoleModelLoadingThread : public ConsoleTest {};
 // --- Collision -------------------------------------------------------------------
 TEST_F(MeshListCollision, TheMeshsCollisionIsTheBuildersFromTheSamePoints) {
   // A strip of five (one triangle of it degenerate) and a list of three, over
-  // 16-bit positions (eighths, exact at their precision) and over floats.
-  const std::vector<std::vector<float>> Points = {{0, 0, 0},       {4, 0, 0.5f}, {0, 4, 1},
-                                                  {4, 4, -0.5f},   {7.5f, 2, 0.25f}, {2, 7, -1}};
-  const std::vector<int32_t> Strip = {0, 1, 2, 3, 3}, List = {5, 2, 1};
-  const std::string Prims = "  s32 0 5\n  u16 0 1 2 3 3\n  u16 0\n  s32 1 3\n  u16 5 2 1\n  u16 0\n";
+  // 16-bit positions (eighths, exact at their precision), over floats, and
+  // over a morphing chunk whose list takes its morph point (6) too.
+  const std::vector<std::vector<float>> Points = {{0, 0, 0},     {4, 0, 0.5f},     {0, 4, 1},      {4, 4, -0.5f},
+                                                  {7.5f, 2, 0.25f}, {2, 7, -1}, {1.5f, -2, 0.5f}};
   struct tCase {
-    int32_t m_Flags;  // 1: editable, kept as floats
+    int32_t m_Flags;  // 1: editable, kept as floats; 4: delta-morphed
     float m_Scale;
     int8_t m_Format;
+    int32_t m_Third;  // the list's last index
   };
-  const tCase Cases[] = {{0, 1.0f, GX_S16}, {1, 0.1f, GX_F32}};
+  const tCase Cases[] = {{0, 1.0f, GX_S16, 1}, {1, 0.1f, GX_F32, 1}, {4, 1.0f, GX_S16, 6}};
   for (const tCase& c : Cases) {
     SCOPED_TRACE(c.m_Flags);
+    const std::vector<int32_t> Strip = {0, 1, 2, 3, 3}, List = {5, 2, c.m_Third};
+    const std::string Prims = "  s32 0 5\n  u16 0 1 2 3 3\n  u16 0\n  s32 1 3\n  u16 5 2 " +
+                              std::to_string(c.m_Third) + "\n  u16 0\n";
     std::vector<std::vector<float>> Scaled;
     for (const auto& p : Points) Scaled.push_back({p[0] * c.m_Scale, p[1] * c.m_Scale, p[2] * c.m_Scale});
-    const std::string Data = DataChunkWith(1, c.m_Flags, 6, {1}, 12, Records(Scaled));
+    const std::string Morph = c.m_Flags == 4 ? "  s32 1 2 0 1\n  s32 1\n" + Floats(Scaled[6]) + Floats({0, 0, 0}) : "  s32 0\n";
+    const std::string Data =
+        DataChunkWith(1, c.m_Flags, 6, {1}, 12, Records({Scaled.begin(), Scaled.begin() + 6}), Morph);
     const std::string Name = "c" + std::to_string(c.m_Flags), Ref = "ref" + std::to_string(c.m_Flags);
     ASSERT_TRUE(LoadModel(Name, Data, MeshOver(1, 8, Prims, 2), tQFModel::COLLISION));
     ASSERT_TRUE(LoadModel(Ref, Data, MeshOver(1, 8, Prims, 2)));
