@@ -236,3 +236,38 @@ TEST_F(MeshListRefusal, AnOddIndexSizeIsSkippedAndCollisionNeedsPositionsAtDataI
   EXPECT_TRUE(u->IsDrawable());
   EXPECT_TRUE(!u->GetCollisionData() || u->GetCollisionData()->GetNumPolys() == 0);
 }
+
+TEST_F(MeshListRefusal, MeshesOverEmptyOrMissingDataAreNeverQueued) {
+  // A mesh naming a chunk the model lacks, or indexing an empty one, fails
+  // the model; one over an empty chunk that indexes nothing loads but is
+  // never queued.
+  struct tCase {
+    const char* m_pWhy;
+    std::string m_Data;
+    Mesh m_Mesh;
+    bool m_bLoads;
+  };
+  Mesh Missing = MeshOver(1, 3, Triangles(1, 3));
+  Missing.m_Data = {{2, 0, 2, 8}};
+  const tCase Cases[] = {
+      {"no such chunk", DataChunkWith(1, 0, 3, {1}, 12, Records({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}})), Missing, false},
+      {"no vertices, a list of three", DataChunk(1, 0, 0, {1}), MeshOver(1, 3, Triangles(1, 3)), false},
+      {"no vertices, an empty list", DataChunk(1, 0, 0, {1}), MeshOver(1, 3, "  s32 1 0\n"), true},
+  };
+  for (const tCase& c : Cases) {
+    SCOPED_TRACE(c.m_pWhy);
+    LoadModel("c", c.m_Data, c.m_Mesh);
+    tWIIModel* p = Model("c");
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->IsUsable(), c.m_bLoads);
+    if (!c.m_bLoads) continue;
+    EXPECT_FALSE(MeshOf("c")->IsDrawable());
+    Place(p, 0, 200, 0);
+    const tQFCullResult r = p->IsVisible(QFCULL_ONSCREEN, &m_Camera);
+    if (r != QFCULL_CULLED) p->Process(&m_Camera, r);
+    EXPECT_TRUE(Queued().empty());
+    Rec().Clear();
+    ClearQueue();
+    EXPECT_TRUE(Rec().draws.empty());
+  }
+}
