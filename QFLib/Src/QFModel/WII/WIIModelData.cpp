@@ -76,6 +76,20 @@ void Cross(float* pOut, const float* a, const float* b, float Scale) {
   pOut[2] = (a[0] * b[1] - a[1] * b[0]) * Scale;
 }
 
+// The file's records are read whole, stream by stream at their offsets: their
+// stride must be positive, of whole 32-bit words and at least the record the
+// streams describe, or a read would run across the next record (and past the
+// last one).
+bool StrideHoldsRecord(int32_t Stride, int32_t Record) {
+  if (Stride < 1) {
+    QFFAILF("Invalid m_Stride (%d)", Stride);
+    return QFModel_LoadFail("Invalid m_Stride (%d)", Stride);
+  }
+  if ((Stride & 3) || Stride < Record)
+    return QFModel_LoadFail("Vertex data stride %d does not hold its streams (%d bytes)", Stride, Record);
+  return true;
+}
+
 // Reads Count 32-bit words into a temporary buffer (null after a report).
 uint8_t* ReadWords(tQFAssetFile& rFile, int64_t Bytes) {
   if (Bytes < 0 || Bytes > INT32_MAX || Bytes > QFModel_BytesLeft(rFile)) return nullptr;
@@ -206,19 +220,7 @@ bool tWIIModel::tData::Load(tQFAssetFile& rFile, int32_t DataSize, int32_t Versi
   };
   int32_t Record = 0;
   if (!CheckStreams(&Record)) return Fail();
-  if (m_NumPoints > 0) {
-    if (m_Stride < 1) {
-      QFFAILF("Invalid m_Stride (%d)", m_Stride);
-      QFModel_LoadFail("Invalid m_Stride (%d)", m_Stride);
-      return Fail();
-    }
-    // Every stream is 32-bit words: a record shorter than its streams, or not
-    // of whole words, would be read across the next vertex.
-    if ((m_Stride & 3) || m_Stride < Record) {
-      QFModel_LoadFail("Vertex data stride %d does not hold its streams (%d bytes)", m_Stride, Record);
-      return Fail();
-    }
-  }
+  if (m_NumPoints > 0 && !StrideHoldsRecord(m_Stride, Record)) return Fail();
   const int64_t Bytes = static_cast<int64_t>(m_Stride) * m_NumPoints;
   uint8_t* pRecords = nullptr;
   if (m_NumPoints > 0) {
@@ -272,7 +274,9 @@ bool tWIIModel::tData::LoadMorphData(tQFAssetFile& rFile) {
   // A delta record holds five 16-byte slots in stream order.
   if (bBump) return QFModel_LoadFail("Morph data with a bump-matrix stream cannot be stored");
   if (Streams > MAX_DELTA_STREAMS) return QFModel_LoadFail("Morph data with %d streams cannot be stored", Streams);
-  if (m_Stride < 4 || (m_Stride & 3)) return QFModel_LoadFail("Invalid m_Stride (%d)", m_Stride);
+  // The delta records are the file's records too (a block over no base
+  // vertices has not had its stride checked).
+  if (!StrideHoldsRecord(m_Stride, Offset)) return false;
   m_pMorph = static_cast<tMorph*>(QFModel_Claim(sizeof(tMorph), kMorphClaim, kFile));
   m_pDeltaGroup = static_cast<tDeltaGroup*>(QFModel_Claim(static_cast<int64_t>(Groups) * sizeof(tDeltaGroup), kMorphClaim, kFile));
   m_bOwnsBuffer = true;
