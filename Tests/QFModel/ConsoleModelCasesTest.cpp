@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleFixture.h"
 #include "ModelFixture.h"
 #include "QF3D/TEV.h"
 #include "QFLight/QFLight.h"
@@ -74,22 +75,12 @@ int16_t CaseHalf(const uint8_t* p) {
 
 }  // namespace
 
-class ConsoleCasesTest : public ModelTest {
+class ConsoleCasesTest : public ConsoleTest {
  protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    tWIIModel::Initialise();
-    tTEV::SetDirty();
-    m_GX.Recording().Clear();
-  }
   void TearDown() override {
     tQFLight::ClearLights();
     TestBitmap_ReleaseAll();
-    ModelTest::TearDown();
-  }
-  bool LoadModel(const std::string& Name, const std::string& Data, const Mesh& rMesh, uint32_t Flags = 0) {
-    return Load(Material() + Asset(Name, 5, Header(5, Flags)) + Data + LODChunk(1, 10.0f, "", {1}) +
-                MeshChunk(1, rMesh) + BoundsChunk());
+    ConsoleTest::TearDown();
   }
   // An instanced model (header version 7 with the instancing block given)
   // whose level holds two meshes over the triangle, so that its instances
@@ -100,30 +91,14 @@ class ConsoleCasesTest : public ModelTest {
                 LODChunk(1, 10.0f, "", {1, 2}) + MeshChunk(1, CaseTriangleMesh()) + MeshChunk(2, CaseTriangleMesh()) +
                 BoundsChunk());
   }
-  tWIIModel::tData* DataOf(const char* pName) {
-    tWIIModel* p = Model(pName);
-    return p ? static_cast<tWIIModel::tData*>(p->FindChunk(1, tQFModel::tData::TypeID, false)) : nullptr;
-  }
-  tWIIModel::tMesh* MeshOf(const char* pName, int32_t ID = 1) {
-    tWIIModel* p = Model(pName);
-    return p ? static_cast<tWIIModel::tMesh*>(p->FindChunk(ID, tQFModel::tMesh::TypeID, false)) : nullptr;
-  }
-  HostGXRecording& Rec() { return m_GX.Recording(); }
   // The material colours loaded in GX_COLOR0A0 that are among Wanted, in
   // order.
   std::vector<std::string> ColoursAmong(const std::set<std::string>& Wanted) {
     std::vector<std::string> Out;
-    for (const auto& c : Rec().calls)
-      if (c.name == "GXSetChanMatColor" && Wanted.count(c.args)) Out.push_back(c.args);
+    for (const std::string& a : Args("GXSetChanMatColor"))
+      if (Wanted.count(a)) Out.push_back(a);
     return Out;
   }
-  void Frame(tWIIModel* pModel) {
-    const tQFCullResult r = pModel->IsVisible(QFCULL_ONSCREEN, &m_Camera);
-    if (r != QFCULL_CULLED) pModel->Process(&m_Camera, r);
-    tQFBinSort::SortMeshList(tQFBinSort::SORT | tQFBinSort::CLEAR);
-  }
-
-  ScopedGX m_GX;
 };
 
 class ConsoleModelMorphCases : public ConsoleCasesTest {};

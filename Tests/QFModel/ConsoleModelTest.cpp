@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleFixture.h"
 #include "ModelFixture.h"
 #include "LoadingManager/LoadingManager.h"
 #include "QFAsset/QFAssetFile.h"
@@ -61,45 +62,6 @@ int16_t Half(const uint8_t* p) {
 }
 
 }  // namespace
-
-class ConsoleTest : public ModelTest {
- protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    tWIIModel::Initialise();
-    tTEV::SetDirty();
-    m_GX.Recording().Clear();
-  }
-  // A one-LOD, one-mesh model of the data chunks and mesh given.
-  bool LoadModel(const std::string& Name, const std::string& Data, const Mesh& rMesh, uint32_t Flags = 0,
-                 const std::string& Extra = "") {
-    return Load(Material() + Asset(Name, 5, Header(5, Flags)) + Data + Extra + LODChunk(1, 10.0f, "", {1}) +
-                MeshChunk(1, rMesh) + BoundsChunk());
-  }
-  tData* DataOf(const char* pName, int32_t ID = 1) {
-    tWIIModel* p = Model(pName);
-    return p ? static_cast<tData*>(p->FindChunk(ID, tQFModel::tData::TypeID, false)) : nullptr;
-  }
-  tMesh* MeshOf(const char* pName, int32_t ID = 1) {
-    tWIIModel* p = Model(pName);
-    return p ? static_cast<tMesh*>(p->FindChunk(ID, tQFModel::tMesh::TypeID, false)) : nullptr;
-  }
-  HostGXRecording& Rec() { return m_GX.Recording(); }
-  std::vector<std::string> Args(const std::string& Name) {
-    std::vector<std::string> Out;
-    for (const auto& c : Rec().calls)
-      if (c.name == Name) Out.push_back(c.args);
-    return Out;
-  }
-  // One frame of the model: visibility, processing and the bin sort's calls.
-  void Frame(tWIIModel* pModel) {
-    const tQFCullResult r = pModel->IsVisible(QFCULL_ONSCREEN, &m_Camera);
-    if (r != QFCULL_CULLED) pModel->Process(&m_Camera, r);
-    tQFBinSort::SortMeshList(tQFBinSort::SORT | tQFBinSort::CLEAR);
-  }
-
-  ScopedGX m_GX;
-};
 
 class VertexData : public ConsoleTest {};
 class MeshList : public ConsoleTest {};
