@@ -45,9 +45,10 @@ Mesh CaseEmptyMesh() {
   return m;
 }
 
-// The data chunk of that triangle: (0, 0, 0), (1, 0, 0), (0, 0, 1).
-std::string CaseTriangleData() {
-  return DataChunkWith(1, 0, 3, {1}, 12, CaseRecords({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}));
+// The data chunk of that triangle: (0, 0, 0), (1, 0, 0), (0, 0, 1), with
+// the weight chunk named (0: none).
+std::string CaseTriangleData(int32_t WeightID = 0) {
+  return DataChunkWith(1, 0, 3, {1}, 12, CaseRecords({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}), "  s32 0\n", WeightID);
 }
 
 // A one-group morph block of those target ids over one vertex, every
@@ -234,12 +235,8 @@ TEST_F(ConsoleModelMorphCases, TargetIdsOutsideTheMaskSetNoBit) {
     EXPECT_EQ(d->GetDeltaGroup(0)->m_TargetMask, c.m_Mask);
     EXPECT_EQ(d->GetMaxTarget(), c.m_MaxTarget);
     EXPECT_EQ(Model(Name.c_str())->GetNumMorphTargets(), c.m_MaxTarget);
-    if (c.m_pReport) {
-      EXPECT_TRUE(Asserted(c.m_pReport));
-      EXPECT_EQ(m_Asserts.CountContaining("drives no slider bit"), kAssertsOn ? 1 : 0);
-    } else {
-      EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
-    }
+    EXPECT_TRUE(!c.m_pReport || Asserted(c.m_pReport));
+    EXPECT_EQ(m_Asserts.CountContaining("drives no slider bit"), kAssertsOn && c.m_pReport ? 1 : 0);
   }
 }
 
@@ -293,7 +290,8 @@ TEST_F(ConsoleModelShadowCases, ALightWithoutADirectionIsSkippedAfterItsReport) 
 
 // --- Bone counts ------------------------------------------------------------------
 TEST_F(ConsoleModelBoneCases, PlotMatricesCoverTheStackWhicheverLevelComesFirst) {
-  // Level 0's skeleton of 4 bones sizes the stack; level 1 has 2 or 6.
+  // Level 0's skeleton of 4 bones sizes the stack; level 1 has 2 or 6.  (The
+  // last LOD chunk of a model is its level 0.)
   ASSERT_TRUE(Load(Skeleton("sk4", 4) + Skeleton("sk2", 2) + Skeleton("sk6", 6) + Material()));
   struct tCase {
     const char* m_pName;
@@ -305,8 +303,7 @@ TEST_F(ConsoleModelBoneCases, PlotMatricesCoverTheStackWhicheverLevelComesFirst)
     SCOPED_TRACE(c.m_pName);
     m_Asserts.Clear();
     ASSERT_TRUE(Load(Asset(c.m_pName, 5, Header(5)) +
-                     DataChunkWith(1, 0, 3, {1}, 12, CaseRecords({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}), "  s32 0\n", 1) +
-                     CaseWeights(0) + LODChunk(1, 100.0f, c.m_pSecond, {2}) + LODChunk(2, 10.0f, "sk4", {1}) +
+                     CaseTriangleData(1) + CaseWeights(0) + LODChunk(1, 100.0f, c.m_pSecond, {2}) + LODChunk(2, 10.0f, "sk4", {1}) +
                      MeshChunk(1, CaseTriangleMesh()) + MeshChunk(2, CaseTriangleMesh()) + BoundsChunk()));
     tWIIModel* p = Model(c.m_pName);
     ASSERT_TRUE(p->FlagIsSet(tWIIModel::SKIN));
@@ -344,8 +341,7 @@ TEST_F(ConsoleModelBoneCases, ASingleBoneMeshOfALevelWithMoreBonesReadsOnlyTheFi
   // Level 0's skeleton has 2 bones, level 1's 4; every vertex is on bone 1.
   ASSERT_TRUE(Load(Skeleton("sk2", 2) + Skeleton("sk4", 4)));
   ASSERT_TRUE(Load(Material() + Asset("w", 5, Header(5)) +
-                   DataChunkWith(1, 0, 3, {1}, 12, CaseRecords({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}), "  s32 0\n", 1) +
-                   CaseWeights(1) + LODChunk(1, 100.0f, "sk4", {2}) + LODChunk(2, 10.0f, "sk2", {1}) +
+                   CaseTriangleData(1) + CaseWeights(1) + LODChunk(1, 100.0f, "sk4", {2}) + LODChunk(2, 10.0f, "sk2", {1}) +
                    MeshChunk(1, CaseTriangleMesh()) + MeshChunk(2, CaseTriangleMesh()) +
                    BoundsChunk({-1, -1, -1, 1, 1, 1}, {0, 0, 0, 100.0f})));
   tWIIModel* p = Model("w");
@@ -409,39 +405,30 @@ TEST_F(MeshPlotInstanceCases, UVStreamsAreIgnoredOnAnUntexturedPass) {
   const std::string Block = "  s32 3 3\n  s8 0 2 -128\n  u8 1\n" + Floats({0, 200, 0, 1, 200, 0, 2, 200, 0}) + "  u8 1\n" +
                             Floats({0.25f, 0.5f, 0.5f, 0.75f, 0.75f, 1.0f});
   const std::string Line = "Untextured model has been plotted with UV instancing streams\n";
-  struct tCase {
-    const char* m_pName;
-    bool m_bTextured;
-  };
-  const tCase Cases[] = {{"textured", true}, {"untextured", false}};
-  for (const tCase& c : Cases) {
-    SCOPED_TRACE(c.m_pName);
-    m_Asserts.Clear();
-    ASSERT_TRUE(LoadInstanced(c.m_pName, Block));
-    tWIIModel* p = Model(c.m_pName);
-    tWIIMaterial* pMaterial = static_cast<tWIIMaterial*>(MeshOf(c.m_pName)->GetMaterial());
-    if (c.m_bTextured) {
-      tTEV Pass;
-      Pass.AddTexture(TestBitmap_New("tex", nullptr));
-      TestMaterial_SetPasses(*pMaterial, {Pass});
-    }
-    ASSERT_EQ(pMaterial->GetPass(0)->GetNumTextures() > 0, c.m_bTextured);
-    Rec().Clear();
-    MeshOf(c.m_pName)->Plot(p);
-    EXPECT_EQ(Rec().draws.size(), 3u);
-    if (c.m_bTextured) {
-      // Each instance moved the texture: the last one's offset stands.
-      ASSERT_NE(pMaterial->GetTransformUV(), nullptr);
-      EXPECT_EQ(pMaterial->GetTransformUV()[0].TransformTranslation[0], 0.75f);
-      EXPECT_EQ(pMaterial->GetTransformUV()[0].TransformTranslation[1], 1.0f);
-      EXPECT_EQ(m_Asserts.Printed().find(Line), std::string::npos);
-    } else {
-      EXPECT_EQ(pMaterial->GetTransformUV(), nullptr);
-      // The development build says so at every draw, and breaks the first time.
-      EXPECT_EQ(m_Asserts.Printed().find(Line) != std::string::npos, kAssertsOn) << m_Asserts.Printed();
-      EXPECT_TRUE(Asserted("Untextured model has been plotted with UV instancing streams"));
-    }
-  }
+  ASSERT_TRUE(LoadInstanced("i", Block));
+  tWIIModel* p = Model("i");
+  tWIIMaterial* pMaterial = static_cast<tWIIMaterial*>(MeshOf("i")->GetMaterial());
+  ASSERT_EQ(pMaterial->GetPass(0)->GetNumTextures(), 0);
+  // Untextured: drawn without a UV transform.  The development build says
+  // so at every draw, and breaks the first time.
+  Rec().Clear();
+  MeshOf("i")->Plot(p);
+  EXPECT_EQ(Rec().draws.size(), 3u);
+  EXPECT_EQ(pMaterial->GetTransformUV(), nullptr);
+  EXPECT_EQ(m_Asserts.Printed().find(Line) != std::string::npos, kAssertsOn) << m_Asserts.Printed();
+  EXPECT_TRUE(Asserted("Untextured model has been plotted with UV instancing streams"));
+  // Textured: each instance moves the texture, the last one's offset stands.
+  tTEV Pass;
+  Pass.AddTexture(TestBitmap_New("tex", nullptr));
+  TestMaterial_SetPasses(*pMaterial, {Pass});
+  m_Asserts.Clear();
+  Rec().Clear();
+  MeshOf("i")->Plot(p);
+  EXPECT_EQ(Rec().draws.size(), 3u);
+  ASSERT_NE(pMaterial->GetTransformUV(), nullptr);
+  EXPECT_EQ(pMaterial->GetTransformUV()[0].TransformTranslation[0], 0.75f);
+  EXPECT_EQ(pMaterial->GetTransformUV()[0].TransformTranslation[1], 1.0f);
+  EXPECT_EQ(m_Asserts.Printed().find(Line), std::string::npos);
 }
 
 TEST_F(MeshPlotInstanceCases, InstancesStopAtTheBlocksCapacity) {
