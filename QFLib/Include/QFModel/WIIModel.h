@@ -325,6 +325,9 @@ class tWIIModel : public tQFModel {
     void ApplyShadowTEV();
     void CalculateNormalMatrix(tWIIModel* pModel, const msmatrix* pView) const;
     bool CalculateLighting(tWIIModel* pModel, const msmatrix* pWorld) const;
+    // Whether the model takes shadow matrices at all: not picking, neither
+    // RECEIVES_SHADOW nor NOTSHADOWED set, not SKIN, shadows rendered.
+    static bool ReceivesShadows(const tWIIModel* pModel);
     static void ApplyPickingColour(uint32_t Colour);
     void ApplyPickingTEV();
 
@@ -430,6 +433,10 @@ class tWIIModel : public tQFModel {
   bool RemoveMorphChunk(tData* pData);
   void SetUpMorphData();
   const tMorph* GetMorphStore() const { return m_pMorph; }
+  // The masks of one apply of Count sliders: bit i of rActive when slider i
+  // exceeds 0.001, bit i of rChanged when it differs from pLast[i], which
+  // then takes it; sliders from the 33rd on set no bit.
+  static void CompareSliders(const float* pSliders, float* pLast, int32_t Count, uint32_t& rActive, uint32_t& rChanged);
 
   // --- Shadows and culling ---
   tQFCullResult GetCullResult(int32_t Index) const { return m_CullResult[Index & 1]; }

@@ -491,9 +491,13 @@ uint32_t tWIIModel::Process(qfcamera* pCamera, tQFCullResult Result) {
   int32_t Bones = 0;
   if (m_Flags & SKIN) {
     Bones = pLevel && pLevel->GetSkel() ? pLevel->GetSkel()->GetNumBones() : 0;
-    if (Bones > 0 && !m_pROPlotStack) {
-      m_pROPlotStack = static_cast<float*>(QFModel_Claim(static_cast<int64_t>(Bones) * 12 * sizeof(float), kPlotClaim, kFile));
-      m_ROPlotStackSize = m_pROPlotStack ? Bones : 0;
+    // The reordered matrices are as many as the stack holds, whichever level
+    // is drawn first: a later level of more bones than the first one drawn
+    // still gets all the matrices the stack has.
+    if (Bones > 0 && m_StackSize > 0 && !m_pROPlotStack) {
+      m_pROPlotStack =
+          static_cast<float*>(QFModel_Claim(static_cast<int64_t>(m_StackSize) * 12 * sizeof(float), kPlotClaim, kFile));
+      m_ROPlotStackSize = m_pROPlotStack ? m_StackSize : 0;
       if (!m_pROPlotStack) {
         ReportOnce("its plot matrices could not be claimed");
         return 1;
@@ -773,6 +777,19 @@ void tWIIModel::KeyFrameMorph(int32_t TargetA, int32_t TargetB, float Interpolat
   m_pMorph->m_Interp = Interpolation;
 }
 
+void tWIIModel::CompareSliders(const float* pSliders, float* pLast, int32_t Count, uint32_t& rActive,
+                               uint32_t& rChanged) {
+  rActive = rChanged = 0;
+  for (int32_t i = 0; i < Count; ++i) {
+    const float Slider = pSliders[i];
+    if (i < 32 && Slider > kActiveSlider) rActive |= 1u << i;
+    if (Slider != pLast[i]) {
+      pLast[i] = Slider;
+      if (i < 32) rChanged |= 1u << i;
+    }
+  }
+}
+
 void tWIIModel::ApplyMorph(int32_t Lod) {
   if (!m_pMorph || m_pMorph->m_bKeyFramed || !m_pMorph->m_pTargets || !m_pMorph->m_pTargetValue || Lod < 0 ||
       Lod >= (m_NumLODs > 0 ? m_NumLODs : 1))
@@ -780,14 +797,7 @@ void tWIIModel::ApplyMorph(int32_t Lod) {
   const int32_t n = m_pMorph->m_ValuesPerLevel;
   float* pLast = m_pMorph->m_pTargetValue + static_cast<int64_t>(Lod) * n;
   uint32_t Active = 0, Changed = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const float Slider = m_pMorph->m_pTargets[i];
-    if (i < 32 && Slider > kActiveSlider) Active |= 1u << i;
-    if (Slider != pLast[i]) {
-      pLast[i] = Slider;
-      if (i < 32) Changed |= 1u << i;
-    }
-  }
+  CompareSliders(m_pMorph->m_pTargets, pLast, n, Active, Changed);
   if (!Changed) return;
   if (m_Flags & SKIN) {
     // Each mesh's table says where its morph points land among its skin

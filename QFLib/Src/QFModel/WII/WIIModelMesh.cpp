@@ -618,6 +618,13 @@ void tWIIModel::tMesh::CalculateNormalMatrix(tWIIModel* pModel, const msmatrix* 
   GXLoadNrmMtxImm(Normal.m, GX_PNMTX0);
 }
 
+bool tWIIModel::tMesh::ReceivesShadows(const tWIIModel* pModel) {
+  // Either flag set means no shadow receiving.
+  return !tQFModel::Picking() &&
+         !(pModel->m_ModelFlags & (tQFModel::RECEIVES_SHADOW | tQFModel::NOTSHADOWED)) &&
+         !pModel->FlagIsSet(SKIN) && tQFModel::RenderShadows();
+}
+
 bool tWIIModel::tMesh::CalculateLighting(tWIIModel* pModel, const msmatrix* pWorld) const {
   const bool bPicking = tQFModel::Picking();
   const GXColorSrc Diffuse = (m_VertexFlags & (1u << SLOT_CLR0)) && !bPicking ? GX_SRC_VTX : GX_SRC_REG;
@@ -630,10 +637,7 @@ bool tWIIModel::tMesh::CalculateLighting(tWIIModel* pModel, const msmatrix* pWor
   } else {
     tWIILightManager::Get()->DisableLights(Diffuse);
   }
-  const uint32_t ModelFlags = pModel->GetModelFlags();
-  if (bPicking || (ModelFlags & (tQFModel::RECEIVES_SHADOW | tQFModel::NOTSHADOWED)) || pModel->FlagIsSet(SKIN) ||
-      !tQFModel::RenderShadows())
-    return false;
+  if (!ReceivesShadows(pModel)) return false;
   int32_t Loaded = 0;
   for (int32_t l = 0; l < pModel->GetNumLights() && Loaded < 3; ++l) {
     tQFLight* pLight = const_cast<tQFLight*>(pModel->GetLight(l));
@@ -870,7 +874,10 @@ void tWIIModel::tMesh::UpdateSkinnedVertices(tWIIModel* pModel) {
     const tQFSkeleton* pSkel = pLOD ? pLOD->GetSkel() : nullptr;
     int32_t Bones = pSkel ? pSkel->GetNumBones() : 0;
     // Level 0's skeleton supplies the matrices: never read past it.
-    if (pSkel0 && Bones > pSkel0->GetNumBones()) Bones = pSkel0->GetNumBones();
+    if (pSkel0 && Bones > pSkel0->GetNumBones()) {
+      Bones = pSkel0->GetNumBones();
+      pModel->ReportOnce("a level has more bones than its first level's skeleton");
+    }
     if (pSkel0 && Bones > 0) {
       float* pMatrices = static_cast<float*>(QFModel_Claim(static_cast<int64_t>(Bones) * 12 * sizeof(float),
                                                            XQMEM_NORMAL | XQMem_Align(16), kFile));
