@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -352,6 +353,10 @@ TEST_F(SkinBuild, TheFuzzTargetsBodyHoldsOnItsSeedsAndRandomMeshes) {
   EXPECT_GE(Seeds, 3);
   std::mt19937 Random(540);
   const int32_t Before = tXQMem::UsedMem(XQMEM_NORMAL, true);
+  // The kernels the random meshes' morphs run.
+  static std::set<std::string> s_FuzzKernels;
+  s_FuzzKernels.clear();
+  tWIIModel::tData::SetKernelWatch([](const char* pKernel, const tWIIModel::tData::tMorphInfo&) { s_FuzzKernels.insert(pKernel); });
   for (int32_t i = 0; i < 300; ++i) {
     std::vector<uint8_t> Bytes(Random() % 4000);
     for (uint8_t& b : Bytes) b = static_cast<uint8_t>(Random());
@@ -359,8 +364,20 @@ TEST_F(SkinBuild, TheFuzzTargetsBodyHoldsOnItsSeedsAndRandomMeshes) {
     if (Bytes.size() > 8 && i % 2) Bytes[0] = 0, Bytes[1] = static_cast<uint8_t>(Bytes[1] % 64), Bytes[4] = 64, Bytes[5] = 64;
     Built += FuzzSkinBuild_Run(Bytes.data(), Bytes.size());
   }
+  tWIIModel::tData::SetKernelWatch(nullptr);
   EXPECT_EQ(tXQMem::UsedMem(XQMEM_NORMAL, true), Before);
   EXPECT_GT(Built, 0);
+  // Morphed by sliders and by key frames, into the skin inputs and into the
+  // streams of both formats.
+  for (const char* pKind : {"Morph_?_Q_I", "MorphKey_Q_I", "Morph_?_Q_D", "Morph_n_F_D", "MorphKey_Q_D", "MorphKey_F_D"}) {
+    const std::string Kind = pKind;
+    const size_t Any = Kind.find('?');
+    EXPECT_TRUE(std::any_of(s_FuzzKernels.begin(), s_FuzzKernels.end(), [&](const std::string& k) {
+      return Any == std::string::npos ? k == Kind
+                                      : k.size() == Kind.size() && k.compare(0, Any, Kind, 0, Any) == 0 &&
+                                            k.compare(Any + 1, std::string::npos, Kind, Any + 1, std::string::npos) == 0;
+    })) << Kind;
+  }
 }
 
 // --- Skinning ---------------------------------------------------------------------
