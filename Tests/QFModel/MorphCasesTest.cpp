@@ -14,6 +14,7 @@ namespace {
 // What one kernel call was handed.
 struct tKernelCall {
   std::string m_Name;
+  int32_t m_Components;
   int32_t m_Entries;
   // The entries' weights and blocks, and for a delta kernel the padding
   // entry after them.
@@ -21,8 +22,8 @@ struct tKernelCall {
   std::vector<const float*> m_Blocks;
 };
 std::vector<tKernelCall> s_KernelCalls;
-void NoteKernel(const char* pName, const tData::tMorphInfo& r) {
-  tKernelCall c{pName, r.NumTargets, {}, {}};
+void NoteKernel(const char* pName, const tData::tMorphInfo& r, int32_t Components) {
+  tKernelCall c{pName, Components, r.NumTargets, {}, {}};
   const int32_t Entries = r.NumTargets + (std::strncmp(pName, "MorphKey", 8) ? 1 : 0);
   for (int32_t j = 0; j < Entries && j < tData::MAX_GROUP_TARGETS; ++j) {
     c.m_Sliders.push_back(r.Sliders[j]);
@@ -110,6 +111,7 @@ TEST_F(Morph, EachCountOfTargetsRunsItsKernelWithAPaddingEntryOnTheLastBlock) {
       const tKernelCall& r = s_KernelCalls[0];
       const std::string Want = std::string("Morph_") + (std::strcmp(k.m_pKind, "F_D") ? c.m_pKernel : "n") + "_" + k.m_pKind;
       EXPECT_EQ(r.m_Name, Want);
+      EXPECT_EQ(r.m_Components, 3);
       ASSERT_EQ(r.m_Entries, c.m_Entries);
       // Entry j is target j's block with its slider; the one after the
       // last weighs 0 and is the group's last block.
@@ -122,22 +124,49 @@ TEST_F(Morph, EachCountOfTargetsRunsItsKernelWithAPaddingEntryOnTheLastBlock) {
       }
     }
   }
-  // A colour stream runs the float kernel, with no entries when switched
-  // off (the colours go back to the base).
-  const std::string Base = Floats({0, 0, 0}) + "  u32 0xFF646464\n";
-  const std::string Target = Floats({1, 0, 0}) + "  u32 0xFF6400C8\n";
+}
+
+TEST_F(Morph, EachStreamRunsTheKernelOfItsFormatAndComponents) {
+  // Positions with texture coordinates (16-bit, and floats in an editable
+  // chunk), and with colours.
+  const std::string UVBase = Floats({0, 0, 0, 0.25f, 0.5f}), UVTarget = Floats({1, 0, 0, 0.5f, 0.25f});
+  const std::string UVGroup = "  s32 1\n" + MorphGroup({0, 1}, 1, UVBase + UVTarget);
+  ASSERT_TRUE(LoadMorphModel("uq", DataChunkWith(1, 4, 1, {1, 4}, 20, UVBase, UVGroup), 1, {{1, 1}}, 2));
+  ASSERT_TRUE(LoadMorphModel("uf", DataChunkWith(1, 5, 1, {1, 4}, 20, UVBase, UVGroup), 1, {{1, 1}}, 2));
+  const std::string Base = Floats({0, 0, 0}) + "  u32 0xFF646464\n", Target = Floats({1, 0, 0}) + "  u32 0xFF6400C8\n";
   ASSERT_TRUE(LoadMorphModel("c", DataChunkWith(1, 4, 1, {1, 3}, 16, Base, "  s32 1\n" + MorphGroup({0, 1}, 1, Base + Target)), 1,
                              {{1, 1}}, 2));
-  tData* d = DataOf("c");
-  for (bool bOn : {true, false}) {
-    d->GetDeltaGroup(0)->m_bMorphing[1] = bOn;
+  ASSERT_EQ(DataOf("uq")->GetStreamFormat(1), GX_S16);
+  ASSERT_EQ(DataOf("uf")->GetStreamFormat(1), GX_F32);
+  struct tCase {
+    const char* m_pModel;
+    bool m_bSecondOn;  // the second stream's morphing switch
+    std::vector<std::pair<std::string, int32_t>> m_Want;  // kernel and components, stream by stream
+    int32_t m_SecondEntries;
+  };
+  const tCase Cases[] = {
+      {"uq", true, {{"Morph_1_Q_D", 3}, {"Morph_1_Q_D", 2}}, 1},
+      {"uf", true, {{"Morph_n_F_D", 3}, {"Morph_n_F_D", 2}}, 1},
+      {"uq", false, {{"Morph_1_Q_D", 3}}, 0},  // switched off: the last values stay
+      {"c", true, {{"Morph_1_Q_D", 3}, {"Morph_n_F_D", 1}}, 1},
+      {"c", false, {{"Morph_1_Q_D", 3}, {"Morph_n_F_D", 1}}, 0},  // back to the base colours
+  };
+  const tKernelWatching Watching;
+  for (const tCase& c : Cases) {
+    SCOPED_TRACE(std::string(c.m_pModel) + (c.m_bSecondOn ? "" : ", second stream off"));
+    tData* d = DataOf(c.m_pModel);
+    d->GetDeltaGroup(0)->m_bMorphing[1] = c.m_bSecondOn;
     s_KernelCalls.clear();
     const float Half1 = 0.5f;
     d->Morph(&Half1, ~0u, ~0u, 0, nullptr);
-    ASSERT_EQ(s_KernelCalls.size(), 2u);
-    EXPECT_EQ(s_KernelCalls[0].m_Name, "Morph_1_Q_D");
-    EXPECT_EQ(s_KernelCalls[1].m_Name, "Morph_n_F_D");
-    EXPECT_EQ(s_KernelCalls[1].m_Entries, bOn ? 1 : 0);
+    ASSERT_EQ(s_KernelCalls.size(), c.m_Want.size());
+    for (size_t k = 0; k < c.m_Want.size(); ++k) {
+      EXPECT_EQ(s_KernelCalls[k].m_Name, c.m_Want[k].first) << k;
+      EXPECT_EQ(s_KernelCalls[k].m_Components, c.m_Want[k].second) << k;
+    }
+    if (c.m_Want.size() == 2) {
+      EXPECT_EQ(s_KernelCalls[1].m_Entries, c.m_SecondEntries);
+    }
   }
 }
 
@@ -164,6 +193,7 @@ TEST_F(Morph, KeyFramesRunTheKeyKernelOfTheirStreamAndModel) {
     d->KeyFrameMorph(2, 1, 0.25f, 0, k.m_pInfo);
     ASSERT_EQ(s_KernelCalls.size(), 1u);
     EXPECT_EQ(s_KernelCalls[0].m_Name, k.m_pKernel);
+    EXPECT_EQ(s_KernelCalls[0].m_Components, 3);
     // Key 1 first with B's weight, then key 2 with A's.
     ASSERT_EQ(s_KernelCalls[0].m_Entries, 2);
     EXPECT_EQ(s_KernelCalls[0].m_Sliders[0], 0.25f);

@@ -356,7 +356,7 @@ TEST_F(SkinBuild, TheFuzzTargetsBodyHoldsOnItsSeedsAndRandomMeshes) {
   // The kernels the random meshes' morphs run.
   static std::set<std::string> s_FuzzKernels;
   s_FuzzKernels.clear();
-  tWIIModel::tData::SetKernelWatch([](const char* pKernel, const tWIIModel::tData::tMorphInfo&) { s_FuzzKernels.insert(pKernel); });
+  tWIIModel::tData::SetKernelWatch([](const char* pKernel, const tWIIModel::tData::tMorphInfo&, int32_t) { s_FuzzKernels.insert(pKernel); });
   for (int32_t i = 0; i < 300; ++i) {
     std::vector<uint8_t> Bytes(Random() % 4000);
     for (uint8_t& b : Bytes) b = static_cast<uint8_t>(Random());

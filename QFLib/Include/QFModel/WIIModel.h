@@ -200,9 +200,10 @@ class tWIIModel : public tQFModel {
     static const tMorphFunc_Q_D pMorphFunc_Q_D[8];
     static const tMorphFunc_Q_I pMorphFunc_Q_I[8];
     // A watcher of the kernels (tests): called with the kernel's name
-    // ("Morph_4_Q_D" ...) and its work record as each kernel starts; null
-    // (the default) for none.  Main thread only, like morphing.
-    typedef void (*tKernelWatch)(const char* pKernel, const tMorphInfo& rInfo);
+    // ("Morph_4_Q_D" ...), its work record and its component count (3 for
+    // the skin kernels) as each kernel starts; null (the default) for none.
+    // Main thread only, like morphing.
+    typedef void (*tKernelWatch)(const char* pKernel, const tMorphInfo& rInfo, int32_t Components);
     static void SetKernelWatch(tKernelWatch pWatch);
     // Delta kernels: 16-bit stream (2 or 3 components), float stream (1 =
     // colour, 2 or 3), skin input vertices.

@@ -22,8 +22,8 @@ using tChunkInfo = tWIIModel::tMesh::tMorphLOD::tChunkInfo;
 constexpr int32_t kMaxEntries = tData::MAX_GROUP_TARGETS;
 
 tData::tKernelWatch s_pKernelWatch = nullptr;
-inline void Watch(const char* pKernel, const tMorphInfo& r) {
-  if (s_pKernelWatch) s_pKernelWatch(pKernel, r);
+inline void Watch(const char* pKernel, const tMorphInfo& r, int32_t Components) {
+  if (s_pKernelWatch) s_pKernelWatch(pKernel, r, Components);
 }
 
 // The store scale of quantisation register 7, read once per kernel call.
@@ -142,13 +142,13 @@ void WriteColours(tData& rData, const tMorphInfo& r, tColour Colour) {
 
 template <int32_t K>
 void DeltaQD(tData& rData, tMorphInfo& r, int32_t Components, const char* pName) {
-  Watch(pName, r);
+  Watch(pName, r, Components);
   WIIMorphKernels::WriteStream(rData, r, Components, true,
                                [&r](int64_t Point, int32_t c) { return DeltaSum(r, K, Point, c); });
 }
 template <int32_t K>
 void DeltaQI(const tData& rData, tMorphInfo& r, void* pChunkInfo, bool bPosition, const char* pName) {
-  Watch(pName, r);
+  Watch(pName, r, 3);
   WIIMorphKernels::WriteSkin(rData, r, *static_cast<tChunkInfo*>(pChunkInfo), bPosition,
                              [&r](int64_t Point, int32_t c) { return DeltaSum(r, K, Point, c); });
 }
@@ -160,7 +160,7 @@ void tData::Morph_4_Q_D(tMorphInfo& r, int32_t n) { DeltaQD<4>(*this, r, n, "Mor
 void tData::Morph_6_Q_D(tMorphInfo& r, int32_t n) { DeltaQD<6>(*this, r, n, "Morph_6_Q_D"); }
 void tData::Morph_8_Q_D(tMorphInfo& r, int32_t n) { DeltaQD<8>(*this, r, n, "Morph_8_Q_D"); }
 void tData::Morph_n_Q_D(tMorphInfo& r, int32_t n) {
-  Watch("Morph_n_Q_D", r);
+  Watch("Morph_n_Q_D", r, n);
   const int32_t Entries = r.NumTargets;
   WIIMorphKernels::WriteStream(*this, r, n, true,
                                [&r, Entries](int64_t Point, int32_t c) { return DeltaSum(r, Entries, Point, c); });
@@ -172,14 +172,14 @@ void tData::Morph_4_Q_I(tMorphInfo& r, void* p, bool b) { DeltaQI<4>(*this, r, p
 void tData::Morph_6_Q_I(tMorphInfo& r, void* p, bool b) { DeltaQI<6>(*this, r, p, b, "Morph_6_Q_I"); }
 void tData::Morph_8_Q_I(tMorphInfo& r, void* p, bool b) { DeltaQI<8>(*this, r, p, b, "Morph_8_Q_I"); }
 void tData::Morph_n_Q_I(tMorphInfo& r, void* p, bool b) {
-  Watch("Morph_n_Q_I", r);
+  Watch("Morph_n_Q_I", r, 3);
   const int32_t Entries = r.NumTargets;
   WIIMorphKernels::WriteSkin(*this, r, *static_cast<tChunkInfo*>(p), b,
                              [&r, Entries](int64_t Point, int32_t c) { return DeltaSum(r, Entries, Point, c); });
 }
 
 void tData::Morph_n_F_D(tMorphInfo& r, int32_t Components) {
-  Watch("Morph_n_F_D", r);
+  Watch("Morph_n_F_D", r, Components);
   const int32_t Entries = r.NumTargets;
   if (Components != 1) {
     WIIMorphKernels::WriteStream(*this, r, Components, false,
@@ -201,12 +201,12 @@ void tData::Morph_n_F_D(tMorphInfo& r, int32_t Components) {
 }
 
 void tData::MorphKey_Q_D(tMorphInfo& r, int32_t Components) {
-  Watch("MorphKey_Q_D", r);
+  Watch("MorphKey_Q_D", r, Components);
   WIIMorphKernels::WriteStream(*this, r, Components, true, [&r](int64_t Point, int32_t c) { return KeySum(r, Point, c); });
 }
 
 void tData::MorphKey_F_D(tMorphInfo& r, int32_t Components) {
-  Watch("MorphKey_F_D", r);
+  Watch("MorphKey_F_D", r, Components);
   if (Components != 1) {
     WIIMorphKernels::WriteStream(*this, r, Components, false,
                                  [&r](int64_t Point, int32_t c) { return KeySum(r, Point, c); });
@@ -220,7 +220,7 @@ void tData::MorphKey_F_D(tMorphInfo& r, int32_t Components) {
 }
 
 void tData::MorphKey_Q_I(tMorphInfo& r, void* p, bool b) {
-  Watch("MorphKey_Q_I", r);
+  Watch("MorphKey_Q_I", r, 3);
   WIIMorphKernels::WriteSkin(*this, r, *static_cast<tChunkInfo*>(p), b, [&r](int64_t Point, int32_t c) { return KeySum(r, Point, c); });
 }
 
