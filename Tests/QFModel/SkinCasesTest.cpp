@@ -61,6 +61,29 @@ void ListPerVertex(int32_t Count, int32_t Bones, std::vector<std::array<float, 3
     for (int32_t b = a + 1; b < Bones; ++b) Add({{a, 0.5f}, {b, 0.5f}});
 }
 
+// Attempt's answer when it runs with only Room bytes free in the heap (the
+// rest claimed until it returns).
+template <class tAttempt>
+auto WithRoom(int32_t Room, tAttempt Attempt) {
+  void* pRoom = tXQMem::Claim(Room > 0 ? Room : 1, XQMEM_NORMAL, __LINE__, "room");
+  HeapExhauster Full(XQMEM_NORMAL);
+  tXQMem::Release(pRoom);
+  return Attempt();
+}
+
+// The least room (within 64 bytes, up to 16 MiB) in which Succeeds(Room)
+// holds, found by halving.
+template <class tSucceeds>
+int32_t LeastRoom(tSucceeds Succeeds) {
+  int32_t Low = 0, High = 16 << 20;
+  if (!Succeeds(High)) return -1;
+  while (High - Low > 64) {
+    const int32_t Mid = Low + (High - Low) / 2;
+    (Succeeds(Mid) ? High : Low) = Mid;
+  }
+  return High;
+}
+
 // The stride and element count of the format list's array command for
 // Attr at Base; false when the list has none.
 bool ArrayOf(const GDLObj& rList, int32_t Attr, const void* pBase, uint32_t* pStride, uint32_t* pCount) {
@@ -282,13 +305,7 @@ TEST_F(SkinVertsDrawing, AMeshWhoseSkinCannotBeClaimedIsNeverDrawnAndKeepsNothin
   // loaded when bKeep.
   auto LoadIn = [&](int32_t Room, bool bKeep) {
     m_Blocks.emplace_back(new tQFAssetBlock);
-    bool bLoaded;
-    {
-      void* pRoom = tXQMem::Claim(Room > 0 ? Room : 1, XQMEM_NORMAL, __LINE__, "room");
-      HeapExhauster Full(XQMEM_NORMAL);
-      tXQMem::Release(pRoom);
-      bLoaded = tQFAssetPool::Load(Path.c_str(), m_Blocks.back().get(), true);
-    }
+    const bool bLoaded = WithRoom(Room, [&] { return tQFAssetPool::Load(Path.c_str(), m_Blocks.back().get(), true); });
     tMesh* m = bLoaded ? MeshOf("tight") : nullptr;
     const int32_t Outcome = !m ? 0 : m->GetSkinData() ? 2 : 1;
     if (!bKeep) {
@@ -297,13 +314,9 @@ TEST_F(SkinVertsDrawing, AMeshWhoseSkinCannotBeClaimedIsNeverDrawnAndKeepsNothin
     }
     return Outcome;
   };
-  // The least room the package loads in, found by halving.
-  int32_t Low = 0, High = 16 << 20;
-  ASSERT_EQ(LoadIn(High, false), 2);
-  while (High - Low > 64) {
-    const int32_t Mid = Low + (High - Low) / 2;
-    (LoadIn(Mid, false) > 0 ? High : Low) = Mid;
-  }
+  // The least room the package loads in.
+  ASSERT_EQ(LoadIn(16 << 20, false), 2);
+  const int32_t High = LeastRoom([&](int32_t Room) { return LoadIn(Room, false) > 0; });
   // Loaded in that room (its output buffer cannot be claimed), drawn in
   // every mode and released, twice, as above.  (The release build's
   // small-block allocator takes a page of its own, never given back, each
@@ -321,6 +334,48 @@ TEST_F(SkinVertsDrawing, AMeshWhoseSkinCannotBeClaimedIsNeverDrawnAndKeepsNothin
     EXPECT_EQ(DrawsInEveryMode(p, m), 0u);
     m_Blocks.back()->Release();
     m_Blocks.pop_back();
+    Held[Round] = tXQMem::UsedMem(XQMEM_NORMAL, true);
+  }
+  EXPECT_TRUE(ORBIAN_RELEASE_BUILD || Held[1] == Held[0]) << Held[1] << " after " << Held[0];
+}
+
+TEST_F(SkinVertsDrawing, ACopyWhoseSkinCannotBeClaimedIsNeverDrawnAndKeepsNothing) {
+  // The mesh above with editable vertices: a copy that modifies them has a
+  // mesh and a skin block of its own.
+  ASSERT_TRUE(Load(ModelDesc::Skeleton("sk64", 64)));
+  std::vector<std::array<float, 3>> Positions;
+  std::vector<tBoneWeights> Weights;
+  ListPerVertex(2000, 64, &Positions, &Weights);
+  ASSERT_TRUE(Load(SkinCaseModel("source", "sk64", Positions, false, Weights, 1)));
+  tWIIModel* pSource = Model("source");
+  tMesh* pSourceMesh = MeshOf("source");
+  ASSERT_NE(pSourceMesh->GetSkinData(), nullptr);
+  // A copy made with only Room bytes free, or null.
+  auto CopyIn = [&](int32_t Room) {
+    return WithRoom(Room, [&] { return tQFAssetPool::Reference<tQFModel>(nullptr, *pSource, tQFModel::MODIFY_VERTS); });
+  };
+  const int32_t Room = LeastRoom([&](int32_t r) {
+    tQFModel* p = CopyIn(r);
+    if (p) p->Release();
+    return p != nullptr;
+  });
+  ASSERT_GT(Room, 0);
+  // Made in that room (too little is left to copy its skin block), drawn
+  // in every mode and released, twice, as above.
+  int32_t Held[2];
+  for (int32_t Round = 0; Round < 2; ++Round) {
+    m_Asserts.Clear();
+    tQFModel* pCopy = CopyIn(Room);
+    ASSERT_NE(pCopy, nullptr);
+    tMesh* c = static_cast<tMesh*>(pCopy->GetLOD(0)->GetMesh(0));
+    ASSERT_NE(c, pSourceMesh);
+    // No skin block of its own (its copy failed) and no output buffer:
+    // neither skinned nor drawn, and the source's block left to the source.
+    EXPECT_EQ(c->m_pSkinData, nullptr);
+    EXPECT_EQ(c->m_pSkinVB, nullptr);
+    EXPECT_EQ(DrawsInEveryMode(static_cast<tWIIModel*>(pCopy), c), 0u);
+    EXPECT_GT(DrawsInEveryMode(pSource, pSourceMesh), 0u);
+    pCopy->Release();
     Held[Round] = tXQMem::UsedMem(XQMEM_NORMAL, true);
   }
   EXPECT_TRUE(ORBIAN_RELEASE_BUILD || Held[1] == Held[0]) << Held[1] << " after " << Held[0];
