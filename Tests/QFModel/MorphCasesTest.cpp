@@ -39,10 +39,11 @@ struct tKernelWatching {
   ~tKernelWatching() { tData::SetKernelWatch(nullptr); }
 };
 
-// A skinned model over the skeleton "sk" (4 bones): data chunk 1 with two
-// static vertices and the morph points of Morph (its group count first),
-// every vertex on bone 1 but the last on bones 0 and 2; the level's group
-// record as given; the list draws every vertex.
+// A skinned model over the skeleton "sk" (4 bones): data chunk 1 of the
+// flags given (4 delta-morphed, 2 key-framed) with two static vertices and
+// the morph points of Morph (its group count first), every vertex on bone 1
+// but the last on bones 0 and 2; the level's group record as given; the
+// list draws every vertex.
 std::string SkinnedMorphModel(const std::string& Name, int32_t Flags, int32_t MorphPoints, const std::string& Morph,
                               int32_t Groups, const std::vector<int32_t>& Record) {
   const int32_t V = 2 + MorphPoints;
