@@ -5,7 +5,7 @@
 // screenshot:
 //
 //   model_demo [--headless] [--frames N] [--screenshot FILE.png] [--expect STORED.png]
-//              [--picking] [--check-memory] [--disc DIR]
+//              [--picking] [--check-memory] [--check-arm] [--disc DIR]
 //
 // The disc is the sample disc beside the programs unless --disc names
 // another; the program reads "Samples/model_textures", "Samples/models",
@@ -33,9 +33,16 @@
 // colour of its own.  --check-memory compares the memory the heaps hold
 // after the first frame with what they hold after the last: a steady frame
 // claims nothing that it keeps (the bin sort releases its own claims), and
-// the program ends with status 1 when they differ.
+// the program ends with status 1 when they differ.  --check-arm draws on the
+// recording back end instead and, after the last frame, compares every
+// vertex the arm was drawn with against a double-precision sum over its
+// weighted bones of pose matrix × inverse bind matrix × position, from the
+// matrix stack that the display frame's BuildMatrixStack wrote, the
+// skeleton's inverse bind matrices and the 16-bit positions and weights
+// its skin holds: each within 1e−5 × (1 + its magnitude), or status 1.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,6 +61,8 @@
 #include "QFMaths/QFTrig.h"
 #include "QFModel/WIIModel.h"
 #include "QFScreen/QFScreen.h"
+#include "Platform/GXHost.h"
+#include "QFModel/QFSkeleton.h"
 #include "QFWorld/QFWorld.h"
 #include "Support/DemoRun.h"
 #include "XQMem/XQMem.h"
@@ -116,7 +125,7 @@ const tMoving kMoving[] = {
     {"//Backgrounds/series_shared/curtain", nullptr, 0.0f, 18.0f, -5.3f, 0.001f, 0.0f, 0xA01818FF},
 };
 // Their places in tScene::m_Held after the rows.
-enum { MOVING_BLOB = 4, MOVING_FLAG = 5, MOVING_CURTAIN = 7 };
+enum { MOVING_ARM = 2, MOVING_BLOB = 4, MOVING_FLAG = 5, MOVING_CURTAIN = 7 };
 
 struct tScene {
   tQFAssetBlock m_Textures, m_Models, m_SkinAnims, m_Skin, m_Cursor, m_Curtain;
@@ -274,6 +283,81 @@ struct tScene {
     tTEV::SetDirty();
   }
 
+  // --check-arm: each drawn vertex of the arm's meshes against its
+  // reference (see the top); false, said on standard error, when a mesh has
+  // no draw that matches.
+  bool CheckArm() const {
+    tQFModel* pArm = m_Held[kNumRows + MOVING_ARM];
+    const HostGXRecording* pRecording = HostGXGetRecording();
+    const tQFModel::tLOD* pLOD = pArm->GetLOD(0);
+    const tQFSkeleton* pSkel = pLOD ? pLOD->GetSkel() : nullptr;
+    if (!pRecording || !pSkel) {
+      std::fprintf(stderr, "model_demo: no recording or no skeleton for the arm\n");
+      return false;
+    }
+    for (int32_t i = 0; i < pLOD->GetNumMeshes(); ++i) {
+      const auto* pMesh = static_cast<const tWIIModel::tMesh*>(pLOD->GetMesh(i));
+      const WIISkin::tSKNHeader* pSkin = pMesh->GetSkinData();
+      const tWIIModel::tData* pData = pMesh->m_pAttribData[tWIIModel::tMesh::SLOT_POS];
+      if (!pSkin || !pData || !pMesh->m_pWeightChunk) {
+        std::fprintf(stderr, "model_demo: the arm's mesh %d is not skinned\n", i);
+        return false;
+      }
+      // The reference of each vertex the list draws, in the list's order.
+      const int32_t Stream = pMesh->m_AttribStream[tWIIModel::tMesh::SLOT_POS];
+      const int32_t Shift = pSkin->GetPositionShift();
+      std::vector<double> Want;
+      for (int32_t k = 0; k < pMesh->GetNumSkinPairs(); ++k) {
+        const int32_t v = pMesh->GetSkinIndices()[2 * k];
+        const uint8_t* pElement = pData->GetStreamData(Stream) + static_cast<int64_t>(pData->GetStride(Stream)) * v;
+        double p[3];
+        for (int32_t c = 0; c < 3; ++c) {
+          float f;
+          if (pData->GetStreamFormat(Stream) == GX_S16) {
+            int16_t h;
+            std::memcpy(&h, pElement + 2 * c, 2);
+            f = std::ldexp(static_cast<float>(h), -pData->GetStreamPrecision(Stream));
+          } else {
+            std::memcpy(&f, pElement + 4 * c, 4);
+          }
+          p[c] = std::ldexp(static_cast<double>(WIISkin::QuantiseS16(f, Shift)), -Shift);
+        }
+        const tQFModel::tQFVertexWeight* w = pMesh->m_pWeightChunk->GetVertWeight(v);
+        double World[3] = {0, 0, 0};
+        for (int32_t j = 0; w && j < w->m_NumBones; ++j) {
+          const int32_t b = w->m_BoneIndex[j];
+          const msmatrix& M = pArm->GetMatrixStack()[b];
+          const msmatrix& I = *pSkel->GetInvBone(b);
+          const double Weight = std::ldexp(static_cast<double>(WIISkin::QuantiseS16(w->m_Weight[j], WIISkin::UNIT_SHIFT)), -WIISkin::UNIT_SHIFT);
+          double Local[3];
+          for (int32_t r = 0; r < 3; ++r) Local[r] = I.m[r][0] * p[0] + I.m[r][1] * p[1] + I.m[r][2] * p[2] + I.m[r][3];
+          for (int32_t r = 0; r < 3; ++r)
+            World[r] += Weight * (M.m[r][0] * Local[0] + M.m[r][1] * Local[1] + M.m[r][2] * Local[2] + M.m[r][3]);
+        }
+        Want.insert(Want.end(), World, World + 3);
+      }
+      // The draw of the mesh: one of as many vertices whose every position
+      // lies within the bound.
+      double Closest = INFINITY;
+      for (const HostGXRecordedDraw& d : pRecording->draws) {
+        if (d.vertices.size() * 3 != Want.size()) continue;
+        double Worst = 0.0;
+        for (size_t k = 0; k < Want.size(); ++k) {
+          const double Off = std::fabs(d.vertices[k / 3].pos[k % 3] - Want[k]) / (1.0 + std::fabs(Want[k]));
+          Worst = Off > Worst ? Off : Worst;
+        }
+        Closest = Worst < Closest ? Worst : Closest;
+      }
+      std::printf("model_demo: the arm's mesh %d, %d vertices: largest difference %g of 1e-05 x (1 + magnitude)\n", i,
+                  static_cast<int32_t>(Want.size() / 3), Closest);
+      if (!(Closest <= 1e-5)) {
+        std::fprintf(stderr, "model_demo: the arm's mesh %d is not drawn where its bones put it\n", i);
+        return false;
+      }
+    }
+    return true;
+  }
+
   ~tScene() {
     tQFModel::SetPickingMode(false);
     for (tPosed* p : m_Posed) {
@@ -298,17 +382,19 @@ struct tScene {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool bPicking = false, bCheckMemory = false;
-  tDemoRun Run("model_demo", "[--picking] [--check-memory]");
+  bool bPicking = false, bCheckMemory = false, bCheckArm = false;
+  tDemoRun Run("model_demo", "[--picking] [--check-memory] [--check-arm]");
   Run.m_Disc = tDemoRun::BesideProgram("../disc");
   const int Exit = Run.ReadOptions(argc, argv, [&](int& i, int, char** argv) {
     const std::string Option = argv[i];
     if (Option == "--picking") bPicking = true;
     else if (Option == "--check-memory") bCheckMemory = true;
+    else if (Option == "--check-arm") bCheckArm = true;
     else return false;
     return true;
   });
   if (Exit >= 0) return Exit;
+  if (bCheckArm) HostGXSetBackend(HostGXBackendKind::Recording);
   if (!Run.StartScreen()) return 1;
   QFTrig_Initialise();
   // The fixed camera: at the origin looking along +y, with its near plane
@@ -329,6 +415,8 @@ int main(int argc, char** argv) {
     if (Scene.Build(bPicking)) {
       int32_t AfterFirst = 0, AfterLast = 0, Frames = 0;
       for (int32_t Frame = 0; Run.Continues(Frame); ++Frame) {
+        // The recording keeps the frame being drawn only.
+        if (HostGXRecording* pRecording = HostGXGetRecording()) pRecording->Clear();
         Scene.Draw(&Run.m_Camera);
         QFScreen_Ready();
         AfterLast = tXQMem::UsedMem(XQMEM_NORMAL, true);
@@ -340,6 +428,7 @@ int main(int argc, char** argv) {
         std::printf("model_demo: %d bytes held after the first frame, %d after frame %d\n", AfterFirst, AfterLast, Frames);
         if (AfterLast != AfterFirst) Status = 1;
       }
+      if (bCheckArm && !Scene.CheckArm()) Status = 1;
     }
   }
   tQFBinSort::Release();

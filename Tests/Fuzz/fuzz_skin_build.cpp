@@ -1,5 +1,6 @@
 // Fuzz target: bytes decoded into a synthetic skinned mesh and built through
-// the per-mesh skin builder, then skinned and cloned (Support/FuzzSkinBuild.h).
+// the per-mesh skin builder, then skinned, morphed by sliders and key frames,
+// skinned again and cloned (Support/FuzzSkinBuild.h).
 // Nothing may read or write outside its blocks, every patched index must be
 // below the output count, and a refused mesh leaves nothing claimed.
 #include <cstddef>

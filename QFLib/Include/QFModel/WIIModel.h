@@ -174,6 +174,14 @@ class tWIIModel : public tQFModel {
     // pChunkInfo is a tWIIModel::tMesh::tMorphLOD::tChunkInfo or null.
     void Morph(const float* pSliders, uint32_t Changed, uint32_t Active, int32_t Lod, void* pChunkInfo);
     void KeyFrameMorph(int32_t TargetA, int32_t TargetB, float Interpolation, int32_t Lod, void* pChunkInfo);
+    // The two with the level's ranges given (Groups values at pRanges; null:
+    // the level does not use the chunk) and whether the chunk is skinned:
+    // what they run once they have looked both up in the chunk's model, and
+    // what a chunk without a model (the fuzz target's) is morphed with.
+    void MorphWith(const float* pSliders, uint32_t Changed, const int32_t* pRanges, int32_t Groups, bool bSkinned,
+                   int32_t Lod, void* pChunkInfo);
+    void KeyFrameMorphWith(int32_t TargetA, int32_t TargetB, float Interpolation, const int32_t* pRanges,
+                           int32_t Groups, bool bSkinned, int32_t Lod, void* pChunkInfo);
 
     // The work record every morph kernel is handed.
     struct tMorphInfo {
@@ -191,6 +199,12 @@ class tWIIModel : public tQFModel {
     // By entry count − 1: the kernels for 1, 2, 4, 4, 6, 6, 8, 8 targets.
     static const tMorphFunc_Q_D pMorphFunc_Q_D[8];
     static const tMorphFunc_Q_I pMorphFunc_Q_I[8];
+    // A watcher of the kernels (tests): called with the kernel's name
+    // ("Morph_4_Q_D" ...), its work record and its component count (3 for
+    // the skin kernels) as each kernel starts; null (the default) for none.
+    // Main thread only, like morphing.
+    typedef void (*tKernelWatch)(const char* pKernel, const tMorphInfo& rInfo, int32_t Components);
+    static void SetKernelWatch(tKernelWatch pWatch);
     // Delta kernels: 16-bit stream (2 or 3 components), float stream (1 =
     // colour, 2 or 3), skin input vertices.
     void Morph_1_Q_D(tMorphInfo& rInfo, int32_t Components);

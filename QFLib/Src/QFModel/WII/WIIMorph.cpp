@@ -21,6 +21,11 @@ using tChunkInfo = tWIIModel::tMesh::tMorphLOD::tChunkInfo;
 
 constexpr int32_t kMaxEntries = tData::MAX_GROUP_TARGETS;
 
+tData::tKernelWatch s_pKernelWatch = nullptr;
+inline void Watch(const char* pKernel, const tMorphInfo& r, int32_t Components) {
+  if (s_pKernelWatch) s_pKernelWatch(pKernel, r, Components);
+}
+
 // The store scale of quantisation register 7, read once per kernel call.
 float StoreScale7() {
   const uint32_t Bits = (HostGQRGet(7) >> 8) & 0x3Fu;
@@ -136,40 +141,45 @@ void WriteColours(tData& rData, const tMorphInfo& r, tColour Colour) {
 }
 
 template <int32_t K>
-void DeltaQD(tData& rData, tMorphInfo& r, int32_t Components) {
+void DeltaQD(tData& rData, tMorphInfo& r, int32_t Components, const char* pName) {
+  Watch(pName, r, Components);
   WIIMorphKernels::WriteStream(rData, r, Components, true,
                                [&r](int64_t Point, int32_t c) { return DeltaSum(r, K, Point, c); });
 }
 template <int32_t K>
-void DeltaQI(const tData& rData, tMorphInfo& r, void* pChunkInfo, bool bPosition) {
+void DeltaQI(const tData& rData, tMorphInfo& r, void* pChunkInfo, bool bPosition, const char* pName) {
+  Watch(pName, r, 3);
   WIIMorphKernels::WriteSkin(rData, r, *static_cast<tChunkInfo*>(pChunkInfo), bPosition,
                              [&r](int64_t Point, int32_t c) { return DeltaSum(r, K, Point, c); });
 }
 }  // namespace
 
-void tData::Morph_1_Q_D(tMorphInfo& r, int32_t n) { DeltaQD<1>(*this, r, n); }
-void tData::Morph_2_Q_D(tMorphInfo& r, int32_t n) { DeltaQD<2>(*this, r, n); }
-void tData::Morph_4_Q_D(tMorphInfo& r, int32_t n) { DeltaQD<4>(*this, r, n); }
-void tData::Morph_6_Q_D(tMorphInfo& r, int32_t n) { DeltaQD<6>(*this, r, n); }
-void tData::Morph_8_Q_D(tMorphInfo& r, int32_t n) { DeltaQD<8>(*this, r, n); }
+void tData::Morph_1_Q_D(tMorphInfo& r, int32_t n) { DeltaQD<1>(*this, r, n, "Morph_1_Q_D"); }
+void tData::Morph_2_Q_D(tMorphInfo& r, int32_t n) { DeltaQD<2>(*this, r, n, "Morph_2_Q_D"); }
+void tData::Morph_4_Q_D(tMorphInfo& r, int32_t n) { DeltaQD<4>(*this, r, n, "Morph_4_Q_D"); }
+void tData::Morph_6_Q_D(tMorphInfo& r, int32_t n) { DeltaQD<6>(*this, r, n, "Morph_6_Q_D"); }
+void tData::Morph_8_Q_D(tMorphInfo& r, int32_t n) { DeltaQD<8>(*this, r, n, "Morph_8_Q_D"); }
 void tData::Morph_n_Q_D(tMorphInfo& r, int32_t n) {
+  Watch("Morph_n_Q_D", r, n);
   const int32_t Entries = r.NumTargets;
   WIIMorphKernels::WriteStream(*this, r, n, true,
                                [&r, Entries](int64_t Point, int32_t c) { return DeltaSum(r, Entries, Point, c); });
 }
 
-void tData::Morph_1_Q_I(tMorphInfo& r, void* p, bool b) { DeltaQI<1>(*this, r, p, b); }
-void tData::Morph_2_Q_I(tMorphInfo& r, void* p, bool b) { DeltaQI<2>(*this, r, p, b); }
-void tData::Morph_4_Q_I(tMorphInfo& r, void* p, bool b) { DeltaQI<4>(*this, r, p, b); }
-void tData::Morph_6_Q_I(tMorphInfo& r, void* p, bool b) { DeltaQI<6>(*this, r, p, b); }
-void tData::Morph_8_Q_I(tMorphInfo& r, void* p, bool b) { DeltaQI<8>(*this, r, p, b); }
+void tData::Morph_1_Q_I(tMorphInfo& r, void* p, bool b) { DeltaQI<1>(*this, r, p, b, "Morph_1_Q_I"); }
+void tData::Morph_2_Q_I(tMorphInfo& r, void* p, bool b) { DeltaQI<2>(*this, r, p, b, "Morph_2_Q_I"); }
+void tData::Morph_4_Q_I(tMorphInfo& r, void* p, bool b) { DeltaQI<4>(*this, r, p, b, "Morph_4_Q_I"); }
+void tData::Morph_6_Q_I(tMorphInfo& r, void* p, bool b) { DeltaQI<6>(*this, r, p, b, "Morph_6_Q_I"); }
+void tData::Morph_8_Q_I(tMorphInfo& r, void* p, bool b) { DeltaQI<8>(*this, r, p, b, "Morph_8_Q_I"); }
 void tData::Morph_n_Q_I(tMorphInfo& r, void* p, bool b) {
+  Watch("Morph_n_Q_I", r, 3);
   const int32_t Entries = r.NumTargets;
   WIIMorphKernels::WriteSkin(*this, r, *static_cast<tChunkInfo*>(p), b,
                              [&r, Entries](int64_t Point, int32_t c) { return DeltaSum(r, Entries, Point, c); });
 }
 
 void tData::Morph_n_F_D(tMorphInfo& r, int32_t Components) {
+  Watch("Morph_n_F_D", r, Components);
   const int32_t Entries = r.NumTargets;
   if (Components != 1) {
     WIIMorphKernels::WriteStream(*this, r, Components, false,
@@ -191,10 +201,12 @@ void tData::Morph_n_F_D(tMorphInfo& r, int32_t Components) {
 }
 
 void tData::MorphKey_Q_D(tMorphInfo& r, int32_t Components) {
+  Watch("MorphKey_Q_D", r, Components);
   WIIMorphKernels::WriteStream(*this, r, Components, true, [&r](int64_t Point, int32_t c) { return KeySum(r, Point, c); });
 }
 
 void tData::MorphKey_F_D(tMorphInfo& r, int32_t Components) {
+  Watch("MorphKey_F_D", r, Components);
   if (Components != 1) {
     WIIMorphKernels::WriteStream(*this, r, Components, false,
                                  [&r](int64_t Point, int32_t c) { return KeySum(r, Point, c); });
@@ -208,8 +220,11 @@ void tData::MorphKey_F_D(tMorphInfo& r, int32_t Components) {
 }
 
 void tData::MorphKey_Q_I(tMorphInfo& r, void* p, bool b) {
+  Watch("MorphKey_Q_I", r, 3);
   WIIMorphKernels::WriteSkin(*this, r, *static_cast<tChunkInfo*>(p), b, [&r](int64_t Point, int32_t c) { return KeySum(r, Point, c); });
 }
+
+void tData::SetKernelWatch(tKernelWatch pWatch) { s_pKernelWatch = pWatch; }
 
 const tData::tMorphFunc_Q_D tData::pMorphFunc_Q_D[8] = {&tData::Morph_1_Q_D, &tData::Morph_2_Q_D, &tData::Morph_4_Q_D,
                                                        &tData::Morph_4_Q_D, &tData::Morph_6_Q_D, &tData::Morph_6_Q_D,
@@ -255,8 +270,12 @@ bool ValidType(int8_t Kind) { return Kind >= tQFModel::tData::DATA_NONE && Kind 
 void tWIIModel::tData::Morph(const float* pSliders, uint32_t Changed, uint32_t, int32_t Lod, void* pChunkInfo) {
   int32_t Groups = 0;
   const int32_t* R = RangesOf(*this, Lod, &Groups);
+  MorphWith(pSliders, Changed, R, Groups, IsSkinned(*this), Lod, pChunkInfo);
+}
+
+void tWIIModel::tData::MorphWith(const float* pSliders, uint32_t Changed, const int32_t* R, int32_t Groups,
+                                 bool bSkinned, int32_t Lod, void* pChunkInfo) {
   if (!R || !pSliders || !m_pDeltaGroup || !m_pMorph || !m_pData) return;
-  const bool bSkinned = IsSkinned(*this);
   tChunkInfo* pInfo = static_cast<tChunkInfo*>(pChunkInfo);
   // A skinned chunk is written only through its mesh's table.
   if (bSkinned && !pInfo) return;
@@ -346,14 +365,18 @@ void tWIIModel::tData::Morph(const float* pSliders, uint32_t Changed, uint32_t, 
 }
 
 void tWIIModel::tData::KeyFrameMorph(int32_t TargetA, int32_t TargetB, float t, int32_t Lod, void* pChunkInfo) {
+  int32_t Groups = 0;
+  const int32_t* R = RangesOf(*this, Lod, &Groups);
+  KeyFrameMorphWith(TargetA, TargetB, t, R, Groups, IsSkinned(*this), Lod, pChunkInfo);
+}
+
+void tWIIModel::tData::KeyFrameMorphWith(int32_t TargetA, int32_t TargetB, float t, const int32_t* R, int32_t Groups,
+                                         bool bSkinned, int32_t Lod, void* pChunkInfo) {
   if (!IsKeyFramed()) {
     QFFAIL("4;Key-frame morphing an object with no key-frame data is not recommended");
     return;
   }
-  int32_t Groups = 0;
-  const int32_t* R = RangesOf(*this, Lod, &Groups);
   if (!R || !m_pDeltaGroup || m_NumDeltaGroups < 1 || !m_pMorph || !m_pData) return;
-  const bool bSkinned = IsSkinned(*this);
   tChunkInfo* pInfo = static_cast<tChunkInfo*>(pChunkInfo);
   if (bSkinned && !pInfo) return;
   tDeltaGroup& rGroup = m_pDeltaGroup[0];
