@@ -30,10 +30,15 @@ done
 
 "$ROOT/scripts/setup.sh"
 FUZZ_SECONDS=${FUZZ_SECONDS:-5}
-# Fuzz targets run at a time: two per job, so that a target's start (reading
+# Fuzz targets run at a time: four per job, so that a target's start (reading
 # its seeds, the sanitizer's set-up) overlaps another's fuzzing; each target
 # still fuzzes for FUZZ_SECONDS of wall time, on a share of a core.
-FUZZ_JOBS=${FUZZ_JOBS:-$(( 2 * JOBS ))}
+FUZZ_JOBS=${FUZZ_JOBS:-$(( 4 * JOBS ))}
+# Checks run at a time: half as many again as there are jobs.  A program's
+# run waits for its loading and sound threads, its virtual X server or its
+# window's retrace for about a quarter of its time, which another check
+# then fills.
+TEST_JOBS=${TEST_JOBS:-$(( (3 * JOBS + 1) / 2 ))}
 # Leak reports name the leak's claim; third-party leaks are suppressed, each
 # with its reason, in Tests/Sanitizers/lsan.supp.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
@@ -87,7 +92,7 @@ if [ "$quick" = 1 ]; then
   configure "$ROOT/build"
   cmake --build "$ROOT/build" -j "$JOBS" --target orbian_quick
   step "Tests: development flavour"
-  (cd "$ROOT/build" && ctest -j "$JOBS" --output-on-failure --timeout 600 -E '\.release$')
+  (cd "$ROOT/build" && ctest -j "$TEST_JOBS" --output-on-failure --timeout 600 -E '\.release$')
   exit 0
 fi
 
@@ -98,7 +103,7 @@ step "Tests: both flavours"
 # The development flavour's played quizzes and scripted runs whose checks
 # (transcripts, lines, states; no picture) the sanitizer step makes again
 # are left to that step (Tests/CMakeLists.txt names them).
-(cd "$ROOT/build" && ctest -j "$JOBS" --output-on-failure --timeout 600 -LE '^SanitizerRepeats$')
+(cd "$ROOT/build" && ctest -j "$TEST_JOBS" --output-on-failure --timeout 600 -LE '^SanitizerRepeats$')
 
 step "Build: ThreadSanitizer (suites that start threads)"
 configure "$ROOT/build-tsan" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORBIAN_TSAN=ON
@@ -118,7 +123,7 @@ step "Tests: ThreadSanitizer (${THREADED_SUITES[*]})"
 # Cases that run on one thread only run slowly under ThreadSanitizer: the
 # drawing suites' shader, render and copy cases (through Mesa, which is not
 # instrumented) and the heap's long single-threaded model runs.
-(cd "$ROOT/build-tsan" && ctest -j "$JOBS" --output-on-failure --timeout 900 -L "^($tsan_labels)\$" \
+(cd "$ROOT/build-tsan" && ctest -j "$TEST_JOBS" --output-on-failure --timeout 900 -L "^($tsan_labels)\$" \
    -E '\.release$|^GX(ShaderGen|Render|Copy)\.|^XQMemNormalModel\.')
 
 step "Build: AddressSanitizer + UndefinedBehaviorSanitizer, with fuzz targets"
@@ -165,5 +170,5 @@ step "Tests: AddressSanitizer + UndefinedBehaviorSanitizer"
 # quizzes, the pictures) ran in step 1; here they would play the same games
 # over the same code again, a third of this step's time, for the few lines
 # that only the release flavour compiles.
-(cd "$ROOT/build-asan" && ctest -j "$JOBS" --output-on-failure --timeout 900 -L '^XQMem$' -R '\.release$')
-(cd "$ROOT/build-asan" && ctest -j "$JOBS" --output-on-failure --timeout 900 -E '\.release$')
+(cd "$ROOT/build-asan" && ctest -j "$TEST_JOBS" --output-on-failure --timeout 900 -L '^XQMem$' -R '\.release$')
+(cd "$ROOT/build-asan" && ctest -j "$TEST_JOBS" --output-on-failure --timeout 900 -E '\.release$')
