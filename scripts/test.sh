@@ -9,7 +9,7 @@
 #   3. AddressSanitizer (leak detection on) and UndefinedBehaviorSanitizer
 #      (clang): every fuzz target of both flavours for a fixed time, then the
 #      suites and the development flavour's programs under ctest (see there),
-#      whose summary ends the log.  This build makes only what the step runs.
+#      whose summary ends the log with the heap's release suite's.  This build makes only what the step runs.
 # Prints the wall time of each step as it starts and a table of them at the
 # end; exits non-zero on the first failure.
 #
@@ -165,10 +165,19 @@ export ROOT FUZZ_SECONDS
 { find "$ROOT/build-asan/fuzz" -maxdepth 1 -name 'fuzz_*' -type f 2>/dev/null || true; } | sort | xargs -r -P "$FUZZ_JOBS" -I{} bash -c 'fuzz_one "$@"' _ {}
 
 step "Tests: AddressSanitizer + UndefinedBehaviorSanitizer"
-# The heap's suite in the release flavour (see above), then every check of
-# the development flavour.  The release flavour's program runs (the played
-# quizzes, the pictures) ran in step 1; here they would play the same games
-# over the same code again, a third of this step's time, for the few lines
-# that only the release flavour compiles.
-(cd "$ROOT/build-asan" && ctest -j "$TEST_JOBS" --output-on-failure --timeout 900 -L '^XQMem$' -R '\.release$')
-(cd "$ROOT/build-asan" && ctest -j "$TEST_JOBS" --output-on-failure --timeout 900 -E '\.release$')
+# Every check of the development flavour, and beside them, one at a time,
+# the heap's suite in the release flavour (see above; run before them, its
+# one long case kept the other processors idle), whose log follows.  The
+# release flavour's program runs (the played quizzes, the pictures) ran in
+# step 1; here they would play the same games over the same code again, a
+# third of this step's time, for the few lines that only the release flavour
+# compiles.
+heap_log="$ROOT/build-asan/heap-release.log"
+(cd "$ROOT/build-asan" && ctest -j 1 --output-on-failure --timeout 900 -L '^XQMem$' -R '\.release$' >"$heap_log" 2>&1) &
+heap=$!
+(cd "$ROOT/build-asan" && ctest -j "$TEST_JOBS" --output-on-failure --timeout 900 -E '\.release$') || { wait "$heap" || true; exit 1; }
+heap_status=0
+wait "$heap" || heap_status=$?
+echo; echo "--- The heap's suite, release flavour:"
+if [ "$heap_status" -ne 0 ]; then cat "$heap_log"; exit 1; fi
+grep -E 'tests passed|Total Test time' "$heap_log"
