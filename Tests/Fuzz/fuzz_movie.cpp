@@ -4,6 +4,7 @@
 // movie's size, the sound pulled by the audio frames, then the same file
 // looping past its end, stopped and destroyed.  Every picture must come with
 // sides of 1 to 1,024, and every stream must be gone at the end.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,9 +26,13 @@ namespace {
 // Frame periods a pass may take (a long movie is cut short: the decoder's
 // work per picture is what is being tested, not the movie's length).
 constexpr int32_t MAX_STEPS = 200;
-// Polls for a due picture before the clock moves on; the decode thread works
-// on its own time.
-constexpr int32_t MAX_POLLS = 2000;
+// How long to poll for a due picture before the clock moves on, and for the
+// header; the decode thread works on its own time.  The polls are bounded by
+// time, not by their count: on a processor shared with busy work each yield
+// hands it over for a whole time slice, and 2,000 of them a frame period made
+// one input take many minutes.
+constexpr auto POLL_TIME = std::chrono::milliseconds(1);
+constexpr auto HEADER_POLL_TIME = std::chrono::milliseconds(20);
 
 struct tFixture {
   TempFolder m_Root{"orbian-fuzz-movie"};
@@ -42,11 +47,12 @@ struct tFixture {
 
 // Waits for the stream to leave WAITING and BUFFERING.
 void WaitForHeader(tQFFMV::tStream* p) {
-  for (int32_t i = 0; i < MAX_POLLS * 10; ++i) {
+  const auto Until = std::chrono::steady_clock::now() + HEADER_POLL_TIME;
+  do {
     const tQFFMV::tState State = p->GetState();
     if (State != tQFFMV::WAITING && State != tQFFMV::BUFFERING) return;
     std::this_thread::yield();
-  }
+  } while (std::chrono::steady_clock::now() < Until);
 }
 
 // Takes pictures frame period by frame period, copying each into the bitmap
@@ -54,11 +60,12 @@ void WaitForHeader(tQFFMV::tStream* p) {
 void Play(tFixture& r, tQFFMV::tStream* p, int32_t Steps, tQFBitmap*& rpBitmap) {
   for (int32_t i = 0; i < Steps && !p->Finished() && p->GetState() != tQFFMV::FAIL; ++i) {
     void* pFrame = nullptr;
-    for (int32_t Poll = 0; Poll < MAX_POLLS && !pFrame; ++Poll) {
+    const auto Until = std::chrono::steady_clock::now() + POLL_TIME;
+    do {
       pFrame = p->GetNextFrame();
       if (pFrame || p->Finished() || p->GetState() == tQFFMV::FAIL) break;
       std::this_thread::yield();
-    }
+    } while (std::chrono::steady_clock::now() < Until);
     if (pFrame) {
       const int32_t W = p->GetWidth(), H = p->GetHeight();
       if (W < 1 || H < 1 || W > tQFBitmap::MAX_SIDE || H > tQFBitmap::MAX_SIDE) __builtin_trap();
