@@ -9,7 +9,8 @@
 #   3. AddressSanitizer (leak detection on) and UndefinedBehaviorSanitizer
 #      (clang): every fuzz target of both flavours for a fixed time, then the
 #      suites and the development flavour's programs under ctest (see there),
-#      whose summary ends the log with the heap's release suite's.  This build makes only what the step runs.
+#      whose summary ends the log with the heap's release suite's.  This
+#      build makes only what the step runs.
 # Prints the wall time of each step as it starts and a table of them at the
 # end; exits non-zero on the first failure.
 #
@@ -175,7 +176,7 @@ step "Tests: AddressSanitizer + UndefinedBehaviorSanitizer"
 heap_log="$ROOT/build-asan/heap-release.log"
 (cd "$ROOT/build-asan" && ctest -j 1 --output-on-failure --timeout 900 -L '^XQMem$' -R '\.release$' >"$heap_log" 2>&1) &
 heap=$!
-(cd "$ROOT/build-asan" && ctest -j "$TEST_JOBS" --output-on-failure --timeout 900 -E '\.release$') || { wait "$heap" || true; exit 1; }
+(cd "$ROOT/build-asan" && ctest -j "$TEST_JOBS" --output-on-failure --timeout 900 -E '\.release$') || { wait "$heap" || cat "$heap_log"; exit 1; }
 heap_status=0
 wait "$heap" || heap_status=$?
 echo; echo "--- The heap's suite, release flavour:"
