@@ -1,9 +1,11 @@
 // The game's start-up: the first intro screen, Main, the 43 steps of StartUp
 // (a table, so the order is data that tests read), the custom loads, the
 // wait for the loads and the first showing of the start menu.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <strings.h>
+#include <thread>
 
 #include "Achievements/AchievementRules.h"
 #include "Animation/AnimControl.h"
@@ -24,6 +26,7 @@
 #include "Main/OrbianGame.h"
 #include "Main/StartUp.h"
 #include "Mascot/Mascot.h"
+#include "Platform/NAND.h"
 #include "Platform/OS.h"
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLScreen.h"
@@ -163,6 +166,10 @@ bool tMain::GetFirstIntroScreen() {
 
 // --- Main ---
 
+namespace {
+constexpr int64_t MAIN_LOOP_CLOCK_STALL_MS = 60000;
+}  // namespace
+
 void tMain::Main() {
   GetSaveData()->PollViaFrameSwapCallback(true);
   LoadLocalIni();
@@ -176,6 +183,10 @@ void tMain::Main() {
   // programs' test script) waits for this line before it signals.
   OSReport("-- Start Main Loop --\n");
 #endif
+  // A headless run (the virtual clock) follows real time only after a minute
+  // without a frame: its scripted runs must come out the same on a busy
+  // machine, where one frame can take longer than the usual second.
+  HostOSSetVirtualClockStall(MAIN_LOOP_CLOCK_STALL_MS);
   for (;;) MainLoop();
 }
 
@@ -342,6 +353,21 @@ void tMain::RegisterSaveChunks() {
 }
 
 // --- Waiting for the loads ---
+
+void tMain::WaitForBackgroundWork(const char* pProgram, bool bSaves) {
+  if (bSaves) HostNANDWaitIdle();
+  if (!g_pLoadingManager || g_pLoadingManager->IsLoadingSuspended()) return;
+  // Real time, not the engine's sleep: on the virtual clock a sleep of the
+  // frame thread would run the paced threads and mix sound ahead.
+  const auto Start = std::chrono::steady_clock::now();
+  while (g_pLoadingManager->AreFileLoadsPending()) {
+    if (std::chrono::steady_clock::now() - Start >= std::chrono::seconds(10)) {
+      std::fprintf(stderr, "%s: loads still pending after 10 s, the frame goes on\n", pProgram);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 void tMain::LoadingRender() {
   if (DisplayFirstScreen()) {
@@ -525,9 +551,12 @@ void StepSaveName(tMain&) { GetSaveData()->InitDisplayName(); }
 void StepUnmappedChar(tMain&) { QFFont_SetUnmappedCharReplacement('_'); }
 void StepFrameSwap(tMain& rMain) { g_QFCB_FrameSwap.AddFn(tMain::ScreenReadyCallback, &rMain); }
 void StepFreeSpace(tMain&) { GetSaveData()->TriggerFreespace(); }
+void HeadlessFrameEnd() { tMain::WaitForBackgroundWork("orbian", true); }
 void StepLoadingManager(tMain&) {
   tLoadingManager::Init();
   g_pLoadingManager->Initialise(true);
+  // Only the virtual clock (a headless run) runs the hook.
+  HostOSSetFrameEndHook(HeadlessFrameEnd);
 }
 void StepSavedGames(tMain&) { QFSavedG_Initialise(tMain::GetTRCText()->MessageLookUp("savegame_heading")); }
 void StepPadMapping(tMain& rMain) { rMain.SetUpPadMapping(); }

@@ -40,6 +40,9 @@ struct TimeState {
   std::atomic<uint32_t> framesSinceStart{0};
   std::atomic<HostOSPresentHook> presentHook{nullptr};
   std::atomic<HostOSSleepHook> sleepHook{nullptr};
+  std::atomic<HostOSFrameEndHook> frameEndHook{nullptr};
+  // Set while the frame-end hook runs: the virtual clock does not stall.
+  std::atomic<bool> holding{false};
   // The thread that runs the frames: the one that put the clock on virtual
   // time, then the one that last presented (or retraced without) a frame.
   std::atomic<std::thread::id> frameThread{};
@@ -63,6 +66,7 @@ std::atomic<int64_t> s_VirtualStallNs{kVirtualStallNs};
 // Real time past the stall limit since the last frame: what the virtual
 // clock has followed of real time since then.
 int64_t StalledNanoseconds(const TimeState& s) {
+  if (s.holding.load(std::memory_order_relaxed)) return 0;
   const int64_t stalled = RealNanoseconds() - s.lastPresentNs.load(std::memory_order_relaxed) -
                           s_VirtualStallNs.load(std::memory_order_relaxed);
   return stalled > 0 ? stalled : 0;
@@ -75,6 +79,18 @@ void VirtualFrame(TimeState& s, OSTime period) {
   const int64_t stalled = StalledNanoseconds(s);
   s.virtualTicks.fetch_add(period + (stalled > 0 ? NanosecondsToTicks(stalled) : 0));
   s.lastPresentNs.store(RealNanoseconds());
+}
+
+// The frame-end hook with the clock held: the stall reached so far is kept
+// (the clock never runs back), and the hook's own time is not a stall.
+void RunFrameEndHook(TimeState& s) {
+  const HostOSFrameEndHook hook = s.frameEndHook.load();
+  if (!hook) return;
+  VirtualFrame(s, 0);
+  s.holding.store(true);
+  hook();
+  s.lastPresentNs.store(RealNanoseconds());
+  s.holding.store(false);
 }
 
 }  // namespace
@@ -117,6 +133,7 @@ HostOSClockMode HostOSGetClockMode() { return static_cast<HostOSClockMode>(State
 // with whatever part of them the device's own thread has reached.
 void HostOSFramePresented(OSTime period) {
   TimeState& s = State();
+  if (HostOSGetClockMode() == HostOSClockMode::Virtual) RunFrameEndHook(s);
   VirtualFrame(s, period);
   if (HostOSPresentHook hook = s.presentHook.load()) hook();
   if (HostOSGetClockMode() == HostOSClockMode::Virtual) HostOSPaceFrame();
@@ -127,6 +144,7 @@ void HostOSFramePresented(OSTime period) {
 
 void HostOSRetraceWithoutPicture(OSTime period) {
   TimeState& s = State();
+  if (HostOSGetClockMode() == HostOSClockMode::Virtual) RunFrameEndHook(s);
   VirtualFrame(s, period);
   if (HostOSPresentHook hook = s.presentHook.load()) hook();
   if (HostOSGetClockMode() == HostOSClockMode::Virtual) HostOSPaceFrame();
@@ -135,6 +153,7 @@ void HostOSRetraceWithoutPicture(OSTime period) {
 uint32_t HostOSFramesPresented() { return State().framesSinceStart.load(); }
 HostOSPresentHook HostOSSetPresentHook(HostOSPresentHook hook) { return State().presentHook.exchange(hook); }
 HostOSSleepHook HostOSSetSleepHook(HostOSSleepHook hook) { return State().sleepHook.exchange(hook); }
+HostOSFrameEndHook HostOSSetFrameEndHook(HostOSFrameEndHook hook) { return State().frameEndHook.exchange(hook); }
 
 void HostOSSetFrameLimit(int32_t frames) {
   TimeState& s = State();
@@ -149,6 +168,7 @@ void HostOSSetVirtualClockStall(int64_t milliseconds) {
 int64_t HostOSVirtualClockStallsIn() {
   TimeState& s = State();
   if (static_cast<HostOSClockMode>(s.mode.load(std::memory_order_relaxed)) != HostOSClockMode::Virtual) return -1;
+  if (s.holding.load(std::memory_order_relaxed)) return s_VirtualStallNs.load(std::memory_order_relaxed);
   const int64_t left = s.lastPresentNs.load(std::memory_order_relaxed) +
                        s_VirtualStallNs.load(std::memory_order_relaxed) - RealNanoseconds();
   return left > 0 ? left : 0;

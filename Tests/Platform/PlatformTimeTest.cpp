@@ -77,6 +77,54 @@ TEST(PlatformOSTime, VirtualClockKeepsTheTimeItFollowedThroughAStall) {
   HostOSSetClockMode(saved);
 }
 
+// The frame-end hook (where a headless game waits for its loads) runs once
+// at the end of each frame of the virtual clock, before the clock moves, and
+// holds the clock: however long it takes, the clock neither moves nor stalls
+// meanwhile, and the frame then moves it on from where it stood.  The other
+// clocks never run it.
+struct FrameEndRecord {
+  int32_t m_Calls = 0;
+  OSTime m_First = 0;
+  OSTime m_Last = 0;
+  int64_t m_StallsIn = 0;
+};
+FrameEndRecord s_FrameEnd;
+
+void SlowFrameEnd() {
+  ++s_FrameEnd.m_Calls;
+  s_FrameEnd.m_First = OSGetTime();
+  // Far longer than the stall limit below.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  s_FrameEnd.m_StallsIn = HostOSVirtualClockStallsIn();
+  s_FrameEnd.m_Last = OSGetTime();
+}
+
+TEST(PlatformOSTime, TheFrameEndHookRunsOnceAFrameWithTheVirtualClockHeld) {
+  const HostOSClockMode saved = HostOSGetClockMode();
+  const HostOSFrameEndHook previous = HostOSSetFrameEndHook(SlowFrameEnd);
+  const OSTime period = OS_TIMER_CLOCK / 60;
+  s_FrameEnd = FrameEndRecord();
+  {
+    FakeClock clock(5000);
+    HostOSFramePresented(period);
+    EXPECT_EQ(s_FrameEnd.m_Calls, 0) << "the manual clock runs no frame-end hook";
+  }
+  HostOSSetVirtualClockStall(1);
+  HostOSSetClockMode(HostOSClockMode::Virtual);
+  const OSTime before = OSGetTime();
+  HostOSFramePresented(period);
+  EXPECT_EQ(s_FrameEnd.m_Calls, 1);
+  EXPECT_GE(s_FrameEnd.m_First, before);
+  EXPECT_EQ(s_FrameEnd.m_Last, s_FrameEnd.m_First) << "the clock stood still while the hook ran";
+  EXPECT_GT(s_FrameEnd.m_StallsIn, 0) << "a held clock is not about to stall";
+  EXPECT_GE(OSGetTime() - s_FrameEnd.m_Last, period) << "the frame moves the clock on from the held time";
+  HostOSFramePresented(period);
+  EXPECT_EQ(s_FrameEnd.m_Calls, 2);
+  HostOSSetFrameEndHook(previous);
+  HostOSSetVirtualClockStall(0);
+  HostOSSetClockMode(saved);
+}
+
 // How long the virtual clock has left before it stalls (what a thread that
 // waits for the clock sleeps instead of polling it): nothing on the other
 // clocks, the stall's length from the last frame, none once it stalls.

@@ -1,11 +1,9 @@
 #include "Support/DemoGameStart.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "LoadingManager/LoadingManager.h"
 #include "Main/Main.h"
@@ -48,18 +46,8 @@ void DemoGame_WaitForLoads(const char* pProgram) {
   // with it.
   if (!bLoads && !(bVirtual && HostNANDBusy())) return;
   // The clock stands still while the frame waits.
-  if (bVirtual) {
-    HostOSSetClockMode(HostOSClockMode::Manual);
-    HostNANDWaitIdle();
-  }
-  const auto Start = std::chrono::steady_clock::now();
-  while (bLoads && g_pLoadingManager->AreFileLoadsPending()) {
-    if (std::chrono::steady_clock::now() - Start >= std::chrono::seconds(10)) {
-      std::fprintf(stderr, "%s: loads still pending after 10 s, the frame goes on\n", pProgram);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  if (bVirtual) HostOSSetClockMode(HostOSClockMode::Manual);
+  tMain::WaitForBackgroundWork(pProgram, bVirtual);
   if (bVirtual) HostOSSetClockMode(HostOSClockMode::Virtual);
 }
 

@@ -333,7 +333,8 @@ void HostOSSetVirtualClockStall(int64_t milliseconds);
 // On the virtual clock: the real time, in nanoseconds, left before the clock
 // starts following real time if no frame comes meanwhile (0 once it does).
 // On any other clock -1.  A thread that waits for the clock to move sleeps
-// this long instead of polling it.
+// this long instead of polling it (the whole limit while the frame-end hook
+// holds the clock, see HostOSSetFrameEndHook).
 int64_t HostOSVirtualClockStallsIn();
 // One frame was presented, headless or in a window: it counts towards the
 // frame limit, and the virtual clock moves by `period` ticks; then the
@@ -350,6 +351,14 @@ HostOSPresentHook HostOSSetPresentHook(HostOSPresentHook hook);
 // once the clock stalls).  Answers the hook it replaces.
 typedef void (*HostOSSleepHook)(OSTime ticks);
 HostOSSleepHook HostOSSetSleepHook(HostOSSleepHook hook);
+// On the virtual clock the end of every frame (presented, or run without a
+// picture) runs the frame-end hook on the thread that runs the frames, before
+// the clock moves and before the present hook; the clock stands still while
+// the hook runs (it neither moves nor stalls), so the hook can wait for work
+// of other threads (the game waits for its loads) without that wait showing
+// in the game's time.  Answers the hook it replaces.
+typedef void (*HostOSFrameEndHook)();
+HostOSFrameEndHook HostOSSetFrameEndHook(HostOSFrameEndHook hook);
 // Frames presented since the program started (what input scripts count).
 uint32_t HostOSFramesPresented();
 
