@@ -1,4 +1,5 @@
-// The ADPCM encoder: an exhaustive search over pairs and scales per frame.
+// The ADPCM encoder: an exhaustive search over pairs and scales per frame, each
+// trial given up once it errs as much as the best one so far.
 #include "AdpcmEncoder.h"
 
 #include <cmath>
@@ -20,14 +21,16 @@ const int16_t kAdpcmCoefs[16] = {
 
 namespace {
 
-// Encodes one frame with a pair and scale; answers the squared error.
+// Encodes one frame with a pair and scale; answers the squared error, or
+// Bound as soon as the error reaches Bound (such a frame can no longer be the
+// best, which must err strictly less).
 int64_t TryFrame(const int32_t* pIn, uint32_t Pair, uint32_t Scale, const int16_t* pCoefs, int32_t H1, int32_t H2,
-                 uint8_t* pNibbles, int32_t& rH1, int32_t& rH2) {
+                 int64_t Bound, uint8_t* pNibbles, int32_t& rH1, int32_t& rH2) {
   const uint32_t PredScale = (Pair << 4) | Scale;
+  const double Step = std::ldexp(2048.0, static_cast<int>(Scale));
   int64_t Error = 0;
   for (uint32_t i = 0; i < AX_ADPCM_FRAME_SAMPLES; ++i) {
     const int64_t Predicted = int64_t(pCoefs[2 * Pair]) * H1 + int64_t(pCoefs[2 * Pair + 1]) * H2;
-    const double Step = std::ldexp(2048.0, static_cast<int>(Scale));
     const int32_t Guess = static_cast<int32_t>(std::floor((double(pIn[i]) * 2048.0 - double(Predicted)) / Step));
     int32_t Best = 0;
     int64_t BestError = INT64_MAX;
@@ -46,6 +49,7 @@ int64_t TryFrame(const int32_t* pIn, uint32_t Pair, uint32_t Scale, const int16_
     H2 = H1;
     H1 = BestSample;
     Error += BestError;
+    if (Error >= Bound) return Bound;
   }
   rH1 = H1;
   rH2 = H2;
@@ -67,7 +71,7 @@ void AdpcmEncode(const int16_t* pSamples, size_t Count, const int16_t* pCoefs, s
       for (uint32_t Scale = 0; Scale < 16; ++Scale) {
         uint8_t Nibbles[AX_ADPCM_FRAME_SAMPLES];
         int32_t H1, H2;
-        const int64_t Error = TryFrame(In, Pair, Scale, pCoefs, rState.m_H1, rState.m_H2, Nibbles, H1, H2);
+        const int64_t Error = TryFrame(In, Pair, Scale, pCoefs, rState.m_H1, rState.m_H2, BestError, Nibbles, H1, H2);
         if (Error < BestError) {
           BestError = Error;
           BestHeader = (Pair << 4) | Scale;
