@@ -296,6 +296,15 @@ void* OSGetThreadSpecific(int32_t index) {
 
 void OSYieldThread() { sched_yield(); }
 
+BOOL HostOSKeepToOneProcessor() {
+  const int cpu = sched_getcpu();
+  if (cpu < 0) return FALSE;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  return pthread_setaffinity_np(pthread_self(), sizeof(one), &one) == 0 ? TRUE : FALSE;
+}
+
 bool HostOSGetThreadHandle(OSThread* thread, pthread_t* handle) {
   HostThread* t = H(thread);
   if (!t || !handle) return false;

@@ -60,10 +60,13 @@ int HostStartProgram(int argc, char** argv, const char* programName) {
   }
   HostSetInputScript(script);
   HostSetConfig(config);
-  // Only headless runs are paced by the virtual clock; a window runs in real
-  // time.  Both count the frames they present and press power after the
-  // last one asked for.
-  if (config.headless) HostOSSetClockMode(HostOSClockMode::Virtual);
+  // Only headless runs are paced by the virtual clock, on one processor; a
+  // window runs in real time.  Both count the frames they present and press
+  // power after the last one asked for.
+  if (config.headless) {
+    HostOSSetClockMode(HostOSClockMode::Virtual);
+    HostOSKeepToOneProcessor();
+  }
   HostOSSetFrameLimit(config.frames);
   return -1;
 }

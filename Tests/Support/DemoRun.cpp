@@ -75,7 +75,10 @@ void tDemoRun::Start(int32_t HeadlessFrames) {
   if (m_Frames < 0) m_Frames = m_Config.headless ? HeadlessFrames : 0;
   HostSetConfig(m_Config);
   HostOSInstallSignalHandlers();
-  if (m_Config.headless) HostOSSetClockMode(HostOSClockMode::Virtual);
+  if (m_Config.headless) {
+    HostOSSetClockMode(HostOSClockMode::Virtual);
+    HostOSKeepToOneProcessor();
+  }
 }
 
 bool tDemoRun::StartScreen(int32_t HeadlessFrames) {

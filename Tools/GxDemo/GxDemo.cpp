@@ -240,6 +240,7 @@ int main(int argc, char** argv) {
   HostSetConfig(config);
   HostOSInstallSignalHandlers();
   if (headless || frames > 0) HostOSSetClockMode(HostOSClockMode::Virtual);
+  if (headless) HostOSKeepToOneProcessor();
   HostGXSetBackend(headless ? HostGXBackendKind::OpenGLHeadless : HostGXBackendKind::Auto);
 
   VIInit();

@@ -323,6 +323,15 @@ BOOL HostOSGetStackGuard(OSThread* thread, void** start, uint32_t* size);
 // when told.
 enum class HostOSClockMode { Real, Virtual, Manual };
 void HostOSSetClockMode(HostOSClockMode mode);
+// Keeps the calling thread, and every thread it starts from then on, on the
+// processor it runs on now (the one the system chose for the program when it
+// started).  A headless run on the virtual clock calls it before it starts
+// any thread: its threads take turns (each frame waits for the sound
+// device's steps and the loads), and a hand-off between processors costs far
+// more than the work it hands off, most of all on a busy machine (a played
+// quiz on two busy processors: 45 s spread over both, 12 s kept on one).
+// FALSE, changing nothing, where the system refuses.
+BOOL HostOSKeepToOneProcessor();
 HostOSClockMode HostOSGetClockMode();
 // How long the virtual clock waits for a frame before it follows real time
 // (1 s at start; 0 or less puts that back).  A headless run that must come
