@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <atomic>
 #include <thread>
 
@@ -125,6 +128,44 @@ TEST(PlatformOSThread, ExitThreadEndsWithItsValue) {
   ASSERT_TRUE(OSJoinThread(&box.thread, &result));
   EXPECT_EQ(result, reinterpret_cast<void*>(77));
   HostOSReleaseThread(&box.thread);
+}
+
+// The processor a thread may run on: its one processor, or -1 for a set of
+// several.
+int OnlyProcessor() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (pthread_getaffinity_np(pthread_self(), sizeof(set), &set) != 0 || CPU_COUNT(&set) != 1) return -1;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &set)) return cpu;
+  return -1;
+}
+
+// Runs on a thread of its own, so that the test program's threads keep
+// their processors: the caller and a console thread it starts afterwards
+// stay on the one processor the caller ran on.
+TEST(PlatformOSThread, KeepToOneProcessorHoldsTheCallerAndTheThreadsItStarts) {
+  int after = -2, started = -2;
+  BOOL kept = FALSE;
+  std::thread([&] {
+    kept = HostOSKeepToOneProcessor();
+    after = OnlyProcessor();
+    ThreadBox box;
+    static std::atomic<int> s_Started{-2};
+    auto fn = [](void*) -> void* {
+      s_Started = OnlyProcessor();
+      return nullptr;
+    };
+    if (OSCreateThread(&box.thread, fn, nullptr, box.StackTop(), sizeof(box.stack), 15, 0)) {
+      OSResumeThread(&box.thread);
+      OSJoinThread(&box.thread, nullptr);
+      HostOSReleaseThread(&box.thread);
+    }
+    started = s_Started;
+  }).join();
+  ASSERT_TRUE(kept);
+  ASSERT_GE(after, 0);
+  EXPECT_EQ(started, after);
 }
 
 TEST(PlatformOSMutex, RecursiveLockAndTryLock) {
