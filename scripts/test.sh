@@ -97,6 +97,14 @@ if [ "$quick" = 1 ]; then
   exit 0
 fi
 
+# A run from a fresh clone writes about 11 GB into its three build folders
+# (most of it the sanitizer build's); a disk that fills meanwhile shows only
+# as a compiler's or linker's crash, so a short disk is named first.
+free_kb=$(df -Pk "$ROOT" 2>/dev/null | awk 'NR == 2 { print $4 }')
+if [ -n "$free_kb" ] && [ "$free_kb" -lt $(( 12 * 1024 * 1024 )) ]; then
+  echo "test.sh: warning: $(( free_kb / 1024 / 1024 )) GB free for $ROOT; a run from a fresh clone writes about 11 GB of build folders" >&2
+fi
+
 step "Build: both flavours"
 configure "$ROOT/build"
 cmake --build "$ROOT/build" -j "$JOBS"
