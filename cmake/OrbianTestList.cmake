@@ -51,19 +51,19 @@ if(NOT EXISTS "${ORBIAN_LIST_FILE}" OR "${ORBIAN_LIST_PROGRAM}" IS_NEWER_THAN "$
       endif()
     endforeach()
   endif()
+  # Written aside under a name of this run's own: two ctest runs that start
+  # in one build folder at once (the test command's sanitizer step runs two)
+  # may both list the program, and one must never include the other's half
+  # written list (its cases would silently not run).
+  string(RANDOM LENGTH 12 orbian_list_tag)
+  file(WRITE "${ORBIAN_LIST_FILE}.${orbian_list_tag}" "${orbian_list_script}")
   if(orbian_list_result EQUAL 0)
-    # Written aside and renamed into place: two ctest runs that start in one
-    # build folder at once (the test command's sanitizer step runs two) may
-    # both list the program, and one must never include the other's half
-    # written list (its cases would silently not run).
-    string(RANDOM LENGTH 12 orbian_list_tag)
-    file(WRITE "${ORBIAN_LIST_FILE}.${orbian_list_tag}" "${orbian_list_script}")
     file(RENAME "${ORBIAN_LIST_FILE}.${orbian_list_tag}" "${ORBIAN_LIST_FILE}")
   else()
     # Not kept: the next ctest lists the cases again.
     file(REMOVE "${ORBIAN_LIST_FILE}")
-    file(WRITE "${ORBIAN_LIST_FILE}.failed" "${orbian_list_script}")
-    include("${ORBIAN_LIST_FILE}.failed")
+    include("${ORBIAN_LIST_FILE}.${orbian_list_tag}")
+    file(REMOVE "${ORBIAN_LIST_FILE}.${orbian_list_tag}")
     return()
   endif()
 endif()
