@@ -151,7 +151,8 @@ TEST(PlatformOSThread, KeepToOneProcessorHoldsTheCallerAndTheThreadsItStarts) {
     kept = HostOSKeepToOneProcessor();
     after = OnlyProcessor();
     ThreadBox box;
-    static std::atomic<int> s_Started{-2};
+    static std::atomic<int> s_Started;
+    s_Started = -2;  // a repeated run must not read the last one's answer
     auto fn = [](void*) -> void* {
       s_Started = OnlyProcessor();
       return nullptr;
