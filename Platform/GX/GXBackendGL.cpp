@@ -78,6 +78,8 @@ void main() {
 // number in CopyTexFS; see GXBackendGLCopy.cpp).
 extern const char* const kCopyTexFS;
 extern const char* const kCopyDispFS;
+extern const char* const kPresentGammaFS;
+extern const char* const kPresentPlainFS;
 extern const char* const kPresentFS;
 
 GLBackend::GLBackend(std::unique_ptr<GLContext> context) : m_Context(std::move(context)) {}
@@ -103,6 +105,7 @@ GLBackend::~GLBackend() {
   glDeleteProgram(m_CopyTexProgram);
   glDeleteProgram(m_CopyDispProgram);
   glDeleteProgram(m_PresentProgram);
+  glDeleteProgram(m_PresentPlainProgram);
   glFinish();
 }
 
@@ -171,10 +174,13 @@ bool GLBackend::Start() {
   for (auto& t : m_MapTex) t = m_NoTexture;
   m_CopyTexProgram = Link(kFullScreenVS, nullptr, kCopyTexFS, "texture copy");
   m_CopyDispProgram = Link(kFullScreenVS, nullptr, kCopyDispFS, "display copy");
-  m_PresentProgram = Link(kFullScreenVS, nullptr, kPresentFS, "presentation");
+  m_PresentProgram = Link(kFullScreenVS, nullptr, (std::string(kPresentGammaFS) + kPresentFS).c_str(), "presentation");
+  m_PresentPlainProgram =
+      Link(kFullScreenVS, nullptr, (std::string(kPresentPlainFS) + kPresentFS).c_str(), "presentation without gamma");
   glEnable(GL_PROGRAM_POINT_SIZE);
   glFrontFace(GL_CCW);  // clockwise on screen, with the picture stored top-down
-  return m_CopyTexProgram && m_CopyDispProgram && m_PresentProgram && glGetError() == GL_NO_ERROR;
+  return m_CopyTexProgram && m_CopyDispProgram && m_PresentProgram && m_PresentPlainProgram &&
+         glGetError() == GL_NO_ERROR;
 }
 
 void GLBackend::ConfigureEFB(uint32_t width, uint32_t height) {

@@ -153,7 +153,7 @@ class GLBackend : public Backend {
   void ReadTexture(GLuint tex, uint32_t w, uint32_t h, std::vector<uint8_t>& rgba);
 
   // ---- utility programs ----
-  GLuint m_CopyTexProgram = 0, m_CopyDispProgram = 0, m_PresentProgram = 0, m_YuvProgram = 0;
+  GLuint m_CopyTexProgram = 0, m_CopyDispProgram = 0, m_PresentProgram = 0, m_PresentPlainProgram = 0, m_YuvProgram = 0;
   GLuint m_CopyFBO = 0;
 
   // ---- programs by key ----

@@ -97,15 +97,27 @@ void main() {
 )";
 
 // Presentation: the shown frame buffer with the display gamma, flipped for
-// the window's bottom-up rows.
-extern const char* const kPresentFS = R"(#version 330 core
+// the window's bottom-up rows.  Made twice: with the gamma, and without it
+// for the gamma of 1.0, which the game keeps unless the player changes it.
+// The power was two fifths of a window frame's cost on a software renderer,
+// which computes it under a uniform condition too.
+extern const char* const kPresentGammaFS = R"(#version 330 core
+#define ORBIAN_GAMMA 1
+)";
+extern const char* const kPresentPlainFS = R"(#version 330 core
+#define ORBIAN_GAMMA 0
+)";
+extern const char* const kPresentFS = R"(
 uniform sampler2D u_Color;
 uniform float u_Gamma;
 in vec2 v_Uv;
 out vec4 o_Color;
 void main() {
   vec3 c = texture(u_Color, vec2(v_Uv.x, 1.0 - v_Uv.y)).rgb;
-  o_Color = vec4(pow(c, vec3(u_Gamma)), 1.0);
+#if ORBIAN_GAMMA
+  c = pow(c, vec3(u_Gamma));
+#endif
+  o_Color = vec4(c, 1.0);
 }
 )";
 
@@ -572,22 +584,28 @@ void GLBackend::Present(const void* xfb, bool black, uint32_t gammaTenths) {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   m_M.colorMask = -1;
   SetViewport(0, 0, dw, dh);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
   XfbEntry* e = black ? nullptr : FindXfb(xfb);
+  // The picture fills the window at the console's aspect setting,
+  // letterboxed: the window is cleared to black unless the picture covers
+  // all of it (a clear of the whole window is a fifth of a window frame's
+  // cost on a software renderer).
+  int32_t x = 0, y = 0, w = 0, h = 0;
+  if (e && dw > 0 && dh > 0) HostVIFitPicture(dw, dh, x, y, w, h);
+  if (!e || x > 0 || y > 0 || x + w < dw || y + h < dh) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   if (e && dw > 0 && dh > 0) {
     if (e->memoryAuthoritative) UploadXfbFromMemory(xfb, *e);
-    // The picture fills the window at the console's aspect setting,
-    // letterboxed.
-    int32_t x = 0, y = 0, w = 0, h = 0;
-    HostVIFitPicture(dw, dh, x, y, w, h);
     SetViewport(x, y, w, h);
     SetBlend(0, 0, 0, 0);
     SetDepth(false, m_M.depthFunc ? m_M.depthFunc : GL_LEQUAL, m_M.depthMask == 1);
     SetCull(0);
-    UseProgram(m_PresentProgram);
-    glUniform1i(glGetUniformLocation(m_PresentProgram, "u_Color"), 0);
-    glUniform1f(glGetUniformLocation(m_PresentProgram, "u_Gamma"), 10.0f / std::max<uint32_t>(1, gammaTenths));
+    const GLuint program = gammaTenths == 10 ? m_PresentPlainProgram : m_PresentProgram;
+    UseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "u_Color"), 0);
+    if (program == m_PresentProgram)
+      glUniform1f(glGetUniformLocation(program, "u_Gamma"), 10.0f / std::max<uint32_t>(1, gammaTenths));
     BindTexture(0, e->tex, 0);
     BindVAO(m_EmptyVAO);
     glDrawArrays(GL_TRIANGLES, 0, 3);

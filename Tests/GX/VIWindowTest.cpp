@@ -421,6 +421,24 @@ TEST_F(VIWindow, ThePictureKeepsTheConsolesAspectWhenTheWindowIsResized) {
   EXPECT_EQ(s_XErrors.load(), 0);
 }
 
+// The window shows the picture with the display gamma: drawn as it is at
+// 1.0, brighter at 2.0 (each channel to the power 1/2), as the screenshot
+// reads it.  The two gammas are presented by programs of their own.
+TEST_F(VIWindow, TheWindowShowsThePictureWithTheDisplayGamma) {
+  Open(SC_ASPECT_RATIO_4x3, 960, 720);
+  if (HasFatalFailure()) return;
+  for (const uint32_t gamma : {20u, 10u}) {
+    SCOPED_TRACE(gamma);
+    VISetGamma(gamma);
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(HostGXReadShownPicture(m_Picture, w, h));
+    // The top-left quadrant's red, 0xE0.
+    const int red = gamma == 10 ? 0xE0 : static_cast<int>(std::lround(255.0 * std::sqrt(0xE0 / 255.0)));
+    EXPECT_NEAR(m_Picture[0], red, 1);
+    EXPECT_TRUE(ShowsPicture(960, 720, {0, 0, 960, 720}));
+  }
+}
+
 TEST_F(VIWindow, ABlankedOutputShowsABlackWindow) {
   Open(SC_ASPECT_RATIO_4x3, 960, 720);
   if (HasFatalFailure()) return;
