@@ -18,9 +18,9 @@ if(NOT ORBIAN_TEST_PROCESS MATCHES "^(fixture|case)$")
   message(FATAL_ERROR "ORBIAN_TEST_PROCESS is fixture or case, not ${ORBIAN_TEST_PROCESS}")
 endif()
 
-# orbian_discover_tests(<target> <suffix> <label>): registers the cases of a
+# orbian_discover_tests(<target> <suffix> <labels>): registers the cases of a
 # suite program, as ORBIAN_TEST_PROCESS says, with the suffix after each name
-# and the label on each test.
+# and the labels (a list) on each test.
 function(orbian_discover_tests target suffix label)
   set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests_${ORBIAN_TEST_PROCESS}.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
@@ -32,6 +32,7 @@ set(ORBIAN_LIST_LABEL [==[${label}]==])
 set(ORBIAN_LIST_PROCESS [==[${ORBIAN_TEST_PROCESS}]==])
 set(ORBIAN_LIST_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(ORBIAN_LIST_FILE [==[${list_file}]==])
+set(ORBIAN_LIST_INCLUDE [==[${include_file}]==])
 include([==[${ORBIAN_ROOT}/cmake/OrbianTestList.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})

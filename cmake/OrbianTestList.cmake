@@ -1,6 +1,6 @@
 # Read by ctest as it starts (see OrbianTestDiscovery.cmake): lists one suite
-# program's cases, unless the list it left is newer than the program, and
-# registers them.  The variables ORBIAN_LIST_* name the program and say how.
+# program's cases, unless the list it left is newer than the program and the
+# include, and registers them.  The variables ORBIAN_LIST_* name the program and say how.
 # (ctest reads this with its own old policies; an include has its own scope.)
 cmake_policy(VERSION 3.25)
 if(NOT EXISTS "${ORBIAN_LIST_PROGRAM}")
@@ -11,7 +11,10 @@ if(NOT EXISTS "${ORBIAN_LIST_PROGRAM}")
   return()
 endif()
 
-if(NOT EXISTS "${ORBIAN_LIST_FILE}" OR "${ORBIAN_LIST_PROGRAM}" IS_NEWER_THAN "${ORBIAN_LIST_FILE}")
+# Also listed again when the configuration wrote this include anew (a label
+# that changed; cmake leaves an include it would write alike untouched).
+if(NOT EXISTS "${ORBIAN_LIST_FILE}" OR "${ORBIAN_LIST_PROGRAM}" IS_NEWER_THAN "${ORBIAN_LIST_FILE}"
+   OR "${ORBIAN_LIST_INCLUDE}" IS_NEWER_THAN "${ORBIAN_LIST_FILE}")
   execute_process(COMMAND "${ORBIAN_LIST_PROGRAM}" --gtest_list_tests
     WORKING_DIRECTORY "${ORBIAN_LIST_DIRECTORY}"
     TIMEOUT 60
