@@ -22,6 +22,22 @@ if(ORBIAN_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "ORBIAN_FUZZ needs clang (libFuzzer)")
   endif()
-  # Instrument everything for coverage; only the fuzz targets link libFuzzer's main.
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # The fuzz targets' coverage instrumentation, which guides the fuzzer.  Not
+  # applied to the whole tree: it made the checks that share this build
+  # (the development flavour's suites and program runs) take two thirds as
+  # long again.  It instruments what the fuzz targets need to see
+  # (orbian_add_fuzz_coverage): the console layer, which both flavours
+  # share, the release flavour's engine, game and placeholders, and each
+  # fuzz target's own source.  The development flavour's targets fuzz with
+  # the console layer's coverage only, from the inputs the release
+  # flavour's found (scripts/test.sh runs those first).
+  set(ORBIAN_COVERAGE_FLAGS -fsanitize=fuzzer-no-link)
 endif()
+
+# orbian_add_fuzz_coverage(<target>): instruments a target's sources for the
+# fuzz targets' coverage, in a fuzzing build.
+function(orbian_add_fuzz_coverage target)
+  if(ORBIAN_FUZZ)
+    target_compile_options(${target} PRIVATE ${ORBIAN_COVERAGE_FLAGS})
+  endif()
+endfunction()

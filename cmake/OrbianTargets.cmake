@@ -105,6 +105,16 @@ function(orbian_add_core flavour release)
   add_library(${placeholders} OBJECT ${engine_placeholders} ${game_placeholders})
   orbian_warnings(${placeholders})
   target_link_libraries(${placeholders} PUBLIC ${game})
+
+  # The release flavour is the one fuzzed with coverage (OrbianSanitizers.cmake).
+  if(release)
+    foreach(target IN ITEMS ${engine} ${game} ${placeholders})
+      get_target_property(type ${target} TYPE)
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        orbian_add_fuzz_coverage(${target})
+      endif()
+    endforeach()
+  endif()
 endfunction()
 
 # orbian_link_core(<target> <flavour> [EXCEPT <placeholder names>...]): links

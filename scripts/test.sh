@@ -2,13 +2,14 @@
 # Sets up, builds and runs every test:
 #   1. both flavours with the default compiler (everything built): every
 #      suite under ctest, with the programs' runs, the layer check and the
-#      link check, less the development flavour's program runs that step 3
-#      plays again with the same checks (label SanitizerRepeats);
+#      link check, less the development flavour's suites and program runs
+#      that step 3 runs again with the same checks (label SanitizerRepeats);
 #   2. every suite that starts threads, under ThreadSanitizer (the development
 #      flavour), under ctest;
 #   3. AddressSanitizer (leak detection on) and UndefinedBehaviorSanitizer
-#      (clang): every fuzz target of both flavours for a fixed time, then the
-#      suites and the development flavour's programs under ctest (see there),
+#      (clang): every fuzz target for a fixed time, the release flavour's
+#      first, then the suites and the development flavour's programs under
+#      ctest (see there),
 #      whose summary ends the log with the heap's release suite's.  This
 #      build makes only what the step runs.
 # Prints the wall time of each step as it starts and a table of them at the
@@ -24,7 +25,7 @@ quick=0
 for arg in "$@"; do
   case $arg in
     --quick) quick=1 ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "test.sh: unknown option $arg (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -109,9 +110,10 @@ step "Build: both flavours"
 configure "$ROOT/build"
 cmake --build "$ROOT/build" -j "$JOBS"
 step "Tests: both flavours"
-# The development flavour's played quizzes and scripted runs whose checks
-# (transcripts, lines, states; no picture) the sanitizer step makes again
-# are left to that step (Tests/CMakeLists.txt names them).
+# The development flavour's suites (less the few whose cases the sanitizer
+# build shortens), played quizzes and scripted runs, whose checks the
+# sanitizer step makes again, are left to that step (Tests/CMakeLists.txt
+# names them).
 (cd "$ROOT/build" && ctest -j "$TEST_JOBS" --output-on-failure --timeout 600 -LE '^SanitizerRepeats$')
 
 step "Build: ThreadSanitizer (suites that start threads)"
@@ -159,6 +161,13 @@ fuzz_one() {
   mkdir -p "$corpus"
   local extra=() dict=()
   [ -d "$seeds" ] && extra+=("$seeds")
+  # The development flavour's target starts from every input the release
+  # flavour's found: only the release flavour's engine and game are
+  # instrumented for coverage (cmake/OrbianSanitizers.cmake), and the
+  # development flavour runs those inputs with its checks and reports.
+  case $name in
+    *_debug) [ -d "${corpus%_debug}_release" ] && extra+=("${corpus%_debug}_release") ;;
+  esac
   # The sample disc's files of the target's kind (Data/FuzzSeeds.cmake).
   [ -d "$ROOT/build-asan/fuzz-seeds/$(basename "$seeds")" ] && extra+=("$ROOT/build-asan/fuzz-seeds/$(basename "$seeds")")
   [ -f "$seeds.dict" ] && dict+=("-dict=$seeds.dict")
@@ -171,7 +180,11 @@ fuzz_one() {
 }
 export -f fuzz_one
 export ROOT FUZZ_SECONDS
-{ find "$ROOT/build-asan/fuzz" -maxdepth 1 -name 'fuzz_*' -type f 2>/dev/null || true; } | sort | xargs -r -P "$FUZZ_JOBS" -I{} bash -c 'fuzz_one "$@"' _ {}
+# The release flavour's targets first (see fuzz_one).
+for flavour in release debug; do
+  { find "$ROOT/build-asan/fuzz" -maxdepth 1 -name "fuzz_*_$flavour" -type f 2>/dev/null || true; } | sort |
+    xargs -r -P "$FUZZ_JOBS" -I{} bash -c 'fuzz_one "$@"' _ {}
+done
 
 step "Tests: AddressSanitizer + UndefinedBehaviorSanitizer"
 # Every check of the development flavour, and beside them, one at a time,
