@@ -1,6 +1,7 @@
 # Read by ctest as it starts (see OrbianTestDiscovery.cmake): lists one suite
 # program's cases, unless the list it left is newer than the program and the
-# include, and registers them.  The variables ORBIAN_LIST_* name the program and say how.
+# include, and registers them.  The variables ORBIAN_LIST_* name the program
+# and say how.
 # (ctest reads this with its own old policies; an include has its own scope.)
 cmake_policy(VERSION 3.25)
 if(NOT EXISTS "${ORBIAN_LIST_PROGRAM}")

@@ -9,9 +9,8 @@
 #   3. AddressSanitizer (leak detection on) and UndefinedBehaviorSanitizer
 #      (clang): every fuzz target for a fixed time, the release flavour's
 #      first, then the suites and the development flavour's programs under
-#      ctest (see there),
-#      whose summary ends the log with the heap's release suite's.  This
-#      build makes only what the step runs.
+#      ctest (see there), whose summary ends the log with the heap's release
+#      suite's.  This build makes only what the step runs.
 # Prints the wall time of each step as it starts and a table of them at the
 # end; exits non-zero on the first failure.
 #
@@ -25,7 +24,7 @@ quick=0
 for arg in "$@"; do
   case $arg in
     --quick) quick=1 ;;
-    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "test.sh: unknown option $arg (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -162,9 +161,9 @@ fuzz_one() {
   local extra=() dict=()
   [ -d "$seeds" ] && extra+=("$seeds")
   # The development flavour's target starts from every input the release
-  # flavour's found: only the release flavour's engine and game are
-  # instrumented for coverage (cmake/OrbianSanitizers.cmake), and the
-  # development flavour runs those inputs with its checks and reports.
+  # flavour's found: its engine and game are not instrumented for coverage
+  # (cmake/OrbianSanitizers.cmake), and it runs those inputs with its checks
+  # and reports.
   case $name in
     *_debug) [ -d "${corpus%_debug}_release" ] && extra+=("${corpus%_debug}_release") ;;
   esac
