@@ -252,6 +252,9 @@ void tDBPackage::ReleaseContents(tContents& r) {
 
 bool tDBPackage::ReadFooter(tDBReader& rFile) {
   const uint32_t Word = rFile.UWord();
+  // Past the end of a package cut short every marker reads wrong: the load
+  // that refuses such a package says so once.
+  if (rFile.Failed()) return false;
   if (Word != MARKER) {
     QFFAIL("Data misaligned.");
     return false;

@@ -388,7 +388,8 @@ class tDBPackage {
   bool LoadFromBuffer(int32_t Number, const void* pData, int32_t Size);
   bool AddFromBuffer(int32_t Number, const void* pData, int32_t Size);
   void Clear();
-  // Reads one marker; a different word reports "Data misaligned.".
+  // Reads one marker; a different word reports "Data misaligned." (a reader
+  // that has already run out of bytes reports nothing here).
   static bool ReadFooter(tDBReader& rFile);
   // A colour stored A, R, G, B (most to least significant) as R, G, B, A.
   static uint32_t ColourConversion(uint32_t Colour) { return (Colour << 8) | (Colour >> 24); }

@@ -320,7 +320,9 @@ TEST_F(ContentTest, ContentPackageBrokenPackagesLeaveItEmpty) {
     EXPECT_FALSE(DB.LoadFromBuffer(1, Bytes.data(), static_cast<int32_t>(Bytes.size()))) << c.m_pName;
     EXPECT_EQ(DB.GetSeriesCount() + DB.GetEpisodeCount() + DB.GetQuestionCount() + DB.GetStringCount(), 0)
         << c.m_pName;
-    if (kAssertsOn) { EXPECT_TRUE(m_Asserts.Contains("Data misaligned.")) << c.m_pName; }
+    // Said once, by the load that refuses the package, not again by every
+    // marker read past the end.
+    EXPECT_EQ(m_Asserts.CountContaining("Data misaligned."), kAssertsOn ? 1 : 0) << c.m_pName;
     // The database may be loaded again afterwards.
     EXPECT_TRUE(DB.GetModifiedByDLC()) << c.m_pName;
   }

@@ -4,8 +4,13 @@
 // state graph and animation graph loaded gets an instance, evaluated for 60
 // frames of time steps drawn from the input (negative ones included) with
 // commands and variable changes drawn from it too, then released.  Nothing
-// may read outside its buffers, every input ends, and nothing is left behind.
+// may read outside its buffers, and every input ends.  Each input starts from
+// an empty pool (the fixture list is loaded afresh) and everything is
+// released after it, what its failed loads left behind included, so that a
+// finding reproduces from its one input.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,7 @@
 #include "QFAnimBlender/QFStateGraph.h"
 #include "QFAsset/QFAssetBlock.h"
 #include "QFAsset/QFAssetGroup.h"
+#include "QFAsset/QFAssetIterator.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFFile/QFFile.h"
 #include "Support/FuzzFileLayer.h"
@@ -37,26 +43,59 @@ const char kList[] =
 
 struct tFixture {
   TempFolder m_Root{"orbian-fuzz-graph"};
-  tQFAssetGroup* m_pGroup;
-  tQFAssetBlock m_ListBlock;
-  void* m_pListBytes = nullptr;
+  std::vector<uint8_t> m_List;  // the fixture list's package
   tQFDisplayFrame m_Frame;
 
   tFixture() {
     FuzzFileLayer_Start(m_Root);
     QFAnim_Initialise();
     QFAnimBlender_Initialise();
-    m_pGroup = tQFAssetPool::CreateGroup("//fuzz", true);
-    std::vector<uint8_t> Bytes;
     std::string Error;
-    if (AnimPack_Build(kList, "fuzz.anim", Bytes, Error)) {
-      char Path[QFFILE_MEMPATH_LENGTH];
-      m_pListBytes = FuzzFileLayer_Copy(Bytes.data(), Bytes.size(), Path);
-      tQFAssetPool::Load(Path, &m_ListBlock, true);
+    if (!AnimPack_Build(kList, "fuzz.anim", m_List, Error)) {
+      std::fprintf(stderr, "fuzz_anim_graph: the fixture list: %s\n", Error.c_str());
+      std::abort();
     }
     m_Frame.Initialise(100, -1);
   }
 };
+
+// Every asset in the pool, each with a reference taken so that none goes
+// while the caller works through them.
+std::vector<tQFAsset*> HoldAll() {
+  std::vector<tQFAsset*> All;
+  tQFAssetIteratorBase It(tQFAssetPool::GetRoot(), true);
+  while (tQFAsset* p = It.GetNext()) {
+    p->IncRef();
+    All.push_back(p);
+  }
+  return All;
+}
+
+// Releases every asset in the pool and deletes every group.  A load that
+// failed leaves its asset held by nobody and not marked for release, still
+// holding what it found before the fault; an asset held by such a one stays
+// too.  Each is marked and let go; what stays after that is held in a ring,
+// which a reset (each letting go of what it holds) breaks.
+void ReleaseAll() {
+  for (int32_t Pass = 0; Pass < 4; ++Pass) {
+    std::vector<tQFAsset*> All = HoldAll();
+    if (All.empty()) break;
+    if (Pass > 0)
+      for (tQFAsset* p : All) p->StartReset();
+    for (tQFAsset* p : All) p->Release();
+  }
+  tQFAssetIteratorBase Left(tQFAssetPool::GetRoot(), true);
+  if (Left.GetNext()) {
+    std::fprintf(stderr, "fuzz_anim_graph: an asset could not be released\n");
+    std::abort();
+  }
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  for (tQFAssetGroup* p = tQFAssetPool::GetRoot()->GetChild(); p;) {
+    tQFAssetGroup* pNext = p->GetNext();
+    p->Delete(false);
+    p = pNext;
+  }
+}
 
 // Bytes of the input, round and round.
 class tDraw {
@@ -114,7 +153,9 @@ void Run(tQFAnimationGraph& rGraph, tQFDisplayFrame& rFrame, tDraw& rDraw) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   static tFixture s_Fixture;
   if (Size > 1 << 20) return 0;
-  tQFAssetPool::SetGroup(s_Fixture.m_pGroup);
+  tQFAssetPool::CreateGroup("//fuzz", true);
+  tQFAssetBlock ListBlock;
+  void* pListCopy = FuzzFileLayer_LoadPackage(s_Fixture.m_List.data(), s_Fixture.m_List.size(), &ListBlock);
   tQFAssetBlock Block;
   void* pCopy = FuzzFileLayer_LoadPackage(pData, Size, &Block);
   tDraw Draw(pData, Size);
@@ -137,6 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
     }
   }
   Block.Release();
+  ListBlock.Release();
+  ReleaseAll();
   tXQMem::Release(pCopy);
+  tXQMem::Release(pListCopy);
   return 0;
 }

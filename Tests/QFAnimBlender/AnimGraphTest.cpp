@@ -141,8 +141,8 @@ TEST_F(AnimGraphLoad, GraphFindsItsNodesListAndSpecialNodes) {
   // The animation node has the list's animation of its id; plugs move by half
   // the rectangle.
   tQFAnimationNode* a0 = static_cast<tQFAnimationNode*>(g->GetNode(0));
-  ASSERT_NE(a0->m_pAnim, nullptr);
-  EXPECT_EQ(a0->m_pAnim, g->m_pAnimList->GetAnim(0));
+  ASSERT_NE(a0->GetAnim(), nullptr);
+  EXPECT_EQ(a0->GetAnim(), g->m_pAnimList->GetAnim(0));
   ASSERT_EQ(a0->m_nPlugs, 2);
   EXPECT_EQ(a0->m_pPlugs[0].m_fX, 50.0f);
   EXPECT_EQ(a0->m_pPlugs[0].m_fY, 20.0f);
@@ -304,6 +304,58 @@ TEST_F(AnimGraphInstance, InstancesKeepTheirOwnStateInTheirDataGroup) {
   m_Bytes.clear();
   EXPECT_EQ(HeapBlocksHeld(), HeldBefore);
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+// An animation node plays an animation of a list that its graph gave it: the
+// node holds the list, and reads it as it is at each use.
+class AnimGraphLifetime : public GraphFixture {};
+
+TEST_F(AnimGraphLifetime, ANodeOutlivingItsGraphKeepsItsList) {
+  ASSERT_TRUE(Load(BlendGraphSource()));
+  tQFAsset* pHeld = tQFAssetPool::Find("a1", tQFAnimationNode::TypeID, false);
+  ASSERT_NE(pHeld, nullptr);
+  tQFAnimationNode* a1 = static_cast<tQFAnimationNode*>(pHeld);
+  // The package goes (graph, list, nodes), but the node is still held.
+  for (auto& b : m_Blocks) b->Release();
+  m_Blocks.clear();
+  tQFAsset* pList = tQFAssetPool::Find("L", tQFAnimList::TypeID, false);
+  ASSERT_NE(pList, nullptr) << "the list went while a node still plays its animation";
+  pList->DecRef();
+  tQFBlendArgs Args;
+  a1->CalculateAnimationDuration(Args, &Args.m_TimeWarp);
+  EXPECT_NEAR(Args.m_TimeWarp.m_fDurationMS, 1033.33f, 0.01f);
+  Frame100 F;
+  a1->Evaluate(F.get(), Args);
+  EXPECT_EQ(NodeX(F.m_Frame, 0), 1000.0f);
+  a1->Release();
+  EXPECT_EQ(tQFAssetPool::Find("L", tQFAnimList::TypeID, false), nullptr) << "the node let its list go";
+}
+
+TEST_F(AnimGraphLifetime, AListLoadedAgainInPlaceIsReadAsItNowIs) {
+  ASSERT_TRUE(Load(BlendGraphSource()));
+  // The list "L" again, with one animation of 11 frames: its arrays are made
+  // anew under the graph and its nodes.
+  ASSERT_TRUE(Load(GraphListSource("L", {GraphAnim{11, 30.0f, 5000.0f}})));
+  EXPECT_TRUE(Asserted("Trying to reload an asset 'L' that is in use", true)) << m_Asserts.Describe();
+  tQFBlendArgs Args;
+  Frame100 F;
+  tQFAnimationNode* a0 = Get<tQFAnimationNode>("a0");
+  a0->CalculateAnimationDuration(Args, &Args.m_TimeWarp);
+  EXPECT_NEAR(Args.m_TimeWarp.m_fDurationMS, 366.67f, 0.01f);
+  a0->Evaluate(F.get(), Args);
+  EXPECT_EQ(NodeX(F.m_Frame, 0), 5000.0f);
+  // Animation 2 is no more: the node plays nothing and poses nothing.
+  tQFAnimationNode* a2 = Get<tQFAnimationNode>("a2");
+  EXPECT_EQ(a2->GetAnim(), nullptr);
+  a2->Evaluate(F.get(), Args);
+  EXPECT_EQ(NodeX(F.m_Frame, 0), 5000.0f);
+  // The whole graph evaluates over the new list.
+  tQFGraphValue v[1];
+  v[0].m_fMaxValue = 1.0f;
+  Args.m_nVariables = 1;
+  Args.m_pVariables = v;
+  Get<tQFAnimationGraph>("g")->Evaluate(F.get(), Args);
+  EXPECT_EQ(NodeX(F.m_Frame, 0), 5000.0f);
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST_F(BlendNodes, FeatherPosesOnlyTheChannelsItWeights) {
     // Leg nodes (2 and 3) of the scratch frame hold a marker input 1 must
     // leave alone.
     fe->CalculateAnimationDuration(m_Args, &W);
-    fe->m_TempDF.Build(Get<tQFAnimationNode>("a1")->m_pAnim, 0.0f, nullptr);
+    fe->m_TempDF.Build(Get<tQFAnimationNode>("a1")->GetAnim(), 0.0f, nullptr);
     fe->m_TempDF.PRSData()[2].m_Translation.X = 777.0f;
     fe->m_TempDF.PRSData()[3].m_Translation.X = 778.0f;
     m_Args.m_fAnimationOffset = 0.0f;

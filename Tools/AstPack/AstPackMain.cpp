@@ -48,10 +48,7 @@ bool EngineLoads(const std::string& Bytes, const std::string& Name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (ToolCommon_AskedForHelp(argc, argv)) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  if (ToolCommon_Help(argc, argv, kUsage)) return 0;
   if (argc != 3) return Usage();
   const std::string First = argv[1];
   if (First == "--list") {

@@ -22,6 +22,7 @@
 #include "Platform/HostAudio.h"
 #include "Platform/MIX.h"
 #include "Platform/OS.h"
+#include "ToolCommon.h"
 
 namespace {
 
@@ -71,9 +72,16 @@ void PrintStats() {
   if (Stats.m_Underruns) std::printf("underruns: %llu\n", static_cast<unsigned long long>(Stats.m_Underruns));
 }
 
+const char kUsage[] =
+    "usage: axdemo [--headless] [--seconds N]\n"
+    "Plays four voices of the console layer through the audio device until\n"
+    "Ctrl+C (or N seconds); headless, mixes N seconds (default 2) into the null\n"
+    "device at once.  Prints the frames mixed and the peak of each bus.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (ToolCommon_Help(argc, argv, kUsage)) return 0;
   bool bHeadless = false;
   double Seconds = 0.0;
   for (int i = 1; i < argc; ++i) {
@@ -82,7 +90,7 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
       Seconds = std::atof(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: axdemo [--headless] [--seconds N]\n");
+      std::fputs(kUsage, stderr);
       return 2;
     }
   }

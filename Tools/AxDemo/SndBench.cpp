@@ -11,8 +11,18 @@
 #include "Platform/AX.h"
 #include "Platform/HostAudio.h"
 #include "Platform/MIX.h"
+#include "ToolCommon.h"
 
-int main() {
+namespace {
+const char kUsage[] =
+    "usage: snd_bench\n"
+    "Prints the time to mix 10 s of 96 looping ADPCM voices through the null\n"
+    "device, against the 10 s it lasts and against a plain sum of pre-decoded\n"
+    "buffers measured in the same run.  Takes no options.\n";
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const int Status = ToolCommon_NoOptions(argc, argv, kUsage); Status >= 0) return Status;
   constexpr uint32_t Frames = 10 * AX_SAMPLE_RATE / AX_FRAME_SAMPLES;
   HostAudioSetOutput(HostAudioOutput::NullManual);
   AIInit(nullptr);

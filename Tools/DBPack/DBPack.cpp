@@ -51,10 +51,7 @@ bool GameLoads(const std::string& Bytes, const std::string& Name, int32_t Number
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (ToolCommon_AskedForHelp(argc, argv)) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  if (ToolCommon_Help(argc, argv, kUsage)) return 0;
   if (argc < 3) return Usage();
   const std::string First = argv[1];
   if (First == "--dump") {

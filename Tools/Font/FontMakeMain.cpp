@@ -76,10 +76,7 @@ int List(const std::string& Path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (ToolCommon_AskedForHelp(argc, argv)) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  if (ToolCommon_Help(argc, argv, kUsage)) return 0;
   const std::vector<std::string> Args(argv + 1, argv + argc);
   if (Args.size() == 2 && Args[0] == "--list") return List(Args[1]);
   if (Args.size() < 4) {

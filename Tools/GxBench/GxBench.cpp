@@ -19,6 +19,7 @@
 #include "Platform/GX.h"
 #include "Platform/GXHost.h"
 #include "Platform/VI.h"
+#include "ToolCommon.h"
 
 namespace {
 
@@ -199,9 +200,17 @@ void Quads() {
   HostVIShutdown();
 }
 
+const char kUsage[] =
+    "usage: gx_bench\n"
+    "Prints the speeds of the console graphics layer, each against a reference\n"
+    "measured in the same run: texture decoding against memcpy, mesh replay\n"
+    "against memcpy of the vertices, single-quad draws against plain OpenGL, and\n"
+    "one read-back of a frame.  Takes no options.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (const int Status = ToolCommon_NoOptions(argc, argv, kUsage); Status >= 0) return Status;
   Decoding();
   Replay();
   Quads();

@@ -30,6 +30,7 @@
 #include "Platform/OS.h"
 #include "Platform/Settings.h"
 #include "Platform/VI.h"
+#include "ToolCommon.h"
 
 namespace {
 
@@ -209,9 +210,15 @@ int Compare(const char* pathA, const char* pathB) {
   return 0;
 }
 
+const char kUsage[] =
+    "usage: gxdemo [--headless] [--frames N] [--screenshot FILE.png]\n"
+    "       gxdemo --verify FILE.png\n"
+    "       gxdemo --compare A.png B.png\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (ToolCommon_Help(argc, argv, kUsage)) return 0;
   bool headless = false;
   int frames = 0;
   std::string screenshot;
@@ -228,11 +235,8 @@ int main(int argc, char** argv) {
     } else if (a == "--compare" && i + 2 < argc) {
       return Compare(argv[i + 1], argv[i + 2]);
     } else {
-      std::fprintf(stderr,
-                   "usage: gxdemo [--headless] [--frames N] [--screenshot FILE.png]\n"
-                   "       gxdemo --verify FILE.png\n"
-                   "       gxdemo --compare A.png B.png\n");
-      return a == "--help" ? 0 : 2;
+      std::fputs(kUsage, stderr);
+      return 2;
     }
   }
   HostConfig config = HostGetConfig();

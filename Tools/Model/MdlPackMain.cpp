@@ -22,10 +22,7 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (ToolCommon_AskedForHelp(argc, argv)) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  if (ToolCommon_Help(argc, argv, kUsage)) return 0;
   if (argc != 3) {
     std::fputs(kUsage, stderr);
     return 2;

@@ -74,11 +74,15 @@ struct MovieMake_Info {
   uint32_t m_RateNum = 0, m_RateDen = 0;
   uint32_t m_LengthMs = 0;
   uint32_t m_Channels = 0, m_SampleRate = 0;
+  int64_t m_StatedLengthMs = -1;  // the length the file's header states; -1: none
 };
 // Reads the header through the movie kit (as the game does); false with the
 // kit's message when the kit refuses the file.
 bool MovieMake_ReadInfo(const std::string& Path, MovieMake_Info& rInfo, std::string& rError);
 std::string MovieMake_FormatInfo(const MovieMake_Info& Info);
+// True when the file holds at least a frame less than its header states (a
+// file cut short: the kit plays only the frames it holds), with the reason.
+bool MovieMake_CutShort(const MovieMake_Info& Info, std::string& rWhy);
 
 // A movie kit file reader over a host file, every request complete at once,
 // and a timer that the caller sets (tools, tests and the benchmark).

@@ -75,5 +75,16 @@ bool MovieMake_ReadInfo(const std::string& Path, MovieMake_Info& rInfo, std::str
   }
   CriMv::SetErrorCallback(nullptr, nullptr);
   if (!bOk) rError = KitError.empty() ? "the movie kit read no header" : KitError;
+  if (bOk) rInfo.m_StatedLengthMs = HostMVStatedLengthMs(Path);
   return bOk;
+}
+
+bool MovieMake_CutShort(const MovieMake_Info& Info, std::string& rWhy) {
+  if (Info.m_StatedLengthMs < 0 || Info.m_RateNum == 0) return false;
+  // Missing by a frame's length or more: (stated - held) >= 1000 x den / num.
+  const int64_t Missing = Info.m_StatedLengthMs - int64_t(Info.m_LengthMs);
+  if (Missing * int64_t(Info.m_RateNum) < 1000 * int64_t(Info.m_RateDen)) return false;
+  rWhy = "cut short: it holds " + std::to_string(Info.m_Frames) + " frames (" + std::to_string(Info.m_LengthMs) +
+         " ms) of the " + std::to_string(Info.m_StatedLengthMs) + " ms its header states";
+  return true;
 }

@@ -1,6 +1,7 @@
 // moviemake DESC OUT.usm              writes the movie a description gives
 // moviemake frame DESC N OUT.png      writes its frame N as a picture
 // moviemake info FILE                 prints what the movie kit reads of a movie
+//                                     (status 1 when the file is cut short)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,7 +14,7 @@ namespace {
 const char* const kUsage =
     "usage: moviemake DESC OUT.usm\n"
     "       moviemake frame DESC N OUT.png\n"
-    "       moviemake info FILE\n";
+    "       moviemake info FILE         (status 1 when FILE holds fewer frames than its header states)\n";
 
 bool Load(const char* pPath, MovieMake_Desc& rDesc) {
   std::string Text, Error;
@@ -31,10 +32,7 @@ bool Load(const char* pPath, MovieMake_Desc& rDesc) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (ToolCommon_AskedForHelp(argc, argv)) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  if (ToolCommon_Help(argc, argv, kUsage)) return 0;
   std::string Error;
   if (argc == 3 && std::string(argv[1]) == "info") {
     MovieMake_Info Info;
@@ -43,6 +41,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::fputs(MovieMake_FormatInfo(Info).c_str(), stdout);
+    if (MovieMake_CutShort(Info, Error)) {
+      std::fprintf(stderr, "moviemake: %s: %s\n", argv[2], Error.c_str());
+      return 1;
+    }
     return 0;
   }
   if (argc == 5 && std::string(argv[1]) == "frame") {

@@ -21,7 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "ToolCommon.h"
+
 namespace {
+
+const char kUsage[] =
+    "usage: quiztable SOURCE OUT TABLE...\n"
+    "Writes OUT: the content package source SOURCE with the questions of the\n"
+    "tables added (one question a row, fields separated by '|').\n";
 
 struct tRow {
   int m_ID, m_Type, m_Difficulty, m_Episode, m_Parent, m_Child;
@@ -125,8 +132,9 @@ std::string Record(const tRow& Row) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (ToolCommon_Help(argc, argv, kUsage)) return 0;
   if (argc < 3) {
-    std::fprintf(stderr, "usage: quiztable SOURCE OUT TABLE...\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::ifstream In(argv[1]);

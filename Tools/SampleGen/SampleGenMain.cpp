@@ -13,18 +13,21 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: samplegen picture <description> <out.png>\n"
+    "       samplegen tone <description> <out.wav>\n"
+    "       samplegen check <list>\n"
+    "       samplegen embed <name> <file> <out.cpp>\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: samplegen picture <description> <out.png>\n"
-               "       samplegen tone <description> <out.wav>\n"
-               "       samplegen check <list>\n"
-               "       samplegen embed <name> <file> <out.cpp>\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (ToolCommon_Help(argc, argv, kUsage)) return 0;
   if (argc < 3) return Usage();
   const std::string Command = argv[1];
   if (Command == "embed") {

@@ -18,18 +18,21 @@
 #include <vector>
 
 #include "SaveGame/SaveFile.h"
+#include "ToolCommon.h"
 
 namespace {
 
 constexpr size_t DESCRIPTION_SIZE = 64;
 constexpr size_t LINE_SIZE = 32;
 
+const char kUsage[] =
+    "usage: savedump SAVEFOLDER\n"
+    "       savedump --container FILE\n"
+    "Prints a saved game (\"Orbian\" in SAVEFOLDER, or a bare container) and the first\n"
+    "check that fails; exits 0 for a valid file, 1 otherwise.\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: savedump SAVEFOLDER\n"
-               "       savedump --container FILE\n"
-               "Prints a saved game (\"Orbian\" in SAVEFOLDER, or a bare container) and the first\n"
-               "check that fails; exits 0 for a valid file, 1 otherwise.\n");
+  std::fputs(kUsage, stderr);
   return 1;
 }
 
@@ -86,6 +89,7 @@ bool WalkChunks(const uint8_t* pPayload, uint32_t PayloadSize) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (ToolCommon_Help(argc, argv, kUsage)) return 0;
   std::string Path;
   bool bContainer = false;
   if (argc == 2 && argv[1][0] != '-') {

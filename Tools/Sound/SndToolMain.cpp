@@ -26,13 +26,15 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: sndtool qff <description> <out> [--order big|little]\n"
+    "       sndtool eid <description> <out> [--order big|little]\n"
+    "       sndtool mcs <in.wav> <out.mcs> [--streamed] [--order 1,0,...] [--version 1|2]\n"
+    "       sndtool ogg <in.wav> <out.ogg> [--quality Q]\n"
+    "       sndtool list <file>\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: sndtool qff <description> <out> [--order big|little]\n"
-               "       sndtool eid <description> <out> [--order big|little]\n"
-               "       sndtool mcs <in.wav> <out.mcs> [--streamed] [--order 1,0,...] [--version 1|2]\n"
-               "       sndtool ogg <in.wav> <out.ogg> [--quality Q]\n"
-               "       sndtool list <file>\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -151,6 +153,7 @@ int WriteSamples(bool bMcs, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (ToolCommon_Help(argc, argv, kUsage)) return 0;
   if (argc < 2) return Usage();
   QFDebug_SetReportHook(Report);
   if (!std::strcmp(argv[1], "qff")) return Write(true, argc, argv);

@@ -57,6 +57,11 @@ int List(const char* pFile) {
     std::fprintf(stderr, "texttable: cannot read %s\n", pFile);
     return 1;
   }
+  // The engine's reader takes "nothing read" for a file it could not open.
+  if (Bytes.empty()) {
+    std::fprintf(stderr, "texttable: %s is empty\n", pFile);
+    return 1;
+  }
   ToolEngine_Start("texttable");
   tQFText_StringTable Table;
   if (!Table.LoadData(Bytes.data(), static_cast<int32_t>(Bytes.size()), pFile)) {
@@ -79,10 +84,7 @@ int List(const char* pFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (ToolCommon_AskedForHelp(argc, argv)) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  if (ToolCommon_Help(argc, argv, kUsage)) return 0;
   if (argc == 4 && std::string(argv[1]) == "build") return Build(argv[2], argv[3]);
   if (argc == 3 && std::string(argv[1]) == "list") return List(argv[2]);
   return Usage();

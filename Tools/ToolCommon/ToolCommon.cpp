@@ -1,6 +1,7 @@
 // Whole files in and out for the format tools.
 #include "ToolCommon.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -26,6 +27,15 @@ bool ToolCommon_WriteFile(const std::string& Path, const std::string& Bytes) {
   return ToolCommon_WriteFile(Path, Bytes.data(), Bytes.size());
 }
 
-bool ToolCommon_AskedForHelp(int argc, char** argv) {
-  return argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"));
+bool ToolCommon_Help(int argc, char** argv, const char* pUsage) {
+  if (argc != 2 || (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "-h") != 0)) return false;
+  std::fputs(pUsage, stdout);
+  return true;
+}
+
+int ToolCommon_NoOptions(int argc, char** argv, const char* pUsage) {
+  if (argc <= 1) return -1;
+  if (ToolCommon_Help(argc, argv, pUsage)) return 0;
+  std::fputs(pUsage, stderr);
+  return 2;
 }

@@ -1,7 +1,7 @@
-// What the format tools' command lines share: whole files in and out, and
-// the help switch.
+// What the tools' command lines share: whole files in and out, and the help
+// switch.
 //
-//   if (ToolCommon_AskedForHelp(argc, argv)) { std::fputs(kUsage, stdout); return 0; }
+//   if (ToolCommon_Help(argc, argv, kUsage)) return 0;
 //   std::string Source;
 //   if (!ToolCommon_ReadFile(argv[1], Source)) { ...cannot read...; return 1; }
 //   std::vector<uint8_t> Out = Build(Source);
@@ -23,5 +23,11 @@ bool ToolCommon_ReadFile(const std::string& Path, std::string& rBytes);
 bool ToolCommon_WriteFile(const std::string& Path, const void* pBytes, size_t Size);
 bool ToolCommon_WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes);
 bool ToolCommon_WriteFile(const std::string& Path, const std::string& Bytes);
-// True when the only argument is "--help" or "-h".
-bool ToolCommon_AskedForHelp(int argc, char** argv);
+// When the only argument is "--help" or "-h": prints the usage on standard
+// output and answers true (every tool then exits 0; a wrong command line
+// prints the usage on standard error instead, and fails).
+bool ToolCommon_Help(int argc, char** argv, const char* pUsage);
+// For a program that takes no options (a benchmark): -1 when there are none
+// (run), else the exit status after the usage: 0 when asked for help, 2
+// (the usage on standard error) for anything else.
+int ToolCommon_NoOptions(int argc, char** argv, const char* pUsage);

@@ -18,6 +18,7 @@
 #include "Platform/GX.h"
 #include "Platform/GXHost.h"
 #include "Platform/TPL.h"
+#include "ToolCommon.h"
 
 namespace {
 
@@ -42,11 +43,13 @@ bool ReadPNG(const std::string& path, std::vector<uint8_t>& rgba, uint32_t& w, u
   return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
 }
 
+const char kUsage[] =
+    "usage: tplwrite [--format F] [--levels N] [--wrap clamp|repeat|mirror] [--filter near|linear]\n"
+    "                OUT.tpl IN.png [IN.png ...]\n"
+    "formats: I4 I8 IA4 IA8 RGB565 RGB5A3 RGBA8 CMPR C4 C8 C14X2 (default RGB5A3)\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: tplwrite [--format F] [--levels N] [--wrap clamp|repeat|mirror] [--filter near|linear]\n"
-               "                OUT.tpl IN.png [IN.png ...]\n"
-               "formats: I4 I8 IA4 IA8 RGB565 RGB5A3 RGBA8 CMPR C4 C8 C14X2 (default RGB5A3)\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -55,6 +58,7 @@ bool Indexed(uint32_t f) { return f == GX_TF_C4 || f == GX_TF_C8 || f == GX_TF_C
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (ToolCommon_Help(argc, argv, kUsage)) return 0;
   uint32_t format = GX_TF_RGB5A3, levels = 1;
   uint8_t wrap = GX_CLAMP, filter = GX_LINEAR;
   std::vector<std::string> files;
@@ -80,9 +84,6 @@ int main(int argc, char** argv) {
       wrap = w == "repeat" ? GX_REPEAT : (w == "mirror" ? GX_MIRROR : GX_CLAMP);
     } else if (a == "--filter" && i + 1 < argc) {
       filter = std::string(argv[++i]) == "near" ? GX_NEAR : GX_LINEAR;
-    } else if (a == "--help") {
-      Usage();
-      return 0;
     } else if (!a.empty() && a[0] == '-') {
       return Usage();
     } else {

@@ -18,23 +18,25 @@
 #include "QFFile/FileSystem.h"
 #include "QFFile/QFFile.h"
 #include "QFFile/WadFileSystem.h"
+#include "ToolCommon.h"
 #include "WadWriter.h"
 #include "XQMem/XQMem.h"
 
 namespace {
 
+const char kUsage[] =
+    "usage:\n"
+    "  wadtool pack [--order big|little] [--version 0x100|0x101] [--compress none|all|auto] <folder> <archive>\n"
+    "      writes the folder's tree as an archive (default: big, 0x101, auto)\n"
+    "  wadtool list <archive>\n"
+    "      prints the byte order, the version and every entry: path, size, stored size, offset and\n"
+    "      whether it is compressed\n"
+    "  wadtool verify <archive> <folder>\n"
+    "      reads every entry through the engine's file chain and compares it with the folder's file;\n"
+    "      prints each difference and exits with 1 on any\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage:\n"
-               "  wadtool pack [--order big|little] [--version 0x100|0x101] [--compress none|all|auto] <folder> "
-               "<archive>\n"
-               "      writes the folder's tree as an archive (default: big, 0x101, auto)\n"
-               "  wadtool list <archive>\n"
-               "      prints the byte order, the version and every entry: path, size, stored size, offset and\n"
-               "      whether it is compressed\n"
-               "  wadtool verify <archive> <folder>\n"
-               "      reads every entry through the engine's file chain and compares it with the folder's file;\n"
-               "      prints each difference and exits with 1 on any\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -200,6 +202,7 @@ int Verify(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (ToolCommon_Help(argc, argv, kUsage)) return 0;
   if (argc < 2) return Usage();
   if (std::strcmp(argv[1], "pack") == 0) return Pack(argc - 2, argv + 2);
   if (std::strcmp(argv[1], "list") == 0) return List(argc - 2, argv + 2);

@@ -225,6 +225,11 @@ void HostMVUseLibraryNames(const std::vector<std::string>& names);
 // player's decoder and conversion do, without the kit; the pictures decoded,
 // or -1 when the file cannot be decoded.
 int32_t HostMVBareDecode(const std::string& path);
+// Tools: the length in milliseconds that a host movie file's header states,
+// or -1 when it states none or is not one of our movie files.  A file cut
+// short still states its whole length, while the kit plays (and counts) only
+// the frames it holds.
+int64_t HostMVStatedLengthMs(const std::string& path);
 
 // The writer.  Frames are native-order ARGB words (alpha ignored); sound is
 // interleaved 16-bit samples.  Equal inputs give equal bytes.

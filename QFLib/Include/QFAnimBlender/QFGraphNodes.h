@@ -17,6 +17,7 @@
 #include "QFAnimBlender/QFGraph.h"
 
 class tQFAnim;
+class tQFAnimList;
 
 enum tBlendOperation : int32_t { BlendOp_Normal = 0, BlendOp_Add = 1, BlendOp_Subtract = 2 };
 
@@ -30,6 +31,7 @@ class tQFAnimationNode : public tQFGraphNode {
   explicit tQFAnimationNode(const char* pName) : tQFGraphNode(pName) {}
   ~tQFAnimationNode() override;
 
+  void Reset() override;
   void Preview(float& rX, float& rY) override;
   int32_t DoGetSize() override;
   bool StartLoad(tQFAssetFile& rFile, int32_t DataSize, int32_t Version) override;
@@ -39,11 +41,18 @@ class tQFAnimationNode : public tQFGraphNode {
   void CalculateAnimationDuration(tQFBlendArgs& rArgs, tQFTimeWarp* pWarp) override;
   void Evaluate(tQFDisplayFrame* pFrame, tQFBlendArgs& rArgs) override;
 
-  void SetAnim(tQFAnim* pAnim) { m_pAnim = pAnim; }
+  // The node plays animation m_AnimID of the list (none: no animation).  It
+  // holds a reference to the list and finds the animation in it at each use,
+  // never keeping a pointer into the list's arrays: the list stays while the
+  // node does, even when the graph that gave it goes, and a list loaded again
+  // in place (new arrays, perhaps fewer animations) is read as it now is.
+  void SetAnim(tQFAnimList* pList);
+  // The animation played, or null (no list, or an id past the list's end).
+  tQFAnim* GetAnim() const;
   int32_t GetAnimID() const { return m_AnimID; }
 
   int32_t m_AnimID = 0;
-  tQFAnim* m_pAnim = nullptr;
+  tQFAnimList* m_pAnimList = nullptr;
   float m_fFrame = 0.0f;
   tQFTimeWarp m_TimeWarp;
 };

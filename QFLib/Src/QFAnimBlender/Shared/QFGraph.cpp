@@ -449,10 +449,7 @@ bool tQFGraph::EndLoad(bool) {
   for (int32_t i = 0; i < m_nNodes; ++i) {
     tQFGraphNode* p = m_pNodes[i];
     if (!p || p->GetTypeID() != tQFAnimationNode::TypeID) continue;
-    tQFAnimationNode* pAnimNode = static_cast<tQFAnimationNode*>(p);
-    const int32_t Id = pAnimNode->GetAnimID();
-    const bool bInList = m_pAnimList && Id >= 0 && static_cast<uint32_t>(Id) < m_pAnimList->GetNumAnims();
-    pAnimNode->SetAnim(bInList ? m_pAnimList->GetAnim(Id) : nullptr);
+    static_cast<tQFAnimationNode*>(p)->SetAnim(m_pAnimList);
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "QFAnim/QFAnim.h"
+#include "QFAnim/QFAnimList.h"
 #include "QFAnimBlender/Shared/QFGraphRecord.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFDebug/QFDebug.h"
@@ -84,7 +85,23 @@ QFGRAPH_NODE_TYPE(tQFRandomizeNode, "RandomizeNode")
 // ---------------------------------------------------------------------------
 // Animation node
 // ---------------------------------------------------------------------------
-tQFAnimationNode::~tQFAnimationNode() = default;
+tQFAnimationNode::~tQFAnimationNode() { tQFAnimationNode::Reset(); }
+
+void tQFAnimationNode::Reset() {
+  SetAnim(nullptr);
+  tQFGraphNode::Reset();
+}
+
+void tQFAnimationNode::SetAnim(tQFAnimList* pList) {
+  if (pList) pList->IncRef();
+  if (m_pAnimList) m_pAnimList->DecRef();
+  m_pAnimList = pList;
+}
+
+tQFAnim* tQFAnimationNode::GetAnim() const {
+  if (!m_pAnimList || m_AnimID < 0 || static_cast<uint32_t>(m_AnimID) >= m_pAnimList->GetNumAnims()) return nullptr;
+  return m_pAnimList->GetAnim(m_AnimID);
+}
 
 int32_t tQFAnimationNode::DoGetSize() {
   return tQFGraphNode::DoGetSize() + static_cast<int32_t>(sizeof(*this) - sizeof(tQFGraphNode));
@@ -92,7 +109,7 @@ int32_t tQFAnimationNode::DoGetSize() {
 
 bool tQFAnimationNode::StartLoad(tQFAssetFile& rFile, int32_t DataSize, int32_t Version) {
   tQFGraphRecord R(rFile, DataSize, *this);
-  m_pAnim = nullptr;
+  SetAnim(nullptr);
   m_AnimID = 0;
   if (!tQFGraphNode::StartLoad(rFile, DataSize, Version)) return false;
   if (m_KindVersion >= 1 && !R.S32(m_AnimID, "animation id")) return false;
@@ -104,14 +121,14 @@ bool tQFAnimationNode::StartReference(tQFAsset& rFromAsset, uint32_t) {
   if (!pSource) return false;
   m_bInstance = true;
   m_AnimID = pSource->m_AnimID;
-  m_pAnim = pSource->m_pAnim;
+  SetAnim(pSource->m_pAnimList);
   return true;
 }
 
 void tQFAnimationNode::CalculateAnimationDuration(tQFBlendArgs& rArgs, tQFTimeWarp* pWarp) {
-  if (m_pAnim) {
-    const int32_t Frames = m_pAnim->NumFrames();
-    const float Fps = m_pAnim->Fps();
+  if (const tQFAnim* pAnim = GetAnim()) {
+    const int32_t Frames = pAnim->NumFrames();
+    const float Fps = pAnim->Fps();
     if (Frames <= 0) {
       QFFAILF("Animation %s has no frames (animation id %d) .", GetName(), m_AnimID);
       m_TimeWarp.m_fDurationMS = 1000.0f;
@@ -123,7 +140,7 @@ void tQFAnimationNode::CalculateAnimationDuration(tQFBlendArgs& rArgs, tQFTimeWa
       m_TimeWarp.m_nEvents = 0;
       const int32_t Expected = rArgs.m_nEvents;
       if (rArgs.m_pEventTrackName && Expected > 0 && Expected <= tQFTimeWarp::MAX_EVENTS) {
-        const tQFAnimEventTrack* pTrack = m_pAnim->GetEventTrack(rArgs.m_pEventTrackName);
+        const tQFAnimEventTrack* pTrack = pAnim->GetEventTrack(rArgs.m_pEventTrackName);
         if (pTrack && pTrack->GetNumEvents() == Expected) {
           for (int32_t i = 0; i < Expected; ++i) {
             const tQFAnimEventTrack::tEvent* pEvent = pTrack->GetEvent(i);
@@ -139,15 +156,16 @@ void tQFAnimationNode::CalculateAnimationDuration(tQFBlendArgs& rArgs, tQFTimeWa
 
 void tQFAnimationNode::Evaluate(tQFDisplayFrame* pFrame, tQFBlendArgs& rArgs) {
   m_bActive = true;
-  if (!m_pAnim || m_pAnim->NumFrames() <= 0 || !pFrame) return;
+  tQFAnim* pAnim = GetAnim();
+  if (!pAnim || pAnim->NumFrames() <= 0 || !pFrame) return;
   float p = rArgs.m_fAnimationOffset;
   if (rArgs.m_TimeWarp.m_nEvents > 0 && rArgs.m_TimeWarp.m_nEvents == m_TimeWarp.m_nEvents)
     p = m_TimeWarp.MapTo(rArgs.m_TimeWarp, p);
   // The frame stays inside the animation whatever the mapping answers.
   if (!(p >= 0.0f)) p = 0.0f;
   if (p > 1.0f) p = 1.0f;
-  m_fFrame = p * static_cast<float>(m_pAnim->NumFrames() - 1);
-  pFrame->Build(m_pAnim, m_fFrame, rArgs.m_pActiveNodes);
+  m_fFrame = p * static_cast<float>(pAnim->NumFrames() - 1);
+  pFrame->Build(pAnim, m_fFrame, rArgs.m_pActiveNodes);
 }
 
 // ---------------------------------------------------------------------------

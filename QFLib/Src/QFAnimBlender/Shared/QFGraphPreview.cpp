@@ -69,7 +69,8 @@ void tQFGraphNode::Preview(float& rX, float& rY) {
 
 void tQFAnimationNode::Preview(float& rX, float& rY) {
   tQFGraphNode::Preview(rX, rY);
-  const int32_t Frames = m_pAnim ? m_pAnim->NumFrames() : 0;
+  const tQFAnim* pAnim = GetAnim();
+  const int32_t Frames = pAnim ? pAnim->NumFrames() : 0;
   if (Frames <= 0) return;
   const float s = m_fDisplayScale;
   const float X = rX + m_fX * s, Y = rY + m_fY * s, W = m_fWidth * s, H = 10.0f * s;
