@@ -276,41 +276,66 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
     done
     rm -rf "$dir" ;;
   title-nand07)
-    # A saved game that is not one (an "Orbian" of 1,000 bytes of 0x55): START
-    # on the title screen (frame 400) loads it and frame 1200 shows the
-    # "NAND_07" dialog with two buttons (Programs/dialog_nand07_<aspect>.png),
-    # at 4:3 and 16:9, with no assertion report.  The pointer on the second
-    # button and A (frames 1250-1262) deletes the file: no "Orbian" and no
-    # "banner.bin" stay, and frame 1800, the pointer taken off the picture
+    # A saved game that is not one (an "Orbian" of 1,000 bytes of 0x55, with
+    # a "banner.bin"): START on the title screen (frame 400) loads it and
+    # frame 1200 shows the "NAND_07" dialog with two buttons
+    # (Programs/dialog_nand07_<aspect>.png), at 4:3 and 16:9, with no
+    # assertion report.  Then the pointer on each button and A (frames
+    # 1250-1262): the program prints the chosen button's text id, whose text
+    # in the text table must be the caption that the choice acts on, and the
+    # two buttons show the two captions.  "Continue without saving" keeps
+    # both files; "Delete the damaged saved game" deletes both, and frame
+    # 1800, the pointer taken off the picture
     # again (its sprite would lie on the notice), shows the autosave notice
     # with its continue button (Programs/autosave_4x3.png).
     dir=$(mktemp -d)
     skip_logos_copy "$dir"
+    table=$(dirname "$0")/../../Data/text/trc/enGB.tsv
     printf '400 0 press 2\n402 0 release 2\n' >"$dir/start.txt"
-    printf '%s\n' '0 0 connect' '400 0 press 2' '402 0 release 2' '1250 0 pointer 320 315' '1260 0 press A' \
-      '1262 0 release A' '1270 0 pointer off' >"$dir/delete.txt"
-    for run in 4:3 16:9 delete; do
+    captions=""
+    for button in 1 2; do
+      [ $button = 1 ] && y=276 || y=315
+      printf '%s\n' '0 0 connect' '400 0 press 2' '402 0 release 2' "1250 0 pointer 320 $y" '1260 0 press A' \
+        '1262 0 release A' '1270 0 pointer off' >"$dir/button$button.txt"
+    done
+    for run in 4:3 16:9 button1 button2; do
       save="$dir/save-${run/:/x}"
       mkdir -p "$save"
       head -c 1000 /dev/zero | tr '\0' '\125' >"$save/Orbian"
+      printf 'a banner' >"$save/banner.bin"
       shot="$dir/${run/:/x}.png"
-      if [ $run = delete ]; then
-        aspect=4:3; frames=1800; script="$dir/delete.txt"
-      else
-        aspect=$run; frames=1200; script="$dir/start.txt"
-      fi
+      case $run in
+        button*) aspect=4:3; frames=1800; script="$dir/$run.txt" ;;
+        *) aspect=$run; frames=1200; script="$dir/start.txt" ;;
+      esac
       scripted_run "$run" "$aspect" $frames "$save" "$script" "$shot" "$dir/log"
-      if [ $run = delete ]; then
-        [ ! -e "$save/Orbian" ] && [ ! -e "$save/banner.bin" ] ||
-          { echo "the saved game stayed after the dialog's second button:"; ls -la "$save"; exit 1; }
-        matches "$shot" Programs/autosave_4x3.png ||
-          { echo "the autosave notice after the dialog differs from its stored image"; exit 1; }
-        continue
-      fi
-      [ -e "$save/Orbian" ] || { echo "the dialog's run ($run) lost the saved game"; exit 1; }
-      matches "$shot" "Programs/dialog_nand07_${run/:/x}.png" ||
-        { echo "the dialog differs from its stored image ($run)"; exit 1; }
+      case $run in
+        button*)
+          n=${run#button}
+          id=$(sed -n "s/^tOrbianGame ==> Dialog \"NAND_07\": button $n \"\([^\"]*\)\" chosen\$/\1/p" "$dir/log")
+          [ -n "$id" ] || { echo "no choice of button $n of the dialog was printed"; cat "$dir/log"; exit 1; }
+          caption=$(awk -F '\t' -v id="$id" '$1 == id { print $2 }' "$table")
+          echo "button $n: $id \"$caption\""
+          captions="$captions[$caption]"
+          if [ "$caption" = "Continue without saving" ]; then
+            [ -e "$save/Orbian" ] && [ -e "$save/banner.bin" ] ||
+              { echo "\"$caption\" ($id) lost the saved game:"; ls -la "$save"; exit 1; }
+          elif [ "$caption" = "Delete the damaged saved game" ]; then
+            [ ! -e "$save/Orbian" ] && [ ! -e "$save/banner.bin" ] ||
+              { echo "\"$caption\" ($id) kept the saved game:"; ls -la "$save"; exit 1; }
+            matches "$shot" Programs/autosave_4x3.png ||
+              { echo "the autosave notice after the dialog differs from its stored image"; exit 1; }
+          else
+            echo "button $n shows \"$caption\" ($id), which is neither choice"; exit 1
+          fi ;;
+        *)
+          [ -e "$save/Orbian" ] || { echo "the dialog's run ($run) lost the saved game"; exit 1; }
+          matches "$shot" "Programs/dialog_nand07_${run/:/x}.png" ||
+            { echo "the dialog differs from its stored image ($run)"; exit 1; } ;;
+      esac
     done
+    [ "$captions" = "[Continue without saving][Delete the damaged saved game]" ] ||
+      { echo "the buttons show $captions"; exit 1; }
     rm -rf "$dir" ;;
   homemenu-quit)
     # The same HOME, then up (246/248) to the menu's quit and A (250/252):
