@@ -1,5 +1,6 @@
 #include "SaveGame/OrbianGame.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "DownloadedContent/DCManager.h"
@@ -11,6 +12,7 @@
 #include "MenuLib/MenuLib.h"
 #include "QFAsset/QFAssetEx.h"
 #include "QFAsset/QFAssetPool.h"
+#include "Platform/OS.h"
 #include "QFAsset/QFFourCC.h"
 #include "QFDebug/QFDebug.h"
 #include "QFSys/MSSys.h"
@@ -35,9 +37,26 @@ constexpr const char* AUTOSAVE_WARNING_SCREEN = "//MenuLib/Main/autosave_warning
 constexpr int32_t MENU_USERS = 4;
 constexpr uint32_t ALL_USERS_MASK = 0xFFFFFFFFu;
 
-// A text of the console-message table or of the main table.
-const char* TRCText(const char* pID) { return tMain::GetTRCText()->MessageLookUp(pID); }
-const char* MainText(const char* pID) { return tMain::GetMainText()->MessageLookUp(pID); }
+// A text of the console-message table or of the main table, with its id.
+tOrbianGame::tDialogText TRCText(const char* pID) { return {pID, tMain::GetTRCText()->MessageLookUp(pID)}; }
+tOrbianGame::tDialogText MainText(const char* pID) { return {pID, tMain::GetMainText()->MessageLookUp(pID)}; }
+constexpr tOrbianGame::tDialogText NO_TEXT = {nullptr, nullptr};
+
+// The button a player chose on a dialog of the game flow, by its text ids.
+// Both builds print it (the release build has no debug channel): it is what
+// a played run shows of the choice, whose label must match its action.
+void ReportChoice(const tOrbianGame& rGame, int32_t Choice) {
+  const char* pMessage = rGame.GetDialogMessageID();
+  const char* pButton = rGame.GetDialogButtonID(Choice);
+  char Line[160];
+  std::snprintf(Line, sizeof(Line), "tOrbianGame ==> Dialog \"%s\": button %d \"%s\" chosen\n",
+                pMessage ? pMessage : "", static_cast<int>(Choice), pButton ? pButton : "");
+#if ORBIAN_RELEASE_BUILD
+  OSReport("%s", Line);
+#else
+  QFDebug_Printf("%s", Line);
+#endif
+}
 
 // The allowed-user mask of one input user: a bit exists for users 0 to 31.
 uint32_t UserMask(int32_t User) { return User >= 0 && User < 32 ? 1u << User : 0u; }
@@ -196,7 +215,16 @@ void tOrbianGame::SetPresence(int32_t, tPresence) {}
 // ---------------------------------------------------------------------------
 // Dialogs
 // ---------------------------------------------------------------------------
-void tOrbianGame::ShowDialog(const char* pMessage, const char* pButtonOne, const char* pButtonTwo,
+void tOrbianGame::SetDialogTexts(tDialogText Message, tDialogText ButtonOne, tDialogText ButtonTwo) {
+  tScreenYesNoDialog::Reset(nullptr, Message.m_pText);
+  tScreenYesNoDialog::SetButtonOneText(ButtonOne.m_pText);
+  if (ButtonTwo.m_pText) tScreenYesNoDialog::SetButtonTwoText(ButtonTwo.m_pText);
+  m_DialogIDs[0] = Message.m_pID;
+  m_DialogIDs[1] = ButtonOne.m_pID;
+  m_DialogIDs[2] = ButtonTwo.m_pID;
+}
+
+void tOrbianGame::ShowDialog(tDialogText Message, tDialogText ButtonOne, tDialogText ButtonTwo,
                              bool bKeepCurrentScreen) {
   // The dialog's screen is a placeholder until its screen set is read; a
   // disc without it has none to show.
@@ -204,9 +232,7 @@ void tOrbianGame::ShowDialog(const char* pMessage, const char* pButtonOne, const
     QFFAIL("Confirmation dialog screen not found");
     return;
   }
-  tScreenYesNoDialog::Reset(nullptr, pMessage);
-  tScreenYesNoDialog::SetButtonOneText(pButtonOne);
-  if (pButtonTwo) tScreenYesNoDialog::SetButtonTwoText(pButtonTwo);
+  SetDialogTexts(Message, ButtonOne, ButtonTwo);
   tMenuLib::GoTo(m_pDialog, tScreenYesNoDialog::CallbackToParam(m_pDialogCallBack), bKeepCurrentScreen);
 }
 
@@ -228,8 +254,8 @@ void tOrbianGame::Error_InsufficientSpace() {
   const bool bExisting = pSave->GetExistingFileSet();
   const uint32_t Blocks =
       BlocksToFree(SaveSize, pSave->GetFreeDeviceSpace(), bExisting, bExisting ? pSave->GetExistingFileSize() : 0);
-  ShowDialog(tMain::GetTRCText()->MessageToString("NAND_02", Blocks), TRCText("NAND_02b"), TRCText("NAND_02c"),
-             false);
+  ShowDialog({"NAND_02", tMain::GetTRCText()->MessageToString("NAND_02", Blocks)}, TRCText("NAND_02b"),
+             TRCText("NAND_02c"), false);
 }
 
 void tOrbianGame::Error_FileInvalid() { ShowDialog(TRCText("NAND_07"), TRCText("NAND_07b"), TRCText("NAND_07c"), false); }
@@ -242,7 +268,7 @@ void tOrbianGame::Error_NoDevice() {
   ShowDialog(TRCText("no_storage_saving_disabled"), MainText("question_yes"), MainText("question_no"), true);
 }
 
-void tOrbianGame::Error_NotOwner() { ShowDialog(TRCText("not_owner"), MainText("okay"), nullptr, false); }
+void tOrbianGame::Error_NotOwner() { ShowDialog(TRCText("not_owner"), MainText("okay"), NO_TEXT, false); }
 
 void tOrbianGame::DisplayNoGamerTagWarning() {
   ShowDialog(TRCText("not_signed_in_saving_disabled"), MainText("question_yes"), MainText("question_no"), false);
@@ -250,9 +276,7 @@ void tOrbianGame::DisplayNoGamerTagWarning() {
 
 void tOrbianGame::ShowConfirmOverwriteMessage() {
   m_ConfirmOverwriteCompleted = false;
-  tScreenYesNoDialog::Reset(nullptr, MainText("confirm_delete"));
-  tScreenYesNoDialog::SetButtonOneText(MainText("question_yes"));
-  tScreenYesNoDialog::SetButtonTwoText(MainText("question_no"));
+  SetDialogTexts(MainText("confirm_delete"), MainText("question_yes"), MainText("question_no"));
   tMLScreen::Update(false);
 }
 
@@ -262,6 +286,7 @@ void tOrbianGame::DialogCallbackFunc(tMLBaseControl* pControl, tMLBaseControl*, 
   // The buttons pass 1 and 2; any other value chooses nothing.
   const int32_t Choice = pControl->GetSelectFnParam();
   if (Choice != 1 && Choice != 2) return;
+  ReportChoice(*pGame, Choice);
   switch (pGame->GetState()) {
     case NoGamerTagNoSaveWaitForDialog:
       if (Choice == 1) {
@@ -327,9 +352,7 @@ void tOrbianGame::AnswerConfirmOverwrite(int32_t Choice) {
   if (Choice == 2) {
     m_OverwritePrompt = false;
     // The id ends in a blank, as the text tables hold it.
-    tScreenYesNoDialog::Reset(nullptr, TRCText("corrupted_save "));
-    tScreenYesNoDialog::SetButtonOneText(MainText("overwrite_save"));
-    tScreenYesNoDialog::SetButtonTwoText(MainText("continue_without_saving"));
+    SetDialogTexts(TRCText("corrupted_save "), MainText("overwrite_save"), MainText("continue_without_saving"));
     if (!bMainScreens) {
       SetState(LoadGameCompleted);
       SetIsConfirmOverwriteCompleted(true);

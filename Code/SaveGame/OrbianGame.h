@@ -139,10 +139,24 @@ class tOrbianGame : public tGame {
   }
 #endif
 
+  // One text of a dialog: its id in its text table and the text shown.
+  struct tDialogText {
+    const char* m_pID;
+    const char* m_pText;
+  };
+  // The ids of the dialog shown last: its message and its two buttons (null
+  // where a button has no text).
+  const char* GetDialogMessageID() const { return m_DialogIDs[0]; }
+  const char* GetDialogButtonID(int32_t Choice) const {
+    return Choice == 1 || Choice == 2 ? m_DialogIDs[Choice] : nullptr;
+  }
+
  private:
   // Fills the dialog (texts looked up already) and goes to it; a missing or
   // unloaded dialog screen is reported and nothing is shown.
-  void ShowDialog(const char* pMessage, const char* pButtonOne, const char* pButtonTwo, bool bKeepCurrentScreen);
+  void ShowDialog(tDialogText Message, tDialogText ButtonOne, tDialogText ButtonTwo, bool bKeepCurrentScreen);
+  // Fills the dialog in place, without going to it.
+  void SetDialogTexts(tDialogText Message, tDialogText ButtonOne, tDialogText ButtonTwo);
   // The choice of a dialog answered while a save result was handled.
   void AnswerSaveError(int32_t Choice);
   void AnswerConfirmOverwrite(int32_t Choice);
@@ -157,6 +171,7 @@ class tOrbianGame : public tGame {
   tState m_GameSlotState = SelectGameSlot;
   bool m_AutoSaveWarningCompleted = false;
   bool m_ConfirmOverwriteCompleted = false;
+  const char* m_DialogIDs[3] = {nullptr, nullptr, nullptr};
 #if ORBIAN_RELEASE_BUILD
   bool m_bShowingCorruptSaveDialog = false;
   bool m_bShowingOverwriteDialog = false;

@@ -11,6 +11,11 @@
 // Every name is looked up relative to the folder's descriptor with
 // O_NOFOLLOW, so neither a name nor a symbolic link in the folder can lead
 // outside it.
+//
+// A created file stays a name that the layer holds until its first write
+// is closed: the host folder gains the file only whole, by the rename of
+// that close, so a process killed between the two leaves no file rather than
+// an empty one (which the game would take for a damaged saved game).
 #include "Platform/NAND.h"
 
 #include <dirent.h>
@@ -34,6 +39,7 @@
 #include <vector>
 
 #include "Platform/ByteOrder.h"
+#include "Platform/HostReport.h"
 #include "Platform/Settings.h"
 
 namespace {
@@ -96,6 +102,8 @@ struct NandState {
   std::string folder;
   int dirFd = -1;
   uint32_t tempSequence = 0;
+  // Created files that the host folder does not hold yet (see the top).
+  std::set<std::string> created;
 };
 
 NandState& State() {
@@ -172,6 +180,20 @@ std::vector<FolderEntry> ScanFolder(int dirFd) {
   return out;
 }
 
+// The files as the console sees them: the folder's, and the created files
+// that it does not hold yet (empty), in name order.
+std::vector<FolderEntry> ConsoleFiles(const NandState& s) {
+  std::vector<FolderEntry> out = ScanFolder(s.dirFd);
+  const size_t onHost = out.size();
+  for (const std::string& name : s.created) {
+    const auto end = out.begin() + static_cast<std::ptrdiff_t>(onHost);
+    if (std::find_if(out.begin(), end, [&](const FolderEntry& f) { return f.name == name; }) == end)
+      out.push_back({name, 0, true});
+  }
+  std::sort(out.begin(), out.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return out;
+}
+
 uint32_t ListedCount(const std::vector<FolderEntry>& files) {
   return static_cast<uint32_t>(std::count_if(files.begin(), files.end(), [](const FolderEntry& f) { return f.listed; }));
 }
@@ -187,6 +209,35 @@ uint64_t UsedBlocks(const std::vector<FolderEntry>& files, const std::string& sk
 
 void SyncFolder(NandState& s) {
   if (s.dirFd >= 0) fsync(s.dirFd);
+}
+
+const char* ResultText(int32_t result) {
+  switch (result) {
+    case NAND_RESULT_NO_PERMISSION:
+      return "permission denied";
+    case NAND_RESULT_NO_SPACE:
+      return "no space left";
+    case NAND_RESULT_IO_ERROR:
+      return "input/output error";
+    case NAND_RESULT_INVALID:
+      return "not a file that can be written";
+    case NAND_RESULT_NO_FILE:
+      return "no such file";
+    default:
+      return "host error";
+  }
+}
+
+// Says on standard error, once for each write that fails, that a file could
+// not be written: the game shows its own dialog, which cannot say why.
+void ReportWriteFailure(const NandState& s, const std::string& name, int32_t result) {
+  HostReport("NAND: \"%s\" could not be written in %s (%s)", name.c_str(), s.folder.c_str(), ResultText(result));
+}
+
+// A writing handle fails: the first failure is reported.
+void FailHandle(const NandState& s, Handle& h, int32_t result) {
+  if (!h.failure) ReportWriteFailure(s, h.name, result);
+  h.failure = result;
 }
 
 // Removes the temporary files a killed process left behind.
@@ -233,7 +284,12 @@ int32_t FinishClose(NandState& s, Handle& h, int32_t forced) {
   if (close(h.fd) != 0 && result == NAND_RESULT_OK) result = FromErrno(errno);
   if (result == NAND_RESULT_OK && renameat(s.dirFd, h.tempName.c_str(), s.dirFd, h.name.c_str()) != 0)
     result = FromErrno(errno);
-  if (result != NAND_RESULT_OK) unlinkat(s.dirFd, h.tempName.c_str(), 0);
+  if (result != NAND_RESULT_OK) {
+    if (!h.failure) ReportWriteFailure(s, h.name, result);
+    unlinkat(s.dirFd, h.tempName.c_str(), 0);
+  } else {
+    s.created.erase(h.name);
+  }
   SyncFolder(s);
   return result;
 }
@@ -246,18 +302,27 @@ int32_t DoCreate(NandState& s, const Request& r) {
   Injection inj;
   if (TakeInjection(s, r.kind, inj)) return inj.result;
   struct stat st;
-  if (fstatat(s.dirFd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return NAND_RESULT_EXISTS;
+  if (s.created.count(r.name) || fstatat(s.dirFd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    return NAND_RESULT_EXISTS;
   uint32_t limit;
   {
     std::lock_guard<std::mutex> g(s.lock);
     limit = s.entryLimit;
   }
-  if (ListedCount(ScanFolder(s.dirFd)) >= limit) return NAND_RESULT_NO_ENTRIES;
-  int fd = openat(s.dirFd, r.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (ListedCount(ConsoleFiles(s)) >= limit) return NAND_RESULT_NO_ENTRIES;
+  s.created.insert(r.name);
+  return NAND_RESULT_OK;
+}
+
+// A created file that is opened for reading before anything was written to
+// it becomes an empty file of the folder.
+int32_t MakeCreatedFile(NandState& s, const std::string& name) {
+  int fd = openat(s.dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return FromErrno(errno);
   int32_t result = fsync(fd) == 0 ? NAND_RESULT_OK : FromErrno(errno);
   close(fd);
   SyncFolder(s);
+  if (result == NAND_RESULT_OK) s.created.erase(name);
   return result;
 }
 
@@ -271,8 +336,16 @@ int32_t DoOpen(NandState& s, const Request& r) {
   Injection inj;
   if (TakeInjection(s, r.kind, inj) && inj.result < 0) return inj.result;
   struct stat st;
-  if (fstatat(s.dirFd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return FromErrno(errno);
-  if (!S_ISREG(st.st_mode)) return NAND_RESULT_INVALID;
+  if (fstatat(s.dirFd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    const int32_t missing = FromErrno(errno);
+    if (!s.created.count(r.name)) return missing;
+    if (r.access == NAND_ACCESS_READ) {
+      const int32_t made = MakeCreatedFile(s, r.name);
+      if (made != NAND_RESULT_OK) return made;
+    }
+  } else if (!S_ISREG(st.st_mode)) {
+    return NAND_RESULT_INVALID;
+  }
   Handle h;
   h.access = r.access;
   h.name = r.name;
@@ -282,7 +355,11 @@ int32_t DoOpen(NandState& s, const Request& r) {
   } else {
     h.tempName = r.name + kTempMarker + std::to_string(getpid()) + "-" + std::to_string(++s.tempSequence);
     h.fd = openat(s.dirFd, h.tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (h.fd < 0) return FromErrno(errno);
+    if (h.fd < 0) {
+      const int32_t result = FromErrno(errno);
+      ReportWriteFailure(s, r.name, result);
+      return result;
+    }
   }
   std::lock_guard<std::mutex> g(s.lock);
   const int32_t id = s.nextHandle++;
@@ -366,7 +443,7 @@ int32_t DoWrite(NandState& s, const Request& r) {
     int32_t error = 0;
     WriteAll(h, r.source, std::min(inj.partialBytes, r.length), done, error);
     h.position += done;
-    h.failure = inj.result;
+    FailHandle(s, h, inj.result);
     PutHandle(s, r.info, h);
     return inj.result;
   }
@@ -382,7 +459,7 @@ int32_t DoWrite(NandState& s, const Request& r) {
     quota = s.quota;
   }
   if (UsedBlocks(ScanFolder(s.dirFd), h.name, h.tempName) + BlocksOf(length) > quota) {
-    h.failure = NAND_RESULT_NO_SPACE;
+    FailHandle(s, h, NAND_RESULT_NO_SPACE);
     PutHandle(s, r.info, h);
     return NAND_RESULT_NO_SPACE;
   }
@@ -391,9 +468,9 @@ int32_t DoWrite(NandState& s, const Request& r) {
   const bool ok = WriteAll(h, r.source, want, done, error);
   h.position += done;
   if (!ok)
-    h.failure = error;
+    FailHandle(s, h, error);
   else if (done < r.length)
-    h.failure = NAND_RESULT_IO_ERROR;  // cut short: the file must not be replaced by part of it
+    FailHandle(s, h, NAND_RESULT_IO_ERROR);  // cut short: the file must not be replaced by part of it
   PutHandle(s, r.info, h);
   return ok ? static_cast<int32_t>(done) : error;
 }
@@ -423,7 +500,7 @@ int32_t DoSeek(NandState& s, const Request& r) {
       result = static_cast<int32_t>(target);
     }
   }
-  if (result < 0 && h.access == NAND_ACCESS_WRITE && !h.failure) h.failure = result;
+  if (result < 0 && h.access == NAND_ACCESS_WRITE && !h.failure) FailHandle(s, h, result);
   PutHandle(s, r.info, h);
   return result;
 }
@@ -459,9 +536,11 @@ int32_t DoDelete(NandState& s, const Request& r) {
   Injection inj;
   if (TakeInjection(s, r.kind, inj)) return inj.result;
   struct stat st;
-  if (fstatat(s.dirFd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return FromErrno(errno);
+  if (fstatat(s.dirFd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return s.created.erase(r.name) ? NAND_RESULT_OK : FromErrno(errno);
   if (!S_ISREG(st.st_mode)) return NAND_RESULT_INVALID;
   if (unlinkat(s.dirFd, r.name.c_str(), 0) != 0) return FromErrno(errno);
+  s.created.erase(r.name);
   SyncFolder(s);
   return NAND_RESULT_OK;
 }
@@ -471,7 +550,7 @@ int32_t DoReadDir(NandState& s, const Request& r) {
   Injection inj;
   if (TakeInjection(s, r.kind, inj) && inj.result < 0) return inj.result;
   std::vector<std::string> names;
-  for (const FolderEntry& f : ScanFolder(s.dirFd))
+  for (const FolderEntry& f : ConsoleFiles(s))
     if (f.listed) names.push_back(f.name);
   if (!r.buffer) {
     *r.out1 = static_cast<uint32_t>(names.size());
@@ -497,7 +576,7 @@ int32_t DoAvailableArea(NandState& s, const Request& r) {
     quota = s.quota;
     limit = s.entryLimit;
   }
-  const std::vector<FolderEntry> files = ScanFolder(s.dirFd);
+  const std::vector<FolderEntry> files = ConsoleFiles(s);
   const uint64_t used = UsedBlocks(files, std::string(), std::string());
   uint64_t freeBlocks = quota > used ? quota - used : 0;
   struct statvfs vfs;
@@ -607,6 +686,7 @@ int32_t NANDInit() {
     s.dirFd = -1;
   }
   s.folder = folder;
+  s.created.clear();
   if (folder.empty()) return NAND_RESULT_FATAL;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);

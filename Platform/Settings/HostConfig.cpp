@@ -188,11 +188,15 @@ int32_t HostTvFormatForCountry(bool hasCountry, uint8_t country) {
   return VI_NTSC;
 }
 
-HostConfig HostDefaultConfig(const std::string& programDir) {
+HostConfig HostDefaultConfig(const std::string& programDir, const std::string& flavour) {
   HostConfig c;
   c.disc = programDir.empty() ? std::string("disc") : programDir + "/disc";
-  c.save = DataHome() + "/save";
-  c.out = DataHome() + "/out";
+  // Each build flavour keeps its own saved game and output: the flavours'
+  // saved games differ in their chunks, so each would take the other's for
+  // a damaged one, and both write a debug log of the same name.
+  const std::string data = flavour.empty() ? DataHome() : DataHome() + "/" + flavour;
+  c.save = data + "/save";
+  c.out = data + "/out";
   c.tv = HostTvFormatForCountry(c.hasCountry, c.country);
   return c;
 }

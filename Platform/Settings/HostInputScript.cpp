@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <mutex>
-#include <sstream>
 
 #include "Platform/KPAD.h"
 
@@ -200,14 +200,24 @@ bool HostParseInputScript(const std::string& text, const std::string& name, std:
 }
 
 bool HostLoadInputScript(const std::string& path, std::vector<HostInputStep>& steps, std::string& message) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    message = path + ": the input script cannot be read";
+  // A folder opens as a file does and fails at its first read: every read
+  // is checked, so that it is refused rather than played as an empty script.
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::string text;
+  bool read = file != nullptr;
+  if (file) {
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+    read = !std::ferror(file);
+  }
+  const int why = errno;
+  if (file) std::fclose(file);
+  if (!read) {
+    message = path + ": the input script cannot be read (" + std::strerror(why) + ")";
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return HostParseInputScript(text.str(), path, steps, message);
+  return HostParseInputScript(text, path, steps, message);
 }
 
 void HostSetInputScript(const std::vector<HostInputStep>& steps) {

@@ -10,7 +10,9 @@
 #include <cstring>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -25,15 +27,26 @@ std::string ProgramDir() {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+// Creates a folder that the program writes into, with its missing parents; false
+// with the reason when it cannot be created (or is not a folder).
+bool CreateFolder(const std::string& path, std::string& why) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (!ec && std::filesystem::is_directory(path, ec)) return true;
+  why = ec ? ec.message() : std::strerror(ENOTDIR);
+  return false;
+}
+
 }  // namespace
 
-int HostStartProgram(int argc, char** argv, const char* programName) {
+int HostStartProgram(int argc, char** argv, const char* programName, const char* flavour) {
   HostOSSetArguments(argc, argv);
-  HostConfig config = HostDefaultConfig(ProgramDir());
+  const std::string flavourName = flavour ? flavour : "";
+  HostConfig config = HostDefaultConfig(ProgramDir(), flavourName);
   std::string message;
   switch (HostParseConfig(argc, argv, config, message)) {
     case HostParseResult::Help: {
-      std::string text = HostHelpText(programName, HostDefaultConfig(ProgramDir()));
+      std::string text = HostHelpText(programName, HostDefaultConfig(ProgramDir(), flavourName));
       std::fputs(text.c_str(), stdout);
       return 0;
     }
@@ -57,6 +70,18 @@ int HostStartProgram(int argc, char** argv, const char* programName) {
   if (!config.inputScript.empty() && !HostLoadInputScript(config.inputScript, script, message)) {
     std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
     return 2;
+  }
+  // The folders it writes into are created last (nothing is created for a
+  // refused command line): a program that could never save must not start
+  // as if it could.
+  const std::pair<const char*, const std::string*> written[] = {{"save", &config.save}, {"output", &config.out}};
+  for (const auto& [what, path] : written) {
+    std::string why;
+    if (!CreateFolder(*path, why)) {
+      std::fprintf(stderr, "%s: the %s folder %s cannot be created (%s)\n", programName, what, path->c_str(),
+                   why.c_str());
+      return 2;
+    }
   }
   HostSetInputScript(script);
   HostSetConfig(config);

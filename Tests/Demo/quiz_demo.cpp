@@ -30,7 +30,8 @@
 // 0 presses A every 30 frames where the quiz waits for it.  Standard output
 // is the transcript: the asked record's count at the start (and a quest's
 // previous best), then states, questions, answers, scores, standings and
-// medals, the count at the end, and "saved" once the saved game is written.
+// medals, the count at the end, and "saved" once the saved game is written
+// (or why it was not: a save that fails ends the run with status 1).
 // A state held for more than 3,600 frames prints "stuck in" and ends with
 // status 3.  Headless, a frame is drawn only when a screen grab or the
 // screenshot needs it, and at the end of a round and in the quiz's results
@@ -592,6 +593,24 @@ void WaitForSaves() {
   for (int32_t i = 0; i < STUCK_FRAMES && GetSaveData()->Busy(); ++i) Frame();
 }
 
+// What became of the save written at the end, as the transcript's last line:
+// "saved", or why not (then the run fails: the played quiz was not kept).
+int ReportSave(const tOrbianSaveSystem& rSave) {
+  if (!rSave.IsSavingEnabled()) {
+    std::printf("not saved: saving is disabled\n");
+  } else if (rSave.Busy()) {
+    std::printf("not saved: the save did not end\n");
+  } else if (rSave.IsSavePending()) {
+    std::printf("not saved: no save device\n");
+  } else if (rSave.GetResult() != tSaveUtil::RES_Success) {
+    std::printf("not saved: %s\n", tSaveUtil::GetResultName(rSave.GetResult()));
+  } else {
+    std::printf("saved\n");
+    return 0;
+  }
+  return 1;
+}
+
 // The game's main hook for a played quiz: the start-up as the game's, the
 // saved game loaded, the quiz started, then frames until the quiz is over.
 void PlayGame() {
@@ -651,12 +670,13 @@ void PlayGame() {
     }
   }
   std::printf("asked %d\n", tQuestionsAsked::Instance()->GetCount());
-  // The pending save is written now.
+  // The play is saved now, whatever the game saved meanwhile: what became of
+  // this save is the transcript's last line.
   WaitForSaves();
+  pSave->SaveProgress();
   pSave->CheckForPendingSave(true);
   WaitForSaves();
-  std::printf("saved\n");
-  DemoGame_End(0);
+  DemoGame_End(ReportSave(*pSave));
 }
 
 int PlayMain(int argc, char** argv) {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/HostReport.h"
 #include "Platform/NAND.h"
 #include "Support/TempFolder.h"
 
@@ -159,7 +160,7 @@ TEST_F(NandHost, NamesOutsideOneShortComponentAreRefused) {
   EXPECT_EQ(Create(nullptr), NAND_RESULT_INVALID);
   EXPECT_EQ(Create("TwelveChars_"), NAND_RESULT_OK);
   EXPECT_EQ(m_Root.Read("secret"), "outside");
-  EXPECT_EQ(HostNames(), (std::vector<std::string>{"...", "TwelveChars_"}));
+  EXPECT_EQ(List(), (std::vector<std::string>{"...", "TwelveChars_"}));
 }
 
 TEST_F(NandHost, SymbolicLinksAreNeverFollowed) {
@@ -196,6 +197,66 @@ TEST_F(NandHost, WritingReplacesTheFileOnlyAtClose) {
   ASSERT_EQ(Open("Orbian", &info, NAND_ACCESS_WRITE), NAND_RESULT_OK);
   EXPECT_EQ(Close(&info), NAND_RESULT_OK);
   EXPECT_EQ(ReadHost("Orbian"), "");
+}
+
+// A created file is the console's at once, and the host folder's only whole:
+// a process that ends before the close of its first write leaves no file.
+TEST_F(NandHost, ACreatedFileReachesTheFolderOnlyByItsFirstClosedWrite) {
+  ASSERT_EQ(Create("Orbian"), NAND_RESULT_OK);
+  EXPECT_EQ(Create("Orbian"), NAND_RESULT_EXISTS);
+  EXPECT_EQ(List(), (std::vector<std::string>{"Orbian"}));
+  EXPECT_TRUE(HostNames().empty());
+  NANDFileInfo info{};
+  ASSERT_EQ(Open("Orbian", &info, NAND_ACCESS_WRITE), NAND_RESULT_OK);
+  EXPECT_EQ(Write(&info, "whole"), 5);
+  EXPECT_FALSE(std::filesystem::exists(HostFile("Orbian")));  // only the temporary file so far
+  EXPECT_EQ(Close(&info), NAND_RESULT_OK);
+  EXPECT_EQ(HostNames(), (std::vector<std::string>{"Orbian"}));
+  EXPECT_EQ(ReadHost("Orbian"), "whole");
+
+  // A failed first write leaves the name created and the folder without it.
+  ASSERT_EQ(Create("Second"), NAND_RESULT_OK);
+  ASSERT_EQ(Open("Second", &info, NAND_ACCESS_WRITE), NAND_RESULT_OK);
+  HostNANDInjectResult(HostNANDRequest::Close, NAND_RESULT_IO_ERROR);
+  EXPECT_EQ(Close(&info), NAND_RESULT_IO_ERROR);
+  EXPECT_EQ(HostNames(), (std::vector<std::string>{"Orbian"}));
+  EXPECT_EQ(List(), (std::vector<std::string>{"Orbian", "Second"}));
+
+  // Read before it was written, a created file is an empty one; deleted, it
+  // is gone; a new start (or a killed process) forgets one never written.
+  ASSERT_EQ(Open("Second", &info, NAND_ACCESS_READ), NAND_RESULT_OK);
+  std::string got = "x";
+  EXPECT_EQ(Read(&info, got, 10), 0);
+  EXPECT_EQ(Close(&info), NAND_RESULT_OK);
+  EXPECT_EQ(ReadHost("Second"), "");
+  ASSERT_EQ(Create("Third"), NAND_RESULT_OK);
+  EXPECT_EQ(Delete("Third"), NAND_RESULT_OK);
+  EXPECT_EQ(Delete("Third"), NAND_RESULT_NO_FILE);
+  ASSERT_EQ(Create("Fourth"), NAND_RESULT_OK);
+  ASSERT_EQ(NANDInit(), NAND_RESULT_OK);
+  EXPECT_EQ(List(), (std::vector<std::string>{"Orbian", "Second"}));
+}
+
+// A write that fails is said once on the report channel, with the file and
+// the folder, however many requests of that write fail after it.
+TEST_F(NandHost, AFailedWriteIsReportedOnce) {
+  static std::vector<std::string> s_Reports;
+  s_Reports.clear();
+  const HostReportHook previous = HostSetReportHook([](const char* text) { s_Reports.emplace_back(text); });
+  HostSetReportQuiet(true);
+  Save("Orbian", "good");
+  EXPECT_TRUE(s_Reports.empty());
+  NANDFileInfo info{};
+  ASSERT_EQ(Open("Orbian", &info, NAND_ACCESS_WRITE), NAND_RESULT_OK);
+  HostNANDInjectResult(HostNANDRequest::Write, NAND_RESULT_NO_PERMISSION);
+  EXPECT_EQ(Write(&info, "new"), NAND_RESULT_NO_PERMISSION);
+  EXPECT_EQ(Write(&info, "more"), NAND_RESULT_NO_PERMISSION);
+  EXPECT_EQ(Close(&info), NAND_RESULT_NO_PERMISSION);
+  HostSetReportQuiet(false);
+  HostSetReportHook(previous);
+  ASSERT_EQ(s_Reports.size(), 1u);
+  EXPECT_EQ(s_Reports[0], "NAND: \"Orbian\" could not be written in " + Folder() + " (permission denied)");
+  EXPECT_EQ(ReadHost("Orbian"), "good");
 }
 
 TEST_F(NandHost, AFailedWriteLeavesTheOldFileByteForByte) {
@@ -375,7 +436,7 @@ TEST_F(NandHost, HeldRequestsWaitAndABusyBlockIsRefused) {
   EXPECT_FALSE(HostNANDBusy());
   EXPECT_TRUE(first.done.load());
   EXPECT_EQ(first.result.load(), NAND_RESULT_OK);
-  EXPECT_EQ(HostNames(), (std::vector<std::string>{"Held"}));
+  EXPECT_EQ(List(), (std::vector<std::string>{"Held"}));
 }
 
 // Requests from several threads, each with its own block, run one at a time
@@ -422,7 +483,7 @@ TEST_F(NandHost, ManyThreadsShareTheWorker) {
   HostNANDWaitIdle();
   EXPECT_EQ(calls.load(), kThreads * kRounds);
   EXPECT_EQ(maxRunning.load(), 1);
-  EXPECT_EQ(HostNames().size(), static_cast<size_t>(kThreads * 3));
+  EXPECT_EQ(List().size(), static_cast<size_t>(kThreads * 3));
 }
 
 TEST_F(NandHost, BannerInitialisationWritesOurSignatureAndBigEndianTexts) {

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <utility>
 
 #include "Platform/OS.h"
 #include "Support/WaitFor.h"
@@ -70,6 +71,33 @@ TEST(PlatformOSReset, LeavingCallsReachTheExitHookWithTheirStatus) {
     } catch (const Left& left) {
       EXPECT_EQ(left.kind, row.kind);
       EXPECT_EQ(left.status, row.status);
+    }
+  }
+  HostOSSetExitHook(previous);
+}
+
+// A failure recorded on the way (a screenshot that could not be written) is
+// the status of the program's end; the first one recorded wins, and a
+// restart runs the program again whatever it was.
+TEST(PlatformOSReset, ARecordedFailureIsTheStatusOfTheEnd) {
+  HostOSExitHook previous = HostOSSetExitHook([](HostOSExitKind kind, int status) { throw Left{kind, status}; });
+  HostOSSetFailureStatus(0);
+  EXPECT_EQ(HostOSGetFailureStatus(), 0);
+  HostOSSetFailureStatus(1);
+  HostOSSetFailureStatus(4);
+  EXPECT_EQ(HostOSGetFailureStatus(), 1);
+  const std::pair<void (*)(), int> rows[] = {
+      {[] { OSShutdownSystem(); }, 1},
+      {[] { OSReturnToMenu(); }, 1},
+      {[] { OSReturnToDataManager(); }, 1},
+      {[] { OSRestart(0); }, 0},
+  };
+  for (const auto& [leave, status] : rows) {
+    try {
+      leave();
+      ADD_FAILURE() << "returned";
+    } catch (const Left& left) {
+      EXPECT_EQ(left.status, status);
     }
   }
   HostOSSetExitHook(previous);

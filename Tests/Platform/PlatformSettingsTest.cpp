@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Settings.h"
@@ -46,6 +48,20 @@ TEST(PlatformSettings, ConsoleDefaults) {
   EXPECT_FALSE(c.progressive);
   EXPECT_FALSE(c.componentCable);
   EXPECT_EQ(c.tv, VI_PAL);
+}
+
+// The flavours' saved games differ, so each keeps its own default save and
+// output folders under the user's data folder.
+TEST(PlatformSettings, EachFlavourHasItsOwnDefaultFolders) {
+  const HostConfig debug = HostDefaultConfig("/prog", "debug");
+  const HostConfig release = HostDefaultConfig("/prog", "release");
+  EXPECT_NE(debug.save, release.save);
+  EXPECT_NE(debug.out, release.out);
+  for (const auto& [folder, end] : {std::pair{debug.save, "/orbian/debug/save"}, {debug.out, "/orbian/debug/out"},
+                                    {release.save, "/orbian/release/save"}, {release.out, "/orbian/release/out"}}) {
+    ASSERT_GE(folder.size(), std::strlen(end));
+    EXPECT_EQ(folder.substr(folder.size() - std::strlen(end)), end);
+  }
 }
 
 // Every option, in both spellings where it takes a value.

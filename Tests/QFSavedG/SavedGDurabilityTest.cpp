@@ -1,9 +1,11 @@
-// A process killed while it saves never costs the save before it.
+// A process killed while it saves never costs the save before it, and a
+// first save killed leaves no saved game at all rather than an empty one.
 //
 // The test starts this test program again as a child (the environment names
 // the child's save folder); before any test runs, the child opens the save
-// for writing, writes a new payload, reports on its standard output and
-// waits, without closing, until the test kills it.
+// for writing (creating it when there is none), writes a new payload,
+// reports on its standard output and waits, without closing (the close is
+// where the written file replaces the old one), until the test kills it.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "QFList/QFDLList.h"
 #include "SavedGTestSupport.h"
@@ -58,56 +61,69 @@ uintptr_t ChildComplete() {
   return false;
 }();
 
-using SavedG = SavedGFixture;
+class SavedGKilledWriter : public SavedGFixture {
+ protected:
+  // Runs the child writer on the layer's folder and kills it after its
+  // write: its temporary file is the one file it leaves.
+  void KillAWriterAfterItsWrite() {
+    // The child: this program again, with the folder in its environment.
+    const std::string Folder = HostNANDGetFolder();
+    int ReadFd = -1;
+    const pid_t Child =
+        ChildProcess_Start(std::string(CHILD_FOLDER_VARIABLE) + "=" + Folder, "savedg-child", &ReadFd);
+    ASSERT_GE(Child, 0);
+    pollfd Ready = {ReadFd, POLLIN, 0};
+    char Byte = 0;
+    // The limit only ends a hang of the child (see WaitFor).
+    const int LimitMs = static_cast<int>(std::chrono::milliseconds(kWaitForLimit).count());
+    const bool bWritten = poll(&Ready, 1, LimitMs) == 1 && read(ReadFd, &Byte, 1) == 1 && Byte == 'W';
+    kill(Child, SIGKILL);
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    close(ReadFd);
+    ASSERT_TRUE(bWritten) << "the child did not write";
+    EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL);
+    EXPECT_EQ(Leftovers(), 1);
+  }
 
-TEST_F(SavedG, AWriterKilledBeforeItsCloseLeavesTheSaveBeforeIt) {
+  // Temporary files in the layer's folder on the host.
+  int Leftovers() const {
+    int Count = 0;
+    for (const auto& Entry : std::filesystem::directory_iterator(HostNANDGetFolder()))
+      Count += Entry.path().filename().string().find(".partial-") != std::string::npos;
+    return Count;
+  }
+
+  // The names the layer lists.
+  std::vector<std::string> Listed() {
+    EXPECT_EQ(QFSavedG_GetFiles(Device(), nullptr), 0u);
+    tQFDLList* pList = reinterpret_cast<tQFDLList*>(Complete());
+    std::vector<std::string> Names;
+    for (tQFDLList* p = pList; p; p = p->GetNext()) Names.emplace_back(static_cast<const char*>(p->GetData()));
+    if (pList) pList->ReleaseList();
+    return Names;
+  }
+
+  // The next start: the layer again, which removes the temporary file.
+  void StartAgain() {
+    QFSavedG_ResetState();
+    Initialise();
+    EXPECT_EQ(Leftovers(), 0);
+  }
+};
+
+TEST_F(SavedGKilledWriter, AWriterKilledBeforeItsCloseLeavesTheSaveBeforeIt) {
   Initialise();
   SaveFile("Orbian", "the good payload");
   const std::string Good = HostRead("Orbian");
-
-  // The child: this program again, with the folder in its environment.
-  const std::string Folder = HostNANDGetFolder();
-  int ReadFd = -1;
-  const pid_t Child =
-      ChildProcess_Start(std::string(CHILD_FOLDER_VARIABLE) + "=" + Folder, "savedg-child", &ReadFd);
-  ASSERT_GE(Child, 0);
-  pollfd Ready = {ReadFd, POLLIN, 0};
-  char Byte = 0;
-  // The limit only ends a hang of the child (see WaitFor).
-  const int LimitMs = static_cast<int>(std::chrono::milliseconds(kWaitForLimit).count());
-  const bool bWritten = poll(&Ready, 1, LimitMs) == 1 && read(ReadFd, &Byte, 1) == 1 && Byte == 'W';
-  kill(Child, SIGKILL);
-  int Status = 0;
-  waitpid(Child, &Status, 0);
-  close(ReadFd);
-  ASSERT_TRUE(bWritten) << "the child did not write";
-  EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL);
+  KillAWriterAfterItsWrite();
 
   // Its temporary file is there on the host, but never listed.
-  int Leftovers = 0;
-  for (const auto& Entry : std::filesystem::directory_iterator(Folder))
-    Leftovers += Entry.path().filename().string().find(".partial-") != std::string::npos;
-  EXPECT_EQ(Leftovers, 1);
-  ASSERT_EQ(QFSavedG_GetFiles(Device(), nullptr), 0u);
-  tQFDLList* pList = reinterpret_cast<tQFDLList*>(Complete());
-  int Listed = 0;
-  for (tQFDLList* p = pList; p; p = p->GetNext()) {
-    EXPECT_TRUE(std::strcmp(static_cast<const char*>(p->GetData()), "Orbian") == 0 ||
-                std::strcmp(static_cast<const char*>(p->GetData()), "banner.bin") == 0)
-        << static_cast<const char*>(p->GetData());
-    ++Listed;
-  }
-  if (pList) pList->ReleaseList();
-  EXPECT_EQ(Listed, 2);
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"Orbian", "banner.bin"}));
   EXPECT_EQ(HostRead("Orbian"), Good);
 
   // The next start removes it, and the save loads.
-  QFSavedG_ResetState();
-  Initialise();
-  Leftovers = 0;
-  for (const auto& Entry : std::filesystem::directory_iterator(Folder))
-    Leftovers += Entry.path().filename().string().find(".partial-") != std::string::npos;
-  EXPECT_EQ(Leftovers, 0);
+  StartAgain();
   _qfsgfile* pFile = Open("Orbian", FileMode_Read);
   ASSERT_NE(pFile, nullptr);
   char Payload[16] = {};
@@ -115,6 +131,24 @@ TEST_F(SavedG, AWriterKilledBeforeItsCloseLeavesTheSaveBeforeIt) {
   EXPECT_EQ(Complete(), sizeof(Payload));
   EXPECT_EQ(std::string(Payload, sizeof(Payload)), "the good payload");
   Close(pFile);
+}
+
+// The very first save, killed between its write and the close that renames
+// it: no "Orbian" at all, so the next start finds no saved game (not an
+// empty, damaged one); written to its end, it is whole.
+TEST_F(SavedGKilledWriter, AFirstSaveKilledBeforeItsCloseLeavesNoFile) {
+  Initialise();
+  KillAWriterAfterItsWrite();
+  EXPECT_FALSE(HostExists("Orbian"));
+  EXPECT_TRUE(Listed().empty());
+
+  StartAgain();
+  EXPECT_EQ(Open("Orbian", FileMode_Read), nullptr);
+  EXPECT_EQ(QFSavedG_GetLastError(), QFSavedG_NoFile);
+  EXPECT_FALSE(HostExists("Orbian"));
+
+  SaveFile("Orbian", "the first payload");
+  EXPECT_EQ(HostRead("Orbian").substr(QFSAVEDG_DESCRIPTION_SIZE), "the first payload");
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Checks a deliverable program: its command line, a headless run on the
-# sample disc, power handling, a run played by an input script, and runs in
-# a window under a virtual X server (the case "window"; "window-demo" for the
-# graphics demo, "window-sheet" for the bitmap demo).
+# sample disc, power handling, the folders it writes into, a run played by an
+# input script, and runs in a window under a virtual X server (the case
+# "window"; "window-demo" for the graphics demo, "window-sheet" for the bitmap
+# demo).  "save-folders" checks both programs (ORBIAN_OTHER_PROGRAM names the
+# second), "quiz-save-fails" the quiz demo and "savedump-folder" the save-file
+# dump tool.
 # Usage: programs.sh PROGRAM CASE
 # A window case whose virtual X server cannot be started exits with status 77
 # (skipped) and says why.
@@ -82,6 +85,23 @@ scripted_run() {
   [ $rc -eq 0 ] || { echo "the $1 run ended with status $rc"; cat "$7"; exit 1; }
   ! grep -q "fired at line" "$7" || { echo "the $1 run reported an assertion"; cat "$7"; exit 1; }
 }
+# save_script FILE: the input script that saves a first profile: START on the
+# title screen of the copy that skips the intro, a profile named and
+# confirmed (Data/Programs/new_profile.script), then B on the main menu at
+# frame 900, back to the title screen, which writes the pending save at once
+# (the release build writes it at the confirmation already).
+save_script() {
+  { cat "$data/Programs/new_profile.script"; printf '900 0 press B\n902 0 release B\n'; } >"$1"
+}
+# without_root COMMAND...: runs a command as a user whom a folder's missing
+# write permission stops: the caller, or nobody when the caller is root.
+without_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
+  else
+    "$@"
+  fi
+}
 
 case $2 in
   help)
@@ -153,6 +173,108 @@ case $2 in
     [ $rc -eq 0 ] || { echo "headless run with a screenshot ended with status $rc"; cat "$dir/log"; exit 1; }
     [ "$(png_size "$dir/out.png")" = "640 480" ] ||
       { echo "the screenshot is $(png_size "$dir/out.png"), not 640 480"; cat "$dir/log"; exit 1; }
+    # Into a folder that does not exist: the run says so and fails.
+    "$prog" --headless --frames 20 --draw-from 10 --screenshot "$dir/missing/out.png" >"$dir/log" 2>&1; rc=$?
+    [ $rc -eq 1 ] || { echo "a screenshot that could not be written gave status $rc"; cat "$dir/log"; exit 1; }
+    grep -q "screenshot $dir/missing/out.png could not be written" "$dir/log" ||
+      { echo "no message for the screenshot"; cat "$dir/log"; exit 1; }
+    rm -rf "$dir" ;;
+  write-folders)
+    # The folders a program writes into.  A --save or --out folder that
+    # cannot be created (its parent is a file) stops the program before it
+    # starts, with status 2 and a message naming the folder.  A save folder
+    # it may not write into: a first profile saved (save_script) fails, which
+    # is said once on standard error, with the folder and the reason.
+    dir=$(mktemp -d)
+    printf 'a file' >"$dir/file"
+    for opt in --save --out; do
+      "$prog" --headless --frames 5 "$opt" "$dir/file/folder" >"$dir/log" 2>&1; rc=$?
+      [ $rc -eq 2 ] || { echo "$opt under a file gave status $rc"; cat "$dir/log"; exit 1; }
+      grep -q "folder $dir/file/folder cannot be created" "$dir/log" || { echo "no message for $opt"; cat "$dir/log"; exit 1; }
+      ! grep -q -- "-- Start Main Loop --" "$dir/log" || { echo "the program started without its $opt folder"; exit 1; }
+    done
+    skip_logos_copy "$dir"
+    save_script "$dir/save.txt"
+    mkdir -p "$dir/save" "$dir/out" "$dir/home"
+    chmod 755 "$dir"
+    chmod 777 "$dir/out" "$dir/home"
+    chmod 555 "$dir/save"
+    HOME="$dir/home" without_root "$prog" --headless --frames 1000 --draw-from 1000 --disc "$dir/disc" \
+      --save "$dir/save" --out "$dir/out" --input-script "$dir/save.txt" >"$dir/log" 2>"$dir/err"; rc=$?
+    [ $rc -eq 0 ] || { echo "the run on a read-only save folder ended with status $rc"; cat "$dir/err"; exit 1; }
+    [ -z "$(ls -A "$dir/save")" ] || { echo "the read-only save folder was written:"; ls -la "$dir/save"; exit 1; }
+    said=$(grep -c "^NAND: " "$dir/err")
+    [ "$said" -eq 1 ] || { echo "the failed save was said $said times:"; cat "$dir/err"; exit 1; }
+    grep -q "^NAND: \"Orbian\" could not be written in $dir/save (permission denied)\$" "$dir/err" ||
+      { echo "the failed save was not said as expected:"; cat "$dir/err"; exit 1; }
+    chmod 755 "$dir/save"
+    rm -rf "$dir" ;;
+  save-folders)
+    # Each program keeps its own default save folder: with no --save (and a
+    # fresh home folder), a first profile saved by one program
+    # (save_script) lies in ~/.local/share/orbian/<its flavour>/save, and the
+    # other program, started on the same home folder, finds no saved game:
+    # frame 1200 after START shows the autosave notice
+    # (Programs/autosave_4x3.png), not the damaged-save dialog, and the first
+    # program's save is untouched.  Both ways round; ORBIAN_OTHER_PROGRAM
+    # names the other program.
+    other=${ORBIAN_OTHER_PROGRAM:?the test names the other program}
+    dir=$(mktemp -d)
+    skip_logos_copy "$dir"
+    save_script "$dir/save.txt"
+    printf '400 0 press 2\n402 0 release 2\n' >"$dir/start.txt"
+    flavour_of() { case $(basename "$1") in *debug*) echo debug ;; *) echo release ;; esac; }
+    n=0
+    for pair in "$prog $other" "$other $prog"; do
+      read -r saver starter <<<"$pair"
+      n=$((n + 1))
+      home="$dir/home$n"
+      mkdir -p "$home"
+      run() { env -u ORBIAN_SAVE -u ORBIAN_OUT -u XDG_DATA_HOME HOME="$home" "$@"; }
+      run "$saver" --headless --frames 1000 --draw-from 1000 --disc "$dir/disc" --input-script "$dir/save.txt" \
+        >"$dir/log" 2>&1 || { echo "$(basename "$saver") did not save"; cat "$dir/log"; exit 1; }
+      saved="$home/.local/share/orbian/$(flavour_of "$saver")/save/Orbian"
+      [ "$(find "$home" -name Orbian)" = "$saved" ] ||
+        { echo "$(basename "$saver") saved elsewhere than $saved:"; find "$home"; exit 1; }
+      cp "$saved" "$dir/kept"
+      run "$starter" --headless --frames 1200 --draw-from 1190 --disc "$dir/disc" --input-script "$dir/start.txt" \
+        --screenshot "$dir/start.png" >"$dir/log" 2>&1 || { echo "$(basename "$starter") failed"; cat "$dir/log"; exit 1; }
+      matches "$dir/start.png" Programs/autosave_4x3.png ||
+        { echo "$(basename "$starter") did not start afresh beside the save of $(basename "$saver")"; exit 1; }
+      cmp -s "$saved" "$dir/kept" || { echo "$(basename "$starter") changed the save of $(basename "$saver")"; exit 1; }
+    done
+    rm -rf "$dir" ;;
+  quiz-save-fails)
+    # quiz_demo (PROGRAM) plays a quest on a save folder it may not write
+    # into: its transcript ends with why the quest was not saved, the run
+    # fails with status 1, and each failed save (the game's own during the
+    # quest, and the demo's at its end) is said on standard error.
+    dir=$(mktemp -d)
+    mkdir -p "$dir/save" "$dir/out" "$dir/home"
+    chmod 755 "$dir"
+    chmod 777 "$dir/out" "$dir/home"
+    chmod 555 "$dir/save"
+    HOME="$dir/home" without_root "$prog" --headless --draw-from 2147483647 --save "$dir/save" --out "$dir/out" \
+      --quest 100 --difficulty 0 --answers cwcccwccwc --seed 1 >"$dir/log" 2>"$dir/err"; rc=$?
+    [ $rc -eq 1 ] || { echo "the quest on a read-only save folder ended with status $rc"; tail -n 5 "$dir/log"; cat "$dir/err"; exit 1; }
+    last=$(tail -n 1 "$dir/log")
+    case $last in
+      "not saved: "*) echo "$last" ;;
+      *) echo "the transcript ends with \"$last\""; exit 1 ;;
+    esac
+    said=$(grep -c "^NAND: \"Orbian\" could not be written in $dir/save (permission denied)\$" "$dir/err")
+    [ "$said" -ge 1 ] && [ "$said" -eq "$(grep -c "^NAND: " "$dir/err")" ] ||
+      { echo "the failed saves were not said as expected:"; cat "$dir/err"; exit 1; }
+    chmod 755 "$dir/save"
+    rm -rf "$dir" ;;
+  savedump-folder)
+    # savedump (PROGRAM) on a save folder whose "Orbian" is a folder: a
+    # message naming it and status 1.
+    dir=$(mktemp -d)
+    mkdir "$dir/Orbian"
+    "$prog" "$dir" >"$dir/out" 2>"$dir/err"; rc=$?
+    [ $rc -eq 1 ] || { echo "savedump on a folder ended with status $rc"; cat "$dir/err"; exit 1; }
+    grep -q "^savedump: cannot read $dir/Orbian" "$dir/err" || { echo "no message for the folder"; cat "$dir/err"; exit 1; }
     rm -rf "$dir" ;;
   power)
     # The program prints "-- Start Main Loop --" (the debug build on the debug
@@ -222,6 +344,13 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
     [ $rc -eq 2 ] || { echo "a bad script from the environment gave status $rc"; exit 1; }
     "$prog" --headless --frames 5 --input-script "$dir/missing.txt" >"$dir/out4" 2>&1; rc=$?
     [ $rc -eq 2 ] || { echo "a missing script gave status $rc"; exit 1; }
+    # A folder opens as a file does: it is refused as unreadable, not played
+    # as an empty script.
+    mkdir "$dir/folder.txt"
+    "$prog" --headless --frames 5 --input-script "$dir/folder.txt" >"$dir/out5" 2>&1; rc=$?
+    [ $rc -eq 2 ] || { echo "a script that is a folder gave status $rc"; cat "$dir/out5"; exit 1; }
+    grep -q "folder.txt: the input script cannot be read" "$dir/out5" || { echo "no message for the folder"; cat "$dir/out5"; exit 1; }
+    ! grep -q -- "-- Start Main Loop --" "$dir/out5" || { echo "the program started with a folder for a script"; exit 1; }
     rm -rf "$dir" ;;
   homemenu-dev|homemenu)
     # HOME pressed at frame 240 and released at 242 on the copy of the disc
@@ -276,41 +405,66 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
     done
     rm -rf "$dir" ;;
   title-nand07)
-    # A saved game that is not one (an "Orbian" of 1,000 bytes of 0x55): START
-    # on the title screen (frame 400) loads it and frame 1200 shows the
-    # "NAND_07" dialog with two buttons (Programs/dialog_nand07_<aspect>.png),
-    # at 4:3 and 16:9, with no assertion report.  The pointer on the second
-    # button and A (frames 1250-1262) deletes the file: no "Orbian" and no
-    # "banner.bin" stay, and frame 1800, the pointer taken off the picture
+    # A saved game that is not one (an "Orbian" of 1,000 bytes of 0x55, with
+    # a "banner.bin"): START on the title screen (frame 400) loads it and
+    # frame 1200 shows the "NAND_07" dialog with two buttons
+    # (Programs/dialog_nand07_<aspect>.png), at 4:3 and 16:9, with no
+    # assertion report.  Then the pointer on each button and A (frames
+    # 1250-1262): the program prints the chosen button's text id, whose text
+    # in the text table must be the caption that the choice acts on, and the
+    # two buttons show the two captions.  "Continue without saving" keeps
+    # both files; "Delete the damaged saved game" deletes both, and frame
+    # 1800, the pointer taken off the picture
     # again (its sprite would lie on the notice), shows the autosave notice
     # with its continue button (Programs/autosave_4x3.png).
     dir=$(mktemp -d)
     skip_logos_copy "$dir"
+    table=$(dirname "$0")/../../Data/text/trc/enGB.tsv
     printf '400 0 press 2\n402 0 release 2\n' >"$dir/start.txt"
-    printf '%s\n' '0 0 connect' '400 0 press 2' '402 0 release 2' '1250 0 pointer 320 315' '1260 0 press A' \
-      '1262 0 release A' '1270 0 pointer off' >"$dir/delete.txt"
-    for run in 4:3 16:9 delete; do
+    captions=""
+    for button in 1 2; do
+      [ $button = 1 ] && y=276 || y=315
+      printf '%s\n' '0 0 connect' '400 0 press 2' '402 0 release 2' "1250 0 pointer 320 $y" '1260 0 press A' \
+        '1262 0 release A' '1270 0 pointer off' >"$dir/button$button.txt"
+    done
+    for run in 4:3 16:9 button1 button2; do
       save="$dir/save-${run/:/x}"
       mkdir -p "$save"
       head -c 1000 /dev/zero | tr '\0' '\125' >"$save/Orbian"
+      printf 'a banner' >"$save/banner.bin"
       shot="$dir/${run/:/x}.png"
-      if [ $run = delete ]; then
-        aspect=4:3; frames=1800; script="$dir/delete.txt"
-      else
-        aspect=$run; frames=1200; script="$dir/start.txt"
-      fi
+      case $run in
+        button*) aspect=4:3; frames=1800; script="$dir/$run.txt" ;;
+        *) aspect=$run; frames=1200; script="$dir/start.txt" ;;
+      esac
       scripted_run "$run" "$aspect" $frames "$save" "$script" "$shot" "$dir/log"
-      if [ $run = delete ]; then
-        [ ! -e "$save/Orbian" ] && [ ! -e "$save/banner.bin" ] ||
-          { echo "the saved game stayed after the dialog's second button:"; ls -la "$save"; exit 1; }
-        matches "$shot" Programs/autosave_4x3.png ||
-          { echo "the autosave notice after the dialog differs from its stored image"; exit 1; }
-        continue
-      fi
-      [ -e "$save/Orbian" ] || { echo "the dialog's run ($run) lost the saved game"; exit 1; }
-      matches "$shot" "Programs/dialog_nand07_${run/:/x}.png" ||
-        { echo "the dialog differs from its stored image ($run)"; exit 1; }
+      case $run in
+        button*)
+          n=${run#button}
+          id=$(sed -n "s/^tOrbianGame ==> Dialog \"NAND_07\": button $n \"\([^\"]*\)\" chosen\$/\1/p" "$dir/log")
+          [ -n "$id" ] || { echo "no choice of button $n of the dialog was printed"; cat "$dir/log"; exit 1; }
+          caption=$(awk -F '\t' -v id="$id" '$1 == id { print $2 }' "$table")
+          echo "button $n: $id \"$caption\""
+          captions="$captions[$caption]"
+          if [ "$caption" = "Continue without saving" ]; then
+            [ -e "$save/Orbian" ] && [ -e "$save/banner.bin" ] ||
+              { echo "\"$caption\" ($id) lost the saved game:"; ls -la "$save"; exit 1; }
+          elif [ "$caption" = "Delete the damaged saved game" ]; then
+            [ ! -e "$save/Orbian" ] && [ ! -e "$save/banner.bin" ] ||
+              { echo "\"$caption\" ($id) kept the saved game:"; ls -la "$save"; exit 1; }
+            matches "$shot" Programs/autosave_4x3.png ||
+              { echo "the autosave notice after the dialog differs from its stored image"; exit 1; }
+          else
+            echo "button $n shows \"$caption\" ($id), which is neither choice"; exit 1
+          fi ;;
+        *)
+          [ -e "$save/Orbian" ] || { echo "the dialog's run ($run) lost the saved game"; exit 1; }
+          matches "$shot" "Programs/dialog_nand07_${run/:/x}.png" ||
+            { echo "the dialog differs from its stored image ($run)"; exit 1; } ;;
+      esac
     done
+    [ "$captions" = "[Continue without saving][Delete the damaged saved game]" ] ||
+      { echo "the buttons show $captions"; exit 1; }
     rm -rf "$dir" ;;
   homemenu-quit)
     # The same HOME, then up (246/248) to the menu's quit and A (250/252):

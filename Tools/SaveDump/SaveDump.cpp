@@ -9,11 +9,10 @@
 // version; a per-profile chunk with its three slots), the end marker and the
 // padding, then "valid" or the first check that fails.  Exits 0 for a valid
 // file and 1 otherwise.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -100,12 +99,12 @@ int main(int argc, char** argv) {
   } else {
     return Usage();
   }
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) {
-    std::fprintf(stderr, "savedump: cannot read %s\n", Path.c_str());
+  std::string Read;
+  if (!ToolCommon_ReadFile(Path, Read)) {
+    std::fprintf(stderr, "savedump: cannot read %s (%s)\n", Path.c_str(), std::strerror(errno));
     return 1;
   }
-  std::vector<uint8_t> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> Bytes(Read.begin(), Read.end());
   std::printf("file: %s (%zu bytes)\n", Path.c_str(), Bytes.size());
 
   size_t Start = 0;

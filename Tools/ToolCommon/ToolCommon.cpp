@@ -4,13 +4,19 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 bool ToolCommon_ReadFile(const std::string& Path, std::string& rBytes) {
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) return false;
-  rBytes.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-  return !In.bad();
+  // A folder opens as a file does and fails at its first read (a stream
+  // iterator would throw there): every read is checked.
+  std::FILE* pFile = std::fopen(Path.c_str(), "rb");
+  if (!pFile) return false;
+  rBytes.clear();
+  char Chunk[65536];
+  size_t Count;
+  while ((Count = std::fread(Chunk, 1, sizeof(Chunk), pFile)) > 0) rBytes.append(Chunk, Count);
+  const bool bRead = !std::ferror(pFile);
+  std::fclose(pFile);
+  return bRead;
 }
 
 bool ToolCommon_WriteFile(const std::string& Path, const void* pBytes, size_t Size) {

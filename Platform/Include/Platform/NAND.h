@@ -20,7 +20,8 @@
 // flushes it, renames it over the file and flushes the folder.  A write, seek
 // or flush that fails or falls short marks the handle failed, and its close
 // removes the temporary file, reports the error and leaves the old file as it
-// was.  NANDInit removes temporary files that a killed process left behind;
+// was; each such failure is said once on standard error, with the folder.
+// NANDInit removes temporary files that a killed process left behind;
 // listings never show them.
 //
 // Calls named "HostNAND..." are ours alone: folder set-up, quota, entry limit,
@@ -139,7 +140,10 @@ void NANDInitBanner(NANDBanner* banner, uint32_t flags, const uint16_t* title, c
 
 // Creates an empty file.  A file of that name already there: NAND_RESULT_EXISTS,
 // and the file is left as it is.  As many files as the entry limit:
-// NAND_RESULT_NO_ENTRIES.
+// NAND_RESULT_NO_ENTRIES.  The file is listed and can be opened at once, but
+// the host folder gains it only when its first write is closed (or when it
+// is opened for reading first): a process that ends before then leaves no
+// file.
 int32_t NANDCreateAsync(const char* name, uint8_t permissions, uint8_t attributes, NANDCallback cb,
                         NANDCommandBlock* block);
 // Opens an existing file for reading or writing (see the top of this file) at

@@ -244,11 +244,18 @@ OSPowerCallback OSSetPowerCallback(OSPowerCallback callback);
 BOOL OSGetResetButtonState();
 
 // Each ends the program: restart runs it again from its start with the same
-// arguments; the others end the process with status 0.
+// arguments; the others end the process with status 0, or with the status
+// of a failure recorded meanwhile (HostOSSetFailureStatus).
 [[noreturn]] void OSRestart(uint32_t resetCode);
 [[noreturn]] void OSShutdownSystem();
 [[noreturn]] void OSReturnToMenu();
 [[noreturn]] void OSReturnToDataManager();
+
+// Records that something the command line asked for failed (a screenshot
+// that could not be written): the program goes on, and its end reports
+// `status` instead of 0.  The first failure recorded wins; 0 is ignored.
+void HostOSSetFailureStatus(int status);
+int HostOSGetFailureStatus();
 
 // The fatal-error screen: the text goes to standard error and the process ends
 // with a non-zero status (HOST_OS_FATAL_STATUS).

@@ -92,14 +92,20 @@ std::string HostDescribeConfig(const HostConfig& config);
 HostConfig HostGetConfig();
 void HostSetConfig(const HostConfig& config);
 
-// The defaults of a program whose executable lies in `programDir`.
-HostConfig HostDefaultConfig(const std::string& programDir);
+// The defaults of a program whose executable lies in `programDir`, built in
+// the flavour named `flavour` ("debug", "release"): the save and output
+// folders lie in a folder of that name under the user's data folder
+// (~/.local/share/orbian/debug/save ...), or straight under it when the
+// name is empty.
+HostConfig HostDefaultConfig(const std::string& programDir, const std::string& flavour = std::string());
 
-// Start-up of a program: records the arguments for OSRestart, parses the
-// environment and the command line into the configuration in force, checks
-// that the disc folder can be read, and in headless runs starts the virtual
-// clock and the frame limit.  The power signals are installed with the power
-// callback (OSSetPowerCallback).  Returns -1 to go on, or the status the
-// program must end with (0 after --help, 2 after a refused option or an
-// unreadable disc folder, with its message on standard error).
-int HostStartProgram(int argc, char** argv, const char* programName);
+// Start-up of a program of the flavour `flavour` (see HostDefaultConfig):
+// records the arguments for OSRestart, parses the environment and the command
+// line into the configuration in force, checks that the disc folder can be
+// read, makes the save and output folders, and in headless runs starts the
+// virtual clock and the frame limit.  The power signals are installed with
+// the power callback (OSSetPowerCallback).  Returns -1 to go on, or the
+// status the program must end with (0 after --help, 2 after a refused
+// option, an unreadable disc folder or a save or output folder that cannot
+// be made, with its message on standard error).
+int HostStartProgram(int argc, char** argv, const char* programName, const char* flavour);

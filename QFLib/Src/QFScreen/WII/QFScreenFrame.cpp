@@ -66,12 +66,14 @@ void Step(int32_t Number) {
 
 // The PNG that the command line asks for: the picture shown when the power
 // button is first seen pressed (frame N of --frames N), else the last one
-// shown when the program ends.
+// shown when the program ends.  One that cannot be written fails the run.
 void WriteCommandLineScreenshot() {
   s_State.m_bScreenshotWritten = true;
   const std::string Path = HostGetConfig().screenshot;
-  if (!MSScreenI_IsStarted() || !HostGXSaveScreenshot(Path))
+  if (!MSScreenI_IsStarted() || !HostGXSaveScreenshot(Path)) {
     std::fprintf(stderr, "screenshot %s could not be written\n", Path.c_str());
+    HostOSSetFailureStatus(1);
+  }
 }
 
 int32_t ScreenshotAtShutdown(void* pSystemData, void*) {

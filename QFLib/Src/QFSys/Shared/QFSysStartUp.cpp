@@ -50,9 +50,15 @@ void SetDebugFeatures() {
 #endif
 }
 
-// The console layer: the command line, the settings and the disc folder.
+// The console layer: the command line, the settings and the disc folder;
+// each build flavour keeps its own default save and output folders.
 void StartOS() {
-  const int Status = HostStartProgram(s_ArgC, s_ArgV, s_pProgramName);
+#if ORBIAN_RELEASE_BUILD
+  const char* const pFlavour = "release";
+#else
+  const char* const pFlavour = "debug";
+#endif
+  const int Status = HostStartProgram(s_ArgC, s_ArgV, s_pProgramName, pFlavour);
   if (Status >= 0) {
     std::fflush(nullptr);
     std::exit(Status);
