@@ -102,6 +102,14 @@ without_root() {
     "$@"
   fi
 }
+# can_drop_root: whether without_root can run the program here.  A root
+# caller whose checkout nobody may enter (a home folder of mode 700), or a
+# container that may not switch users, cannot: the read-only cases are then
+# left out, saying so, rather than failing on the set-up.
+can_drop_root() {
+  [ "$(id -u)" -ne 0 ] && return 0
+  setpriv --reuid=65534 --regid=65534 --clear-groups "$prog" --help >/dev/null 2>&1
+}
 
 case $2 in
   help)
@@ -193,6 +201,10 @@ case $2 in
       grep -q "folder $dir/file/folder cannot be created" "$dir/log" || { echo "no message for $opt"; cat "$dir/log"; exit 1; }
       ! grep -q -- "-- Start Main Loop --" "$dir/log" || { echo "the program started without its $opt folder"; exit 1; }
     done
+    if ! can_drop_root; then
+      echo "the read-only save folder is left out: the program cannot be run as an unprivileged user here"
+      rm -rf "$dir"; exit 0
+    fi
     skip_logos_copy "$dir"
     save_script "$dir/save.txt"
     mkdir -p "$dir/save" "$dir/out" "$dir/home"
@@ -249,6 +261,7 @@ case $2 in
     # into: its transcript ends with why the quest was not saved, the run
     # fails with status 1, and each failed save (the game's own during the
     # quest, and the demo's at its end) is said on standard error.
+    can_drop_root || { echo "skipped: the program cannot be run as an unprivileged user here"; exit 77; }
     dir=$(mktemp -d)
     mkdir -p "$dir/save" "$dir/out" "$dir/home"
     chmod 755 "$dir"
