@@ -15,6 +15,7 @@
 
 set(ORBIAN_ROOT ${CMAKE_SOURCE_DIR})
 set(ORBIAN_FLAVOURS debug release)
+include(${CMAKE_CURRENT_LIST_DIR}/OrbianUnity.cmake)
 
 set(ORBIAN_ENGINE_INCLUDES
   ${ORBIAN_ROOT}/QFLib/Include
@@ -76,6 +77,9 @@ function(orbian_add_core flavour release)
 
   set(engine orbian_engine_${flavour})
   orbian_layer_library(${engine} "${engine_srcs}" ${release} "${ORBIAN_ENGINE_INCLUDES}")
+  if(engine_srcs)
+    orbian_unity_build(${engine})
+  endif()
   if(engine_srcs)
     target_link_libraries(${engine} PUBLIC orbian_platform Threads::Threads ${ORBIAN_CORE_EXTRA_LIBS})
   else()

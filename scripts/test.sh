@@ -179,9 +179,11 @@ fuzz_one() {
 }
 export -f fuzz_one
 export ROOT FUZZ_SECONDS
-# The release flavour's targets first (see fuzz_one).
+# The release flavour's targets first (see fuzz_one).  Each runs through its
+# link to its flavour's fuzzing program (Tests/CMakeLists.txt), which lists
+# the targets it holds.
 for flavour in release debug; do
-  { find "$ROOT/build-asan/fuzz" -maxdepth 1 -name "fuzz_*_$flavour" -type f 2>/dev/null || true; } | sort |
+  "$ROOT/build-asan/fuzz/orbian_fuzz_$flavour" --list | sed "s|^|$ROOT/build-asan/fuzz/|; s|\$|_$flavour|" |
     xargs -r -P "$FUZZ_JOBS" -I{} bash -c 'fuzz_one "$@"' _ {}
 done
 
