@@ -29,6 +29,7 @@ struct ResetState {
   std::atomic<uint32_t> resetReads{0};
   std::atomic<bool> powerRequested{false};
   std::atomic<HostOSExitHook> exitHook{nullptr};
+  std::atomic<int> leaveStatus{0};
   sem_t powerSem;
   std::once_flag startOnce;
   std::vector<std::string> args;
@@ -140,10 +141,13 @@ void HostOSSetArguments(int argc, char** argv) {
   for (int i = 0; i < argc && argv && argv[i]; ++i) S().args.emplace_back(argv[i]);
 }
 
+void HostOSSetLeaveStatus(int status) { S().leaveStatus.store(status); }
+int HostOSGetLeaveStatus() { return S().leaveStatus.load(); }
+
 void OSRestart(uint32_t) { Leave(HostOSExitKind::Restart, 0); }
-void OSShutdownSystem() { Leave(HostOSExitKind::Shutdown, 0); }
-void OSReturnToMenu() { Leave(HostOSExitKind::ReturnToMenu, 0); }
-void OSReturnToDataManager() { Leave(HostOSExitKind::ReturnToDataManager, 0); }
+void OSShutdownSystem() { Leave(HostOSExitKind::Shutdown, HostOSGetLeaveStatus()); }
+void OSReturnToMenu() { Leave(HostOSExitKind::ReturnToMenu, HostOSGetLeaveStatus()); }
+void OSReturnToDataManager() { Leave(HostOSExitKind::ReturnToDataManager, HostOSGetLeaveStatus()); }
 
 void OSFatal(uint32_t, uint32_t, const char* msg) {
   std::fprintf(stderr, "FATAL: %s\n", msg ? msg : "(no message)");

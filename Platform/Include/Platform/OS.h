@@ -244,11 +244,17 @@ OSPowerCallback OSSetPowerCallback(OSPowerCallback callback);
 BOOL OSGetResetButtonState();
 
 // Each ends the program: restart runs it again from its start with the same
-// arguments; the others end the process with status 0.
+// arguments; the others end the process with the leave status (0 unless a
+// service set another with HostOSSetLeaveStatus).
 [[noreturn]] void OSRestart(uint32_t resetCode);
 [[noreturn]] void OSShutdownSystem();
 [[noreturn]] void OSReturnToMenu();
 [[noreturn]] void OSReturnToDataManager();
+// The status that shutdown and the returns to the console's menus end the
+// process with: a run that met a fault a player was shown (a disc that cannot
+// be read) ends as a failed one however it is left.  0 puts the default back.
+void HostOSSetLeaveStatus(int status);
+int HostOSGetLeaveStatus();
 
 // The fatal-error screen: the text goes to standard error and the process ends
 // with a non-zero status (HOST_OS_FATAL_STATUS).

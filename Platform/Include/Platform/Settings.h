@@ -101,5 +101,5 @@ HostConfig HostDefaultConfig(const std::string& programDir);
 // clock and the frame limit.  The power signals are installed with the power
 // callback (OSSetPowerCallback).  Returns -1 to go on, or the status the
 // program must end with (0 after --help, 2 after a refused option or an
-// unreadable disc folder, with its message on standard error).
+// unreadable or empty disc folder, with its message on standard error).
 int HostStartProgram(int argc, char** argv, const char* programName);
