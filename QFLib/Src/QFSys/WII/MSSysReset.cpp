@@ -258,11 +258,13 @@ void MSSys_DVDReadAsyncWait(DVDCommandBlock* pRequest) {
 void MSSys_SetDiskErrorCallback(tMSSysDiskErrorFn pFn) { s_pDiskErrorCallback = pFn; }
 
 void MSSys_ReportUnreadableDisc(const char* pFormat, ...) {
-  char What[256];
-  va_list Args;
-  va_start(Args, pFormat);
-  std::vsnprintf(What, sizeof(What), pFormat ? pFormat : "", Args);
-  va_end(Args);
+  char What[256] = "";
+  if (pFormat) {
+    va_list Args;
+    va_start(Args, pFormat);
+    std::vsnprintf(What, sizeof(What), pFormat, Args);
+    va_end(Args);
+  }
   HostDVDSetUnreadable(What);
 }
 
