@@ -6,12 +6,23 @@
 #include "Main/MainWii.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFDebug/QFDebugSymbols.h"
+#include "QFFile/QFFile.h"
 #include "QFFile/WadFileSystem.h"
+#include "QFSys/MSSys.h"
 #include "QFSys/QFSys.h"
 
+namespace {
+// The game's archives are part of its disc: one that is missing or does not
+// mount is a disc that cannot be read.
+void MountDiscArchive(const char* pName) {
+  if (tWadFileSystem::Mount(pName)) return;
+  MSSys_ReportUnreadableDisc(QFFile_Exists(pName) ? "the archive %s is corrupt" : "the archive %s is missing", pName);
+}
+}  // namespace
+
 int32_t MountWadFilesCallback(void*, void*) {
-  tWadFileSystem::Mount("orbian.wad");
-  tWadFileSystem::Mount("orbian_images.wad");
+  MountDiscArchive("orbian.wad");
+  MountDiscArchive("orbian_images.wad");
   return 0;
 }
 

@@ -62,8 +62,10 @@ class tMain {
   // Waits until the internal memory's requests (the saved game's; when
   // bSaves) and the queued loads are done, so that a headless run's load or
   // save takes the same frames on every machine.  Loads are not waited for
-  // while loading is suspended; a load still pending after ten seconds (one
-  // that waits for the main thread) is given up, said on standard error as
+  // while loading is suspended, nor while a load's report waits for a player
+  // to close it (the main thread shows it in its next frames); a load still
+  // pending after ten seconds (one that waits for the main thread otherwise)
+  // is given up, said on standard error as
   // "<pProgram>: loads still pending after 10 s, the frame goes on".  Every
   // frame of a headless run ends with it (the virtual clock's frame-end
   // hook, from the loading manager's start-up step on).

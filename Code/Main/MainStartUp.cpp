@@ -40,6 +40,7 @@
 #include "QFCallBack/QFCallBack.h"
 #include "QFCamera/QFCamera.h"
 #include "QFDebug/QFDebug.h"
+#include "QFDebug/QFDebugScreen.h"
 #include "QFFile/QFFile.h"
 #include "QFFont/QFFont.h"
 #include "QFLight/QFLight.h"
@@ -361,6 +362,9 @@ void tMain::WaitForBackgroundWork(const char* pProgram, bool bSaves) {
   // frame thread would run the paced threads and mix sound ahead.
   const auto Start = std::chrono::steady_clock::now();
   while (g_pLoadingManager->AreFileLoadsPending()) {
+    // A load that failed with a report waits for a player to close it,
+    // which only the main thread's next frames can show: this frame ends.
+    if (MSDebug_IsThreadAssertPending()) return;
     if (std::chrono::steady_clock::now() - Start >= std::chrono::seconds(10)) {
       std::fprintf(stderr, "%s: loads still pending after 10 s, the frame goes on\n", pProgram);
       return;

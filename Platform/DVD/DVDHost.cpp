@@ -69,6 +69,8 @@ struct DiscState {
   std::unordered_map<std::string, int32_t> entryByKey;
   std::deque<int32_t> requestStates;
   std::deque<int32_t> driveStates;
+  // Reports of a disc that cannot be read (HostDVDSetUnreadable).
+  uint32_t unreadableReports = 0;
   bool logging = false;
   std::vector<HostDVDLogEntry> log;
   // Lookup's components, kept between look-ups so that their list is not
@@ -445,7 +447,15 @@ int32_t DVDGetCommandBlockStatus(const DVDCommandBlock* block) {
 
 uint32_t DVDGetTransferredSize(const DVDFileInfo* fileInfo) { return fileInfo ? fileInfo->cb.transferredSize : 0; }
 
-int32_t DVDGetDriveStatus() { return NextState(&DiscState::driveStates, DVD_STATE_END); }
+int32_t DVDGetDriveStatus() {
+  DiscState& s = State();
+  int32_t real = DVD_STATE_END;
+  {
+    std::lock_guard<std::mutex> lk(s.lock);
+    if (s.unreadableReports > 0) real = DVD_STATE_RETRY;
+  }
+  return NextState(&DiscState::driveStates, real);
+}
 
 BOOL DVDOpenDir(const char* path, DVDDir* dir) {
   if (!dir) return FALSE;
@@ -534,6 +544,23 @@ void HostDVDClearInjectedStates() {
   std::lock_guard<std::mutex> lk(s.lock);
   s.requestStates.clear();
   s.driveStates.clear();
+  if (s.unreadableReports > 0) HostOSClearFailureStatus();
+  s.unreadableReports = 0;
+}
+
+void HostDVDSetUnreadable(const char* what) {
+  DiscState& s = State();
+  std::lock_guard<std::mutex> lk(s.lock);
+  if (s.unreadableReports++ > 0) return;
+  HostOSSetFailureStatus(HOST_DVD_UNREADABLE_STATUS);
+  std::fprintf(stderr, "Disc error: the disc cannot be read: %s\n", what && *what ? what : "(no reason given)");
+  std::fflush(stderr);
+}
+
+uint32_t HostDVDUnreadableReports() {
+  DiscState& s = State();
+  std::lock_guard<std::mutex> lk(s.lock);
+  return s.unreadableReports;
 }
 
 void HostDVDSetLogging(bool enable) {

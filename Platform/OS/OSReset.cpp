@@ -148,6 +148,8 @@ void HostOSSetFailureStatus(int status) {
 
 int HostOSGetFailureStatus() { return S().failureStatus.load(); }
 
+void HostOSClearFailureStatus() { S().failureStatus.store(0); }
+
 void OSRestart(uint32_t) { Leave(HostOSExitKind::Restart, 0); }
 void OSShutdownSystem() { Leave(HostOSExitKind::Shutdown, HostOSGetFailureStatus()); }
 void OSReturnToMenu() { Leave(HostOSExitKind::ReturnToMenu, HostOSGetFailureStatus()); }

@@ -56,14 +56,26 @@ int HostStartProgram(int argc, char** argv, const char* programName, const char*
     case HostParseResult::Ok:
       break;
   }
-  // The disc folder must be there before anything starts on it.
+  // The disc folder must be there before anything starts on it, and hold
+  // something: an empty folder is a drive without a disc.
   DIR* pDisc = opendir(config.disc.c_str());
   if (!pDisc) {
     std::fprintf(stderr, "%s: the disc folder %s cannot be read (%s)\n", programName, config.disc.c_str(),
                  std::strerror(errno));
     return 2;
   }
+  bool bHoldsSomething = false;
+  while (const dirent* pEntry = readdir(pDisc)) {
+    if (std::strcmp(pEntry->d_name, ".") != 0 && std::strcmp(pEntry->d_name, "..") != 0) {
+      bHoldsSomething = true;
+      break;
+    }
+  }
   closedir(pDisc);
+  if (!bHoldsSomething) {
+    std::fprintf(stderr, "%s: no disc in %s (the folder is empty)\n", programName, config.disc.c_str());
+    return 2;
+  }
   // A script is read whole before anything starts: a refused line ends the
   // program with nothing of the script applied.
   std::vector<HostInputStep> script;

@@ -22,6 +22,8 @@
 #include "Platform/OS.h"
 #include "Platform/Settings.h"
 #include "QFCallBack/QFCallBack.h"
+#include "QFDebug/QFDebug.h"
+#include "QFDebug/QFDebugScreen.h"
 #include "QFInput/QFInput.h"
 #include "QFSys/QFSys.h"
 #include "QFText/QFText.h"
@@ -35,11 +37,14 @@
 #include "Screen/ScreenQuizStart.h"
 #include "Screen/ScreenResults.h"
 #include "Screen/ScreenScoreWidget.h"
+#include "Support/DebugModule.h"
+#include "Support/FakeDebugScreen.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/Fakes/FakeShellNeighbours.h"
 #include "Support/MainTestHook.h"
 #include "Support/TestPackages.h"
 #include "Support/TestSettings.h"
+#include "Support/WaitFor.h"
 #include "TextTableWriter.h"
 #include "XQMem/XQMem.h"
 
@@ -442,6 +447,52 @@ TEST_F(GameStartUp, AHeadlessFrameEndsOnceTheQueuedLoadsAreDone) {
   tLoadingManager::Shutdown();
   HostOSSetFrameEndHook(Previous);
 }
+
+#if !ORBIAN_RELEASE_BUILD
+// A load that failed with a report waits on the loading thread for a player
+// to close it, which only the main thread's next frames can show: the frame
+// ends at once rather than wait for the load (for ten seconds, every frame).
+TEST_F(GameStartUp, AHeadlessFrameDoesNotWaitForALoadWhoseReportIsUp) {
+  tLoadingManager::Shutdown();
+  const HostOSFrameEndHook Previous = HostOSSetFrameEndHook(nullptr);
+  const HostOSClockMode SavedMode = HostOSGetClockMode();
+  DebugModule Debug;
+  FakeDebugScreen Screen;
+  QFDebug_Initialise();
+  // The report is shown, not recorded by the fixture.
+  const tQFDebugReportHook SavedHook = QFDebug_SetReportHook(nullptr);
+  int32_t Count = 0;
+  const tMain::tStartUpStep* pSteps = tMain::GetStartUpSteps(&Count);
+  for (int32_t i = 0; i < Count; ++i)
+    if (std::strcmp(pSteps[i].m_pName, "LoadingManager") == 0) pSteps[i].m_pFn(tMain::Get());
+  ASSERT_NE(g_pLoadingManager, nullptr);
+
+  auto Failing = [](tLMCustomLoadParams&) {
+    QFFAIL("6;The screen file could not be read");
+    return LM_RESULT_ERROR;
+  };
+  tLMFile* pFile = g_pLoadingManager->LoadFileCustom("failing", nullptr, nullptr, Failing, nullptr, nullptr, nullptr);
+  ASSERT_NE(pFile, nullptr);
+  ASSERT_TRUE(WaitFor([] { return MSDebug_IsThreadAssertPending(); }));
+  HostOSSetClockMode(HostOSClockMode::Virtual);
+  ::testing::internal::CaptureStderr();
+  HostOSFramePresented(OS_TIMER_CLOCK / 60);
+  const std::string Said = ::testing::internal::GetCapturedStderr();
+  HostOSSetClockMode(SavedMode);
+  EXPECT_EQ(Said.find("loads still pending"), std::string::npos) << "a frame waited for the load: " << Said;
+  EXPECT_TRUE(g_pLoadingManager->AreFileLoadsPending());
+
+  // The loading thread's player closes the report; the load ends.
+  Screen.ScriptOtherThreads({{0}, {0x10}});
+  ASSERT_TRUE(WaitFor([] { return !g_pLoadingManager->AreFileLoadsPending(); }));
+  g_pLoadingManager->Update();
+  EXPECT_EQ(pFile->GetLoadResult(), LM_RESULT_ERROR);
+  pFile->DecRef();
+  tLoadingManager::Shutdown();
+  HostOSSetFrameEndHook(Previous);
+  QFDebug_SetReportHook(SavedHook);
+}
+#endif
 
 TEST_F(GameStartUp, OggMemoryComesFromHeapOneAlignedAndCallocRefusesOverflow) {
   const int32_t Heap1Before = tXQMem::UsedMem(XQMEM_NORMAL | XQMem_Heap(1), false);

@@ -15,6 +15,7 @@
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MLStyle.h"
 #include "MenuLib/MLXML.h"
+#include "Platform/DVD.h"
 #include "QFAsset/QFAssetPool.h"
 #include "XQMem/XQMem.h"
 
@@ -31,9 +32,12 @@ TEST_F(MLScreenLoad, TheRootIsCrootElseCscreen) {
   EXPECT_EQ(pBoth->GetRoot(), Control("both", "croot"));
   tMLScreen* pScreen = LoadScreen("screen");
   EXPECT_EQ(pScreen->GetRoot(), Control("screen", "cscreen"));
-  // A missing description builds nothing.
+  EXPECT_EQ(HostDVDUnreadableReports(), 0u);
+  // A missing description builds nothing, and the disc it should be on is
+  // one that cannot be read.
   EXPECT_FALSE(LoadScreen("missing")->IsLoaded());
   ExpectReports({{"Could not load screen 'Screens/missing.xml'", 6}});
+  EXPECT_EQ(HostDVDUnreadableReports(), 1u);
 }
 
 TEST_F(MLScreenLoad, TheScreenIsNotFinalisedWhileItLoads) {

@@ -10,6 +10,7 @@ void MLXMLFixture::SetUp() {
   MenuLibFixture::SetUp();
   HostDVDSetFolders(m_Disc.Path(), m_Disc.Path() + "-out");
   EnsureFileLayer();
+  HostDVDClearInjectedStates();
   HostDVDClearLog();
   HostDVDSetLogging(true);
   tMLXML::SetLoadPollFn(nullptr, nullptr);
@@ -27,6 +28,7 @@ void MLXMLFixture::SetUp() {
 void MLXMLFixture::TearDown() {
   HostDVDSetLogging(false);
   HostDVDClearLog();
+  HostDVDClearInjectedStates();
   tQFAssetPool::SetSecondarySearchGroup(nullptr);
   tMLXML::SetLoadPollFn(nullptr, nullptr);
   tMLXML::ReleaseCache();

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Platform/DVD.h"
+#include "Platform/OS.h"
 #include "Support/TempFolder.h"
 
 namespace {
@@ -151,6 +153,54 @@ TEST_F(HostDisc, InjectedStatesComeFirst) {
   EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);
   EXPECT_EQ(DVDGetTransferredSize(&info), 32u);
   DVDClose(&info);
+}
+
+// Damaged data found on the disc: the drive reports it unreadable for the
+// rest of the run (after any injected states), the first report is said on
+// standard error, and the ways out of the program end with the disc-error
+// status until the test hooks forget it.
+TEST_F(HostDisc, AnUnreadableDiscStaysUnreadableAndFailsTheWayOut) {
+  EXPECT_EQ(HostDVDUnreadableReports(), 0u);
+  HostDVDInjectDriveStates({DVD_STATE_COVER_OPEN});
+  ::testing::internal::CaptureStderr();
+  HostDVDSetUnreadable("the archive orbian.wad is corrupt");
+  HostDVDSetUnreadable("the screen file Screens/a.xml is missing or empty");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "Disc error: the disc cannot be read: the archive orbian.wad is corrupt\n") << "said once";
+  EXPECT_EQ(HostDVDUnreadableReports(), 2u);
+  EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_COVER_OPEN);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_RETRY);
+  // Requests still complete: the readers go on with what the disc holds.
+  EXPECT_EQ(ReadAll("data.bin"), std::string(100, 'd'));
+
+  struct Left {
+    HostOSExitKind kind;
+    int status;
+  };
+  HostOSExitHook previous = HostOSSetExitHook([](HostOSExitKind kind, int status) { throw Left{kind, status}; });
+  const std::pair<void (*)(), int> ways[] = {
+      {[] { OSShutdownSystem(); }, HOST_DVD_UNREADABLE_STATUS},
+      {[] { OSReturnToMenu(); }, HOST_DVD_UNREADABLE_STATUS},
+      {[] { OSReturnToDataManager(); }, HOST_DVD_UNREADABLE_STATUS},
+      {[] { OSRestart(0); }, 0},
+  };
+  for (const auto& way : ways) {
+    try {
+      way.first();
+      ADD_FAILURE() << "returned";
+    } catch (const Left& left) {
+      EXPECT_EQ(left.status, way.second);
+    }
+  }
+  HostDVDClearInjectedStates();
+  EXPECT_EQ(HostDVDUnreadableReports(), 0u);
+  EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);
+  try {
+    OSShutdownSystem();
+  } catch (const Left& left) {
+    EXPECT_EQ(left.status, 0) << "forgotten with the disc error";
+  }
+  HostOSSetExitHook(previous);
 }
 
 TEST_F(HostDisc, FoldersListInByteOrder) {

@@ -210,10 +210,10 @@ TEST(QFDebugReport, WarningLevels) {
     QFDebug_Print("inside");
     QFDebug_EndScope();
     const std::vector<RecordedPage> Pages = Screen.Pages();
-    ASSERT_EQ(Pages.size(), 4u);  // two frames each with the fake's "continue"
+    ASSERT_EQ(Pages.size(), 6u);  // three frames each: the fake's continue, pressed and let go
     EXPECT_EQ(Pages[0].m_Text, "WARNING : hello 1\n");
     EXPECT_EQ(Pages[0].m_BoxColour, QFDebug_GetAssertBoxColour(ASSERT_WARNING));
-    EXPECT_EQ(Pages[2].m_Text, "WARNING : inside\n(Loading Scope)");
+    EXPECT_EQ(Pages[3].m_Text, "WARNING : inside\n(Loading Scope)");
   }
 }
 
@@ -222,7 +222,10 @@ TEST(QFDebugReport, ReportsBeforeStartUpAreCollectedThenReportedAsOne) {
   FakeDebugScreen Screen;
   Report("3;first early");
   Report("5;second early");
-  EXPECT_EQ(Debug.Channel(), "");
+  // Each is printed as it is raised, and again in the one report.
+  EXPECT_EQ(Debug.CountInChannel("\"first early\"\n"), 1);
+  EXPECT_EQ(Debug.CountInChannel("\"second early\"\n"), 1);
+  EXPECT_EQ(Debug.CountInChannel("Asserts were triggered"), 0);
   EXPECT_EQ(QFDebug_GetPreInitAssertCount(), 2);
   EXPECT_EQ(QFDebug_GetPreInitMaxLevel(), ASSERT_SAFE);
   QFDebug_Initialise();
@@ -233,8 +236,8 @@ TEST(QFDebugReport, ReportsBeforeStartUpAreCollectedThenReportedAsOne) {
       << Channel;
   EXPECT_EQ(Debug.CountInChannel("[Caller  (Owner )] Safe assertion fired at line"), 1);
   EXPECT_EQ(Debug.CountInChannel("in function QFDebug_Initialise"), 1);
-  EXPECT_EQ(Debug.CountInChannel("\"first early\"\n"), 1);
-  EXPECT_EQ(Debug.CountInChannel("\"second early\"\n"), 1);
+  EXPECT_EQ(Debug.CountInChannel("\"first early\"\n"), 2);
+  EXPECT_EQ(Debug.CountInChannel("\"second early\"\n"), 2);
   EXPECT_EQ(QFDebug_GetPreInitAssertCount(), 0);
 }
 

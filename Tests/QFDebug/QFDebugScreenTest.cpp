@@ -55,15 +55,16 @@ TEST(QFDebugScreen, InputLoopTable) {
   };
   const Case Cases[] = {
       {"held at the start does nothing", {{0x10}, {0x10}, {0x10}}, -1, false, false},
-      {"held, released, pressed", {{0x10}, {0}, {0x10}, {0}}, 2, false, false},
-      {"skip button", {{0}, {0x20}, {0}}, 1, true, false},
-      {"back", {{0}, {0x800000}, {0}}, 1, true, false},
-      {"continue", {{0}, {0x10}}, 1, false, false},
-      {"start", {{0}, {0x10000}}, 1, false, false},
+      {"held, released, pressed", {{0x10}, {0}, {0x10}, {0}}, 3, false, false},
+      {"skip button", {{0}, {0x20}, {0}}, 2, true, false},
+      {"back", {{0}, {0x800000}, {0}}, 2, true, false},
+      {"continue", {{0}, {0x10}, {0}}, 2, false, false},
+      {"start", {{0}, {0x10000}, {0}}, 2, false, false},
+      {"a closing press held keeps the report up", {{0}, {0x10}, {0x10}, {0x10}}, -1, false, false},
       {"direction never closes", {{0}, {0x4}, {0}, {0x8}, {0}}, -1, false, false},
       {"bit outside the mask never closes", {{0}, {0x1000000}, {0}, {0x2}, {0}}, -1, false, false},
       {"trace toggles once per press", {{0}, {0x40}, {0x40}, {0}, {0x40}, {0}, {0x40}, {0}}, -1, false, true},
-      {"first user pressing counts", {{0}, {0, 0, 0, 0x20, 0x10}, {0}}, 1, true, false},
+      {"first user pressing counts", {{0}, {0, 0, 0, 0x20, 0x10}, {0}}, 2, true, false},
   };
   for (const Case& C : Cases) {
     FakeDebugScreen Screen;
@@ -72,11 +73,12 @@ TEST(QFDebugScreen, InputLoopTable) {
     EXPECT_EQ(R.m_State.m_bIgnore, C.m_bIgnore) << C.m_pName;
     EXPECT_EQ(R.m_State.m_bTraceShown, C.m_bTraceShown) << C.m_pName;
   }
-  // A skip waits for that user to let go before it closes.
+  // A skip waits, one step at a time, for that user to let go before it
+  // closes; the other users' buttons do not count meanwhile.
   FakeDebugScreen Screen;
-  const LoopResult R = RunLoop(Screen, {{0}, {0, 0x20}, {0, 0x20}, {0, 0}, {0x10}});
-  EXPECT_EQ(R.m_ClosedAt, 1);
-  EXPECT_EQ(Screen.Releases(), std::vector<int32_t>{1});
+  const LoopResult R = RunLoop(Screen, {{0}, {0, 0x20}, {0x10, 0x20}, {0x10, 0}, {0x10}});
+  EXPECT_EQ(R.m_ClosedAt, 3);
+  EXPECT_TRUE(R.m_State.m_bIgnore);
   EXPECT_EQ(Screen.ScriptLeft(), 1u);  // the frames up to the release were taken
 }
 
@@ -111,7 +113,7 @@ TEST(QFDebugScreen, TraceShownOnThePage) {
   int32_t Flag = 0;
   MSDebug_AssertFired("file.cpp", 1, "Fn", "x", &Flag, ASSERT_ERROR);
   const std::vector<RecordedPage> Pages = Screen.Pages();
-  ASSERT_EQ(Pages.size(), 4u);
+  ASSERT_EQ(Pages.size(), 5u) << "the last page waits for the continue button's release";
   EXPECT_FALSE(Pages[1].m_bShowTrace);
   EXPECT_TRUE(Pages[2].m_bShowTrace);
   EXPECT_EQ(Pages[2].m_TraceTitle, "Callstack (no symbol data loaded)");
@@ -137,7 +139,7 @@ TEST(QFDebugScreen, WorkerWaitsForTheMainThreadToShowItsReport) {
   Worker.join();
   EXPECT_EQ(Passes.load(), 1);
   const std::vector<RecordedPage> Pages = Screen.Pages();
-  ASSERT_EQ(Pages.size(), 2u);
+  ASSERT_EQ(Pages.size(), 3u);
   EXPECT_NE(Pages[0].m_Text.find("\"Worker failed\""), std::string::npos);
   EXPECT_EQ(Debug.CountInChannel("Worker failed"), 1);
 

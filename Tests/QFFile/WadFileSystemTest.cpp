@@ -381,9 +381,13 @@ TEST_F(WadFileSystem, AnEntryThatFailsIsServedByTheDisc) {
   EXPECT_EQ(ReadAll("broken.bin"), "disc copy");
   EXPECT_EQ(m_Asserts.Contains("6;Decompression size unexpected\nExpected 4000, Got 0"), kAssertsOn)
       << m_Asserts.Describe();
+  // The archive is the disc's: its damaged entry is a disc that cannot be
+  // read, whatever serves the name.
+  EXPECT_EQ(HostDVDUnreadableReports(), 1u);
   EXPECT_FALSE(pWad->IsGlobalWADHandleInUse());
   EXPECT_EQ(ReadAll("huge.bin"), "disc huge");
   EXPECT_EQ(m_Asserts.Contains("6;Failed to claim for decompressed wad file entry"), kAssertsOn);
+  EXPECT_EQ(HostDVDUnreadableReports(), 1u) << "memory that runs short is not the disc's fault";
   EXPECT_FALSE(pWad->IsGlobalWADHandleInUse());
   // The loan went back each time: a later entry borrows the shared handle
   // and costs no open.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,30 +85,40 @@ TEST(QFInputAssert, OtherThreadsReadThePublishedMasks) {
       << "only the main thread's polls read the controllers";
 }
 
-TEST(QFInputAssert, WaitForReleaseOffTheMainThread) {
+// Off the main thread a closing press waits for the release that the main
+// thread's polls publish, one step of the input loop at a time.
+TEST(QFInputAssert, AWorkersClosingPressWaitsForThePublishedRelease) {
   InputFixture Input;
   Input.Connect(0);
+  Input.Poll();
+  Input.User(0)->ReadInput();
+  tQFAssertInputState State;
+  std::atomic<bool> bArmed{false}, bPressSeen{false}, bClosed{false}, bStop{false};
+  std::thread Other([&] {
+    while (!bStop.load() && !bClosed.load()) {
+      if (QFDebug_ProcessAssertInput(State)) bClosed = true;
+      bArmed = State.m_bArmed;
+      if (State.m_ClosingUser == 0) bPressSeen = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  ASSERT_TRUE(WaitFor([&] { return bArmed.load(); }));
   Input.Press(0, KPAD_BUTTON_B);
   Input.Poll();
   Input.User(0)->ReadInput();
-  tQFDebugAssertInput* pAssertInput = QFDebug_GetAssertInput();
-  std::atomic<bool> bWaiting{false}, bReturned{false};
-  std::thread Other([&] {
-    bWaiting = true;
-    pAssertInput->WaitForRelease(0);
-    bReturned = true;
-  });
-  ASSERT_TRUE(WaitFor([&] { return bWaiting.load(); }));
+  ASSERT_TRUE(WaitFor([&] { return bPressSeen.load(); }));
   for (int32_t Frame = 0; Frame < 5; ++Frame) {
     Input.Poll();
     Input.User(0)->ReadInput();
   }
-  EXPECT_FALSE(bReturned.load()) << "B is still held";
+  EXPECT_FALSE(bClosed.load()) << "B is still held";
   Input.Press(0, 0);
   Input.Poll();
   Input.User(0)->ReadInput();
-  EXPECT_TRUE(WaitFor([&] { return bReturned.load(); }));
+  EXPECT_TRUE(WaitFor([&] { return bClosed.load(); }));
+  bStop = true;
   Other.join();
+  EXPECT_TRUE(State.m_bIgnore) << "B silences the site";
 }
 
 TEST(QFInputAssert, MainThreadPollsItself) {
@@ -121,7 +132,8 @@ TEST(QFInputAssert, MainThreadPollsItself) {
   EXPECT_EQ(aPressed[0], A_ACTIONS);
   EXPECT_EQ(Input.Manager()->m_FrameCounter, Frame + 1) << "one poll of the controllers";
   Input.Press(0, 0);
-  pAssertInput->WaitForRelease(0);  // returns: the next poll reads it released
+  pAssertInput->Poll(aPressed);
+  EXPECT_EQ(aPressed[0], 0u) << "the next poll reads it released";
   // Two icons asked for at once keep their own texts.
   const char* pB = pAssertInput->ActionToSpriteName(tQFInput::ACTION_BUTTON2);
   const char* pOne = pAssertInput->ActionToSpriteName(tQFInput::ACTION_BUTTON3);
@@ -157,7 +169,7 @@ TEST(QFInputAssert, AReportClosesWithTheControllers) {
     if (Page == 3) Click(KPAD_BUTTON_A);
   });
   EXPECT_FALSE(MSDebug_ScreenAssert("The report", ASSERT_ERROR, false));
-  EXPECT_EQ(Screen.Pages().size(), 3u) << "closed by the press after the release";
+  EXPECT_EQ(Screen.Pages().size(), 4u) << "closed by the press after the release, once it is let go";
   EXPECT_NE(Screen.Pages()[0].m_HelpLine.find("Press {controller/BUTTONB} to skip"), std::string::npos)
       << Screen.Pages()[0].m_HelpLine;
   EXPECT_NE(Screen.Pages()[0].m_HelpLine.find("Press {controller/BUTTONONE} to toggle"), std::string::npos);
@@ -176,7 +188,7 @@ TEST(QFInputAssert, AReportRaisedInsideThePollClosesToo) {
   });
   Input.Connect(2);  // the connection calls the event list
   Input.Poll();
-  EXPECT_EQ(Screen.Pages().size(), 2u) << "closed by the button read straight from the remotes";
+  EXPECT_EQ(Screen.Pages().size(), 3u) << "closed by the button read straight from the remotes, once let go";
   Input.Manager()->GetCallBackList()->RemoveFn(AssertingEventCallback, nullptr);
 }
 
@@ -192,10 +204,10 @@ TEST(QFInputAssert, TheButtonOfButton2SilencesTheSite) {
   });
   s_SiteRuns = 0;
   FailingSite();
-  EXPECT_EQ(Screen.Pages().size(), 2u);
+  EXPECT_EQ(Screen.Pages().size(), 3u);
   FailingSite();
   EXPECT_EQ(s_SiteRuns, 2);
-  EXPECT_EQ(Screen.Pages().size(), 2u) << "the silenced site shows no more reports";
+  EXPECT_EQ(Screen.Pages().size(), 3u) << "the silenced site shows no more reports";
 }
 
 #endif

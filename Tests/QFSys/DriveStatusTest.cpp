@@ -12,6 +12,7 @@
 #include "Platform/Settings.h"
 #include "Platform/VI.h"
 #include "Platform/WPAD.h"
+#include "QFCallBack/QFCallBack.h"
 #include "QFScreen/QFScreen.h"
 #include "QFScreen/WII/MSScreenHomeMenuState.h"
 #include "QFSys/MSSys.h"
@@ -137,6 +138,31 @@ TEST_F(DriveStatus, ErrorHoldsTheMainThreadUntilTheDriveRecovers) {
     EXPECT_EQ(HostWPADGetMotorCalls(Channel), 2u) << "on, then off once";
   }
   EXPECT_FALSE(MSSys_GetState().m_bDiskErrorDetected);
+}
+
+// Damaged data that a reader found makes the drive report the disc
+// unreadable: the main thread's check shows "the disc cannot be read" frame
+// after frame (here until the test's frame callback lets the drive recover;
+// a damaged disc never does, and only power or reset ends the run).
+TEST_F(DriveStatus, AReportedDamagedDiscIsShownAsUnreadable) {
+  ::testing::internal::CaptureStderr();
+  MSSys_ReportUnreadableDisc("the archive %s is corrupt", "orbian.wad");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Disc error: the disc cannot be read: the archive orbian.wad is corrupt\n");
+  static int32_t s_Frames = 0;
+  s_Frames = 0;
+  auto Recover = [](void*, void*) -> int32_t {
+    if (++s_Frames == 5) HostDVDClearInjectedStates();
+    return 0;
+  };
+  g_QFCB_FrameSwap.AddFn(Recover, nullptr);
+  MSSys_CheckDriveStatus();
+  g_QFCB_FrameSwap.RemoveFn(Recover, nullptr);
+  EXPECT_EQ(MessageFrames(), 5);
+  EXPECT_EQ(s_CallbackCalls, (std::vector<bool>{true, false}));
+#if !ORBIAN_RELEASE_BUILD
+  EXPECT_NE(m_Asserts.Printed().find("Drive status 11\n"), std::string::npos) << m_Asserts.Printed();
+#endif
 }
 
 TEST_F(DriveStatus, StatesThatEndOrRepeatThePoll) {

@@ -61,10 +61,6 @@ int32_t FakeDebugScreen::Ends() const {
   std::lock_guard<std::mutex> Lock(m_Mutex);
   return m_Ends;
 }
-std::vector<int32_t> FakeDebugScreen::Releases() const {
-  std::lock_guard<std::mutex> Lock(m_Mutex);
-  return m_Releases;
-}
 int32_t FakeDebugScreen::Polls() const {
   std::lock_guard<std::mutex> Lock(m_Mutex);
   return m_Polls;
@@ -78,6 +74,8 @@ bool FakeDebugScreen::IsScreenSetUp() {
 void FakeDebugScreen::Begin() {
   std::lock_guard<std::mutex> Lock(m_Mutex);
   ++m_Begins;
+  // Each report it shows starts its unscripted polls afresh.
+  m_bContinueNext = false;
 }
 
 void FakeDebugScreen::PresentPage(const tQFDebugScreenPage& Page) {
@@ -129,18 +127,6 @@ void FakeDebugScreen::Poll(uint32_t aPressed[NUM_USERS]) {
   ++m_Polls;
   const Frame F = NextFrame();
   for (int32_t i = 0; i < NUM_USERS; ++i) aPressed[i] = F[static_cast<size_t>(i)];
-}
-
-void FakeDebugScreen::WaitForRelease(int32_t User) {
-  std::lock_guard<std::mutex> Lock(m_Mutex);
-  m_Releases.push_back(User);
-  std::deque<Frame>& Script = ReadsScript() ? m_Script : m_OtherScript;
-  while (!Script.empty()) {
-    const Frame F = Script.front();
-    Script.pop_front();
-    if (F[static_cast<size_t>(User)] == 0) break;
-  }
-  if (ReadsScript()) m_bContinueNext = false;
 }
 
 const char* FakeDebugScreen::ActionToSpriteName(uint32_t Action) {

@@ -6,8 +6,9 @@
 //   EXPECT_EQ(Screen.Pages().size(), 2u);
 //
 // Polls take the scripted frames in order; once the script runs out, a poll
-// answers nothing pressed and the next one "continue" (0x10), so that an
-// unscripted report always closes.  By default only the thread that created
+// answers nothing pressed and the next one "continue" (0x10), and so on, so
+// that an unscripted report always closes (on its third page, once continue
+// is let go, when the fake shows it).  By default only the thread that created
 // the fake reads the script; other threads (a thread waiting for its report)
 // read their own script (ScriptOtherThreads) and see nothing pressed once it
 // runs out, unless SetScriptForAnyThread(true) lets every thread share the
@@ -61,8 +62,6 @@ class FakeDebugScreen : public tQFDebugPresenter, public tQFDebugAssertInput {
   std::vector<RecordedPage> Pages() const;
   int32_t Begins() const;
   int32_t Ends() const;
-  // Users that WaitForRelease waited for, in order.
-  std::vector<int32_t> Releases() const;
   int32_t Polls() const;
 
   // tQFDebugPresenter
@@ -72,8 +71,6 @@ class FakeDebugScreen : public tQFDebugPresenter, public tQFDebugAssertInput {
   void End(uint32_t BoxColour) override;
   // tQFDebugAssertInput
   void Poll(uint32_t aPressed[NUM_USERS]) override;
-  // Takes frames until the user presses nothing (or the script is out).
-  void WaitForRelease(int32_t User) override;
   // "{B2}" for BUTTON2, "{B3}" for BUTTON3, "{?}" otherwise.
   const char* ActionToSpriteName(uint32_t Action) override;
 
@@ -92,7 +89,6 @@ class FakeDebugScreen : public tQFDebugPresenter, public tQFDebugAssertInput {
   bool m_bContinueNext = false;
   std::vector<RecordedPage> m_Pages;
   int32_t m_Begins = 0, m_Ends = 0, m_Polls = 0;
-  std::vector<int32_t> m_Releases;
   tQFDebugPresenter* m_pPreviousPresenter;
   tQFDebugAssertInput* m_pPreviousInput;
   bool m_bInput;

@@ -108,7 +108,9 @@ int32_t DVDSeekPrio(DVDFileInfo* fileInfo, int32_t offset, int32_t prio);
 // The state of a request: injected states first, then its own.
 int32_t DVDGetCommandBlockStatus(const DVDCommandBlock* block);
 uint32_t DVDGetTransferredSize(const DVDFileInfo* fileInfo);
-// The drive's state: injected states first, then DVD_STATE_END (idle).
+// The drive's state: injected states first, then DVD_STATE_RETRY once the
+// disc has been found unreadable (HostDVDSetUnreadable), else DVD_STATE_END
+// (idle).
 int32_t DVDGetDriveStatus();
 
 // Folder listing, entries in byte order of their names.
@@ -133,11 +135,31 @@ FILE* HostDVDCreateFile(const char* path);
 // folders) when missing, confined like HostDVDCreateFile; null when it cannot.
 FILE* HostDVDAppendFile(const char* path);
 
+// A disc whose data cannot be read.  The host's disc is a folder that reads
+// without fault, so damage shows only in what it holds: an archive that is
+// missing or corrupt, an entry that cannot be unpacked, a screen description
+// that is not there.  The engine and the game report such data here, and from
+// then on the drive answers DVD_STATE_RETRY (the disc cannot be read) for the
+// rest of the run, as a console's drive does for a disc it cannot read: the
+// engine's drive check holds the program on its disc-error screen until power
+// or reset.  The first report is printed on standard error ("Disc error: the
+// disc cannot be read: " and `what`), later ones only count; and the
+// program's way out then ends with HOST_DVD_UNREADABLE_STATUS
+// (HostOSSetFailureStatus), so that a run that showed a disc error does not end
+// as a good one.  Requests still complete: the readers go on with what the
+// disc holds.
+constexpr int HOST_DVD_UNREADABLE_STATUS = 4;
+void HostDVDSetUnreadable(const char* what);
+// How many reports HostDVDSetUnreadable has had (0: the disc reads).
+uint32_t HostDVDUnreadableReports();
+
 // Test hooks: states that the next calls of DVDGetCommandBlockStatus
 // (requests) or DVDGetDriveStatus (drive) report, in order, before the real
 // ones; for example {11, 11, 11} then the real 0.
 void HostDVDInjectRequestStates(const std::vector<int32_t>& states);
 void HostDVDInjectDriveStates(const std::vector<int32_t>& states);
+// Forgets the injected states and an unreadable disc (with its leave
+// status).
 void HostDVDClearInjectedStates();
 
 // Test hooks: a log of opens, transfers, seeks and closes.

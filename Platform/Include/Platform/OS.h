@@ -250,12 +250,15 @@ BOOL OSGetResetButtonState();
 [[noreturn]] void OSShutdownSystem();
 [[noreturn]] void OSReturnToMenu();
 [[noreturn]] void OSReturnToDataManager();
-
-// Records that something the command line asked for failed (a screenshot
-// that could not be written): the program goes on, and its end reports
-// `status` instead of 0.  The first failure recorded wins; 0 is ignored.
+// Records that the run failed although it goes on: something the command
+// line asked for (a screenshot that could not be written), or a fault a
+// player was shown (a disc that cannot be read).  Shutdown and the returns to
+// the console's menus then end the process with `status` instead of 0, so
+// the run does not end as a good one however it is left.  The first failure
+// recorded wins; 0 is ignored.  Clearing forgets it (tests that start again).
 void HostOSSetFailureStatus(int status);
 int HostOSGetFailureStatus();
+void HostOSClearFailureStatus();
 
 // The fatal-error screen: the text goes to standard error and the process ends
 // with a non-zero status (HOST_OS_FATAL_STATUS).

@@ -106,6 +106,6 @@ HostConfig HostDefaultConfig(const std::string& programDir, const std::string& f
 // virtual clock and the frame limit.  The power signals are installed with
 // the power callback (OSSetPowerCallback).  Returns -1 to go on, or the
 // status the program must end with (0 after --help, 2 after a refused
-// option, an unreadable disc folder or a save or output folder that cannot
-// be made, with its message on standard error).
+// option, an unreadable or empty disc folder or a save or output folder that
+// cannot be made, with its message on standard error).
 int HostStartProgram(int argc, char** argv, const char* programName, const char* flavour);

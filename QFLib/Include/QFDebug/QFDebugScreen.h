@@ -78,8 +78,6 @@ class tQFDebugAssertInput {
   // an implementation must not poll concurrently with that (it takes the input
   // manager's lock, or answers the main thread's latest reading).
   virtual void Poll(uint32_t aPressed[NUM_USERS]) = 0;
-  // Returns once the user presses nothing (same thread rules as Poll).
-  virtual void WaitForRelease(int32_t User) = 0;
   // The inline icon (font text) of the button mapped to an action on user 0's
   // controller; empty when unknown.  Graphics thread only.
   virtual const char* ActionToSpriteName(uint32_t Action) = 0;
@@ -110,15 +108,21 @@ constexpr uint32_t QFDEBUG_ASSERT_TRACE_MASK = 0x40;       // BUTTON3: toggle th
 constexpr uint32_t QFDEBUG_ASSERT_CLOSE_MASK = 0x43FF90;   // the other buttons: close
 constexpr uint32_t QFDEBUG_ASSERT_DISARM_MASK = 0xC3FFF0;  // any button: wait for everything released
 
-// The input loop's state, all false at the start of a report.
+// The input loop's state, all false (and no closing user) at the start of a
+// report.
 struct tQFAssertInputState {
   bool m_bArmed = false;       // nothing was pressed since the report appeared (or since the last press)
   bool m_bIgnore = false;      // the player chose to silence the site
   bool m_bTraced = false;      // the stack trace has been recorded
   bool m_bTraceShown = false;  // the page shows the stack trace
+  int32_t m_ClosingUser = -1;  // the user who closed the report, until that user lets go
 };
 // One step of the input loop: polls the controllers once and acts on the
-// first user who presses something.  True when the report is to close.  A
+// first user who presses something.  True when the report is to close: a
+// press that closes it (or silences the site) closes it once that user lets
+// go of everything, so the press never reaches the game; the report's frames
+// go on meanwhile (the loop's caller presents a page, or sleeps, between
+// steps), so power and the frame count still work while a button is held.  A
 // press that was down when the report appeared does nothing until everything
 // is released; directions never close a report.
 bool QFDebug_ProcessAssertInput(tQFAssertInputState& State);

@@ -65,6 +65,16 @@ void MSSys_DVDReadAsyncWait(DVDCommandBlock* pRequest);
 // Called with true when a disc error is first seen and false when it clears.
 typedef void (*tMSSysDiskErrorFn)(bool bError);
 void MSSys_SetDiskErrorCallback(tMSSysDiskErrorFn pFn);
+// Reports data of the disc that cannot be read (printf-style, one line): an
+// archive the game needs that is missing or corrupt, an archive entry that
+// cannot be unpacked, a screen description that is not there.  A console's
+// disc is read only and whole, so such data is a damaged disc: the drive
+// reports the disc unreadable from then on, and the main thread's next drive
+// check holds the program on the disc-error screen until power or reset.
+// Call it before the assertion that describes the fault, so that a report
+// waiting for a player (a development build's, on the loading thread) never
+// keeps the disc error from being shown.  Any thread.
+void MSSys_ReportUnreadableDisc(const char* pFormat, ...) __attribute__((format(printf, 1, 2)));
 
 #if ORBIAN_RELEASE_BUILD
 // True when any of the four requests is pending.

@@ -14,6 +14,7 @@
 #include "MenuLib/MenuLib.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFile/QFFile.h"
+#include "QFSys/MSSys.h"
 #include "QFThread/QFMutex.h"
 #include "XQMem/XQMem.h"
 
@@ -169,7 +170,10 @@ tMLXML::tTextFile::tTextFile(tMLXML* pMLXML, const char* pPath, tTextFile* pPrev
   m_pPreviousFile = pPreviousFile;
   m_Cached = Cache;
   const int32_t Size = pPath ? QFFile_GetSize(pPath) : -1;
+  // Screen descriptions are the disc's: one that is missing or empty is a
+  // disc that cannot be read, which the game cannot go on without.
   if (Size < 1) {
+    MSSys_ReportUnreadableDisc("the screen file %s is missing or empty", m_Path);
     QFFAILF("6;Could not load screen '%s'", m_Path);
     return;
   }
@@ -185,6 +189,7 @@ tMLXML::tTextFile::tTextFile(tMLXML* pMLXML, const char* pPath, tTextFile* pPrev
   const int32_t Read = QFFile_ReadAll(m_Path, XQMEM_NORMAL, &pData, static_cast<int32_t>(Extra));
   // A file that changed size since it was measured is not trusted.
   if (Read != Size) {
+    MSSys_ReportUnreadableDisc("the screen file %s cannot be read whole", m_Path);
     Release(pData);
     return;
   }

@@ -55,9 +55,12 @@ void CopyOwner(char (&Owner)[MAX_OWNER + 1], const char* pText) {
   Owner[Length] = 0;
 }
 
-// Collects a report raised before the assertion system is up.
+// Collects a report raised before the assertion system is up, to be shown
+// as one once it is.  It is printed at once too: a run held before that
+// (on the disc-error screen of a damaged disc) still says what went wrong.
 void Collect(const char* pReport, tAssertLevel Level) {
   std::lock_guard<std::recursive_mutex> Lock(QFDebug_OutputMutex());
+  MSDebug_WriteChannel(pReport);
   const size_t Have = std::strlen(g_FirstAssertMessages);
   const size_t Adding = std::strlen(pReport);
   if (Have + Adding < sizeof(g_FirstAssertMessages) - 2) {

@@ -31,7 +31,6 @@ class tNoInput : public tQFDebugAssertInput {
   void Poll(uint32_t aPressed[NUM_USERS]) override {
     for (int32_t i = 0; i < NUM_USERS; ++i) aPressed[i] = 0;
   }
-  void WaitForRelease(int32_t) override {}
   const char* ActionToSpriteName(uint32_t) override { return ""; }
 };
 
@@ -154,6 +153,11 @@ bool QFDebug_ProcessAssertInput(tQFAssertInputState& State) {
   tQFDebugAssertInput* pInput = Input();
   uint32_t aPressed[tQFDebugAssertInput::NUM_USERS] = {};
   pInput->Poll(aPressed);
+  // A closing press waits for its release across the caller's frames, never
+  // in a loop of its own: a wait that presents nothing would stop the frame
+  // count, the input script and the power button with it.
+  if (State.m_ClosingUser >= 0 && State.m_ClosingUser < tQFDebugAssertInput::NUM_USERS)
+    return aPressed[State.m_ClosingUser] == 0;
   int32_t User = 0;
   while (User < tQFDebugAssertInput::NUM_USERS && aPressed[User] == 0) ++User;
   if (User == tQFDebugAssertInput::NUM_USERS) {
@@ -164,8 +168,8 @@ bool QFDebug_ProcessAssertInput(tQFAssertInputState& State) {
   if (State.m_bArmed) {
     if (Pressed & QFDEBUG_ASSERT_IGNORE_MASK) {
       State.m_bIgnore = true;
-      pInput->WaitForRelease(User);
-      return true;
+      State.m_ClosingUser = User;
+      return false;
     }
     if (Pressed & QFDEBUG_ASSERT_TRACE_MASK) {
       State.m_bTraceShown = !State.m_bTraceShown;
@@ -175,8 +179,8 @@ bool QFDebug_ProcessAssertInput(tQFAssertInputState& State) {
       }
     }
     if (Pressed & QFDEBUG_ASSERT_CLOSE_MASK) {
-      pInput->WaitForRelease(User);
-      return true;
+      State.m_ClosingUser = User;
+      return false;
     }
   }
   // A press disarms the loop until everything is released, so that a button

@@ -14,6 +14,7 @@
 #include "QFFile/QFFile.h"
 #include "QFFile/WadFormat.h"
 #include "QFFile/ZNStream.h"
+#include "QFSys/MSSys.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -489,6 +490,9 @@ bool tWadFileSystem::tWadFileHandle::OpenRead(const char* pName, uint32_t Flags)
     return Fail();
   }
   if (m_pParent->Read(pPacked, Stored) != Stored) {
+    // The table placed the entry inside the archive: a short read is a disc
+    // that cannot be read.
+    MSSys_ReportUnreadableDisc("the archive %s ends inside its entry %s", m_pWad->m_pWadFilename, pName);
     QFFAIL("Failed to read from parent file");
     tXQMem::Release(pPacked);
     return Fail();
@@ -498,7 +502,9 @@ bool tWadFileSystem::tWadFileHandle::OpenRead(const char* pName, uint32_t Flags)
   tXQMem::Release(pPacked);
   if (Got != Size) {
     // Damaged data: the tail of the buffer was never written, so the open
-    // fails and the chain asks the next file system.
+    // fails and the chain asks the next file system.  An archive's entries
+    // are the disc's data, so the disc cannot be read.
+    MSSys_ReportUnreadableDisc("the archive %s has a damaged entry %s", m_pWad->m_pWadFilename, pName);
     QFFAILF("6;Decompression size unexpected\nExpected %d, Got %d", static_cast<int32_t>(Size), Got);
     return Fail();
   }

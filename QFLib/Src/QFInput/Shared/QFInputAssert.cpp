@@ -11,7 +11,6 @@
 #include <cstdio>
 
 #include "Platform/KPAD.h"
-#include "Platform/OS.h"
 #include "Platform/VI.h"
 #include "QFDebug/QFDebugScreen.h"
 #include "QFInput/MSInput.h"
@@ -28,9 +27,6 @@ static_assert(QFDEBUG_ASSERT_CLOSE_MASK == 0x43FF90 && QFDEBUG_ASSERT_DISARM_MAS
               "the assertion loop's masks are made of the input manager's actions");
 
 namespace {
-
-// How long a thread waiting for everything to be released sleeps between looks (ms).
-constexpr uint32_t RELEASE_WAIT_STEP = 10;
 
 std::atomic<uint32_t> s_Published[tQFInput::NUM_USERS];
 // Main thread only: polls and reads under way.
@@ -91,16 +87,6 @@ class tInputAssert : public tQFDebugAssertInput {
       PollNow(aPressed);
     else
       ReadPublished(aPressed);
-  }
-
-  void WaitForRelease(int32_t User) override {
-    if (User < 0 || User >= NUM_USERS) return;
-    uint32_t aPressed[NUM_USERS];
-    for (;;) {
-      Poll(aPressed);
-      if (aPressed[User] == 0) return;
-      if (!OnMainThread() || s_Busy > 0) OSSleepMilliseconds(RELEASE_WAIT_STEP);
-    }
   }
 
   // The font's inline icon of the button, "{controller/BUTTONB}".  Each

@@ -467,6 +467,7 @@ void MSScreen_Ready() {
   MSScreen_StartFrameCopy(true, true);
   GXDrawDone();
   MSScreen_SwapBuffers(true);
+  MSScreenI_ScreenshotOnPower();
   MSScreen_PreRender();
   tTEV::SetDirty();
   g_QFCB_FrameSwap.CallFns(nullptr);

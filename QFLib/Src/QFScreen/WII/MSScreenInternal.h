@@ -26,3 +26,8 @@ GXTexFmt MSScreenI_CopyFormat(int32_t Format);
 void* MSScreenI_Texels(class tQFBitmap* pBitmap, uint32_t* pSize, int32_t* pFormat);
 // The back end as at load: for tests.
 void MSScreenI_Reset();
+// After a frame is swapped: once power has been pressed, the command line's
+// screenshot (--screenshot) is written of the frame now shown, by whichever
+// present showed it (the frame end, or the short present of a waiting loop
+// such as the disc-error screen's).
+void MSScreenI_ScreenshotOnPower();

@@ -76,6 +76,15 @@ void WriteCommandLineScreenshot() {
   }
 }
 
+}  // namespace
+
+void MSScreenI_ScreenshotOnPower() {
+  if (!s_State.m_bScreenshotWritten && HostOSPowerRequested() && !HostGetConfig().screenshot.empty())
+    WriteCommandLineScreenshot();
+}
+
+namespace {
+
 int32_t ScreenshotAtShutdown(void* pSystemData, void*) {
   if (pSystemData != nullptr && !s_State.m_bScreenshotWritten) WriteCommandLineScreenshot();
   return 0;
@@ -262,8 +271,7 @@ void QFScreen_Ready() {
   MSScreen_StartFrameCopy(true, !s_State.m_bCopyFrameBuffer);
   Step(13);
   MSScreen_SwapBuffers(true);
-  if (!s_State.m_bScreenshotWritten && HostOSPowerRequested() && !HostGetConfig().screenshot.empty())
-    WriteCommandLineScreenshot();
+  MSScreenI_ScreenshotOnPower();
   Step(14);
   if (s_State.m_bCopyFrameBuffer) CopyToLastFrame();
   Step(15);

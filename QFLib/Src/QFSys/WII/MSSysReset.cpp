@@ -5,6 +5,8 @@
 // the console layer's callback thread) and read by the main thread, so they
 // are lock-free atomics; nothing else is shared.
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 
 #include "Platform/DVD.h"
 #include "Platform/OS.h"
@@ -254,6 +256,17 @@ void MSSys_DVDReadAsyncWait(DVDCommandBlock* pRequest) {
 }
 
 void MSSys_SetDiskErrorCallback(tMSSysDiskErrorFn pFn) { s_pDiskErrorCallback = pFn; }
+
+void MSSys_ReportUnreadableDisc(const char* pFormat, ...) {
+  char What[256] = "";
+  if (pFormat) {
+    va_list Args;
+    va_start(Args, pFormat);
+    std::vsnprintf(What, sizeof(What), pFormat, Args);
+    va_end(Args);
+  }
+  HostDVDSetUnreadable(What);
+}
 
 void MSSys_LCEnable() { ++s_LCCount; }
 
