@@ -35,6 +35,7 @@
 #include "Quiz/HigherLowerQuestion.h"
 #include "Quiz/MemoryQuestion.h"
 #include "Quiz/QuestionType.h"
+#include "Quiz/QuestionsAsked.h"
 #include "Quiz/Quiz.h"
 #include "Quiz/QuizStateSteps.h"
 #include "Quiz/QuizStates.h"
@@ -307,6 +308,7 @@ void tQuizEngine::InitQuiz(bool Launch) {
   }
   m_bMultiplayer = true;
   m_CurrentRoundNumber = 1;
+  tQuestionsAsked::Instance()->BeginQuiz();
   GenerateRound(0);
   if (!Launch || !m_pQuiz) return;
   if (m_pQuiz->GetNumRounds() > 0 && m_pQuiz->GetCurrentMiniRound() &&
