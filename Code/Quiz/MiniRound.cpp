@@ -100,7 +100,13 @@ bool tMiniRound::Holds(const tDBQuestion* pQuestion) const {
 }
 
 void tMiniRound::GenerateMiniRound(int32_t SeriesID, tDBQuestion::tQuestionType Type,
-                                   tProfile::tQuestionDifficulty Difficulty, int32_t NumQuestions, bool AllowReset) {
+                                   tProfile::tQuestionDifficulty Difficulty, int32_t NumQuestions, bool AllowReset,
+                                   const tQuiz* pQuiz) {
+  Generate(SeriesID, Type, Difficulty, NumQuestions, AllowReset ? 2 : 0, pQuiz);
+}
+
+void tMiniRound::Generate(int32_t SeriesID, tDBQuestion::tQuestionType Type, tProfile::tQuestionDifficulty Difficulty,
+                          int32_t NumQuestions, int32_t ResetsLeft, const tQuiz* pQuiz) {
   const tDBPackage& DB = tDBPackage::Get();
   const tDBSeries* pSeries = DB.GetSeriesByID(SeriesID);
   if (!pSeries) {
@@ -133,7 +139,8 @@ void tMiniRound::GenerateMiniRound(int32_t SeriesID, tDBQuestion::tQuestionType 
   int32_t NumA = 0, NumB = 0;
   for (int32_t i = 0; i < pSeries->GetQuestionCount() && NumA < MAX_LIST && NumB < MAX_LIST; ++i) {
     const tDBQuestion* pQuestion = pSeries->GetQuestion(i);
-    if (!pQuestion || !pQuestion->GetEpisode() || !IsOfKind(pQuestion, Type, Difficulty) || HasBeenAsked(pQuestion))
+    if (!pQuestion || !pQuestion->GetEpisode() || !IsOfKind(pQuestion, Type, Difficulty) || HasBeenAsked(pQuestion) ||
+        (pQuiz && pQuiz->HoldsElsewhere(pQuestion, this)))
       continue;
     const int32_t EpisodeID = pQuestion->GetEpisode()->GetEpisodeID();
     if (!bTarget) {
@@ -147,13 +154,21 @@ void tMiniRound::GenerateMiniRound(int32_t SeriesID, tDBQuestion::tQuestionType 
   }
 
   if (NumA + NumB < NumQuestions) {
-    if (!AllowReset) return;
-    // The series has run short of this kind: it may be asked again.
+    if (ResetsLeft <= 0) return;
+    // The series has run short of this kind: it may be asked again, first
+    // what earlier quizzes asked, and what this quiz asked only when that is
+    // not enough (a question comes back within one quiz only when the series
+    // has too few of its kind for the quiz).
+    tQuestionsAsked* pAsked = tQuestionsAsked::Instance();
     for (int32_t i = 0; i < pSeries->GetQuestionCount(); ++i) {
       const tDBQuestion* pQuestion = pSeries->GetQuestion(i);
-      if (pQuestion && IsOfKind(pQuestion, Type, Difficulty)) tQuestionsAsked::Instance()->RemoveQuestionAsked(pQuestion);
+      if (!pQuestion || !IsOfKind(pQuestion, Type, Difficulty)) continue;
+      if (ResetsLeft >= 2)
+        pAsked->RemoveQuestionAskedBeforeQuiz(pQuestion);
+      else
+        pAsked->RemoveQuestionAsked(pQuestion);
     }
-    GenerateMiniRound(SeriesID, Type, Difficulty, NumQuestions, false);
+    Generate(SeriesID, Type, Difficulty, NumQuestions, ResetsLeft - 1, pQuiz);
     return;
   }
 
@@ -194,7 +209,8 @@ bool tMiniRound::GenQuestionType(const tDBQuestion* pQuestion, bool isFirst) {
     QFDelete(pObject);
     return false;
   }
-  tQuestionsAsked::Instance()->AddQuestionAsked(pQuestion);
+  // The asked record takes the question when the quiz asks it; the release
+  // build's ring keeps what this quiz has drawn.
 #if ORBIAN_RELEASE_BUILD
   tQuizEngine::Instance()->AddQuestionAsked(pQuestion);
 #endif

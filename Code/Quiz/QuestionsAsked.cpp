@@ -49,12 +49,14 @@ bool tQuestionsAsked::LoadData(const void* pLoadData, int32_t Size, void*) {
   for (int32_t i = 0; i < MAX_QUESTIONS; ++i)
     pAsked->m_QuestionAsked[i] = static_cast<int32_t>(ByteOrder_LoadBE32(pIn + 4 * i));
   pAsked->m_QuestionCount = Count;
+  pAsked->m_QuizStart = Count;
   return true;
 }
 
 void tQuestionsAsked::ClearQuestionsAsked() {
   for (int32_t i = 0; i < MAX_QUESTIONS; ++i) m_QuestionAsked[i] = 0;
   m_QuestionCount = 0;
+  m_QuizStart = 0;
 }
 
 bool tQuestionsAsked::HasQuestionBeenAsked(const tDBQuestion* pQuestion) const {
@@ -71,6 +73,7 @@ void tQuestionsAsked::AddQuestionAsked(const tDBQuestion* pQuestion) {
   if (m_QuestionCount >= MAX_QUESTIONS) {
     for (int32_t i = 1; i < MAX_QUESTIONS; ++i) m_QuestionAsked[i - 1] = m_QuestionAsked[i];
     m_QuestionCount = MAX_QUESTIONS - 1;
+    if (m_QuizStart > 0) --m_QuizStart;
   }
   m_QuestionAsked[m_QuestionCount++] = pQuestion->GetQuestionID();
 }
@@ -78,8 +81,19 @@ void tQuestionsAsked::AddQuestionAsked(const tDBQuestion* pQuestion) {
 void tQuestionsAsked::RemoveQuestionAsked(const tDBQuestion* pQuestion) {
   if (!pQuestion) return;
   const int32_t ID = pQuestion->GetQuestionID();
+  m_QuizStart -= RemoveAmongFirst(ID, m_QuizStart);
+  RemoveAmongFirst(ID, m_QuestionCount);
+}
+
+void tQuestionsAsked::RemoveQuestionAskedBeforeQuiz(const tDBQuestion* pQuestion) {
+  if (pQuestion) m_QuizStart -= RemoveAmongFirst(pQuestion->GetQuestionID(), m_QuizStart);
+}
+
+int32_t tQuestionsAsked::RemoveAmongFirst(int32_t ID, int32_t Limit) {
   int32_t Kept = 0;
   for (int32_t i = 0; i < m_QuestionCount; ++i)
-    if (m_QuestionAsked[i] != ID) m_QuestionAsked[Kept++] = m_QuestionAsked[i];
+    if (i >= Limit || m_QuestionAsked[i] != ID) m_QuestionAsked[Kept++] = m_QuestionAsked[i];
+  const int32_t Removed = m_QuestionCount - Kept;
   m_QuestionCount = Kept;
+  return Removed;
 }

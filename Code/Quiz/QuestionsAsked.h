@@ -6,6 +6,12 @@
 //   if (!pAsked->HasQuestionBeenAsked(pQuestion)) pAsked->AddQuestionAsked(pQuestion);
 //   pAsked->RemoveQuestionAsked(pQuestion);     // every entry of its id
 //
+// A question joins the record when the quiz asks it (not when a draw picks
+// it), so the record holds only questions a player has seen.  The record
+// remembers where the current quiz began: a kind that has run short is first
+// refilled from earlier quizzes only, so that one quiz repeats a question
+// only when its series has too few of that kind for the whole quiz.
+//
 // The saved chunk is the record as it lies, big-endian: the 7,500 ids, then
 // the count.  Ids are only compared, never used to index.  A full record
 // drops its oldest id to take a new one.  Main thread only.
@@ -44,12 +50,23 @@ class tQuestionsAsked {
   // Removes every entry of the question's id; the others keep their order.
   void RemoveQuestionAsked(const tDBQuestion* pQuestion);
 
+  // A quiz begins: the ids held now were asked in earlier quizzes.
+  void BeginQuiz() { m_QuizStart = m_QuestionCount; }
+  // As RemoveQuestionAsked, among the ids of earlier quizzes only.
+  void RemoveQuestionAskedBeforeQuiz(const tDBQuestion* pQuestion);
+  // The number of ids asked before the current quiz began (not saved: a
+  // loaded record counts as earlier quizzes').
+  int32_t GetQuizStart() const { return m_QuizStart; }
+
   int32_t GetCount() const { return m_QuestionCount; }
   int32_t GetID(int32_t n) const { return n >= 0 && n < MAX_QUESTIONS ? m_QuestionAsked[n] : 0; }
 
  private:
   tQuestionsAsked() { ClearQuestionsAsked(); }
+  // Removes the entries of an id among the first Limit; answers how many.
+  int32_t RemoveAmongFirst(int32_t ID, int32_t Limit);
 
   int32_t m_QuestionAsked[MAX_QUESTIONS];
   int32_t m_QuestionCount;
+  int32_t m_QuizStart;
 };

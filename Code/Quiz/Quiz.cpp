@@ -135,6 +135,12 @@ tDBQuestion::tQuestionType tQuiz::GetRoundType(int32_t n) const {
   return m_pRoundType && n >= 0 && n < m_numRounds ? m_pRoundType[n] : tDBQuestion::QUESTIONTYPE_COUNT;
 }
 
+bool tQuiz::HoldsElsewhere(const tDBQuestion* pQuestion, const tMiniRound* pExcept) const {
+  for (int32_t n = 0; m_pRounds && n < m_numRounds; ++n)
+    if (&m_pRounds[n] != pExcept && m_pRounds[n].Holds(pQuestion)) return true;
+  return false;
+}
+
 tMiniRound* tQuiz::MoveToNextMiniRound() {
   // Later mini-rounds are drawn after the questions asked so far are recorded.
   if (m_nCurrentRound + 2 < m_numRounds) GenerateRoundWithFallback(m_nCurrentRound + 2);
@@ -385,12 +391,12 @@ void tQuiz::LoadQuestQuizFromDB(const tDBEpisode* pEpisode) {
 void tQuiz::GenerateRoundWithFallback(int32_t n) {
   tMiniRound* pRound = GetMiniRound(n);
   if (!pRound) return;
-  pRound->GenerateMiniRound(m_SeriesID, m_pRoundType[n], m_Difficulty, QUESTIONS_PER_MINI_ROUND, true);
+  pRound->GenerateMiniRound(m_SeriesID, m_pRoundType[n], m_Difficulty, QUESTIONS_PER_MINI_ROUND, true, this);
   if (pRound->GetNumQuestions() > 0) return;
   QFASSERTF(false, "Mini-round %d of type %d is empty: it is generated with standard questions.", n,
             static_cast<int32_t>(m_pRoundType[n]));
   pRound->GenerateMiniRound(m_SeriesID, tDBQuestion::QUESTIONTYPE_STANDARD, m_Difficulty, QUESTIONS_PER_MINI_ROUND,
-                            true);
+                            true, this);
   if (pRound->GetNumQuestions() == 0) QFASSERTF(false, "Mini-round %d stays empty.", n);
 }
 

@@ -13,9 +13,11 @@
 // Random draws are QFAlgebra_Rnd and tRand in a fixed order (the episode,
 // then list A, then list B), so a seeded generator gives the same quiz every
 // time.  The asked-questions record keeps questions from repeating until a
-// series runs short; the release build adds the engine's ring of the quiz's
-// last hundred questions and picks each special mini-round's type from what
-// the series can still offer.  Main thread only.
+// series runs short (a question joins it when the quiz asks it; a draw
+// passes over the questions the quiz's other mini-rounds hold); the release
+// build adds the engine's ring of the quiz's last hundred questions and
+// picks each special mini-round's type from what the series can still
+// offer.  Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,7 @@
 #include "SaveGame/Profile.h"
 
 class tQuestionType;
+class tQuiz;
 
 // A group of questions of one quiz round; owns its question objects.
 class tMiniRound {
@@ -76,15 +79,23 @@ class tMiniRound {
   }
 
   // Fills the mini-round with NumQuestions questions of a type from a series.
+  // The questions that the other mini-rounds of pQuiz hold are no candidates.
+  // A kind run short (AllowReset) may be asked again: first the questions
+  // asked in earlier quizzes, then, when the series has too few for this
+  // quiz, every question of the kind.
   void GenerateMiniRound(int32_t SeriesID, tDBQuestion::tQuestionType Type, tProfile::tQuestionDifficulty Difficulty,
-                         int32_t NumQuestions, bool AllowReset);
+                         int32_t NumQuestions, bool AllowReset, const tQuiz* pQuiz = nullptr);
   // Adds a question (from its first part when isFirst) and its following
   // parts; false when the mini-round is full.
   bool GenQuestionType(const tDBQuestion* pQuestion, bool isFirst);
-
- private:
   // Whether the question is already one of the mini-round's.
   bool Holds(const tDBQuestion* pQuestion) const;
+
+ private:
+  // GenerateMiniRound with the resets still allowed: 2 (earlier quizzes,
+  // then every question), 1 (every question) or 0.
+  void Generate(int32_t SeriesID, tDBQuestion::tQuestionType Type, tProfile::tQuestionDifficulty Difficulty,
+                int32_t NumQuestions, int32_t ResetsLeft, const tQuiz* pQuiz);
   // Adds Count distinct random entries of a list of Size candidates, in the
   // drawn order (a question without answers is reported and skipped); false
   // once the mini-round is full.
@@ -166,6 +177,8 @@ class tQuiz {
   int32_t GetCurrentRound() const { return m_nCurrentRound; }
   // The type of mini-round n; QUESTIONTYPE_COUNT outside the quiz.
   tDBQuestion::tQuestionType GetRoundType(int32_t n) const;
+  // Whether a mini-round other than pExcept holds the question.
+  bool HoldsElsewhere(const tDBQuestion* pQuestion, const tMiniRound* pExcept) const;
 
   // --- The quest's questions and answers ---
   // The generated question at index, or null (reported).

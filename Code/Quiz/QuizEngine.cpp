@@ -35,6 +35,7 @@
 #include "Quiz/HigherLowerQuestion.h"
 #include "Quiz/MemoryQuestion.h"
 #include "Quiz/QuestionType.h"
+#include "Quiz/QuestionsAsked.h"
 #include "Quiz/Quiz.h"
 #include "Quiz/QuizStateSteps.h"
 #include "Quiz/QuizStates.h"
@@ -307,6 +308,10 @@ void tQuizEngine::InitQuiz(bool Launch) {
   }
   m_bMultiplayer = true;
   m_CurrentRoundNumber = 1;
+  tQuestionsAsked::Instance()->BeginQuiz();
+#if ORBIAN_RELEASE_BUILD
+  ClearQuestionsAsked();
+#endif
   GenerateRound(0);
   if (!Launch || !m_pQuiz) return;
   if (m_pQuiz->GetNumRounds() > 0 && m_pQuiz->GetCurrentMiniRound() &&
@@ -361,7 +366,9 @@ void tQuizEngine::StartQuiz() {
   tScreenScoreWidget::HideMedals();
   tScreenQuestionTypeOne::ShowQuizInfoText(true);
 #if ORBIAN_RELEASE_BUILD
-  ClearQuestionsAsked();
+  // A quiz's ring was emptied before its first round was drawn (InitQuiz):
+  // emptied here it would forget that round's first mini-rounds.
+  if (!m_bMultiplayer) ClearQuestionsAsked();
   m_QuizSound.Reset(true);
 #endif
 

@@ -17,6 +17,7 @@
 #include "QFSys/QFSys.h"
 #include "QFText/QFText.h"
 #include "Quiz/QuestionType.h"
+#include "Quiz/QuestionsAsked.h"
 #include "Quiz/Quiz.h"
 #include "Quiz/QuizStateSteps.h"
 #include "Quiz/QuizStates.h"
@@ -192,6 +193,9 @@ void tQuizGotoQuestion::Enter(tQuizEngine* pEngine) {
   }
   tQScreen::ResetAllAnswerImages();
   tQScreen::SetAnswerVisible(0, false);
+  // The quiz's question joins the asked record now that it is asked (the
+  // draws that play threw away never reach it).
+  if (pEngine->isQuizMode()) tQuestionsAsked::Instance()->AddQuestionAsked(pQuestion->GetDBQuestion());
   pQuestion->Setup();
   pEngine->AddQuestionTypeScreen(pQuestion->GetCurrentScreen());
   if (pEngine->GetHasScreenChanged()) {

@@ -14,12 +14,15 @@ TEST_F(ContentTest, ContentPackageSampleDisc) {
     tDBPackage DB;
     DB.Load(1);
     EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
-    // The counts of Data/DB/package_1_enGB.txt.
+    // The counts of Data/DB/package_1_enGB.txt with what the animal tables
+    // (Data/DB/animals_<n>.animals) add: their questions, the fact files of
+    // their episodes' animals, the pictures of their 100 animals and the
+    // stills of their 50 clips.
     ASSERT_EQ(DB.GetSeriesCount(), 5) << "the build writes the sample disc";
     EXPECT_EQ(DB.GetEpisodeCount(), 17);
-    EXPECT_EQ(DB.GetQuestionCount(), 454);
-    EXPECT_EQ(DB.GetFactFileCount(), 14);
-    EXPECT_EQ(DB.GetImageCount(), 39);  // 104 is the attract movie's picture; 201-213 the question kinds', 214-215 the clips', 4411 a cover
+    EXPECT_EQ(DB.GetQuestionCount(), 5457);
+    EXPECT_EQ(DB.GetFactFileCount(), 16);
+    EXPECT_EQ(DB.GetImageCount(), 39 + 100 + 50);  // 104 is the attract movie's picture; 201-213 the question kinds', 214-215 the clips', 4411 a cover
     EXPECT_EQ(DB.GetStatsCount(), 3);
     EXPECT_EQ(DB.GetCrypticClueCount(), 2);
     EXPECT_EQ(DB.GetTrumpTemplateCount(), 1);

@@ -10,11 +10,11 @@
 // Generation (--generate): one line per mini-round, "mini-round %d type %d: "
 // and the question ids of its slots ("-" for an empty one).  A quest prints
 // its one mini-round; a round prints its mini-rounds as generated, or with
-// --play-through each as play reaches it (every move regenerating the
-// mini-round two ahead); --rounds 5 plays five rounds in the modes the quiz
-// engine gives the teams, over one asked record (and, in the release build,
-// one ring), and ends with "asked %d".  A series index equal to the number
-// of series plays each series in turn.
+// --play-through each as play reaches it (its questions recorded as asked,
+// then the move regenerating the mini-round two ahead); --rounds 5 plays
+// five rounds in the modes the quiz engine gives the teams, over one asked
+// record (and, in the release build, one ring), and ends with "asked %d".  A
+// series index equal to the number of series plays each series in turn.
 //
 // Play (without --generate): the whole program starts as the game does (the
 // programs' options: --disc, --save, --out, --headless, --frames,
@@ -119,9 +119,14 @@ void GenerateRound(tQuiz& rQuiz, int32_t SeriesID, int32_t Length, tProfile::tQu
 #endif
 }
 
+// Each mini-round as play reaches it; its questions are recorded as asked
+// (as the quiz records them when it asks them) before play moves on.
 void PlayThrough(tQuiz& rQuiz) {
   for (int32_t r = 0; r < rQuiz.GetNumRounds(); ++r) {
-    PrintMiniRound(r, rQuiz.GetRoundType(r), rQuiz.GetCurrentMiniRound());
+    tMiniRound* pRound = rQuiz.GetCurrentMiniRound();
+    PrintMiniRound(r, rQuiz.GetRoundType(r), pRound);
+    for (int32_t q = 0; pRound && q < pRound->GetNumQuestions(); ++q)
+      tQuestionsAsked::Instance()->AddQuestionAsked(pRound->GetQuestion(q)->GetDBQuestion());
     rQuiz.MoveToNextMiniRound();
   }
 }
@@ -233,6 +238,7 @@ int GenerateMain(int argc, char** argv) {
     }
     return 0;
   }
+  tQuestionsAsked::Instance()->BeginQuiz();
 #if ORBIAN_RELEASE_BUILD
   // The ring is zeroed once, as a quiz starts.
   tQuizEngine::Instance()->ClearQuestionsAsked();

@@ -1,9 +1,12 @@
 // Content packages: arbitrary bytes as package 1, linked, their texts
-// converted under both unit settings, and every lookup and accessor run over
-// whatever was read.
+// converted under both unit settings, every lookup and accessor run over
+// whatever was read, and the content checker over its questions (with a disc
+// that holds only some of the files they name).
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "DB/DBContentCheck.h"
 #include "DB/DBRecords.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "Support/FuzzFileLayer.h"
@@ -90,6 +93,12 @@ void Visit(const tDBPackage& DB) {
   }
   for (int32_t i = 0; i < DB.GetVideoCount(); ++i) Use(DB.GetVideoByIndex(i)->GetName());
 }
+
+void CountFault(int32_t ID, const char* pWhat, void*) {
+  Use(int64_t{ID});
+  Use(pWhat);
+}
+bool SomeFiles(const char* pPath, void*) { return std::strlen(pPath) % 2 == 0; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
@@ -97,6 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   if (Size > (1u << 20)) return 0;
   tDBPackage DB;
   DB.LoadFromBuffer(1, pData, static_cast<int32_t>(Size));
+  tDBContentCheck Check(DB);
+  Check.SetFileExists(SomeFiles, nullptr);
+  Use(int64_t{Check.Run(CountFault, nullptr)});
   Units(true);
   DB.UpdateStringFormatting();
   Visit(DB);

@@ -38,20 +38,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   tQuestionsAsked::LoadData(pData, static_cast<int32_t>(Size), nullptr);
   Check(pAsked->GetCount() >= 0 && pAsked->GetCount() <= tQuestionsAsked::MAX_QUESTIONS);
 
-  // Operations: a byte's low bits pick add, remove or lookup; the next two
-  // bytes the id.  Long inputs add past the record's size.
+  // Operations: a byte picks add, remove, lookup, a quiz's start or a removal
+  // among earlier quizzes' ids; the next two bytes the id.  Long inputs add
+  // past the record's size.
   tDBQuestion Question;
   for (size_t i = 0; i + 2 < Size && i < 3 * 20000; i += 3) {
     tDBQuestionTestAccess::Set(Question, tDBQuestion::QUESTIONTYPE_STANDARD, pData[i + 1] | (pData[i + 2] << 8));
-    switch (pData[i] % 4) {
+    switch (pData[i] % 6) {
       case 0: pAsked->AddQuestionAsked(&Question); break;
       case 1: pAsked->RemoveQuestionAsked(&Question); break;
       case 2: pAsked->HasQuestionBeenAsked(&Question); break;
+      case 3: pAsked->BeginQuiz(); break;
+      case 4: pAsked->RemoveQuestionAskedBeforeQuiz(&Question); break;
       default:
         for (int32_t n = 0; n < 64; ++n) pAsked->AddQuestionAsked(&Question);
         break;
     }
     Check(pAsked->GetCount() >= 0 && pAsked->GetCount() <= tQuestionsAsked::MAX_QUESTIONS);
+    Check(pAsked->GetQuizStart() >= 0 && pAsked->GetQuizStart() <= pAsked->GetCount());
   }
 
   std::vector<uint8_t> Saved(tQuestionsAsked::CHUNK_SIZE);

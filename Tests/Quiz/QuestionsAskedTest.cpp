@@ -52,6 +52,28 @@ TEST_F(QuestionsAsked, RemovingTakesEveryEntryOfTheIdAndKeepsTheOrder) {
   EXPECT_FALSE(m_pAsked->HasQuestionBeenAsked(Q(7)));
 }
 
+TEST_F(QuestionsAsked, TheCurrentQuizsIdsSurviveARefillFromEarlierQuizzes) {
+  for (int32_t ID : {5, 7, 9}) m_pAsked->AddQuestionAsked(Q(ID));
+  m_pAsked->BeginQuiz();
+  for (int32_t ID : {7, 11}) m_pAsked->AddQuestionAsked(Q(ID));
+  EXPECT_EQ(m_pAsked->GetQuizStart(), 3);
+  m_pAsked->RemoveQuestionAskedBeforeQuiz(Q(7));
+  m_pAsked->RemoveQuestionAskedBeforeQuiz(Q(11));
+  EXPECT_EQ(IDs(), (std::vector<int32_t>{5, 9, 7, 11}));
+  EXPECT_EQ(m_pAsked->GetQuizStart(), 2);
+  // A full removal takes the quiz's ids too; the mark follows what it took.
+  m_pAsked->RemoveQuestionAsked(Q(5));
+  m_pAsked->RemoveQuestionAsked(Q(7));
+  EXPECT_EQ(IDs(), (std::vector<int32_t>{9, 11}));
+  EXPECT_EQ(m_pAsked->GetQuizStart(), 1);
+  // A loaded record is all earlier quizzes'.
+  const std::vector<uint8_t> Bytes = Saved();
+  m_pAsked->BeginQuiz();
+  m_pAsked->AddQuestionAsked(Q(13));
+  ASSERT_TRUE(tQuestionsAsked::LoadData(Bytes.data(), static_cast<int32_t>(Bytes.size()), nullptr));
+  EXPECT_EQ(m_pAsked->GetQuizStart(), 2);
+}
+
 TEST_F(QuestionsAsked, AFullRecordDropsItsOldestId) {
   for (int32_t i = 0; i < tQuestionsAsked::MAX_QUESTIONS; ++i) m_pAsked->AddQuestionAsked(Q(1000 + i));
   EXPECT_EQ(m_pAsked->GetCount(), 7500);

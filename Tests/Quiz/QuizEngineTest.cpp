@@ -288,15 +288,27 @@ TEST_F(QuizEngine, TheStatesAreTheTwentyThreeOfTheTable) {
 }
 
 #if ORBIAN_RELEASE_BUILD
-TEST_F(QuizEngine, TheReleaseRoundRecordsItsQuestionsInTheRing) {
+// A quiz's ring is emptied as the quiz is prepared, before its first round
+// is drawn: emptied as it starts, it would forget the first round's first
+// mini-rounds, which a later round could then draw again.  The quest's start
+// still empties it.
+TEST_F(QuizEngine, TheReleaseQuizKeepsItsFirstRoundInTheRing) {
   Content({1, 2, 3});
   Teams(2);
   Engine()->ClearQuestionsAsked();
   tQuizEngineTestAccess::SetSeriesOrder(0, 0);
   Engine()->GenerateRound(0);
   EXPECT_GT(Engine()->GetQuestionAskedCount(), 0) << "the second generator fills the ring";
+  Engine()->SetSeriesIndex(0);
+  Engine()->InitQuiz(false);
+  const int32_t Drawn = Engine()->GetQuestionAskedCount();
+  EXPECT_GT(Drawn, 0);
+  EXPECT_LE(Drawn, 8) << "the ring held only this quiz's draws";
   Engine()->StartQuiz();
-  EXPECT_EQ(Engine()->GetQuestionAskedCount(), 0) << "a quiz starts with the ring empty";
+  EXPECT_EQ(Engine()->GetQuestionAskedCount(), Drawn) << "the first round's draws stay in the ring";
+  tQuizEngineTestAccess::SetQuizMode(false);
+  Engine()->StartQuiz();
+  EXPECT_EQ(Engine()->GetQuestionAskedCount(), 0) << "a quest starts with the ring empty";
 }
 #endif
 

@@ -3,6 +3,7 @@
 // release build's second generator with its ring.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -105,10 +106,35 @@ TEST_F(QuizGeneration, AKindRunShortIsAskedAgain) {
   Round.GenerateMiniRound(1, T::QUESTIONTYPE_ODDONEOUT, CHILD, 4, true);
   EXPECT_EQ(Round.GetNumQuestions(), 4);
   EXPECT_TRUE(Asked(1590) && Asked(1600) && Asked(2500)) << "another difficulty, type or series is kept";
-  int32_t Drawn = 0;
-  for (int32_t ID = 1500; ID < 1508; ++ID) Drawn += Asked(ID);
-  EXPECT_EQ(Drawn, 4) << "the kind's record was cleared, then the new draws recorded";
-  for (int32_t ID : IDs(&Round)) EXPECT_TRUE(Asked(ID));
+  for (int32_t ID = 1500; ID < 1508; ++ID)
+    EXPECT_FALSE(Asked(ID)) << ID << ": the kind's record was cleared, and a draw records nothing";
+
+  // What the current quiz asked stays out while earlier quizzes' questions
+  // can come back.
+  pAsked->ClearQuestionsAsked();
+  for (int32_t ID : {1500, 1501, 1502, 1503}) pAsked->AddQuestionAsked(Q(ID));
+  pAsked->BeginQuiz();
+  for (int32_t ID : {1504, 1505, 1506}) pAsked->AddQuestionAsked(Q(ID));
+  for (uint32_t Seed = 0; Seed < 20; ++Seed) {
+    QFAlgebra_SetRand(Seed);
+#if ORBIAN_RELEASE_BUILD
+    tQuizEngine::Instance()->ClearQuestionsAsked();
+#endif
+    tMiniRound Again;
+    Again.GenerateMiniRound(1, T::QUESTIONTYPE_ODDONEOUT, CHILD, 4, true);
+    ASSERT_EQ(Again.GetNumQuestions(), 4);
+    for (int32_t ID : IDs(&Again)) EXPECT_TRUE(ID < 1504 || ID > 1506) << ID;
+    EXPECT_TRUE(Asked(1504) && Asked(1505) && Asked(1506));
+  }
+  // A kind the series has too few of for the quiz comes back whole.
+  for (int32_t ID : {1500, 1501, 1502, 1503, 1507}) pAsked->AddQuestionAsked(Q(ID));
+#if ORBIAN_RELEASE_BUILD
+  tQuizEngine::Instance()->ClearQuestionsAsked();
+#endif
+  tMiniRound Whole;
+  Whole.GenerateMiniRound(1, T::QUESTIONTYPE_ODDONEOUT, CHILD, 4, true);
+  EXPECT_EQ(Whole.GetNumQuestions(), 4);
+  for (int32_t ID = 1500; ID < 1508; ++ID) EXPECT_FALSE(Asked(ID)) << ID;
 
   // Without the reset the mini-round is left as it was.
   tMiniRound Short;
@@ -161,7 +187,6 @@ TEST_F(QuizGeneration, ChainsAreAddedFromTheirFirstPart) {
     tMiniRound Round;
     Round.GenerateMiniRound(1, T::QUESTIONTYPE_MEMORYTEST, CHILD, 4, true);
     EXPECT_EQ(IDs(&Round), (std::vector<int32_t>{11, 12, 13, 14}));
-    for (int32_t ID = 11; ID <= 14; ++ID) EXPECT_TRUE(Asked(ID));
   }
   // An unknown series: reported, and the mini-round stays empty.
   tMiniRound Unknown;
@@ -201,6 +226,60 @@ TEST_F(QuizGeneration, MovingOnRegeneratesTheMiniRoundTwoAhead) {
   EXPECT_EQ(Quiz.MoveToNextMiniRound(), Quiz.GetMiniRound(3));
   EXPECT_EQ(Quiz.MoveToNextMiniRound(), nullptr);
   EXPECT_EQ(m_Asserts.Count(), 0);
+}
+
+// A round of four mini-rounds over a series of exactly enough questions of
+// each kind (eight standard, four of every special type), played as the
+// engine plays it: each question is recorded as it is asked, then play moves
+// on.  The record holds exactly what was asked, no question comes twice, and
+// the next quiz on the series fills every mini-round again.
+TEST_F(QuizGeneration, ARoundRecordsOnlyTheQuestionsPlayAsks) {
+  QuizContent C;
+  // The release build's generator picks a special kind only while the series
+  // has more than four of it left.
+  RichSeries(C, 1, ORBIAN_RELEASE_BUILD ? 5 : 4);
+  ASSERT_TRUE(LoadContent(C));
+  tQuestionsAsked* pAsked = tQuestionsAsked::Instance();
+  for (uint32_t Seed = 0; Seed < 40; ++Seed) {
+    SCOPED_TRACE(Seed);
+    QFAlgebra_SetRand(Seed);
+    ClearRecords();
+    for (int32_t Quiz = 0; Quiz < 2; ++Quiz) {
+      SCOPED_TRACE(Quiz);
+      pAsked->BeginQuiz();
+#if ORBIAN_RELEASE_BUILD
+      tQuizEngine::Instance()->ClearQuestionsAsked();
+#endif
+      tQuiz Round;
+      Round.SetRoundMode(tQuiz::ROUND_MODE_THEFT);
+#if ORBIAN_RELEASE_BUILD
+      Round.GenerateQuizQuestionsV2(1, 4, CHILD);
+#else
+      Round.GenerateQuizQuestions(1, 4, CHILD);
+#endif
+      std::vector<int32_t> Shown;
+      for (int32_t r = 0; r < 4; ++r) {
+        tMiniRound* pRound = Round.GetCurrentMiniRound();
+        ASSERT_NE(pRound, nullptr);
+        ASSERT_EQ(pRound->GetNumQuestions(), 4) << "mini-round " << r;
+        for (int32_t Type : Types(pRound))
+          EXPECT_TRUE(Type == Round.GetRoundType(r) || (Round.GetRoundType(r) == 0 && Type == 16)) << Type;
+        for (int32_t ID : IDs(pRound)) {
+          EXPECT_EQ(std::count(Shown.begin(), Shown.end(), ID), 0) << ID << " asked twice";
+          Shown.push_back(ID);
+          pAsked->AddQuestionAsked(Q(ID));
+        }
+        Round.MoveToNextMiniRound();
+      }
+      std::vector<int32_t> Recorded;
+      for (int32_t n = pAsked->GetQuizStart(); n < pAsked->GetCount(); ++n) Recorded.push_back(pAsked->GetID(n));
+      EXPECT_EQ(Recorded, Shown);
+      if (Quiz == 0) {
+        EXPECT_EQ(pAsked->GetQuizStart(), 0);
+      }
+    }
+  }
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
 #if ORBIAN_RELEASE_BUILD

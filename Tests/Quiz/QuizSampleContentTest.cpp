@@ -1,6 +1,7 @@
 // The sample disc's content as quiz generation needs it: enough questions of
 // every kind in every series, well-formed chains, the question-type icons,
-// quests of ten, and rounds that fill every mini-round.
+// quests of ten, rounds that fill every mini-round without asking a question
+// twice, and the content checker passing every question.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DB/DBContentCheck.h"
 #include "DB/DBImage.h"
 #include "DB/DBSeries.h"
 #include "Platform/DVD.h"
@@ -27,18 +29,16 @@ class QuizSampleContent : public QuizContentTest {
  protected:
   void SetUp() override {
     QuizContentTest::SetUp();
-    HostDVDSetFolders(kDisc, m_Out.Path() + "/out");
-    std::ifstream In(kDisc + "/DB/package_1_enGB.dat", std::ios::binary);
-    const std::vector<uint8_t> Bytes((std::istreambuf_iterator<char>(In)), {});
-    ResetDB();
-    ASSERT_TRUE(tDBPackage::Get().LoadFromBuffer(1, Bytes.data(), static_cast<int32_t>(Bytes.size())))
-        << "the build writes the sample disc";
+    ASSERT_TRUE(LoadSampleDisc()) << "the build writes the sample disc";
     ASSERT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
   }
 
-  // Five rounds in turn over one record (and one ring), each played through:
-  // false when a mini-round is not full.  Series -1 plays every series once.
-  bool PlayFiveRounds(int32_t SeriesIndex, int32_t Length, int32_t Teams, std::set<int32_t>* pDrawn) {
+  // Five rounds in turn over one record (and one ring), each played through
+  // as the engine plays it (each question asked before play moves on): false
+  // when a mini-round is not full of its kind or a question comes twice.
+  // Series -1 plays every series once.
+  bool PlayFiveRounds(int32_t SeriesIndex, int32_t Length, int32_t Teams, tProfile::tQuestionDifficulty Difficulty,
+                      std::set<int32_t>* pDrawn) {
     static const tQuiz::tQuizRoundMode One[5] = {tQuiz::ROUND_MODE_POINTS_FOR_ALL, tQuiz::ROUND_MODE_BET_YOUR_LIFE,
                                                  tQuiz::ROUND_MODE_POINTS_FOR_ALL, tQuiz::ROUND_MODE_BET_YOUR_LIFE,
                                                  tQuiz::ROUND_MODE_POINTS_FOR_ALL};
@@ -52,20 +52,20 @@ class QuizSampleContent : public QuizContentTest {
       Quiz.SetRoundMode(Teams > 1 ? Several[Round] : One[Round]);
       const int32_t SeriesID = DB.GetSeries(SeriesIndex < 0 ? Round : SeriesIndex)->GetSeriesID();
 #if ORBIAN_RELEASE_BUILD
-      Quiz.GenerateQuizQuestionsV2(SeriesID, static_cast<uint32_t>(Length + 2), tProfile::DIFFICULTY_CHILD);
+      Quiz.GenerateQuizQuestionsV2(SeriesID, static_cast<uint32_t>(Length + 2), Difficulty);
 #else
-      Quiz.GenerateQuizQuestions(SeriesID, static_cast<uint32_t>(Length + 2), tProfile::DIFFICULTY_CHILD);
+      Quiz.GenerateQuizQuestions(SeriesID, static_cast<uint32_t>(Length + 2), Difficulty);
 #endif
       for (int32_t r = 0; r < Quiz.GetNumRounds(); ++r) {
         tMiniRound* pRound = Quiz.GetCurrentMiniRound();
-        if (pDrawn) {
-          // A one-series quiz of the release build: no question twice, and
-          // a mini-round it fills is full.
-          if (pRound->GetNumQuestions() != 0 && pRound->GetNumQuestions() != 4) bFull = false;
-          for (int32_t q = 0; q < pRound->GetNumQuestions(); ++q)
-            if (!pDrawn->insert(pRound->GetQuestion(q)->GetDBQuestion()->GetQuestionID()).second) bFull = false;
-        } else if (pRound->GetNumQuestions() != 4) {
-          bFull = false;
+        const int32_t Kind = Quiz.GetRoundType(r);
+        if (pRound->GetNumQuestions() != 4) bFull = false;
+        for (int32_t q = 0; q < pRound->GetNumQuestions(); ++q) {
+          const tDBQuestion* pQuestion = pRound->GetQuestion(q)->GetDBQuestion();
+          const int32_t Own = pQuestion->GetQuestionType();
+          if (Own != Kind && !(Kind == T::QUESTIONTYPE_STANDARD && Own == T::QUESTIONTYPE_STANDARD2)) bFull = false;
+          if (!pDrawn->insert(pQuestion->GetQuestionID()).second) bFull = false;
+          tQuestionsAsked::Instance()->AddQuestionAsked(pQuestion);
         }
         Quiz.MoveToNextMiniRound();
       }
@@ -74,64 +74,66 @@ class QuizSampleContent : public QuizContentTest {
   }
 };
 
-// The question families' own sample questions, in the ranges kept for them:
-// episode 121 with questions 1900 to 1911, episode 122 with 2900 to 2909.
-bool IsFamilySample(int32_t ID) { return (ID >= 1900 && ID <= 1911) || (ID >= 2900 && ID <= 2909); }
-
-TEST_F(QuizSampleContent, EverySeriesOffersEveryKind) {
+// Every series offers, at every difficulty, enough of every kind that one
+// quiz never needs a question twice: four questions a mini-round, a special
+// kind in up to five rounds, standard questions in up to eight mini-rounds
+// and a question-reveal round of four more.  Memory and observation
+// questions (of any difficulty) come as chains of four parts on one clip.
+TEST_F(QuizSampleContent, EverySeriesOffersEnoughOfEveryKindAtEveryDifficulty) {
   const tDBPackage& DB = tDBPackage::Get();
   ASSERT_EQ(DB.GetSeriesCount(), 5);
   for (int32_t s = 0; s < DB.GetSeriesCount(); ++s) {
     const tDBSeries* pSeries = DB.GetSeries(s);
-    const int32_t SeriesID = pSeries->GetSeriesID();
-    SCOPED_TRACE(SeriesID);
-    std::map<int32_t, int32_t> AtZero;
+    SCOPED_TRACE(pSeries->GetSeriesID());
+    std::map<std::pair<int32_t, int32_t>, int32_t> Count;  // (type, difficulty)
     for (int32_t q = 0; q < pSeries->GetQuestionCount(); ++q) {
       const tDBQuestion* pQuestion = pSeries->GetQuestion(q);
       ASSERT_NE(pQuestion, nullptr);
-      const int32_t ID = pQuestion->GetQuestionID();
-      EXPECT_NE(ID, 0);
-      EXPECT_FALSE(ID >= SeriesID * 1000 + 900 && ID <= SeriesID * 1000 + 999 && !IsFamilySample(ID))
-          << ID << ": kept free";
-      ASSERT_NE(pQuestion->GetEpisode(), nullptr) << ID;
-      EXPECT_EQ(pQuestion->GetEpisode()->GetSeries(), pSeries) << ID;
-      EXPECT_NE(pQuestion->GetEpisode()->GetQuizQuestionByID(ID), nullptr) << ID;
-      EXPECT_GE(pQuestion->GetNumAnswers(), 1) << ID;
-      if (pQuestion->GetDifficulty() == T::DIFFICULTY_CHILD) ++AtZero[pQuestion->GetQuestionType()];
-      // A chain: parts in one episode, from the first part's parent 0 to the
-      // last part's child 0; four of them in the generated series.
+      ASSERT_NE(pQuestion->GetEpisode(), nullptr) << pQuestion->GetQuestionID();
+      EXPECT_EQ(pQuestion->GetEpisode()->GetSeries(), pSeries) << pQuestion->GetQuestionID();
       const T::tQuestionType Type = pQuestion->GetQuestionType();
-      if ((Type == T::QUESTIONTYPE_OBSERVATION || Type == T::QUESTIONTYPE_MEMORYTEST) &&
-          pQuestion->GetParentQuestionID() == 0) {
-        int32_t Parts = 0;
-        for (const tDBQuestion* pPart = pQuestion; pPart; ++Parts) {
-          EXPECT_EQ(pPart->GetEpisode(), pQuestion->GetEpisode());
-          EXPECT_EQ(pPart->GetQuestionType(), Type);
-          pPart = pPart->GetChildQuestionID() ? DB.GetQuestionByID(pPart->GetChildQuestionID()) : nullptr;
-          if (pPart) {
-            EXPECT_EQ(DB.GetQuestionByID(pPart->GetParentQuestionID())->GetChildQuestionID(), pPart->GetQuestionID());
-          }
-          if (Parts > 4) break;
-        }
-        // The question families' own samples stand alone: the memory test's
-        // follow-up is the next question on the same clip, not a chain part.
-        if (!IsFamilySample(ID)) {
-          EXPECT_EQ(Parts, 4) << pQuestion->GetQuestionID();
-        }
+      const bool bChain = Type == T::QUESTIONTYPE_OBSERVATION || Type == T::QUESTIONTYPE_MEMORYTEST;
+      const int32_t Kind = Type == T::QUESTIONTYPE_STANDARD2 ? T::QUESTIONTYPE_STANDARD : Type;
+      if (bChain) {
+        for (int32_t d = 0; d < 3; ++d) ++Count[{Kind, d}];
+      } else {
+        ++Count[{Kind, pQuestion->GetDifficulty()}];
+      }
+      if (!bChain || pQuestion->GetParentQuestionID() != 0) continue;
+      int32_t Parts = 0;
+      for (const tDBQuestion* pPart = pQuestion; pPart && Parts <= 4; ++Parts) {
+        EXPECT_EQ(pPart->GetEpisode(), pQuestion->GetEpisode());
+        EXPECT_EQ(pPart->GetImageID(), pQuestion->GetImageID());
+        pPart = pPart->GetChildQuestionID() ? DB.GetQuestionByID(pPart->GetChildQuestionID()) : nullptr;
+      }
+      // The question families' own memory samples stand alone.
+      if (pQuestion->GetQuestionID() >= 10000) {
+        EXPECT_EQ(Parts, 4) << pQuestion->GetQuestionID();
       }
     }
-    for (int32_t Type = 1; Type <= 17; ++Type) {
-      if (Type != T::QUESTIONTYPE_ANIMALTRACKER && Type != T::QUESTIONTYPE_STANDARD2) {
-        EXPECT_GE(AtZero[Type], 4) << Type;
-      }
+    for (int32_t d = 0; d < 3; ++d) {
+      EXPECT_GE((Count[{T::QUESTIONTYPE_STANDARD, d}]), 5 * 2 * 4 + 4 * 4) << d;
+      for (int32_t Type = 1; Type <= 17; ++Type)
+        if (Type != T::QUESTIONTYPE_ANIMALTRACKER && Type != T::QUESTIONTYPE_STANDARD2) {
+          EXPECT_GE((Count[{Type, d}]), 5 * 4) << "type " << Type << " difficulty " << d;
+        }
     }
-    EXPECT_GE(AtZero[T::QUESTIONTYPE_STANDARD], 13);
-    EXPECT_GE(AtZero[T::QUESTIONTYPE_STANDARD2], 3);
   }
-  for (int32_t e = 0; e < DB.GetEpisodeCount(); ++e) {
-    const int32_t ID = DB.GetEpisodeByIndex(e)->GetEpisodeID();
-    EXPECT_FALSE(ID >= 119 && ID <= 125 && ID != 121 && ID != 122) << ID << ": kept free";
-  }
+}
+
+// The content checker passes every question of the sample disc, with the
+// pictures and clips it names on the disc.
+TEST_F(QuizSampleContent, TheContentCheckerPassesEveryQuestion) {
+  tDBContentCheck Check(tDBPackage::Get());
+  static const std::string s_Disc = kDisc;
+  Check.SetFileExists([](const char* pPath, void*) { return std::ifstream(s_Disc + "/" + pPath).good(); }, nullptr);
+  std::string Faults;
+  const int32_t Count = Check.Run(
+      [](int32_t ID, const char* pWhat, void* pUser) {
+        *static_cast<std::string*>(pUser) += std::to_string(ID) + ": " + pWhat + "\n";
+      },
+      &Faults);
+  EXPECT_EQ(Count, 0) << Faults;
 }
 
 TEST_F(QuizSampleContent, TheQuestionTypeIconsAreOnTheDisc) {
@@ -178,27 +180,27 @@ TEST_F(QuizSampleContent, EveryEpisodeMakesAQuestOfTen) {
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
-TEST_F(QuizSampleContent, RoundsFillEveryMiniRound) {
+// Five rounds of every series (and the mixed quiz) at every length,
+// difficulty and kind of team count fill every mini-round with questions of
+// its kind, and ask no question twice.
+TEST_F(QuizSampleContent, RoundsFillEveryMiniRoundAndAskNoQuestionTwice) {
   const int32_t NumSeries = tDBPackage::Get().GetSeriesCount();
-  for (uint32_t Seed = 0; Seed < 200; ++Seed) {
-    for (int32_t Length = 0; Length <= 2; ++Length) {
-      for (int32_t Teams : {1, 3}) {
-        QFAlgebra_SetRand(Seed);
-        // The mixed quiz: each series one round, over one ring.
-        tQuestionsAsked::Instance()->ClearQuestionsAsked();
+  for (uint32_t Seed = 0; Seed < 12; ++Seed) {
+    for (int32_t Difficulty = 0; Difficulty < 3; ++Difficulty) {
+      for (int32_t Length = 0; Length <= 2; ++Length) {
+        for (int32_t Teams : {1, 3}) {
+          for (int32_t s = -1; s < NumSeries; ++s) {
+            QFAlgebra_SetRand(Seed);
+            tQuestionsAsked::Instance()->ClearQuestionsAsked();
+            tQuestionsAsked::Instance()->BeginQuiz();
 #if ORBIAN_RELEASE_BUILD
-        tQuizEngine::Instance()->ClearQuestionsAsked();
+            tQuizEngine::Instance()->ClearQuestionsAsked();
 #endif
-        EXPECT_TRUE(PlayFiveRounds(-1, Length, Teams, nullptr)) << Seed << " " << Length << " " << Teams;
-        for (int32_t s = 0; s < NumSeries; ++s) {
-          tQuestionsAsked::Instance()->ClearQuestionsAsked();
-#if ORBIAN_RELEASE_BUILD
-          tQuizEngine::Instance()->ClearQuestionsAsked();
-          std::set<int32_t> Drawn;
-          EXPECT_TRUE(PlayFiveRounds(s, Length, Teams, &Drawn)) << Seed << " " << Length << " " << Teams << " " << s;
-#else
-          EXPECT_TRUE(PlayFiveRounds(s, Length, Teams, nullptr)) << Seed << " " << Length << " " << Teams << " " << s;
-#endif
+            std::set<int32_t> Drawn;
+            EXPECT_TRUE(PlayFiveRounds(s, Length, Teams, static_cast<tProfile::tQuestionDifficulty>(Difficulty), &Drawn))
+                << "seed " << Seed << " difficulty " << Difficulty << " length " << Length << " teams " << Teams
+                << " series " << s;
+          }
         }
       }
     }

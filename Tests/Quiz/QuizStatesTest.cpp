@@ -34,6 +34,22 @@ class QuizStates : public QuizEngineTest {
 class QuizRounds : public QuizStates {};
 class QuizResults : public QuizStates {};
 
+TEST_F(QuizStates, AQuizQuestionJoinsTheAskedRecordWhenItIsAsked) {
+  tQuestionsAsked* pRecord = tQuestionsAsked::Instance();
+  Teams(2);
+  EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2);
+  EXPECT_EQ(pRecord->GetCount(), 0) << "drawn, not yet asked";
+  Enter(tQuizGotoQuestion::Instance());
+  ASSERT_EQ(pRecord->GetCount(), 1);
+  EXPECT_EQ(pRecord->GetID(0), 1500);
+  // The quest keeps no record.
+  pRecord->ClearQuestionsAsked();
+  Teams(1);
+  EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2, false);
+  Enter(tQuizGotoQuestion::Instance());
+  EXPECT_EQ(pRecord->GetCount(), 0);
+}
+
 TEST_F(QuizStates, ATeamsFirstBetCountsAndTheQuestionFollowsMoreThan3SecondsAfterTheLast) {
   Teams(2);
   EngineQuiz(tQuiz::ROUND_MODE_BET_YOUR_LIFE, 1, 2);
@@ -391,7 +407,8 @@ namespace {
 // answer and the continue button, and the question's screen reports that its
 // animations ended (as a screen with 3D controls does: the select parameters
 // 0 and 1, container and models done); the states visited, each once in a row.
-std::vector<std::string> PlayToTheEnd(QuizStates* pTest, int32_t MaxFrames) {
+// pAsked receives the id of each question as it starts to run.
+std::vector<std::string> PlayToTheEnd(QuizStates* pTest, int32_t MaxFrames, std::vector<int32_t>* pAsked = nullptr) {
   std::vector<std::string> Visited;
   tQuizEngine* pEngine = tQuizEngine::Instance();
   for (int32_t Frame = 0; Frame < MaxFrames && pEngine->isQuizRunning(); ++Frame) {
@@ -411,7 +428,12 @@ std::vector<std::string> PlayToTheEnd(QuizStates* pTest, int32_t MaxFrames) {
     pEngine->TriggerQuestionAnim(-1, 1, 3);
     tMainTestHook::FinishGrabScreen();
     const std::string Now = pEngine->GetFSM()->CurrentState()->Descrip();
-    if (Visited.empty() || Visited.back() != Now) Visited.push_back(Now);
+    if (Visited.empty() || Visited.back() != Now) {
+      tQuestionType* pRunning = pEngine->GetQuiz() ? pEngine->GetQuiz()->GetCurrentQuestion() : nullptr;
+      if (pAsked && Now == "tRunQuestion" && pRunning && pRunning->GetDBQuestion())
+        pAsked->push_back(pRunning->GetDBQuestion()->GetQuestionID());
+      Visited.push_back(Now);
+    }
   }
   return Visited;
 }
@@ -432,9 +454,18 @@ TEST_F(QuizRounds, EveryTeamAnsweringPlaysAQuizAndAQuestToTheEnd) {
   TeamList({0, 2});
   Engine()->SetSeriesIndex(1);
   Engine()->SetRoundLength(0);
+  tQuestionsAsked* pRecord = tQuestionsAsked::Instance();
+  pRecord->AddQuestionAsked(Q(10100));  // an earlier quiz's
   Engine()->InitQuiz(true);
   ASSERT_TRUE(Engine()->isQuizRunning());
-  const std::vector<std::string> Quiz = PlayToTheEnd(this, 20000);
+  std::vector<int32_t> Asked;
+  const std::vector<std::string> Quiz = PlayToTheEnd(this, 20000, &Asked);
+  // The record took the questions as the quiz asked them, and nothing else
+  // (the small series refilled its kinds as the rounds went on, so some were
+  // let go again).
+  EXPECT_FALSE(Asked.empty());
+  for (int32_t n = pRecord->GetQuizStart(); n < pRecord->GetCount(); ++n)
+    EXPECT_NE(std::find(Asked.begin(), Asked.end(), pRecord->GetID(n)), Asked.end()) << pRecord->GetID(n);
   EXPECT_FALSE(Engine()->isQuizRunning());
   for (const char* pState : {"tQuizStart", "tQuizBetYourLife", "tRunQuestion", "tQuizMarkTeams", "MiniRoundTransition",
                              "tQuizEndRoundTransition", "tQuizResultsQuizSingleFrog", "tQuizResultsQuizFrogs"})

@@ -537,8 +537,9 @@ TEST_F(SampleDisc, TheClipsOfTheMemoryQuestionsAndTheStingAreOnTheDisc) {
     EXPECT_TRUE(QFFile_Exists((std::string(pImage->GetAssetFilename()) + ".ast").c_str())) << pImage->GetImageID();
     ++Clips;
   }
-  // The quest's three, and the four observation questions of each series.
-  EXPECT_EQ(Clips, 23);
+  // The quest's three, and the four parts of each of the ten clips of each
+  // series' animal table.
+  EXPECT_EQ(Clips, 3 + 5 * 10 * 4);
   EXPECT_FALSE(Read(std::string(tMemoryQuestion::STING_PATH) + ".usm").empty());
   tDBPackage::Get().Clear();
 }

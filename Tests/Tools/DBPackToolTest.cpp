@@ -1,5 +1,6 @@
 // dbpack: a package written from its source, dumped as source and written
-// again gives the same bytes.
+// again gives the same bytes; the content check refuses a bad question and
+// passes the sample disc.
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -34,6 +35,24 @@ TEST(DBPackTool, WritesDumpsAndWritesTheSameBytes) {
   // A source with mistakes is refused.
   std::ofstream(Dir + "/bad.txt") << "series { series_id \"unterminated }\n";
   EXPECT_NE(std::system((Tool + " " + Dir + "/bad.txt -o " + Dir + "/bad.dat 2>/dev/null").c_str()), 0);
+}
+
+TEST(DBPackTool, TheCheckRefusesABadQuestionAndPassesTheSampleDisc) {
+  const std::string Dir = ORBIAN_TEST_BINARY_DIR "/dbpack-check-test";
+  const std::string Tool = ORBIAN_TEST_TOOLS_DIR "/dbpack";
+  const std::string Disc = ORBIAN_TEST_BINARY_DIR "/disc";
+  ASSERT_EQ(std::system(("mkdir -p " + Dir).c_str()), 0);
+  EXPECT_EQ(std::system((Tool + " --check " + Disc + "/DB/package_1_enGB.dat --disc " + Disc).c_str()), 0);
+  std::ofstream(Dir + "/bad.txt")
+      << "package 1\nlanguage enGB\nseries { series_id 1 question_ids [7] }\nepisode { episode_id 100 series_id 1 }\n"
+         "question { question_id 7 question_string_id \"Which animal is this clue about: Sloth?\" question_type 0 "
+         "episode_id 100\n  answer { string_id \"Sloth\" correct 1 } answer { string_id \"Lion\" order 1 }\n"
+         "  answer { string_id \"Zebra\" order 2 } answer { string_id \"Toucan\" order 3 } }\n";
+  ASSERT_EQ(std::system((Tool + " " + Dir + "/bad.txt -o " + Dir + "/package_1_enGB.dat").c_str()), 0);
+  EXPECT_NE(std::system((Tool + " --check " + Dir + "/package_1_enGB.dat 2> " + Dir + "/check.txt").c_str()), 0);
+  std::ifstream In(Dir + "/check.txt");
+  const std::string Report((std::istreambuf_iterator<char>(In)), {});
+  EXPECT_NE(Report.find("question 7: the question names its answer 0 \"Sloth\""), std::string::npos) << Report;
 }
 
 // Raw values, odd floats, texts that share bytes and words after the end

@@ -1,8 +1,10 @@
 // The question tables' expander: rows become questions linked to their
-// series and episodes; a malformed row is refused with its file and line.
+// series and episodes; a malformed row is refused with its file and line;
+// the sample disc's animal tables and their pictures and clips agree.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -60,6 +62,25 @@ TEST(QuizTableTool, ExpandsRowsAndRefusesMalformedOnes) {
     EXPECT_NE(std::system(Command.c_str()), 0) << pRow;
     EXPECT_NE(Read(Dir + "/error.txt").find("bad.qtable:2: "), std::string::npos) << Read(Dir + "/error.txt");
   }
+}
+
+// The pictures and clips of the animal tables are sources of the disc that
+// quiztable --media writes: the ones in Data/Disc are what it writes now.
+TEST(QuizTableTool, TheAnimalTablesPicturesAndClipsAreInStep) {
+  const std::string Dir = ORBIAN_TEST_BINARY_DIR "/quiztable-media-test";
+  const std::string Tool = ORBIAN_TEST_TOOLS_DIR "/quiztable";
+  const std::string Data = ORBIAN_TEST_SOURCE_DIR "/Data";
+  std::filesystem::remove_all(Dir);
+  ASSERT_EQ(std::system((Tool + " --media " + Dir + " " + Data + "/DB/*.animals").c_str()), 0);
+  int Files = 0;
+  for (const auto& rEntry : std::filesystem::recursive_directory_iterator(Dir)) {
+    if (!rEntry.is_regular_file()) continue;
+    ++Files;
+    const std::string Rel = std::filesystem::relative(rEntry.path(), Dir).string();
+    EXPECT_EQ(Read(Data + "/Disc/" + Rel), Read(rEntry.path().string()))
+        << Rel << ": run quiztable --media Data/Disc Data/DB/*.animals";
+  }
+  EXPECT_GT(Files, 0);
 }
 
 }  // namespace
