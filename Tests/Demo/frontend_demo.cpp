@@ -29,7 +29,9 @@
 //                   at frame 20 and the widgets sort themselves by score at
 //                   frame 40), "clock" (at frame 60 the clocks started, team
 //                   1 answering after 22.5 s and the question clock stopped
-//                   there, at 750), "marking" (teams 2, 0 and 1 answering
+//                   there, at 750; at frame 236 the loudest heartbeat, which
+//                   the release build shows as a red glow on the clocks of
+//                   the teams still answering), "marking" (teams 2, 0 and 1 answering
 //                   at frames 80, 120 and 130, team 2 right; the marking
 //                   starts at frame 140 and reveals 2, then 0) or "feedback" (the end of the round: drawers
 //                   open, awards shown, the frogs back, then a feedback
@@ -413,6 +415,10 @@ void DriveWidgets(int32_t Frame) {
       TeamAnswers(1, 2, true);
       tSW::StopTimer(tSW::QUESTION_TIMER);
     }
+    // Near the end the heartbeat beats at its loudest: the teams still
+    // answering (0 and 2) feel it, and in the release build their clocks
+    // glow red while team 1's stays in its own colours.
+    if (Frame == 236) tSW::CheckTeamsForVibration(1.0f);
   } else if (Scenario == "marking") {
     // Teams 2, 0 and 1 answer, in that order; team 2 is right.  (With one
     // team left to answer the answered frogs would yawn, and a yawn still

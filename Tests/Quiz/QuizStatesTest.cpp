@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "QFFMV/QFFMV.h"
 #include "QFInput/QFInput.h"
@@ -338,25 +340,46 @@ TEST_F(QuizRounds, AfterRoundOneTheDrawersOpenOneByOneAndLaterTogether) {
   EXPECT_STREQ(State(), "tQuizStart");
 }
 
+// The medals as the results hand them out, read as each team's reveal ends:
+// the teams are revealed from the last standing up, each counting its score
+// up from 0, so then the better standings' widgets still read 0; a tie
+// shares the medal of the final scores.  Each row gives the final scores by
+// standing (the last team index first) and the medals by standing.
 TEST_F(QuizResults, MedalsShareOnlyWithTheTeamJustAbove) {
-  TeamList({0, 1, 2, 3});
   struct tRow {
-    int32_t m_Scores[4];
-    int32_t m_Medals[4];
+    std::vector<int32_t> m_Scores;
+    std::vector<int32_t> m_Medals;
   };
-  const tRow Rows[] = {{{50, 30, 30, 10}, {0, 1, 1, 3}},
-                       {{50, 30, 30, 30}, {0, 1, 1, 2}},
-                       {{40, 40, 40, 40}, {0, 0, 1, 2}},
+  const tRow Rows[] = {{{50, 30, 30, 10}, {0, 1, 1, 3}}, {{50, 30, 30, 30}, {0, 1, 1, 2}},
+                       {{50, 30, 0}, {0, 1, 2}},         {{40, 40, 40, 40}, {0, 0, 1, 2}},
                        {{90, 80, 70, -5}, {0, 1, 2, 3}}};
   for (const tRow& rRow : Rows) {
-    for (int32_t Standing = 0; Standing < 4; ++Standing) {
-      tWidget::SetTeamOrder(Standing, 3 - Standing);
-      tWidget::SetScore(3 - Standing, rRow.m_Scores[Standing], false);
+    const int32_t NumTeams = static_cast<int32_t>(rRow.m_Scores.size());
+    std::string Name;
+    for (int32_t Score : rRow.m_Scores) Name += std::to_string(Score) + " ";
+    SCOPED_TRACE(Name);
+    Teams(NumTeams);
+    EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2);
+    tQuizEngineTestAccess::SetRound(5);
+    tWidget::HideMedals();
+    for (int32_t Standing = 0; Standing < NumTeams; ++Standing) {
+      const int32_t Team = NumTeams - 1 - Standing;
+      Engine()->GetRoundStats(static_cast<uint32_t>(Team))->m_OverallScore = rRow.m_Scores[Standing];
+      tWidget::SetScore(Team, rRow.m_Scores[Standing], true);
     }
-    for (int32_t Standing = 0; Standing < 4; ++Standing)
-      EXPECT_EQ(tQuizResultsQuizSingleFrog::MedalOf(Standing), rRow.m_Medals[Standing])
-          << rRow.m_Scores[0] << " " << rRow.m_Scores[1] << " " << rRow.m_Scores[2] << " " << rRow.m_Scores[3]
-          << ", standing " << Standing;
+    Engine()->CalculateOverallPosition();
+    Enter(tQuizResultsQuizSetup::Instance());
+    Engine()->SetTimeStamp(1);  // the flight to the quiz globe is over
+    std::vector<int32_t> Medals(static_cast<size_t>(NumTeams), -1);
+    for (int32_t i = 0; i < 2000 && Engine()->GetTagInt() > 0; ++i) {
+      const bool bRevealing = Engine()->GetFSM()->IsState(tQuizResultsQuizSingleFrog::Instance());
+      Frames(1, 50);
+      const int32_t Standing = Engine()->GetTagInt();
+      if (bRevealing && Engine()->GetFSM()->IsState(tQuizResultsQuizRun::Instance()))
+        Medals[static_cast<size_t>(Standing)] = tQuizResultsQuizSingleFrog::MedalOf(Standing);
+    }
+    EXPECT_EQ(Medals, rRow.m_Medals);
+    Enter(tIdle::Instance());
   }
 }
 
