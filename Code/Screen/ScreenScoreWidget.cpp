@@ -496,8 +496,9 @@ bool tSW::CombineScoresFinished(int32_t Team) {
   if (IsTeam(Team) && m_Combining[Team]) return false;
   for (bool bCombining : m_Combining)
     if (bCombining) return true;
-  for (int32_t n = 0; n < NUM_TEAMS; ++n)
-    tScreenQuestionTypeOne::SetAnswerHighlighted(n, false, tScreenQuestionTypeOne::tHighLight_InCorrect);
+  // The four answer buttons are numbered 1 to 4 (0 is none of them).
+  for (int32_t Button = 1; Button <= NUM_TEAMS; ++Button)
+    tScreenQuestionTypeOne::SetAnswerHighlighted(Button, false, tScreenQuestionTypeOne::tHighLight_InCorrect);
   return true;
 }
 

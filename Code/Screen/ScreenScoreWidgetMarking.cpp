@@ -342,8 +342,9 @@ void tSW::HighLightAnswer(int32_t Team) {
     m_Timer[Team].m_StartValue = TIMER_END;
   }
   PlayEffect(bCorrect ? "UI_JIGSAW_CORRECT" : "UI_JIGSAW_DROP");
+  // The button the team pressed (1 to 4), not the content answer it shows.
   tScreenQuestionTypeOne::SetAnswerHighlighted(
-      pQuestion->GetChosenAnswerIndex(Team), true,
+      pQuestion->GetChosenAnswerNum(Team), true,
       bCorrect ? tScreenQuestionTypeOne::tHighLight_Correct : tScreenQuestionTypeOne::tHighLight_InCorrect);
 }
 
@@ -352,7 +353,7 @@ void tSW::UnHighLightAnswer(int32_t Team) {
   if (!IsTeam(Team) || !pQuestion) return;
   const bool bCorrect = pQuestion->GetAnsweredCorrect(Team);
   tScreenQuestionTypeOne::SetAnswerHighlighted(
-      pQuestion->GetChosenAnswerIndex(Team), false,
+      pQuestion->GetChosenAnswerNum(Team), false,
       bCorrect ? tScreenQuestionTypeOne::tHighLight_Correct : tScreenQuestionTypeOne::tHighLight_InCorrect);
 #if !ORBIAN_RELEASE_BUILD
   if (s_pScreen) s_pScreen->AddUpdate(tMLScreen::UPDATE_SNAPMLANIMS);

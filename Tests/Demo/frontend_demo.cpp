@@ -18,8 +18,9 @@
 //                   widgets' screen, as a quiz does; "quiz_standard" with
 //                   --question is filled through the question screen's
 //                   operations as a standard question fills it: the content's
-//                   first question and its four answers, answer 2 marked right
-//                   and answer 3 wrong, round 2 and a quiz information line
+//                   first question and its four answers, answer 2 revealed
+//                   as the right one and answer 3 marked as a wrong pick,
+//                   round 2 and a quiz information line
 //                   (the answer pictures keep their start values).
 //   --widgets SCENARIO  opens the score widgets over "quiz_standard" (filled
 //                   as for --question, without the answers marked) and drives
@@ -216,10 +217,14 @@ void FillQuestion(bool bMarked) {
     tQS::SetAnswerString(Answer, pText ? pText : "");
     tQS::SetAnswerVisible(Answer, true);
     tQS::SetAnswerDisabled(Answer, false);
+    // As the quiz starts a question: no answer highlighted, none shown right.
+    tQS::SetAnswerHighlighted(Answer, false, tQS::tHighLight_InCorrect);
   }
   tQS::SetQuestionVisible(true);
   if (!bMarked) return;
-  tQS::SetAnswerHighlighted(2, true, tQS::tHighLight_Correct);
+  // After the answers: answer 2 revealed as the right one, answer 3 a wrong
+  // pick being marked.
+  tQS::SetAnswerHighlighted(2, false, tQS::tHighLight_Correct);
   tQS::SetAnswerHighlighted(3, true, tQS::tHighLight_InCorrect);
 }
 

@@ -15,6 +15,7 @@
 #include "Quiz/Quiz.h"
 #include "Quiz/QuizEngine.h"
 #include "Quiz/QuizStates.h"
+#include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenScoreWidget.h"
 #include "ScreenFixture.h"
 #include "Session/GameSession.h"
@@ -468,17 +469,31 @@ TEST_F(ScreenScoreWidget, TeamsAreRevealedInAnsweringOrderAndHandedOver) {
   Frame();
   for (int32_t Team : {2, 0, 3}) tSW::MarkTeams(Team, true);
   std::vector<int32_t> Revealed;
+  // The question screen's answer buttons (1 to 4) highlighted as each team
+  // is marked, with their kind: "2+" button 2 right, "3-" button 3 wrong.
+  std::vector<std::string> Buttons;
   int32_t Frames = 0;
   bool bSawCounting = false;
+  tMLDS* pQuestionDS = tScreenQuestionTypeOne::GetDataSource();
   while (!tSW::MarkingTeamsFinished(-1) && Frames < 2000) {
     Frame(17);
     ++Frames;
     for (int32_t t = 0; t < 4; ++t)
       if ((Int(tSW::ID_WIHI) & (1 << t)) && std::find(Revealed.begin(), Revealed.end(), t) == Revealed.end())
         Revealed.push_back(t);
+    for (int32_t Button = 0; Button <= 4; ++Button) {
+      if (!pQuestionDS->GetInteger(Id(tScreenQuestionTypeOne::ID_ANHI), Button)) continue;
+      const bool bRight = pQuestionDS->GetInteger(Id(tScreenQuestionTypeOne::ID_ANHC), Button) ==
+                          tScreenQuestionTypeOne::tHighLight_Correct;
+      const std::string Mark = std::to_string(Button) + (bRight ? "+" : "-");
+      if (Buttons.empty() || Buttons.back() != Mark) Buttons.push_back(Mark);
+    }
     if (tSW::GetSubScore(0) > 0 && tSW::GetSubScore(0) < 100) bSawCounting = true;
   }
   EXPECT_EQ(Revealed, (std::vector<int32_t>{2, 0, 3}));
+  EXPECT_EQ(Buttons, (std::vector<std::string>{"1-", "2+", "3-"})) << "the button each team pressed, in turn";
+  for (int32_t Button = 0; Button <= 4; ++Button)
+    EXPECT_EQ(pQuestionDS->GetInteger(Id(tScreenQuestionTypeOne::ID_ANHI), Button), 0) << "all off afterwards";
   EXPECT_TRUE(bSawCounting) << "a right answer counts up over the combine time";
   EXPECT_LT(Frames, 2000);
   // After the marking the points merged and the scores took them.
