@@ -483,3 +483,76 @@ TEST_F(QuizRounds, EveryTeamAnsweringPlaysAQuizAndAQuestToTheEnd) {
   EXPECT_EQ(tDBPackage::Get().GetProgression().GetQuizScore(tDBPackage::Get().GetEpisodeByID(103)), std::min(NumQuestions, 10));
   tQuizEngineTestAccess::SetMascotFile(nullptr, false);
 }
+
+// The answer counts and streaks that the quiz's results show are the last
+// round's: each round starts them again (a short quiz's results showed 2
+// right and 6 wrong of its last round's eight questions, not of the whole
+// quiz).  Played to the results with team 0 always right and team 2 right on
+// every third question and wrong on the others, each team's statistics
+// equal the answers it gave in the last round.
+TEST_F(QuizRounds, TheResultsStatisticsAreTheLastRoundsAnswers) {
+  QuizContent Content;
+  for (int32_t Series = 1; Series <= 5; ++Series) {
+    Content.Episode(100 + Series, Series);
+    for (int32_t q = 0; q < 12; ++q)
+      Content.Question((100 + Series) * 100 + q, tDBQuestion::QUESTIONTYPE_STANDARD, 0, 100 + Series);
+  }
+  ASSERT_TRUE(LoadContent(Content));
+  tQuizEngineTestAccess::SetMascotFile(nullptr, true);
+  TeamList({0, 2});
+  Engine()->SetSeriesIndex(1);
+  Engine()->SetRoundLength(0);
+  Engine()->InitQuiz(true);
+  ASSERT_TRUE(Engine()->isQuizRunning());
+  struct tCount {
+    uint32_t m_Right = 0, m_Wrong = 0, m_RightRun = 0, m_WrongRun = 0, m_BestRight = 0, m_BestWrong = 0;
+  } Counts[4];
+  const uint32_t Slots[5] = {tQFInput::ACTION_DOWN, tQFInput::ACTION_DOWN, tQFInput::ACTION_RIGHT, tQFInput::ACTION_LEFT,
+                             tQFInput::ACTION_UP};
+  int32_t Question = 0;
+  std::string Previous;
+  for (int32_t Frame = 0; Frame < 40000 && !Engine()->GetFSM()->IsState(tQuizResultsQuizSetup::Instance()); ++Frame) {
+    tQuestionType* pQuestion = Engine()->GetQuiz() ? Engine()->GetQuiz()->GetCurrentQuestion() : nullptr;
+    const int32_t Right = pQuestion ? pQuestion->GetCorrectAnswerNum() : 1;
+    const int32_t Wrong = Right % 4 + 1;
+    tMenuLib::Get()->SetReleasedButtons(0, Slots[Right] | BUTTON1);
+    tMenuLib::Get()->SetReleasedButtons(2, Slots[Question % 3 == 0 ? Right : Wrong] | BUTTON1);
+#if ORBIAN_RELEASE_BUILD
+    tWidget::m_GoodAwardsGiven = tWidget::m_BadAwardsGiven = true;
+#endif
+    Step();
+    Engine()->TriggerQuestionAnim(-1, 0, 3);
+    Engine()->TriggerQuestionAnim(-1, 1, 3);
+    tMainTestHook::FinishGrabScreen();
+    const std::string Now = State();
+    if (Now == Previous) continue;
+    if (Now == "tQuizStart")
+      for (tCount& rCount : Counts) rCount = tCount();
+    if (Previous == "tRunQuestion" && pQuestion) {
+      ++Question;
+      for (int32_t Team : {0, 2}) {
+        if (!pQuestion->GetTeamComplete(Team)) continue;
+        tCount& r = Counts[Team];
+        const bool bRight = pQuestion->GetAnsweredCorrect(Team);
+        (bRight ? r.m_Right : r.m_Wrong) += 1;
+        r.m_RightRun = bRight ? r.m_RightRun + 1 : 0;
+        r.m_WrongRun = bRight ? 0 : r.m_WrongRun + 1;
+        r.m_BestRight = std::max(r.m_BestRight, r.m_RightRun);
+        r.m_BestWrong = std::max(r.m_BestWrong, r.m_WrongRun);
+      }
+    }
+    Previous = Now;
+  }
+  ASSERT_TRUE(Engine()->GetFSM()->IsState(tQuizResultsQuizSetup::Instance())) << State();
+  for (int32_t Team : {0, 2}) {
+    SCOPED_TRACE(Team);
+    const tPlayerStats* pStats = Engine()->GetRoundStats(static_cast<uint32_t>(Team));
+    EXPECT_GT(Counts[Team].m_Right + Counts[Team].m_Wrong, 0u);
+    EXPECT_EQ(pStats->m_NumAnsweredCorrectly, Counts[Team].m_Right);
+    EXPECT_EQ(pStats->m_NumAnsweredIncorrectly, Counts[Team].m_Wrong);
+    EXPECT_EQ(pStats->m_HighestCorrectStreak, Counts[Team].m_BestRight);
+    EXPECT_EQ(pStats->m_HishestIncorrectStreak, Counts[Team].m_BestWrong);
+  }
+  Engine()->QuitQuiz();
+  tQuizEngineTestAccess::SetMascotFile(nullptr, false);
+}
