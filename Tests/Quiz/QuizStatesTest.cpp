@@ -29,6 +29,23 @@ class QuizStates : public QuizEngineTest {
     QuizEngineTest::TearDown();
   }
   static void Enter(tState<tQuizEngine>* pState) { Engine()->GetFSM()->ChangeState(pState); }
+  // A short quiz of teams 0 and 2 on series 1 of five small series (twelve
+  // standard questions each), its mascot file ready: started, or false.
+  bool StartShortQuiz() {
+    QuizContent Content;
+    for (int32_t Series = 1; Series <= 5; ++Series) {
+      Content.Episode(100 + Series, Series);
+      for (int32_t q = 0; q < 12; ++q)
+        Content.Question((100 + Series) * 100 + q, tDBQuestion::QUESTIONTYPE_STANDARD, 0, 100 + Series);
+    }
+    if (!LoadContent(Content)) return false;
+    tQuizEngineTestAccess::SetMascotFile(nullptr, true);
+    TeamList({0, 2});
+    Engine()->SetSeriesIndex(1);
+    Engine()->SetRoundLength(0);
+    Engine()->InitQuiz(true);
+    return Engine()->isQuizRunning();
+  }
 
  public:
   void Step() { Frames(1, 17); }
@@ -444,19 +461,7 @@ bool Has(const std::vector<std::string>& rList, const char* pState) {
 }  // namespace
 
 TEST_F(QuizRounds, EveryTeamAnsweringPlaysAQuizAndAQuestToTheEnd) {
-  QuizContent Content;
-  for (int32_t Series = 1; Series <= 5; ++Series) {
-    Content.Episode(100 + Series, Series);
-    for (int32_t q = 0; q < 12; ++q)
-      Content.Question((100 + Series) * 100 + q, tDBQuestion::QUESTIONTYPE_STANDARD, 0, 100 + Series);
-  }
-  ASSERT_TRUE(LoadContent(Content));
-  tQuizEngineTestAccess::SetMascotFile(nullptr, true);
-  TeamList({0, 2});
-  Engine()->SetSeriesIndex(1);
-  Engine()->SetRoundLength(0);
-  Engine()->InitQuiz(true);
-  ASSERT_TRUE(Engine()->isQuizRunning());
+  ASSERT_TRUE(StartShortQuiz());
   const std::vector<std::string> Quiz = PlayToTheEnd(this, 20000);
   EXPECT_FALSE(Engine()->isQuizRunning());
   for (const char* pState : {"tQuizStart", "tQuizBetYourLife", "tRunQuestion", "tQuizMarkTeams", "MiniRoundTransition",
@@ -491,19 +496,7 @@ TEST_F(QuizRounds, EveryTeamAnsweringPlaysAQuizAndAQuestToTheEnd) {
 // every third question and wrong on the others, each team's statistics
 // equal the answers it gave in the last round.
 TEST_F(QuizRounds, TheResultsStatisticsAreTheLastRoundsAnswers) {
-  QuizContent Content;
-  for (int32_t Series = 1; Series <= 5; ++Series) {
-    Content.Episode(100 + Series, Series);
-    for (int32_t q = 0; q < 12; ++q)
-      Content.Question((100 + Series) * 100 + q, tDBQuestion::QUESTIONTYPE_STANDARD, 0, 100 + Series);
-  }
-  ASSERT_TRUE(LoadContent(Content));
-  tQuizEngineTestAccess::SetMascotFile(nullptr, true);
-  TeamList({0, 2});
-  Engine()->SetSeriesIndex(1);
-  Engine()->SetRoundLength(0);
-  Engine()->InitQuiz(true);
-  ASSERT_TRUE(Engine()->isQuizRunning());
+  ASSERT_TRUE(StartShortQuiz());
   struct tCount {
     uint32_t m_Right = 0, m_Wrong = 0, m_RightRun = 0, m_WrongRun = 0, m_BestRight = 0, m_BestWrong = 0;
   } Counts[4];
