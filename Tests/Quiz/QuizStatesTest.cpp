@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "MenuLib/MLDS.h"
 #include "QFFMV/QFFMV.h"
 #include "QFInput/QFInput.h"
 #include "QuizEngineFixture.h"
+#include "Screen/ScreenQuestionTypeOne.h"
 #include "Support/FakeMovieStream.h"
 #include "Support/MainTestHook.h"
 #include "Util/Units.h"
@@ -107,6 +109,38 @@ TEST_F(QuizStates, EachQuestionStartsItsClocksAgainAfterTheReset) {
     EXPECT_EQ(tWidget::GetTimerSpeed(Clock), tQuizEngine::CLOCK_SPEED) << Clock;
     EXPECT_EQ(tWidget::GetTimerValue(Clock), 100) << Clock << ": 3 s of 30 s";
   }
+}
+
+// The question screen frames the answer whose highlight kind is right.  A
+// question starts with every kind wrong (a kind left right by the screen's
+// reset or an earlier question would frame a wrong answer); its reveal after
+// the answers sets the right answer's alone, and once every team's points
+// are counted in all four answers' kinds are wrong again, the fourth too.
+TEST_F(QuizStates, OnlyTheQuestionsRevealMarksTheRightAnswer) {
+  struct tAccess : tQuestionType {
+    static void SetCorrect(tQuestionType* pQuestion, int32_t Slot) { pQuestion->*(&tAccess::m_CorrectAnswer) = Slot; }
+  };
+  typedef tScreenQuestionTypeOne tQS;
+  tMLDS* pDS = tQS::GetDataSource();
+  ASSERT_NE(pDS, nullptr);
+  auto Kinds = [pDS] {
+    std::vector<int32_t> Out;
+    for (int32_t Button = 1; Button <= 4; ++Button)
+      Out.push_back(pDS->GetInteger(static_cast<int32_t>(tQS::ID_ANHC), Button));
+    return Out;
+  };
+  Teams(2);
+  EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2);
+  tQS::ResetDatastores();  // every kind right, as the screen starts
+  Enter(tQuizGotoQuestion::Instance());
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 0, 0, 0}));
+  tAccess::SetCorrect(Current(), 3);  // answer 4
+  Answer(0, true);
+  Answer(1, false);
+  Enter(tAnswerScreen::Instance());
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 0, 0, 1}));
+  EXPECT_TRUE(tWidget::CombineScoresFinished(-1));
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 0, 0, 0}));
 }
 
 TEST_F(QuizStates, TimeUpCompletesTheQuestionAndAQuietTeamKeepsNoAnswer) {
