@@ -458,6 +458,48 @@ TEST_F(QuizResults, TheQuizResultsRevealTheTeamsFromTheLastStandingUp) {
   EXPECT_STREQ(State(), "tQuizResultsQuizFrogs");
 }
 
+
+// The quiz ends on its results in both builds: once every team is revealed
+// the results stay up (the quiz running, its medals out) for as long as
+// nobody presses; a press of the continue button, once the feedback may be
+// skipped, ends the quiz (and goes to the main menu).  The continue press
+// during the reveal is taken by no one.
+TEST_F(QuizResults, TheQuizStaysOnItsResultsUntilTheContinueButton) {
+  TeamList({0, 1});
+  EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2);
+  tQuizEngineTestAccess::SetRound(5);
+  for (int32_t Team = 0; Team < 2; ++Team) {
+    Engine()->GetRoundStats(static_cast<uint32_t>(Team))->m_OverallScore = 40 - 30 * Team;
+    tWidget::SetScore(Team, 40 - 30 * Team, true);
+  }
+  Engine()->CalculateOverallPosition();
+  Enter(tQuizResultsQuizSetup::Instance());
+  Engine()->SetTimeStamp(1);  // the flight to the quiz globe is over
+  Frames(1);
+  for (int32_t i = 0; i < 80 && Engine()->GetTagInt() > 0; ++i) {
+    Press(0, BUTTON1);
+    Frames(1, 301);
+  }
+  ASSERT_EQ(Engine()->GetTagInt(), 0) << "every team revealed";
+  EXPECT_STREQ(State(), "tQuizResultsQuizFrogs");
+  EXPECT_TRUE(Engine()->isQuizRunning());
+  EXPECT_EQ(tWidget::GetScore(0), 40);
+  EXPECT_EQ(tWidget::GetScore(1), 10);
+#if ORBIAN_RELEASE_BUILD
+  // The score widgets' award action, which their screen's feedback lines
+  // trigger: no screen here, so the awards count as handed out.
+  tWidget::m_GoodAwardsGiven = tWidget::m_BadAwardsGiven = true;
+#endif
+  ReleaseAll();
+  Frames(60 * 30, 17);
+  EXPECT_STREQ(State(), "tQuizResultsQuizFrogs") << "half a minute without a press";
+  EXPECT_TRUE(Engine()->isQuizRunning());
+  Press(0, BUTTON1);
+  Frames(1);
+  EXPECT_STREQ(State(), "Idling State");
+  EXPECT_FALSE(Engine()->isQuizRunning());
+}
+
 }  // namespace
 
 namespace {
