@@ -264,10 +264,12 @@ class tQuizResultsQuizRun : public tState<tQuizEngine> {
 class tQuizResultsQuizSingleFrog : public tState<tQuizEngine> {
  public:
   static tQuizResultsQuizSingleFrog* Instance();
-  // The medal of a standing, from the widgets' scores in standing order: the
-  // standing itself, or, when a better standing has the same score, the last
-  // such better standing (a tie with the team just above shares its medal,
-  // so 50, 30, 30, 30 give 0, 1, 1, 2).
+  // The medal of a standing, from the teams' final (overall) scores in
+  // standing order: the standing itself, or, when a better standing has the
+  // same score, the last such better standing (a tie with the team just
+  // above shares its medal, so 50, 30, 30, 30 give 0, 1, 1, 2).  Not the
+  // widgets' scores: those count up from 0 as the teams are revealed, from
+  // the last standing up, so the better standings still read 0.
   static int32_t MedalOf(int32_t Standing);
   const char* Descrip() override { return "tQuizResultsQuizSingleFrog"; }
   bool OnMessage(tQuizEngine*, tTelegram&) override { return false; }

@@ -44,6 +44,13 @@ bool QuestionIs(tQuestionType* pQuestion, tDBQuestion::tQuestionType Type) {
 void HideAnswers() {
   for (int32_t Button = 0; Button < NUM_BUTTONS; ++Button) tQScreen::SetAnswerVisible(Button, false);
 }
+// An answer button enabled and not highlighted, its highlight kind wrong:
+// the question screen shows the right answer by its kind, which only the
+// question's own reveal (HighlightCorrectAnswers) or a right pick sets.
+void PlainAnswer(int32_t Button) {
+  tQScreen::SetAnswerDisabled(Button, false);
+  tQScreen::SetAnswerHighlighted(Button, false, tQScreen::tHighLight_InCorrect);
+}
 // The four menu users' released masks, with ACTION_BUTTON1 taken out of each
 // so that one press is used once.
 // Whether any member of the team (team index) released one of the buttons.
@@ -91,8 +98,7 @@ void tQuizBetYourLife::Enter(tQuizEngine* pEngine) {
   }
   for (int32_t Answer = 1; Answer < NUM_BUTTONS; ++Answer) {
     tQScreen::SetAnswerVisible(Answer, true);
-    tQScreen::SetAnswerDisabled(Answer, false);
-    tQScreen::SetAnswerHighlighted(Answer, false, tQScreen::tHighLight_Correct);
+    PlainAnswer(Answer);
     char Text[16];
     std::snprintf(Text, sizeof(Text), "%d", static_cast<int>(BetPoints(Answer)));
     tQScreen::SetAnswerString(Answer, Text);
@@ -187,10 +193,7 @@ void tQuizGotoQuestion::Enter(tQuizEngine* pEngine) {
   tMenuLib::SetAllowNextPrevButtons(false);
   tQuestionType* pQuestion = Current(pEngine);
   if (!pQuestion) return;
-  for (int32_t Answer = 1; Answer < NUM_BUTTONS; ++Answer) {
-    tQScreen::SetAnswerDisabled(Answer, false);
-    tQScreen::SetAnswerHighlighted(Answer, false, tQScreen::tHighLight_Correct);
-  }
+  for (int32_t Answer = 1; Answer < NUM_BUTTONS; ++Answer) PlainAnswer(Answer);
   tQScreen::ResetAllAnswerImages();
   tQScreen::SetAnswerVisible(0, false);
   // The quiz's question joins the asked record now that it is asked (the

@@ -65,6 +65,12 @@ tMusicManager* Music() { return tSoundManager::GetMusicManager(); }
 bool Transitioning() { return g_FETransition.IsTransitioning(); }
 // The team (index) at a standing: the widget's order entry.
 int32_t TeamAtStanding(int32_t Standing) { return tWidget::GetTeamOrder(Standing); }
+// A team's score over the whole quiz, which its standing comes from; a
+// standing without a team reads 0.
+int32_t FinalScore(int32_t Team) {
+  const tPlayerStats* pStats = Team >= 0 ? tQE::Instance()->GetRoundStats(static_cast<uint32_t>(Team)) : nullptr;
+  return pStats ? pStats->m_OverallScore : 0;
+}
 // A screen the states wait for is current; a missing screen (not in the
 // screen set) counts as reached, since waiting for it would hold the quiz
 // for ever.
@@ -754,9 +760,9 @@ void tQuizResultsQuizSingleFrog::Execute(tQE* pEngine) {
 void tQuizResultsQuizSingleFrog::Exit(tQE*) {}
 
 int32_t tQuizResultsQuizSingleFrog::MedalOf(int32_t Standing) {
-  const int32_t Score = tWidget::GetScore(TeamAtStanding(Standing));
+  const int32_t Score = FinalScore(TeamAtStanding(Standing));
   for (int32_t Better = Standing - 1; Better >= 0; --Better)
-    if (tWidget::GetScore(TeamAtStanding(Better)) == Score) return Better;
+    if (FinalScore(TeamAtStanding(Better)) == Score) return Better;
   return Standing;
 }
 

@@ -112,14 +112,24 @@ tFEMediaItem* tStandardQuestion::AddMedia(const tDBImage* pImage) {
 }
 
 void tStandardQuestion::AppendPath(char* pList, size_t Size, size_t& rLength, const tFEMediaItem* pItem) {
+  AppendItemPath(pList, Size, rLength, pItem, rLength > 0);
+}
+
+void tStandardQuestion::AppendEntry(char* pList, size_t Size, size_t& rLength, const tFEMediaItem* pItem) {
+  AppendItemPath(pList, Size, rLength, pItem, false);
+}
+
+void tStandardQuestion::AppendItemPath(char* pList, size_t Size, size_t& rLength, const tFEMediaItem* pItem,
+                                       bool bSeparator) {
   if (!pItem) return;
   char Path[tScreenQuestionTypeOne::PATH_SIZE] = "";
   pItem->GetPath(Path);
   const size_t Length = std::strlen(Path);
-  // Room for a separator, the path and the terminator; an item that names
+  const size_t Separator = bSeparator ? 1 : 0;
+  // Room for the separator, the path and the terminator; an item that names
   // no file has no path to add.
-  if (Length == 0 || rLength + 1 + Length + 1 > Size) return;
-  if (rLength > 0) pList[rLength++] = ',';
+  if (Length == 0 || rLength + Separator + Length + 1 > Size) return;
+  if (bSeparator) pList[rLength++] = ',';
   std::memcpy(pList + rLength, Path, Length + 1);
   rLength += Length;
 }
@@ -172,8 +182,18 @@ void tStandardQuestion::Setup() {
     const char* pText = pAnswer->GetAnswerText();
     tQS::SetAnswerString(Slot + 1, pText ? pText : "");
     if (pAnswer->IsCorrect()) m_CorrectAnswer = Slot;
-    if (m_StandardMode == STANDARD_FOUR_IMAGE)
-      AppendPath(ImageList, sizeof(ImageList), ListLength, m_pAnswerMedia[Index]);
+    if (m_StandardMode == STANDARD_FOUR_IMAGE) {
+      // Answer n draws entry n of the list, so every answer keeps its place:
+      // one without a picture of its own (the package gives such an answer
+      // the stand-by picture) leaves its entry empty and shows none, and
+      // the answers after it still show their own.
+      if (Slot > 0 && ListLength + 1 < sizeof(ImageList)) {
+        ImageList[ListLength++] = ',';
+        ImageList[ListLength] = '\0';
+      }
+      if (pAnswer->GetImageID() != tDBPackage::DEFAULT_IMAGE_ID)
+        AppendEntry(ImageList, sizeof(ImageList), ListLength, m_pAnswerMedia[Index]);
+    }
   }
 
   const tDBQ::tQuestionType Type = GetQuestionType();

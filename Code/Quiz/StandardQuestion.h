@@ -95,6 +95,10 @@ class tStandardQuestion : public tQuestionType {
   // bytes whose text is rLength long; an item without a path, or one that
   // does not fit whole, adds nothing.
   static void AppendPath(char* pList, size_t Size, size_t& rLength, const tFEMediaItem* pItem);
+  // Appends the item's path to the list's last entry, without a separator
+  // (the caller has begun the entry); otherwise as AppendPath.
+  static void AppendEntry(char* pList, size_t Size, size_t& rLength, const tFEMediaItem* pItem);
+  static void AppendItemPath(char* pList, size_t Size, size_t& rLength, const tFEMediaItem* pItem, bool bSeparator);
   // The image id of the question's picture, or NO_IMAGE.
   static int32_t QuestionImageID(const tDBQuestion* pQuestion);
   // Starts the camera move of the type once the screen is ready for it.

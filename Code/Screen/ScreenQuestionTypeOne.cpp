@@ -144,6 +144,11 @@ bool tScreenQuestionTypeOne::RenderAnswerImage(tMLBaseControl* pCtrl, uint32_t M
   const char* pList = pDS ? pDS->GetString(Id(ID_ANI1)) : nullptr;
   if (IsAnswer(Answer) && pList && std::strchr(pList, ','))
     return tScreenUtil::DrawPicture(pCtrl, pList, Answer, ModulateColour, nullptr);
+  // Answer image 4 without a picture of answer 1 is the question's own
+  // picture (a one-picture or random-picture question), which its
+  // question-type screen shows: not answer 4's (only the size-me-up
+  // question gives each answer a picture of its own).
+  if (Answer == 4 && (!pList || !pList[0])) return false;
   // Any other list is not one picture (the what-is-it question's hidden
   // picture and cover, answer image 4, are its tiles' pictures): nothing.
   const char* pText = pCtrl->GetText();

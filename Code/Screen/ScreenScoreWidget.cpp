@@ -496,8 +496,9 @@ bool tSW::CombineScoresFinished(int32_t Team) {
   if (IsTeam(Team) && m_Combining[Team]) return false;
   for (bool bCombining : m_Combining)
     if (bCombining) return true;
-  for (int32_t n = 0; n < NUM_TEAMS; ++n)
-    tScreenQuestionTypeOne::SetAnswerHighlighted(n, false, tScreenQuestionTypeOne::tHighLight_InCorrect);
+  // The four answer buttons are numbered 1 to 4 (0 is none of them).
+  for (int32_t Button = 1; Button <= NUM_TEAMS; ++Button)
+    tScreenQuestionTypeOne::SetAnswerHighlighted(Button, false, tScreenQuestionTypeOne::tHighLight_InCorrect);
   return true;
 }
 
@@ -868,17 +869,22 @@ int32_t tSW::ClockTriangles(int32_t Value, float CX, float CY, float HalfW, floa
   return Count;
 }
 
-// The release build glows a late team's clock red (0xRRGGBBAA): red =
-// 512 × the glow, at most 255; the question clock has no glow.
+// The release build glows a late team's clock red (0xRRGGBBAA): with g =
+// 512 × the glow, at most 255, the dial is drawn in its own colours
+// modulated by (255, 255 − g, 255 − g, 255), so at rest (no glow) it keeps
+// its colours and at half glow and more only its red remains.  (Drawn in
+// red g alone, every dial at rest came out black.)  The question clock has
+// no glow.
 uint32_t tSW::ClockColour(int32_t Index, uint32_t ModulateColour) {
 #if ORBIAN_RELEASE_BUILD
-  int32_t Red = 0;
+  int32_t Glow = 0;
   if (Index >= 0 && Index < NUM_TEAMS) {
-    Red = static_cast<int32_t>(512.0f * m_Glow[Index]);
-    if (Red > 255) Red = 255;
-    if (Red < 0) Red = 0;
+    Glow = static_cast<int32_t>(512.0f * m_Glow[Index]);
+    if (Glow > 255) Glow = 255;
+    if (Glow < 0) Glow = 0;
   }
-  return tMLStyle::Modulate(static_cast<uint32_t>(Red) << 24 | 0xFFu, ModulateColour);
+  const uint32_t Others = static_cast<uint32_t>(255 - Glow);
+  return tMLStyle::Modulate(0xFF0000FFu | Others << 16 | Others << 8, ModulateColour);
 #else
   (void)Index;
   return ModulateColour;

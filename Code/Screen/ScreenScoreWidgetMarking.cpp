@@ -342,8 +342,9 @@ void tSW::HighLightAnswer(int32_t Team) {
     m_Timer[Team].m_StartValue = TIMER_END;
   }
   PlayEffect(bCorrect ? "UI_JIGSAW_CORRECT" : "UI_JIGSAW_DROP");
+  // The button the team pressed (1 to 4), not the content answer it shows.
   tScreenQuestionTypeOne::SetAnswerHighlighted(
-      pQuestion->GetChosenAnswerIndex(Team), true,
+      pQuestion->GetChosenAnswerNum(Team), true,
       bCorrect ? tScreenQuestionTypeOne::tHighLight_Correct : tScreenQuestionTypeOne::tHighLight_InCorrect);
 }
 
@@ -352,7 +353,7 @@ void tSW::UnHighLightAnswer(int32_t Team) {
   if (!IsTeam(Team) || !pQuestion) return;
   const bool bCorrect = pQuestion->GetAnsweredCorrect(Team);
   tScreenQuestionTypeOne::SetAnswerHighlighted(
-      pQuestion->GetChosenAnswerIndex(Team), false,
+      pQuestion->GetChosenAnswerNum(Team), false,
       bCorrect ? tScreenQuestionTypeOne::tHighLight_Correct : tScreenQuestionTypeOne::tHighLight_InCorrect);
 #if !ORBIAN_RELEASE_BUILD
   if (s_pScreen) s_pScreen->AddUpdate(tMLScreen::UPDATE_SNAPMLANIMS);
@@ -590,10 +591,11 @@ bool tSW::RenderFrog(tMLBaseControl* pCtrl, uint32_t) {
   tMascot* pMascot = m_pMascots[Team];
   tQuizEngine* pEngine = tQuizEngine::Instance();
 
-  // 1. The yawn check.
+  // The yawn check.
   if (!m_MascotsYawned && CurrentQuestion()) CheckMascotsForYawn();
 
-  // 2. The camera.
+  // The camera: the team's own, or at the end of a round and in the
+  // results the leader's and the last team's.
   qfvector Location(0.0f, -13835.9423828125f, -2000.0f);
   qfvector Target(0.0f, 400.0f, 0.0f);
   float Roll = FROG_ROLLS[Team];
@@ -626,7 +628,7 @@ bool tSW::RenderFrog(tMLBaseControl* pCtrl, uint32_t) {
   s_FrogCamera.Up = qfvector(0.0f, 0.0f, -1.0f);
   tCursor::SetFOV(&s_FrogCamera, 0.0645946f);
 
-  // 3. The box in 2D coordinates; nothing left of the visible area.
+  // The box in 2D coordinates; nothing left of the visible area.
   tMLStyle* pStyle = pCtrl->GetStyle();
   const int32_t DisplayWidth = MSCamera_GetDisplayWidth();
   const float s = static_cast<float>(DisplayWidth) / 1920.0f;
@@ -646,14 +648,14 @@ bool tSW::RenderFrog(tMLBaseControl* pCtrl, uint32_t) {
           tMLBaseControl::m_RenderOffsetX * s + 320.0f + InnerW * s, OffsetY * s + 240.0f + InnerH * s);
   if (Box.BotRight.X < 1.0f + 320.0f - DisplayWidth / 2.0f) return true;
 
-  // 4. The upper half: depth cleared, drawing clipped to it.
+  // The upper half: depth cleared, drawing clipped to it.
   tQF2DBox Upper = Box;
   Upper.BotRight.Y = (Box.TopLeft.Y + Box.BotRight.Y) * 0.5f;
   s_FrogCamera.ScreenCentre.X = (Box.TopLeft.X + Box.BotRight.X) * 0.5f;
   s_FrogCamera.ScreenCentre.Y = (Box.TopLeft.Y + Box.BotRight.Y) * 0.5f;
   s_FrogCamera.bUpdateMatrices = true;
 
-  // 5. The first child holds the frog's model.
+  // The first child holds the frog's model.
   tMLBaseControl* pChild = pCtrl->GetChild();
   if (!tMLControl3::Cast(pChild)) {
     QFASSERT(false, "4;Expecting child control 3");
@@ -662,7 +664,7 @@ bool tSW::RenderFrog(tMLBaseControl* pCtrl, uint32_t) {
   msmatrix Matrix;
   FrogMatrix(&Matrix, Roll);
 
-  // 6. One animation per frame; the node drawn into the class's own bin.
+  // One animation per frame; the node drawn into the class's own bin.
   if (!m_FrogRendered[Team]) {
     pMascot->UpdateAnimation(&Matrix);
     pMascot->Update();
@@ -683,8 +685,10 @@ bool tSW::RenderFrog(tMLBaseControl* pCtrl, uint32_t) {
     pNode->ProcessWorld(&s_FrogCamera, false);
     tQFBinSort::SortMeshList(7);
     tQFBinSort::SetSortBin(pPrevious);
-    if (!m_FrogRendered[Team]) tQFModel::EnableReskinning(false);
-    // 7. The previous clip zone and camera.
+    // Off after every draw that switched it on: a frog drawn twice in a
+    // frame left it on for whatever the menus drew next.
+    tQFModel::EnableReskinning(false);
+    // The previous clip zone and camera.
     QF2D_SetClipZone(&OldClip);
     if (pMenuCamera) QFCamera_SetCurrent(nullptr, &MenuCamera);
   }

@@ -18,8 +18,9 @@
 //                   widgets' screen, as a quiz does; "quiz_standard" with
 //                   --question is filled through the question screen's
 //                   operations as a standard question fills it: the content's
-//                   first question and its four answers, answer 2 marked right
-//                   and answer 3 wrong, round 2 and a quiz information line
+//                   first question and its four answers, answer 2 revealed
+//                   as the right one and answer 3 marked as a wrong pick,
+//                   round 2 and a quiz information line
 //                   (the answer pictures keep their start values).
 //   --widgets SCENARIO  opens the score widgets over "quiz_standard" (filled
 //                   as for --question, without the answers marked) and drives
@@ -29,7 +30,9 @@
 //                   at frame 20 and the widgets sort themselves by score at
 //                   frame 40), "clock" (at frame 60 the clocks started, team
 //                   1 answering after 22.5 s and the question clock stopped
-//                   there, at 750), "marking" (teams 2, 0 and 1 answering
+//                   there, at 750; at frame 236 the loudest heartbeat, which
+//                   the release build shows as a red glow on the clocks of
+//                   the teams still answering), "marking" (teams 2, 0 and 1 answering
 //                   at frames 80, 120 and 130, team 2 right; the marking
 //                   starts at frame 140 and reveals 2, then 0) or "feedback" (the end of the round: drawers
 //                   open, awards shown, the frogs back, then a feedback
@@ -214,10 +217,14 @@ void FillQuestion(bool bMarked) {
     tQS::SetAnswerString(Answer, pText ? pText : "");
     tQS::SetAnswerVisible(Answer, true);
     tQS::SetAnswerDisabled(Answer, false);
+    // As the quiz starts a question: no answer highlighted, none shown right.
+    tQS::SetAnswerHighlighted(Answer, false, tQS::tHighLight_InCorrect);
   }
   tQS::SetQuestionVisible(true);
   if (!bMarked) return;
-  tQS::SetAnswerHighlighted(2, true, tQS::tHighLight_Correct);
+  // After the answers: answer 2 revealed as the right one, answer 3 a wrong
+  // pick being marked.
+  tQS::SetAnswerHighlighted(2, false, tQS::tHighLight_Correct);
   tQS::SetAnswerHighlighted(3, true, tQS::tHighLight_InCorrect);
 }
 
@@ -413,6 +420,10 @@ void DriveWidgets(int32_t Frame) {
       TeamAnswers(1, 2, true);
       tSW::StopTimer(tSW::QUESTION_TIMER);
     }
+    // Near the end the heartbeat beats at its loudest: the teams still
+    // answering (0 and 2) feel it, and in the release build their clocks
+    // glow red while team 1's stays in its own colours.
+    if (Frame == 236) tSW::CheckTeamsForVibration(1.0f);
   } else if (Scenario == "marking") {
     // Teams 2, 0 and 1 answer, in that order; team 2 is right.  (With one
     // team left to answer the answered frogs would yawn, and a yawn still

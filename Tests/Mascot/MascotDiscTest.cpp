@@ -1,16 +1,20 @@
 // The frog of the sample disc: its three packages loaded through the loading
 // manager as the game's start-up loads them, its data checked against what
-// the mascot reads, and its walk played on the disc's graph.
+// the mascot reads, and its walk played on the disc's graph; and a score
+// widget's frog drawn twice in a frame.
 #include <cmath>
 
 #include "LoadingManager/LoadingManager.h"
 #include "Mascot/MascotFixture.h"
 #include "Mascot/MascotStates.h"
+#include "MenuLib/MLControl3.h"
+#include "MenuLib/MLStyle.h"
 #include "Messaging/StateMachine.h"
 #include "QFAnim/QFAnimTree.h"
 #include "QFModel/QFModel.h"
 #include "QFWorld/QFWorld.h"
 #include "Screen/ScreenScoreWidget.h"
+#include "Support/ScreenModule.h"
 #include "Support/WaitFor.h"
 
 // The score widgets' frog slots and per-frame flags, which the suite fills
@@ -213,4 +217,69 @@ TEST_F(MascotDisc, TheScoreWidgetsUpdateMovesAFrogThatIsNotDrawn) {
   tScreenScoreWidgetAccess::Frog(Team) = nullptr;
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
   Delete(pQuiz);
+}
+
+// A score widget's frog control (select parameter: team + 1) with the 3D
+// control that holds the model as its first child, as the widgets' screen
+// has it, drawing the fixture's quiz frog.
+namespace {
+class ScreenScoreWidgetFrog : public MascotFixture {
+ protected:
+  void TearDown() override {
+    tScreenScoreWidgetAccess::Frog(TEAM) = nullptr;
+    tScreenScoreWidgetAccess::Drawn(TEAM) = false;
+    if (m_pModelCtrl) {
+      m_pModelCtrl->Unlink();
+      m_pModelCtrl->Release();
+    }
+    if (m_pFrogCtrl) m_pFrogCtrl->Release();
+    if (m_pStyle) m_pStyle->Release();
+    tQFModel::EnableReskinning(false);
+    MascotFixture::TearDown();
+  }
+  tMLBaseControl* FrogControl() {
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    tQFAssetPool::CreateGroup("//FrogWidget", true);
+    m_pStyle = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLStyle("frog_plain", "", false, 1, 60);
+    m_pFrogCtrl = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLBaseControl("frog2", nullptr, tMLBaseControl::BASE, true);
+    m_pModelCtrl = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLControl3("frog2_model", nullptr);
+    for (tMLBaseControl* p : {m_pFrogCtrl, m_pModelCtrl}) {
+      p->SetStyle(m_pStyle, false);
+      p->SetCurrentWidth(200);
+      p->SetCurrentHeight(200);
+    }
+    m_pModelCtrl->AddControlInside(m_pFrogCtrl);
+    m_pFrogCtrl->SetSelectFnParam(TEAM + 1);
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    return m_pFrogCtrl;
+  }
+  static constexpr int32_t TEAM = 1;
+  tMLStyle* m_pStyle = nullptr;
+  tMLBaseControl* m_pFrogCtrl = nullptr;
+  tMLBaseControl* m_pModelCtrl = nullptr;
+};
+}  // namespace
+
+// Each draw switches the models' reskinning on for the frog and off again:
+// a frog drawn twice in a frame (its widget drawn again, as at the end of a
+// round) once left it on for whatever was drawn after it.  The frog animates
+// once in the frame.
+TEST_F(ScreenScoreWidgetFrog, ReskinningIsOffAfterEveryDrawOfAFrame) {
+  ScopedScreenModule Graphics;
+  ASSERT_TRUE(Graphics.Started());
+  ASSERT_TRUE(LoadFrog());
+  ASSERT_TRUE(LoadQuiz());
+  tMascot* pFrog = NewMascot(tMascot::MODE_QUIZ);
+  ASSERT_TRUE(pFrog->IsReady()) << m_Asserts.Describe();
+  ASSERT_NE(pFrog->GetNode(), nullptr);
+  tScreenScoreWidgetAccess::Frog(TEAM) = pFrog;
+  tScreenScoreWidgetAccess::Drawn(TEAM) = false;
+  tMLBaseControl* pCtrl = FrogControl();
+  tQFModel::EnableReskinning(false);
+  for (int32_t Draw = 1; Draw <= 3; ++Draw) {
+    EXPECT_TRUE(tScreenScoreWidget::RenderFrog(pCtrl, 0xFFFFFFFFu));
+    EXPECT_FALSE(tQFModel::ReskinningEnabled()) << "after draw " << Draw;
+    EXPECT_TRUE(tScreenScoreWidgetAccess::Drawn(TEAM));
+  }
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }

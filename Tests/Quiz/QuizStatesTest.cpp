@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "MenuLib/MLDS.h"
 #include "QFFMV/QFFMV.h"
 #include "QFInput/QFInput.h"
 #include "QuizEngineFixture.h"
+#include "Screen/ScreenQuestionTypeOne.h"
 #include "Support/FakeMovieStream.h"
 #include "Support/MainTestHook.h"
 #include "Util/Units.h"
@@ -27,6 +32,24 @@ class QuizStates : public QuizEngineTest {
     QuizEngineTest::TearDown();
   }
   static void Enter(tState<tQuizEngine>* pState) { Engine()->GetFSM()->ChangeState(pState); }
+  // A short quiz of teams 0 and 2 on series 1 of five small series (twelve
+  // standard questions each), its mascot file ready: started, or false.
+  bool StartShortQuiz(const std::function<void()>& BeforeStart = {}) {
+    QuizContent Content;
+    for (int32_t Series = 1; Series <= 5; ++Series) {
+      Content.Episode(100 + Series, Series);
+      for (int32_t q = 0; q < 12; ++q)
+        Content.Question((100 + Series) * 100 + q, tDBQuestion::QUESTIONTYPE_STANDARD, 0, 100 + Series);
+    }
+    if (!LoadContent(Content)) return false;
+    tQuizEngineTestAccess::SetMascotFile(nullptr, true);
+    TeamList({0, 2});
+    Engine()->SetSeriesIndex(1);
+    Engine()->SetRoundLength(0);
+    if (BeforeStart) BeforeStart();
+    Engine()->InitQuiz(true);
+    return Engine()->isQuizRunning();
+  }
 
  public:
   void Step() { Frames(1, 17); }
@@ -104,6 +127,38 @@ TEST_F(QuizStates, EachQuestionStartsItsClocksAgainAfterTheReset) {
     EXPECT_EQ(tWidget::GetTimerSpeed(Clock), tQuizEngine::CLOCK_SPEED) << Clock;
     EXPECT_EQ(tWidget::GetTimerValue(Clock), 100) << Clock << ": 3 s of 30 s";
   }
+}
+
+// The question screen frames the answer whose highlight kind is right.  A
+// question starts with every kind wrong (a kind left right by the screen's
+// reset or an earlier question would frame a wrong answer); its reveal after
+// the answers sets the right answer's alone, and once every team's points
+// are counted in all four answers' kinds are wrong again, the fourth too.
+TEST_F(QuizStates, OnlyTheQuestionsRevealMarksTheRightAnswer) {
+  struct tAccess : tQuestionType {
+    static void SetCorrect(tQuestionType* pQuestion, int32_t Slot) { pQuestion->*(&tAccess::m_CorrectAnswer) = Slot; }
+  };
+  typedef tScreenQuestionTypeOne tQS;
+  tMLDS* pDS = tQS::GetDataSource();
+  ASSERT_NE(pDS, nullptr);
+  auto Kinds = [pDS] {
+    std::vector<int32_t> Out;
+    for (int32_t Button = 1; Button <= 4; ++Button)
+      Out.push_back(pDS->GetInteger(static_cast<int32_t>(tQS::ID_ANHC), Button));
+    return Out;
+  };
+  Teams(2);
+  EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2);
+  tQS::ResetDatastores();  // every kind right, as the screen starts
+  Enter(tQuizGotoQuestion::Instance());
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 0, 0, 0}));
+  tAccess::SetCorrect(Current(), 3);  // answer 4
+  Answer(0, true);
+  Answer(1, false);
+  Enter(tAnswerScreen::Instance());
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 0, 0, 1}));
+  EXPECT_TRUE(tWidget::CombineScoresFinished(-1));
+  EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 0, 0, 0}));
 }
 
 TEST_F(QuizStates, TimeUpCompletesTheQuestionAndAQuietTeamKeepsNoAnswer) {
@@ -354,25 +409,46 @@ TEST_F(QuizRounds, AfterRoundOneTheDrawersOpenOneByOneAndLaterTogether) {
   EXPECT_STREQ(State(), "tQuizStart");
 }
 
+// The medals as the results hand them out, read as each team's reveal ends:
+// the teams are revealed from the last standing up, each counting its score
+// up from 0, so then the better standings' widgets still read 0; a tie
+// shares the medal of the final scores.  Each row gives the final scores by
+// standing (the last team index first) and the medals by standing.
 TEST_F(QuizResults, MedalsShareOnlyWithTheTeamJustAbove) {
-  TeamList({0, 1, 2, 3});
   struct tRow {
-    int32_t m_Scores[4];
-    int32_t m_Medals[4];
+    std::vector<int32_t> m_Scores;
+    std::vector<int32_t> m_Medals;
   };
-  const tRow Rows[] = {{{50, 30, 30, 10}, {0, 1, 1, 3}},
-                       {{50, 30, 30, 30}, {0, 1, 1, 2}},
-                       {{40, 40, 40, 40}, {0, 0, 1, 2}},
+  const tRow Rows[] = {{{50, 30, 30, 10}, {0, 1, 1, 3}}, {{50, 30, 30, 30}, {0, 1, 1, 2}},
+                       {{50, 30, 0}, {0, 1, 2}},         {{40, 40, 40, 40}, {0, 0, 1, 2}},
                        {{90, 80, 70, -5}, {0, 1, 2, 3}}};
   for (const tRow& rRow : Rows) {
-    for (int32_t Standing = 0; Standing < 4; ++Standing) {
-      tWidget::SetTeamOrder(Standing, 3 - Standing);
-      tWidget::SetScore(3 - Standing, rRow.m_Scores[Standing], false);
+    const int32_t NumTeams = static_cast<int32_t>(rRow.m_Scores.size());
+    std::string Name;
+    for (int32_t Score : rRow.m_Scores) Name += std::to_string(Score) + " ";
+    SCOPED_TRACE(Name);
+    Teams(NumTeams);
+    EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2);
+    tQuizEngineTestAccess::SetRound(5);
+    tWidget::HideMedals();
+    for (int32_t Standing = 0; Standing < NumTeams; ++Standing) {
+      const int32_t Team = NumTeams - 1 - Standing;
+      Engine()->GetRoundStats(static_cast<uint32_t>(Team))->m_OverallScore = rRow.m_Scores[Standing];
+      tWidget::SetScore(Team, rRow.m_Scores[Standing], true);
     }
-    for (int32_t Standing = 0; Standing < 4; ++Standing)
-      EXPECT_EQ(tQuizResultsQuizSingleFrog::MedalOf(Standing), rRow.m_Medals[Standing])
-          << rRow.m_Scores[0] << " " << rRow.m_Scores[1] << " " << rRow.m_Scores[2] << " " << rRow.m_Scores[3]
-          << ", standing " << Standing;
+    Engine()->CalculateOverallPosition();
+    Enter(tQuizResultsQuizSetup::Instance());
+    Engine()->SetTimeStamp(1);  // the flight to the quiz globe is over
+    std::vector<int32_t> Medals(static_cast<size_t>(NumTeams), -1);
+    for (int32_t i = 0; i < 2000 && Engine()->GetTagInt() > 0; ++i) {
+      const bool bRevealing = Engine()->GetFSM()->IsState(tQuizResultsQuizSingleFrog::Instance());
+      Frames(1, 50);
+      const int32_t Standing = Engine()->GetTagInt();
+      if (bRevealing && Engine()->GetFSM()->IsState(tQuizResultsQuizRun::Instance()))
+        Medals[static_cast<size_t>(Standing)] = tQuizResultsQuizSingleFrog::MedalOf(Standing);
+    }
+    EXPECT_EQ(Medals, rRow.m_Medals);
+    Enter(tIdle::Instance());
   }
 }
 
@@ -398,6 +474,48 @@ TEST_F(QuizResults, TheQuizResultsRevealTheTeamsFromTheLastStandingUp) {
   }
   EXPECT_EQ(Tags.back(), 0) << "every team revealed";
   EXPECT_STREQ(State(), "tQuizResultsQuizFrogs");
+}
+
+
+// The quiz ends on its results in both builds: once every team is revealed
+// the results stay up (the quiz running, its medals out) for as long as
+// nobody presses; a press of the continue button, once the feedback may be
+// skipped, ends the quiz (and goes to the main menu).  The continue press
+// during the reveal is taken by no one.
+TEST_F(QuizResults, TheQuizStaysOnItsResultsUntilTheContinueButton) {
+  TeamList({0, 1});
+  EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2);
+  tQuizEngineTestAccess::SetRound(5);
+  for (int32_t Team = 0; Team < 2; ++Team) {
+    Engine()->GetRoundStats(static_cast<uint32_t>(Team))->m_OverallScore = 40 - 30 * Team;
+    tWidget::SetScore(Team, 40 - 30 * Team, true);
+  }
+  Engine()->CalculateOverallPosition();
+  Enter(tQuizResultsQuizSetup::Instance());
+  Engine()->SetTimeStamp(1);  // the flight to the quiz globe is over
+  Frames(1);
+  for (int32_t i = 0; i < 80 && Engine()->GetTagInt() > 0; ++i) {
+    Press(0, BUTTON1);
+    Frames(1, 301);
+  }
+  ASSERT_EQ(Engine()->GetTagInt(), 0) << "every team revealed";
+  EXPECT_STREQ(State(), "tQuizResultsQuizFrogs");
+  EXPECT_TRUE(Engine()->isQuizRunning());
+  EXPECT_EQ(tWidget::GetScore(0), 40);
+  EXPECT_EQ(tWidget::GetScore(1), 10);
+#if ORBIAN_RELEASE_BUILD
+  // The score widgets' award action, which their screen's feedback lines
+  // trigger: no screen here, so the awards count as handed out.
+  tWidget::m_GoodAwardsGiven = tWidget::m_BadAwardsGiven = true;
+#endif
+  ReleaseAll();
+  Frames(60 * 30, 17);
+  EXPECT_STREQ(State(), "tQuizResultsQuizFrogs") << "half a minute without a press";
+  EXPECT_TRUE(Engine()->isQuizRunning());
+  Press(0, BUTTON1);
+  Frames(1);
+  EXPECT_STREQ(State(), "Idling State");
+  EXPECT_FALSE(Engine()->isQuizRunning());
 }
 
 }  // namespace
@@ -443,21 +561,9 @@ bool Has(const std::vector<std::string>& rList, const char* pState) {
 }  // namespace
 
 TEST_F(QuizRounds, EveryTeamAnsweringPlaysAQuizAndAQuestToTheEnd) {
-  QuizContent Content;
-  for (int32_t Series = 1; Series <= 5; ++Series) {
-    Content.Episode(100 + Series, Series);
-    for (int32_t q = 0; q < 12; ++q)
-      Content.Question((100 + Series) * 100 + q, tDBQuestion::QUESTIONTYPE_STANDARD, 0, 100 + Series);
-  }
-  ASSERT_TRUE(LoadContent(Content));
-  tQuizEngineTestAccess::SetMascotFile(nullptr, true);
-  TeamList({0, 2});
-  Engine()->SetSeriesIndex(1);
-  Engine()->SetRoundLength(0);
+  // An earlier quiz's question is in the record before this quiz starts.
   tQuestionsAsked* pRecord = tQuestionsAsked::Instance();
-  pRecord->AddQuestionAsked(Q(10100));  // an earlier quiz's
-  Engine()->InitQuiz(true);
-  ASSERT_TRUE(Engine()->isQuizRunning());
+  ASSERT_TRUE(StartShortQuiz([pRecord] { pRecord->AddQuestionAsked(Q(10100)); }));
   std::vector<int32_t> Asked;
   const std::vector<std::string> Quiz = PlayToTheEnd(this, 20000, &Asked);
   // The record took the questions as the quiz asked them, and nothing else
@@ -489,5 +595,66 @@ TEST_F(QuizRounds, EveryTeamAnsweringPlaysAQuizAndAQuestToTheEnd) {
   EXPECT_TRUE(Has(Quest, "tQuizGrabScreenAndQuit"));
   EXPECT_FALSE(Has(Quest, "tPreAnswerNarration"));
   EXPECT_EQ(tDBPackage::Get().GetProgression().GetQuizScore(tDBPackage::Get().GetEpisodeByID(103)), std::min(NumQuestions, 10));
+  tQuizEngineTestAccess::SetMascotFile(nullptr, false);
+}
+
+// The answer counts and streaks that the quiz's results show are the last
+// round's: each round starts them again (a short quiz's results showed 2
+// right and 6 wrong of its last round's eight questions, not of the whole
+// quiz).  Played to the results with team 0 always right and team 2 right on
+// every third question and wrong on the others, each team's statistics
+// equal the answers it gave in the last round.
+TEST_F(QuizRounds, TheResultsStatisticsAreTheLastRoundsAnswers) {
+  ASSERT_TRUE(StartShortQuiz());
+  struct tCount {
+    uint32_t m_Right = 0, m_Wrong = 0, m_RightRun = 0, m_WrongRun = 0, m_BestRight = 0, m_BestWrong = 0;
+  } Counts[4];
+  const uint32_t Slots[5] = {tQFInput::ACTION_DOWN, tQFInput::ACTION_DOWN, tQFInput::ACTION_RIGHT, tQFInput::ACTION_LEFT,
+                             tQFInput::ACTION_UP};
+  int32_t Question = 0;
+  std::string Previous;
+  for (int32_t Frame = 0; Frame < 40000 && !Engine()->GetFSM()->IsState(tQuizResultsQuizSetup::Instance()); ++Frame) {
+    tQuestionType* pQuestion = Engine()->GetQuiz() ? Engine()->GetQuiz()->GetCurrentQuestion() : nullptr;
+    const int32_t Right = pQuestion ? pQuestion->GetCorrectAnswerNum() : 1;
+    const int32_t Wrong = Right % 4 + 1;
+    tMenuLib::Get()->SetReleasedButtons(0, Slots[Right] | BUTTON1);
+    tMenuLib::Get()->SetReleasedButtons(2, Slots[Question % 3 == 0 ? Right : Wrong] | BUTTON1);
+#if ORBIAN_RELEASE_BUILD
+    tWidget::m_GoodAwardsGiven = tWidget::m_BadAwardsGiven = true;
+#endif
+    Step();
+    Engine()->TriggerQuestionAnim(-1, 0, 3);
+    Engine()->TriggerQuestionAnim(-1, 1, 3);
+    tMainTestHook::FinishGrabScreen();
+    const std::string Now = State();
+    if (Now == Previous) continue;
+    if (Now == "tQuizStart")
+      for (tCount& rCount : Counts) rCount = tCount();
+    if (Previous == "tRunQuestion" && pQuestion) {
+      ++Question;
+      for (int32_t Team : {0, 2}) {
+        if (!pQuestion->GetTeamComplete(Team)) continue;
+        tCount& r = Counts[Team];
+        const bool bRight = pQuestion->GetAnsweredCorrect(Team);
+        (bRight ? r.m_Right : r.m_Wrong) += 1;
+        r.m_RightRun = bRight ? r.m_RightRun + 1 : 0;
+        r.m_WrongRun = bRight ? 0 : r.m_WrongRun + 1;
+        r.m_BestRight = std::max(r.m_BestRight, r.m_RightRun);
+        r.m_BestWrong = std::max(r.m_BestWrong, r.m_WrongRun);
+      }
+    }
+    Previous = Now;
+  }
+  ASSERT_TRUE(Engine()->GetFSM()->IsState(tQuizResultsQuizSetup::Instance())) << State();
+  for (int32_t Team : {0, 2}) {
+    SCOPED_TRACE(Team);
+    const tPlayerStats* pStats = Engine()->GetRoundStats(static_cast<uint32_t>(Team));
+    EXPECT_GT(Counts[Team].m_Right + Counts[Team].m_Wrong, 0u);
+    EXPECT_EQ(pStats->m_NumAnsweredCorrectly, Counts[Team].m_Right);
+    EXPECT_EQ(pStats->m_NumAnsweredIncorrectly, Counts[Team].m_Wrong);
+    EXPECT_EQ(pStats->m_HighestCorrectStreak, Counts[Team].m_BestRight);
+    EXPECT_EQ(pStats->m_HishestIncorrectStreak, Counts[Team].m_BestWrong);
+  }
+  Engine()->QuitQuiz();
   tQuizEngineTestAccess::SetMascotFile(nullptr, false);
 }

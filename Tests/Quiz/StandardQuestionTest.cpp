@@ -97,24 +97,45 @@ TEST_F(StandardQuestion, PicturesFollowTheImageModeOfTheType) {
   EXPECT_EQ(Reports(), 0) << m_Asserts.Describe();
 }
 
-TEST_F(StandardQuestion, AnAnswerWithoutPictureAddsNothingToTheList) {
+// Answer n draws entry n of the list.  An answer without a picture of its
+// own (the package gives it the stand-by picture, which the disc has) keeps
+// its entry empty: it once showed the stand-by picture, and a list that
+// left it out moved the later answers' pictures onto the wrong buttons.
+TEST_F(StandardQuestion, AnAnswerWithoutAPictureOfItsOwnLeavesItsEntryEmpty) {
   Content C;
   C.Pic(201);
   C.Pic(203);
+  C.Pic(tDBPackage::DEFAULT_IMAGE_ID);
   C.Question(1900, tDBQ::QUESTIONTYPE_STANDARD).Answer("A0", true, 201).Answer("A1").Answer("A2", false, 203).Answer("A3");
+  C.Question(1901, tDBQ::QUESTIONTYPE_STANDARD).Answer("B0", true).Answer("B1").Answer("B2").Answer("B3");
   ASSERT_TRUE(LoadFamily(C));
   tStandardQuestion* p = Std(Make(1900));
   QuestionCycle Cycle(p, &m_Clock);
   Cycle.Load(0);
   Cycle.Setup();
-  const std::string One = QuestionCycle::Text(tQS::ID_ANI1);
-  EXPECT_EQ(One, JoinedPaths(p));
-  EXPECT_EQ(std::count(One.begin(), One.end(), ','), 1) << One;
-  // The transition path is the first shown answer's picture, or untouched.
+  std::string Expected;
+  for (int32_t Slot = 0; Slot < 4; ++Slot) {
+    const int32_t Stored = static_cast<int32_t>(p->GetAnswerIndex(Slot));
+    ASSERT_EQ(Q(1900)->GetAnswer(Stored)->GetImageID() == tDBPackage::DEFAULT_IMAGE_ID, Stored % 2 == 1);
+    if (Slot > 0) Expected += ",";
+    if (Stored % 2 == 0) Expected += Path(p->GetAnswerMedia(Stored));
+  }
+  EXPECT_EQ(QuestionCycle::Text(tQS::ID_ANI1), Expected);
+  // The transition path is the first shown answer's picture, the stand-by
+  // picture included.
   char Buffer[64] = "untouched";
   p->GetTransitionAssetPath(Buffer);
-  const std::string First = Path(p->GetAnswerMedia(p->GetAnswerIndex(0)));
-  EXPECT_EQ(std::string(Buffer), First.empty() ? "untouched" : First);
+  EXPECT_EQ(std::string(Buffer), Path(p->GetAnswerMedia(p->GetAnswerIndex(0))));
+  Cycle.Release();
+
+  // Text answers alone: no answer shows a picture.
+  tStandardQuestion* pText = Std(Make(1901));
+  QuestionCycle TextCycle(pText, &m_Clock);
+  TextCycle.Load(0);
+  TextCycle.Setup();
+  EXPECT_EQ(QuestionCycle::Text(tQS::ID_ANI1), ",,,");
+  TextCycle.Release();
+  EXPECT_EQ(Reports(), 0) << m_Asserts.Describe();
 }
 
 TEST_F(StandardQuestion, FastFocusDrawsItsSubjectAtEveryLoadAndTheRecordFollows) {

@@ -71,6 +71,8 @@ const struct {
      " MinHeightFn='//menulib/PictureMinHeight'/>"
      "<hooks Id='answer3_image' Style='s' Width='200' Height='150' Data='//Menulib/Main/Quiz/QuestionTypeDS/AnswerImageThree'"
      " DataType='string' SelectParam='3' RenderFn='//menulib/main/quiz/RenderAnswerImage'/>"
+     "<hooks Id='answer4_image' Style='s' Width='200' Height='150' Data='//Menulib/Main/Quiz/QuestionTypeDS/AnswerImageFour'"
+     " DataType='string' SelectParam='4' RenderFn='//menulib/main/quiz/RenderAnswerImage'/>"
      "<hooks Id='item2_picture' Style='s' Width='240' Height='180' Data='//Menulib/Main/Quiz/QuestionTypeDS/AnswerImageTwo'"
      " DataType='string' SelectParam='2' RenderFn='//menulib/main/quiz/RenderItemImage'/>"
      "</basectrl>"},

@@ -15,10 +15,13 @@
 #include "Quiz/Quiz.h"
 #include "Quiz/QuizEngine.h"
 #include "Quiz/QuizStates.h"
+#include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenScoreWidget.h"
 #include "ScreenFixture.h"
 #include "Session/GameSession.h"
 #include "Support/FakeClock.h"
+#include "Support/ScreenModule.h"
+#include "Support/TestBitmaps.h"
 #include "Support/QuizEngineTestAccess.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Util/Units.h"
@@ -37,6 +40,7 @@ class tScreenScoreWidgetAccess {
   static bool& Yawned() { return tSW::m_MascotsYawned; }
   static int32_t CountUpTime(int32_t Team) { return tSW::m_CountUpTime[Team]; }
   static tMLBaseControl*& WidgetSlot(int32_t n) { return tSW::m_pWidget[n]; }
+  static tQFBitmap*& ClockTexture() { return tSW::m_spClockTexture; }
   static void Clear() {
     for (int32_t t = 0; t < tSW::NUM_TEAMS; ++t) {
       tSW::m_BeingMarked[t] = false;
@@ -352,7 +356,7 @@ TEST_F(ScreenScoreWidget, AQuestsQuestionTimerPlaysNoCountdown) {
 TEST_F(ScreenScoreWidget, AGlowFadesInSixHundredMillisecondsAndTurnsATeamClockRed) {
   tSW::m_Glow[1] = 0.5f;
   EXPECT_EQ(tSW::ClockColour(1, 0xFFFFFFFFu), 0xFF0000FFu);
-  EXPECT_EQ(tSW::ClockColour(4, 0xFFFFFFFFu), 0x000000FFu) << "the question clock has no glow";
+  EXPECT_EQ(tSW::ClockColour(4, 0xFFFFFFFFu), 0xFFFFFFFFu) << "the question clock has no glow";
   tSW::m_Glow[1] = 1.0f;
   Frame();
   for (int32_t n = 0; n < 34; ++n) Frame(17);
@@ -465,17 +469,31 @@ TEST_F(ScreenScoreWidget, TeamsAreRevealedInAnsweringOrderAndHandedOver) {
   Frame();
   for (int32_t Team : {2, 0, 3}) tSW::MarkTeams(Team, true);
   std::vector<int32_t> Revealed;
+  // The question screen's answer buttons (1 to 4) highlighted as each team
+  // is marked, with their kind: "2+" button 2 right, "3-" button 3 wrong.
+  std::vector<std::string> Buttons;
   int32_t Frames = 0;
   bool bSawCounting = false;
+  tMLDS* pQuestionDS = tScreenQuestionTypeOne::GetDataSource();
   while (!tSW::MarkingTeamsFinished(-1) && Frames < 2000) {
     Frame(17);
     ++Frames;
     for (int32_t t = 0; t < 4; ++t)
       if ((Int(tSW::ID_WIHI) & (1 << t)) && std::find(Revealed.begin(), Revealed.end(), t) == Revealed.end())
         Revealed.push_back(t);
+    for (int32_t Button = 0; Button <= 4; ++Button) {
+      if (!pQuestionDS->GetInteger(Id(tScreenQuestionTypeOne::ID_ANHI), Button)) continue;
+      const bool bRight = pQuestionDS->GetInteger(Id(tScreenQuestionTypeOne::ID_ANHC), Button) ==
+                          tScreenQuestionTypeOne::tHighLight_Correct;
+      const std::string Mark = std::to_string(Button) + (bRight ? "+" : "-");
+      if (Buttons.empty() || Buttons.back() != Mark) Buttons.push_back(Mark);
+    }
     if (tSW::GetSubScore(0) > 0 && tSW::GetSubScore(0) < 100) bSawCounting = true;
   }
   EXPECT_EQ(Revealed, (std::vector<int32_t>{2, 0, 3}));
+  EXPECT_EQ(Buttons, (std::vector<std::string>{"1-", "2+", "3-"})) << "the button each team pressed, in turn";
+  for (int32_t Button = 0; Button <= 4; ++Button)
+    EXPECT_EQ(pQuestionDS->GetInteger(Id(tScreenQuestionTypeOne::ID_ANHI), Button), 0) << "all off afterwards";
   EXPECT_TRUE(bSawCounting) << "a right answer counts up over the combine time";
   EXPECT_LT(Frames, 2000);
   // After the marking the points merged and the scores took them.
@@ -660,6 +678,55 @@ TEST_F(ScreenScoreWidget, TheLeaderAndTheLastTakeTheirCamerasAtTheEndOfARound) {
     EXPECT_EQ(tSW::m_FrogCamera[0], rRow.m_Camera);
   }
   tQuizEngineTestAccess::PutInState(tRunQuestion::Instance());
+}
+
+// What a clock draws, as the recording back end sees it: its dial in the
+// dial's own colours (the control's modulating colour, white here) at rest;
+// in the release build a late team's glow turns its dial red, the question
+// clock never.  (The release build's dials at rest were drawn black.)
+TEST_F(ScreenScoreWidget, AClockDrawsItsDialInItsOwnColoursAtRestAndRedWhenLate) {
+  ScopedScreenModule Graphics;
+  ASSERT_TRUE(Graphics.Started());
+  tQFBitmap* pDial = TestBitmap_New("scorewidget_clock", tQFAssetPool::CreateGroup("//gui/ingame", false));
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  ASSERT_NE(pDial, nullptr);
+  tQFBitmap* pKept = tAccess::ClockTexture();
+  tAccess::ClockTexture() = pDial;
+  const struct {
+    const char* m_pClock;
+    float m_Glow;  // team 0's
+    uint8_t m_Rgb[3];
+  } Rows[] = {{"clock1", 0.0f, {255, 255, 255}},
+              {"qclock", 0.0f, {255, 255, 255}},
+#if ORBIAN_RELEASE_BUILD
+              {"clock1", 1.0f, {255, 0, 0}},
+              {"clock1", 0.25f, {255, 127, 127}},
+              {"qclock", 1.0f, {255, 255, 255}},
+#endif
+  };
+  for (const auto& rRow : Rows) {
+    SCOPED_TRACE(std::string(rRow.m_pClock) + " glow " + std::to_string(rRow.m_Glow));
+#if ORBIAN_RELEASE_BUILD
+    tSW::m_Glow[0] = rRow.m_Glow;
+#endif
+    Graphics.Recording().Clear();
+    EXPECT_TRUE(tSW::RenderSegment(Control("score_widgets", rRow.m_pClock), 0xFFFFFFFFu));
+    const std::vector<HostGXRecordedDraw>& Draws = Graphics.Recording().draws;
+    ASSERT_EQ(Draws.size(), 5u) << "a clock at 0 draws its whole dial";
+    for (const HostGXRecordedDraw& rDraw : Draws) {
+      for (const HostGXRecordedVertex& rVertex : rDraw.vertices) {
+        EXPECT_EQ(rVertex.color[0][0], rRow.m_Rgb[0]);
+        EXPECT_EQ(rVertex.color[0][1], rRow.m_Rgb[1]);
+        EXPECT_EQ(rVertex.color[0][2], rRow.m_Rgb[2]);
+        EXPECT_EQ(rVertex.color[0][3], 255);
+      }
+    }
+  }
+#if ORBIAN_RELEASE_BUILD
+  tSW::m_Glow[0] = 0.0f;
+#endif
+  tAccess::ClockTexture() = pKept;
+  TestBitmap_ReleaseAll();
 }
 
 TEST_F(ScreenScoreWidget, TheClockSweepsClockwiseFromTheTopCentre) {

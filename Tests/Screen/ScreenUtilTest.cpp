@@ -288,6 +288,17 @@ TEST_F(ScreenUtil, PictureControlsDrawThePictureTheirVariableNames) {
        pAnswer},
       {"quiz_standard", "answer3_image",
        [] { tScreenQuestionTypeOne::SetAnswerImage(3, "//gui/ingame/answer_pic,//gui/ingame/answer_pic"); }, nullptr},
+      // Answer image 4 alone is the question's own picture, which its
+      // question-type screen shows, not answer 4; with answer 1's own
+      // picture (a size-me-up question) it is answer 4's.
+      {"quiz_standard", "answer4_image",
+       [] {
+         tScreenQuestionTypeOne::SetAnswerImage(1, "");
+         tScreenQuestionTypeOne::SetAnswerImage(4, "//gui/ingame/answer_pic");
+       },
+       nullptr},
+      {"quiz_standard", "answer4_image", [] { tScreenQuestionTypeOne::SetAnswerImage(1, "//gui/ingame/absent"); },
+       pAnswer},
   };
   for (const auto& rRow : Rows) {
     tMLBaseControl* pCtrl = Control(rRow.m_pScreen, rRow.m_pControl);
@@ -308,6 +319,7 @@ TEST_F(ScreenUtil, PictureControlsDrawThePictureTheirVariableNames) {
     EXPECT_EQ(Draws[0].vertices.at(0).color[0][3], 0x80) << What << ": faded with the control";
   }
   tScreenQuestionTypeOne::SetAnswerImage(3, "");
+  tScreenQuestionTypeOne::SetAnswerImage(4, "");
   EXPECT_FALSE(tScreenUtil::RenderTextPicture(Control("results", "medal"), 0xFFFFFFFFu));
   // However long the path, the picture control keeps its declared size.
   tScreenQuestionTypeOne::SetAnswerImage(1, "//gui/ingame/a_picture_whose_path_is_far_wider_than_its_box");
