@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "DB/DBPackage.h"
 #include "DBPackFormat.h"
+#include "Platform/DVD.h"
 #include "QFMaths/QFAlgebra.h"
 #include "Quiz/QuestionsAsked.h"
 #include "Quiz/QuizEngine.h"
@@ -22,6 +25,7 @@
 #include "Support/FileLayerFixture.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Support/MainTestHook.h"
+#include "TestPaths.h"
 
 struct QuizContent {
   struct tQuestion {
@@ -128,5 +132,15 @@ class QuizContentTest : public FileLayerTest {
     return tDBPackage::Get().LoadFromBuffer(1, Bytes.data(), static_cast<int32_t>(Bytes.size()));
   }
   bool LoadContent(const QuizContent& rContent) { return LoadText(rContent.Text()); }
+  // The sample disc that the build writes: its folder is the disc, and its
+  // package is the content database.
+  bool LoadSampleDisc() {
+    const std::string Disc = ORBIAN_TEST_BINARY_DIR "/disc";
+    HostDVDSetFolders(Disc, m_Out.Path() + "/out");
+    std::ifstream In(Disc + "/DB/package_1_enGB.dat", std::ios::binary);
+    const std::vector<uint8_t> Bytes((std::istreambuf_iterator<char>(In)), {});
+    ResetDB();
+    return tDBPackage::Get().LoadFromBuffer(1, Bytes.data(), static_cast<int32_t>(Bytes.size()));
+  }
   static const tDBQuestion* Q(int32_t ID) { return tDBPackage::Get().GetQuestionByID(ID); }
 };

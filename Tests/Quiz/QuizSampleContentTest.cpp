@@ -27,12 +27,7 @@ class QuizSampleContent : public QuizContentTest {
  protected:
   void SetUp() override {
     QuizContentTest::SetUp();
-    HostDVDSetFolders(kDisc, m_Out.Path() + "/out");
-    std::ifstream In(kDisc + "/DB/package_1_enGB.dat", std::ios::binary);
-    const std::vector<uint8_t> Bytes((std::istreambuf_iterator<char>(In)), {});
-    ResetDB();
-    ASSERT_TRUE(tDBPackage::Get().LoadFromBuffer(1, Bytes.data(), static_cast<int32_t>(Bytes.size())))
-        << "the build writes the sample disc";
+    ASSERT_TRUE(LoadSampleDisc()) << "the build writes the sample disc";
     ASSERT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
   }
 
