@@ -359,7 +359,9 @@ void tMain::WaitForBackgroundWork(const char* pProgram, bool bSaves) {
   // From the first frame end on, the saved game's requests and the loads
   // are held while the frame runs and run only here: what the frame reads of
   // them (a request's callback, a file's result, the mutex a load takes)
-  // then never depends on how fast their threads were.
+  // then never depends on how fast their threads were.  Nor does the order
+  // of the random draws: a screen loaded on the loading thread draws its
+  // triggers' animations from the generator the frame draws from.
   if (bSaves) {
     HostNANDHoldCompletions(false);
     HostNANDWaitIdle();
