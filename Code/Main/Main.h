@@ -59,16 +59,18 @@ class tMain {
   bool DisplayFirstScreen();
   void LoadingRender();
   void LMWaitForAll(tStartUp* pIntro);
-  // Waits until the internal memory's requests (the saved game's; when
-  // bSaves) and the queued loads are done, so that a headless run's load or
-  // save takes the same frames on every machine.  Loads are not waited for
-  // while loading is suspended, nor while a load's report waits for a player
-  // to close it (the main thread shows it in its next frames); a load still
-  // pending after ten seconds (one that waits for the main thread otherwise)
-  // is given up, said on standard error as
-  // "<pProgram>: loads still pending after 10 s, the frame goes on".  Every
-  // frame of a headless run ends with it (the virtual clock's frame-end
-  // hook, from the loading manager's start-up step on).
+  // Lets the internal memory's requests (the saved game's; when bSaves) and
+  // the queued loads run, waits until they are done and holds them again
+  // (HostNANDHoldCompletions, tLoadingManager::HoldLoads), then finalises
+  // the loaded assets: a headless run's loads and saves run only here, so
+  // they take the same frames, and a frame sees the same of them, on every
+  // machine however busy.  Loads are not waited for while loading is
+  // suspended, nor while a load's report waits for a player
+  // to close it (the main thread shows it in its next frames); a load still pending after ten seconds (one that waits for
+  // the main thread) is given up, said on standard error as "<pProgram>:
+  // loads still pending after 10 s, the frame goes on".  Every frame of a
+  // headless run ends with it (the virtual clock's frame-end hook, from the
+  // loading manager's start-up step on).  Main thread.
   static void WaitForBackgroundWork(const char* pProgram, bool bSaves);
   void RegisterSaveChunks();
   void InitialisePostLoad();

@@ -33,6 +33,7 @@
 #include "MenuLib/MLXML.h"
 #include "MenuLib/MenuLib.h"
 #include "QF2D/QF2D.h"
+#include "QFAsset/QFAsset.h"
 #include "QFAsset/QFAssetBlock.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBinSort/QFBinSort.h"
@@ -356,21 +357,43 @@ void tMain::RegisterSaveChunks() {
 // --- Waiting for the loads ---
 
 void tMain::WaitForBackgroundWork(const char* pProgram, bool bSaves) {
-  if (bSaves) HostNANDWaitIdle();
-  if (!g_pLoadingManager || g_pLoadingManager->IsLoadingSuspended()) return;
-  // Real time, not the engine's sleep: on the virtual clock a sleep of the
-  // frame thread would run the paced threads and mix sound ahead.
-  const auto Start = std::chrono::steady_clock::now();
-  while (g_pLoadingManager->AreFileLoadsPending()) {
-    // A load that failed with a report waits for a player to close it,
-    // which only the main thread's next frames can show: this frame ends.
-    if (MSDebug_IsThreadAssertPending()) return;
-    if (std::chrono::steady_clock::now() - Start >= std::chrono::seconds(10)) {
-      std::fprintf(stderr, "%s: loads still pending after 10 s, the frame goes on\n", pProgram);
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // From the first frame end on, the saved game's requests and the loads
+  // are held while the frame runs and run only here: what the frame reads of
+  // them (a request's callback, a file's result, the mutex a load takes)
+  // then never depends on how fast their threads were.  Nor does the order
+  // of the random draws: a screen loaded on the loading thread draws its
+  // triggers' animations from the generator the frame draws from.
+  if (bSaves) {
+    HostNANDHoldCompletions(false);
+    HostNANDWaitIdle();
+    HostNANDHoldCompletions(true);
   }
+  if (!g_pLoadingManager) return;
+  if (!g_pLoadingManager->IsLoadingSuspended()) {
+    g_pLoadingManager->HoldLoads(false);
+    // Real time, not the engine's sleep: on the virtual clock a sleep of the
+    // frame thread would run the paced threads and mix sound ahead.
+    const auto Start = std::chrono::steady_clock::now();
+    while (g_pLoadingManager->AreFileLoadsPending()) {
+      // A load that failed with a report waits for a player to close it,
+      // which only the main thread's next frames can show: this frame ends,
+      // and the assets stay unfinalised until the load has gone on.
+      if (MSDebug_IsThreadAssertPending()) {
+        g_pLoadingManager->HoldLoads(true);
+        return;
+      }
+      if (std::chrono::steady_clock::now() - Start >= std::chrono::seconds(10)) {
+        std::fprintf(stderr, "%s: loads still pending after 10 s, the frame goes on\n", pProgram);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  g_pLoadingManager->HoldLoads(true);
+  // The finished loads' assets are finalised now rather than at the next
+  // frame's start, waiting for the mutex if a thread has it: their callbacks
+  // then run in this frame's swap every time.
+  tQFAsset::FlushFinaliseList(true);
 }
 
 void tMain::LoadingRender() {

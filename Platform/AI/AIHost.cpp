@@ -26,14 +26,14 @@ constexpr uint32_t kStereoFrame = 2 * AX_FRAME_SAMPLES;
 // wrap) is followed from where it lands, not caught up frame by frame.
 constexpr uint64_t kMaxCatchUpFrames = 400;
 // The frame thread's sleeps mix at most this far ahead of the clock (a
-// second): a longer wait is left to the clock's stall.
+// second): a longer wait moves the clock itself (see OSSleepTicks).
 constexpr OSTime kMaxAheadTicks = OS_TIMER_CLOCK;
 constexpr auto kStepLimit = std::chrono::seconds(1);
-// The null device's thread on the virtual clock sleeps until the clock could
-// reach its next frame (frames presented meanwhile mix on the presenting
-// thread), but at most this long, so that a change of the clock's mode, its
-// stall limit or its offset is followed soon enough; on any other clock it
-// looks every millisecond.
+// The null device's thread on the virtual clock has nothing to mix (the
+// frames and the frame thread's sleeps, which alone move the clock it mixes
+// up to, mix on that thread): it looks this often, so that a change of the
+// clock's mode or offset is followed soon enough; on any other clock it looks
+// every millisecond.
 constexpr auto kNullIdleLimit = std::chrono::milliseconds(100);
 constexpr auto kNullPoll = std::chrono::milliseconds(1);
 
@@ -184,10 +184,12 @@ void MixOne(Output& o, int16_t* pFrame, bool bWaitSteps) {
   if (bWaitSteps) WaitSteps(o);
 }
 
-// Null: every frame the time base has reached.
+// Null: every frame the time base has reached, as the thread that runs the
+// frames reads it: on the virtual clock the sound never runs ahead of the
+// game's frames when a slow frame lets the other threads' clock stall.
 void CatchUp(Output& o) {
   std::lock_guard<std::mutex> Lock(o.m_MixLock);
-  const OSTime Now = OSGetTime();
+  const OSTime Now = HostOSFrameTime();
   if (Now - o.m_NextFrameTime > OSTime(kMaxCatchUpFrames) * HOST_AUDIO_FRAME_TICKS ||
       Now < o.m_NextFrameTime - OSTime(kMaxCatchUpFrames) * HOST_AUDIO_FRAME_TICKS)
     o.m_NextFrameTime = Now;  // the clock jumped: go on from here
@@ -204,7 +206,7 @@ void PresentHook() { CatchUp(O()); }
 // the sound's frames end).  The clock stands still meanwhile, so the device
 // mixes the sleep's length of frames ahead of it, which the clock's next
 // frames then catch up with: such a wait ends after the same frames every
-// time instead of once the clock stalls and follows real time.  A mix takes
+// time instead of once real time has passed.  A mix takes
 // the interrupt lock under the mix lock: a sleep with interrupts disabled, or
 // within a mix on this thread, mixes nothing.  Otherwise the sleep waits for
 // the lock while the device's thread catches up (which it also takes, every
@@ -215,7 +217,7 @@ void SleepHook(OSTime Ticks) {
   Output& o = O();
   std::lock_guard<std::mutex> Lock(o.m_MixLock);
   o.m_SleepTicks += Ticks;
-  const OSTime Now = OSGetTime();
+  const OSTime Now = HostOSFrameTime();
   while (o.m_SleepTicks >= HOST_AUDIO_FRAME_TICKS && o.m_NextFrameTime - Now < kMaxAheadTicks) {
     MixOne(o, nullptr, true);
     o.m_NextFrameTime += HOST_AUDIO_FRAME_TICKS;
@@ -224,27 +226,11 @@ void SleepHook(OSTime Ticks) {
   if (o.m_NextFrameTime - Now >= kMaxAheadTicks) o.m_SleepTicks = 0;
 }
 
-// How long the null device's thread may sleep before the clock can have
-// reached the next frame.
-std::chrono::nanoseconds NullSleep(Output& o) {
-  const int64_t StallsIn = HostOSVirtualClockStallsIn();
-  if (StallsIn < 0) return kNullPoll;
-  OSTime Left;
-  {
-    std::lock_guard<std::mutex> Lock(o.m_MixLock);
-    Left = o.m_NextFrameTime + HOST_AUDIO_FRAME_TICKS - OSGetTime();
-  }
-  const auto Sleep = std::chrono::nanoseconds(StallsIn) +
-                     std::chrono::microseconds(Left > 0 ? OSTicksToMicroseconds(Left) : 0);
-  if (Sleep < kNullPoll) return kNullPoll;
-  return Sleep < kNullIdleLimit ? Sleep : std::chrono::nanoseconds(kNullIdleLimit);
-}
-
 void NullThread() {
   Output& o = O();
   while (!o.m_bStop.load()) {
     CatchUp(o);
-    const auto Sleep = NullSleep(o);
+    const auto Sleep = HostOSGetClockMode() == HostOSClockMode::Virtual ? kNullIdleLimit : kNullPoll;
     std::unique_lock<std::mutex> Lock(o.m_NullLock);
     o.m_NullWake.wait_for(Lock, Sleep, [&] { return o.m_bStop.load(); });
   }
@@ -339,7 +325,7 @@ void ResetHistory(Output& o) {
   o.m_StatFrames = 0;
   for (int32_t& p : o.m_Peaks) p = 0;
   o.m_Underruns = 0;
-  o.m_NextFrameTime = OSGetTime();
+  o.m_NextFrameTime = HostOSFrameTime();
   o.m_SleepTicks = 0;
   for (auto& Step : o.m_Steps) Step = STEP_IDLE;
 }

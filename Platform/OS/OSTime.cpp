@@ -4,6 +4,13 @@
 // layer first reads it.  Three sources feed it (see HostOSClockMode): the
 // host's monotonic clock, a virtual clock driven by presented frames, or a
 // manual clock that tests move.  A test offset is added to every reading.
+//
+// The virtual clock has two readings.  The thread that runs the frames reads
+// the frames' clock, which only its own frames and sleeps move, so what it
+// sees never depends on how busy the machine is.  Every other thread reads the
+// frames' clock too, but once no frame has come for the stall limit it follows
+// real time (kept from running back), so that a thread waiting on the clock
+// while the frames wait on it can never wait for ever.
 #include "Platform/OS.h"
 
 #include "OSInternal.h"
@@ -32,7 +39,16 @@ struct TimeState {
   Clock::time_point start = Clock::now();
   std::atomic<int> mode{static_cast<int>(HostOSClockMode::Real)};
   std::atomic<OSTime> offset{0};
+  // Whether anything has read the time base yet (a headless run starts its
+  // virtual clock at 0 when nothing has).
+  std::atomic<bool> read{false};
+  // The frames' clock: presented frames and the frame thread's long sleeps.
   std::atomic<OSTime> virtualTicks{0};
+  // The latest reading another thread was given, so that its clock never
+  // runs back when a frame ends a stall.
+  std::atomic<OSTime> othersTicks{0};
+  // The frame thread's sleeps since the last frame.
+  std::atomic<OSTime> sleptTicks{0};
   std::atomic<int64_t> lastPresentNs{0};  // real time of the last presented frame
   std::atomic<OSTime> manualTicks{0};
   std::atomic<int32_t> frameLimit{0};  // power is pressed after this many frames; 0 = never
@@ -63,8 +79,8 @@ int64_t RealNanoseconds() {
 constexpr int64_t kVirtualStallNs = 1000000000;
 std::atomic<int64_t> s_VirtualStallNs{kVirtualStallNs};
 
-// Real time past the stall limit since the last frame: what the virtual
-// clock has followed of real time since then.
+// Real time past the stall limit since the last frame: what the other
+// threads' clock has followed of real time since then.
 int64_t StalledNanoseconds(const TimeState& s) {
   if (s.holding.load(std::memory_order_relaxed)) return 0;
   const int64_t stalled = RealNanoseconds() - s.lastPresentNs.load(std::memory_order_relaxed) -
@@ -72,17 +88,48 @@ int64_t StalledNanoseconds(const TimeState& s) {
   return stalled > 0 ? stalled : 0;
 }
 
-// A frame after a stall keeps the real time the clock followed meanwhile, so
-// the clock never runs back; then it moves by the frame's period.
+bool OnFrameThread(const TimeState& s) {
+  return s.frameThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+// Another thread's reading of the virtual clock: the frames' clock, or the
+// real time it has followed through a stall, and never less than a reading
+// given before.
+OSTime OthersReading(TimeState& s) {
+  const OSTime stalled = NanosecondsToTicks(StalledNanoseconds(s));
+  const OSTime reading = s.virtualTicks.load(std::memory_order_relaxed) + stalled;
+  OSTime given = s.othersTicks.load(std::memory_order_relaxed);
+  while (given < reading && !s.othersTicks.compare_exchange_weak(given, reading, std::memory_order_relaxed)) {
+  }
+  return given > reading ? given : reading;
+}
+
+OSTime VirtualReading(TimeState& s) {
+  return OnFrameThread(s) ? s.virtualTicks.load(std::memory_order_relaxed) : OthersReading(s);
+}
+
+// The frames' clock moves by the frame's period alone: the real time a frame
+// took, however long, is never part of it.
 void VirtualFrame(TimeState& s, OSTime period) {
   s.frameThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-  const int64_t stalled = StalledNanoseconds(s);
-  s.virtualTicks.fetch_add(period + (stalled > 0 ? NanosecondsToTicks(stalled) : 0));
+  s.virtualTicks.fetch_add(period);
+  s.sleptTicks.store(0, std::memory_order_relaxed);
   s.lastPresentNs.store(RealNanoseconds());
 }
 
-// The frame-end hook with the clock held: the stall reached so far is kept
-// (the clock never runs back), and the hook's own time is not a stall.
+// A sleep of the frame thread leaves the frames' clock standing for the
+// stall limit's worth of sleeps since the last frame (a wait within a frame,
+// which the sleep hook and the paced threads' passes end); the sleeps beyond
+// move it by their length, so that a wait on the clock itself ends after the
+// same sleeps every time.
+void FrameThreadSleeps(TimeState& s, OSTime ticks) {
+  const OSTime limit = NanosecondsToTicks(s_VirtualStallNs.load(std::memory_order_relaxed));
+  const OSTime slept = s.sleptTicks.fetch_add(ticks, std::memory_order_relaxed) + ticks;
+  const OSTime beyond = slept - limit;
+  if (beyond > 0) s.virtualTicks.fetch_add(beyond < ticks ? beyond : ticks);
+}
+
+// The frame-end hook with the clock held: its own time is not a stall.
 void RunFrameEndHook(TimeState& s) {
   const HostOSFrameEndHook hook = s.frameEndHook.load();
   if (!hook) return;
@@ -97,13 +144,14 @@ void RunFrameEndHook(TimeState& s) {
 
 OSTime OSGetTime() {
   TimeState& s = State();
+  if (!s.read.load(std::memory_order_relaxed)) s.read.store(true, std::memory_order_relaxed);
   OSTime t = 0;
   switch (static_cast<HostOSClockMode>(s.mode.load(std::memory_order_relaxed))) {
     case HostOSClockMode::Real:
       t = NanosecondsToTicks(RealNanoseconds());
       break;
     case HostOSClockMode::Virtual:
-      t = s.virtualTicks.load(std::memory_order_relaxed) + NanosecondsToTicks(StalledNanoseconds(s));
+      t = VirtualReading(s);
       break;
     case HostOSClockMode::Manual:
       t = s.manualTicks.load(std::memory_order_relaxed);
@@ -114,11 +162,24 @@ OSTime OSGetTime() {
 
 OSTick OSGetTick() { return static_cast<OSTick>(static_cast<uint64_t>(OSGetTime())); }
 
+OSTime HostOSFrameTime() {
+  TimeState& s = State();
+  if (static_cast<HostOSClockMode>(s.mode.load(std::memory_order_relaxed)) != HostOSClockMode::Virtual)
+    return OSGetTime();
+  return s.virtualTicks.load(std::memory_order_relaxed) + s.offset.load(std::memory_order_relaxed);
+}
+
 void HostOSSetClockMode(HostOSClockMode mode) {
   TimeState& s = State();
   // Carry the current reading over so that the clock never jumps backwards.
+  // A clock nothing has read yet starts at 0: the few microseconds the
+  // program took to get here would otherwise differ from run to run.
+  const bool bRead = s.read.load();
   OSTime now = OSGetTime() - s.offset.load();
+  if (!bRead && mode == HostOSClockMode::Virtual) now = 0;
   s.virtualTicks.store(now);
+  s.othersTicks.store(now);
+  s.sleptTicks.store(0);
   s.manualTicks.store(now);
   s.lastPresentNs.store(RealNanoseconds());
   if (mode == HostOSClockMode::Virtual) s.frameThread.store(std::this_thread::get_id());
@@ -221,14 +282,14 @@ void OSSleepTicks(OSTime ticks) {
   }
   // The frame thread sleeping on the virtual clock waits for the other
   // threads, and paced ones run only as frames let them: each sleep lets
-  // them run one pass (the clock does not move), or a wait for a paced
-  // thread's work (the start-up waiting for a movie to open) would last
-  // until the clock stalls.  The sleep hook then lets the sound run for the
-  // sleep's length, for the same reason.
+  // them run one pass, or a wait for a paced thread's work (the start-up
+  // waiting for a movie to open) would never end.  The sleep hook then lets
+  // the sound run for the sleep's length, for the same reason.
   TimeState& s = State();
   if (static_cast<HostOSClockMode>(s.mode.load(std::memory_order_relaxed)) == HostOSClockMode::Virtual &&
-      s.frameThread.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+      OnFrameThread(s)) {
     HostOSPaceFrame();
+    FrameThreadSleeps(s, ticks);
     if (HostOSSleepHook hook = s.sleepHook.load()) hook(ticks);
   }
   std::this_thread::sleep_for(std::chrono::nanoseconds(TicksToNanoseconds(ticks)));

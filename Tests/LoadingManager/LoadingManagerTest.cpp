@@ -442,48 +442,69 @@ TEST_F(LoadingManagerTest, ARepeatedRequestKeepsTheStoredGroupAndLoader) {
   pFile->DecRef();
 }
 
-TEST_F(LoadingManagerTest, SuspensionHoldsTheLoadingThreadAtItsNextFileOperation) {
+// Suspending the loads (the game's own pause, while a movie plays) and
+// holding them (a headless frame, whose loads run only at its end) each keep
+// a load under way at its next file operation and a queued request waiting,
+// until let go; neither ever holds the main thread.
+TEST_F(LoadingManagerTest, SuspensionAndHoldKeepTheLoadingThreadAtItsNextFileOperation) {
   m_Disc.Write("first.dat", "1");
   m_Disc.Write("second.dat", "2");
   RefreshDisc();
-  struct Steps {
-    Gate m_Hold;
-    std::atomic<int32_t> m_Step{0};
-  } S;
-  auto Fn = [](tLMCustomLoadParams& rParams) {
-    Steps& s = *static_cast<Steps*>(rParams.m_pLoadFnData);
-    s.m_Step = 1;
-    s.m_Hold.Arrive();
-    s.m_Step = 2;
-    const bool bExists = QFFile_Exists("second.dat");  // waits here while suspended
-    s.m_Step = 3;
-    return bExists ? LM_RESULT_LOADED : LM_RESULT_ERROR;
+  const struct {
+    const char* m_pName;
+    void (*m_pPause)(bool bPause);
+    bool (*m_pPaused)();
+  } kWays[] = {
+      {"suspended", [](bool b) { g_pLoadingManager->SuspendLoading(b); },
+       [] { return g_pLoadingManager->IsLoadingSuspended(); }},
+      {"held", [](bool b) { g_pLoadingManager->HoldLoads(b); }, [] { return g_pLoadingManager->AreLoadsHeld(); }},
   };
-  tLMFile* pFile = g_pLoadingManager->LoadFileCustom("steps", nullptr, nullptr, Fn, &S, Record, Tag(1));
-  ASSERT_TRUE(S.m_Hold.WaitReached());
-  g_pLoadingManager->SuspendLoading(true);
-  tLMFile* pQueued = Request("first.dat", 2);
-  S.m_Hold.Open();
-  ASSERT_TRUE(WaitFor([&] { return S.m_Step.load() == 2; }));
-  // Held from here on for as long as loading is suspended; the pause only
-  // gives a loading thread that is not held the time to show it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  EXPECT_EQ(S.m_Step.load(), 2);
-  g_pLoadingManager->Update();
-  EXPECT_TRUE(m_Delivered.empty());
+  for (const auto& Way : kWays) {
+    SCOPED_TRACE(Way.m_pName);
+    m_Delivered.clear();
+    g_pLoadingManager->FileCacheFlush();
+    struct Steps {
+      Gate m_Hold;
+      std::atomic<int32_t> m_Step{0};
+    } S;
+    auto Fn = [](tLMCustomLoadParams& rParams) {
+      Steps& s = *static_cast<Steps*>(rParams.m_pLoadFnData);
+      s.m_Step = 1;
+      s.m_Hold.Arrive();
+      s.m_Step = 2;
+      const bool bExists = QFFile_Exists("second.dat");  // waits here while paused
+      s.m_Step = 3;
+      return bExists ? LM_RESULT_LOADED : LM_RESULT_ERROR;
+    };
+    tLMFile* pFile = g_pLoadingManager->LoadFileCustom("steps", nullptr, nullptr, Fn, &S, Record, Tag(1));
+    ASSERT_TRUE(S.m_Hold.WaitReached());
+    Way.m_pPause(true);
+    EXPECT_TRUE(Way.m_pPaused());
+    tLMFile* pQueued = Request("first.dat", 2);
+    S.m_Hold.Open();
+    ASSERT_TRUE(WaitFor([&] { return S.m_Step.load() == 2; }));
+    // Held from here on for as long as loading is paused; the pause only
+    // gives a loading thread that is not held the time to show it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(S.m_Step.load(), 2);
+    g_pLoadingManager->Update();
+    EXPECT_TRUE(m_Delivered.empty());
+    EXPECT_TRUE(g_pLoadingManager->AreFileLoadsPending());
 
-  g_pLoadingManager->SuspendLoading(false);
-  ASSERT_TRUE(DeliverUntil(2));
-  EXPECT_EQ(S.m_Step.load(), 3);
-  EXPECT_EQ(m_Delivered[0].m_Result, LM_RESULT_LOADED);
-  EXPECT_EQ(m_Delivered[1].m_Result, LM_RESULT_LOADED);
+    Way.m_pPause(false);
+    EXPECT_FALSE(Way.m_pPaused());
+    ASSERT_TRUE(DeliverUntil(2));
+    EXPECT_EQ(S.m_Step.load(), 3);
+    EXPECT_EQ(m_Delivered[0].m_Result, LM_RESULT_LOADED);
+    EXPECT_EQ(m_Delivered[1].m_Result, LM_RESULT_LOADED);
 
-  // The main thread is never held.
-  g_pLoadingManager->SuspendLoading(true);
-  EXPECT_TRUE(QFFile_Exists("first.dat"));
-  g_pLoadingManager->SuspendLoading(false);
-  pFile->DecRef();
-  pQueued->DecRef();
+    // The main thread is never held.
+    Way.m_pPause(true);
+    EXPECT_TRUE(QFFile_Exists("first.dat"));
+    Way.m_pPause(false);
+    pFile->DecRef();
+    pQueued->DecRef();
+  }
 }
 
 TEST_F(LoadingManagerTest, ReleasingCachedFilesFreesTheOldestUnusedFirst) {

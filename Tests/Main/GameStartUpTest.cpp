@@ -19,6 +19,7 @@
 #include "MenuLib/MLXML.h"
 #include "MenuLib/MenuLib.h"
 #include "QFCamera/QFCamera.h"
+#include "Platform/NAND.h"
 #include "Platform/OS.h"
 #include "Platform/Settings.h"
 #include "QFCallBack/QFCallBack.h"
@@ -393,8 +394,9 @@ TEST_F(GameStartUp, WaitingForTheLoadsClearsTheLoadPollBeforeTheIntroGoes) {
 // Headless (the virtual clock) a frame ends only once the queued loads are
 // done: the loading manager's start-up step sets the console's frame-end
 // hook, and a load still running when a frame is presented has finished when
-// the present returns.  While loading is suspended (a movie plays) a frame
-// does not wait for it.
+// the present returns; from then on loads and the internal memory's requests
+// run only at a frame's end.  While loading is suspended (a movie plays) a
+// frame does not wait for it.
 TEST_F(GameStartUp, AHeadlessFrameEndsOnceTheQueuedLoadsAreDone) {
   tLoadingManager::Shutdown();
   const HostOSFrameEndHook Previous = HostOSSetFrameEndHook(nullptr);
@@ -429,6 +431,32 @@ TEST_F(GameStartUp, AHeadlessFrameEndsOnceTheQueuedLoadsAreDone) {
   EXPECT_TRUE(First.m_bDoneBeforeTheFrame.load());
   EXPECT_FALSE(g_pLoadingManager->AreFileLoadsPending());
 
+  // From that frame end on, a load and a request of the internal memory
+  // made while a frame runs wait for its end, and are done when the present
+  // returns: what a frame sees of them never depends on their threads' speed.
+  EXPECT_TRUE(g_pLoadingManager->AreLoadsHeld());
+  HostNANDSetFolder(m_Out.Path() + "/save");
+  ASSERT_EQ(NANDInit(), NAND_RESULT_OK);
+  static std::atomic<bool> s_bNANDDone;
+  s_bNANDDone = false;
+  NANDCommandBlock Block{};
+  uint32_t FreeBlocks = 0, FreeEntries = 0;
+  ASSERT_EQ(NANDGetAvailableAreaAsync(&FreeBlocks, &FreeEntries, [](int32_t, NANDCommandBlock*) { s_bNANDDone = true; },
+                                      &Block),
+            NAND_RESULT_OK);
+  SlowLoad Between;
+  tLMFile* pBetween = g_pLoadingManager->LoadFileCustom("between", nullptr, nullptr, Fn, &Between, nullptr, nullptr);
+  ASSERT_NE(pBetween, nullptr);
+  // The pause only gives threads that are not held the time to show it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_FALSE(Between.m_bDone.load());
+  EXPECT_FALSE(s_bNANDDone.load());
+  HostOSFramePresented(Period);
+  EXPECT_TRUE(Between.m_bDone.load());
+  EXPECT_TRUE(s_bNANDDone.load());
+  EXPECT_TRUE(g_pLoadingManager->AreLoadsHeld());
+  HostNANDReset();
+
   g_pLoadingManager->SuspendLoading(true);
   SlowLoad Second;
   tLMFile* pSecond = g_pLoadingManager->LoadFileCustom("held", nullptr, nullptr, Fn, &Second, nullptr, nullptr);
@@ -443,6 +471,7 @@ TEST_F(GameStartUp, AHeadlessFrameEndsOnceTheQueuedLoadsAreDone) {
   HostOSSetClockMode(SavedMode);
   g_pLoadingManager->Update();
   pFirst->DecRef();
+  pBetween->DecRef();
   pSecond->DecRef();
   tLoadingManager::Shutdown();
   HostOSSetFrameEndHook(Previous);

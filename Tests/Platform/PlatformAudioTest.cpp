@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -598,15 +599,21 @@ TEST_F(AXLayer, EachFrameWaitsForEveryWokenStepWhicheverEndsLast) {
   EXPECT_EQ(HostAudioGetStats().m_StepTimeouts, 0u);
 }
 
-// With no frame presented the virtual clock follows real time once it
-// stalls, and the null device's thread, which sleeps while frames come,
-// then mixes as the clock goes.
-TEST_F(AXLayer, NullDeviceMixesWhileTheVirtualClockStalls) {
+// The null device follows the frames' clock: a stall of the other threads'
+// clock (a frame that takes long on a busy machine) mixes nothing, however
+// often the device's thread looks, and the frame that comes then mixes its
+// own audio frames as on an idle machine.
+TEST_F(AXLayer, NullDeviceMixesNothingWhileTheVirtualClockStalls) {
   HostOSSetVirtualClockStall(1);
   HostOSSetClockMode(HostOSClockMode::Virtual);
   HostAudioSetOutput(HostAudioOutput::Null);
   HostAudioResetStats();
-  EXPECT_TRUE(WaitFor([] { return HostAudioGetStats().m_Frames >= 3; }));
+  // Several of the device thread's looks (every 100 ms on this clock).
+  std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  EXPECT_EQ(HostAudioGetStats().m_Frames, 0u);
+  // One frame of 1/60 s: three whole audio frames of 5 ms, the rest on hold.
+  HostOSFramePresented(OS_TIMER_CLOCK / 60);
+  EXPECT_EQ(HostAudioGetStats().m_Frames, 3u);
   HostAudioSetOutput(HostAudioOutput::NullManual);
   HostOSSetClockMode(HostOSClockMode::Real);
   HostOSSetVirtualClockStall(0);

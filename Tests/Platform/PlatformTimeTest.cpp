@@ -60,21 +60,71 @@ TEST(PlatformOSTime, VirtualClockAdvancesOneFramePerPresent) {
   HostOSSetClockMode(saved);
 }
 
-// A virtual clock that has followed real time through a stall moves on from
-// there at the next frame: it never runs back.
-TEST(PlatformOSTime, VirtualClockKeepsTheTimeItFollowedThroughAStall) {
-  HostOSClockMode saved = HostOSGetClockMode();
-  HostOSSetVirtualClockStall(1);
-  HostOSSetClockMode(HostOSClockMode::Virtual);
+// The virtual clock with a stall limit of its own for one test; the clock
+// and the limit as they were afterwards.
+class VirtualClockWithStall {
+ public:
+  explicit VirtualClockWithStall(int64_t StallMs) : m_Saved(HostOSGetClockMode()) {
+    HostOSSetVirtualClockStall(StallMs);
+    HostOSSetClockMode(HostOSClockMode::Virtual);
+  }
+  ~VirtualClockWithStall() {
+    HostOSSetVirtualClockStall(0);
+    HostOSSetClockMode(m_Saved);
+  }
+
+ private:
+  HostOSClockMode m_Saved;
+};
+
+// A frame that takes longer than the stall limit (a busy machine) changes
+// nothing the thread that runs the frames reads: its clock moves by frames
+// alone.  Another thread's clock follows real time through the stall, and
+// does not run back when the frame comes.
+TEST(PlatformOSTime, AStallShowsOnlyToTheOtherThreads) {
+  VirtualClockWithStall Clock(1);
   const OSTime period = OS_TIMER_CLOCK / 60;
   const OSTime start = OSGetTime();
-  OSSleepMilliseconds(50);  // real time passes with no frame: a stall
-  const OSTime stalled = OSGetTime();
-  EXPECT_GT(stalled - start, period);
+  auto OtherThreadReads = [] {
+    OSTime t = 0;
+    std::thread([&t] { t = OSGetTime(); }).join();
+    return t;
+  };
+  // Real time passes on this thread without the layer's sleep: a long frame.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(OSGetTime(), start) << "the frames' clock does not follow real time";
+  const OSTime stalled = OtherThreadReads();
+  EXPECT_GE(stalled - start, OSMillisecondsToTicks(40)) << "another thread's clock follows real time";
   HostOSFramePresented(period);
-  EXPECT_GE(OSGetTime() - stalled, period);
-  HostOSSetVirtualClockStall(0);
-  HostOSSetClockMode(saved);
+  EXPECT_EQ(OSGetTime(), start + period);
+  EXPECT_EQ(HostOSFrameTime(), start + period);
+  EXPECT_GE(OtherThreadReads(), stalled) << "another thread's clock never runs back";
+}
+
+// The frame thread's sleeps leave its clock standing up to the stall limit's
+// worth since the last frame, and move it by the sleeps beyond, so that a
+// wait on the clock ends after the same sleeps every time; a frame starts
+// the count again.
+TEST(PlatformOSTime, TheFrameThreadsSleepsPastTheStallLimitMoveItsClock) {
+  VirtualClockWithStall Clock(10);
+  const OSTime period = OS_TIMER_CLOCK / 60;
+  const OSTime start = OSGetTime();
+  const struct {
+    uint32_t m_SleepMs;
+    int64_t m_MovedMs;  // since start, after the sleep
+  } kSleeps[] = {{4, 0}, {4, 0}, {4, 2}, {4, 6}};
+  for (const auto& Sleep : kSleeps) {
+    OSSleepMilliseconds(Sleep.m_SleepMs);
+    EXPECT_EQ(OSGetTime() - start, OSMillisecondsToTicks(Sleep.m_MovedMs)) << "after a sleep of " << Sleep.m_SleepMs;
+  }
+  HostOSFramePresented(period);
+  const OSTime framed = OSGetTime();
+  EXPECT_EQ(framed - start, OSMillisecondsToTicks(6) + period);
+  OSSleepMilliseconds(8);
+  EXPECT_EQ(OSGetTime(), framed) << "a frame starts the count of sleeps again";
+  // Another thread's sleeps do not move the frames' clock.
+  std::thread([] { OSSleepMilliseconds(20); }).join();
+  EXPECT_EQ(OSGetTime(), framed);
 }
 
 // The frame-end hook (where a headless game waits for its loads) runs once

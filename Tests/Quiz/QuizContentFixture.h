@@ -132,7 +132,8 @@ class QuizContentTest : public FileLayerTest {
     return tDBPackage::Get().LoadFromBuffer(1, Bytes.data(), static_cast<int32_t>(Bytes.size()));
   }
   bool LoadContent(const QuizContent& rContent) { return LoadText(rContent.Text()); }
-  // The sample disc as the build writes it, its content package loaded.
+  // The sample disc that the build writes: its folder is the disc, and its
+  // package is the content database.
   bool LoadSampleDisc() {
     const std::string Disc = ORBIAN_TEST_BINARY_DIR "/disc";
     HostDVDSetFolders(Disc, m_Out.Path() + "/out");

@@ -16,8 +16,10 @@
 // - Null: the frames are mixed on the layer's time base (the console layer's
 //   clock): with the virtual clock of headless runs, each presented frame
 //   mixes, on the presenting thread and before the present returns, every
-//   audio frame the clock has reached, one after another; while no frame is
-//   presented a thread of the layer mixes as the clock follows real time.
+//   audio frame the clock has reached, one after another, and each sleep of
+//   the thread that runs the frames mixes the sleep's length ahead; the
+//   clock it follows is the frames' (HostOSFrameTime), so no stall of the
+//   other threads' clock mixes a frame the game has not reached.
 // - NullManual: nothing is mixed except by HostAudioRunFrames.
 // - Auto: Sdl when the program shows a window and an audio device opens,
 //   else Null (with one message when a device was wanted).
@@ -60,7 +62,8 @@ void HostAudioClose();
 // NullManual: mixes Frames frames on the calling thread (each with its
 // callback and its device steps).
 void HostAudioRunFrames(uint32_t Frames);
-// Null: mixes the frames the time base has reached (what a present does).
+// Null: mixes the frames the time base has reached, as the thread that runs
+// the frames reads it (what a present does).
 void HostAudioCatchUp();
 
 // Device steps (Step below HOST_AUDIO_MAX_STEPS).

@@ -55,8 +55,11 @@ void OSGetCalendarTime(OSCalendarTime* td);
 
 // Sleeps the calling thread.  On the virtual clock a sleep by the thread that
 // runs the frames first lets each paced thread run one pass (see
-// HostOSPaceAcquire) and then runs the sleep hook (see HostOSSetSleepHook),
-// without moving the clock.
+// HostOSPaceAcquire) and then runs the sleep hook (see HostOSSetSleepHook);
+// it moves that thread's clock only once its sleeps since the last frame add
+// up to more than the stall limit (see HostOSSetVirtualClockStall), and then
+// by the sleeps beyond it, so that a wait on the clock ends after the same
+// sleeps every time.
 void OSSleepTicks(OSTime ticks);
 void OSSleepMilliseconds(uint32_t ms);
 
@@ -327,12 +330,20 @@ BOOL HostOSGetStackGuard(OSThread* thread, void** start, uint32_t* size);
 // Clock control
 // ---------------------------------------------------------------------------
 // Real: the host's monotonic clock.  Virtual (headless runs): advances by one
-// frame period per presented frame, and with real time only once no frame has
-// been presented for a second, so a run is the same every time yet a thread
-// that waits on the clock never waits for ever.  Manual (tests): moves only
-// when told.
+// frame period per presented frame.  The thread that runs the frames (the one
+// that chose the virtual clock, then the one that presents) reads only that,
+// however long a frame takes in real time, so a run is the same every time on
+// an idle or a busy machine; other threads read it too, but follow real time
+// once no frame has been presented for a second (never running back), so a
+// thread that waits on the clock never waits for ever.  Manual (tests): moves
+// only when told.  Every change carries the reading over; a virtual clock
+// that nothing has read before starts at 0.
 enum class HostOSClockMode { Real, Virtual, Manual };
 void HostOSSetClockMode(HostOSClockMode mode);
+// The time base as the thread that runs the frames reads it (on the virtual
+// clock, without the real time that other threads follow through a stall);
+// OSGetTime on the other clocks.  The null sound device mixes up to it.
+OSTime HostOSFrameTime();
 // Keeps the calling thread, and every thread it starts from then on, on the
 // processor it runs on now (the one the system chose for the program when it
 // started).  A headless run on the virtual clock calls it before it starts
@@ -343,14 +354,15 @@ void HostOSSetClockMode(HostOSClockMode mode);
 // FALSE, changing nothing, where the system refuses.
 BOOL HostOSKeepToOneProcessor();
 HostOSClockMode HostOSGetClockMode();
-// How long the virtual clock waits for a frame before it follows real time
-// (1 s at start; 0 or less puts that back).  A headless run that must come
-// out the same on a busy machine, where one frame can take seconds, raises
-// it.  After a stall the next frame moves on from the time reached, so the
-// clock never runs back.
+// How long the virtual clock waits for a frame before the other threads'
+// reading follows real time, and how much the frame thread may sleep within
+// one frame before its sleeps move its clock (1 s at start; 0 or less puts
+// that back).  After a stall the other threads' clock stands until the frames
+// catch up with it, so it never runs back.
 void HostOSSetVirtualClockStall(int64_t milliseconds);
-// On the virtual clock: the real time, in nanoseconds, left before the clock
-// starts following real time if no frame comes meanwhile (0 once it does).
+// On the virtual clock: the real time, in nanoseconds, left before the other
+// threads' clock starts following real time if no frame comes meanwhile (0
+// once it does).
 // On any other clock -1.  A thread that waits for the clock to move sleeps
 // this long instead of polling it (the whole limit while the frame-end hook
 // holds the clock, see HostOSSetFrameEndHook).
@@ -367,7 +379,7 @@ HostOSPresentHook HostOSSetPresentHook(HostOSPresentHook hook);
 // sleep hook on that thread with the sleep's length, before the sleep (the
 // sound layer's null device mixes that much sound ahead of the clock, so that
 // a frame waiting for the sound ends in the same frame every time rather than
-// once the clock stalls).  Answers the hook it replaces.
+// once real time has passed).  Answers the hook it replaces.
 typedef void (*HostOSSleepHook)(OSTime ticks);
 HostOSSleepHook HostOSSetSleepHook(HostOSSleepHook hook);
 // On the virtual clock the end of every frame (presented, or run without a

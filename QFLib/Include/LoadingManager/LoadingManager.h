@@ -205,9 +205,19 @@ class tLoadingManager {
   bool FileCacheReleaseFiles(int32_t DesiredFreeMem, int32_t DesiredContiguousBlock, int32_t DesiredFreeVideoMem);
   void SuspendLoading(bool bSuspend) { m_bSuspendLoading.store(bSuspend); }
   bool IsLoadingSuspended() const { return m_bSuspendLoading.load(); }
+  // While held, the loading thread starts no request, and a load it is in
+  // the middle of waits at its next file access, as when suspended.  A
+  // headless run holds its loads while a frame runs and lets them go only
+  // while the frame end waits for them (tMain::WaitForBackgroundWork): a
+  // load then ends in the same frame every time, and nothing the frame reads
+  // (a file's result, the mutexes a load takes) depends on how fast the
+  // loading thread was.  Independent of the suspension, which the game uses
+  // for its own reasons.
+  void HoldLoads(bool bHold);
+  bool AreLoadsHeld() const { return m_bHoldLoads.load(); }
   // On the loading thread, waits in steps of 10 ms while loading is
-  // suspended; elsewhere it returns at once.  File functions call it before
-  // touching the disc.
+  // suspended or held; elsewhere it returns at once.  File functions call it
+  // before touching the disc.
   static void LoadingSuspendedCheck();
 
   // The manager-wide callback, called after each request's own.
@@ -262,6 +272,7 @@ class tLoadingManager {
   std::atomic<bool> m_bThreadWaiting;
   std::atomic<bool> m_bExitThread;
   std::atomic<bool> m_bSuspendLoading;
+  std::atomic<bool> m_bHoldLoads;
 };
 
 extern tLoadingManager* g_pLoadingManager;

@@ -236,9 +236,11 @@ class tQFAsset {
   // Queues the asset to be finalised at the end of the frame.
   static void AddToFinaliseList(tQFAsset* pAsset);
   // On the graphics thread: finalises the queued assets, oldest first.  False
-  // off the graphics thread or while another thread holds "AssetMutex" (the
-  // list then waits for the next frame).
-  static bool FlushFinaliseList();
+  // off the graphics thread, or while another thread holds "AssetMutex" (the
+  // list then waits for the next frame) unless bWaitForMutex, when it waits
+  // for the mutex instead (a headless frame end, whose loads must finish in
+  // the same frame every run).
+  static bool FlushFinaliseList(bool bWaitForMutex = false);
   // "AssetMutex": the safe-release queue and the finalise list.
   static tQFMutex& GetFinaliseMutex();
 

@@ -47,7 +47,8 @@ tLoadingManager::tLoadingManager()
       m_bThreadRunning(false),
       m_bThreadWaiting(false),
       m_bExitThread(false),
-      m_bSuspendLoading(false) {
+      m_bSuspendLoading(false),
+      m_bHoldLoads(false) {
   MakeRing(m_FileReqQueue);
   MakeRing(m_FileReqComplete);
 }
@@ -244,10 +245,11 @@ void tLoadingManager::ThreadLoop() {
   while (!m_bExitThread.load()) {
     LockMutex();
     tQFDLList* pNode = m_FileReqQueue.GetNext();
-    if (pNode == &m_FileReqQueue) {
+    if (pNode == &m_FileReqQueue || m_bHoldLoads.load()) {
       // Cleared under the mutex: a request made after this sets it again, and
       // a signal of a request that was served elsewhere does not keep the
-      // thread spinning.
+      // thread spinning.  Held loads wait here likewise: the hold is let go
+      // under the mutex, with a signal.
       m_pEvent->Reset();
       UnlockMutex();
       // A shut-down that signalled before that reset is seen here.
@@ -284,7 +286,18 @@ void tLoadingManager::ThreadLoop() {
 }
 
 void tLoadingManager::WaitWhileSuspended() const {
-  while (m_bSuspendLoading.load() && !m_bExitThread.load()) tQFThread::Sleep(10);
+  while ((m_bSuspendLoading.load() || m_bHoldLoads.load()) && !m_bExitThread.load()) tQFThread::Sleep(10);
+}
+
+void tLoadingManager::HoldLoads(bool bHold) {
+  if (!m_pMutex) {
+    m_bHoldLoads.store(bHold);
+    return;
+  }
+  LockMutex();
+  m_bHoldLoads.store(bHold);
+  if (!bHold && m_pEvent) m_pEvent->Signal();
+  UnlockMutex();
 }
 
 void tLoadingManager::LoadingSuspendedCheck() {

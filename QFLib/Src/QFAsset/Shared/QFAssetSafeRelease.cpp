@@ -174,13 +174,13 @@ void tQFAsset::AddToFinaliseList(tQFAsset* pAsset) {
   H.m_Mutex.Unlock();
 }
 
-bool tQFAsset::FlushFinaliseList() {
+bool tQFAsset::FlushFinaliseList(bool bWaitForMutex) {
   if (!tQFThread::IsGraphicsThread()) {
     QFFAIL("Cannot finalise assets in a thread other than graphics owner");
     return false;
   }
   tHandOver& H = HandOver();
-  if (!H.m_Mutex.Lock(tQFMutex::WAIT_NONE)) return false;
+  if (!H.m_Mutex.Lock(bWaitForMutex ? tQFMutex::WAIT_INFINITE : tQFMutex::WAIT_NONE)) return false;
   if (H.m_bJoinWanted && !H.m_bJoined) Join(H);
   // One node at a time from the front: Finalise may queue further assets
   // (they are finalised in this flush too) or destroy queued ones (their
