@@ -17,6 +17,7 @@
 #include "Audio/SoundEntity.h"
 #include "Audio/SoundManager.h"
 #include "Audio/TutorialManager.h"
+#include "Cursor/Cursor.h"
 #include "DB/DBPackage.h"
 #include "Main/Main.h"
 #include "MenuLib/MLHistory.h"
@@ -322,6 +323,9 @@ void* tScreenGameOptions::OptionScreenEnter(tMLScreen*, int32_t, void*, void*, v
   }
   m_bUpdateText = false;
   m_bSettingsChanged = false;
+  // A flight the menu interrupts lands now: it would otherwise go on under
+  // the menu and after it.
+  if (tCursor* pCursor = GetUserCursor(0)) pCursor->EndNonScreenCameraMove();
   if (m_PauseMenuState == 0) {
     SetPauseState(PAUSE_PLAYER);
     m_bNextScreenEnable = tMenuLib::GetAllowNextPrevButtons();

@@ -408,6 +408,10 @@ void* tScreenTeamSelect::Enter(tMLScreen*, int32_t, void*, void*, void*) {
   for (int32_t n = 0; n < CONTROLLERS; ++n) {
     ResetController(n);
     if (tCursor* pCursor = GetUserCursor(n)) pCursor->SetTeam(0);
+    // Menu user n joins the no-team row: its controller's record learns the
+    // user, so that later resets and the session find it, and its highlight
+    // starts on that row.
+    SelectTeam(n, 0);
   }
   m_TeamHoverMask = 0;
   g_QFCB_UserSignInChange.AddFn(UserSignInChange, nullptr);
