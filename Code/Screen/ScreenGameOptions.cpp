@@ -54,8 +54,13 @@ const char* MainText(const char* pID) {
 tDS* DS() { return tScreenGameOptions::m_pScreenGameOptionsDS; }
 
 int32_t Get(uint32_t ID) { return DS() ? DS()->GetInteger(static_cast<int32_t>(ID)) : 0; }
+// A value the screens show changes: they are asked to read their values
+// again, or the open group, the selector and the chosen values would stay
+// as they were drawn.
 void Set(uint32_t ID, int32_t Value) {
-  if (DS()) DS()->SetInteger(static_cast<int32_t>(ID), Value);
+  if (!DS() || DS()->GetInteger(static_cast<int32_t>(ID)) == Value) return;
+  DS()->SetInteger(static_cast<int32_t>(ID), Value);
+  tScreenGameOptions::UpdateScreens();
 }
 
 tProfile* ActiveProfile() {
@@ -245,6 +250,7 @@ void tScreenGameOptions::SetGroupLabel(int32_t Group) {
   }
   QFFont_EncodeStringNCopy(m_acOptionLabel, MainText(s_GroupLabels[Group - 1]), LABEL_SIZE);
   if (DS()) DS()->SetString(static_cast<int32_t>(ID_LABEL), m_acOptionLabel);
+  UpdateScreens();
 }
 
 void tScreenGameOptions::SetPauseState(int32_t State) {

@@ -167,6 +167,8 @@ void tMLHistory::ChangeScreen(tChangeScreenReason Reason, tMLScreen* pScreen, in
 #else
   pScreen->ResetHighlight(-1);
 #endif
+  // A pointer resting where the new screen's controls now lie takes them.
+  tMenuLib::RecheckPointers();
 }
 
 int32_t tMLHistory::Prev(bool AllowNext, int32_t NumScreens) {
