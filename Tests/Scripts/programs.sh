@@ -348,7 +348,10 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
     # the autosave notice, the pointer resting on the profile's slot (its
     # side panel follows) and a click, a click on "Load", and a click on the
     # main menu's quiz item, whose band is lit under the pointer: the series
-    # hub opens (the main menu's band goes).  The development build names
+    # hub opens (the main menu's band goes), and the curtain that the hub's
+    # change of background draws closes and opens again: both top corners
+    # show the backdrop once it is wholly open, however slowly a busy
+    # machine draws the window.  The development build names
     # the screen; the last picture (the window closed, as a window manager
     # closes it) is the series hub's in quiz mode, the pointer where it
     # clicked (Programs/seriesselect_<flavour>_4x3.png).
@@ -367,7 +370,7 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
       "$3" window wait 170 340 1A3B5C until Return 277 300 305090 key Return gone 277 300 305090 \
         move 200 162 wait 100 162 C89628 sleep 1500 click 200 162 \
         wait 500 275 305090 click 330 275 wait 600 274 B49137 click 420 272 gone 600 274 B49137 \
-        sleep 3000 close >"$2/player.log" 2>&1
+        sleep 3000 wait 2 2 57A6DE wait 637 2 57A6DE sleep 500 close >"$2/player.log" 2>&1
       played=$?
       [ $played -eq 0 ] || kill $pid
       wait $pid
