@@ -17,6 +17,7 @@
 #include "Audio/SoundEntity.h"
 #include "Audio/SoundManager.h"
 #include "Audio/TutorialManager.h"
+#include "Cursor/Cursor.h"
 #include "DB/DBPackage.h"
 #include "Main/Main.h"
 #include "MenuLib/MLHistory.h"
@@ -53,8 +54,13 @@ const char* MainText(const char* pID) {
 tDS* DS() { return tScreenGameOptions::m_pScreenGameOptionsDS; }
 
 int32_t Get(uint32_t ID) { return DS() ? DS()->GetInteger(static_cast<int32_t>(ID)) : 0; }
+// A value the screens show changes: they are asked to read their values
+// again, or the open group, the selector and the chosen values would stay
+// as they were drawn.
 void Set(uint32_t ID, int32_t Value) {
-  if (DS()) DS()->SetInteger(static_cast<int32_t>(ID), Value);
+  if (!DS() || DS()->GetInteger(static_cast<int32_t>(ID)) == Value) return;
+  DS()->SetInteger(static_cast<int32_t>(ID), Value);
+  tScreenGameOptions::UpdateScreens();
 }
 
 tProfile* ActiveProfile() {
@@ -244,6 +250,7 @@ void tScreenGameOptions::SetGroupLabel(int32_t Group) {
   }
   QFFont_EncodeStringNCopy(m_acOptionLabel, MainText(s_GroupLabels[Group - 1]), LABEL_SIZE);
   if (DS()) DS()->SetString(static_cast<int32_t>(ID_LABEL), m_acOptionLabel);
+  UpdateScreens();
 }
 
 void tScreenGameOptions::SetPauseState(int32_t State) {
@@ -322,6 +329,9 @@ void* tScreenGameOptions::OptionScreenEnter(tMLScreen*, int32_t, void*, void*, v
   }
   m_bUpdateText = false;
   m_bSettingsChanged = false;
+  // A flight the menu interrupts lands now: it would otherwise go on under
+  // the menu and after it.
+  if (tCursor* pCursor = GetUserCursor(0)) pCursor->EndNonScreenCameraMove();
   if (m_PauseMenuState == 0) {
     SetPauseState(PAUSE_PLAYER);
     m_bNextScreenEnable = tMenuLib::GetAllowNextPrevButtons();

@@ -217,16 +217,14 @@ void tScreenTeamSelect::SelectTeam(int32_t User, int32_t Team) {
   // The screen's tree keeps the control alive.
   if (pTeamCtrl) pTeamCtrl->DecRef();
   if (!pTeamCtrl) return;
-  // 1.
   const int32_t Port = tMenuLib::GetCurrentUser(User);
   if (Port < 0 || Port >= CONTROLLERS) return;
-  // 2. The icon glides to the team's row.
+  // The icon glides to the team's row.
   if (tMLBaseControl* pIcon = FindControl("//menulib/main/teamselect/controller%d", Port + 1)) {
     if (tMLAnim2DVec* pAnim = tMLAnim2DVec::Find(tMLAnim2DVec::ANIM_POSITION, pIcon, true))
       pAnim->SetTarget(pIcon->GetRelativeX(), pTeamCtrl->GetRelativeY(), 0.01f);
     if (pIcon->GetRelativeY() != pTeamCtrl->GetRelativeY()) pIcon->ResetNonVisibleTransitions(false);
   }
-  // 3.
   m_Player[Port].m_UserIndex = User;
   m_Player[Port].m_TeamNumber = Team;
   if (tMLScreen* pScreen = pTeamCtrl->GetScreen())
@@ -289,9 +287,7 @@ void tScreenTeamSelect::StartGame(tMLBaseControl*, tMLBaseControl*, tAction Acti
 void tScreenTeamSelect::CreateGameSession() {
   tGameSession* pSession = tGameSession::Get();
   if (!pSession) return;
-  // 1.
   pSession->SetGameMode(m_NextScreen == ZanticScreen ? tGameSession::Zantic : tGameSession::Quiz);
-  // 2.
   uint32_t Mask = 0;
   for (int32_t Port = 0; Port < CONTROLLERS; ++Port) {
     const tPlayer& rPlayer = m_Player[Port];
@@ -301,14 +297,12 @@ void tScreenTeamSelect::CreateGameSession() {
       pTeam->AddMember(pSession->GetParticipant(Slot));
     if (rPlayer.m_UserIndex >= 0 && rPlayer.m_UserIndex < 32) Mask |= 1u << rPlayer.m_UserIndex;
   }
-  // 3.
   tMenuLib* pLib = tMenuLib::Get();
   for (int32_t User = 0; User < CONTROLLERS; ++User) {
     const int32_t Port = tMenuLib::GetCurrentUser(User);
     if (Port < 0 || Port >= CONTROLLERS || m_Player[Port].m_TeamNumber <= 0) pLib->SetAllowedUserMask(User, 0);
   }
   pLib->SetInsertionUserMask(Mask);
-  // 4.
 #if !ORBIAN_RELEASE_BUILD
   for (int32_t n = 0; n < pSession->GetNumParticipatingTeams(); ++n) {
     const tGameSessionTeam* pTeam = pSession->GetParticipatingTeam(n);
@@ -408,6 +402,10 @@ void* tScreenTeamSelect::Enter(tMLScreen*, int32_t, void*, void*, void*) {
   for (int32_t n = 0; n < CONTROLLERS; ++n) {
     ResetController(n);
     if (tCursor* pCursor = GetUserCursor(n)) pCursor->SetTeam(0);
+    // Menu user n joins the no-team row: its controller's record learns the
+    // user, so that later resets and the session find it, and its highlight
+    // starts on that row.
+    SelectTeam(n, 0);
   }
   m_TeamHoverMask = 0;
   g_QFCB_UserSignInChange.AddFn(UserSignInChange, nullptr);
@@ -443,12 +441,10 @@ void* tScreenTeamSelect::Leave(tMLScreen*, int32_t, void*, void*, void*) {
 }
 
 void* tScreenTeamSelect::Update(tMLScreen*, int32_t, void*, void*, void*) {
-  // 1.
   if (m_UpdateProfiles) {
     Refresh();
     m_UpdateProfiles = false;
   }
-  // 2.
   for (int32_t Port = 0; Port < CONTROLLERS; ++Port) {
     const bool bConnected = IsConnected(Port);
     if (bConnected == m_Player[Port].m_Connected) continue;
@@ -462,13 +458,12 @@ void* tScreenTeamSelect::Update(tMLScreen*, int32_t, void*, void*, void*) {
     m_Player[Port].m_Connected = bConnected;
     Refresh();
   }
-  // 3.
   const int32_t Visible = CanStart() ? 1 : 0;
   if (DSInt(ID_SVIS) != Visible) {
     DSSetInt(ID_SVIS, Visible);
     Refresh();
   }
-  // 4. The frogs follow the controllers in their teams.
+  // The frogs follow the controllers in their teams.
   uint32_t Mask = 0;
   for (int32_t c = 0; c < CONTROLLERS; ++c) {
     const int32_t Team = DSInt(TeamID(c));

@@ -39,6 +39,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "Support/XWindow.h"
+
 namespace {
 
 // Frames a check may present before it fails: about ten seconds at 60 Hz, far
@@ -158,15 +160,6 @@ struct Capture {
   const uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
 
-int ShiftOf(unsigned long mask) {
-  int shift = 0;
-  while (mask && !(mask & 1)) {
-    mask >>= 1;
-    ++shift;
-  }
-  return shift;
-}
-
 // Power button presses seen by the callback (on the layer's callback thread).
 std::atomic<int> s_PowerPresses{0};
 void CountPower() { s_PowerPresses.fetch_add(1); }
@@ -231,22 +224,7 @@ class VIWindow : public ::testing::Test {
     ASSERT_EQ(h, 48u);
   }
 
-  Window FindWindow(const char* name) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (!XQueryTree(m_X, DefaultRootWindow(m_X), &root, &parent, &children, &count)) return 0;
-    // Children come bottom to top: the last match is the newest window.
-    for (unsigned int i = 0; i < count; ++i) {
-      XTextProperty title{};
-      if (XGetWMName(m_X, children[i], &title) && title.value) {
-        if (std::string(reinterpret_cast<const char*>(title.value), title.nitems) == name) found = children[i];
-        XFree(title.value);
-      }
-    }
-    if (children) XFree(children);
-    return found;
-  }
+  Window FindWindow(const char* name) { return XWindow_Find(m_X, name); }
 
   // What the X server shows of the whole window.
   Capture CaptureWindow() {
@@ -258,7 +236,8 @@ class VIWindow : public ::testing::Test {
     capture.width = attributes.width;
     capture.height = attributes.height;
     capture.rgb.resize(static_cast<size_t>(capture.width) * capture.height * 3);
-    const int shifts[3] = {ShiftOf(image->red_mask), ShiftOf(image->green_mask), ShiftOf(image->blue_mask)};
+    const int shifts[3] = {XWindow_ShiftOf(image->red_mask), XWindow_ShiftOf(image->green_mask),
+                           XWindow_ShiftOf(image->blue_mask)};
     const unsigned long masks[3] = {image->red_mask, image->green_mask, image->blue_mask};
     for (int y = 0; y < capture.height; ++y) {
       for (int x = 0; x < capture.width; ++x) {
@@ -347,31 +326,10 @@ class VIWindow : public ::testing::Test {
   }
 
   // What a window manager sends when the user closes the window.
-  void SendDeleteWindow() {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = m_Window;
-    event.xclient.message_type = XInternAtom(m_X, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_X, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(m_X, m_Window, False, NoEventMask, &event);
-    XSync(m_X, False);
-  }
+  void SendDeleteWindow() { XWindow_SendDelete(m_X, m_Window); }
 
-  void SendKey(KeySym key, bool down) {
-    XEvent event{};
-    event.xkey.type = down ? KeyPress : KeyRelease;
-    event.xkey.display = m_X;
-    event.xkey.window = m_Window;
-    event.xkey.root = DefaultRootWindow(m_X);
-    event.xkey.time = CurrentTime;
-    event.xkey.x = event.xkey.y = 1;
-    event.xkey.same_screen = True;
-    event.xkey.keycode = XKeysymToKeycode(m_X, key);
-    XSendEvent(m_X, m_Window, True, down ? KeyPressMask : KeyReleaseMask, &event);
-    XSync(m_X, False);
-  }
+  void SendKey(KeySym key, bool down) { XWindow_SendKey(m_X, m_Window, key, down); }
+
 
   // Presents frames until the condition holds.
   template <class Fn>

@@ -249,6 +249,53 @@ TEST_F(MLHighlight, MouseOverTakesTheHighlightUnlessVetoedAndMouseOnlyControlsKe
   MenuLibTest_SetAnswer(m_pScreen, tMenuLib::EVENT_MOUSEHIGHLIGHT, nullptr);
 }
 
+// A handler (the main menu's) answers the item that owns the part under the
+// pointer: that item takes the highlight.  Read as a veto, the answer would
+// leave the item unreachable by the pointer.
+TEST_F(MLHighlight, AMouseHighlightAnswerNamingTheControlOrAnAncestorTakesTheHighlight) {
+  struct tCase {
+    const char* m_pAnswer;  // null: the fixture itself, no control at all
+    bool m_bTaken;
+    const char* m_pHighlight;
+  };
+  const tCase Cases[] = {
+      {"panel", true, "panel"},  // the pointed control's ancestor
+      {"y", true, "y"},          // the pointed control itself
+      {"croot", true, "croot"},  // the root is an ancestor too
+      {"z", false, "x"},         // another control: a veto
+      {nullptr, false, "x"},     // not a control: a veto
+  };
+  RecordEvents(m_pScreen, {tMenuLib::EVENT_MOUSEHIGHLIGHT});
+  for (const tCase& r : Cases) {
+    m_pScreen->SetHighlight(0, HIGHLIGHTCHANGE_CURSOR, C("x"), -1, false);
+    void* pAnswer = r.m_pAnswer ? static_cast<void*>(C(r.m_pAnswer)) : static_cast<void*>(this);
+    MenuLibTest_SetAnswer(m_pScreen, tMenuLib::EVENT_MOUSEHIGHLIGHT, pAnswer);
+    EXPECT_EQ(m_pScreen->MouseOver(0, C("y")), r.m_bTaken) << (r.m_pAnswer ? r.m_pAnswer : "none");
+    EXPECT_EQ(NameOf(m_pScreen->GetHighlighted(0)), r.m_pHighlight) << (r.m_pAnswer ? r.m_pAnswer : "none");
+  }
+  MenuLibTest_SetAnswer(m_pScreen, tMenuLib::EVENT_MOUSEHIGHLIGHT, nullptr);
+}
+
+// The pointer moving on while select is held keeps the control held down
+// (a plain highlight change would drop it, and a release over another
+// control could then never drag onto it), and keeps the link the hit test
+// lit (-1 would put it out).
+TEST_F(MLHighlight, MouseOverKeepsTheHeldControlAndTheLinkTheHitTestChose) {
+  m_pScreen->SetHighlight(0, HIGHLIGHTCHANGE_CURSOR, C("x"), -1, false);
+  tMLScreen::m_spSelectDown[0] = C("x");
+  ASSERT_TRUE(m_pScreen->MouseOver(0, C("z")));
+  EXPECT_EQ(tMLScreen::GetDragging(0), C("x"));
+  m_pScreen->SetHighlight(0, HIGHLIGHTCHANGE_CURSOR, C("y"), -1, false);
+  EXPECT_EQ(tMLScreen::GetDragging(0), nullptr) << "a highlight change other than the pointer's ends the press";
+
+  tMLBaseControl* pX = C("x");
+  pX->m_NumLinks = 3;
+  pX->m_HighlightedLink = 2;
+  ASSERT_TRUE(m_pScreen->MouseOver(0, pX));
+  EXPECT_EQ(pX->GetHighlightedLink(), 2);
+  pX->m_NumLinks = 0;
+}
+
 TEST_F(MLHighlight, AReloadedScreenKeepsNoPointerToItsControls) {
   m_pScreen->SetHighlight(0, HIGHLIGHTCHANGE_CURSOR, C("x"), -1, false);
   tMLScreen::m_spCurrentShortCutOpenArea = C("panel");

@@ -300,4 +300,50 @@ TEST_F(MLMovement, LeftAndRightStepAMenuValueWhenNothingElseMoves) {
   Ctrl("a2")->SetDataType(tMLBaseControl::NO_DATA_TYPE);
 }
 
+// The search lights a link of the text it moves onto, and the highlight keeps
+// it: cleared, the next press down would leave the text from no link and
+// skip every link below its first line.
+TEST_F(MLMovement, TheHighlightKeepsTheLinkTheSearchChoseSoTheNextMoveStepsThroughTheText) {
+  tMLBaseControl* pRoot = Root();
+  tMLBaseControl* pTop = Button("top", pRoot, 0, 0, 300, 40);
+  tMLBaseControl* pText = Button("text", pRoot, 0, 100, 300, 40);
+  pText->SetStyle(Style("text", false), false);
+  Links(pText, {{0, 100, 50, 118}, {100, 100, 150, 118}, {0, 120, 50, 138}});
+  tMLBaseControl* pBottom = Button("bottom", pRoot, 0, 200, 300, 40);
+  Screen()->m_pHighlighted[0] = pTop;
+  Screen()->m_VCursorX[0] = 20;
+  Move(tQFInput::ACTION_DOWN);
+  EXPECT_EQ(Screen()->GetHighlighted(0), pText);
+  EXPECT_EQ(pText->GetHighlightedLink(), 0);
+  Move(tQFInput::ACTION_DOWN);
+  EXPECT_EQ(Screen()->GetHighlighted(0), pText) << "the second line's link, not the control below";
+  EXPECT_EQ(pText->GetHighlightedLink(), 2);
+  Move(tQFInput::ACTION_DOWN);
+  EXPECT_EQ(Screen()->GetHighlighted(0), pBottom);
+}
+
+// A menu that takes right as select and left as back leaves those buttons to
+// the selection: were the highlight moved by them as well, right would move
+// it onto the item beside and the release would select that item instead of
+// the one the player had highlighted.
+TEST_F(MLMovement, LeftAndRightMoveNothingInAMenuThatTakesThemAsSelectAndBack) {
+  tMLBaseControl* pRoot = Root();
+  tMLBaseControl* pOpener = Button("opener", pRoot, 0, 300, 100, 40);
+  tMLBaseControl* pMenu = Box("menu", pRoot, 0, 0, 300, 50);
+  tMLBaseControl* pM0 = Button("m0", pMenu, 0, 0, 100, 50);
+  tMLBaseControl* pM1 = Button("m1", pMenu, 100, 0, 100, 50, true);
+  MenuStack_Push(pMenu, pOpener);
+  for (bool bLRSelect : {false, true}) {
+    tMLScreen::m_sUseLRAsSelBack[0] = bLRSelect;
+    Screen()->m_pHighlighted[0] = pM0;
+    Move(tQFInput::ACTION_RIGHT);
+    EXPECT_EQ(Screen()->GetHighlighted(0), bLRSelect ? pM0 : pM1) << bLRSelect;
+    Screen()->m_pHighlighted[0] = pM1;
+    Move(tQFInput::ACTION_LEFT);
+    EXPECT_EQ(Screen()->GetHighlighted(0), bLRSelect ? pM1 : pM0) << bLRSelect;
+  }
+  tMLScreen::m_sUseLRAsSelBack[0] = false;
+  MenuStack_Reset();
+}
+
 }  // namespace

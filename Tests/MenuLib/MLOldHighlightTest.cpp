@@ -307,6 +307,28 @@ TEST_F(MLOldHighlight, AGoneNameGivesTheParentsFirstHighlightableControl) {
   (void)pScreen;
 }
 
+// A screen left with nothing highlighted (the title) keeps its game data
+// all the same, and using the record tells the screen so, with no control:
+// the camera the data holds is restored when the player comes back.
+TEST_F(MLOldHighlight, ARecordWithoutAHighlightGivesNothingButStillTellsTheScreen) {
+  tMLScreen* pScreen = Screen("s", {"p"});
+  tOldHighlightLog Log;
+  s_pOldLog = &Log;
+  tMLScreen::SetGlobalEvent(tMenuLib::EVENT_OLDHIGHLIGHT,
+                            tMLScreenEventFunc::Create((GroupPath() + "/OldHighlight").c_str(), OldHighlightHandler));
+  {
+    tMLOldHighlight Record;
+    Record.Set(0, m_Ctrls["p"], nullptr);
+    EXPECT_EQ(Record.Use(HIGHLIGHTCHANGE_SCREENCHANGE, 0), nullptr);
+    EXPECT_EQ(Log.m_Calls, (std::vector<std::string>{"0 null", "2 null"}));
+    EXPECT_NE(Record.m_pData, nullptr) << "the data is kept";
+  }
+  EXPECT_EQ(Log.m_Blocks, 1) << "the record's destructor frees its block without the screen";
+  tMLScreen::SetGlobalEvent(tMenuLib::EVENT_OLDHIGHLIGHT, nullptr);
+  s_pOldLog = nullptr;
+  (void)pScreen;
+}
+
 TEST_F(MLOldHighlight, CopyFromReusesItsOwnBlockWhenTheSizesMatch) {
   tMLOldHighlight From;
   From.m_pData = tXQMem::Claim(40, XQMEM_NORMAL, __LINE__, "from");

@@ -271,6 +271,35 @@ TEST_F(MLUsers, DirectionsFromAPointerOnTheScreenKeepTheTooltipAndTheInputTime) 
   EXPECT_EQ(m_pLib->GetLastInputTime(0), QFSys_GetTime());
 }
 
+// A screen opened under a pointer that rests takes it: the resting pointer
+// counts as moved at the second poll after the ask (the first comes before
+// the new screen has laid out its controls), once; a pointer off the picture
+// does not, so the screen keeps the highlight the buttons work from.
+TEST_F(MLUsers, APointerRestingOnThePictureCountsAsMovedOnceAfterTheScreenChanges) {
+  tCountingCursor Cursor;
+  m_pLib->SetCursor(0, &Cursor);
+  Connect(0);
+  m_pLib->SetAllowedUserMask(0, 1);
+  Frame();
+  auto Poll = [&](bool bOnPicture) {
+    KPADStatus k = InputFixture::Resting();
+    k.pos = {0.2f, -0.1f};
+    k.dpd_valid_fg = bOnPicture ? 1 : 0;
+    HostKPADInject(0, &k, 1);
+    m_pInput->Poll();
+    m_pLib->PollInput();
+    return m_pLib->GetMouseMoved(0);
+  };
+  EXPECT_FALSE(Poll(true)) << "resting, no screen change";
+  for (bool bOnPicture : {true, false}) {
+    tMenuLib::RecheckPointers();
+    EXPECT_FALSE(Poll(bOnPicture)) << bOnPicture;
+    EXPECT_EQ(Poll(bOnPicture), bOnPicture) << bOnPicture;
+    EXPECT_FALSE(Poll(bOnPicture)) << "once only " << bOnPicture;
+  }
+  m_pLib->SetCursor(0, nullptr);
+}
+
 TEST_F(MLUsers, IgnoredInputLeavesNoButtonsButBindingsAndCursorsArePolled) {
   tCountingCursor Cursor;
   Cursor.m_bMoved = true;

@@ -399,7 +399,7 @@ TEST_F(SampleDisc, TheBitmapPackagesHoldTheirPictures) {
       {"menu/frontend",
        {{"home_background", {256, 256}, GX_TF_RGB565},
         {"panel", {64, 64}, GX_TF_RGB5A3},
-        {"dialog_panel", {64, 64}, GX_TF_RGB5A3},
+        {"card", {64, 64}, GX_TF_RGB5A3},
         {"autosave", {48, 48}, GX_TF_RGB5A3}}},
       {"gui/cursor", {}},
       {"menu/title_orb_pictures", {{"Orb!1", {32, 32}, GX_TF_RGB565}, {"OrbGold", {64, 64}, GX_TF_RGB565}}},

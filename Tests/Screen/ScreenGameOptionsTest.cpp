@@ -18,6 +18,7 @@
 #include "SaveGame/OrbianSaveSystem.h"
 #include "SaveGame/Profile.h"
 #include "Screen/FrontEndScreenFixture.h"
+#include "Cursor/Cursor.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Support/FreshContent.h"
 #include "Support/InputFixture.h"
@@ -343,6 +344,21 @@ TEST_F(ScreenGameOptions, EnteringByNavigationOpensThePauseState) {
   ReleaseStart(0);
   EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 0);
   EXPECT_EQ(tMLHistory::GetCurrentScreen(), m_pGame);
+}
+
+// A camera flight under way when the menu opens lands at once: left
+// running, it would go on under the pause menu and after it.
+TEST_F(ScreenGameOptions, OpeningTheMenuEndsTheMainCursorsCameraFlight) {
+  tCursor* pCursor = tCursor::Claim();
+  pCursor->SetUser(0);
+  tMenuLib::Get()->SetCursor(0, pCursor);
+  pCursor->BeginNonScreenCameraMove(pvector(0.0f, -500.0f, 300.0f), pvector(0.0f, 0.0f, 0.0f), 2.0f, 0.6f);
+  ASSERT_TRUE(pCursor->GetCameraMoveInProgress());
+  ReleaseStart(0);
+  ASSERT_EQ(tMLHistory::GetCurrentScreen(), m_pOptions);
+  EXPECT_FALSE(pCursor->GetCameraMoveInProgress());
+  tMenuLib::Get()->SetCursor(0, nullptr);
+  QFDelete(pCursor);
 }
 
 TEST_F(ScreenGameOptions, TheHomeMenuNeedsAScreenAndHoldsTheMenuHidden) {

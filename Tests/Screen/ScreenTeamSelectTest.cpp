@@ -125,6 +125,21 @@ TEST_F(ScreenTeamSelect, EnteringResetsTheControllersAndTheLastTeamPointedAtHold
   EXPECT_EQ(m_Asserts.CountContaining("FROG CONTROL NOT FOUND"), ORBIAN_RELEASE_BUILD ? 0 : 1);
 }
 
+// On entry every menu user joins the no-team row: the controller's record
+// names the user driving it (a reset of that controller then finds the
+// user) and the team is 0, whatever was pointed at on the last visit.
+TEST_F(ScreenTeamSelect, OnEntryEveryMenuUserJoinsTheNoTeamRow) {
+  Point(0, "blueteam");
+  Point(1, "redteam");
+  Reenter();
+  for (int32_t User = 0; User < 4; ++User) {
+    EXPECT_EQ(tTS::GetPlayer(User).m_UserIndex, User) << User;
+    EXPECT_EQ(tTS::GetPlayer(User).m_TeamNumber, 0) << User;
+    EXPECT_EQ(Team(User), 0) << User;
+  }
+  EXPECT_FALSE(tTS::IsOnePlayerInATeam());
+}
+
 TEST_F(ScreenTeamSelect, TwoControllersInATeamHoverTogetherAndOneLeavingCroaks) {
   Point(0, "blueteam");
   Point(2, "blueteam");

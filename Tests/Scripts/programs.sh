@@ -508,6 +508,50 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
     skip_logos_copy "$dir"
     window_run "$out" "$shot" 1280 720 240 --aspect 16:9 --disc "$dir/disc"
     rm -rf "$out" "$shot" "$dir" ;;
+  window-mainmenu)
+    # A player at the desktop: a profile made headless first (new_profile.script,
+    # then B back to the title, which saves it); then in a window, played by
+    # window_player with the keyboard and the mouse: Enter on the title and on
+    # the autosave notice, the pointer resting on the profile's slot (its
+    # side panel follows) and a click, a click on "Load", and a click on the
+    # main menu's quiz item, whose band is lit under the pointer: the series
+    # hub opens (the main menu's band goes), and the curtain that the hub's
+    # change of background draws closes and opens again: both top corners
+    # show the backdrop once it is wholly open, however slowly a busy
+    # machine draws the window.  The development build names
+    # the screen; the last picture (the window closed, as a window manager
+    # closes it) is the series hub's in quiz mode, the pointer where it
+    # clicked (Programs/seriesselect_<flavour>_4x3.png).
+    need_x_server
+    player=${ORBIAN_WINDOW_PLAYER:?the test names window_player}
+    dir=$(mktemp -d)
+    skip_logos_copy "$dir"
+    mkdir -p "$dir/save"
+    scripted_run "profile" 4:3 1100 "$dir/save" "$data/Programs/title_after_back.script" "$dir/profile.png" \
+      "$dir/profile.log"
+    flavour=release
+    [ $debug -eq 1 ] && flavour=debug
+    in_window sh -c '
+      "$1" --disc "$2/disc" --save "$2/save" --screenshot "$2/shot.png" >"$2/run.log" 2>&1 &
+      pid=$!
+      "$3" window wait 170 340 1A3B5C until Return 277 300 305090 key Return gone 277 300 305090 \
+        move 200 162 wait 100 162 C89628 sleep 1500 click 200 162 \
+        wait 500 275 305090 click 330 275 wait 600 274 B49137 click 420 272 gone 600 274 B49137 \
+        sleep 3000 wait 2 2 57A6DE wait 637 2 57A6DE sleep 500 close >"$2/player.log" 2>&1
+      played=$?
+      [ $played -eq 0 ] || kill $pid
+      wait $pid
+      ran=$?
+      [ $played -eq 0 ] && [ $ran -eq 0 ]' sh "$prog" "$dir" "$player"; rc=$?
+    [ $rc -eq 0 ] || { echo "the window run failed ($rc)"; cat "$dir/player.log" "$dir/run.log"; exit 1; }
+    ! grep -q "fired at line" "$dir/run.log" || { echo "the window run reported an assertion"; cat "$dir/run.log"; exit 1; }
+    if [ $debug -eq 1 ]; then
+      grep -q "on screen 'series selection'" "$dir/run.log" ||
+        { echo "the click did not open the series hub"; cat "$dir/run.log"; exit 1; }
+    fi
+    matches "$dir/shot.png" "Programs/seriesselect_${flavour}_4x3.png" ||
+      { echo "the last picture is not the series hub's"; exit 1; }
+    rm -rf "$dir" ;;
   window-demo)
     # The demo's frame 60 in a window is its frame 60 headless.
     need_x_server

@@ -341,8 +341,11 @@ class tMLScreen : public tQFAsset {
   tMLBaseControl* CheckCtrlInOpenMenuOrScreen(tMLBaseControl* pCtrl);
   static tMLBaseControl* MoveToNextQuickNavArea(int32_t User, int32_t ShortCut, int32_t SelectParam);
   // The pointer rests over pOver: it takes the user's highlight unless the
-  // EVENT_MOUSEHIGHLIGHT handler vetoes (false); a mouse-only control keeps
-  // the control to return to when buttons are used.
+  // EVENT_MOUSEHIGHLIGHT handler vetoes (false).  A handler's answer that is
+  // pOver or one of its ancestors takes the highlight in pOver's place; any
+  // other non-null answer vetoes.  A mouse-only control keeps the control to
+  // return to when buttons are used; the control held down stays held, so
+  // that a release over another control drags onto it.
   bool MouseOver(int32_t User, tMLBaseControl* pOver);
   // Closes the open tooltip (its text is cleared in any case).
   static void CloseToolTip();

@@ -273,6 +273,11 @@ class tMenuLib {
     if (IsUser(User)) m_MouseMoved[User] = bMoved;
   }
   bool GetMouseMoved(int32_t User) const { return IsUser(User) && m_MouseMoved[User]; }
+  // The users' pointers that rest on the picture count as moved at the next
+  // input poll: a screen that opens under a resting pointer takes it at
+  // once, so that a press acts on what the pointer is on, not on the
+  // screen's first control.
+  static void RecheckPointers();
   uint32_t GetLastInputTime(int32_t User) const { return IsUser(User) ? m_sLastInputTime[User] : 0; }
   // True while fewer than the digital lock time-out's milliseconds have passed
   // since the user's last direction press (never with a time-out of 0).

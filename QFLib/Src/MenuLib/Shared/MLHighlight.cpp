@@ -165,7 +165,18 @@ void tMLScreen::PushOldHighlight(int32_t User, tMLBaseControl* pOldHighlight, tM
 bool tMLScreen::MouseOver(int32_t User, tMLBaseControl* pOver) {
   QFASSERT(User >= 0, "User>=0");
   if (!tMenuLib::IsUser(User)) return false;
-  if (CallEvent(tMenuLib::EVENT_MOUSEHIGHLIGHT, User, pOver, m_pHighlightBeforeMouseOver[User])) return false;
+  if (void* pAnswer = CallEvent(tMenuLib::EVENT_MOUSEHIGHLIGHT, User, pOver, m_pHighlightBeforeMouseOver[User])) {
+    // A handler that answers the control under the pointer or one of its
+    // ancestors names the control to highlight (the main menu gives its
+    // items the pointer over their parts this way); read as a plain veto it
+    // would leave the pointer unable ever to highlight such an item.  Any
+    // other answer vetoes.  Only pointers are compared: the answer is not
+    // read.
+    tMLBaseControl* pTarget = pOver;
+    while (pTarget && static_cast<void*>(pTarget) != pAnswer) pTarget = pTarget->GetParent();
+    if (!pTarget) return false;
+    pOver = pTarget;
+  }
   if (pOver == m_pHighlighted[User]) return true;
   tMLBaseControl* const pOld = m_pHighlighted[User];
   tMLBaseControl* const pOldReturn = m_pHighlightBeforeMouseOver[User];

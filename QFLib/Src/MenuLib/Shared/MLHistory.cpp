@@ -167,6 +167,8 @@ void tMLHistory::ChangeScreen(tChangeScreenReason Reason, tMLScreen* pScreen, in
 #else
   pScreen->ResetHighlight(-1);
 #endif
+  // A pointer resting where the new screen's controls now lie takes them.
+  tMenuLib::RecheckPointers();
 }
 
 int32_t tMLHistory::Prev(bool AllowNext, int32_t NumScreens) {
@@ -324,24 +326,29 @@ void tMLOldHighlight::Store(int32_t User, tMLBaseControl* pParent, tMLBaseContro
 tMLBaseControl* tMLOldHighlight::Use(tHighlightChangeReason Reason, int32_t User) {
   tMLScreen* pScreen = m_pParent ? m_pParent->GetScreen() : nullptr;
   if (!pScreen || User < 0 || User >= MAXUSERS) return nullptr;
-  if (m_HighlightedName[User].GetName()[0] == '\0') return nullptr;
+  // A user who had nothing highlighted gets nothing, but the screen still
+  // hears of the use: its game data (the camera of a screen with nothing to
+  // highlight, such as the title) is restored all the same.
+  const bool bNamed = m_HighlightedName[User].GetName()[0] != '\0';
   tMLBaseControl* pResult = nullptr;
   tQFAssetGroup* pOldGroup = tQFAssetPool::GetCurrentGroup();
-  tQFAssetGroup* pGroup = m_pParent->GetGroup();
-  tQFAsset* pFound = pGroup ? pGroup->FindAsset(m_HighlightedName[User], tMLBaseControl::TypeID) : nullptr;
-  if (pFound) {
-    tMLBaseControl* pCtrl = static_cast<tMLBaseControl*>(pFound);
-    bool bUsable = pCtrl->GetAcceptHighlight(false, 0, false, false, User);
-    for (tMLBaseControl* p = pCtrl; bUsable && p; p = p->GetParent())
-      if (!p->GetVisible() || p->GetDisabled()) bUsable = false;
-    const int32_t Links = pCtrl->GetNumLinks() < 0 ? -pCtrl->GetNumLinks() : pCtrl->GetNumLinks();
-    if (bUsable && Links >= m_HighlightLinkNum[User]) {
-      pResult = pCtrl;
-      pCtrl->SetHighlightedLink(static_cast<int8_t>(m_HighlightLinkNum[User]));
+  if (bNamed) {
+    tQFAssetGroup* pGroup = m_pParent->GetGroup();
+    tQFAsset* pFound = pGroup ? pGroup->FindAsset(m_HighlightedName[User], tMLBaseControl::TypeID) : nullptr;
+    if (pFound) {
+      tMLBaseControl* pCtrl = static_cast<tMLBaseControl*>(pFound);
+      bool bUsable = pCtrl->GetAcceptHighlight(false, 0, false, false, User);
+      for (tMLBaseControl* p = pCtrl; bUsable && p; p = p->GetParent())
+        if (!p->GetVisible() || p->GetDisabled()) bUsable = false;
+      const int32_t Links = pCtrl->GetNumLinks() < 0 ? -pCtrl->GetNumLinks() : pCtrl->GetNumLinks();
+      if (bUsable && Links >= m_HighlightLinkNum[User]) {
+        pResult = pCtrl;
+        pCtrl->SetHighlightedLink(static_cast<int8_t>(m_HighlightLinkNum[User]));
+      }
+      pFound->DecRef();
+    } else {
+      pResult = m_pParent->FindHighlightableControl(User, true, DEFCURSOR_NONE);
     }
-    pFound->DecRef();
-  } else {
-    pResult = m_pParent->FindHighlightableControl(User, true, DEFCURSOR_NONE);
   }
   if (pOldGroup) tQFAssetPool::SetGroup(pOldGroup);
   tEventRecord Record{m_pData, pResult, pScreen, m_pParent};

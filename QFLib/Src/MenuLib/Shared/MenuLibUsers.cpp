@@ -17,6 +17,12 @@
 
 namespace {
 
+// The polls to go until the users' resting pointers count as moved: the
+// poll that follows a screen change comes before the new screen has laid its
+// controls out, so the test waits one poll more.  0: none asked for.
+constexpr int32_t RECHECK_POLLS = 2;
+int32_t s_RecheckPolls = 0;
+
 // The input user bound at that port, or null for -1 (or when the manager
 // has none).
 tQFInput::tUser* InputUser(int32_t Port) {
@@ -199,6 +205,7 @@ void tMenuLib::PollInput() {
   ReportUsers(g_QFCB_UsersPadRemoved, m_NoPadConnected & ~WasMissing);
   ReportUsers(g_QFCB_UsersPadInserted, WasMissing & ~m_NoPadConnected);
 
+  const bool bRecheck = s_RecheckPolls > 0 && --s_RecheckPolls == 0;
   for (int32_t i = 0; i < MAXUSERS; ++i) {
     m_MouseMoved[i] = false;
     tQFCursor* pCursor = m_pCursors[i];
@@ -206,6 +213,13 @@ void tMenuLib::PollInput() {
     pCursor->Poll();
     m_MouseMoved[i] = pCursor->HasMoved();
     if (m_MouseMoved[i]) SetLastInputTimeToNow(i);
+    // A pointer off the picture is not tested: the screen keeps the
+    // highlight the buttons work from.
+    if (!m_MouseMoved[i] && bRecheck) {
+      tQFInput::tUser* pUser = InputUser(m_sCurrentUser[i]);
+      const tQFInput::tReadData* pRead = pUser ? pUser->ReadInput() : nullptr;
+      m_MouseMoved[i] = pRead && pRead->m_ValidCursorRead;
+    }
   }
 
   const int32_t Active = m_NumActiveUsers < MAXUSERS ? m_NumActiveUsers : MAXUSERS;
@@ -320,3 +334,5 @@ void tMenuLib::Debounce() {
     m_Buttons[u] = Repeating | Others;
   }
 }
+
+void tMenuLib::RecheckPointers() { s_RecheckPolls = RECHECK_POLLS; }
