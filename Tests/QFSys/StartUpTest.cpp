@@ -15,6 +15,7 @@
 #include "QFEnv/QFEnv.h"
 #include "QFFile/QFFile.h"
 #include "QFMaths/QFTrig.h"
+#include "QFPostProcess/MSPostProcess.h"
 #include "QFSys/QFSys.h"
 #include "QFSys/QFSysEntry.h"
 #include "Support/Fakes/FakeEntryNeighbours.h"
@@ -81,6 +82,13 @@ static void MainHook() {
   const std::vector<std::string> Order = {"QFScreen_Initialise", "tQFInput::Get", "MSScreenHomeMenu_Initialise",
                                           "tQFFMV::Initialise", "MSPostProcess_Initialise"};
   Check(Started == Order, "the neighbours started out of order");
+  Check(MSPostProcess_GetBloomRead().GetNumStages() == 1 && MSPostProcess_GetBloomWrite().GetNumStages() == 8 &&
+            MSPostProcess_GetBloomPlot().GetNumStages() == 1 && MSPostProcess_GetDepthOfField().GetNumStages() == 7,
+        "the post-processing set-ups are not built");
+  tQFAsset::tType* pTypes = tQFAssetPool::GetAssetTypes();
+  tQFAsset::tType* pSplines = pTypes ? pTypes->Find(QFAsset_FourCC("SPLM")) : nullptr;
+  Check(pSplines && std::string(pSplines->GetName()) == "SplineModel" && pSplines->FindChunkType(QFAsset_FourCC("SPCH")),
+        "the pool does not know spline models and their chunks");
   for (const std::string& Failure : s_Failures) std::fprintf(stderr, "FAILED: %s\n", Failure.c_str());
   std::fprintf(stderr, "qfmain reached\n");
   std::fflush(nullptr);
