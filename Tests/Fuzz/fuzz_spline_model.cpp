@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QFAsset/QFAssetBlock.h"
+#include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetIterator.h"
 #include "QFAsset/QFAssetPool.h"
 #include "Support/FuzzFileLayer.h"

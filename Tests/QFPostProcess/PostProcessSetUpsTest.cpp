@@ -88,13 +88,14 @@ TEST_F(PostProcessSetUps, EachSendsItsGeneratorsStagesAndBlend) {
     SCOPED_TRACE(c.m_pName);
     EXPECT_EQ(c.m_pSetUp->GetNumTextures(), c.m_Textures);
     tTEV Tev = Bound(*c.m_pSetUp);
+    tTEV::SetDirty();
     GX.Recording().Clear();
     Tev.Apply();
     DrawQuad(0xFFFFFFFF);
     ASSERT_EQ(GX.Recording().draws.size(), 1u);
     const HostGXRecordedDraw& rDraw = GX.Recording().draws[0];
     for (const std::string& Line : c.m_State) EXPECT_NE(rDraw.state.find(Line), std::string::npos) << Line << "\n" << rDraw.state;
-    EXPECT_GE(rDraw.textures.size(), static_cast<size_t>(c.m_Textures > 1 ? 3 : 1));
+    EXPECT_EQ(GX.Recording().Count("GXLoadTexObj"), static_cast<size_t>(c.m_Textures)) << "each texture bound";
   }
   // The write's konstant: 255 × 0.85 / 4, in a konstant register's alpha.
   const tTEV& rWrite = MSPostProcess_GetBloomWrite();
