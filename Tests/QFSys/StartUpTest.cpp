@@ -37,6 +37,10 @@ TEST(StartUp, OrderOfThisBuild) {
   EXPECT_EQ(Numbers, Expected);
   ASSERT_EQ(Count, 30);
   EXPECT_STREQ(pSteps[Count - 1].m_pName, "qfmain");
+  // The asset types (spline models among them), then the post-processing
+  // set-ups, last before the game.
+  EXPECT_STREQ(pSteps[Count - 3].m_pName, "StartAssetTypes");
+  EXPECT_STREQ(pSteps[Count - 2].m_pName, "MSPostProcess_Initialise");
   EXPECT_STREQ(pSteps[0].m_pName, "SetDebugFeatures");
   EXPECT_EQ(QFSys_GetCurrentStartUpStep(), 0) << "nothing has started in this process";
 }
