@@ -5,7 +5,7 @@
 // screenshot:
 //
 //   model_demo [--headless] [--frames N] [--screenshot FILE.png] [--expect STORED.png]
-//              [--picking] [--check-memory] [--check-arm] [--disc DIR]
+//              [--picking] [--check-memory] [--check-arm] [--effects [--post]] [--disc DIR]
 //
 // The disc is the sample disc beside the programs unless --disc names
 // another; the program reads "Samples/model_textures", "Samples/models",
@@ -40,6 +40,17 @@
 // matrix stack that the display frame's BuildMatrixStack wrote, the
 // skeleton's inverse bind matrices and the 16-bit positions and weights
 // its skin holds: each within 1e−5 × (1 + its magnitude), or status 1.
+// --effects draws a scene of its own under the same camera: three ribbon
+// trails through the world pass and the bin sort (in the middle a red arc of
+// 12 points that faces the camera and fades at both ends; at the bottom a
+// white ribbon lying flat, with a fixed face direction, the checker
+// multiplied over it as its second texture; at the top, far off, a blue
+// trail of constant width, as wide on screen as a near one) and the spline
+// model "sample_splines" of "Samples/splines" hung beside them, which a
+// world pass never draws.  With --post the frame is drawn into a
+// post-processing chain's 640 × 480 input target and runs through one 640 ×
+// 480 stage whose material draws that input, which the chain then draws to
+// the screen: the same picture.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +66,7 @@
 #include "QFAsset/QFAssetBlock.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBinSort/QFBinSort.h"
+#include "QFBitmap/QFBitmap.h"
 #include "QFCamera/QFCamera.h"
 #include "QFLight/QFLight.h"
 #include "QFMaterial/WIIMaterial.h"
@@ -63,9 +75,12 @@
 #include "QFScreen/QFScreen.h"
 #include "Platform/GXHost.h"
 #include "QFModel/QFSkeleton.h"
+#include "QFPostProcess/QFPostProcess.h"
+#include "QFSwoosh/QFSwoosh.h"
 #include "QFWorld/QFWorld.h"
 #include "Support/DemoRun.h"
 #include "XQMem/XQMem.h"
+#include "ZNSpline/ZNSplineModel.h"
 
 namespace {
 
@@ -379,21 +394,160 @@ struct tScene {
   }
 };
 
+// --effects: the trails and the spline model (see the top).
+struct tEffects {
+  tQFAssetBlock m_Splines, m_Textures;
+  tQFWorldNode_List* m_pRoot = nullptr;
+  std::vector<tQFWorldNode_List*> m_Nodes;
+  std::vector<tQFSwoosh*> m_Trails;
+  tZNSplineModel* m_pSplines = nullptr;
+  tQFBitmap* m_pChecker = nullptr;
+  tQFPostProcess m_Chain;
+  tQFMaterial* m_pCopy = nullptr;  // the stage's material: the input, as it is
+
+  tQFWorldNode_List* Hang(tQFWorldProcessAPI* pObject, float X, float Y, float Z) {
+    tQFWorldNode_List* pNode = new (XQMEM_NORMAL, __LINE__, "model_demo") tQFWorldNode_List("effect");
+    pNode->SetQFWorldProcessAPI(pObject, true);
+    pNode->GetLocator().SetPosition(X, Y, Z);
+    m_pRoot->AddChildAtEnd(pNode);
+    m_Nodes.push_back(pNode);
+    return pNode;
+  }
+  // A trail of the points given (in its node's space) at (X, Y, Z).
+  tQFSwoosh* Trail(const std::vector<qfvector>& Points, float HalfWidth, uint32_t Colour, bool bConstWidth, float X,
+                   float Y, float Z) {
+    tQFSwoosh* p = tQFSwoosh::Create(static_cast<uint16_t>(Points.size()));
+    for (const qfvector& v : Points) p->AddPoint(v, HalfWidth, Colour, false, bConstWidth);
+    m_Trails.push_back(p);
+    Hang(p, X, Y, Z);
+    return p;
+  }
+
+  bool Build(bool bPost) {
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    if (!tQFAssetPool::Load("Samples/splines", &m_Splines, true) ||
+        !tQFAssetPool::Load("Samples/model_textures", &m_Textures, true)) {
+      std::fprintf(stderr, "model_demo: the sample splines are not on the disc\n");
+      return false;
+    }
+    tQFAsset::FlushFinaliseList();
+    m_pSplines = tQFAssetPool::Find<tZNSplineModel>("//sample_splines");
+    m_pChecker = tQFBitmap::Find("//Samples/checker");
+    if (!m_pSplines || !m_pChecker) {
+      std::fprintf(stderr, "model_demo: no %s\n", m_pSplines ? "checker" : "spline model \"sample_splines\"");
+      return false;
+    }
+    m_pRoot = new (XQMEM_NORMAL, __LINE__, "model_demo") tQFWorldNode_List("effects");
+    // The arc: half an ellipse over the middle, fading over its first and
+    // last quarters.
+    std::vector<qfvector> Arc;
+    for (int32_t k = 0; k < 12; ++k) {
+      const float Angle = 3.14159265f * static_cast<float>(k) / 11.0f;
+      Arc.push_back(qfvector(-4.0f * std::cos(Angle), 0.0f, 3.2f * std::sin(Angle) - 1.0f));
+    }
+    tQFSwoosh* pArc = Trail(Arc, 0.25f, 0xE03030FF, false, 0.0f, 12.0f, 0.0f);
+    pArc->SetFadeIn(0.0f, 0.25f);
+    pArc->SetFadeOut(0.75f, 1.0f);
+    // The ribbon: facing up whatever the camera does, the checker repeated
+    // along it.
+    std::vector<qfvector> Ribbon;
+    for (int32_t k = 0; k < 9; ++k) {
+      const float x = -4.5f + 1.125f * static_cast<float>(k);
+      Ribbon.push_back(qfvector(x, 0.6f * std::sin(x * 1.2f), 0.0f));
+    }
+    tQFSwoosh* pRibbon = Trail(Ribbon, 1.0f, 0xFFFFFFFF, false, 0.0f, 12.0f, -3.2f);
+    pRibbon->SetFaceDirection(qfvector(0.0f, 0.0f, 1.0f));
+    pRibbon->SetBitmap(m_pChecker);
+    pRibbon->SetTextureRepeat(6.0f);
+    // Far off at the top: its width in screen terms.
+    std::vector<qfvector> Far;
+    for (int32_t k = 0; k < 10; ++k) {
+      const float x = -150.0f + 300.0f * static_cast<float>(k) / 9.0f;
+      Far.push_back(qfvector(x, 0.0f, 15.0f * std::sin(x * 0.03f)));
+    }
+    Trail(Far, 25.0f, 0x40C0FFFF, true, 0.0f, 400.0f, 110.0f);
+    Hang(m_pSplines, 0.0f, 12.0f, 0.0f);
+    if (bPost && !BuildPost()) return false;
+    return true;
+  }
+
+  bool BuildPost() {
+    m_Chain.Init(640, 480, 1, nullptr);
+    tQFBitmap* pInput = m_Chain.GetInputRenderTarget();
+    if (!pInput) {
+      std::fprintf(stderr, "model_demo: no input target for the chain\n");
+      return false;
+    }
+    const std::string Map = std::string("//PostProcess/") + pInput->GetName();
+    const char* const Maps[1] = {Map.c_str()};
+    const int32_t Streams[3] = {tQFMaterial::DATA_RGBA, tQFMaterial::DATA_UV, tQFMaterial::DATA_END};
+    const tQFMaterial::tBlendPair Blends[1] = {{0, 0}};
+    m_pCopy = tQFMaterial::Create("//PostProcess/model_demo_copy");
+    if (!m_pCopy) return false;
+    m_pCopy->ClaimData(1);
+    m_pCopy->AddEffect("TEXTURED", 1, Maps, Streams, Blends);
+    m_pCopy->SetCullMode(tQFMaterial::CULL_NONE);
+    m_pCopy->SetDiffuse(0xFFFFFFFF);
+    m_pCopy->SetSpecular(0);
+    m_pCopy->Process();
+    if (!m_Chain.AddStage(m_pCopy, 640, 480)) {
+      std::fprintf(stderr, "model_demo: no stage for the chain\n");
+      return false;
+    }
+    return true;
+  }
+
+  void Draw(qfcamera* pCamera) {
+    const bool bPost = m_pCopy != nullptr;
+    if (bPost)
+      m_Chain.BeginInput(0x304050FF);
+    else
+      QF2D_Clear(0x304050FF, 7);
+    m_pRoot->SetDirty();
+    m_pRoot->ProcessWorld(pCamera, false);
+    tQFBinSort::SortMeshList(tQFBinSort::START_SCENE | tQFBinSort::END_SCENE | tQFBinSort::SORT | tQFBinSort::CLEAR);
+    tTEV::SetDirty();
+    if (!bPost) return;
+    m_Chain.EndInput();
+    m_Chain.Process();
+    m_Chain.Render();
+    tTEV::SetDirty();
+  }
+
+  ~tEffects() {
+    for (auto It = m_Nodes.rbegin(); It != m_Nodes.rend(); ++It) QFDelete(*It);
+    if (m_pRoot) QFDelete(m_pRoot);
+    for (tQFSwoosh* p : m_Trails) {
+      p->Release();
+      QFDelete(p);
+    }
+    m_Chain.Release();
+    if (m_pCopy) m_pCopy->Release();
+    if (m_pChecker) m_pChecker->Release();
+    if (m_pSplines) m_pSplines->Release();
+    m_Textures.Release();
+    m_Splines.Release();
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool bPicking = false, bCheckMemory = false, bCheckArm = false;
-  tDemoRun Run("model_demo", "[--picking] [--check-memory] [--check-arm]");
+  bool bPicking = false, bCheckMemory = false, bCheckArm = false, bEffects = false, bPost = false;
+  tDemoRun Run("model_demo", "[--picking] [--check-memory] [--check-arm] [--effects [--post]]");
   Run.m_Disc = tDemoRun::BesideProgram("../disc");
   const int Exit = Run.ReadOptions(argc, argv, [&](int& i, int, char** argv) {
     const std::string Option = argv[i];
     if (Option == "--picking") bPicking = true;
     else if (Option == "--check-memory") bCheckMemory = true;
     else if (Option == "--check-arm") bCheckArm = true;
+    else if (Option == "--effects") bEffects = true;
+    else if (Option == "--post") bPost = true;
     else return false;
     return true;
   });
   if (Exit >= 0) return Exit;
+  if (bPost && !bEffects) return Run.Usage("--post draws the effects scene (--effects)");
   if (bCheckArm) HostGXSetBackend(HostGXBackendKind::Recording);
   if (!Run.StartScreen()) return 1;
   QFTrig_Initialise();
@@ -407,10 +561,20 @@ int main(int argc, char** argv) {
   tTEV::Initialise();
   tQFLight::Initialise();
   tWIIModel::Initialise();
+  tZNSplineModel::Initialise();
   QFAnim_Initialise();
   tQFBinSort::InitSort(8, 256, 2048);
   int Status = 1;
-  {
+  if (bEffects) {
+    tEffects Effects;
+    if (Effects.Build(bPost)) {
+      for (int32_t Frame = 0; Run.Continues(Frame); ++Frame) {
+        Effects.Draw(&Run.m_Camera);
+        QFScreen_Ready();
+      }
+      Status = Run.Finish();
+    }
+  } else {
     tScene Scene;
     if (Scene.Build(bPicking)) {
       int32_t AfterFirst = 0, AfterLast = 0, Frames = 0;

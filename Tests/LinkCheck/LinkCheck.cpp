@@ -57,7 +57,6 @@
 #include "QFMaths/QFMatrix.h"
 #include "QFModel/QFSkeleton.h"
 #include "QFModel/WIIModel.h"
-#include "QFModel/ZNSplineModel.h"
 #include "QFParticle/QFParticle.h"
 #include "QFSavedG/QFSavedG.h"
 #include "QFScreen/MSScreen.h"
@@ -78,6 +77,7 @@
 #include "Session/GameSession.h"
 #include "Util/Util.h"
 #include "XQMem/XQMem.h"
+#include "ZNSpline/ZNSplineModel.h"
 
 namespace {
 

@@ -61,8 +61,8 @@ TEST_F(TEVDefaults, InitialiseLoadsTheDefaultTexturesAndKeepsTheCallersGroup) {
   const tQFAssetBlock* pBlock = tTEV::GetDefaultBitmaps();
   ASSERT_NE(pBlock, nullptr);
   EXPECT_EQ(pBlock->GetGroup(), tQFAssetPool::GetGroup("//Vantrel"));
-  // "Default" and the materials' "specular".
-  EXPECT_EQ(pBlock->GetNumAssetsInBlock(tWIIBitmap::TypeID), 2);
+  // "Default", the materials' "specular" and the ribbon trails' "swoosh".
+  EXPECT_EQ(pBlock->GetNumAssetsInBlock(tWIIBitmap::TypeID), 3);
   tQFAsset* pDefault = tQFAssetPool::Find("//Vantrel/Default", tWIIBitmap::TypeID);
   ASSERT_NE(pDefault, nullptr);
   EXPECT_EQ(pBlock->GetAsset(0), pDefault);
@@ -93,7 +93,7 @@ TEST_F(TEVDefaults, InitialiseAgainReplacesTheDefaultTextures) {
   tTEV::Initialise();
   ApplyWithNullTextures();
   tTEV::Initialise();
-  EXPECT_EQ(tTEV::GetDefaultBitmaps()->GetNumAssetsInBlock(), 2);
+  EXPECT_EQ(tTEV::GetDefaultBitmaps()->GetNumAssetsInBlock(), 3);
   tQFAsset* pDefault = tQFAssetPool::Find("//Vantrel/Default", tWIIBitmap::TypeID);
   ASSERT_NE(pDefault, nullptr);
   pDefault->DecRef();

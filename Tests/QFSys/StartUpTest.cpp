@@ -15,6 +15,7 @@
 #include "QFEnv/QFEnv.h"
 #include "QFFile/QFFile.h"
 #include "QFMaths/QFTrig.h"
+#include "QFPostProcess/MSPostProcess.h"
 #include "QFSys/QFSys.h"
 #include "QFSys/QFSysEntry.h"
 #include "Support/Fakes/FakeEntryNeighbours.h"
@@ -36,6 +37,10 @@ TEST(StartUp, OrderOfThisBuild) {
   EXPECT_EQ(Numbers, Expected);
   ASSERT_EQ(Count, 30);
   EXPECT_STREQ(pSteps[Count - 1].m_pName, "qfmain");
+  // The asset types (spline models among them), then the post-processing
+  // set-ups, last before the game.
+  EXPECT_STREQ(pSteps[Count - 3].m_pName, "StartAssetTypes");
+  EXPECT_STREQ(pSteps[Count - 2].m_pName, "MSPostProcess_Initialise");
   EXPECT_STREQ(pSteps[0].m_pName, "SetDebugFeatures");
   EXPECT_EQ(QFSys_GetCurrentStartUpStep(), 0) << "nothing has started in this process";
 }
@@ -81,6 +86,13 @@ static void MainHook() {
   const std::vector<std::string> Order = {"QFScreen_Initialise", "tQFInput::Get", "MSScreenHomeMenu_Initialise",
                                           "tQFFMV::Initialise", "MSPostProcess_Initialise"};
   Check(Started == Order, "the neighbours started out of order");
+  Check(MSPostProcess_GetBloomRead().GetNumStages() == 1 && MSPostProcess_GetBloomWrite().GetNumStages() == 8 &&
+            MSPostProcess_GetBloomPlot().GetNumStages() == 1 && MSPostProcess_GetDepthOfField().GetNumStages() == 7,
+        "the post-processing set-ups are not built");
+  tQFAsset::tType* pTypes = tQFAssetPool::GetAssetTypes();
+  tQFAsset::tType* pSplines = pTypes ? pTypes->Find(QFAsset_FourCC("SPLM")) : nullptr;
+  Check(pSplines && std::string(pSplines->GetName()) == "SplineModel" && pSplines->FindChunkType(QFAsset_FourCC("SPCH")),
+        "the pool does not know spline models and their chunks");
   for (const std::string& Failure : s_Failures) std::fprintf(stderr, "FAILED: %s\n", Failure.c_str());
   std::fprintf(stderr, "qfmain reached\n");
   std::fflush(nullptr);

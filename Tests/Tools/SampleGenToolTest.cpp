@@ -92,6 +92,28 @@ TEST(SampleGen, ShapesBlendByAlphaAndAntialiasTheirEdges) {
   EXPECT_EQ(Pixel(Rgba, 1, 0, 128) >> 24, 128u);
 }
 
+// A gradient rectangle gives its end colours to its first and last rows (or
+// columns) of pixels; a transparent source leaves a transparent pixel's
+// colour, so the trails' texture is white to its alpha-0 edges.
+TEST(SampleGen, GradientRectanglesRunFromTheirFirstPixelsToTheirLast) {
+  std::vector<uint8_t> Rgba =
+      Draw("size 4 1\nantialias off\nfill 0x000000FF\ngradrect 0 0 4 1 horizontal 0x00000000 0xFF0000FF\n");
+  EXPECT_EQ(Pixel(Rgba, 4, 0, 0), 0x000000FFu) << "alpha 0 at its first column: the fill shows";
+  EXPECT_EQ(Pixel(Rgba, 4, 3, 0), 0xFF0000FFu);
+  const std::vector<uint8_t> Swoosh = Draw(ReadSource("Data/Disc/Vantrel/swoosh.picture"));
+  ASSERT_EQ(Swoosh.size(), 16u * 32u * 4u);
+  const struct {
+    int32_t y;
+    uint32_t Alpha;
+  } Rows[] = {{0, 0}, {7, 255}, {8, 255}, {23, 255}, {24, 255}, {31, 0}};
+  for (const auto& r : Rows)
+    for (int32_t x : {0, 15}) EXPECT_EQ(Pixel(Swoosh, 16, x, r.y), 0xFFFFFF00u | r.Alpha) << "row " << r.y;
+  for (int32_t y = 1; y < 7; ++y) {
+    EXPECT_GT(Pixel(Swoosh, 16, 5, y) & 0xFF, Pixel(Swoosh, 16, 5, y - 1) & 0xFF) << "rising at row " << y;
+    EXPECT_EQ(Pixel(Swoosh, 16, 5, y), Pixel(Swoosh, 16, 5, 31 - y)) << "mirrored at row " << y;
+  }
+}
+
 // The sample disc's stand-by picture and specular highlight were pictures
 // of their own before samplegen drew them: the descriptions give back the
 // same texels, so the stored images drawn from them still hold.

@@ -18,6 +18,10 @@
 //   disc CX CY RADIUS COLOUR
 //   ring CX CY INNER OUTER COLOUR
 //   glow CX CY RADIUS CENTRE EDGE            a disc whose colour runs from CENTRE to EDGE at RADIUS
+//   gradrect X Y W H vertical|horizontal FROM TO
+//                                            a rectangle whose colour runs from FROM at its first row
+//                                            (column) of pixel centres to TO at its last
+// A shape whose colour has alpha 0 where it is sampled leaves the pixel as it is.
 //
 // Tone description (32,000 Hz, 16-bit PCM; segments play in order):
 //   channels 1|2                             required first
@@ -44,13 +48,14 @@
 #include <vector>
 
 struct SampleGen_Shape {
-  enum class tKind { Rect, RoundRect, Disc, Ring, Glow } m_Kind = tKind::Rect;
+  enum class tKind { Rect, RoundRect, Disc, Ring, Glow, GradRect } m_Kind = tKind::Rect;
   double m_X = 0, m_Y = 0, m_W = 0, m_H = 0;  // rectangles: corner and size; discs: centre in X, Y
   double m_Radius = 0;                        // round rectangles' corners, discs', rings' outer, glows'
   double m_Inner = 0;                         // rings' inner radius
   double m_Width = 0;                         // round rectangles' outline (0: filled)
-  uint32_t m_Colour = 0;                      // 0xRRGGBBAA; a glow's centre
-  uint32_t m_Edge = 0;                        // a glow's edge
+  uint32_t m_Colour = 0;                      // 0xRRGGBBAA; a glow's centre, a gradient rectangle's first colour
+  uint32_t m_Edge = 0;                        // a glow's edge, a gradient rectangle's last colour
+  bool m_bVertical = true;                    // a gradient rectangle's direction
 };
 
 struct SampleGen_Picture {

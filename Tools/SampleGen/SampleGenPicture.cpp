@@ -68,6 +68,16 @@ bool Sample(const SampleGen_Shape& Shape, double X, double Y, tColour& rColour) 
       if (Distance >= Shape.m_Radius) return false;
       rColour = Mix(Unpack(Shape.m_Colour), Unpack(Shape.m_Edge), Distance / Shape.m_Radius);
       return true;
+    case SampleGen_Shape::tKind::GradRect: {
+      if (X < Shape.m_X || X >= Shape.m_X + Shape.m_W || Y < Shape.m_Y || Y >= Shape.m_Y + Shape.m_H) return false;
+      // From the first pixel centre inside to the last: the end rows (or
+      // columns) get the end colours exactly.
+      const double Along = Shape.m_bVertical ? Y - Shape.m_Y : X - Shape.m_X;
+      const double Span = (Shape.m_bVertical ? Shape.m_H : Shape.m_W) - 1;
+      const double t = Span > 0 ? std::clamp((Along - 0.5) / Span, 0.0, 1.0) : 0.0;
+      rColour = Mix(Unpack(Shape.m_Colour), Unpack(Shape.m_Edge), t);
+      return true;
+    }
   }
   return false;
 }
@@ -75,6 +85,9 @@ bool Sample(const SampleGen_Shape& Shape, double X, double Y, tColour& rColour) 
 // Source over destination, straight alpha; Coverage scales the source's alpha.
 void Blend(tColour& rDest, const tColour& Source, double Coverage) {
   const double a = Source.m_A / 255 * Coverage;
+  // Nothing of the source shows: the pixel keeps its colour, even where it
+  // is itself transparent.
+  if (a <= 0) return;
   const double Under = rDest.m_A / 255 * (1 - a);
   const double Out = a + Under;
   if (Out <= 0) {
@@ -134,13 +147,20 @@ bool SampleGen_ParsePicture(const std::string& Text, SampleGen_Picture& rPicture
       rPicture.m_bGradient = true;
       rPicture.m_bVertical = Line.m_Words[1] == "vertical";
     } else if (Command == "rect" || Command == "roundrect" || Command == "disc" || Command == "ring" ||
-               Command == "glow") {
+               Command == "glow" || Command == "gradrect") {
       SampleGen_Shape Shape;
       bool bGood = false;
       if (Command == "rect") {
         Shape.m_Kind = SampleGen_Shape::tKind::Rect;
         bGood = Args == 5 && Numbers(Line, 1, 4, n) && ReadColour(Line.m_Words[5], Shape.m_Colour);
         if (!bGood) return Fail("expected \"rect X Y W H 0xRRGGBBAA\"");
+      } else if (Command == "gradrect") {
+        Shape.m_Kind = SampleGen_Shape::tKind::GradRect;
+        bGood = Args == 7 && Numbers(Line, 1, 4, n) &&
+                (Line.m_Words[5] == "vertical" || Line.m_Words[5] == "horizontal") &&
+                ReadColour(Line.m_Words[6], Shape.m_Colour) && ReadColour(Line.m_Words[7], Shape.m_Edge);
+        if (!bGood) return Fail("expected \"gradrect X Y W H vertical|horizontal 0xRRGGBBAA 0xRRGGBBAA\"");
+        Shape.m_bVertical = Line.m_Words[5] == "vertical";
       } else if (Command == "roundrect") {
         Shape.m_Kind = SampleGen_Shape::tKind::RoundRect;
         bGood = (Args == 6 || Args == 7) && Numbers(Line, 1, 5, n) && ReadColour(Line.m_Words[6], Shape.m_Colour) &&
@@ -167,7 +187,8 @@ bool SampleGen_ParsePicture(const std::string& Text, SampleGen_Picture& rPicture
       }
       Shape.m_X = n[0];
       Shape.m_Y = n[1];
-      if (Shape.m_Kind == SampleGen_Shape::tKind::Rect || Shape.m_Kind == SampleGen_Shape::tKind::RoundRect) {
+      if (Shape.m_Kind == SampleGen_Shape::tKind::Rect || Shape.m_Kind == SampleGen_Shape::tKind::RoundRect ||
+          Shape.m_Kind == SampleGen_Shape::tKind::GradRect) {
         Shape.m_W = n[2];
         Shape.m_H = n[3];
         if (Shape.m_W < 0 || Shape.m_H < 0) return Fail("a rectangle's size is not negative");

@@ -2,9 +2,10 @@
 
 #include <mutex>
 
+#include "QF3D/TEV.h"
 #include "QFFMV/QFFMV.h"
 #include "QFInput/QFInput.h"
-#include "QFScreen/MSPostProcess.h"
+#include "QFPostProcess/MSPostProcess.h"
 #include "QFScreen/WII/MSScreenHomeMenuState.h"
 #include "QFScreen/MSScreenRecord.h"
 
@@ -16,31 +17,33 @@ bool s_bInputMade = false;
 bool s_bScreenStarted = false;
 bool s_bHomeMenuStarted = false;
 bool s_bMoviesStarted = false;
+bool s_bPostProcessStarted = false;
 
-// The screen, the input manager, the Home-button menu and the movie module
-// are the real modules: each start shows in the log as it is first seen to
-// have happened (the screen record has a size, the input manager exists, the
-// menu's work memory is claimed, the movie module is initialised), before
-// the next neighbour starts.
-void Started(const char* pName) {
+bool PostProcessStarted() { return MSPostProcess_GetBloomRead().GetNumStages() > 0; }
+
+// Each start joins the log once it is seen to have happened (the screen
+// record has a size, the input manager exists, the menu's work memory is
+// claimed, the movie module is initialised, the post-processing set-ups are
+// built), in the order the start-up makes them.
+void Seen() {
   std::lock_guard<std::recursive_mutex> Lock(s_Lock);
-  if (!s_bScreenStarted && __QFScreen.Width != 0) {
-    s_bScreenStarted = true;
-    s_Log.m_Started.push_back("QFScreen_Initialise");
+  struct tStart {
+    bool* m_pSeen;
+    bool m_bNow;
+    const char* m_pName;
+  };
+  const tStart Starts[] = {
+      {&s_bScreenStarted, __QFScreen.Width != 0, "QFScreen_Initialise"},
+      {&s_bInputMade, QFInput_IsCreated(), "tQFInput::Get"},
+      {&s_bHomeMenuStarted, MSHomeMenu::s_pMem != nullptr, "MSScreenHomeMenu_Initialise"},
+      {&s_bMoviesStarted, tQFFMV::IsInitialised(), "tQFFMV::Initialise"},
+      {&s_bPostProcessStarted, PostProcessStarted(), "MSPostProcess_Initialise"},
+  };
+  for (const tStart& s : Starts) {
+    if (*s.m_pSeen || !s.m_bNow) continue;
+    *s.m_pSeen = true;
+    s_Log.m_Started.push_back(s.m_pName);
   }
-  if (!s_bInputMade && QFInput_IsCreated()) {
-    s_bInputMade = true;
-    s_Log.m_Started.push_back("tQFInput::Get");
-  }
-  if (!s_bHomeMenuStarted && MSHomeMenu::s_pMem) {
-    s_bHomeMenuStarted = true;
-    s_Log.m_Started.push_back("MSScreenHomeMenu_Initialise");
-  }
-  if (!s_bMoviesStarted && tQFFMV::IsInitialised()) {
-    s_bMoviesStarted = true;
-    s_Log.m_Started.push_back("tQFFMV::Initialise");
-  }
-  s_Log.m_Started.push_back(pName);
 }
 
 }  // namespace
@@ -52,8 +55,10 @@ void FakeNeighbours_Reset() {
   s_bScreenStarted = __QFScreen.Width != 0;
   s_bHomeMenuStarted = MSHomeMenu::s_pMem != nullptr;
   s_bMoviesStarted = tQFFMV::IsInitialised();
+  s_bPostProcessStarted = PostProcessStarted();
 }
 
-const tFakeNeighboursLog& FakeNeighbours_Log() { return s_Log; }
-
-void MSPostProcess_Initialise() { Started("MSPostProcess_Initialise"); }
+const tFakeNeighboursLog& FakeNeighbours_Log() {
+  Seen();
+  return s_Log;
+}

@@ -21,9 +21,8 @@
 #include "QFMaths/QFAlgebra.h"
 #include "QFMaths/QFTrig.h"
 #include "QFModel/WIIModel.h"
-#include "QFModel/ZNSplineModel.h"
 #include "QFParticle/QFParticle.h"
-#include "QFScreen/MSPostProcess.h"
+#include "QFPostProcess/MSPostProcess.h"
 #include "QFScreen/MSScreenHomeMenu.h"
 #include "QFScreen/QFScreen.h"
 #include "QFSys/MSSys.h"
@@ -31,6 +30,7 @@
 #include "QFSys/QFSysEntry.h"
 #include "QFWorld/QFWorld.h"
 #include "XQMem/XQMem.h"
+#include "ZNSpline/ZNSplineModel.h"
 
 namespace {
 

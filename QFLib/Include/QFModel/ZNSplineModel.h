@@ -1,8 +1,0 @@
-// Spline models.
-#pragma once
-
-class tZNSplineModel {
- public:
-  // Registers the spline model's asset type.
-  static void Initialise();
-};
