@@ -219,6 +219,9 @@ class tGlobeMgr {
   // The fact sheet's place: kept under its screen point from now on.
   void SetNewLookAt(float fLongitude, float fLatitude);
   void CalculateScreenLookAt();
+  // The fact sheet's screen point (m_vScreenPt, from the screen's centre) in
+  // the 2D layer's frame, where the place stays.
+  pvector2d GetScreenLookAtPoint() const;
   void LookAt(pvector& vI, qfcamera* pCam);
   void LookAt(pvector& vI, float fScreenX, float fScreenY, qfcamera* pCamera);
   void AlignPoles(pquat& rDesiredQ, qfcamera* pCamera, pvector& vAxis);

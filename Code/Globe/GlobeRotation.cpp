@@ -2,6 +2,7 @@
 // stick, the digital directions, the braking go-to and the snap onto a pin,
 // the great-circle journey, the zoom and the quaternion turns.
 #include <cmath>
+#include <cstdio>
 
 #include "Audio/SoundManager.h"
 #include "Cursor/Cursor.h"
@@ -69,9 +70,15 @@ constexpr float SCREEN_LOOKAT_DRIFT = 0.0001f;
 constexpr float LONG_LAT_THRESHOLD = 0.001f;
 // The fact sheet's place keeps clear of the poles: 89°.
 constexpr float LOOKAT_LATITUDE_LIMIT = 1.5533431f;
-// The fact sheet's screen point, from a 1280 × 720 layout.
+// The fact sheet's screen point, from a 1280 × 720 layout, taken from the
+// screen's centre; the rays start from the 2D layer's 640 × 480 frame, whose
+// origin is its top-left corner.
 constexpr float SCREEN_POINT_X = 142.0f / 1280.0f;
 constexpr float SCREEN_POINT_Y = 205.0f / 720.0f;
+constexpr float SCREEN_POINT_OFFSET_X = 320.0f;
+constexpr float SCREEN_POINT_OFFSET_Y = 120.0f;
+constexpr float FRAME_CENTRE_X = 320.0f;
+constexpr float FRAME_CENTRE_Y = 240.0f;
 // The pointer's ray reaches this far into the scene.
 constexpr float POINTER_RAY_DEPTH = 5000.0f;
 // A hit this close to the top or bottom of the sphere counts as none.
@@ -275,7 +282,9 @@ void tGlobeMgr::DragStep(uint32_t) {
   m_bGoingHome = false;
   SetLastHighlightChangeTime();
   pvector vRayEnd;
-  tUtil::ConvertTo3D(vPointer.X, vPointer.Y, POINTER_RAY_DEPTH, vRayEnd, nullptr, nullptr);
+  // Through the menu camera, whatever camera the frame's drawing left
+  // current.
+  tUtil::ConvertTo3D(vPointer.X, vPointer.Y, POINTER_RAY_DEPTH, vRayEnd, MenuCamera(), nullptr);
   pvector vHit;
   bool bHit = tGlobeUtils::FindIntersection(pvector(MenuCamera()->Location), vRayEnd, vNode, m_fGlobeRadius, vHit);
   if (bHit && std::fabs(vHit.Y) > vNode.Y + m_fGlobeRadius - POLE_HIT_MARGIN) bHit = false;
@@ -807,9 +816,10 @@ void tGlobeMgr::SetNewLookAt(float fLongitude, float fLatitude) {
 void tGlobeMgr::CalculateScreenLookAt() {
   if (!m_pGlobeNode) return;
   const float fWidth = static_cast<float>(__QFScreen.Width), fHeight = static_cast<float>(__QFScreen.Height);
-  m_vScreenPt = pvector2d(SCREEN_POINT_X * fWidth - 320.0f, SCREEN_POINT_Y * fHeight - 120.0f);
+  m_vScreenPt = pvector2d(SCREEN_POINT_X * fWidth - SCREEN_POINT_OFFSET_X, SCREEN_POINT_Y * fHeight - SCREEN_POINT_OFFSET_Y);
+  const pvector2d vPoint = GetScreenLookAtPoint();
   qfcamera* pCamera = MenuCamera();
-  pvector vHit(m_vScreenPt.X, m_vScreenPt.Y, 0.0f);
+  pvector vHit(vPoint.X, vPoint.Y, 0.0f);
   if (!tGlobeUtils::GetIntersectionPoint(vHit, pCamera, m_vPosition, m_fGlobeRadius)) return;
   if (const msmatrix* pMatrix = m_pGlobeNode->GetLocator().GetMatrix()) QFQuat_CreateQuat(pMatrix, &m_CurrentQ);
   GetPosition(vHit);
@@ -817,8 +827,12 @@ void tGlobeMgr::CalculateScreenLookAt() {
   if (std::fabs(vDrift.X) > SCREEN_LOOKAT_DRIFT && std::fabs(vDrift.Y) > SCREEN_LOOKAT_DRIFT &&
       std::fabs(vDrift.Z) > SCREEN_LOOKAT_DRIFT) {
     m_bClickDestReached = false;
-    LookAt(m_vLastLoc, m_vScreenPt.X, m_vScreenPt.Y, pCamera);
+    LookAt(m_vLastLoc, vPoint.X, vPoint.Y, pCamera);
   }
+}
+
+pvector2d tGlobeMgr::GetScreenLookAtPoint() const {
+  return pvector2d(m_vScreenPt.X + FRAME_CENTRE_X, m_vScreenPt.Y + FRAME_CENTRE_Y);
 }
 
 void tGlobeMgr::QuatUpdate(bool bUseScreenPoint) {

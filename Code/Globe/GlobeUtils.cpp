@@ -115,8 +115,9 @@ bool tGlobeUtils::GetIntersectionPoint(pvector& vI, qfcamera* pCam, const pvecto
 
 bool tGlobeUtils::GetIntersectionPoint(pvector& vI, qfcamera* pCam, const pvector& vGlobePos, float fGlobeRadius) {
   if (!pCam) return false;
+  // Through the camera given: the frame's drawing may leave another current.
   pvector vPoint(vI.X, vI.Y, 0.0f);
-  tUtil::ConvertTo3D(vPoint, nullptr);
+  tUtil::ConvertTo3D(vPoint, pCam);
   pvector vRay = vPoint - pCam->Location;
   vRay.Normalise();
   return GetIntersectionPoint(vI, pCam, vRay, vGlobePos, fGlobeRadius);

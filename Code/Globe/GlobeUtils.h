@@ -82,8 +82,8 @@ class tGlobeUtils {
   // The same from the camera's location.
   static bool GetIntersectionPoint(pvector& vI, qfcamera* pCam, const pvector& vRay, const pvector& vGlobePos,
                                    float fGlobeRadius);
-  // The same along the ray through the screen point (vI.X, vI.Y) of the
-  // current camera (its point 10000 deep, less pCam's location).
+  // The same along the ray through the screen point (vI.X, vI.Y) of pCam
+  // (its point 10000 deep, less its location).
   static bool GetIntersectionPoint(pvector& vI, qfcamera* pCam, const pvector& vGlobePos, float fGlobeRadius);
   // The same along the view direction.
   static bool GetIntersectionPointAheadOfCamera(pvector& vI, pvector& vCamPos, pvector& vCamDir,

@@ -49,9 +49,13 @@
 //                   quiz globe's between rounds (its political overlay; the
 //                   idle spin east from frame 30), "factsheet:LON,LAT" the
 //                   fact sheet's (the place at longitude LON, latitude LAT,
-//                   in degrees, kept under the fact sheet's screen point).
-//                   --check-memory: the heaps hold after the last frame what
-//                   they held after the first (status 1 otherwise).
+//                   in degrees, kept under the fact sheet's screen point,
+//                   under which the view moves the globe at frame 50, as the
+//                   fact sheet lays it out).  After each frame whose globe
+//                   rotation or camera height changed it prints "frame N
+//                   rotation X Y height H".  --check-memory: the heaps hold
+//                   after the last frame what they held after the first
+//                   (status 1 otherwise).
 // Frames are counted from the moment the screen (or the quest's first
 // question) is up and every load has finished: --frames N ends the run N
 // frames later (the screenshot shows that frame), and the steps of
@@ -103,10 +107,12 @@
 #include "Platform/OS.h"
 #include "Platform/Settings.h"
 #include "Platform/VI.h"
+#include "QFCamera/QFCamera.h"
 #include "QFDebug/QFDebug.h"
 #include "QFMaths/QFAlgebra.h"
 #include "QFSys/QFSys.h"
 #include "QFSys/QFSysEntry.h"
+#include "QFWorld/QFWorld.h"
 #include "Quiz/Quiz.h"
 #include "Quiz/QuizEngine.h"
 #include "Quiz/QuizStates.h"
@@ -121,6 +127,7 @@
 #include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Support/QuizEngineTestAccess.h"
 #include "Support/StoredImage.h"
+#include "Util/Util.h"
 #include "XQMem/XQMem.h"
 
 #ifndef ORBIAN_DEMO_DISC
@@ -517,6 +524,9 @@ void DriveWidgets(int32_t Frame) {
 const char* const GLOBE_CONTROL = "//menulib/main/globe/globecontrol";
 // The quiz's states start the idle spin once the standings are up.
 constexpr int32_t QUIZ_SPIN_FRAME = 30;
+// The fact sheet lays its globe out under its screen point: once the
+// cursor's flight to the globe's view has ended, the view moves so.
+constexpr int32_t FACT_SHEET_VIEW_FRAME = 50;
 
 bool IsGlobeMode(const std::string& Mode) {
   if (Mode == "menu" || Mode == "quiz") return true;
@@ -677,13 +687,49 @@ void PrintQuestProgress(int32_t Frame) {
   std::fflush(stdout);
 }
 
-// The globe's frames: the quiz spin's start, and after the last frame the
-// heaps' check and the release.
+// The camera's plane moved until the globe's centre is drawn at the fact
+// sheet's screen point.
+void PlaceFactSheetView() {
+  tCursor* pCursor = GetUserCursor(0);
+  tMLBaseControl* pCtrl = tMLBaseControl::Find(GLOBE_CONTROL, false);
+  if (pCtrl) pCtrl->DecRef();
+  tQFWorldNode_Base* pWorld = tMLControl3::GetWorldNode(pCtrl);
+  if (!pCursor || !pWorld) return;
+  const msmatrix* pMatrix = pWorld->GetWorldMatrix();
+  const pvector vCentre(pMatrix->m44[0][3], pMatrix->m44[1][3], pMatrix->m44[2][3]);
+  const pvector2d vPoint = tGlobeMgr::Instance()->GetScreenLookAtPoint();
+  for (int32_t i = 0; i < 8; ++i) {
+    pvector vAt;
+    QFCamera_SetCurrent(nullptr, tMenuLib::Get()->GetCamera());
+    tUtil::ConvertTo2D(vAt, vCentre, nullptr);
+    // A pixel is about three quarters of a plane unit at the globe's height.
+    const pvector2d vPlane = pCursor->GetCameraPosition();
+    pCursor->SetCameraPosition(vPlane + pvector2d((vAt.X - vPoint.X) * 0.75f, (vAt.Y - vPoint.Y) * 0.75f));
+    pCursor->UpdateCamera();
+  }
+}
+
+// The globe's frames: the quiz spin's start, the fact sheet's view, the
+// rotation and height as they change, and after the last frame the heaps'
+// check and the release.
 void DriveGlobe(int32_t Frame) {
   static int32_t s_AfterFirst = 0;
+  static pvector2d s_vRotation(100.0f, 100.0f);
+  static float s_fHeight = 0.0f;
   const int32_t Used = tXQMem::UsedMem(XQMEM_NORMAL, true);
   if (Frame == 1) s_AfterFirst = Used;
-  if (Frame == QUIZ_SPIN_FRAME && s_Options.m_Globe == "quiz") tGlobeMgr::Instance()->StartGlobeQuizSpin();
+  tGlobeMgr* pGlobe = tGlobeMgr::Instance();
+  const pvector2d vRotation = pGlobe->GetGlobeRotation();
+  const tCursor* pCursor = GetUserCursor(0);
+  const float fHeight = pCursor ? pCursor->GetCameraHeight() : 0.0f;
+  if (vRotation.X != s_vRotation.X || vRotation.Y != s_vRotation.Y || fHeight != s_fHeight) {
+    std::printf("frame %d rotation %.5f %.5f height %.2f\n", Frame, vRotation.X, vRotation.Y, fHeight);
+    std::fflush(stdout);
+    s_vRotation = vRotation;
+    s_fHeight = fHeight;
+  }
+  if (Frame == QUIZ_SPIN_FRAME && s_Options.m_Globe == "quiz") pGlobe->StartGlobeQuizSpin();
+  if (Frame == FACT_SHEET_VIEW_FRAME && GlobeFactSheet()) PlaceFactSheetView();
   if (s_Options.m_Frames == 0 || Frame != s_Options.m_Frames) return;
   if (s_Options.m_bCheckMemory) {
     std::printf("%s: %d bytes held after the first frame, %d after frame %d\n", s_pProgram, s_AfterFirst, Used, Frame);

@@ -294,7 +294,9 @@ TEST_F(GlobeRotation, TheFactSheetKeepsItsPlaceUnderItsScreenPoint) {
   Globe()->SetNewLookAt(36.0f * DEG, 1.0f * DEG);
   Frame();
   // The camera over the globe so that the screen point lies on it.
-  const pvector2d vPoint = tGA::ScreenPoint(Globe());
+  const pvector2d vPoint = Globe()->GetScreenLookAtPoint();
+  EXPECT_NEAR(vPoint.X, 142.0f / 1280.0f * 640.0f, 1e-4f) << "the screen centre's offset taken back";
+  EXPECT_NEAR(vPoint.Y, 205.0f / 720.0f * 480.0f + 120.0f, 1e-4f);
   Cursor()->SetCameraPosition(pvector2d(0.0f, 0.0f));
   for (int32_t i = 0; i < 4; ++i) {
     const pvector2d vCentre = Centre();
