@@ -54,8 +54,10 @@
 //                   fact sheet lays it out).  After each frame whose globe
 //                   rotation or camera height changed it prints "frame N
 //                   rotation X Y height H".  --check-memory: the heaps hold
-//                   after the last frame what they held after the first
-//                   (status 1 otherwise).
+//                   no more after the last frame than after the first
+//                   (status 1 otherwise; they may hold less, as the sound
+//                   fades that the screen's opening started end and free
+//                   their automation).
 // Frames are counted from the moment the screen (or the quest's first
 // question) is up and every load has finished: --frames N ends the run N
 // frames later (the screenshot shows that frame), and the steps of
@@ -734,7 +736,7 @@ void DriveGlobe(int32_t Frame) {
   if (s_Options.m_bCheckMemory) {
     std::printf("%s: %d bytes held after the first frame, %d after frame %d\n", s_pProgram, s_AfterFirst, Used, Frame);
     std::fflush(stdout);
-    if (Used != s_AfterFirst) DemoGame_End(1);
+    if (Used > s_AfterFirst) DemoGame_End(1);
   }
   tGlobeMgr::Instance()->Release(true);
 }
