@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "Globe/GlobeUtils.h"
 #include "MenuLib/MLHistory.h"
@@ -9,6 +11,7 @@
 #include "Platform/DVD.h"
 #include "Platform/KPAD.h"
 #include "Platform/WPAD.h"
+#include "QFAsset/QFAssetBlock.h"
 #include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFCamera/QFCamera.h"
@@ -20,6 +23,7 @@
 #include "Support/MenuScreens.h"
 #include "Support/TempFolder.h"
 #include "Support/TestModels.h"
+#include "TestPaths.h"
 #include "Util/Units.h"
 #include "Util/Util.h"
 #include "XQMem/XQMem.h"
@@ -29,14 +33,24 @@ namespace {
 GlobeFixture* s_pFixture = nullptr;
 
 // The globe screen: the sample disc's layout, a 600 × 600 control whose
-// centre stands at the plane's origin.
-const char* const SCREEN_FILE =
-    "<MenuLib><style Id='s'/>"
-    "<Settings MinCamDist='170' MaxCamDist='427' DefCamDist='427'/>"
-    "<basectrl Id='croot' Style='s' Width='1920' Height='1485' Pos='-960,-742' AutoPosChildren='false'>"
-    "<control3 Id='globecontrol' Style='s' Width='600' Height='600' Pos='660,442' Models='//menu/globe/globe'"
-    " SeperateWorldPlot='true' Node='Anim'/>"
-    "</basectrl></MenuLib>";
+// centre stands at the plane's origin, drawing its own world; with the
+// sample disc's package, the globe's own light hung in the scene too, as
+// the disc's screen file hangs it.
+std::string ScreenFile(bool bSampleDisc) {
+  return std::string(
+             "<MenuLib><style Id='s'/>"
+             "<Settings MinCamDist='170' MaxCamDist='427' DefCamDist='427'/>"
+             "<basectrl Id='croot' Style='s' Width='1920' Height='1485' Pos='-960,-742' AutoPosChildren='false'>"
+             "<control3 Id='globecontrol' Style='s' Width='600' Height='600' Pos='660,442' Models='//menu/globe/globe'"
+             " SeperateWorldPlot='true' Node='Anim'/>") +
+         (bSampleDisc ? "<control3 Id='globelight' Style='s' Width='2' Height='2' Pos='959,741'"
+                        " Models='//menu/globe/light' IncludeLights='true'/>"
+                      : "") +
+         "</basectrl></MenuLib>";
+}
+
+// The sample disc's globe packages, its pictures first.
+const char* const SAMPLE_PACKAGES[] = {"menu/globe_pictures.ast", "menu/globe.ast"};
 
 std::string Shape(const char* pName, float Radius, int32_t Rings, int32_t Segments, const char* pExtra = "") {
   char Text[256];
@@ -105,13 +119,25 @@ void GlobeFixture::SetUp() {
 
 void GlobeFixture::TearDown() {
   s_pFixture = nullptr;
+  for (tQFAssetBlock* p : m_DiscBlocks) {
+    p->Release();
+    delete p;
+  }
+  m_DiscBlocks.clear();
   if (m_pPackageBytes) tXQMem::Release(m_pPackageBytes);
   m_pPackageBytes = nullptr;
 }
 
 void GlobeFixture::Open(bool bAddLocInfo, bool bShowGlobeExtras, bool bQuizGlobe) {
   m_pDisc = std::make_unique<TempFolder>("orbian-globe");
-  m_pDisc->Write("Screens/globe.xml", SCREEN_FILE);
+  m_pDisc->Write("Screens/globe.xml", ScreenFile(m_bSampleDiscPackage));
+  if (m_bSampleDiscPackage) {
+    for (const char* pName : SAMPLE_PACKAGES) {
+      std::ifstream File(std::string(ORBIAN_TEST_BINARY_DIR "/disc/") + pName, std::ios::binary);
+      ASSERT_TRUE(File.good()) << pName << ": the build writes the sample disc";
+      m_pDisc->Write(pName, std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()));
+    }
+  }
   HostDVDSetFolders(m_pDisc->Path(), m_pDisc->Path() + "-out");
   EnsureFileLayer();
 
@@ -119,7 +145,15 @@ void GlobeFixture::Open(bool bAddLocInfo, bool bShowGlobeExtras, bool bQuizGlobe
   ASSERT_TRUE(FreshContent_LoadText(m_Content, Error)) << Error;
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tQFAssetGroup* pGroup = tQFAssetPool::CreateGroup(tGlobeMgr::ASSET_GROUP, false);
-  ASSERT_TRUE(TestModel_LoadSource(m_Package, pGroup, &m_pPackageBytes));
+  if (m_bSampleDiscPackage) {
+    tQFAssetPool::SetGroup(pGroup);
+    for (const char* pName : SAMPLE_PACKAGES) {
+      m_DiscBlocks.push_back(new tQFAssetBlock);
+      ASSERT_TRUE(tQFAssetPool::Load(pName, m_DiscBlocks.back(), true)) << pName << "\n" << m_Asserts.Describe();
+    }
+  } else {
+    ASSERT_TRUE(TestModel_LoadSource(m_Package, pGroup, &m_pPackageBytes));
+  }
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
 
   tMenuLib* pLib = tMenuLib::Get();

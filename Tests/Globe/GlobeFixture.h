@@ -36,6 +36,7 @@
 #include "Support/InputFixture.h"
 
 class TempFolder;
+class tQFAssetBlock;
 class tQFAssetGroup;
 
 constexpr float PI = tGlobeUtils::PI;
@@ -91,6 +92,9 @@ class GlobeFixture : public ::testing::Test {
   tMLScreen* Screen() { return m_pScreen; }
 
   std::string m_Package;
+  // Instead of m_Package: the sample disc's globe packages ("menu/globe.ast"
+  // after its pictures), as the "main" screen set loads them.
+  bool m_bSampleDiscPackage = false;
   std::string m_Content;
   bool m_bAllowMovement = true;
   bool m_bFaceCamera = true;
@@ -105,6 +109,7 @@ class GlobeFixture : public ::testing::Test {
  private:
   std::unique_ptr<TempFolder> m_pDisc;
   void* m_pPackageBytes = nullptr;
+  std::vector<tQFAssetBlock*> m_DiscBlocks;
   tCursor* m_pCursor = nullptr;
   tMLScreen* m_pScreen = nullptr;
   tMLControl3* m_pControl = nullptr;
