@@ -7,6 +7,7 @@
 
 #include "Audio/SoundManager.h"
 #include "GlobeFixture.h"
+#include "MenuLib/MenuLib.h"
 #include "Globe/GlobeUtils.h"
 #include "Platform/KPAD.h"
 #include "QFSys/QFSys.h"
@@ -379,6 +380,50 @@ TEST_F(GlobeRotation, PlacesThatAreNotNumbersAreRefused) {
   }
   Frame(5);
   EXPECT_EQ(Globe()->GetGlobeRotation().X, 0.25f);
+}
+
+// A screen file may stand the camera anywhere: at the globe's centre the
+// look-at angles and a turn to the front stay as they were; on the globe's
+// polar axis the turn has no up to align the poles to and takes the first
+// rotation alone.  Never a number that is not one.
+TEST_F(GlobeRotation, ACameraAtTheCentreOrOnThePolarAxisLeavesNoNaN) {
+  Open();
+  Frame();
+  qfcamera Camera = *tMenuLib::Get()->GetCamera();
+  tQFWorldNode_List* pWorld = tGA::WorldNode(Globe());
+  ASSERT_NE(pWorld, nullptr);
+  const msmatrix* pMatrix = pWorld->GetWorldMatrix();
+  const pvector vCentre(pMatrix->m44[0][3], pMatrix->m44[1][3], pMatrix->m44[2][3]);
+  const pvector2d vLookAt = tGA::LookAtAngles(Globe());
+  pvector vPlace = DrawnPoint(20.0f, 10.0f);
+
+  Camera.Location = qfvector(vCentre.X, vCentre.Y, vCentre.Z);
+  Globe()->CalculateLookAtAngle(pWorld);
+  EXPECT_EQ(tGA::LookAtAngles(Globe()).X, vLookAt.X);
+  EXPECT_EQ(tGA::LookAtAngles(Globe()).Y, vLookAt.Y);
+  const pquat Before = tGA::DesiredQ(Globe());
+  Globe()->LookAt(vPlace, &Camera);
+  EXPECT_EQ(tGA::DesiredQ(Globe()).X, Before.X) << "no turn aimed";
+  EXPECT_EQ(tGA::DesiredQ(Globe()).W, Before.W);
+
+  Camera.Location = qfvector(vCentre.X, vCentre.Y, vCentre.Z - 400.0f);
+  Globe()->LookAt(vPlace, &Camera);
+  const pquat Aimed = tGA::DesiredQ(Globe());
+  for (const float f : {Aimed.X, Aimed.Y, Aimed.Z, Aimed.W}) EXPECT_TRUE(std::isfinite(f));
+  // The place turned straight at the camera by the first rotation alone.
+  pvector vTurned = vPlace;
+  vTurned.Rotate(Aimed);
+  vTurned.Normalise();
+  EXPECT_NEAR(vTurned.Z, -1.0f, 1e-4f);
+  // The fact sheet's alignment about an axis its up lies along is skipped.
+  pquat q = Aimed;
+  pvector vAxis(0.0f, 1.0f, 0.0f);
+  Globe()->AlignPoles(q, &Camera, vAxis);
+  EXPECT_EQ(q.X, Aimed.X);
+  EXPECT_EQ(q.W, Aimed.W);
+  Frame(45);
+  EXPECT_TRUE(std::isfinite(Globe()->GetGlobeRotation().X));
+  EXPECT_TRUE(std::isfinite(Globe()->GetGlobeRotation().Y));
 }
 
 }  // namespace

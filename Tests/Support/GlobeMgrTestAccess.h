@@ -50,4 +50,5 @@ class tGlobeMgrTestAccess {
   static tGlobeMgr::tGlobeLinePath& LinePath(tGlobeMgr* p) { return p->m_GlobeLinePath; }
   static tGlobeMgr::tGlobeMouseData& MouseData(tGlobeMgr* p) { return p->m_MouseData; }
   static pquat& CurrentQ(tGlobeMgr* p) { return p->m_CurrentQ; }
+  static pquat& DesiredQ(tGlobeMgr* p) { return p->m_DesiredQ; }
 };
