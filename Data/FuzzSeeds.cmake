@@ -19,7 +19,7 @@ set(kinds
   "fuzz_quiz_generation: DB/*.dat"
   "fuzz_question_cycle: DB/*.dat"
   "fuzz_award_rules: awards/*.xml"
-  "fuzz_model_package: Samples/models.ast Samples/skin.ast backgrounds/curtain.ast"
+  "fuzz_model_package: Samples/models.ast Samples/skin.ast backgrounds/curtain.ast menu/globe.ast"
   "fuzz_anim_package: menu/items.ast home/mascot/*.ast Samples/skin_anims.ast"
   "fuzz_home_menu: Vantrel/HomeButton/*.txt Vantrel/HomeButton/*.csv Vantrel/HomeButton/homeBtn.arc"
   "fuzz_mascot_assets: home/mascot/*.ast"

@@ -1,5 +1,5 @@
 // The front end's camera transition into and out of the globe.  Only what
-// the main cursor and the quiz engine call is declared so far.
+// the main cursor, the globe and the quiz engine call is declared so far.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,9 @@ class tFETransition {
                        const char* pNarration);
   void CancelTransition();
   bool IsTransitioning();
+  // A transition into or out of the globe runs (the globe then stands
+  // still and its scales follow the camera as it moves).
+  bool IsGlobeTransitionInProgress();
   void RestorePreviousCameraHeight();
   void SetReturnToQuizAssetPath(const char* pPath);
   // Once, after the start-up loads.

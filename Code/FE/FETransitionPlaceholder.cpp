@@ -66,5 +66,6 @@ bool tFETransition::IsTransitioning() {
   if (s_Leg == LEG_LANDED && tMenuLib::GetGoToScreen() != s_pLandedOn) s_Leg = LEG_NONE;
   return s_Leg != LEG_NONE;
 }
+bool tFETransition::IsGlobeTransitionInProgress() { return false; }
 void tFETransition::RestorePreviousCameraHeight() {}
 void tFETransition::SetReturnToQuizAssetPath(const char*) {}

@@ -1,16 +1,27 @@
 // Placeholder of the globe menu's cursor entry until the globe menu is
-// built: the main cursor's default view of the current screen.
+// built: the view that the globe needs, over the globe control's world node
+// (its locator's translation on the camera plane), along the default camera
+// direction, 298 high for the quiz globe and 427 (the farthest) otherwise.
 #include "Cursor/Cursor.h"
-#include "MenuLib/MLHistory.h"
+#include "QFMaths/QFLocator.h"
+#include "QFWorld/QFWorld.h"
 #include "Screen/ScreenGlobeMenu.h"
 
-void tScreenGlobeMenu::GetCursorScreenEnterParams(tQFWorldNode_Base*, bool, pvector2d* pvPlanePos, pvector* pvCamDir,
-                                                  float* pfCamHeight) {
+namespace {
+
+constexpr float QUIZ_GLOBE_HEIGHT = 298.0f;
+constexpr float GLOBE_HEIGHT = 427.0f;
+
+}  // namespace
+
+void tScreenGlobeMenu::GetCursorScreenEnterParams(tQFWorldNode_Base* pNode, bool bQuizGlobe, pvector2d* pvPlanePos,
+                                                  pvector* pvCamDir, float* pfCamHeight) {
   pvector2d PlanePos;
-  pvector CamDir = tCursor::GetDefaultCamDir();
-  float CamHeight = 0.0f;
-  if (tCursor* pCursor = GetUserCursor(0)) pCursor->GetScreenDefaultPos(tMLHistory::GetCurrentScreen(), PlanePos, CamDir, CamHeight);
+  if (pNode) {
+    const qfvector* pPos = pNode->GetLocator().GetPosition();
+    if (pPos) PlanePos = pvector2d(pPos->X, pPos->Y);
+  }
   if (pvPlanePos) *pvPlanePos = PlanePos;
-  if (pvCamDir) *pvCamDir = CamDir;
-  if (pfCamHeight) *pfCamHeight = CamHeight;
+  if (pvCamDir) *pvCamDir = tCursor::GetDefaultCamDir();
+  if (pfCamHeight) *pfCamHeight = bQuizGlobe ? QUIZ_GLOBE_HEIGHT : GLOBE_HEIGHT;
 }

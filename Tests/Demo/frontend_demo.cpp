@@ -5,6 +5,7 @@
 //   frontend_demo --screen quiz_standard --question [--input-script FILE]
 //   frontend_demo --widgets scores|clock|marking|feedback
 //   frontend_demo --quest EPISODE_ID [--seed S]
+//   frontend_demo --globe menu|quiz|factsheet:LON,LAT [--check-memory]
 //   frontend_demo --compare SHOT.png STORED.png
 //
 // The program starts as the game does (its own options: --disc, --save,
@@ -42,6 +43,24 @@
 //                   quest starts from the random generator's seed S (--seed,
 //                   default 0), where the game seeds it from the clock, so its
 //                   choices and shuffles are the same every run.
+//   --globe MODE    opens "//MenuLib/Main/globe", enters the main cursor
+//                   into the globe's view and binds the interactive globe to
+//                   the screen's "globecontrol" as the screen of that mode
+//                   binds it, updating it every frame and releasing it after
+//                   the last: "menu" the globe menu's (turned home, the
+//                   pointer, stick, directions and zoom turn it), "quiz" the
+//                   quiz globe's between rounds (its political overlay; the
+//                   idle spin east from frame 30), "factsheet:LON,LAT" the
+//                   fact sheet's (the place at longitude LON, latitude LAT,
+//                   in degrees, kept under the fact sheet's screen point,
+//                   under which the view moves the globe at frame 50, as the
+//                   fact sheet lays it out).  After each frame whose globe
+//                   rotation or camera height changed it prints "frame N
+//                   rotation X Y height H".  --check-memory: the heaps hold
+//                   no more after the last frame than after the first
+//                   (status 1 otherwise; they may hold less, as the sound
+//                   fades that the screen's opening started end and free
+//                   their automation).
 // Frames are counted from the moment the screen (or the quest's first
 // question) is up and every load has finished: --frames N ends the run N
 // frames later (the screenshot shows that frame), and the steps of
@@ -65,19 +84,24 @@
 // a screenshot against a stored image (with ORBIAN_UPDATE_IMAGES=1 it
 // rewrites the stored image) and answers 0 when they match.
 // frontend_demo_release is the release flavour's.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Cursor/Cursor.h"
 #include "DB/DBEpisode.h"
 #include "DB/DBPackage.h"
 #include "DB/DBQuestion.h"
+#include "Globe/GlobeMgr.h"
+#include "Globe/GlobeUtils.h"
 #include "LoadingManager/LoadingManager.h"
 #include "Main/Main.h"
 #include "QFAsset/QFAssetPool.h"
 #include "MenuLib/MLBaseControl.h"
+#include "MenuLib/MLControl3.h"
 #include "MenuLib/MLDS.h"
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MLScreen.h"
@@ -88,15 +112,18 @@
 #include "Platform/OS.h"
 #include "Platform/Settings.h"
 #include "Platform/VI.h"
+#include "QFCamera/QFCamera.h"
 #include "QFDebug/QFDebug.h"
 #include "QFMaths/QFAlgebra.h"
 #include "QFSys/QFSys.h"
 #include "QFSys/QFSysEntry.h"
+#include "QFWorld/QFWorld.h"
 #include "Quiz/Quiz.h"
 #include "Quiz/QuizEngine.h"
 #include "Quiz/QuizStates.h"
 #include "SaveGame/OrbianGame.h"
 #include "SaveGame/OrbianSaveSystem.h"
+#include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenResults.h"
 #include "Screen/ScreenScoreWidget.h"
@@ -105,6 +132,8 @@
 #include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Support/QuizEngineTestAccess.h"
 #include "Support/StoredImage.h"
+#include "Util/Util.h"
+#include "XQMem/XQMem.h"
 
 #ifndef ORBIAN_DEMO_DISC
 #define ORBIAN_DEMO_DISC "disc"
@@ -122,6 +151,9 @@ struct tOptions {
   int32_t m_Frames = 0;
   std::string m_Script;
   std::string m_Widgets;
+  std::string m_Globe;  // menu, quiz or factsheet
+  float m_fGlobeLong = 0.0f, m_fGlobeLat = 0.0f;  // the fact sheet's place, degrees
+  bool m_bCheckMemory = false;
 };
 tOptions s_Options;
 // The presented frame at which the screen was up (frame 0 of the counts).
@@ -136,8 +168,8 @@ constexpr int32_t DRAWN_FRAMES = 10;
 int Usage(const char* pError) {
   if (pError) std::fprintf(stderr, "%s: %s\n", s_pProgram, pError);
   std::fprintf(pError ? stderr : stdout,
-               "usage: %s (--screen NAME [--question] | --widgets SCENARIO | --quest EPISODE_ID [--seed S]) [--frames N]\n"
-               "         [--input-script FILE]\n"
+               "usage: %s (--screen NAME [--question] | --widgets SCENARIO | --quest EPISODE_ID [--seed S]\n"
+               "         | --globe menu|quiz|factsheet:LON,LAT [--check-memory]) [--frames N] [--input-script FILE]\n"
                "         [the program's options: --headless, --screenshot FILE.png, --aspect A, --disc DIR ...]\n"
                "       %s --compare SHOT.png STORED.png\n",
                s_pProgram, s_pProgram);
@@ -498,6 +530,70 @@ void DriveWidgets(int32_t Frame) {
   }
 }
 
+// --- The interactive globe (--globe MODE) ---
+//
+// The globe screen's control bound as each mode's screen binds it; the
+// screen's own event after the input calls the globe's update each frame.
+const char* const GLOBE_CONTROL = "//menulib/main/globe/globecontrol";
+// The quiz's states start the idle spin once the standings are up.
+constexpr int32_t QUIZ_SPIN_FRAME = 30;
+// The fact sheet lays its globe out under its screen point: once the
+// cursor's flight to the globe's view has ended, the view moves so.
+constexpr int32_t FACT_SHEET_VIEW_FRAME = 50;
+
+bool IsGlobeMode(const std::string& Mode) {
+  if (Mode == "menu" || Mode == "quiz") return true;
+  float fLong = 0.0f, fLat = 0.0f;
+  char Tail = 0;
+  if (std::sscanf(Mode.c_str(), "factsheet:%f,%f%c", &fLong, &fLat, &Tail) != 2) return false;
+  s_Options.m_fGlobeLong = fLong;
+  s_Options.m_fGlobeLat = fLat;
+  return std::isfinite(fLong) && std::isfinite(fLat);
+}
+
+bool GlobeFactSheet() { return s_Options.m_Globe.rfind("factsheet", 0) == 0; }
+
+void* GlobeUpdate(tMLScreen*, int32_t, void*, void*, void*) {
+  tGlobeMgr::Instance()->UpdateGlobe(s_Options.m_Globe == "menu", !GlobeFactSheet());
+  return nullptr;
+}
+
+void BindGlobe(const std::string& ScreenPath) {
+  tMLScreen* pScreen = FindScreen(ScreenPath);
+  tMLBaseControl* pCtrl = tMLBaseControl::Find(GLOBE_CONTROL, false);
+  if (pCtrl) pCtrl->DecRef();  // the screen keeps it
+  tQFWorldNode_Base* pWorld = tMLControl3::GetWorldNode(pCtrl);
+  tQFWorldNode_Base* pAnim = tMLControl3::GetAnimNode(pCtrl);
+  if (!pScreen || !pWorld || !pAnim) {
+    std::fprintf(stderr, "%s: the globe screen has no globe control\n", s_pProgram);
+    DemoGame_End(1);
+  }
+  const bool bQuiz = s_Options.m_Globe == "quiz";
+  // The main cursor looks at the globe and holds still, as over the quiz
+  // globe: the globe turns and zooms itself.
+  if (tCursor* pCursor = GetUserCursor(0)) {
+    pvector2d vPlane;
+    pvector vDir;
+    float fHeight = 0.0f;
+    tScreenGlobeMenu::GetCursorScreenEnterParams(pWorld, bQuiz, &vPlane, &vDir, &fHeight);
+    pCursor->ScreenEnter(pScreen, vPlane, vDir, fHeight, tCursor::DEFAULT_FOV);
+    pCursor->SetEnableMotion(false);
+    pCursor->SetEnableTilt(0, false);
+  }
+  tGlobeMgr* pGlobe = tGlobeMgr::Instance();
+  if (s_Options.m_Globe == "menu") {
+    pGlobe->Initialise(pAnim, pWorld, true, true, true, false);
+    pGlobe->SetGlobeLocationToHome();
+  } else if (bQuiz) {
+    pGlobe->Initialise(pAnim, pWorld, true, true, false, true);
+  } else {
+    pGlobe->Initialise(pAnim, pWorld, true, false, false, false);
+    pGlobe->SetNewLookAt(s_Options.m_fGlobeLong * tGlobeUtils::DEGREES_TO_RADIANS,
+                         s_Options.m_fGlobeLat * tGlobeUtils::DEGREES_TO_RADIANS);
+  }
+  pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_POSTREADINPUT, GlobeUpdate);
+}
+
 // The start menu's title lies over the screens outside the history; the
 // demo leaves the start menu for a screen or a quest, where the game's main
 // menu would have taken it away as it closed.
@@ -604,6 +700,58 @@ void PrintQuestProgress(int32_t Frame) {
   std::fflush(stdout);
 }
 
+// The camera's plane moved until the globe's centre is drawn at the fact
+// sheet's screen point.
+void PlaceFactSheetView() {
+  tCursor* pCursor = GetUserCursor(0);
+  tMLBaseControl* pCtrl = tMLBaseControl::Find(GLOBE_CONTROL, false);
+  if (pCtrl) pCtrl->DecRef();
+  tQFWorldNode_Base* pWorld = tMLControl3::GetWorldNode(pCtrl);
+  if (!pCursor || !pWorld) return;
+  const msmatrix* pMatrix = pWorld->GetWorldMatrix();
+  const pvector vCentre(pMatrix->m44[0][3], pMatrix->m44[1][3], pMatrix->m44[2][3]);
+  const pvector2d vPoint = tGlobeMgr::Instance()->GetScreenLookAtPoint();
+  for (int32_t i = 0; i < 8; ++i) {
+    pvector vAt;
+    QFCamera_SetCurrent(nullptr, tMenuLib::Get()->GetCamera());
+    tUtil::ConvertTo2D(vAt, vCentre, nullptr);
+    // A pixel is about three quarters of a plane unit at the globe's height.
+    const pvector2d vPlane = pCursor->GetCameraPosition();
+    pCursor->SetCameraPosition(vPlane + pvector2d((vAt.X - vPoint.X) * 0.75f, (vAt.Y - vPoint.Y) * 0.75f));
+    pCursor->UpdateCamera();
+  }
+}
+
+// The globe's frames: the quiz spin's start, the fact sheet's view, the
+// rotation and height as they change, and after the last frame the heaps'
+// check and the release.
+void DriveGlobe(int32_t Frame) {
+  static int32_t s_AfterFirst = 0;
+  static pvector2d s_vRotation(100.0f, 100.0f);
+  static float s_fHeight = 0.0f;
+  const int32_t Used = tXQMem::UsedMem(XQMEM_NORMAL, true);
+  if (Frame == 1) s_AfterFirst = Used;
+  tGlobeMgr* pGlobe = tGlobeMgr::Instance();
+  const pvector2d vRotation = pGlobe->GetGlobeRotation();
+  const tCursor* pCursor = GetUserCursor(0);
+  const float fHeight = pCursor ? pCursor->GetCameraHeight() : 0.0f;
+  if (vRotation.X != s_vRotation.X || vRotation.Y != s_vRotation.Y || fHeight != s_fHeight) {
+    std::printf("frame %d rotation %.5f %.5f height %.2f\n", Frame, vRotation.X, vRotation.Y, fHeight);
+    std::fflush(stdout);
+    s_vRotation = vRotation;
+    s_fHeight = fHeight;
+  }
+  if (Frame == QUIZ_SPIN_FRAME && s_Options.m_Globe == "quiz") pGlobe->StartGlobeQuizSpin();
+  if (Frame == FACT_SHEET_VIEW_FRAME && GlobeFactSheet()) PlaceFactSheetView();
+  if (s_Options.m_Frames == 0 || Frame != s_Options.m_Frames) return;
+  if (s_Options.m_bCheckMemory) {
+    std::printf("%s: %d bytes held after the first frame, %d after frame %d\n", s_pProgram, s_AfterFirst, Used, Frame);
+    std::fflush(stdout);
+    if (Used > s_AfterFirst) DemoGame_End(1);
+  }
+  tGlobeMgr::Instance()->Release(true);
+}
+
 // The game's main hook: the start-up as the game's, the saved game loaded,
 // then the screen or the quest; the frames go on until the power button
 // (the frame limit, or the window closed).
@@ -636,7 +784,9 @@ void FrontendGame() {
     tQuizEngine::Instance()->InitQuiz(pEpisode, true);
     StartCounting("");
   } else {
-    StartCounting(OpenScreen());
+    const std::string Path = OpenScreen();
+    StartCounting(Path);
+    if (!s_Options.m_Globe.empty()) BindGlobe(Path);
   }
   // The widgets' scenario steps by presented frame, up to the frame limit
   // (after it the power button ends the run), on the stepped clock from the
@@ -654,6 +804,7 @@ void FrontendGame() {
     Frame();
     if (bLive) PrintWidgetChanges();
     if (s_Options.m_Quest >= 0) PrintQuestProgress(Presented + 1);
+    if (!s_Options.m_Globe.empty()) DriveGlobe(Presented + 1);
   }
 }
 
@@ -682,8 +833,12 @@ int main(int argc, char** argv) {
       s_Options.m_bQuestion = true;
       continue;
     }
+    if (Option == "--check-memory") {
+      s_Options.m_bCheckMemory = true;
+      continue;
+    }
     const bool bOwn = Option == "--screen" || Option == "--quest" || Option == "--seed" || Option == "--frames" ||
-                      Option == "--input-script" || Option == "--widgets";
+                      Option == "--input-script" || Option == "--widgets" || Option == "--globe";
     if (!bOwn) {
       Program.push_back(argv[i]);
       continue;
@@ -695,6 +850,9 @@ int main(int argc, char** argv) {
     } else if (Option == "--widgets") {
       if (!IsWidgetScenario(pValue)) return Usage("--widgets takes scores, clock, marking or feedback");
       s_Options.m_Widgets = pValue;
+    } else if (Option == "--globe") {
+      if (!IsGlobeMode(pValue)) return Usage("--globe takes menu, quiz or factsheet:LON,LAT");
+      s_Options.m_Globe = pValue;
     } else if (Option == "--input-script") {
       s_Options.m_Script = pValue;
     } else if (!DemoGame_ReadNumber(pValue, Option == "--quest"  ? s_Options.m_Quest
@@ -708,7 +866,14 @@ int main(int argc, char** argv) {
       return Usage("--widgets opens its own screens");
     s_Options.m_Screen = "quiz_standard";
   }
-  if (s_Options.m_Screen.empty() == (s_Options.m_Quest < 0)) return Usage("name one of --screen, --widgets and --quest");
+  if (!s_Options.m_Globe.empty()) {
+    if (!s_Options.m_Screen.empty() || s_Options.m_Quest >= 0 || s_Options.m_bQuestion || !s_Options.m_Widgets.empty())
+      return Usage("--globe opens its own screen");
+    s_Options.m_Screen = "globe";
+  }
+  if (s_Options.m_bCheckMemory && s_Options.m_Globe.empty()) return Usage("--check-memory goes with --globe");
+  if (s_Options.m_Screen.empty() == (s_Options.m_Quest < 0))
+    return Usage("name one of --screen, --widgets, --globe and --quest");
   if (s_Options.m_bQuestion && s_Options.m_Screen != "quiz_standard")
     return Usage("--question fills the screen quiz_standard");
   if (s_Options.m_Frames < 0) return Usage("--frames takes 0 or more");

@@ -266,7 +266,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_EQ(tMain::LMInitialisePreLoad(Params), LM_RESULT_LOADED);
   std::vector<std::string> PreLoad = {
       "tScreenStartMenu::InitialisePreLoad",
-      "tGlobeMgr::InitialisePreLoad", "tScreenGlobeMenu::InitialisePreLoad",
+      "tScreenGlobeMenu::InitialisePreLoad",
       "tScreenEpisodeLocator::InitialisePreLoad", "tScreenEpisode::InitialisePreLoad",
       "tScreenSaveWarning::InitialisePreLoad", "tScreenAwards::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
       "tFEGallery::InitialisePreLoad",

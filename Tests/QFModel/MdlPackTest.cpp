@@ -263,6 +263,47 @@ TEST_F(MdlPack, ShapesAreStripsJoinedByDegenerateTriangles) {
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
+// A sphere in the globe's frame: the texel of each place on an
+// equirectangular map lies at that place (the north pole at +z, 0° N 0° E at
+// -y, 90° E at +x), and it is the default sphere turned a quarter turn about
+// z, its faces wound the same way (outwards).
+TEST_F(MdlPack, ASphereInTheGlobesFrameHasEachPlaceOnItsTexel) {
+  constexpr float R = 110.0f, PI = 3.14159265f;
+  // Editable data keeps its floats.
+  ASSERT_TRUE(LoadBytes(Build("model g\n  sphere 1 material=mat radius=110 rings=8 segments=16 frame=globe flags=editable\n"
+                              "  lod 1 distance=10 meshes=1\n  bounds\n"
+                              "model d\n  sphere 1 material=mat radius=110 rings=8 segments=16 flags=editable\n"
+                              "  lod 1 distance=10 meshes=1\n  bounds\n")));
+  tWIIModel* pGlobe = Model("g");
+  tWIIModel* pDefault = Model("d");
+  ASSERT_NE(pGlobe, nullptr);
+  ASSERT_NE(pDefault, nullptr);
+  tQFModel::tData* pData = pGlobe->GetLOD(0)->GetMesh(0)->GetDataID(0).m_pData;
+  tQFModel::tData* pPlain = pDefault->GetLOD(0)->GetMesh(0)->GetDataID(0).m_pData;
+  ASSERT_EQ(pData->GetNumPoints(), pPlain->GetNumPoints());
+  int32_t Checked = 0;
+  for (int32_t i = 0; i < pData->GetNumPoints(); ++i) {
+    const float* p = pData->GetVertex(0, i);
+    const float* uv = pData->GetVertex(2, i);
+    const float* q = pPlain->GetVertex(0, i);
+    ASSERT_TRUE(p && uv && q);
+    EXPECT_NEAR(p[0], -q[1], 1e-3f) << i;
+    EXPECT_NEAR(p[1], q[0], 1e-3f) << i;
+    EXPECT_NEAR(p[2], q[2], 1e-3f) << i;
+    const float fLat = PI / 2 - PI * uv[1], fLong = 2 * PI * uv[0] - PI;
+    EXPECT_NEAR(p[0], R * std::cos(fLat) * std::sin(fLong), 1e-3f) << i;
+    EXPECT_NEAR(p[1], -R * std::cos(fLat) * std::cos(fLong), 1e-3f) << i;
+    EXPECT_NEAR(p[2], R * std::sin(fLat), 1e-3f) << i;
+    ++Checked;
+  }
+  EXPECT_EQ(Checked, 9 * 17);
+  // 0° N 0° E (the map's middle) at -y, the north pole up z.
+  const float* pMiddle = pData->GetVertex(0, 4 * 17 + 8);
+  EXPECT_NEAR(pMiddle[1], -R, 1e-3f);
+  EXPECT_NEAR(pData->GetVertex(0, 0)[2], R, 1e-3f);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
 // The generators of skinned and morphing data: weights by bands along an
 // axis (the first band holding a vertex gives its bones), targets that scale
 // about a point (deltas, or whole keys in a key-framed chunk, with their
@@ -356,6 +397,8 @@ TEST_F(MdlPack, FaultsNameTheirFileAndLine) {
       {"model m\n  box 1\n    morph 1 verts=all\n    scale 0 1 1\n", "bad.mdl:4: a scale of 0 leaves no normal"},
       {"model m\n  box 1\n    morph 1 verts=all\n    move 1 0 0 colour=0xFFFFFFFF\n",
        "bad.mdl:4: colour= needs a key-framed data chunk with an rgba stream"},
+      {"model m\n  box 1 frame=globe\n", "bad.mdl:2: frame= is a sphere's option"},
+      {"model m\n  sphere 1 frame=mercator\n", "bad.mdl:2: frame= is default or globe"},
   };
   for (const auto& r : Rows) {
     SCOPED_TRACE(r.m_pSource);

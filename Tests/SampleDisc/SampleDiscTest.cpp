@@ -1,6 +1,7 @@
 // The sample disc as the build writes it, read from the build's disc folder
 // with its two archives mounted, each file through the engine's own reader
 // with the assertion reports recorded: none may be raised.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +62,8 @@
 #include "QFWorld/QFWorld.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenQuizGlobe.h"
+#include "Globe/GlobeMgr.h"
+#include "Globe/GlobeUtils.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenMainMenu.h"
 #include "Screen/ScreenNotification.h"
@@ -552,6 +555,74 @@ TEST_F(SampleDisc, TheGlobeAndTilePackagesHoldTheirModelsAndAnimations) {
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
+// The interactive globe's package, in the group the "main" screen set loads
+// it into, its pictures first: the globe (radius 110: half its bounds' X
+// extent) whose map's texel of each place lies at that place in the globe's
+// frame, the atmosphere, six overlays and five icon sets, and the light.
+TEST_F(SampleDisc, TheInteractiveGlobesPackageHoldsItsModelsAndLight) {
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::CreateGroup(tGlobeMgr::ASSET_GROUP, true);
+  Load("menu/globe_pictures.ast");
+  Load("menu/globe.ast");
+  tQFAssetPool::SetGroup(pPrevious);
+  tQFModel* pGlobe = tQFModel::Find("//menu/globe/globe");
+  ASSERT_NE(pGlobe, nullptr) << m_Asserts.Describe();
+  ASSERT_NE(pGlobe->GetBound(), nullptr);
+  const float R = (pGlobe->GetBound()->GetBoxMax().X - pGlobe->GetBound()->GetBoxMin().X) * 0.5f;
+  EXPECT_NEAR(R, 110.0f, 0.01f);
+  auto* pData = static_cast<tWIIModel::tData*>(pGlobe->GetLOD(0)->GetMesh(0)->GetDataID(0).m_pData);
+  ASSERT_NE(pData, nullptr);
+  // A vertex's values as stored: 16-bit fixed point or floats.
+  auto Element = [pData](int32_t Stream, int32_t Vertex, int32_t k) {
+    const uint8_t* pAt = pData->GetStreamData(Stream) + int64_t(pData->GetStride(Stream)) * Vertex;
+    if (pData->GetStreamFormat(Stream) == GX_S16) {
+      int16_t v;
+      std::memcpy(&v, pAt + 2 * k, 2);
+      return static_cast<float>(v) / static_cast<float>(1 << pData->GetStreamPrecision(Stream));
+    }
+    float f;
+    std::memcpy(&f, pAt + 4 * k, 4);
+    return f;
+  };
+  constexpr float PI = tGlobeUtils::PI;
+  int32_t Checked = 0;
+  for (int32_t i = 0; i < pData->GetNumPoints(); ++i) {
+    const float p[3] = {Element(0, i, 0), Element(0, i, 1), Element(0, i, 2)};
+    const float uv[2] = {Element(2, i, 0), Element(2, i, 1)};
+    // The place drawn there: the opposite point of the manager's model point.
+    const float fLat = std::asin(std::fmax(-1.0f, std::fmin(1.0f, p[2] / R)));
+    const float fLong = std::atan2(p[0], -p[1]);
+    if (std::fabs(fLat) > PI / 2 - 0.01f || std::fabs(fLong) > PI - 0.01f) continue;  // poles and seam
+    EXPECT_NEAR(uv[0], 0.5f + fLong / (2 * PI), 1e-3f) << i;
+    EXPECT_NEAR(uv[1], 0.5f - fLat / PI, 1e-3f) << i;
+    pvector vModel;
+    tGlobeUtils::ConvertLonLatToGlobePos(fLong, fLat, R, vModel);
+    EXPECT_NEAR(-vModel.Y, p[1], 1e-2f) << i;
+    ++Checked;
+  }
+  EXPECT_GT(Checked, 100);
+  pGlobe->DecRef();
+  std::vector<std::string> Models = {"atmosphere"};
+  for (int32_t i = 0; i < tGlobeMgr::NUM_OVERLAYS; ++i) {
+    Models.push_back(tGlobeMgr::szOverlayNames[i]);
+    if (tGlobeMgr::szOverlayIconNames[i][0]) Models.push_back(tGlobeMgr::szOverlayIconNames[i]);
+  }
+  EXPECT_EQ(Models.size(), 12u);
+  for (const std::string& rName : Models) {
+    tQFModel* pModel = tQFModel::Find(("//menu/globe/" + rName).c_str());
+    EXPECT_NE(pModel, nullptr) << rName;
+    if (pModel) pModel->DecRef();
+  }
+  tQFLight* pLight = tQFLight::Find(tGlobeLight::LIGHT_NAME);
+  ASSERT_NE(pLight, nullptr);
+  EXPECT_GT(pLight->GetDiffuse().m_Red, 0.5f) << "a warm white";
+  pLight->DecRef();
+  tQFBitmap* pMap = tQFBitmap::Find("//menu/globe/globe!1");
+  EXPECT_NE(pMap, nullptr) << "the globe's material finds its map";
+  if (pMap) pMap->DecRef();
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
 // The clips of the memory and observation questions whose pictures have
 // video, each the video of the question's picture, and the sting that plays in place of a clip that
 // cannot play are loose on the disc, where the movie kit reads them; the
@@ -682,8 +753,8 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
   const struct {
     const char* pBlock;
     int32_t Effects;
-  } Blocks[] = {{"Sound/UI_MUSIC", 2},           {"Sound/AMBIENCE_BASES", 6},       {"Sound/UI_GENERIC", 16},
-                {"Sound/UI_GAMES_QUIZ", 0},      {"Sound/UI_GAMES_ZANTIC", 0},      {"Sound/UI_GLOBE", 0},
+  } Blocks[] = {{"Sound/UI_MUSIC", 2},           {"Sound/AMBIENCE_BASES", 6},       {"Sound/UI_GENERIC", 18},
+                {"Sound/UI_GAMES_QUIZ", 0},      {"Sound/UI_GAMES_ZANTIC", 0},      {"Sound/UI_GLOBE", 2},
                 {"Sound/UI_REWARDS", 0},         {"Sound/UI_PUZZLE_JIGSAW", 0},     {"Sound/UI_PUZZLE_SLIDER", 0},
                 {"Sound/MASCOT", 0},             {"Sound/AMBIENCE_MAIN_MENU", 0},   {"Sound/AMBIENCE_KX", 1},
                 {"Sound/EN/NARRATION_KX", 0},    {"Sound/EN/NARRATION_LU", 0},      {"Sound/EN/NARRATION_TJ", 0},
@@ -705,6 +776,14 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
       // The quiz's landings: a what-is-it tile and a word-jumble letter.
       for (const char* pName : {"UI_GENERIC_WOODENFALL_1", "UI_GENERIC_COIN_DROP_1", "UI_GENERIC_COIN_DROP_2",
                                 "UI_GENERIC_COIN_METALIC_SHORT_1"})
+        EXPECT_NE(std::find(Names.begin(), Names.end(), pName), Names.end()) << pName;
+      // The globe's zoom loops.
+      for (const char* pName : {"UI_GENERIC_CAMERA_ZOOMIN_1", "UI_GENERIC_CAMERA_ZOOMOUT_1"})
+        EXPECT_NE(std::find(Names.begin(), Names.end(), pName), Names.end()) << pName;
+    }
+    if (File == "Sound/UI_GLOBE.EID") {
+      // The globe's turning sounds.
+      for (const char* pName : {"UI_GLOBE_SCROLL_HORIZONTAL_1", "UI_GLOBE_SCROLL_VERTICAL_1"})
         EXPECT_NE(std::find(Names.begin(), Names.end(), pName), Names.end()) << pName;
     }
     if (File == "Sound/EN/NARRATION_QUIZ.EID") {

@@ -2,7 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "MenuLib/MLControl3.h"
 #include "MenuLib/MLHistory.h"
+#include "QFWorld/QFWorld.h"
 #include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetPool.h"
 #include "XQMem/XQMem.h"
@@ -14,6 +16,7 @@
 #include "ScreenFixture.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Support/Fakes/FakeScreenNeighbours.h"
+#include "Support/GlobeMgrTestAccess.h"
 
 namespace {
 
@@ -23,6 +26,23 @@ class ScreenQuizGlobe : public ScreenFixture {
  protected:
   static std::vector<std::string>& Calls() { return FakeScreenNeighbours_State().m_Calls; }
   static int32_t IndexOf(const char* pName) { return tMenuLib::Get()->GetScreenIndex(Screen(pName)); }
+  // The globe bound to the globe control's nodes as the quiz globe, its
+  // filter 1.
+  static void ExpectBoundAsQuizGlobe() {
+    tGlobeMgr* pGlobe = tGlobeMgr::Instance();
+    tMLBaseControl* pCtrl = Control("globe", "globecontrol");
+    ASSERT_NE(pCtrl, nullptr);
+    EXPECT_EQ(static_cast<tQFWorldNode_Base*>(tGlobeMgrTestAccess::GlobeNode(pGlobe)), tMLControl3::GetAnimNode(pCtrl));
+    EXPECT_EQ(static_cast<tQFWorldNode_Base*>(tGlobeMgrTestAccess::WorldNode(pGlobe)), tMLControl3::GetWorldNode(pCtrl));
+    EXPECT_TRUE(tGlobeMgrTestAccess::IsQuizGlobe(pGlobe));
+    EXPECT_FALSE(tGlobeMgrTestAccess::ShowsExtras(pGlobe));
+    EXPECT_EQ(tGlobeMgrTestAccess::Filter(pGlobe), 1u);
+    EXPECT_EQ(pGlobe->GetCurrentOverlay(), tGlobeMgr::OVERLAY_POLITICAL);
+  }
+  // The globe's release clears the location window's image: a mark set
+  // before shows whether it ran.
+  static void MarkBound() { tGlobeMgrTestAccess::LocationInfo(tGlobeMgr::Instance()).m_nEpisodeImgAlpha = 99; }
+  static bool Released() { return tGlobeMgrTestAccess::LocationInfo(tGlobeMgr::Instance()).m_nEpisodeImgAlpha == 0; }
 };
 
 TEST_F(ScreenQuizGlobe, TheGlobeScreenGoesUnderTheScoreWidgetsOrAtTheCurrentScreen) {
@@ -33,8 +53,10 @@ TEST_F(ScreenQuizGlobe, TheGlobeScreenGoesUnderTheScoreWidgetsOrAtTheCurrentScre
   ASSERT_EQ(IndexOf("score_widgets"), 2);
   pLib->InsertScreen(Screen("quiz_globe"), tMLScreen::INSERT_LAST, false);
   EXPECT_EQ(IndexOf("globe"), 1);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"Globe Initialise 11 1101", "Globe SetCurrentFilter 1 1"}));
+  ExpectBoundAsQuizGlobe();
+  MarkBound();
   pLib->RemoveScreen(Screen("quiz_globe"), nullptr);
+  EXPECT_TRUE(Released());
   EXPECT_EQ(IndexOf("globe"), -1);
   EXPECT_EQ(tQG::GetGlobeScreen(), nullptr);
   pLib->RemoveScreen(Screen("score_widgets"), nullptr);
@@ -44,13 +66,15 @@ TEST_F(ScreenQuizGlobe, TheGlobeScreenGoesUnderTheScoreWidgetsOrAtTheCurrentScre
   const int32_t Current = pLib->GetCurrentScreenIndex();
   pLib->InsertScreen(Screen("quiz_globe"), tMLScreen::INSERT_LAST, false);
   EXPECT_EQ(IndexOf("globe"), Current);
+  MarkBound();
   pLib->RemoveScreen(Screen("quiz_globe"), nullptr);
-  EXPECT_EQ(Calls().back(), "Globe Release 1");
+  EXPECT_TRUE(Released());
   // The score widgets' opening and closing make their team mascots (no
-  // model in the suite) and play their sound (no sound manager): nothing else
-  // is reported.
-  const int32_t WidgetReports =
-      m_Asserts.CountContaining("Mascot: the model") + m_Asserts.CountContaining("Sound Manager not created");
+  // model in the suite) and play their sound (no sound manager), and the
+  // suite's globe has no light: nothing else is reported.
+  const int32_t WidgetReports = m_Asserts.CountContaining("Mascot: the model") +
+                                m_Asserts.CountContaining("Sound Manager not created") +
+                                m_Asserts.CountContaining("Globe Light missing");
   EXPECT_EQ(m_Asserts.Count() - WidgetReports, 0) << m_Asserts.Describe();
 }
 
@@ -85,7 +109,6 @@ TEST_F(ScreenQuizGlobe, SelectAndBackDuringTheTransitionReachOnlyTheTransition) 
   tQG::GlobeMenuUpdate(Screen("quiz_globe"), 0, nullptr, nullptr, nullptr);
   EXPECT_EQ(pLib->GetReleasedButtons(0), 0u);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"ReleasedButtons", "ReleasedButtons"}));
-  EXPECT_EQ(FakeScreenNeighbours_State().m_GlobeUpdates, 3);
 }
 
 TEST_F(ScreenQuizGlobe, LeavingForThePauseMenuStillReleasesTheGlobe) {
@@ -93,9 +116,10 @@ TEST_F(ScreenQuizGlobe, LeavingForThePauseMenuStillReleasesTheGlobe) {
   tMenuLib* pLib = tMenuLib::Get();
   pLib->InsertScreen(Screen("quiz_globe"), tMLScreen::INSERT_LAST, false);
   ASSERT_NE(tQG::GetGlobeScreen(), nullptr);
+  MarkBound();
   tMLHistory::m_spChangeScreenTo = Screen("options");
   EXPECT_EQ(tQG::GlobeMenuExit(Screen("quiz_globe"), 0, nullptr, nullptr, nullptr), nullptr);
-  EXPECT_EQ(Calls().back(), "Globe Release 1");
+  EXPECT_TRUE(Released());
   EXPECT_EQ(tQG::GetGlobeScreen(), nullptr);
   EXPECT_EQ(IndexOf("globe"), -1);
   tMLHistory::m_spChangeScreenTo = Screen("results");
@@ -110,10 +134,12 @@ TEST_F(ScreenQuizGlobe, AMissingGlobeControlOrScreenIsReportedAndNothingIsBound)
   tMLScreen::Release(pControls);
   Screen("globe")->SetRoot(nullptr);  // its root went with the group
   ASSERT_EQ(Control("globe", "globecontrol"), nullptr);
+  MarkBound();
   pLib->InsertScreen(Screen("quiz_globe"), tMLScreen::INSERT_LAST, false);
   EXPECT_NE(IndexOf("globe"), -1) << "the screen itself opens";
+  EXPECT_EQ(tGlobeMgrTestAccess::GlobeNode(tGlobeMgr::Instance()), nullptr) << "nothing bound";
   pLib->RemoveScreen(Screen("quiz_globe"), nullptr);
-  EXPECT_EQ(Calls(), std::vector<std::string>{}) << "nothing bound, nothing released";
+  EXPECT_FALSE(Released()) << "nothing released";
   EXPECT_EQ(IndexOf("globe"), -1);
   if (!ORBIAN_RELEASE_BUILD) {
     ASSERT_EQ(m_Asserts.Count(), 1) << m_Asserts.Describe();
@@ -127,7 +153,7 @@ TEST_F(ScreenQuizGlobe, AMissingGlobeControlOrScreenIsReportedAndNothingIsBound)
   ASSERT_EQ(Screen("globe"), nullptr);
   pLib->InsertScreen(Screen("quiz_globe"), tMLScreen::INSERT_LAST, false);
   pLib->RemoveScreen(Screen("quiz_globe"), nullptr);
-  EXPECT_EQ(Calls(), std::vector<std::string>{});
+  EXPECT_FALSE(Released());
   if (!ORBIAN_RELEASE_BUILD) {
     EXPECT_TRUE(m_Asserts.Contains("globe screen not found")) << m_Asserts.Describe();
   }

@@ -93,7 +93,13 @@
 //       them unless records are given: one root over every leaf, the leaves
 //       chained as its children (0xFFFF for no child or sibling).
 //     box ID material=NAME [size=V] [centre=V] [streams=pos,norm,uv]
-//     sphere ID material=NAME [radius=X] [rings=N] [segments=N] [streams=...]
+//     sphere ID material=NAME [radius=X] [rings=N] [segments=N] [frame=default|globe] [streams=...]
+//       (v = 0 at +z; u = 0 at +x, turning towards +y; frame=globe turns
+//       it a quarter turn about z, u = 0 at +y turning towards -x, so that
+//       the texel of an equirectangular map at longitude λ = 2π·u - π and
+//       latitude φ = π/2 - π·v lies at R·(cos φ·sin λ, -cos φ·cos λ, sin φ):
+//       the north pole at +z, (0°, 0°) at -y, longitude +90° at +x, where
+//       the globe draws its places)
 //     cone ID material=NAME [radius=X] [height=X] [segments=N] [streams=...]
 //     tube ID material=NAME [radius=X] [height=X] [rings=N] [segments=N] [streams=...]
 //       (a cylinder along z with both ends capped)

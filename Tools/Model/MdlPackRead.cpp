@@ -836,7 +836,8 @@ void tReader::Shape(const tLine& l) {
   tModel& m = Model(l);
   const int32_t ID = int32_t(l.Integer(l.Word(1, "an id"), 1, INT32_MAX));
   const auto o = l.Options(2, {"material", "size", "centre", "radius", "height", "rings", "segments", "cells",
-                               "streams", "flags", "index", "platform", "version", "dataversion", "weights"});
+                               "streams", "flags", "index", "platform", "version", "dataversion", "weights",
+                               "frame"});
   tShapeOptions s;
   s.m_Kind = l.Verb();
   s.m_Streams = o.count("streams") ? Streams(l, o.at("streams")) : std::vector<int8_t>{S_POS, S_NORM, S_UV};
@@ -848,6 +849,13 @@ void tReader::Shape(const tLine& l) {
     if (s.m_Kind == "grid") s.m_Size.push_back(0.0f);
   }
   if (o.count("centre")) s.m_Centre = l.Floats(o.at("centre"), 3, "centre=");
+  if (o.count("frame")) {
+    if (s.m_Kind != "sphere") l.Fail("frame= is a sphere's option");
+    if (o.at("frame") == "globe")
+      s.m_bGlobeFrame = true;
+    else if (o.at("frame") != "default")
+      l.Fail("frame= is default or globe");
+  }
   if (o.count("radius")) s.m_Radius = l.Float(o.at("radius"));
   if (o.count("height")) s.m_Height = l.Float(o.at("height"));
   if (o.count("rings")) s.m_Rings = int32_t(l.Integer(o.at("rings"), 2, 128));

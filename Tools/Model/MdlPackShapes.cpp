@@ -79,7 +79,10 @@ void Sphere(const tShapeOptions& s, tBuilder& b, std::vector<uint32_t>& rStrip) 
     const float CosTheta = i == 0 ? 1.0f : i == R ? -1.0f : std::cos(Theta);
     for (int32_t j = 0; j <= S; ++j) {
       const float Phi = 2.0f * kPi * float(j % S) / float(S);
-      const tVec n = {SinTheta * std::cos(Phi), SinTheta * std::sin(Phi), CosTheta};
+      tVec n = {SinTheta * std::cos(Phi), SinTheta * std::sin(Phi), CosTheta};
+      // The globe's frame is the same sphere a quarter turn about z: the
+      // map's middle (u = 0.5) at -y and its east (u = 0.75) at +x.
+      if (s.m_bGlobeFrame) n = {-n.y, n.x, n.z};
       Grid.push_back(b.Vertex(Scale(n, s.m_Radius), n, float(j) / float(S), float(i) / float(R)));
     }
   }

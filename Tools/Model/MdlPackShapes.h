@@ -17,6 +17,8 @@ struct tShapeOptions {
   float m_Radius = 0.5f, m_Height = 1.0f;
   int32_t m_Rings = 6, m_Segments = 12;
   int32_t m_Cells[2] = {4, 4};
+  // A sphere in the globe's frame (see MdlPack.h).
+  bool m_bGlobeFrame = false;
 };
 
 // Appends the shape's vertex records (each stream's words) to rRows and its

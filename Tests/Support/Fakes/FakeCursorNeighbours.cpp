@@ -34,6 +34,7 @@ void tFETransition::BeginTransition(int32_t, int32_t, const char*, const char*, 
                                     const tDBEpisode* const*, int32_t, const char*) {}
 void tFETransition::CancelTransition() {}
 bool tFETransition::IsTransitioning() { return false; }
+bool tFETransition::IsGlobeTransitionInProgress() { return FakeCursor_State().m_bGlobeTransition; }
 void tFETransition::RestorePreviousCameraHeight() {}
 void tFETransition::SetReturnToQuizAssetPath(const char*) {}
 

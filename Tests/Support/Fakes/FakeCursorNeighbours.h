@@ -20,6 +20,7 @@ struct FakeCursorState {
   bool m_bGallerySelection = false;     // tScreenGallery::IsInSelectionMode
   tMLScreen* m_pEpisodeScreen = nullptr;  // tScreenEpisode::GetScreen
   int32_t m_TransitionUpdates = 0;      // tFETransition::Update calls
+  bool m_bGlobeTransition = false;      // tFETransition::IsGlobeTransitionInProgress
 };
 
 FakeCursorState& FakeCursor_State();

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "FE/FETransition.h"
-#include "Globe/GlobeMgr.h"
 #include "Messaging/MessageEntity.h"
 #include "Screen/ScreenGlobeMenu.h"
 #include "Zantic/ZanticAnimControl.h"
@@ -12,7 +11,6 @@
 namespace {
 void Record(const std::string& Call) { FakeScreenNeighbours_State().m_Calls.push_back(Call); }
 std::string Text(const char* p) { return p ? p : "(null)"; }
-std::string Flag(bool b) { return b ? "1" : "0"; }
 }  // namespace
 
 FakeScreenNeighboursState& FakeScreenNeighbours_State() {
@@ -37,6 +35,7 @@ void tFETransition::BeginTransition(int32_t From, int32_t To, const char* pWindo
 }
 void tFETransition::CancelTransition() {}
 bool tFETransition::IsTransitioning() { return FakeScreenNeighbours_State().m_bTransitioning; }
+bool tFETransition::IsGlobeTransitionInProgress() { return FakeScreenNeighbours_State().m_bGlobeTransition; }
 void tFETransition::RestorePreviousCameraHeight() { Record("RestorePreviousCameraHeight"); }
 void tFETransition::SetReturnToQuizAssetPath(const char*) {}
 void tFETransition::ScreenEnterAfterTransition() { Record("ScreenEnterAfterTransition"); }
@@ -45,19 +44,6 @@ bool tFETransition::HandleMessage(tTelegram& Msg) {
   if (Msg.m_Msg == Msg_ReleasedButtons) Record("ReleasedButtons");
   return true;
 }
-
-// --- The globe bound to a screen ---
-void tGlobeMgr::Initialise(tQFWorldNode_Base* pGlobeNode, tQFWorldNode_Base* pWorldNode, bool bFlag1, bool bFlag2,
-                           bool bFlag3, bool bFlag4) {
-  Record("Globe Initialise " + Flag(pGlobeNode != nullptr) + Flag(pWorldNode != nullptr) + " " + Flag(bFlag1) +
-         Flag(bFlag2) + Flag(bFlag3) + Flag(bFlag4));
-}
-void tGlobeMgr::SetCurrentFilter(int32_t Filter, bool bForceRefresh) {
-  Record("Globe SetCurrentFilter " + std::to_string(Filter) + " " + Flag(bForceRefresh));
-}
-void tGlobeMgr::UpdateGlobe(bool, bool) { ++FakeScreenNeighbours_State().m_GlobeUpdates; }
-void tGlobeMgr::SetGlobeLocationToHome() { Record("Globe SetGlobeLocationToHome"); }
-void tGlobeMgr::Release(bool bRemoveWindow) { Record("Globe Release " + Flag(bRemoveWindow)); }
 
 // --- The title and options screens' neighbours ---
 FakeScreenState& FakeScreen_State() {

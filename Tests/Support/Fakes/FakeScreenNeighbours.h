@@ -1,9 +1,9 @@
 // Fake of the screens' neighbours that are not built yet (links in place of
-// the placeholders of the camera transition, the globe's binding to a screen,
-// the globe menu's overlay and the card game's animation control): the calls
-// recorded, and the states the test sets.
+// the placeholders of the camera transition, the globe menu's overlay and the
+// card game's animation control): the calls recorded, and the states the
+// test sets.
 //
-// The quiz's screens read the transition and globe record:
+// The quiz's screens read the transition's record:
 //   FakeScreenNeighbours_Reset();
 //   FakeScreenNeighbours_State().m_bTransitioning = true;
 //   EXPECT_EQ(FakeScreenNeighbours_State().m_Calls, (std::vector<std::string>{"BeginTransition 4 2 (null) path"}));
@@ -15,15 +15,12 @@
 
 struct FakeScreenNeighboursState {
   bool m_bTransitioning = false;  // tFETransition::IsTransitioning
+  bool m_bGlobeTransition = false;  // tFETransition::IsGlobeTransitionInProgress
   bool m_bCardAnimsLoaded = true;  // tZanticAnimControl::IsLoadComplete
   // "BeginTransition <from> <to> <window 1 or (null)> <window 2 or (null)>",
   // "ReleasedButtons", "ScreenEnterAfterTransition", "RestorePreviousCameraHeight",
-  // "Globe Initialise <flags 0/1 x4>", "Globe SetCurrentFilter <f> <force>",
-  // "Globe SetGlobeLocationToHome", "Globe Release <remove window>",
-  // "Card anims LoadAssets <type>", "Card anims ReleaseAssets"; the
-  // per-frame "Globe UpdateGlobe" is counted apart.
+  // "Card anims LoadAssets <type>", "Card anims ReleaseAssets".
   std::vector<std::string> m_Calls;
-  int32_t m_GlobeUpdates = 0;
 };
 
 FakeScreenNeighboursState& FakeScreenNeighbours_State();

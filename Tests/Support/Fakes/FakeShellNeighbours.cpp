@@ -45,7 +45,6 @@ void FakeShell_Clear() {
 
 #include "FE/FEGallery.h"
 #include "FE/FETransition.h"
-#include "Globe/GlobeMgr.h"
 #include "Globe/GlobeText.h"
 #include "Jigsaw/JigsawFrontend.h"
 #include "Jigsaw/JigsawRender.h"
@@ -161,15 +160,6 @@ void tJigsawVideoManager::UpdateReleaseVideo() { FakeShell_Record("tJigsawVideoM
 void tFEGallery::InitialisePreLoad() { FakeShell_Record("tFEGallery::InitialisePreLoad"); }
 void tFEGallery::Initialise() { FakeShell_Record("tFEGallery::Initialise"); }
 void tFETransition::Initialise() { FakeShell_Record("g_FETransition.Initialise"); }
-tGlobeMgr* tGlobeMgr::Instance() {
-  static tGlobeMgr s_Globe;
-  return &s_Globe;
-}
-void tGlobeMgr::InitialisePreLoad() { FakeShell_Record("tGlobeMgr::InitialisePreLoad"); }
-void tGlobeMgr::StartGlobeQuizSpin() {}
-void tGlobeMgr::StopGlobeQuizSpin() {}
-void tGlobeMgr::ClearWindowAssetPaths() {}
-void tGlobeMgr::ClearTargetHistory() {}
 tGlobeText* tGlobeText::Instance() {
   static tGlobeText s_Text;
   return &s_Text;

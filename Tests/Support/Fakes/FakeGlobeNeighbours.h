@@ -1,0 +1,26 @@
+// Fake of the globe manager's neighbours that are not built yet (links in
+// place of the placeholders of the arcs, the location window and the unlock
+// display and transitions): their calls recorded in order, and the window's
+// paths kept as the placeholder keeps them.  The pins' placeholder stays
+// linked: its answers are the ones the tests rely on.
+//
+//   FakeGlobe_Reset();
+//   pGlobe->UpdateGlobe(true, true);
+//   EXPECT_EQ(FakeGlobe_Calls(), (std::vector<std::string>{"TransitionReady", "UpdateUnlockDisplay", ...}));
+//
+// Records: "StartUnlockDisplay <puzzle kind>", "UpdateUnlockDisplay",
+// "TransitionReady", "PrepareVideo", "UpdateScreenTransition",
+// "UpdateGlobeLines <x> <y>" (%.4f each), "DestroyGlobeArcLines",
+// "LoadLocationInfoScreen <0/1>", "RemoveLocationInfoScreen",
+// "UpdateLocationInfoProgress <0/1>", "SetEpisodeLocInfo <n> <0/1>",
+// "ShowLocationInfo", "ZeroImageAlpha", "PublishImageAlpha <alpha>",
+// "PublishScreenGrabAlpha <alpha>", "SetLocatorCheckBox <0/1>",
+// "StartAudioLoad", "LoadHomeTransitionImage", "ClearWindowAssetPaths",
+// "InitialisePreLoad".
+#pragma once
+
+#include <string>
+#include <vector>
+
+std::vector<std::string>& FakeGlobe_Calls();
+void FakeGlobe_Reset();
