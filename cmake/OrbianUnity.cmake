@@ -75,6 +75,7 @@ set(ORBIAN_UNITY_SKIP
   "QFLib/Src/QFSnd/Shared/QFSndDefinition.cpp: FILE_NAME"
   "QFLib/Src/QFSnd/Shared/QFSndHandle.cpp: FILE_NAME"
   "QFLib/Src/QFSnd/Shared/QFVorbis.cpp: FILE_NAME"
+  "QFLib/Src/QFSwoosh/WII/WIISwoosh.cpp: kFile"
   "QFLib/Src/QFSnd/WII/NTSndMCSHandle.cpp: FILE_NAME"
   "QFLib/Src/QFSnd/WII/NTSndVorbis.cpp: FILE_NAME"
   "QFLib/Src/QFSnd/WII/NTSndVorbisHandle.cpp: FILE_NAME"
