@@ -1,5 +1,12 @@
 // The card game over the sample disc's content, as the build writes it.
+#include <set>
+
 #include "LoadingManager/LoadingManager.h"
+#include "QFAnim/QFAnim.h"
+#include "QFAnimBlender/QFAnimBlender.h"
+#include "QFAnimBlender/QFStateGraph.h"
+#include "QFAsset/QFAssetBlock.h"
+#include "QFAsset/QFAssetPool.h"
 #include "Platform/DVD.h"
 #include "QFAsset/QFAsset.h"
 #include "Support/WaitFor.h"
@@ -84,6 +91,60 @@ TEST_F(ZanticSampleContent, AMissingPicturePackageEndsItsLoad) {
   Mgr()->ReleaseAssets();
   EXPECT_FALSE(Mgr()->IsFileLoaded());
   tLoadingManager::Shutdown();
+}
+
+TEST_F(ZanticSampleContent, TheFrogsCardGameGraphKnowsWhatTheGameSends) {
+  QFAnim_Initialise();
+  QFAnimBlender_Initialise();
+  tQFAssetGroup* pKeep = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  tQFAssetPool::CreateGroup("//zantic", true);
+  tQFAssetBlock Block;
+  ASSERT_TRUE(tQFAssetPool::Load("activities/zantic/zantic_mascot_anims", &Block, true)) << m_Asserts.Describe();
+  tQFAsset::FlushFinaliseList();
+  tQFAssetPool::SetGroup(pKeep);
+  tQFStateGraph* pGraph = tQFStateGraph::Find("//zantic/Root");
+  ASSERT_NE(pGraph, nullptr);
+  EXPECT_NE(tQFAssetPool::GetGroup("//zantic"), nullptr);
+  EXPECT_STREQ(pGraph->GetStateNode(0L)->GetName(), "idle");
+  auto Node = [&](const std::string& Name) { return pGraph->GetStateNode(Name.c_str()); };
+  for (const char* pName : {"idle", "game_win_idle", "hand_lose_idle", "jump_on", "move_fwd", "move_back"})
+    EXPECT_NE(Node(pName), nullptr) << pName;
+  // The commands, from the nodes they are sent in.
+  std::vector<std::pair<std::string, std::string>> Sent = {{"hand_lose_idle", "hand_lose_out"}};
+  for (const char* pCommand : {"go_fwd", "go_back", "hand_lose_in", "hand_lose_in_2", "hand_win_in", "hand_draw_in",
+                               "card_box", "game_win_in", "game_lose_in", "game_draw_in", "game_over", "celebrate",
+                               "yawn_in", "start_game_jump_off_in"})
+    Sent.push_back({"idle", pCommand});
+  for (int32_t Card = 1; Card <= 4; ++Card) {
+    const std::string N = std::to_string(Card);
+    Sent.push_back({"idle", "jump_card_" + N});
+    Sent.push_back({"card_" + N + "_idle_1", "change_idle_" + N});
+    Sent.push_back({"card_" + N + "_idle_1", "off_card_" + N});
+    Sent.push_back({"card_" + N + "_idle_2", "point"});
+    Sent.push_back({"card_" + N + "_idle_2", "off_card_" + N});
+  }
+  for (const auto& rSent : Sent) {
+    const tQFStateNode* pFrom = Node(rSent.first);
+    ASSERT_NE(pFrom, nullptr) << rSent.first;
+    const tQFStateNode::tTransition* pTransition = pFrom->GetTransition(rSent.second.c_str());
+    ASSERT_NE(pTransition, nullptr) << rSent.first << " takes no " << rSent.second;
+    // A one-shot goes back by its default transitions to a node that stays.
+    std::string To = pTransition->DestinationName();
+    std::set<std::string> Seen;
+    while (Node(To) && !Node(To)->m_bLoop && Node(To)->GetDefaultTransition() && Seen.insert(To).second)
+      To = Node(To)->GetDefaultTransition()->DestinationName();
+    ASSERT_NE(Node(To), nullptr) << rSent.second << " ends nowhere";
+    EXPECT_TRUE(Node(To)->m_bLoop) << rSent.second << " ends in " << To;
+  }
+  EXPECT_STREQ(Node("jump_off")->GetDefaultTransition()->DestinationName(), "jump_on");
+  EXPECT_STREQ(Node("jump_on")->GetDefaultTransition()->DestinationName(), "idle");
+  EXPECT_STREQ(Node("celebrate")->GetDefaultTransition()->DestinationName(), "game_win_idle");
+  for (const char* pName : {"idle", "player", "yawn", "look", "look_direction", "anxiety"})
+    EXPECT_NE(pGraph->GetVariable(pName), nullptr) << pName;
+  pGraph->DecRef();
+  Block.Release();
+  tQFAssetPool::DeleteGroup("//zantic", false);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The card game's state machine with the real main frog on the sample
 // disc's frog and card-game graph, the recording table and screen, frames
 // of 20 ms on the fake clock.
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -193,8 +194,11 @@ TEST_F(ZanticStates, AComputerCallerPicksAtOnce) {
   Start();
   ASSERT_TRUE(RunUntil("Randomly select tha caller"));
   Mgr()->m_ePlayerInControl = tZanticMgr::ZANTIC_TWO_PLAYERS;
-  ASSERT_TRUE(RunUntil("Start the first round", 50000));
   s_Sounds.clear();
+  ASSERT_TRUE(RunUntil("Start the first round", 50000));
+  // The release build shuffles the cards out at the first round too.
+  const bool bShuffled = std::find(s_Sounds.begin(), s_Sounds.end(), "UI_GAMES_ZANTIC_CARDS_SHUFFLE_OUT#") != s_Sounds.end();
+  EXPECT_EQ(bShuffled, static_cast<bool>(ORBIAN_RELEASE_BUILD));
   ASSERT_TRUE(RunUntil("Select stat"));
   // Its first frame there already chose.
   Frame();
@@ -236,6 +240,47 @@ TEST_F(ZanticStates, AMissingPicturePackageStillStartsTheGame) {
   Start();
   ASSERT_TRUE(RunUntil("Start the first round", 50000)) << m_Transcript.str();
   EXPECT_FALSE(Mgr()->AreImagesLoaded());
+}
+
+TEST_F(ZanticStates, ADrawKeepsTheCallerAndTheFrogAtTheBack) {
+  // Every card alike: every round is drawn, and the pile grows.
+  std::vector<ZanticCardRow> Cards(6, ZanticCardRow{{5, 5, 5, 5}, -1});
+  LoadCards(ZanticContent(Cards));
+  Start();
+  ASSERT_TRUE(RunUntil("Start the first round", 50000));
+  const int32_t Caller = Mgr()->GetPlayerInControl();
+  ASSERT_TRUE(RunUntil("Select card or stat", 50000));
+  EXPECT_EQ(Mgr()->GetPlayerInControl(), Caller);
+  EXPECT_EQ(FakeZantic_State().m_Pile, 2u);
+  EXPECT_EQ(Mgr()->GetMascotPos(), tZanticMgr::MASCOT_POS_TOP);
+  // Three drawn rounds empty both decks: the deck shown out last wins.
+  ASSERT_TRUE(RunUntil("Game over", 50000)) << m_Transcript.str();
+  EXPECT_EQ(Mgr()->GetPlacing(Mgr()->GetDeckNum(static_cast<tZanticAnimControl::tDeckType>(Mgr()->GetGameWinner()))),
+            1);
+}
+
+TEST_F(ZanticStates, TheLastRoundShowsItsEliminationsOnlyWhenTheCallerWins) {
+  for (const bool bCallerWins : {false, true}) {
+    SCOPED_TRACE(bCallerWins ? "the caller wins" : "the other deck wins");
+    MakeTeams(2);
+    Start();
+    ASSERT_TRUE(RunUntil("Announce who the caller is", 50000));
+    // Deck 1 calls; one card each, the winner's the strongest.
+    Mgr()->m_ePlayerInControl = tZanticMgr::ZANTIC_TWO_PLAYERS;
+    SetDeck(0, {bCallerWins ? 0 : 5});
+    SetDeck(1, {bCallerWins ? 5 : 0});
+    ASSERT_TRUE(RunUntil("Game over", 50000)) << m_Transcript.str();
+    const std::string Transcript = m_Transcript.str();
+    const size_t Eliminate = Transcript.find("Mascot Reaction to player elimination");
+    EXPECT_EQ(Eliminate != std::string::npos, bCallerWins) << Transcript;
+    EXPECT_EQ(Transcript.find("Swapping the old mascot") != std::string::npos, !bCallerWins) << Transcript;
+    if (bCallerWins) {
+      EXPECT_LT(Eliminate, Transcript.find("Clean up before Game over")) << Transcript;
+    }
+    EXPECT_EQ(Mgr()->GetPlacing(bCallerWins ? 1 : 0), 1);
+    EXPECT_EQ(Mgr()->GetPlacing(bCallerWins ? 0 : 1), 2);
+    States()->Release();
+  }
 }
 
 TEST_F(ZanticStates, WholeGamesReachTheirEnd) {
