@@ -137,6 +137,75 @@ TEST_F(ZanticRules, TeamsPlayInParticipatingOrder) {
   EXPECT_FALSE(Mgr()->IsDeckAIControlled(1));
 }
 
+TEST_F(ZanticRules, DeckColoursFollowTheTeams) {
+  typedef tGameSessionTeam G;
+  constexpr G::tTeamColour NO = G::tTeamColour_Max;
+  struct Row {
+    std::vector<std::vector<int32_t>> m_Teams;
+    int32_t m_FirstTeam;
+    G::tTeamColour m_Colours[4];  // DECK1 to DECK4
+  };
+  // Teams by index: team t is colour t (Red, Blue, Yellow, Green).
+  for (const Row& r : {Row{{{0}}, 0, {NO, NO, G::Red, G::Blue}}, Row{{{0}}, 2, {NO, NO, G::Yellow, G::Red}},
+                       Row{{{0}, {1}}, 1, {NO, NO, G::Blue, G::Yellow}},
+                       Row{{{0}, {1}, {2}}, 0, {G::Red, G::Blue, G::Yellow, NO}},
+                       Row{{{0}, {1}, {2}, {3}}, 0, {G::Red, G::Blue, G::Yellow, G::Green}}}) {
+    MakeSession(r.m_Teams, r.m_FirstTeam);
+    for (int32_t Deck = 0; Deck < 4; ++Deck)
+      EXPECT_EQ(tZanticAnimControl::GetColour(static_cast<tZanticAnimControl::tDeckType>(Deck)), r.m_Colours[Deck])
+          << r.m_Teams.size() << " teams from " << r.m_FirstTeam << ", deck " << Deck;
+    EXPECT_EQ(tZanticAnimControl::GetColour(static_cast<tZanticAnimControl::tDeckType>(4)), NO);
+  }
+}
+
+TEST_F(ZanticRules, HintsComeAndGoOnTheirClock) {
+  StartGame(3, ZanticRisingCards(9));
+  Mgr()->m_ePlayerInControl = tZanticMgr::ZANTIC_TWO_PLAYERS;
+  EXPECT_TRUE(Mgr()->DisplaySpacer());
+  Mgr()->StartNewRound();
+  std::vector<std::string>& rCalls = FakeZantic_State().m_ScreenCalls;
+  rCalls.clear();
+  Mgr()->DisplayUnseenHint();
+  EXPECT_EQ(rCalls, (std::vector<std::string>{"DisplayHints 1 3", "AddPlayerHintIcon 1"}));
+  EXPECT_EQ(Mgr()->GetHintTextState(), tZanticMgr::HINT_TEXT_CALLER);
+  // The caller's hint goes once it chose.
+  Mgr()->SetStatPlayerSelection(1, 0);
+  Mgr()->UpdateHintText(false);
+  EXPECT_EQ(rCalls.back(), "DisplayHints 0 0");
+  // The next unseen hint is the players', with an icon for each other deck;
+  // a deck's icon goes when it chose, the hint after 5,000 ms.
+  rCalls.clear();
+  Mgr()->DisplayUnseenHint();
+  EXPECT_EQ(rCalls, (std::vector<std::string>{"DisplayHints 1 4", "AddPlayerHintIcon 0", "AddPlayerHintIcon 2"}));
+  Mgr()->SetCardPlayerSelection(2, 0);
+  rCalls.clear();
+  m_Clock.AdvanceMilliseconds(4999);
+  Mgr()->UpdateHintText(false);
+  EXPECT_EQ(rCalls, (std::vector<std::string>{"RemovePlayerHintIcon 2"}));
+  m_Clock.AdvanceMilliseconds(1);
+  Mgr()->UpdateHintText(false);
+  EXPECT_EQ(rCalls.back(), "DisplayHints 0 0");
+  // 15,000 ms without a hint bring the players' hint back (not in the introduction).
+  rCalls.clear();
+  m_Clock.AdvanceMilliseconds(15000);
+  Mgr()->UpdateHintText(true);
+  EXPECT_TRUE(rCalls.empty());
+  Mgr()->UpdateHintText(false);
+  EXPECT_EQ(rCalls.front(), "DisplayHints 1 4");
+  // The roulette's hint stays 15,000 ms.
+  Mgr()->DisplaySelectStatAttackerHint();
+  rCalls.clear();
+  m_Clock.AdvanceMilliseconds(14999);
+  Mgr()->UpdateHintText(true);
+  EXPECT_TRUE(rCalls.empty());
+  m_Clock.AdvanceMilliseconds(1);
+  Mgr()->UpdateHintText(true);
+  EXPECT_EQ(rCalls, (std::vector<std::string>{"DisplayHints 0 0"}));
+  // The hint line has no spacer while deck 2 calls.
+  Mgr()->m_ePlayerInControl = tZanticMgr::ZANTIC_THREE_PLAYERS;
+  EXPECT_FALSE(Mgr()->DisplaySpacer());
+}
+
 TEST_F(ZanticRules, OnlyTheFirstThirtyCardsAreBuilt) {
   StartGame(2, ZanticRisingCards(31));
   EXPECT_EQ(Mgr()->GetNumCards(), 30);
