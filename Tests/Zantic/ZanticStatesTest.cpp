@@ -283,6 +283,33 @@ TEST_F(ZanticStates, TheLastRoundShowsItsEliminationsOnlyWhenTheCallerWins) {
   }
 }
 
+TEST_F(ZanticStates, ACardRevealedAgainIsComparedWithoutAPause) {
+  // Deck 0 calls with 5s, ties deck 1's 5s and loses to deck 2's 9s; then
+  // decks 1 and 2, both shown already, meet again.
+  std::vector<ZanticCardRow> Cards(4, ZanticCardRow{{5, 5, 5, 5}, -1});
+  Cards.resize(6, ZanticCardRow{{9, 9, 9, 9}, -1});
+  LoadCards(ZanticContent(Cards));
+  MakeTeams(3);
+  Start();
+  ASSERT_TRUE(RunUntil("Announce who the caller is", 50000));
+  Mgr()->m_ePlayerInControl = tZanticMgr::ZANTIC_ONE_PLAYER;
+  SetDeck(0, {0, 1});
+  SetDeck(1, {2, 3});
+  SetDeck(2, {4, 5});
+  ASSERT_TRUE(RunUntil("Mascot Reaction to win,lose or draw", 50000));
+  ASSERT_EQ(Mgr()->GetNumPasses(), 3);
+  // The line before each "Display the stats": a pause for a new card, none
+  // for the third pass.
+  std::vector<std::string> Lines;
+  std::istringstream In(m_Transcript.str());
+  for (std::string Line; std::getline(In, Line);) Lines.push_back(Line.substr(Line.find(' ') + 1));
+  std::vector<std::string> Before;
+  for (size_t i = 1; i < Lines.size(); ++i)
+    if (Lines[i] == "Display the stats to be compared") Before.push_back(Lines[i - 1]);
+  EXPECT_EQ(Before, (std::vector<std::string>{"Pause before next state", "Pause before next state", "Compare cards"}))
+      << m_Transcript.str();
+}
+
 TEST_F(ZanticStates, WholeGamesReachTheirEnd) {
 #if defined(ORBIAN_ASAN) && ORBIAN_ASAN
   constexpr uint32_t GAMES = 3;
