@@ -563,6 +563,11 @@ TEST_F(ZanticRules, ALostTieClearsTheTiesAndTheOthersMeet) {
   EXPECT_EQ(pThird->m_eEliminatedPlayer, 1);
   EXPECT_EQ(Mgr()->GetLastRoundWinner(), 2);
   EXPECT_EQ(DeckCards(2), (std::vector<int32_t>{5, 0, 1, 2}));
+  // No seventh pass: four decks never need one.
+  Mgr()->m_CardCompare.m_nNumPasses = tCardCompare::MAX_PASSES;
+  Mgr()->CompareNextCards();
+  EXPECT_EQ(Mgr()->GetNumPasses(), tCardCompare::MAX_PASSES);
+  EXPECT_EQ(m_Asserts.Contains("more than six pairs", true), kAssertsOn) << m_Asserts.Describe();
   EXPECT_FALSE(Mgr()->m_bTieBreak);
 }
 
