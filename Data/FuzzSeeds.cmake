@@ -18,11 +18,12 @@ set(kinds
   "fuzz_content_package: DB/*.dat"
   "fuzz_quiz_generation: DB/*.dat"
   "fuzz_question_cycle: DB/*.dat"
+  "fuzz_zantic_game: DB/*.dat"
   "fuzz_award_rules: awards/*.xml"
   "fuzz_model_package: Samples/models.ast Samples/skin.ast backgrounds/curtain.ast menu/globe.ast"
-  "fuzz_anim_package: menu/items.ast home/mascot/*.ast Samples/skin_anims.ast"
+  "fuzz_anim_package: menu/items.ast home/mascot/*.ast Samples/skin_anims.ast activities/zantic/*.ast"
   "fuzz_home_menu: Vantrel/HomeButton/*.txt Vantrel/HomeButton/*.csv Vantrel/HomeButton/homeBtn.arc"
-  "fuzz_mascot_assets: home/mascot/*.ast"
+  "fuzz_mascot_assets: home/mascot/*.ast activities/zantic/*.ast"
   "fuzz_spline_model: Samples/splines.ast")
 # Files that live inside the archives: their sources.
 set(archived

@@ -148,9 +148,14 @@ void tZanticState::Execute(tMascot* pMascot) {
 }
 
 void tZanticState::Exit(tMascot* pMascot) {
-  if (pMascot->IsCurrentNode("idle") || pMascot->IsCurrentNode("move_back") || pMascot->IsCurrentNode("move_fwd"))
+  // The card-game graph itself: the mode switch that exits this state has
+  // already made another mode's graph current, and a card-game graph left on
+  // a card or in its celebration would start the next card game there.
+  tQFStateGraph* pGraph = pMascot->GetStateGraph(tMascot::MODE_ZANTIC);
+  if (!pGraph || pMascot->IsNode(pGraph, "idle") || pMascot->IsNode(pGraph, "move_back") ||
+      pMascot->IsNode(pGraph, "move_fwd"))
     return;
-  if (tQFStateGraph* pGraph = pMascot->CurrentGraph()) pGraph->ChangeState("idle", 0.0f);
+  pGraph->ChangeState("idle", 0.0f);
 }
 
 // --- Quiz score widgets ---

@@ -21,9 +21,11 @@ TEST_F(ContentTest, ContentPackageSampleDisc) {
     ASSERT_EQ(DB.GetSeriesCount(), 5) << "the build writes the sample disc";
     EXPECT_EQ(DB.GetEpisodeCount(), 17);
     EXPECT_EQ(DB.GetQuestionCount(), 5457);
-    EXPECT_EQ(DB.GetFactFileCount(), 16);
-    EXPECT_EQ(DB.GetImageCount(), 39 + 100 + 50);  // 104 is the attract movie's picture; 201-213 the question kinds', 214-215 the clips', 4411 a cover
-    EXPECT_EQ(DB.GetStatsCount(), 3);
+    EXPECT_EQ(DB.GetFactFileCount(), 16 + 14);
+    // 104 is the attract movie's picture; 201-213 the question kinds', 214-215
+    // the clips', 4411 a cover, 9101-9110 and 9201-9204 the cards'.
+    EXPECT_EQ(DB.GetImageCount(), 53 + 100 + 50);
+    EXPECT_EQ(DB.GetStatsCount(), 5);
     EXPECT_EQ(DB.GetCrypticClueCount(), 2);
     EXPECT_EQ(DB.GetTrumpTemplateCount(), 1);
     EXPECT_NE(DB.GetImageByID(64), nullptr);

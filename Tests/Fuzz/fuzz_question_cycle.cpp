@@ -31,6 +31,7 @@
 #include "Session/GameSession.h"
 #include "Support/FakeClock.h"
 #include "Support/FreshContent.h"
+#include "Support/FuzzDraws.h"
 #include "Support/FuzzFileLayer.h"
 #include "Support/QuestionCycle.h"
 #include "Support/QuizEngineTestAccess.h"
@@ -45,16 +46,7 @@ struct tFixture {
   tFixture() { FuzzFileLayer_Start(m_Root); }
 };
 
-// A small generator of the actions, seeded by the input.
-struct tDraws {
-  uint32_t m_State;
-  uint32_t Next(uint32_t Range) {
-    m_State ^= m_State << 13;
-    m_State ^= m_State >> 17;
-    m_State ^= m_State << 5;
-    return Range ? m_State % Range : 0;
-  }
-};
+typedef FuzzDraws tDraws;
 
 // What the question screen's movie control may report.
 constexpr int32_t VIDEO_STATES[8] = {STATE_WAITING, STATE_BUFFERING, STATE_READY,       STATE_PLAYING,

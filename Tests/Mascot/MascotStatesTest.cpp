@@ -135,6 +135,18 @@ TEST_F(MascotStates, LeavingTheCardGamePutsItsGraphBackToIdleUnlessMoving) {
   EXPECT_EQ(Node(p, tMascot::MODE_ZANTIC), "move_fwd");
 }
 
+TEST_F(MascotStates, LeavingTheCardGameModeResetsTheCardGamesGraph) {
+  // The switch to the menus makes their graph current before the card-game
+  // state's Exit: the card-game graph is the one put back, so the next card
+  // game starts in "idle".
+  tMascot* p = CardFrog();
+  p->SendCommand(p->GetStateGraph(tMascot::MODE_ZANTIC), "hand_lose_in");
+  ASSERT_EQ(Node(p, tMascot::MODE_ZANTIC), "hand_lose_idle");
+  p->SetAnimationMode(tMascot::MODE_GLOBAL);
+  p->SetAnimationMode(tMascot::MODE_ZANTIC);
+  EXPECT_EQ(Node(p, tMascot::MODE_ZANTIC), "idle");
+}
+
 TEST_F(MascotStates, QuizNeutralScreenDependsOnTheNodeAndIsAlwaysCleared) {
   tMascot* p = NewMascot(tMascot::MODE_QUIZ);
   struct Row {

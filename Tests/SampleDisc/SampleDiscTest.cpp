@@ -753,10 +753,10 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
   const struct {
     const char* pBlock;
     int32_t Effects;
-  } Blocks[] = {{"Sound/UI_MUSIC", 2},           {"Sound/AMBIENCE_BASES", 6},       {"Sound/UI_GENERIC", 18},
-                {"Sound/UI_GAMES_QUIZ", 0},      {"Sound/UI_GAMES_ZANTIC", 0},      {"Sound/UI_GLOBE", 2},
+  } Blocks[] = {{"Sound/UI_MUSIC", 2},           {"Sound/AMBIENCE_BASES", 6},       {"Sound/UI_GENERIC", 22},
+                {"Sound/UI_GAMES_QUIZ", 2},      {"Sound/UI_GAMES_ZANTIC", 3},      {"Sound/UI_GLOBE", 2},
                 {"Sound/UI_REWARDS", 0},         {"Sound/UI_PUZZLE_JIGSAW", 0},     {"Sound/UI_PUZZLE_SLIDER", 0},
-                {"Sound/MASCOT", 0},             {"Sound/AMBIENCE_MAIN_MENU", 0},   {"Sound/AMBIENCE_KX", 1},
+                {"Sound/MASCOT", 5},             {"Sound/AMBIENCE_MAIN_MENU", 0},   {"Sound/AMBIENCE_KX", 1},
                 {"Sound/EN/NARRATION_KX", 0},    {"Sound/EN/NARRATION_LU", 0},      {"Sound/EN/NARRATION_TJ", 0},
                 {"Sound/EN/NARRATION_WV", 0},    {"Sound/EN/NARRATION_QUIZ", 144},    {"Sound/EN/NARRATION_FRONTEND", 2},
                 {"Sound/EN/NARRATION_EPISODENAMES", 0}};

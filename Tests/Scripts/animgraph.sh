@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The animgraph program on the built disc: the sample state graph's states,
-# weights, movement and turns under commands, and the mascot's package.
+# weights, movement and turns under commands, and the mascot's packages.
 #   animgraph.sh ANIMGRAPH DISC
 set -uo pipefail
 tool=$1
@@ -52,6 +52,16 @@ awk -v a="$full" -v b="$less" 'BEGIN { exit !(a > 0 && b > 0 && b < a) }' || fai
 run home/mascot/mascot_anims //mascot/Root --frames 60 --command 10:Jump --command 20:CancelJump ||
   fail "status $? for the mascot"
 [ -s "$err" ] && fail "mascot reports: $(cat "$err")"
+
+# The card game's frog: onto card 1 and off it, then off the table and back
+# on through "jump_on", ending in "idle".
+run activities/zantic/zantic_mascot_anims //zantic/Root --frames 400 --command 10:jump_card_1 \
+  --command 120:off_card_1 --command 240:start_game_jump_off_in || fail "status $? for the card-game frog"
+[ -s "$err" ] && fail "card-game frog reports: $(cat "$err")"
+for node in card_1_idle_1 jump_on; do
+  awk -v n="$node" '$1 ~ /^[0-9]+:$/ && $2 == n { found = 1 } END { exit !found }' "$out" || fail "never in $node"
+done
+[ "$(states 399)" = "idle   1.00" ] || fail "card-game frog: frame 399: $(states 399)"
 
 run Samples/nothing //nothing/Root
 [ $? -eq 2 ] || fail "a missing package does not answer 2"
