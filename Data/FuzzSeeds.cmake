@@ -22,7 +22,8 @@ set(kinds
   "fuzz_model_package: Samples/models.ast Samples/skin.ast backgrounds/curtain.ast"
   "fuzz_anim_package: menu/items.ast home/mascot/*.ast Samples/skin_anims.ast"
   "fuzz_home_menu: Vantrel/HomeButton/*.txt Vantrel/HomeButton/*.csv Vantrel/HomeButton/homeBtn.arc"
-  "fuzz_mascot_assets: home/mascot/*.ast")
+  "fuzz_mascot_assets: home/mascot/*.ast"
+  "fuzz_particle_package: Samples/particles.ast quiz/quiz_particles.ast")
 # Files that live inside the archives: their sources.
 set(archived
   "fuzz_mix_levels: orbian/Sound/MixConfig.xml"

@@ -3,7 +3,7 @@
 //
 //   frontend_demo --screen quiz_length [--headless] [--frames N] [--screenshot FILE.png] [--aspect 16:9]
 //   frontend_demo --screen quiz_standard --question [--input-script FILE]
-//   frontend_demo --widgets scores|clock|marking|feedback
+//   frontend_demo --widgets scores|clock|marking|feedback|complete
 //   frontend_demo --quest EPISODE_ID [--seed S]
 //   frontend_demo --compare SHOT.png STORED.png
 //
@@ -31,9 +31,15 @@
 //                   1 answering after 22.5 s and the question clock stopped
 //                   there, at 750), "marking" (teams 2, 0 and 1 answering
 //                   at frames 80, 120 and 130, team 2 right; the marking
-//                   starts at frame 140 and reveals 2, then 0) or "feedback" (the end of the round: drawers
+//                   starts at frame 140 and reveals 2, then 0), "feedback" (the end of the round: drawers
 //                   open, awards shown, the frogs back, then a feedback
-//                   message every 40 frames from frame 70).
+//                   message every 40 frames from frame 70) or "complete"
+//                   (the end of the quiz, as its results state shows it:
+//                   the widgets sorted with their totals counting up, the
+//                   drawers open, a feedback message every 40 frames from
+//                   frame 70 and, in the release flavour, the gradient and
+//                   the quiz-complete particles, their generator seeded 0
+//                   at frame 0).
 //   --quest ID      plays that episode as a quest through the real quiz engine
 //                   and its screens, with remote 0's pointer and buttons.  The
 //                   quest starts from the random generator's seed S (--seed,
@@ -87,6 +93,7 @@
 #include "Platform/VI.h"
 #include "QFDebug/QFDebug.h"
 #include "QFMaths/QFAlgebra.h"
+#include "QFParticle/QFParticle.h"
 #include "QFSys/QFSys.h"
 #include "QFSys/QFSysEntry.h"
 #include "Quiz/Quiz.h"
@@ -245,7 +252,7 @@ void FillResults() {
 // so only the demo moves the widgets on.
 typedef tScreenScoreWidget tSW;
 
-const char* const WIDGET_SCENARIOS[] = {"scores", "clock", "marking", "feedback"};
+const char* const WIDGET_SCENARIOS[] = {"scores", "clock", "marking", "feedback", "complete"};
 constexpr int32_t NUM_DEMO_TEAMS = 3;
 const int32_t DEMO_SCORES[NUM_DEMO_TEAMS] = {40, 10, 25};
 
@@ -395,7 +402,7 @@ void DriveWidgets(int32_t Frame) {
     }
   }
   // The frogs hop on (at the end of a round they are still hidden).
-  if (Frame == 2 && Scenario != "feedback")
+  if (Frame == 2 && Scenario != "feedback" && Scenario != "complete")
     for (int32_t Team = 0; Team < NUM_DEMO_TEAMS; ++Team) tSW::SetMascotTransition(Team, 0);
   if (Scenario == "scores") {
     // The scores come in, then the widgets sort themselves by score.
@@ -483,6 +490,45 @@ void DriveWidgets(int32_t Frame) {
       tSW::SetMascotsUnhidden(true);
     }
     // A message every 40 frames (the game shows each for 3 s).
+    if (Frame >= 70 && (Frame - 70) % 40 == 0) tSW::UpdateFeedBack();
+  } else if (Scenario == "complete") {
+    if (Frame == 0) {
+      // The quiz's results state: the widgets sorted, each total moved into
+      // the sub-score to count up, the feedback prepared.
+      for (int32_t Team = 0; Team < NUM_DEMO_TEAMS; ++Team) {
+        tPlayerStats& rStats = FakeQuiz_Stats(Team);
+        rStats.m_Score = DEMO_SCORES[Team];
+        rStats.m_NumAnsweredCorrectly = static_cast<uint32_t>(DEMO_SCORES[Team] / 5);
+        rStats.m_NumAnsweredIncorrectly = static_cast<uint32_t>(8 - DEMO_SCORES[Team] / 5);
+      }
+      tQuizEngineTestAccess::SetQuiz(&EmptyQuiz(), false);
+      tQuizEngineTestAccess::PutInState(&s_Hold);
+      pEngine->HideWidgets(true);
+      tSW::SetEndOfRoundSpacer(true);
+      tSW::SortWidgetOrder(true, true, true);
+      for (int32_t Team = 0; Team < NUM_DEMO_TEAMS; ++Team) {
+        tSW::SetSubScore(Team, DEMO_SCORES[Team], false);
+        tSW::SetScore(Team, 0, true);
+      }
+      tSW::AllocateEndOfQuizCountUpTime();
+      pEngine->ResetTimers();
+      for (int32_t Team = 0; Team < NUM_DEMO_TEAMS; ++Team) {
+        tSW::SetWidgetVisible(Team, false);
+        tSW::SetWidgetBetVisible(Team, false);
+      }
+      tSW::PrepareFeedBack();
+      tQFEmitter::SetRandSeed(0);
+    }
+    if (Frame == 1) {
+      // The results state's run: the panel, and in the release build the
+      // gradient and the particles.
+      tSW::SetEndOfRoundPanel(true);
+#if ORBIAN_RELEASE_BUILD
+      tSW::SetEndRoundGradientBGVisible(true);
+      tSW::SetQuizCompleteParticlesVisible(true);
+#endif
+      for (int32_t Team = 0; Team < NUM_DEMO_TEAMS; ++Team) tSW::SetWidgetDrawerOpen(true, Team, false, false);
+    }
     if (Frame >= 70 && (Frame - 70) % 40 == 0) tSW::UpdateFeedBack();
   }
 }
@@ -682,7 +728,7 @@ int main(int argc, char** argv) {
     if (Option == "--screen") {
       s_Options.m_Screen = pValue;
     } else if (Option == "--widgets") {
-      if (!IsWidgetScenario(pValue)) return Usage("--widgets takes scores, clock, marking or feedback");
+      if (!IsWidgetScenario(pValue)) return Usage("--widgets takes scores, clock, marking, feedback or complete");
       s_Options.m_Widgets = pValue;
     } else if (Option == "--input-script") {
       s_Options.m_Script = pValue;
