@@ -38,7 +38,7 @@
 //                   the widgets sorted with their totals counting up, the
 //                   drawers open, a feedback message every 40 frames from
 //                   frame 70 and, in the release flavour, the gradient and
-//                   the quiz-complete particles, their generator seeded 0
+//                   the quiz-complete particles, their generators seeded 0
 //                   at frame 0).
 //   --quest ID      plays that episode as a quest through the real quiz engine
 //                   and its screens, with remote 0's pointer and buttons.  The
@@ -517,7 +517,10 @@ void DriveWidgets(int32_t Frame) {
         tSW::SetWidgetBetVisible(Team, false);
       }
       tSW::PrepareFeedBack();
+      // The particles' draws (the emitters' own generator and the engine's)
+      // from fixed seeds, so that the picture is the same at every run.
       tQFEmitter::SetRandSeed(0);
+      QFAlgebra_SetRand(0);
     }
     if (Frame == 1) {
       // The results state's run: the panel, and in the release build the
