@@ -14,13 +14,15 @@
 namespace {
 constexpr float STEP_PI = 3.14159265358979f;
 
-// A point through the emitter's matrix (bWorld) or as it is.
+// A point through the emitter's matrix (bWorld) or as it is: the
+// arithmetic of QFVector_TransformCoord, in line (the step does it twice a
+// particle).
 inline qfvector StepPoint(const qfvector& rPoint, const msmatrix& rMatrix, bool bWorld) {
   if (!bWorld) return rPoint;
-  qfvector Out;
-  QFVector_TransformCoord(&Out, &rPoint, &rMatrix);
-  Out.pad = 0.0f;
-  return Out;
+  const float x = rPoint.X, y = rPoint.Y, z = rPoint.Z;
+  const float(&m)[4][4] = rMatrix.m44;
+  return qfvector(x * m[0][0] + y * m[0][1] + z * m[0][2] + m[0][3], x * m[1][0] + y * m[1][1] + z * m[1][2] + m[1][3],
+                  x * m[2][0] + y * m[2][1] + z * m[2][2] + m[2][3], 0.0f);
 }
 }  // namespace
 
