@@ -495,3 +495,75 @@ TEST_F(QFParticleCore, EmittersLoadOnTheLoadingThreadWhileTheMainThreadStepsOneS
   tLoadingManager::Shutdown();
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
+
+// ---------------------------------------------------------------------------
+// Outside input
+// ---------------------------------------------------------------------------
+TEST_F(QFParticleCore, RecordsOutsideTheirBoundsAreRefusedOrReplacedAndReported) {
+  Emitter LongName;
+  LongName.m_Name = "long_name";
+  LongName.m_Forces = {std::string(300, 'f')};
+  Emitter NoParticles;
+  NoParticles.m_Name = "none";
+  NoParticles.m_Count = 0;
+  Emitter TooMany = NoParticles;
+  TooMany.m_Name = "too_many";
+  TooMany.m_Count = 70000;
+  Emitter BadTimes;
+  BadTimes.m_Name = "bad_times";
+  BadTimes.m_Lifespan = -1.0f;
+  BadTimes.m_Rate = INFINITY;
+  Emitter Still;
+  Still.m_Name = "still";
+  Still.m_Bubble = {5, 0, 0, 0, 0, 0};  // a wobble with no period
+  Emitter Crowded;
+  Crowded.m_Name = "crowded";
+  Crowded.m_Forces = {"f1", "f2", "f3", "f4", "f5"};
+  for (int32_t i = 0; i < 17; ++i) Crowded.m_Planes.push_back("p" + std::to_string(i));
+  Emitter CutShort;
+  CutShort.m_Name = "cut_short";
+  CutShort.m_ForceCount = 1000000;
+  ASSERT_TRUE(Load(ParticleDesc::Material() + EmitterRecord(LongName) + EmitterRecord(NoParticles) +
+                   EmitterRecord(TooMany) + EmitterRecord(BadTimes) + EmitterRecord(Still) + EmitterRecord(Crowded) +
+                   EmitterRecord(CutShort)));
+  // A name past 255 characters or counts past the record fail the record.
+  for (const char* pName : {"long_name", "cut_short"})
+    EXPECT_TRUE(Asserted(std::string("while loading asset '") + pName + "'", true)) << pName;
+  EXPECT_TRUE(Asserted("names an asset of more than 255 characters", true));
+  // Counts outside 1 to 65,536 claim nothing: never visible, never stepped.
+  for (const char* pName : {"none", "too_many"}) {
+    tQFEmitter* p = Sprite(pName);
+    ASSERT_NE(p, nullptr) << pName;
+    EXPECT_EQ(p->GetNumParticles(), 0) << pName;
+    EXPECT_EQ(p->IsVisible(QFCULL_ONSCREEN, QFCamera_GetCurrent()), QFCULL_CULLED) << pName;
+    EXPECT_EQ(Step(p, 3), 0) << pName;
+  }
+  EXPECT_TRUE(Asserted("Emitter 'none' cannot have 0 particles (1 to 65536): it has none"));
+  EXPECT_TRUE(Asserted("Emitter 'too_many' cannot have 70000 particles (1 to 65536): it has none"));
+  // A lifespan not above 0 is 1; a rate that is not finite is 0 (so count / lifespan).
+  tQFEmitter* pTimes = Sprite("bad_times");
+  ASSERT_NE(pTimes, nullptr);
+  EXPECT_EQ(pTimes->GetLifespan(), 1.0f);
+  EXPECT_EQ(pTimes->GetEmitRate(), 10.0f);
+  EXPECT_TRUE(Asserted("Emitter 'bad_times' has a lifespan of -1 seconds: 1 is used"));
+  // A wobble of period 0 stays where its phase puts it: no division by 0.
+  tQFEmitter* pStill = Sprite("still");
+  ASSERT_NE(pStill, nullptr);
+  ASSERT_NE(pStill->GetBubbles(), nullptr);
+  Step(pStill, 30);
+  ClearQueue();
+  for (int32_t i = 0; i < pStill->GetNumParticles(); ++i)
+    EXPECT_TRUE(std::isfinite(pStill->GetPositions()[i].X) && std::isfinite(pStill->GetPositions()[i].Z)) << i;
+  // A fifth force and a seventeenth plane are refused.
+  tQFEmitter* pCrowded = Sprite("crowded");
+  ASSERT_NE(pCrowded, nullptr);
+  EXPECT_EQ(pCrowded->GetNumForces(), 4);
+  EXPECT_EQ(pCrowded->GetNumPlanes(), 16);
+  EXPECT_TRUE(Asserted("Max forces (4) exceeded"));
+  EXPECT_TRUE(Asserted("Max planes (16) exceeded"));
+  // A null force or plane is refused.
+  EXPECT_FALSE(pCrowded->AttachForce(nullptr));
+  EXPECT_FALSE(pCrowded->AttachPlane(nullptr));
+  EXPECT_TRUE(Asserted("Attaching NULL force", true));
+  EXPECT_TRUE(Asserted("Attaching NULL plane", true));
+}
