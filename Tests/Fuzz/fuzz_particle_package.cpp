@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MdlPack.h"
+#include "Platform/GXHost.h"
 #include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetIterator.h"
 #include "QFAsset/QFAssetPool.h"
@@ -85,6 +86,13 @@ std::vector<tQFAsset*> All(tQFAssetGroup* pGroup, uint32_t Type) {
 
 tQFEmitter* AsEmitter(tQFAsset* p) { return static_cast<tQFEmitter*>(static_cast<tQFAssetReferenceable*>(p)); }
 
+// Draws what the bin sort holds; the recording keeps only the last draws
+// (a point emitter sends one line per particle).
+void DrawQueued() {
+  tQFBinSort::SortMeshList(0);
+  if (HostGXRecording* pRecording = HostGXGetRecording()) pRecording->Clear();
+}
+
 void Exercise(tQFEmitter& rSource, qfcamera* pCamera) {
   tQFAssetReferenceable* pRef = tQFAssetPool::Reference("fuzzref", rSource.GetTypeID(), rSource, 0);
   if (!pRef) return;
@@ -99,9 +107,9 @@ void Exercise(tQFEmitter& rSource, qfcamera* pCamera) {
     if (Frame == 90) p->SetDormant(false);
     const tQFCullResult Result = p->IsVisible(QFCULL_ONSCREEN, pCamera);
     if (Result != QFCULL_CULLED) p->Process(pCamera, Result);
-    if (Frame % 40 == 39) tQFBinSort::SortMeshList(0);
+    if (Frame % 40 == 39) DrawQueued();
   }
-  tQFBinSort::SortMeshList(0);
+  DrawQueued();
   p->IsActive();
   p->Release();
   for (int32_t i = 0; i < 4; ++i) tQFAsset::DoQueuedSafeReleases(nullptr, nullptr);
