@@ -24,7 +24,8 @@ set(kinds
   "fuzz_anim_package: menu/items.ast home/mascot/*.ast Samples/skin_anims.ast activities/zantic/*.ast"
   "fuzz_home_menu: Vantrel/HomeButton/*.txt Vantrel/HomeButton/*.csv Vantrel/HomeButton/homeBtn.arc"
   "fuzz_mascot_assets: home/mascot/*.ast activities/zantic/*.ast"
-  "fuzz_spline_model: Samples/splines.ast")
+  "fuzz_spline_model: Samples/splines.ast"
+  "fuzz_particle_package: Samples/particles.ast quiz/quiz_particles.ast")
 # Files that live inside the archives: their sources.
 set(archived
   "fuzz_mix_levels: orbian/Sound/MixConfig.xml"

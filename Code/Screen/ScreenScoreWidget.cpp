@@ -144,8 +144,10 @@ const tQFVars::tVarCreationItemVariableSize s_Vars[] = {
 #if ORBIAN_RELEASE_BUILD
     {tV::TYPE_INTEGER, "ShowTheftPrompt", tSW::ID_STPR, 0, 0},
     {tV::TYPE_INTEGER, "TickAndCrossVisible", tSW::ID_STCV, 0, 0},
-    {tV::TYPE_INTEGER, "QuizCompleteParticlesVisible", tSW::ID_SQCP, 0, 0},
 #endif
+    // Set only by the release build's quiz results; the score widgets' 3D
+    // control of the quiz-complete particles reads it in both builds.
+    {tV::TYPE_INTEGER, "QuizCompleteParticlesVisible", tSW::ID_SQCP, 0, 0},
     {tV::TYPE_INVALID, nullptr, 0, 0, 0}};
 
 // Every integer of an array row to one value.
@@ -211,7 +213,7 @@ void tSW::ResetDataSource() {
   tMLDS* pDS = s_pDS;
   if (!pDS) return;
   for (uint32_t ID : {ID_WIVI, ID_WIHI, ID_WIOP, ID_WISO, ID_WIFV, ID_CWBU, ID_BIGV, ID_BCNV, ID_WBPV, ID_SWER,
-                      ID_ERSO, ID_EGMV, ID_EBMV, ID_EBGV})
+                      ID_ERSO, ID_EGMV, ID_EBMV, ID_EBGV, ID_SQCP})
     pDS->SetInteger(Id(ID), 0);
   for (uint32_t ID : {ID_WITH, ID_WISS, ID_WIAS, ID_WIMS, ID_WIBA, ID_WIBO, ID_WIBV, ID_WIBS, ID_WIBH, ID_WISM, ID_ERAV,
                       ID_EGFV, ID_EBFV})
@@ -224,7 +226,6 @@ void tSW::ResetDataSource() {
   SetAll(pDS, ID_WSMG, NUM_TEAMS, 0);
   SetAll(pDS, ID_WSMB, NUM_TEAMS, 0);
   pDS->SetInteger(Id(ID_STCV), 0);
-  pDS->SetInteger(Id(ID_SQCP), 0);
 #endif
 }
 

@@ -3,7 +3,7 @@
 //
 //   frontend_demo --screen quiz_length [--headless] [--frames N] [--screenshot FILE.png] [--aspect 16:9]
 //   frontend_demo --screen quiz_standard --question [--input-script FILE]
-//   frontend_demo --widgets scores|clock|marking|feedback
+//   frontend_demo --widgets scores|clock|marking|feedback|complete
 //   frontend_demo --quest EPISODE_ID [--seed S]
 //   frontend_demo --globe menu|quiz|factsheet:LON,LAT [--check-memory]
 //   frontend_demo --compare SHOT.png STORED.png
@@ -35,9 +35,15 @@
 //                   the release build shows as a red glow on the clocks of
 //                   the teams still answering), "marking" (teams 2, 0 and 1 answering
 //                   at frames 80, 120 and 130, team 2 right; the marking
-//                   starts at frame 140 and reveals 2, then 0) or "feedback" (the end of the round: drawers
+//                   starts at frame 140 and reveals 2, then 0), "feedback" (the end of the round: drawers
 //                   open, awards shown, the frogs back, then a feedback
-//                   message every 40 frames from frame 70).
+//                   message every 40 frames from frame 70) or "complete"
+//                   (the end of the quiz, as its results state shows it:
+//                   the widgets sorted with their totals counting up, the
+//                   drawers open, a feedback message every 40 frames from
+//                   frame 70 and, in the release flavour, the gradient and
+//                   the quiz-complete particles, their generators seeded 0
+//                   at frame 0).
 //   --quest ID      plays that episode as a quest through the real quiz engine
 //                   and its screens, with remote 0's pointer and buttons.  The
 //                   quest starts from the random generator's seed S (--seed,
@@ -115,6 +121,7 @@
 #include "QFCamera/QFCamera.h"
 #include "QFDebug/QFDebug.h"
 #include "QFMaths/QFAlgebra.h"
+#include "QFParticle/QFParticle.h"
 #include "QFSys/QFSys.h"
 #include "QFSys/QFSysEntry.h"
 #include "QFWorld/QFWorld.h"
@@ -284,7 +291,7 @@ void FillResults() {
 // so only the demo moves the widgets on.
 typedef tScreenScoreWidget tSW;
 
-const char* const WIDGET_SCENARIOS[] = {"scores", "clock", "marking", "feedback"};
+const char* const WIDGET_SCENARIOS[] = {"scores", "clock", "marking", "feedback", "complete"};
 constexpr int32_t NUM_DEMO_TEAMS = 3;
 const int32_t DEMO_SCORES[NUM_DEMO_TEAMS] = {40, 10, 25};
 
@@ -434,7 +441,7 @@ void DriveWidgets(int32_t Frame) {
     }
   }
   // The frogs hop on (at the end of a round they are still hidden).
-  if (Frame == 2 && Scenario != "feedback")
+  if (Frame == 2 && Scenario != "feedback" && Scenario != "complete")
     for (int32_t Team = 0; Team < NUM_DEMO_TEAMS; ++Team) tSW::SetMascotTransition(Team, 0);
   if (Scenario == "scores") {
     // The scores come in, then the widgets sort themselves by score.
@@ -526,6 +533,48 @@ void DriveWidgets(int32_t Frame) {
       tSW::SetMascotsUnhidden(true);
     }
     // A message every 40 frames (the game shows each for 3 s).
+    if (Frame >= 70 && (Frame - 70) % 40 == 0) tSW::UpdateFeedBack();
+  } else if (Scenario == "complete") {
+    if (Frame == 0) {
+      // The quiz's results state: the widgets sorted, each total moved into
+      // the sub-score to count up, the feedback prepared.
+      for (int32_t Team = 0; Team < NUM_DEMO_TEAMS; ++Team) {
+        tPlayerStats& rStats = FakeQuiz_Stats(Team);
+        rStats.m_Score = DEMO_SCORES[Team];
+        rStats.m_NumAnsweredCorrectly = static_cast<uint32_t>(DEMO_SCORES[Team] / 5);
+        rStats.m_NumAnsweredIncorrectly = static_cast<uint32_t>(8 - DEMO_SCORES[Team] / 5);
+      }
+      tQuizEngineTestAccess::SetQuiz(&EmptyQuiz(), false);
+      tQuizEngineTestAccess::PutInState(&s_Hold);
+      pEngine->HideWidgets(true);
+      tSW::SetEndOfRoundSpacer(true);
+      tSW::SortWidgetOrder(true, true, true);
+      for (int32_t Team = 0; Team < NUM_DEMO_TEAMS; ++Team) {
+        tSW::SetSubScore(Team, DEMO_SCORES[Team], false);
+        tSW::SetScore(Team, 0, true);
+      }
+      tSW::AllocateEndOfQuizCountUpTime();
+      pEngine->ResetTimers();
+      for (int32_t Team = 0; Team < NUM_DEMO_TEAMS; ++Team) {
+        tSW::SetWidgetVisible(Team, false);
+        tSW::SetWidgetBetVisible(Team, false);
+      }
+      tSW::PrepareFeedBack();
+      // The particles' draws (the emitters' own generator and the engine's)
+      // from fixed seeds, so that the picture is the same at every run.
+      tQFEmitter::SetRandSeed(0);
+      QFAlgebra_SetRand(0);
+    }
+    if (Frame == 1) {
+      // The results state's run: the panel, and in the release build the
+      // gradient and the particles.
+      tSW::SetEndOfRoundPanel(true);
+#if ORBIAN_RELEASE_BUILD
+      tSW::SetEndRoundGradientBGVisible(true);
+      tSW::SetQuizCompleteParticlesVisible(true);
+#endif
+      for (int32_t Team = 0; Team < NUM_DEMO_TEAMS; ++Team) tSW::SetWidgetDrawerOpen(true, Team, false, false);
+    }
     if (Frame >= 70 && (Frame - 70) % 40 == 0) tSW::UpdateFeedBack();
   }
 }
@@ -848,7 +897,7 @@ int main(int argc, char** argv) {
     if (Option == "--screen") {
       s_Options.m_Screen = pValue;
     } else if (Option == "--widgets") {
-      if (!IsWidgetScenario(pValue)) return Usage("--widgets takes scores, clock, marking or feedback");
+      if (!IsWidgetScenario(pValue)) return Usage("--widgets takes scores, clock, marking, feedback or complete");
       s_Options.m_Widgets = pValue;
     } else if (Option == "--globe") {
       if (!IsGlobeMode(pValue)) return Usage("--globe takes menu, quiz or factsheet:LON,LAT");

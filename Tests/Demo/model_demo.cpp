@@ -5,7 +5,7 @@
 // screenshot:
 //
 //   model_demo [--headless] [--frames N] [--screenshot FILE.png] [--expect STORED.png]
-//              [--picking] [--check-memory] [--check-arm] [--effects [--post]] [--disc DIR]
+//              [--picking] [--check-memory] [--check-arm] [--effects [--post]] [--particles] [--disc DIR]
 //
 // The disc is the sample disc beside the programs unless --disc names
 // another; the program reads "Samples/model_textures", "Samples/models",
@@ -29,6 +29,15 @@
 // Each animation's frame follows from the number of frames presented
 // (NextFrame at the display's 60 frames a second), so a picture after N
 // frames is the same at every run.
+// --particles draws the sample particles instead ("Samples/particles", with
+// "Samples/particle_textures" and "Samples/particle_models" before it): the
+// four emitters hung under nodes of the tree, stepped by the world pass and
+// drawn from the bin sort, with the same camera and lights: on the left the
+// sparks falling from their fountain and bouncing on the floor, below them
+// the bubbles rising and wobbling, on the right the dots drifting up from
+// their strip and the cubes thrown up, turning as they fall.  Their random
+// draws start from fixed seeds, so a picture after N frames is the same at
+// every run.
 // --picking draws the same frame in the picking mode, each model in a flat
 // colour of its own.  --check-memory compares the memory the heaps hold
 // after the first frame with what they hold after the last: a steady frame
@@ -75,6 +84,8 @@
 #include "QFScreen/QFScreen.h"
 #include "Platform/GXHost.h"
 #include "QFModel/QFSkeleton.h"
+#include "QFMaths/QFAlgebra.h"
+#include "QFParticle/QFParticle.h"
 #include "QFPostProcess/QFPostProcess.h"
 #include "QFSwoosh/QFSwoosh.h"
 #include "QFWorld/QFWorld.h"
@@ -142,8 +153,14 @@ const tMoving kMoving[] = {
 // Their places in tScene::m_Held after the rows.
 enum { MOVING_ARM = 2, MOVING_BLOB = 4, MOVING_FLAG = 5, MOVING_CURTAIN = 7 };
 
+// The sample particles' emitters, each hung at the origin (their positions
+// are where they are drawn).
+const char* const kEmitters[] = {"//Samples/sparks", "//Samples/dots", "//Samples/cubes", "//Samples/bubbles"};
+
 struct tScene {
   tQFAssetBlock m_Textures, m_Models, m_SkinAnims, m_Skin, m_Cursor, m_Curtain;
+  tQFAssetBlock m_ParticleTextures, m_ParticleModels, m_Particles;
+  std::vector<tQFEmitter*> m_Emitters;
   std::vector<tPosed*> m_Posed;
   int32_t m_Frame = 0;
   tQFWorldNode_List* m_pRoot = nullptr;
@@ -180,6 +197,49 @@ struct tScene {
       }
     if (pModel) m_Held.push_back(pModel);
     return pModel;
+  }
+
+  // The lights through the tree's light list.
+  bool HangLights() {
+    for (const char* pName : {"//Vantrel/Lights/Default01", "//Vantrel/Lights/Default02"}) {
+      tQFLight* pLight = tQFLight::Find(pName);
+      if (!pLight) {
+        std::fprintf(stderr, "model_demo: no light %s\n", pName);
+        return false;
+      }
+      m_Lights.push_back(pLight);
+      Hang(pLight, 0.0f, 0.0f, 0.0f);
+    }
+    m_pLights = new (XQMEM_NORMAL, __LINE__, "model_demo") tQFWorldNode_LightList(m_pRoot);
+    return true;
+  }
+
+  // --particles: the four sample emitters under nodes of the tree.
+  bool BuildParticles() {
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    tQFEmitter::SetRandSeed(0);
+    QFAlgebra_SetRand(0);
+    if (!tQFAssetPool::Load("Samples/particle_textures", &m_ParticleTextures, true) ||
+        !tQFAssetPool::Load("Samples/particle_models", &m_ParticleModels, true) ||
+        !tQFAssetPool::Load("Samples/particles", &m_Particles, true)) {
+      std::fprintf(stderr, "model_demo: the sample particles are not on the disc\n");
+      return false;
+    }
+    tQFAsset::FlushFinaliseList();
+    m_pRoot = new (XQMEM_NORMAL, __LINE__, "model_demo") tQFWorldNode_List("root");
+    for (const char* pName : kEmitters) {
+      tQFAsset* pAsset = nullptr;
+      for (uint32_t Type : {tQFSpriteEmitter::TypeID, tQFPointEmitter::TypeID, tQFModelEmitter::TypeID})
+        if (!pAsset) pAsset = tQFAssetPool::Find(pName, Type);
+      if (!pAsset) {
+        std::fprintf(stderr, "model_demo: no emitter %s\n", pName);
+        return false;
+      }
+      tQFEmitter* pEmitter = static_cast<tQFEmitter*>(pAsset->GetAssetReferenceable());
+      m_Emitters.push_back(pEmitter);
+      Hang(pEmitter, 0.0f, 0.0f, 0.0f);
+    }
+    return HangLights();
   }
 
   bool Build(bool bPicking) {
@@ -250,16 +310,7 @@ struct tScene {
       pPosed->m_Pose.Initialise(pAnim->NumNodes(), -1);
       m_Posed.push_back(pPosed);
     }
-    for (const char* pName : {"//Vantrel/Lights/Default01", "//Vantrel/Lights/Default02"}) {
-      tQFLight* pLight = tQFLight::Find(pName);
-      if (!pLight) {
-        std::fprintf(stderr, "model_demo: no light %s\n", pName);
-        return false;
-      }
-      m_Lights.push_back(pLight);
-      Hang(pLight, 0.0f, 0.0f, 0.0f);
-    }
-    m_pLights = new (XQMEM_NORMAL, __LINE__, "model_demo") tQFWorldNode_LightList(m_pRoot);
+    if (!HangLights()) return false;
     tQFModel::SetPickingMode(bPicking);
     return true;
   }
@@ -267,6 +318,7 @@ struct tScene {
   // The frame's poses and morphs: each animation one display frame on.
   void Animate() {
     m_pRoot->SetDirty();
+    if (!m_Emitters.empty()) return;
     for (tPosed* p : m_Posed) {
       p->m_Frame = p->m_pAnim->NextFrame(p->m_Frame, p->m_pAnim->Fps() / 60.0f, &p->m_State);
       p->m_Pose.Build(p->m_pAnim, p->m_Frame);
@@ -384,7 +436,11 @@ struct tScene {
     if (m_pRoot) QFDelete(m_pRoot);
     // References first: they hold what they refer to.
     for (auto It = m_Held.rbegin(); It != m_Held.rend(); ++It) (*It)->Release();
+    for (tQFEmitter* p : m_Emitters) p->Release();
     for (tQFLight* p : m_Lights) p->Release();
+    m_Particles.Release();
+    m_ParticleModels.Release();
+    m_ParticleTextures.Release();
     m_Curtain.Release();
     m_Cursor.Release();
     m_Skin.Release();
@@ -533,8 +589,9 @@ struct tEffects {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool bPicking = false, bCheckMemory = false, bCheckArm = false, bEffects = false, bPost = false;
-  tDemoRun Run("model_demo", "[--picking] [--check-memory] [--check-arm] [--effects [--post]]");
+  bool bPicking = false, bCheckMemory = false, bCheckArm = false, bEffects = false, bPost = false,
+       bParticles = false;
+  tDemoRun Run("model_demo", "[--picking] [--check-memory] [--check-arm] [--effects [--post]] [--particles]");
   Run.m_Disc = tDemoRun::BesideProgram("../disc");
   const int Exit = Run.ReadOptions(argc, argv, [&](int& i, int, char** argv) {
     const std::string Option = argv[i];
@@ -543,6 +600,7 @@ int main(int argc, char** argv) {
     else if (Option == "--check-arm") bCheckArm = true;
     else if (Option == "--effects") bEffects = true;
     else if (Option == "--post") bPost = true;
+    else if (Option == "--particles") bParticles = true;
     else return false;
     return true;
   });
@@ -576,7 +634,7 @@ int main(int argc, char** argv) {
     }
   } else {
     tScene Scene;
-    if (Scene.Build(bPicking)) {
+    if (bParticles ? Scene.BuildParticles() : Scene.Build(bPicking)) {
       int32_t AfterFirst = 0, AfterLast = 0, Frames = 0;
       for (int32_t Frame = 0; Run.Continues(Frame); ++Frame) {
         // The recording keeps the frame being drawn only.

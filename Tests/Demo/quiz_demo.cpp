@@ -36,6 +36,10 @@
 // status 3.  Headless, a frame is drawn only when a screen grab or the
 // screenshot needs it, and at the end of a round and in the quiz's results
 // (the release build's awards come as the menus draw the feedback).
+// --results-screenshot FILE writes the picture of the quiz's results as
+// the players see them before they leave (the frame 25 frames into the
+// results state once the single frogs' medals are given, before remote 0's
+// first A there): the one frame drawn, whatever --draw-from says.
 // quiz_demo_release does the same with the release build.
 #include <cstdio>
 #include <cstdlib>
@@ -273,6 +277,7 @@ struct tPlayOptions {
   std::vector<int32_t> m_Bets = {1, 2, 3, 4};
   bool m_bHeadless = false;
   bool m_bScreenshot = false;
+  std::string m_ResultsShot;  // --results-screenshot FILE
 };
 tPlayOptions s_Play;
 
@@ -355,6 +360,7 @@ struct tWatch {
   int32_t m_Overall[4] = {};
   int32_t m_TheftStart[4] = {};
   int32_t m_Medals = 0;
+  bool m_bFrogsDone = false;  // the results' single frogs have had their medals
 };
 tWatch s_Watch;
 
@@ -555,6 +561,7 @@ void Observe() {
                 tScreenScoreWidget::GetTeamOrder(2), tScreenScoreWidget::GetTeamOrder(3));
   }
   if (bChanged && Previous == "tQuizResultsQuizSingleFrog" && State == tQuizResultsQuizRun::Instance()->Descrip()) {
+    s_Watch.m_bFrogsDone = true;
     const int32_t Standing = pEngine->GetTagInt();
     std::printf("medal team %d standing %d medal %d\n", tScreenScoreWidget::GetTeamOrder(Standing), Standing,
                 tQuizResultsQuizSingleFrog::MedalOf(Standing));
@@ -585,13 +592,22 @@ bool ClipGoing() {
 void Frame() {
   DemoGame_WaitForLoads(s_pProgram);
   tMain& rMain = tMain::Get();
-  const bool bPicture = !s_Play.m_bHeadless || s_Play.m_bScreenshot || rMain.IsGrabScreenSet();
   const bool bMenus = InState("tQuizEndRoundTransition") || InState(tQuizResultsQuizRun::Instance()->Descrip()) ||
                       ClipGoing();
+  // The results' picture: the results state, after the single frogs, one
+  // frame before the first continue press.
+  const bool bResultsShot = !s_Play.m_ResultsShot.empty() && s_Watch.m_bFrogsDone &&
+                            InState(tQuizResultsQuizRun::Instance()->Descrip()) &&
+                            s_Watch.m_StateFrame == CONTINUE_FRAMES - 5;
+  const bool bPicture = !s_Play.m_bHeadless || s_Play.m_bScreenshot || rMain.IsGrabScreenSet() || bResultsShot;
   const bool bWasDiscarded = HostGXDrawsDiscarded();
-  HostGXSetDrawsDiscarded(bWasDiscarded || (!bPicture && bMenus));
+  HostGXSetDrawsDiscarded(!bResultsShot && (bWasDiscarded || (!bPicture && bMenus)));
   rMain.MainLoop(bPicture || bMenus);
   HostGXSetDrawsDiscarded(bWasDiscarded);
+  if (bResultsShot && !HostGXSaveScreenshot(s_Play.m_ResultsShot)) {
+    std::fprintf(stderr, "%s: the results' picture could not be written\n", s_pProgram);
+    DemoGame_End(1);
+  }
 }
 
 // Frames until the saved-game driver is idle.
@@ -698,7 +714,7 @@ int PlayMain(int argc, char** argv) {
                        : Option == "--delay"       ? &s_Play.m_Delay
                        : Option == "--theft-delay" ? &s_Play.m_TheftDelay
                                                    : nullptr;
-    const bool bOwn = pNumber || Option == "--answers" || Option == "--bets";
+    const bool bOwn = pNumber || Option == "--answers" || Option == "--bets" || Option == "--results-screenshot";
     if (!bOwn) {
       if (Option == "--headless") s_Play.m_bHeadless = true;
       if (Option == "--screenshot") s_Play.m_bScreenshot = true;
@@ -707,7 +723,9 @@ int PlayMain(int argc, char** argv) {
     }
     if (i + 1 >= argc) return Usage(("missing value of " + Option).c_str());
     const char* pValue = argv[++i];
-    if (Option == "--answers") {
+    if (Option == "--results-screenshot") {
+      s_Play.m_ResultsShot = pValue;
+    } else if (Option == "--answers") {
       s_Play.m_Answers.clear();
       std::string Word;
       for (const char* p = pValue;; ++p) {

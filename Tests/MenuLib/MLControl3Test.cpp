@@ -29,6 +29,10 @@
 #include "QFMaterial/QFMaterial.h"
 #include "QFMaths/QFLocator.h"
 #include "QFModel/QFModel.h"
+#include "QFMaths/QFTrig.h"
+#include "QFParticle/QFParticle.h"
+#include "QFBinSort/QFBinSort.h"
+#include "QFCamera/QFCamera.h"
 #include "QFWorld/QFWorld.h"
 #include "Support/HeapHelpers.h"
 #include "Support/RecordingAnimControl.h"
@@ -1204,4 +1208,122 @@ TEST_F(MLControl3Models, LightsJoinAfterTheModelsOnlyWhenAskedFor) {
   m_p->SetIncludeLights(false);
   EXPECT_EQ(Assets().size(), 2u);
   EXPECT_EQ(pLamp->GetReferenceCount(), LampRefs);
+}
+
+// ---------------------------------------------------------------------------
+// The emitters of a model prefix
+// ---------------------------------------------------------------------------
+namespace {
+// A prefix's group holding, beside its models, a point, a sprite and a model
+// emitter of its prefix (in the material "Frame!1", the model a box of 4
+// instances) and one of another prefix.
+class MLControl3Emitters : public MLControl3Models {
+ protected:
+  void SetUp() override {
+    MLControl3Models::SetUp();
+    QFTrig_Initialise();  // the bounds simulation turns its particles by the tables
+    tWIIPointEmitter::GetAssetType();
+    tWIISpriteEmitter::GetAssetType();
+    tQFModelEmitter::GetAssetType();
+    void* pBytes = nullptr;
+    ASSERT_TRUE(TestModel_LoadSource(
+        "model cube_model\n  instances 4 matrix\n  box 1 material=Frame!1\n  lod 1 distance=1000 meshes=1\n",
+        m_pGroup, &pBytes));
+    m_Bytes.push_back(pBytes);
+    ASSERT_TRUE(TestModel_LoadSource("astpack\n" + Emitter("PRMD", "Poster_cubes", "cube_model") +
+                                         Emitter("PRSP", "Poster_sparks", "Frame!1") +
+                                         Emitter("PRPT", "Poster_dots", "Frame!1") +
+                                         Emitter("PRSP", "Other_sparks", "Frame!1") + "end\n",
+                                     m_pGroup, &pBytes));
+    m_Bytes.push_back(pBytes);
+    tQFAssetPool::SetGroup((GroupPath() + "/t").c_str());
+  }
+  void TearDown() override {
+    // The controls first (they hold the emitters), then the emitters (they
+    // hold the material and the model).
+    for (tMLControl3** pp : {&m_p, &m_p2})
+      if (*pp) {
+        (*pp)->Release();
+        *pp = nullptr;
+      }
+    for (int32_t i = 0; i < 4; ++i) tQFAsset::DoQueuedSafeReleases(nullptr, nullptr);
+    for (uint32_t Type : {tQFPointEmitter::TypeID, tQFSpriteEmitter::TypeID, tQFModelEmitter::TypeID})
+      DeleteAll([Type](tQFAsset* p) { return p->GetTypeID() == Type; });
+    MLControl3Models::TearDown();
+    for (void* p : m_Bytes) tXQMem::Release(p);
+  }
+  // An emitter record of 4 particles living 1 s, at the origin, emitting up.
+  static std::string Emitter(const char* pType, const char* pName, const char* pAsset) {
+    std::string s = std::string("asset ") + pType + " \"" + pName + "\" version=2\n" +
+                    "  f32 0 0 0 0 0 1 0 0 0 0 10 0\n  s32 1\n  f32 1 0\n  s32 4 0 0\n  s32 0\n"
+                    "  f32 0 0 0 0 0 0\n  str \"\"\n  str \"" + pAsset + "\"\n";
+    const std::string Colours = "  u8 255 255 255 255 255 255 255 255 255 255 255 255\n  f32 0.5\n";
+    if (std::strcmp(pType, "PRPT") == 0) return s + "  s32 1\n" + Colours;
+    s += "  f32 1 0 0 0 0 0 0 0\n";
+    if (std::strcmp(pType, "PRSP") == 0) return s + "  s32 1\n" + Colours;
+    return s + "  s32 1\n  f32 0 0 1\n  f32 0\n";
+  }
+  tQFEmitter* Find(const char* pName, uint32_t Type) {
+    tQFAssetPool::SetGroup(m_pGroup);
+    tQFAsset* p = tQFAssetPool::Find(pName, Type);
+    tQFAssetPool::SetGroup((GroupPath() + "/t").c_str());
+    if (!p) return nullptr;
+    p->DecRef();
+    return static_cast<tQFEmitter*>(p->GetAssetReferenceable());
+  }
+  std::vector<void*> m_Bytes;
+  MenuLibDrawing m_Drawing;
+};
+}  // namespace
+
+TEST_F(MLControl3Emitters, APrefixHangsItsPointSpriteAndModelEmittersAfterItsModelsAndGivesThemBack) {
+  tQFEmitter* const Emitters[] = {Find("Poster_dots", tQFPointEmitter::TypeID),
+                                  Find("Poster_sparks", tQFSpriteEmitter::TypeID),
+                                  Find("Poster_cubes", tQFModelEmitter::TypeID)};
+  for (tQFEmitter* p : Emitters) ASSERT_NE(p, nullptr);
+  tQFEmitter* pOther = Find("Other_sparks", tQFSpriteEmitter::TypeID);
+  ASSERT_NE(pOther, nullptr);
+  std::map<tQFAsset*, int32_t> Refs;
+  {
+    tQFAssetIteratorBase Assets(m_pGroup, true);
+    while (tQFAsset* a = Assets.GetNext()) Refs[a] = a->GetReferenceCount();
+  }
+  m_p->SetModelPrefix(m_Prefix.c_str(), false);
+  // The prefix's two models, then its emitters: points, sprites, models.
+  std::vector<tQFAsset*> Hung;
+  for (tQFWorldNode_Base* n = m_p->GetAnimNode()->GetFirst(); n; n = m_p->GetAnimNode()->GetNext())
+    Hung.push_back(n->GetQFWorldProcessAPI()->GetAsset());
+  ASSERT_EQ(Hung.size(), 5u);
+  for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(Hung[i]->GetTypeID(), tQFModel::TypeID) << i;
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(Hung[2 + i], static_cast<tQFAsset*>(Emitters[i])) << i;
+    EXPECT_EQ(Emitters[i]->GetReferenceCount(), Refs[Emitters[i]] + 1) << i;
+  }
+  EXPECT_EQ(pOther->GetReferenceCount(), Refs[pOther]) << "another prefix's emitter stays out";
+
+  // The control's world pass steps them and the sort draws them.
+  qfcamera Camera;
+  QFCamera_Initialise(&Camera);
+  Camera.Location = qfvector(0, -50, 0);
+  QFCamera_SetCurrent(nullptr, &Camera);
+  const std::vector<float> Ages(Emitters[1]->GetAges(), Emitters[1]->GetAges() + 4);
+  tQFBinSort::InitSort(8, 256, 256);
+  for (int32_t Frame = 0; Frame < 3; ++Frame) {
+    m_p->GetAnimNode()->ProcessWorld(&Camera, false);
+    tQFBinSort::SortMeshList(0);
+  }
+  tQFBinSort::Release();
+  for (tQFEmitter* p : Emitters) EXPECT_TRUE(p->IsActive()) << p->GetName() << ": stepped";
+  EXPECT_NE(Emitters[1]->GetAges()[0], Ages[0]);
+  EXPECT_GT(static_cast<tWIISpriteEmitter*>(Emitters[1])->GetXScale(), 0.0f) << "the sprites were drawn";
+  EXPECT_TRUE(static_cast<tQFModel*>(static_cast<tQFAssetReferenceable*>(Emitters[2]->GetEmitAsset()))
+                  ->GetUpdatedInstanceData())
+      << "the cubes were drawn";
+  EXPECT_FALSE(m_Drawing.Recording().draws.empty());
+
+  m_p->Release();
+  m_p = nullptr;
+  for (int32_t i = 0; i < 4; ++i) tQFAsset::DoQueuedSafeReleases(nullptr, nullptr);
+  for (const auto& [pAsset, Count] : Refs) EXPECT_EQ(pAsset->GetReferenceCount(), Count) << pAsset->GetName();
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }

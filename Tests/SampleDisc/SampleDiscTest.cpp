@@ -54,6 +54,8 @@
 #include "QFMaterial/QFMaterial.h"
 #include "QFModel/QFModel.h"
 #include "QFModel/WIIModel.h"
+#include "QFMaths/QFTrig.h"
+#include "QFParticle/QFParticle.h"
 #include "QFSnd/QFSndData.h"
 #include "QFSnd/QFSndFormat.h"
 #include "QFScreen/WII/MSScreenHomeMenuState.h"
@@ -103,6 +105,9 @@ class SampleDisc : public PackageTest {
   void SetUp() override {
     PackageTest::SetUp();
     tWIIBitmap::GetAssetType();
+    // As the engine's start-up has them before any load: the particle
+    // emitters' bounds simulation turns its particles by the tables.
+    QFTrig_Initialise();
     TestScreen_Start2D();
     QFFont_SetUnmappedCharReplacement(static_cast<uint16_t>(0));
     HostDVDSetFolders(kDisc, m_Out.Path() + "/out");
@@ -716,6 +721,58 @@ TEST_F(SampleDisc, TheQuizModelsPackageHoldsTheQuizSpotLight) {
   EXPECT_EQ(pLight->GetDiffuse().m_Red, 1.0f) << "diffuse white";
   EXPECT_EQ(pLight->GetDiffuse().m_Blue, 1.0f);
   pLight->DecRef();
+}
+
+// The sample particles, loaded as model_demo loads them (into the root
+// group, their picture and model first), and the quiz-complete burst in the
+// group the "main" screen set loads it into: every emitter has its
+// particles and its material or model, and every force, plane and polygon
+// list it names is the package's own (none made empty for a missing name).
+TEST_F(SampleDisc, TheParticlePackagesResolveEveryNameTheyUse) {
+  tWIISpriteEmitter::GetAssetType();
+  tWIIPointEmitter::GetAssetType();
+  tQFModelEmitter::GetAssetType();
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  for (const char* pName : {"Samples/particle_textures.ast", "Samples/particle_models.ast", "Samples/particles.ast"})
+    Load(pName);
+  tQFAssetPool::CreateGroup("//quiz/quiz_particles", true);
+  Load("quiz/quiz_particles.ast");
+  tQFAssetPool::SetGroup(pPrevious);
+  const struct {
+    const char* m_pName;
+    uint32_t m_Type;
+    int32_t m_Particles, m_Forces, m_Planes;
+    bool m_bPolygons;
+  } Emitters[] = {{"//Samples/sparks", tQFSpriteEmitter::TypeID, 400, 1, 1, false},
+                  {"//Samples/dots", tQFPointEmitter::TypeID, 200, 0, 0, true},
+                  {"//Samples/cubes", tQFModelEmitter::TypeID, 16, 1, 0, false},
+                  {"//Samples/bubbles", tQFSpriteEmitter::TypeID, 40, 0, 0, false},
+                  {"//quiz/quiz_particles/Complete_burst", tQFSpriteEmitter::TypeID, 0, 1, 0, false}};
+  for (const auto& r : Emitters) {
+    tQFAsset* pAsset = tQFAssetPool::Find(r.m_pName, r.m_Type);
+    ASSERT_NE(pAsset, nullptr) << r.m_pName;
+    tQFEmitter* p = static_cast<tQFEmitter*>(pAsset->GetAssetReferenceable());
+    if (r.m_Particles > 0) {
+      EXPECT_EQ(p->GetNumParticles(), r.m_Particles) << r.m_pName;
+    }
+    EXPECT_GT(p->GetNumParticles(), 0) << r.m_pName;
+    ASSERT_NE(p->GetEmitAsset(), nullptr) << r.m_pName;
+    EXPECT_EQ(p->GetNumForces(), r.m_Forces) << r.m_pName;
+    EXPECT_EQ(p->GetNumPlanes(), r.m_Planes) << r.m_pName;
+    for (int32_t i = 0; i < p->GetNumForces(); ++i) EXPECT_NE(p->GetAttachedForce(i)->GetStrength(), 10.0f) << r.m_pName;
+    for (int32_t i = 0; i < p->GetNumPlanes(); ++i) EXPECT_EQ(p->GetPlane(i)->GetNumEdges(), 4) << r.m_pName;
+    if (r.m_bPolygons) {
+      ASSERT_NE(p->GetEmitPolygon(), nullptr) << r.m_pName;
+      EXPECT_EQ(p->GetEmitPolygon()->GetNumPolygons(), 2) << r.m_pName;
+      EXPECT_EQ(p->GetEmitPolygon()->GetSlot(191), 0);
+      EXPECT_EQ(p->GetEmitPolygon()->GetSlot(192), 1) << "areas 3 and 1";
+    }
+    if (r.m_Type == tQFModelEmitter::TypeID) {
+      EXPECT_TRUE(static_cast<tQFModelEmitter*>(p)->CanDrawModel());
+    }
+    pAsset->Release();
+  }
 }
 
 // The quiz's camera animation tree, in the group the "main" screen set loads

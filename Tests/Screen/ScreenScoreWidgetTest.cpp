@@ -136,15 +136,16 @@ TEST_F(ScreenScoreWidget, TheDataSourceHasItsRowsInOrderWithTheirResetValuesAndI
       "EndRoundGoodAwardMessageVisibility", "EndRoundBadAwardMessageVisibility", "EndRoundGradientBGVisibility",
       "EndRoundGoodAwardFootVisibility", "EndRoundBadAwardFootVisibility",
 #if ORBIAN_RELEASE_BUILD
-      "ShowTheftPrompt", "TickAndCrossVisible", "QuizCompleteParticlesVisible",
+      "ShowTheftPrompt", "TickAndCrossVisible",
 #endif
+      "QuizCompleteParticlesVisible",
   };
   tMLDS* pDS = tSW::GetDataSource();
   ASSERT_NE(pDS, nullptr);
   std::vector<std::string> Names;
   for (int32_t n = 0; n < pDS->GetNumVars(); ++n) Names.push_back(pDS->GetVar(n)->GetName());
   EXPECT_EQ(Names, Expected);
-  EXPECT_EQ(Names.size(), ORBIAN_RELEASE_BUILD ? 43u : 38u);
+  EXPECT_EQ(Names.size(), ORBIAN_RELEASE_BUILD ? 43u : 39u);
 
   tSW::SetEndOfRoundPanel(true);
   tSW::SetWidgetHighLight(true, 2, tSW::tHighLight_InCorrect);

@@ -1,50 +1,19 @@
-// Particle emitters and the forces and shapes that move them.  Each class
-// registers its asset type when the engine starts.
+// Particle emitters and the forces and shapes that move them: the module's
+// whole interface.  Each asset type registers itself with the asset pool
+// when first used; start-up calls the types' Initialise, which do nothing
+// more.
 //
-// The three emitter assets are culled and drawn through their process
-// interface under a world node; nothing loads them yet, so a search of a
-// group for one finds none.
+//   tQFAssetPool::Load("Samples/particles", &Block, true);     // emitters, forces, planes, polygons
+//   tQFSpriteEmitter* pSparks = tQFSpriteEmitter::Find("//Samples/sparks");
+//   pNode->SetQFWorldProcessAPI(pSparks, true);                // stepped and drawn by the world pass
+//
+// QFParticle/QFParticleForce.h: forces, planes and emission polygons.
+// QFParticle/QFEmitter.h: the emitter core and its three kinds (and the
+//   decisions this host made about outside input and threads).
+// QFParticle/WIIEmitter.h: the console classes of the sprite and point
+//   kinds.
 #pragma once
 
-#include <cstdint>
-
-#include "QFAsset/QFAsset.h"
-#include "QFAsset/QFFourCC.h"
-#include "QFWorld/QFWorldProcessAPI.h"
-
-class tQFPointEmitter : public tQFAsset, public tQFWorldProcessAPI {
- public:
-  static constexpr uint32_t TypeID = QFAsset_FourCC("PRPT");
-  explicit tQFPointEmitter(const char* pName) : tQFAsset(pName) {}
-};
-class tQFSpriteEmitter : public tQFAsset, public tQFWorldProcessAPI {
- public:
-  static constexpr uint32_t TypeID = QFAsset_FourCC("PRSP");
-  explicit tQFSpriteEmitter(const char* pName) : tQFAsset(pName) {}
-};
-class tQFModelEmitter : public tQFAsset, public tQFWorldProcessAPI {
- public:
-  static constexpr uint32_t TypeID = QFAsset_FourCC("PRMD");
-  explicit tQFModelEmitter(const char* pName) : tQFAsset(pName) {}
-  static void Initialise();
-};
-class tWIISpriteEmitter {
- public:
-  static void Initialise();
-};
-class tWIIPointEmitter {
- public:
-  static void Initialise();
-};
-class tQFForce {
- public:
-  static void Initialise();
-};
-class tQFPlane {
- public:
-  static void Initialise();
-};
-class tQFPolygon {
- public:
-  static void Initialise();
-};
+#include "QFParticle/QFEmitter.h"
+#include "QFParticle/QFParticleForce.h"
+#include "QFParticle/WIIEmitter.h"

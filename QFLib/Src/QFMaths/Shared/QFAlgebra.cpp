@@ -1,22 +1,31 @@
 // The engine's random generator and square root.
 #include "QFMaths/QFAlgebra.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace {
-uint32_t s_Rand = 0;
+// Moved by one compare-and-exchange per draw: a package loading on the
+// loading thread (particle emitters simulating their bounds) draws while the
+// main thread does.  The sequence is the same; which thread gets which draw
+// depends on their order.
+std::atomic<uint32_t> s_Rand{0};
 
 constexpr uint32_t kRandMul = 1103515245u;
 constexpr uint32_t kRandAdd = 0x40584C0Fu;  // 1,079,528,463
 constexpr uint32_t kRandMod = 131071u;
 
 uint32_t Step() {
-  s_Rand = s_Rand * kRandMul + kRandAdd;  // modulo 2^32
-  return s_Rand % kRandMod;
+  uint32_t Old = s_Rand.load(std::memory_order_relaxed);
+  uint32_t New;
+  do {
+    New = Old * kRandMul + kRandAdd;  // modulo 2^32
+  } while (!s_Rand.compare_exchange_weak(Old, New, std::memory_order_relaxed));
+  return New % kRandMod;
 }
 }  // namespace
 
-void QFAlgebra_SetRand(uint32_t Seed) { s_Rand = Seed; }
+void QFAlgebra_SetRand(uint32_t Seed) { s_Rand.store(Seed, std::memory_order_relaxed); }
 
 namespace {
 // The C library's classic generator, kept apart from the engine's seed.
@@ -31,7 +40,7 @@ int32_t QFAlgebra_StdRand() {
   return static_cast<int32_t>((s_StdRand >> 16) & 0x7FFF);
 }
 
-uint32_t QFAlgebra_GetRand() { return s_Rand; }
+uint32_t QFAlgebra_GetRand() { return s_Rand.load(std::memory_order_relaxed); }
 
 namespace {
 tQFAlgebraRndHook s_pRndHook = nullptr;
