@@ -106,8 +106,8 @@ class tQFSwoosh : public tQFWorldProcessAPI, public tQFSortBinAPI {
   // A fixed direction the strip faces, in the trail's own space; zero faces
   // the camera.
   void SetFaceDirection(const qfvector& Direction) { m_FaceDirection = Direction; }
-  // The fractions of the trail over which alpha ramps up from 0, and down to
-  // 0.
+  // The fractions of the trail over which alpha ramps up from zero, and back
+  // down to zero.
   void SetFadeIn(float Start, float End) {
     m_FadeInStart = Start;
     m_FadeInEnd = End;
