@@ -12,6 +12,7 @@
 #include "QFMaterial/QFMaterial.h"
 #include "QFMaterial/WIIMaterial.h"
 #include "QFMaths/QFTrig.h"
+#include "QF2D/QF2D.h"
 #include "QFParticle/Shared/QFParticleInternal.h"
 #include "QFScreen/MSScreen.h"
 #include "QFScreen/MSScreenRecord.h"
@@ -26,17 +27,11 @@ constexpr float WII_EMITTER_SQUASH = 1.3333334f;
 [[maybe_unused]] const bool s_bConsoleEmittersRegistered =
     (tWIISpriteEmitter::GetAssetType(), tWIIPointEmitter::GetAssetType(), true);
 
-// A quad's corners: offsets along the turned axes and the texture corners.
+// A quad's texture corners, in the order its corners are written.
 struct tWIIEmitterCorner {
-  float m_Cx, m_Sx, m_Cy, m_Sy;  // X = x + Cx·c·hx + Sx·s·hx, Y = y + Cy·c·hy + Sy·s·hy
   float m_U, m_V;
 };
-constexpr tWIIEmitterCorner kWIIEmitterCorners[4] = {
-    {1.0f, 0.0f, 0.0f, -1.0f, 1.0f, 0.0f},
-    {0.0f, -1.0f, -1.0f, 0.0f, 0.0f, 0.0f},
-    {-1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f},
-    {0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f},
-};
+constexpr tWIIEmitterCorner kWIIEmitterCorners[4] = {{1.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -101,6 +96,98 @@ void tWIISpriteEmitter::Render() {
   PlotAllParticles();
 }
 
+namespace {
+// What every particle of one vertex build shares, worked out once: the
+// camera's matrices and the screen as the camera's projection to the screen
+// reads them (the same arithmetic, so the same quads).
+struct tWIISpriteFrame {
+  msmatrix m_View;  // the particles' space to the camera's
+  float m_P00, m_P02, m_P11, m_P12, m_P22, m_P23, m_P32;
+  float m_ScreenLeft, m_ScreenTop, m_HalfWidth, m_HalfHeight;
+  float m_Near;
+  float m_ClipLeft, m_ClipRight, m_ClipTop, m_ClipBottom;
+  float m_XScale, m_YScale;
+
+  tWIISpriteFrame(const qfcamera& rCamera, const msmatrix& rView, float XScale, float YScale) : m_View(rView) {
+    const float(&P)[4][4] = rCamera.MSCamera.ProjMatrix.m44;
+    m_P00 = P[0][0];
+    m_P02 = P[0][2];
+    m_P11 = P[1][1];
+    m_P12 = P[1][2];
+    m_P22 = P[2][2];
+    m_P23 = P[2][3];
+    m_P32 = P[3][2];
+    tQF2DBox Screen;
+    QF2D_GetScreenRect(&Screen);
+    const bool bSquashed = MSScreen_IsWideScreen() && MSScreen_GetWideScreenSquashEnabled();
+    float Width = static_cast<float>(__QFScreen.Width);
+    const float Height = static_cast<float>(__QFScreen.Height);
+    m_ScreenLeft = Screen.TopLeft.X;
+    m_ScreenTop = Screen.TopLeft.Y;
+    // Squashed 4:3 drawing spans a third more than the display, centred.
+    if (bSquashed) {
+      const float Squashed = Width * 4.0f / 3.0f;
+      m_ScreenLeft = (640.0f - Squashed) / 2.0f;
+      m_HalfWidth = Squashed / 2.0f;
+    } else {
+      m_HalfWidth = Width / 2.0f;
+    }
+    m_HalfHeight = Height / 2.0f;
+    m_Near = rCamera.NearPlane;
+    if (bSquashed) Width *= WII_EMITTER_SQUASH;
+    m_ClipLeft = 320.0f - Width * 0.5f;
+    m_ClipRight = 320.0f + Width * 0.5f;
+    m_ClipTop = 240.0f - Height * 0.5f;
+    m_ClipBottom = 240.0f + Height * 0.5f;
+    m_XScale = XScale;
+    m_YScale = YScale;
+  }
+
+  // A particle's centre on the screen and its half sizes; false when it is
+  // nearer than the near plane (or of no finite depth) or wholly off the
+  // screen rectangle.
+  bool Project(const qfvector& rPosition, float Size, float& rX, float& rY, float& rZ, float& rHx, float& rHy) const {
+    const float x = rPosition.X, y = rPosition.Y, z = rPosition.Z;
+    const float(&m)[4][4] = m_View.m44;
+    const float cx = x * m[0][0] + y * m[0][1] + z * m[0][2] + m[0][3];
+    const float cy = x * m[1][0] + y * m[1][1] + z * m[1][2] + m[1][3];
+    const float cz = x * m[2][0] + y * m[2][1] + z * m[2][2] + m[2][3];
+    const float InverseW = -1.0f / (m_P32 * cz);
+    const float Depth = -1.0f / InverseW;
+    if (!(Depth >= m_Near)) return false;
+    const float sx = (m_P00 * cx + m_P02 * cz) * InverseW;
+    const float sy = (m_P11 * cy + m_P12 * cz) * InverseW;
+    rZ = (m_P22 * cz + m_P23) * InverseW;
+    rX = m_ScreenLeft + m_HalfWidth * (1.0f - sx);
+    rY = m_ScreenTop + m_HalfHeight * (1.0f + sy);
+    rHx = m_XScale * Size / Depth;
+    rHy = m_YScale * Size / Depth;
+    return !(rX - rHx > m_ClipRight || rX + rHx < m_ClipLeft || rY - rHy > m_ClipBottom || rY + rHy < m_ClipTop);
+  }
+};
+
+// A particle's quad: its corners turned by the rotation about the centre.
+// The corners' offsets are ±c and ±s along each axis (the table's factors
+// are 1, -1 and 0), written out so that no product by 0 is worked.
+inline void WIIWriteQuad(tQFParticleCoordColUVZ* pVertex, float X, float Y, float Z, float Hx, float Hy,
+                         uint32_t Colour, float Rotation) {
+  const int32_t Angle = QFParticle_ToInt(static_cast<double>(2048.0f * Rotation / WII_EMITTER_PI));
+  const float c = QFTrig_Cos(Angle), s = QFTrig_Sin(Angle);
+  const float cx = c * Hx, sx = s * Hx, cy = c * Hy, sy = s * Hy;
+  const float Depth = Z - 1.0f;
+  const float Xs[4] = {X + cx, X - sx, X - cx, X + sx};
+  const float Ys[4] = {Y - sy, Y - cy, Y + sy, Y + cy};
+  for (int32_t Corner = 0; Corner < 4; ++Corner) {
+    pVertex[Corner].X = Xs[Corner];
+    pVertex[Corner].Y = Ys[Corner];
+    pVertex[Corner].Z = Depth;
+    pVertex[Corner].Colour = Colour;
+    pVertex[Corner].U = kWIIEmitterCorners[Corner].m_U;
+    pVertex[Corner].V = kWIIEmitterCorners[Corner].m_V;
+  }
+}
+}  // namespace
+
 void tWIISpriteEmitter::BuildVertices() {
   qfcamera* pCamera = QFCamera_GetCurrent();
   m_XScale = pCamera->NearPlane / pCamera->RightVector.Length();
@@ -108,51 +195,49 @@ void tWIISpriteEmitter::BuildVertices() {
   ResetDataPointers();
   PrepareForParticlePlot();
   if (!m_pVertexBuffer) return;
-  // Positions are in the emitter's space: the view takes its matrix in for
-  // the plot, and is given back bit for bit.
-  const msmatrix View = pCamera->MSCamera.ViewMatrix;
-  msmatrix Combined = View;
-  QFMatrix_Multiply(&Combined, &View, GetStack());
-  pCamera->MSCamera.ViewMatrix = Combined;
-  for (int32_t i = 0; i < m_NumParticles; ++i) {
-    const float Age = m_pAge[i];
-    if (Age >= 0.0f && Age < m_Lifespan) PlotThisParticle(m_pPosition[i], Age, i);
+  // Positions are in the emitter's space: the view takes its matrix in.
+  const msmatrix& rView = pCamera->MSCamera.ViewMatrix;
+  msmatrix Combined = rView;
+  QFMatrix_Multiply(&Combined, &rView, GetStack());
+  const tWIISpriteFrame Frame(*pCamera, Combined, m_XScale, m_YScale);
+  tQFParticleColourRamp Ramp;
+  Ramp.Prepare(m_StartCol, m_MidCol, m_EndCol, m_ColourInterpolate, m_MidPoint, true);
+  // Everything the loop reads of the emitter, in locals: the vertices are
+  // floats, as the emitter's fields are, so each store through them would
+  // otherwise make the compiler read every field again.
+  const int32_t Count = m_NumParticles;
+  const float Lifespan = m_Lifespan;
+  const float GrowTime = m_GrowTime, FadeTime = m_FadeTime, FixedSize = m_Size;
+  const float* const pAges = m_pAge;
+  const float* const pSizes = m_pSize;
+  const float* const pRotations = m_pRotationAngle;
+  const qfvector* const pPositions = m_pPosition;
+  tQFParticleCoordColUVZ* pVertex = m_pVertexBuffer;
+  for (int32_t i = 0; i < Count; ++i) {
+    const float Age = pAges[i];
+    if (!(Age >= 0.0f && Age < Lifespan)) continue;
+    // The drawn size: grown in, faded out.
+    float Size = pSizes ? pSizes[i] : FixedSize;
+    if (GrowTime > 0.0f && Age < GrowTime)
+      Size = Size * Age / GrowTime;
+    else if (FadeTime > 0.0f && Age > Lifespan - FadeTime)
+      Size = Size * (Lifespan - Age) / FadeTime;
+    float X, Y, Z, Hx, Hy;
+    if (!Frame.Project(pPositions[i], Size, X, Y, Z, Hx, Hy)) continue;
+    WIIWriteQuad(pVertex, X, Y, Z, Hx, Hy, Ramp.At(Age / Lifespan), pRotations ? pRotations[i] : 0.0f);
+    pVertex += 4;
   }
-  pCamera->MSCamera.ViewMatrix = View;
+  m_NumVertices = static_cast<int32_t>(pVertex - m_pVertexBuffer);
 }
 
 void tWIISpriteEmitter::PlotThisParticle(const qfvector& rPosition, float Age, int32_t Particle) {
   if (!m_pVertexBuffer || Particle < 0 || Particle >= m_NumParticles) return;
   const qfcamera* pCamera = QFCamera_GetCurrent();
-  qfvector Screen;
-  float InverseW = 0.0f;
-  QFCamera_WorldToScreen(&rPosition, &Screen, &InverseW);
-  const float Depth = -1.0f / InverseW;
-  // Written so that a point of no finite depth is skipped too.
-  if (!(Depth >= pCamera->NearPlane)) return;
-  const float Size = DrawnSize(Particle, Age);
-  const float hx = m_XScale * Size / Depth;
-  const float hy = m_YScale * Size / Depth;
-  float Width = static_cast<float>(__QFScreen.Width);
-  if (MSScreen_IsWideScreen() && MSScreen_GetWideScreenSquashEnabled()) Width *= WII_EMITTER_SQUASH;
-  const float Height = static_cast<float>(__QFScreen.Height);
-  const float Left = 320.0f - Width * 0.5f, Right = 320.0f + Width * 0.5f;
-  const float Top = 240.0f - Height * 0.5f, Bottom = 240.0f + Height * 0.5f;
-  if (Screen.X - hx > Right || Screen.X + hx < Left || Screen.Y - hy > Bottom || Screen.Y + hy < Top) return;
-  const uint32_t Colour = ColourAt(Age);
-  const float Rotation = m_pRotationAngle ? m_pRotationAngle[Particle] : 0.0f;
-  const int32_t Angle = QFParticle_ToInt(static_cast<double>(2048.0f * Rotation / WII_EMITTER_PI));
-  const float c = QFTrig_Cos(Angle), s = QFTrig_Sin(Angle);
-  tQFParticleCoordColUVZ* pVertex = m_pVertexBuffer + m_NumVertices;
-  for (const tWIIEmitterCorner& rCorner : kWIIEmitterCorners) {
-    pVertex->X = Screen.X + (rCorner.m_Cx * c + rCorner.m_Sx * s) * hx;
-    pVertex->Y = Screen.Y + (rCorner.m_Cy * c + rCorner.m_Sy * s) * hy;
-    pVertex->Z = Screen.Z - 1.0f;
-    pVertex->Colour = Colour;
-    pVertex->U = rCorner.m_U;
-    pVertex->V = rCorner.m_V;
-    ++pVertex;
-  }
+  const tWIISpriteFrame Frame(*pCamera, pCamera->MSCamera.ViewMatrix, m_XScale, m_YScale);
+  float X, Y, Z, Hx, Hy;
+  if (!Frame.Project(rPosition, DrawnSize(Particle, Age), X, Y, Z, Hx, Hy)) return;
+  WIIWriteQuad(m_pVertexBuffer + m_NumVertices, X, Y, Z, Hx, Hy, ColourAt(Age),
+               m_pRotationAngle ? m_pRotationAngle[Particle] : 0.0f);
   m_NumVertices += 4;
 }
 
