@@ -3,6 +3,9 @@
 #include "QFParticle/WIIEmitter.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "Platform/GX.h"
 #include "QF3D/WIILightManager.h"
@@ -166,6 +169,54 @@ struct tWIISpriteFrame {
   }
 };
 
+#if defined(__SSE2__)
+// Four particles at once through the frame's arithmetic, lane by lane the
+// same operations in the same order as Project, so the same quads.
+struct tWIISpriteLanes {
+  __m128 m_X, m_Y, m_Z, m_Hx, m_Hy;
+  int m_Drawn;  // bit n: particle n is drawn
+};
+
+inline tWIISpriteLanes WIIProjectFour(const tWIISpriteFrame& rFrame, const qfvector* pPositions, __m128 Size,
+                                      int AliveMask) {
+  __m128 x = _mm_loadu_ps(&pPositions[0].X);
+  __m128 y = _mm_loadu_ps(&pPositions[1].X);
+  __m128 z = _mm_loadu_ps(&pPositions[2].X);
+  __m128 w = _mm_loadu_ps(&pPositions[3].X);
+  _MM_TRANSPOSE4_PS(x, y, z, w);
+  const float(&m)[4][4] = rFrame.m_View.m44;
+  const auto Row = [&](int r) {
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(m[r][0])), _mm_mul_ps(y, _mm_set1_ps(m[r][1]))),
+                                 _mm_mul_ps(z, _mm_set1_ps(m[r][2]))),
+                      _mm_set1_ps(m[r][3]));
+  };
+  const __m128 cx = Row(0), cy = Row(1), cz = Row(2);
+  const __m128 MinusOne = _mm_set1_ps(-1.0f), One = _mm_set1_ps(1.0f);
+  const __m128 InverseW = _mm_div_ps(MinusOne, _mm_mul_ps(_mm_set1_ps(rFrame.m_P32), cz));
+  const __m128 Depth = _mm_div_ps(MinusOne, InverseW);
+  const __m128 sx = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_P00), cx), _mm_mul_ps(_mm_set1_ps(rFrame.m_P02), cz)),
+                               InverseW);
+  const __m128 sy = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_P11), cy), _mm_mul_ps(_mm_set1_ps(rFrame.m_P12), cz)),
+                               InverseW);
+  tWIISpriteLanes Out;
+  Out.m_Z = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_P22), cz), _mm_set1_ps(rFrame.m_P23)), InverseW);
+  Out.m_X = _mm_add_ps(_mm_set1_ps(rFrame.m_ScreenLeft), _mm_mul_ps(_mm_set1_ps(rFrame.m_HalfWidth), _mm_sub_ps(One, sx)));
+  Out.m_Y = _mm_add_ps(_mm_set1_ps(rFrame.m_ScreenTop), _mm_mul_ps(_mm_set1_ps(rFrame.m_HalfHeight), _mm_add_ps(One, sy)));
+  Out.m_Hx = _mm_div_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_XScale), Size), Depth);
+  Out.m_Hy = _mm_div_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_YScale), Size), Depth);
+  // Drawn: at or beyond the near plane (a depth that is no number is not),
+  // and not wholly off any side of the screen rectangle.
+  const __m128 Off = _mm_or_ps(
+      _mm_or_ps(_mm_cmpgt_ps(_mm_sub_ps(Out.m_X, Out.m_Hx), _mm_set1_ps(rFrame.m_ClipRight)),
+                _mm_cmplt_ps(_mm_add_ps(Out.m_X, Out.m_Hx), _mm_set1_ps(rFrame.m_ClipLeft))),
+      _mm_or_ps(_mm_cmpgt_ps(_mm_sub_ps(Out.m_Y, Out.m_Hy), _mm_set1_ps(rFrame.m_ClipBottom)),
+                _mm_cmplt_ps(_mm_add_ps(Out.m_Y, Out.m_Hy), _mm_set1_ps(rFrame.m_ClipTop))));
+  const __m128 Near = _mm_cmpge_ps(Depth, _mm_set1_ps(rFrame.m_Near));
+  Out.m_Drawn = _mm_movemask_ps(_mm_andnot_ps(Off, Near)) & AliveMask;
+  return Out;
+}
+#endif
+
 // A particle's quad: its corners turned by the rotation about the centre.
 // The corners' offsets are ±c and ±s along each axis (the table's factors
 // are 1, -1 and 0), written out so that no product by 0 is worked.
@@ -213,17 +264,47 @@ void tWIISpriteEmitter::BuildVertices() {
   const float* const pRotations = m_pRotationAngle;
   const qfvector* const pPositions = m_pPosition;
   tQFParticleCoordColUVZ* pVertex = m_pVertexBuffer;
-  for (int32_t i = 0; i < Count; ++i) {
+  // The drawn size: grown in, faded out.
+  const auto SizeAt = [&](int32_t i, float Age) {
+    const float Size = pSizes ? pSizes[i] : FixedSize;
+    if (GrowTime > 0.0f && Age < GrowTime) return Size * Age / GrowTime;
+    if (FadeTime > 0.0f && Age > Lifespan - FadeTime) return Size * (Lifespan - Age) / FadeTime;
+    return Size;
+  };
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Four at a time, then the rest one by one.
+  for (; i + 4 <= Count; i += 4) {
+    alignas(16) float Sizes[4];
+    int Alive = 0;
+    for (int32_t n = 0; n < 4; ++n) {
+      const float Age = pAges[i + n];
+      const bool bAlive = Age >= 0.0f && Age < Lifespan;
+      Alive |= bAlive << n;
+      Sizes[n] = bAlive ? SizeAt(i + n, Age) : 0.0f;
+    }
+    if (!Alive) continue;
+    const tWIISpriteLanes Lanes = WIIProjectFour(Frame, pPositions + i, _mm_load_ps(Sizes), Alive);
+    if (!Lanes.m_Drawn) continue;
+    alignas(16) float X[4], Y[4], Z[4], Hx[4], Hy[4];
+    _mm_store_ps(X, Lanes.m_X);
+    _mm_store_ps(Y, Lanes.m_Y);
+    _mm_store_ps(Z, Lanes.m_Z);
+    _mm_store_ps(Hx, Lanes.m_Hx);
+    _mm_store_ps(Hy, Lanes.m_Hy);
+    for (int32_t n = 0; n < 4; ++n) {
+      if (!(Lanes.m_Drawn >> n & 1)) continue;
+      WIIWriteQuad(pVertex, X[n], Y[n], Z[n], Hx[n], Hy[n], Ramp.At(pAges[i + n] / Lifespan),
+                   pRotations ? pRotations[i + n] : 0.0f);
+      pVertex += 4;
+    }
+  }
+#endif
+  for (; i < Count; ++i) {
     const float Age = pAges[i];
     if (!(Age >= 0.0f && Age < Lifespan)) continue;
-    // The drawn size: grown in, faded out.
-    float Size = pSizes ? pSizes[i] : FixedSize;
-    if (GrowTime > 0.0f && Age < GrowTime)
-      Size = Size * Age / GrowTime;
-    else if (FadeTime > 0.0f && Age > Lifespan - FadeTime)
-      Size = Size * (Lifespan - Age) / FadeTime;
     float X, Y, Z, Hx, Hy;
-    if (!Frame.Project(pPositions[i], Size, X, Y, Z, Hx, Hy)) continue;
+    if (!Frame.Project(pPositions[i], SizeAt(i, Age), X, Y, Z, Hx, Hy)) continue;
     WIIWriteQuad(pVertex, X, Y, Z, Hx, Hy, Ramp.At(Age / Lifespan), pRotations ? pRotations[i] : 0.0f);
     pVertex += 4;
   }
