@@ -31,7 +31,8 @@ set(archived
   "fuzz_mix_levels: orbian/Sound/MixConfig.xml"
   "fuzz_tutorial_sequences: orbian/Sound/Tutorial_Narration_Sequences.xml"
   "fuzz_screen_description: orbian/Screens/*.xml"
-  "fuzz_text_input_kit: orbian/gui/*")
+  "fuzz_text_input_kit: orbian/gui/*"
+  "fuzz_globe_text: orbian/globe/*.csv")
 get_filename_component(DISC ${DISC} ABSOLUTE)
 get_filename_component(SOURCE ${SOURCE} ABSOLUTE)
 get_filename_component(OUT ${OUT} ABSOLUTE)

@@ -95,7 +95,13 @@ class GlobeFixture : public ::testing::Test {
   // Instead of m_Package: the sample disc's globe packages ("menu/globe.ast"
   // after its pictures), as the "main" screen set loads them.
   bool m_bSampleDiscPackage = false;
+  // With m_Package: the sample disc's globe pictures too (the arcs' line
+  // among them).
+  bool m_bLinePicture = true;
   std::string m_Content;
+  // Every series' episodes unlocked (and their clues solved) as the content
+  // loads.
+  bool m_bUnlockAll = true;
   bool m_bAllowMovement = true;
   bool m_bFaceCamera = true;
   GlobeRemote m_Remote;
