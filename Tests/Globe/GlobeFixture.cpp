@@ -249,6 +249,10 @@ pvector2d GlobeFixture::ScreenPointOf(const pvector& vModel) {
   tQFWorldNode_List* pNode = tGlobeMgrTestAccess::GlobeNode(Globe());
   pvector vWorld;
   if (pNode) QFVector_TransformCoord(&vWorld, &vModel, pNode->GetWorldMatrix());
+  return ScreenPointOfWorld(vWorld);
+}
+
+pvector2d GlobeFixture::ScreenPointOfWorld(const pvector& vWorld) {
   pvector vScreen;
   QFCamera_SetCurrent(nullptr, tMenuLib::Get()->GetCamera());
   tUtil::ConvertTo2D(vScreen, vWorld, nullptr);

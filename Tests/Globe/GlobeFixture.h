@@ -80,6 +80,8 @@ class GlobeFixture : public ::testing::Test {
   // The pointer on the screen pixel where the model point (of the globe, in
   // its frame) is drawn now.
   pvector2d ScreenPointOf(const pvector& vModel);
+  // The screen pixel where a point of the world is drawn.
+  pvector2d ScreenPointOfWorld(const pvector& vWorld);
   // The model point drawn for a place (degrees): the opposite point of
   // ConvertLonLatToGlobePos, where the map's texels lie.
   static pvector DrawnPoint(float fLongDeg, float fLatDeg, float fRadius = 110.0f);
