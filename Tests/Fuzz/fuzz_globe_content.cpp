@@ -23,7 +23,8 @@ volatile float s_Sink;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   static tFuzzGlobe s_Globe("orbian-fuzz-globe-content");
-  if (Size > (1u << 20)) return 0;
+  // The sample disc's package (under 2 MiB) is a seed.
+  if (Size > (1u << 22)) return 0;
   tGlobeMgr* pGlobe = tGlobeMgr::Instance();
   // The last input's pins are made again (Bind) before any use.
   if (!FreshContent_Load(pData, Size)) return 0;
