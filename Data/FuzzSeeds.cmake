@@ -16,6 +16,7 @@ set(kinds
   "fuzz_mcs: Sound/data/*.mcs"
   "fuzz_vorbis: Sound/data/*.ogg"
   "fuzz_content_package: DB/*.dat"
+  "fuzz_globe_content: DB/*.dat"
   "fuzz_quiz_generation: DB/*.dat"
   "fuzz_question_cycle: DB/*.dat"
   "fuzz_zantic_game: DB/*.dat"
@@ -31,7 +32,8 @@ set(archived
   "fuzz_mix_levels: orbian/Sound/MixConfig.xml"
   "fuzz_tutorial_sequences: orbian/Sound/Tutorial_Narration_Sequences.xml"
   "fuzz_screen_description: orbian/Screens/*.xml"
-  "fuzz_text_input_kit: orbian/gui/*")
+  "fuzz_text_input_kit: orbian/gui/*"
+  "fuzz_globe_text: orbian/globe/*.csv")
 get_filename_component(DISC ${DISC} ABSOLUTE)
 get_filename_component(SOURCE ${SOURCE} ABSOLUTE)
 get_filename_component(OUT ${OUT} ABSOLUTE)

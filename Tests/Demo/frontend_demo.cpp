@@ -5,7 +5,7 @@
 //   frontend_demo --screen quiz_standard --question [--input-script FILE]
 //   frontend_demo --widgets scores|clock|marking|feedback|complete
 //   frontend_demo --quest EPISODE_ID [--seed S]
-//   frontend_demo --globe menu|quiz|factsheet:LON,LAT [--check-memory]
+//   frontend_demo --globe menu|quiz|factsheet:LON,LAT [--check-memory] [--unlock-episodes]
 //   frontend_demo --compare SHOT.png STORED.png
 //
 // The program starts as the game does (its own options: --disc, --save,
@@ -67,6 +67,11 @@
 //                   (status 1 otherwise; they may hold less, as the sound
 //                   fades that the screen's opening started end and free
 //                   their automation).
+//   --unlock-episodes  before the globe binds (or the screen opens), every
+//                   series of the active profile 0 is unlocked by the
+//                   progression's development unlocks (every episode, every
+//                   clue solved); the globe's pin filter then takes every
+//                   series, so every episode's pin and link arc shows.
 // Frames are counted from the moment the screen (or the quest's first
 // question) is up and every load has finished: --frames N ends the run N
 // frames later (the screenshot shows that frame), and the steps of
@@ -161,6 +166,7 @@ struct tOptions {
   std::string m_Globe;  // menu, quiz or factsheet
   float m_fGlobeLong = 0.0f, m_fGlobeLat = 0.0f;  // the fact sheet's place, degrees
   bool m_bCheckMemory = false;
+  bool m_bUnlockEpisodes = false;
 };
 tOptions s_Options;
 // The presented frame at which the screen was up (frame 0 of the counts).
@@ -176,7 +182,8 @@ int Usage(const char* pError) {
   if (pError) std::fprintf(stderr, "%s: %s\n", s_pProgram, pError);
   std::fprintf(pError ? stderr : stdout,
                "usage: %s (--screen NAME [--question] | --widgets SCENARIO | --quest EPISODE_ID [--seed S]\n"
-               "         | --globe menu|quiz|factsheet:LON,LAT [--check-memory]) [--frames N] [--input-script FILE]\n"
+               "         | --globe menu|quiz|factsheet:LON,LAT [--check-memory]) [--unlock-episodes] [--frames N]\n"
+               "         [--input-script FILE]\n"
                "         [the program's options: --headless, --screenshot FILE.png, --aspect A, --disc DIR ...]\n"
                "       %s --compare SHOT.png STORED.png\n",
                s_pProgram, s_pProgram);
@@ -833,9 +840,16 @@ void FrontendGame() {
     tQuizEngine::Instance()->InitQuiz(pEpisode, true);
     StartCounting("");
   } else {
+    if (s_Options.m_bUnlockEpisodes) {
+      tDBPackage& rDB = tDBPackage::Get();
+      for (int32_t i = 0; i < rDB.GetSeriesCount(); ++i) rDB.GetProgression().UnlockAllEpisodesByCheating(rDB.GetSeries(i));
+    }
     const std::string Path = OpenScreen();
     StartCounting(Path);
-    if (!s_Options.m_Globe.empty()) BindGlobe(Path);
+    if (!s_Options.m_Globe.empty()) {
+      BindGlobe(Path);
+      if (s_Options.m_bUnlockEpisodes) tGlobeMgr::Instance()->SetCurrentFilter(-1, true);
+    }
   }
   // The widgets' scenario steps by presented frame, up to the frame limit
   // (after it the power button ends the run), on the stepped clock from the
@@ -884,6 +898,10 @@ int main(int argc, char** argv) {
     }
     if (Option == "--check-memory") {
       s_Options.m_bCheckMemory = true;
+      continue;
+    }
+    if (Option == "--unlock-episodes") {
+      s_Options.m_bUnlockEpisodes = true;
       continue;
     }
     const bool bOwn = Option == "--screen" || Option == "--quest" || Option == "--seed" || Option == "--frames" ||

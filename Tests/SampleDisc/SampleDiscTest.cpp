@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -65,6 +66,7 @@
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenQuizGlobe.h"
 #include "Globe/GlobeMgr.h"
+#include "Globe/GlobeText.h"
 #include "Globe/GlobeUtils.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenMainMenu.h"
@@ -558,6 +560,60 @@ TEST_F(SampleDisc, TheGlobeAndTilePackagesHoldTheirModelsAndAnimations) {
   }
   pTree->DecRef();
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+// The globe's labels, read through the archive at start-up: each set holds
+// the source's labels of its prefix, and every key is a text of
+// "text/frontend" in English of both countries.  The arcs' line is among the
+// globe's pictures, and every pin icon the episode locator names is in
+// "gui/ingame".
+TEST_F(SampleDisc, TheGlobesLabelsLineAndPinIconsAreOnTheDisc) {
+  EXPECT_FALSE(std::filesystem::exists(kDisc + "/globe/globe_text.csv")) << "only in the archive";
+  std::ifstream Source(ORBIAN_TEST_SOURCE_DIR "/Data/orbian/globe/globe_text.csv", std::ios::binary);
+  std::string Line;
+  std::getline(Source, Line);  // the heading
+  std::vector<std::string> Keys;
+  std::map<int32_t, int32_t> Expected;
+  const std::pair<const char*, int32_t> Prefixes[] = {
+      {"GLOBAL", tGlobeFilterText::GLOBE_TEXT},           {"WEATHER", tGlobeFilterText::OVERLAY_RAINFALL},
+      {"TEMPERATURE", tGlobeFilterText::OVERLAY_TEMPERATURE}, {"RIVERS", tGlobeFilterText::OVERLAY_RIVERS},
+      {"TECTONIC", tGlobeFilterText::OVERLAY_TECTONIC},   {"MOUNTAINS", tGlobeFilterText::OVERLAY_MOUNTAINS},
+      {"GEOGRAPHIC", tGlobeFilterText::OVERLAY_POLITICAL}};
+  while (std::getline(Source, Line)) {
+    const std::string Key = Line.substr(0, Line.find(','));
+    Keys.push_back(Key);
+    for (const auto& [pPrefix, Set] : Prefixes)
+      if (Key.rfind(pPrefix, 0) == 0) ++Expected[Set];
+  }
+  ASSERT_GE(Keys.size(), 20u);
+  tGlobeText::Instance()->Initialise();
+  for (int32_t Set = 0; Set <= tGlobeFilterText::GLOBE_TEXT; ++Set)
+    EXPECT_EQ(tGlobeText::Instance()->GetNumStrings(Set), Expected[Set]) << Set;
+  for (const char* pPrefix : kEnglish) {
+    tQFText Frontend(("text/frontend/" + std::string(pPrefix) + ".dat").c_str());
+    for (const std::string& Key : Keys) EXPECT_STRNE(Frontend.MessageLookUp(Key.c_str()), Key.c_str()) << pPrefix << " " << Key;
+  }
+  tGlobeText::Instance()->Release();
+
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::CreateGroup(tGlobeMgr::ASSET_GROUP, true);
+  Load("menu/globe_pictures.ast");
+  tQFAssetPool::CreateGroup("//gui/ingame", true);
+  Load("gui/ingame.ast");
+  tQFAssetPool::SetGroup(pPrevious);
+  std::vector<std::string> Names = {"//menu/globe/globe_lines"};
+  for (int32_t n = 0; n <= 10; ++n) {
+    char Name[64];
+    std::snprintf(Name, sizeof(Name), "//gui/ingame/episode_icon_%02d", n);
+    Names.push_back(Name);
+  }
+  for (const char* pKind : {"slider", "jigsaw", "squares", "home", "zantic", "cryptic"})
+    Names.push_back(std::string("//gui/ingame/episode_icon_") + pKind);
+  for (const std::string& Name : Names) {
+    tQFBitmap* pBitmap = tQFBitmap::Find(Name.c_str());
+    EXPECT_NE(pBitmap, nullptr) << Name;
+    if (pBitmap) pBitmap->DecRef();
+  }
 }
 
 // The interactive globe's package, in the group the "main" screen set loads

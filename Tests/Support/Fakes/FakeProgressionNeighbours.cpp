@@ -1,5 +1,6 @@
 #include "Support/Fakes/FakeProgressionNeighbours.h"
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -21,6 +22,8 @@ struct tState {
   std::map<std::tuple<int32_t, int32_t, int32_t>, std::string> m_Names;
   std::vector<FakeLeaderboardEntry> m_Entries;
   int32_t m_PuzzleUnlocks = 0;
+  // The jigsaws (series, index, square flag) that answer locked.
+  std::vector<FakeJigsawCall> m_Locked;
 };
 tState& State() {
   static tState* s_pState = new tState();
@@ -38,6 +41,7 @@ void FakeProgressionNeighbours_Reset() {
   r.m_Names.clear();
   r.m_Entries.clear();
   r.m_PuzzleUnlocks = 0;
+  r.m_Locked.clear();
 }
 
 void FakeJigsaw_SetAvailable(bool bAvailable) { State().m_bJigsaws = bAvailable; }
@@ -59,6 +63,19 @@ JigsawLogic* JigsawManager::GetJigsaw(int32_t Index, int32_t Series, bool bIsSqu
 int32_t JigsawManager::NumJigsawsPiecesLeftForSeries(int32_t Series) {
   State().m_PiecesLeftCalls.push_back(Series);
   return State().m_PiecesLeft;
+}
+
+void FakeJigsaw_SetLocked(int32_t Series, int32_t Index, bool bIsSquare, bool bLocked) {
+  std::vector<FakeJigsawCall>& rLocked = State().m_Locked;
+  const FakeJigsawCall Key{Index, Series, bIsSquare};
+  std::erase(rLocked, Key);
+  if (bLocked) rLocked.push_back(Key);
+}
+
+bool JigsawManager::IsLocked(int32_t Series, int32_t Index, bool bIsSquare) {
+  const std::vector<FakeJigsawCall>& rLocked = State().m_Locked;
+  const FakeJigsawCall Key{Index, Series, bIsSquare};
+  return std::find(rLocked.begin(), rLocked.end(), Key) != rLocked.end();
 }
 
 bool JigsawLogic::UnlockAPiece() {

@@ -31,6 +31,8 @@ std::vector<FakeJigsawCall> FakeJigsaw_UnlockCalls();
 // NumJigsawsPiecesLeftForSeries answers Pieces; the series it was asked for.
 void FakeJigsaw_SetPiecesLeft(int32_t Pieces);
 std::vector<int32_t> FakeJigsaw_PiecesLeftCalls();
+// IsLocked answers true for the jigsaws set locked (none after a reset).
+void FakeJigsaw_SetLocked(int32_t Series, int32_t Index, bool bIsSquare, bool bLocked);
 
 // Local leaderboards: the name of an entry (empty until set), and every
 // score entered.

@@ -45,7 +45,6 @@ void FakeShell_Clear() {
 
 #include "FE/FEGallery.h"
 #include "FE/FETransition.h"
-#include "Globe/GlobeText.h"
 #include "Jigsaw/JigsawFrontend.h"
 #include "Jigsaw/JigsawRender.h"
 #include "Jigsaw/JigsawVideoManager.h"
@@ -160,11 +159,6 @@ void tJigsawVideoManager::UpdateReleaseVideo() { FakeShell_Record("tJigsawVideoM
 void tFEGallery::InitialisePreLoad() { FakeShell_Record("tFEGallery::InitialisePreLoad"); }
 void tFEGallery::Initialise() { FakeShell_Record("tFEGallery::Initialise"); }
 void tFETransition::Initialise() { FakeShell_Record("g_FETransition.Initialise"); }
-tGlobeText* tGlobeText::Instance() {
-  static tGlobeText s_Text;
-  return &s_Text;
-}
-void tGlobeText::Initialise() { FakeShell_Record("tGlobeText::Initialise"); }
 void tSlideshow::Initialise() { FakeShell_Record("tSlideshow::Initialise"); }
 void tSlideshow::Update(float) { FakeShell_Record("tSlideshow::Update"); }
 void tSlideshow::Render() { FakeShell_Record("tSlideshow::Render"); }
