@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   for (int32_t n = 0; n < tDBSeries::MAX_PUZZLES; ++n) Use(P.PuzzleCompleted(DB.GetSeries(0)->GetPuzzleByIndex(n)));
   Query(DB);
   P.SaveData(Image.data(), ProgressionChunk::SIZE, &P);
-  for (int32_t i = 14689; i < ProgressionChunk::SIZE; ++i)
+  for (int32_t i = ProgressionChunk::SIZE - 3; i < ProgressionChunk::SIZE; ++i)
     if (Image[i] != 0) __builtin_trap();
   P.ClearEvents();
   return 0;
