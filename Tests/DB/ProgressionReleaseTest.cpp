@@ -14,6 +14,10 @@ using tEvents = std::vector<std::pair<int32_t, const void*>>;
 
 class ProgressionRelease : public ProgressionTest {
  protected:
+  void SetUp() override {
+    ProgressionTest::SetUp();
+    tMenuLib::Get()->SetCurrentUser(0, 0);  // input user 0 has the profile
+  }
   // Series 2 with Standard episodes and Downloaded ones after them.
   void LoadMixed(int32_t Standard, int32_t Downloaded) {
     std::string Source = "series { series_id 2 }\n";
