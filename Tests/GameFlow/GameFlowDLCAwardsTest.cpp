@@ -9,12 +9,15 @@ namespace {
 
 class GameFlowDLCAwards : public GameFlowFixture {
  protected:
-  void SetUp() override {
-    GameFlowFixture::SetUp();
-    tAchievementRules::Get().Clear();
+  // On the disc before the file layer first looks at it.
+  GameFlowDLCAwards() {
     m_Root.Write("disc/awardsdlc1.xml",
                  "<awards><award><platform name=\"wii\" value=\"47\"/>"
                  "<rule type=\"&gt;=\" param1=\"[NUM_DLC_EPISODES_COMPLETED]\" param2=\"1\"/></award></awards>\n");
+  }
+  void SetUp() override {
+    GameFlowFixture::SetUp();
+    tAchievementRules::Get().Clear();
     MakeScreens();
   }
   void TearDown() override {
