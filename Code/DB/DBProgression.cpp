@@ -287,7 +287,6 @@ void tProgression::EpisodeAttempted(const tDBEpisode* pEpisode) {
   SaveProgress();
 }
 
-
 bool tProgression::CrypticClueCompleted(const tDBCrypticClue* pClue) {
   const tDBEpisode* pEpisode = pClue ? pClue->GetEpisode() : nullptr;
   tEpisodeProgression* pRecord = EpisodeRecord(pEpisode);

@@ -218,8 +218,8 @@ void* WII_OGG_CALLOC(uint32_t Count, uint32_t Size) {
   return tXQMem::Claim(static_cast<int32_t>(Bytes), OGG_CLAIM_ZERO_FLAGS, __LINE__, OGG_CLAIM_NAME);
 }
 
-// Shrinking resizes the block in place; growing moves it: a new block, the
-// old bytes copied, the old block released.  A claim that fails (or a size
+// Shrinking goes through the heap's own reallocation; growing moves the
+// block: a new block, the old bytes copied, the old block released.  A claim that fails (or a size
 // past the heap's 32-bit claims) answers null and leaves the old block, with
 // its bytes, to the caller, as a reallocation must.
 void* SUPER_OGG_REALLOC(void* pBlock, uint32_t Size) {
