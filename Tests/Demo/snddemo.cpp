@@ -6,6 +6,10 @@
 //
 //   snddemo              through the audio device, until the four have played
 //   snddemo --headless   into the null device, mixed as fast as it goes
+//   snddemo_release ... --preallocate
+//                        the release build, its precached streams' two
+//                        blocks reserved first (printed), and each change
+//                        of an effect's "PRECACHECOM" printed
 //
 // The effects: a stereo sample held in memory, a stereo sample streamed from
 // the disc, a stereo Ogg Vorbis stream read from the file as it plays, and
@@ -26,6 +30,8 @@
 #include "QFFile/QFFile.h"
 #include "QFMaths/QFTrig.h"
 #include "QFSnd/QFSnd.h"
+#include "QFSnd/NTSndVorbis.h"
+#include "QFSnd/NTSndWii.h"
 #include "QFSnd/QFSndHandle.h"
 #include "Support/SoundModuleFixture.h"
 #include "Support/TempFolder.h"
@@ -95,11 +101,15 @@ bool WriteDisc(const TempFolder& Root) {
 
 int main(int argc, char** argv) {
   bool bHeadless = false;
+  bool bPreallocate = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--headless")) {
       bHeadless = true;
+    } else if (ORBIAN_RELEASE_BUILD && !std::strcmp(argv[i], "--preallocate")) {
+      bPreallocate = true;
     } else {
-      std::fprintf(stderr, "usage: snddemo [--headless]\n");
+      std::fprintf(stderr, ORBIAN_RELEASE_BUILD ? "usage: snddemo_release [--headless] [--preallocate]\n"
+                                                : "usage: snddemo [--headless]\n");
       return 2;
     }
   }
@@ -114,6 +124,16 @@ int main(int argc, char** argv) {
   QFTrig_Initialise();
   HostAudioSetOutput(bHeadless ? HostAudioOutput::NullManual : HostAudioOutput::Sdl);
   tQFSnd* pSnd = tQFSnd::Get();
+#if ORBIAN_RELEASE_BUILD
+  if (bPreallocate) {
+    // As the game's sound manager asks at start-up.
+    pSnd->InitialisePreallocatedMemory(2, 0x132000);
+    const tNTSnd_Vorbis* pOgg = tNTSnd_Wii::m_pOGGModule;
+    for (int32_t i = 0; pOgg && i < tNTSnd_Vorbis::STREAM_BLOCKS; ++i)
+      if (void* p = pOgg->m_pStreamPreallocatedMem_Blocks[i])
+        std::printf("stream block %d: %d bytes\n", i, tXQMem::GetSize(p));
+  }
+#endif
   tQFSnd_Block* pBlock = pSnd->LoadSoundBlock("Sound/Demo");
   if (!pBlock) {
     std::fprintf(stderr, "snddemo: the block did not load\n");
@@ -130,6 +150,8 @@ int main(int argc, char** argv) {
     }
     std::string States = pHandle->GetStateString();
     tQFSnd::tState Last = pHandle->GetState();
+    float PreCache = 0.0f;
+    pHandle->GetAttribute("PRECACHECOM", &PreCache);
     // One game frame at a time: about three audio frames, then the manager's poll.
     for (int32_t Frame = 0; Frame < 60 * 30; ++Frame) {
       if (bHeadless) {
@@ -143,6 +165,10 @@ int main(int argc, char** argv) {
         States += std::string(" ") + pHandle->GetStateString();
         Last = Now;
       }
+      float PreCacheNow = PreCache;
+      pHandle->GetAttribute("PRECACHECOM", &PreCacheNow);
+      if (bPreallocate && PreCacheNow != PreCache) std::printf("%-6s PRECACHECOM %g\n", pName, PreCacheNow);
+      PreCache = PreCacheNow;
       if (Now == tQFSnd::READY) pHandle->Start();
       if (Now == tQFSnd::FINISHED || Now == tQFSnd::INTERRUPTED) break;
     }

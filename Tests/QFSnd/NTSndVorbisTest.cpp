@@ -418,6 +418,10 @@ TEST_F(NTSndVorbis, ThreeDStreamsPlayThroughTheArticulation) {
   EXPECT_EQ(HostAudioVoicesInUse(), 0u);
 }
 
+// The development build's pool and drop callback (the release build's pool
+// of 30 cannot fill the voices, and its drop callback does nothing: see
+// OggRelease).
+#if !ORBIAN_RELEASE_BUILD
 TEST_F(NTSndVorbis, TheOldestHandleGivesItsVoiceToAHigherPriority) {
   Load(Ogg(1, 64000));
   std::vector<tQFSnd_Handle*> Handles;
@@ -441,6 +445,7 @@ TEST_F(NTSndVorbis, TheOldestHandleGivesItsVoiceToAHigherPriority) {
   for (tQFSnd_Handle* pHandle : Handles) pHandle->Release();
   EXPECT_EQ(HostAudioVoicesInUse(), 0u);
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // Failures

@@ -31,7 +31,21 @@ class tNTSnd_VorbisHandle;
 
 class tNTSnd_Vorbis : public tQFSnd_Module {
  public:
+#if ORBIAN_RELEASE_BUILD
+  // The release build's pool: 30 voices, and no claim while 24 of them play
+  // (in use, neither FINISHED nor INTERRUPTED).
+  static constexpr int32_t MAX_HANDLES = 30;
+  static constexpr int32_t MAX_PLAYING = 24;
+  // Blocks for precached streams (Preallocate, at most 4) and five blocks of
+  // 153,600 bytes cut from one of 768,000 claimed at construction, for the
+  // short effects read whole.
+  static constexpr int32_t STREAM_BLOCKS = 4;
+  static constexpr int32_t DYNAMIC_BLOCKS = 5;
+  static constexpr int32_t DYNAMIC_BLOCK_BYTES = 153600;
+  static constexpr int32_t DYNAMIC_MEMORY_BYTES = DYNAMIC_BLOCKS * DYNAMIC_BLOCK_BYTES;
+#else
   static constexpr int32_t MAX_HANDLES = 100;
+#endif
   // The start of a streamed effect kept in memory.
   static constexpr int32_t PRECACHE_BYTES = 102400;
 
@@ -48,6 +62,35 @@ class tNTSnd_Vorbis : public tQFSnd_Module {
   // answers true, or false when none of this module's did.
   bool DropVoice(AXVPB* pVoice);
   tNTSnd_Wii* GetWii() { return m_pWii; }
+
+#if ORBIAN_RELEASE_BUILD
+  // Claims Count stream blocks of Size bytes (32-byte aligned, from the
+  // global heap; at most 4, a larger count makes 4) and marks them free.
+  // Blocks held before are released first.
+  void Preallocate(uint32_t Count, uint32_t Size) override;
+  // The first free dynamic block, now in use by pVoice; null when none is
+  // free.
+  void* UseDynamicMemBlock(tNTSnd_VorbisHandle* pVoice);
+  // A dynamic block given back (free, no owner): true when p was one, which
+  // is never released to the heap.
+  bool ReturnDynamicMemBlock(const void* p);
+  // The first free stream block, now held by pVoice, or null.
+  void* UseStreamMemBlock(tNTSnd_VorbisHandle* pVoice);
+  // A stream block given back (free, no owner): true when p was one.
+  bool ReturnStreamMemBlock(const void* p);
+  uint32_t GetStreamBlockSize() const { return m_StreamBlockSize; }
+
+  void* m_pStreamPreallocatedMem_Blocks[STREAM_BLOCKS] = {};
+  tNTSnd_VorbisHandle* m_pStreamPreallocatedMem_Blocks_Allocators[STREAM_BLOCKS] = {};
+  // In use, or not made: every stream block is unavailable until
+  // preallocated.
+  bool m_bStreamPreallocatedMem_Blocks_INUSE[STREAM_BLOCKS] = {true, true, true, true};
+  uint32_t m_StreamBlockSize = 0;
+  void* m_pDynamicPreallocatedMem = nullptr;  // the 768,000 bytes the five are cut from
+  void* m_pDynamicPreallocatedMem_Blocks[DYNAMIC_BLOCKS] = {};
+  tNTSnd_VorbisHandle* m_pDynamicPreallocatedMem_Blocks_Allocators[DYNAMIC_BLOCKS] = {};
+  bool m_bDynamicPreallocatedMem_Blocks_INUSE[DYNAMIC_BLOCKS] = {};
+#endif
 
   tNTSnd_Wii* m_pWii;
   void* m_pStreamPreAlloc = nullptr;
@@ -229,5 +272,5 @@ class tNTSnd_VorbisHandle final : public tQFSnd_ModHandle {
   std::atomic<float> m_fPendingPreCache{-1.0f};  // below 0: nothing to tell
   // Counts the handle's uses: work begun with the mutex released is dropped
   // when the handle was released or claimed again meanwhile.
-  uint32_t m_iUse = 0;
+  uint32_t m_iSequenceID = 0;
 };

@@ -83,7 +83,7 @@ void tNTSnd_VorbisHandle::Reset() {
 bool tNTSnd_VorbisHandle::Use(tNTSnd_VorbisEffect* pEffect, tQFSnd_IHandle* pHandle) {
   NTSnd::tHold Hold(HandleMutex());
   Reset();
-  ++m_iUse;
+  ++m_iSequenceID;
   m_pHandle = pHandle;
   m_pEffect = pEffect;
   m_iOGGChannel = -1;
@@ -164,14 +164,14 @@ void tNTSnd_VorbisHandle::UpdatePreCache() {
         // effect may go with a release meanwhile.
         char Name[NTSnd::NAME_SIZE];
         std::memcpy(Name, pEffect->GetFilename(), sizeof(Name));
-        const uint32_t Use = m_iUse;
+        const uint32_t Use = m_iSequenceID;
         tQFMutex& rMutex = HandleMutex();
         rMutex.Unlock();
         uint8_t* pData = nullptr;
         bool bClaimFailed = false;
         const int32_t Size = NTSnd::ReadWholeFile(Name, pData, bClaimFailed);
         rMutex.Lock(tQFMutex::WAIT_INFINITE);
-        if (m_iUse != Use || m_pEffect != pEffect) {
+        if (m_iSequenceID != Use || m_pEffect != pEffect) {
           if (pData) tXQMem::Release(pData);
           return;
         }
@@ -268,7 +268,7 @@ void tNTSnd_VorbisHandle::ReadRestUnlocked() {
   std::memcpy(pGrown, pEffect->GetOGGData(), tNTSnd_Vorbis::PRECACHE_BYTES);
   char Name[NTSnd::NAME_SIZE];
   std::memcpy(Name, pEffect->GetFilename(), sizeof(Name));
-  const uint32_t Use = m_iUse;
+  const uint32_t Use = m_iSequenceID;
   tQFMutex& rMutex = HandleMutex();
   rMutex.Unlock();
   int64_t Read = -1;
@@ -280,7 +280,7 @@ void tNTSnd_VorbisHandle::ReadRestUnlocked() {
     pFile->Close();
   }
   rMutex.Lock(tQFMutex::WAIT_INFINITE);
-  if (m_iUse != Use || m_pEffect != pEffect || m_State != tQFSnd::PLAYING || m_bPaused) {
+  if (m_iSequenceID != Use || m_pEffect != pEffect || m_State != tQFSnd::PLAYING || m_bPaused) {
     tXQMem::Release(pGrown);
     return;
   }
@@ -446,6 +446,21 @@ void tNTSnd_VorbisHandle::RestartFromFileStart() {
 
 void tNTSnd_VorbisHandle::ProcessAudioFrame() {
   tVChannelBuffer& rClock = m_ChannelBuffers[0];
+#if ORBIAN_RELEASE_BUILD
+  // The release build's drop callback does nothing: a voice whose
+  // sound-library voice was taken ends here, as the development build's
+  // drop ends it, rather than waiting for ever on a position that no longer
+  // moves.
+  if (!AXIsVoiceValid(rClock.m_Voice)) {
+    {
+      NTSnd::tInterruptsOff Off;
+      for (int32_t c = 0; c < m_nChannels; ++c)
+        if (AXIsVoiceValid(m_ChannelBuffers[c].m_Voice)) AXSetVoiceState(m_ChannelBuffers[c].m_Voice, AX_PB_STATE_STOP);
+    }
+    m_State = tQFSnd::INTERRUPTED;
+    return;
+  }
+#endif
   rClock.m_iCurrentPtr = AXGetVoiceCurrentAddr(rClock.m_Voice) * 2;
   if (m_VorbisDecoder.GetFinished() && NTSnd::EndPassed(rClock.m_iPreviousPtr, rClock.m_iCurrentPtr, rClock.m_iEndPtr)) {
     {
@@ -558,7 +573,7 @@ void tNTSnd_VorbisHandle::Update3D(qfvector& rPosition, qfvector&) {
 
 void tNTSnd_VorbisHandle::Release() {
   NTSnd::tHold Hold(HandleMutex());
-  ++m_iUse;  // work begun with the mutex released is dropped
+  ++m_iSequenceID;  // work begun with the mutex released is dropped
   const tQFSnd::tState State = m_State;
   if (State != tQFSnd::INTERRUPTED && State != tQFSnd::FINISHED) Stop(0);
   NTSnd::LeaveList(tNTSnd_Vorbis::m_pHandles, this, m_iOGGChannel);
