@@ -87,6 +87,7 @@ class tFEGallery : public tFEMediaItemSet, public tMessageEntity {
   static constexpr const char* SHOW_IMAGE_PATH = "//menulib/main/show_image";
   static constexpr const char* DS_PATH = "//Menulib/Main/show_image/imageds";
   static constexpr const char* RENDER_FN_PATH = "//Menulib/Main/show_image/RenderImage";
+  static constexpr const char* OVERLAY_FN_PATH = "//Menulib/Main/show_image/RenderOverlay";
   static constexpr int32_t PATH_SIZE = 128;
 
   enum tFullScreenChangeEvent : int32_t {
@@ -202,6 +203,9 @@ class tFEGallery : public tFEMediaItemSet, public tMessageEntity {
   void SetShowImageTagged(bool bUnused, bool bTagged);
   void SetShowImageBin(bool bUnused, bool bTagged);
   static tMLDS* GetDS();
+  // The overlay's flat picture: 'Path' cropped by 'Rect' over the control,
+  // in the colour 'Colo', while 'Visi' is 1.
+  static bool RenderOverlayFn(tMLBaseControl* pCtrl, uint32_t ModulateColour);
 
   // One frame's pieces of the view, run by the states.
   void UpdateImageCrossFade();
@@ -230,4 +234,5 @@ class tFEGallery : public tFEMediaItemSet, public tMessageEntity {
 
   static tGalleryDS* m_pDS;
   static char m_ShowImagePath[PATH_SIZE];
+  static tQF2DBox m_ShowImageRect;
 };

@@ -47,6 +47,7 @@ class tFEGallery::tGalleryDS : public tMLDS {
 
 tFEGallery::tGalleryDS* tFEGallery::m_pDS = nullptr;
 char tFEGallery::m_ShowImagePath[PATH_SIZE] = {};
+tQF2DBox tFEGallery::m_ShowImageRect = {};
 
 namespace {
 
@@ -290,6 +291,15 @@ bool tShowImage::OnMessage(tFEGallery* pOwner, tTelegram& Msg) {
 void tFEGallery::InitialisePreLoad() {
   if (!m_pDS) m_pDS = new (XQMEM_NORMAL, __LINE__, __FILE__) tGalleryDS;
   if (tMLRenderFunc* pRender = tMLRenderFunc::FindOrCreate(RENDER_FN_PATH)) pRender->SetFn(tFERenderImage::RenderImageFn);
+  if (tMLRenderFunc* pOverlay = tMLRenderFunc::FindOrCreate(OVERLAY_FN_PATH)) pOverlay->SetFn(RenderOverlayFn);
+}
+
+bool tFEGallery::RenderOverlayFn(tMLBaseControl* pCtrl, uint32_t ModulateColour) {
+  if (!m_pDS || !pCtrl || m_pDS->GetInteger(Id(ID_VISI)) == 0 || !m_ShowImagePath[0]) return false;
+  const uint32_t Colour = static_cast<uint32_t>(m_pDS->GetInteger(Id(ID_COLO)));
+  const uint32_t Alpha = (Colour & 0xFFu) * (ModulateColour & 0xFFu) / 255u;
+  tScreenUtil::DrawPicture(pCtrl, m_ShowImagePath, 0, (Colour & 0xFFFFFF00u) | Alpha, &m_ShowImageRect);
+  return false;
 }
 
 tMLDS* tFEGallery::GetDS() { return m_pDS; }
@@ -484,8 +494,7 @@ bool tFEGallery::BeginShowImageFullScreen(tFEGalleryItem* pItem, bool bTowardsIm
       msmatrix S, Result;
       QFMatrix_CreateIS(&S, Scale, Scale, Scale);
       QFMatrix_Multiply(&Result, &M, &S);
-      if (tQFWorldProcessAPI* pAPI = pNode->GetQFWorldProcessAPI())
-        if (msmatrix* pStack = pAPI->GetStack()) *pStack = Result;
+      pNode->GetLocator().SetMatrix(&Result, 0);
       pNode->SetDirty();
     }
   }
@@ -569,8 +578,7 @@ bool tFEGallery::SetShowImageScreenBehindCamera() {
   if (tQFWorldNode_List* pNode = pScreen->GetWorldNode()) {
     msmatrix M;
     QFMatrix_CreateIT(&M, 0.0f, 0.0f, -100000.0f);
-    if (tQFWorldProcessAPI* pAPI = pNode->GetQFWorldProcessAPI())
-      if (msmatrix* pStack = pAPI->GetStack()) *pStack = M;
+    pNode->GetLocator().SetMatrix(&M, 0);
     pNode->SetDirty();
   }
   tQF2DBox Box;
@@ -598,7 +606,10 @@ void tFEGallery::SetShowImageParams(const char* pPath, const tQF2DBox* pBox, flo
     std::memcpy(m_ShowImagePath, pSource, Length + 1);
   }
   m_pDS->SetString(Id(ID_PATH), m_ShowImagePath);
-  if (pBox) m_pDS->SetQF2DBox(Id(ID_RECT), pBox);
+  if (pBox) {
+    m_pDS->SetQF2DBox(Id(ID_RECT), pBox);
+    m_ShowImageRect = *pBox;
+  }
   m_pDS->SetFloat(Id(ID_ASPE), fAspectRatio);
   m_pDS->SetInteger(Id(ID_PVIS), 0);
   m_pDS->SetInteger(Id(ID_PCHK), 0);

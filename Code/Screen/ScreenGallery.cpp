@@ -223,7 +223,13 @@ void* tScreenGallery::ScreenEnter(tMLScreen* pScreen, int32_t Param, void*, void
   if (!bSelection) {
 #endif
     tTutorialManager* pTutorial = tSoundManager::GetTutorialManager();
-    if (pTutorial->PrepareTutorial(tTutorialManager::GALLERY, false)) pTutorial->PlayNextSegment();
+    if (pTutorial->PrepareTutorial(tTutorialManager::GALLERY, false)) {
+#if ORBIAN_RELEASE_BUILD
+      pTutorial->PlayNextSegment(false);
+#else
+      pTutorial->PlayNextSegment();
+#endif
+    }
 #if ORBIAN_RELEASE_BUILD
   }
 #endif
