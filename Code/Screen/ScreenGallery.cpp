@@ -279,7 +279,10 @@ void* tScreenGallery::ScreenEnter(tMLScreen* pScreen, int32_t Param, void*, void
 }
 
 void* tScreenGallery::ScreenPostEnter(tMLScreen*, int32_t, void*, void*, void*) {
-  GetMainGallery()->PostScreenEnter();
+  // A picture the selection mode already shows full screen parked the
+  // overlay itself; parking it again would take its prompt away.
+  tFEMainGallery* pWall = GetMainGallery();
+  if (!pWall->IsViewingImage()) pWall->PostScreenEnter();
   return nullptr;
 }
 
