@@ -17,6 +17,7 @@
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MenuLib.h"
+#include "QFAsset/QFAssetPool.h"
 #include "QFCamera/QFCamera.h"
 #include "QFDebug/QFDebug.h"
 #include "QFInput/QFInput.h"
@@ -289,6 +290,13 @@ bool tShowImage::OnMessage(tFEGallery* pOwner, tTelegram& Msg) {
 // Start-up and state
 // ---------------------------------------------------------------------------
 void tFEGallery::InitialisePreLoad() {
+  // Made once: a second pre-load finds the data source under its path (a
+  // pointer kept from before would dangle once the assets were let go).
+  m_pDS = nullptr;
+  if (tQFAsset* pFound = tQFAssetPool::Find(DS_PATH, tQFAssetEx::TypeID, false)) {
+    m_pDS = dynamic_cast<tGalleryDS*>(pFound->GetAssetEx());
+    pFound->DecRef();
+  }
   if (!m_pDS) m_pDS = new (XQMEM_NORMAL, __LINE__, __FILE__) tGalleryDS;
   if (tMLRenderFunc* pRender = tMLRenderFunc::FindOrCreate(RENDER_FN_PATH)) pRender->SetFn(tFERenderImage::RenderImageFn);
   if (tMLRenderFunc* pOverlay = tMLRenderFunc::FindOrCreate(OVERLAY_FN_PATH)) pOverlay->SetFn(RenderOverlayFn);

@@ -15,6 +15,7 @@
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MenuLib.h"
+#include "QFAsset/QFAssetPool.h"
 #include "QFDebug/QFDebug.h"
 #include "QFFont/QFFontEncoding.h"
 #include "QFInput/QFInput.h"
@@ -111,6 +112,12 @@ bool tScreenGallery::LoadGallery(const void* pSrc, int32_t Size, void*) {
 // Start-up
 // ---------------------------------------------------------------------------
 void tScreenGallery::InitialisePreLoad() {
+  // Made once: a second pre-load finds the data source under its path.
+  m_pDS = nullptr;
+  if (tQFAsset* pFound = tQFAssetPool::Find(DS_PATH, tQFAssetEx::TypeID, false)) {
+    m_pDS = dynamic_cast<tGalleryScreenDS*>(pFound->GetAssetEx());
+    pFound->DecRef();
+  }
   if (!m_pDS) m_pDS = new (XQMEM_NORMAL, __LINE__, __FILE__) tGalleryScreenDS;
   QFASSERT(m_pDS, "8;Unable to allocate m_pGalleryDS");
   if (m_pDS) m_pDS->SetString(Id(ID_TITL), m_Title);
