@@ -16,7 +16,6 @@
 #include "Screen/ScreenEpisode.h"
 #include "Screen/ScreenPuzzleSelect.h"
 #include "Screen/ScreenLeaderboard.h"
-#include "Screen/ScreenGallery.h"
 #include "Screen/ScreenCredits.h"
 #include "FE/FEGallery.h"
 
@@ -44,9 +43,6 @@ void tScreenPuzzleSelect::InitialisePreScreenFunctions() {}
 void tScreenLeaderboard::InitialisePreLoad() {}
 void tScreenLeaderboard::InitialisePostLoad() {}
 void tScreenLeaderboard::RegisterSaveChunks() {}
-void tScreenGallery::InitialisePreLoad() {}
-void tScreenGallery::InitialisePostLoad() {}
-void tScreenGallery::RegisterSaveChunks() {}
 void tScreenCredits::InitialisePreLoad() {}
 void tScreenCredits::InitialisePostLoad() {}
 void tScreenCredits::Load(const char*) {}

@@ -31,6 +31,8 @@
 #include "SaveGame/OrbianSaveSystem.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Keyboard/KeyboardManager.h"
+#include "FE/FEGallery.h"
+#include "Screen/ScreenGallery.h"
 #include "Screen/ScreenMainMenu.h"
 #include "Screen/ScreenProfile.h"
 #include "Screen/ScreenSeriesSelect.h"
@@ -269,12 +271,11 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
       "tScreenGlobeMenu::InitialisePreLoad",
       "tScreenEpisodeLocator::InitialisePreLoad", "tScreenEpisode::InitialisePreLoad",
       "tScreenSaveWarning::InitialisePreLoad", "tScreenAwards::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
-      "tFEGallery::InitialisePreLoad",
       "tScreenPuzzleSelect::InitialisePreLoad", "tScreenYesNoDialog::InitialisePreLoad",
       "tJigsawFrontend::InitialisePreLoad", "tSlidePuzzleMenu::InitialisePreLoad",
       "tScreenPuzzleHUD::InitialisePreLoad",
       "tScreenGameOptions::InitialisePreLoad", "tZanticCardScreen::InitialisePreLoad",
-      "tScreenLeaderboard::InitialisePreLoad", "tScreenGallery::InitialisePreLoad",
+      "tScreenLeaderboard::InitialisePreLoad",
       "tScreenNotification::InitialisePreLoad", "tScreenCredits::InitialisePreLoad",
       "tScreenEpisode::InitialiseNonDependantFunctions",
       "tScreenGlobeMenu::InitialisePreScreenFunctions", "tScreenPuzzleSelect::InitialisePreScreenFunctions",
@@ -292,6 +293,8 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenMainMenu::GetDataSource(), nullptr);
   EXPECT_NE(tScreenSeriesSelect::GetDataSource(), nullptr);
   EXPECT_NE(tScreenTeamSelect::GetDataSource(), nullptr);
+  EXPECT_NE(tScreenGallery::GetDataSource(), nullptr);
+  EXPECT_NE(tFEGallery::GetDS(), nullptr);
   for (const char* pPath : {"//func/SelectProfile", "//func/OnDifficultySelect", "//func/OnDLC", "//MenuLib/Main/series selection/SelectSeries",
                             "//MenuLib/Main/series selection/OpenSelectSeries",
                             "//func/SelectTeam", "//func/StartGame", "//menulib/quiz/AnswerSelected", "//menulib/ResultScreenRetry", "//menulib/quiz/SetDifficulty",
@@ -314,7 +317,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
         "tScreenGameOptions", "tScreenEpisodeLocator", "tScreenGlobe", "tScreenEpisode",
         "tScreenSaveWarning", "tScreenFactSheet", "tScreenPuzzleSelect",
         "tScreenYesNoDialog", "tScreenPuzzleHUD",
-        "tScreenLeaderboard", "tScreenGallery", "tScreenStartMenu", "tScreenNotification",
+        "tScreenLeaderboard", "tScreenStartMenu", "tScreenNotification",
         "tScreenAwards", "tScreenCredits"})
     PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");
   EXPECT_EQ(FakeShell_Calls(), PostLoad);
@@ -330,9 +333,13 @@ TEST_F(GameStartUp, SaveChunksAreRegisteredAndCommittedWithTheReleaseBuildsDummy
   EXPECT_TRUE(pSave->IsCommitted());
   EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tSlidePuzzleMgr::Instance",
                                                          "tJigsawFrontend::RegisterSaveChunks",
-                                                         "tScreenGallery::RegisterSaveChunks",
                                                          "tScreenLeaderboard::RegisterSaveChunks"}));
   EXPECT_NE(pSave->FindChunk(tOrbianSaveSystem::SID_Tutorial), nullptr);
+  tOrbianSaveSystem::tSaveChunk* pGallery = pSave->FindChunk(tOrbianSaveSystem::SID_Gallery);
+  ASSERT_NE(pGallery, nullptr);
+  EXPECT_STREQ(pGallery->GetSafeName(), "gallery");
+  EXPECT_EQ(pGallery->GetSlotSize(), 804);
+  EXPECT_TRUE(pGallery->m_bSavePerProfile);
   // The asked-questions record, shared by every profile.
   tOrbianSaveSystem::tSaveChunk* pAsked = pSave->FindChunk(tOrbianSaveSystem::SID_QuizQuestions);
   ASSERT_NE(pAsked, nullptr);

@@ -135,8 +135,8 @@ TEST_F(ZanticRules, OneTeamPlaysTheComputerAtTheFront) {
   EXPECT_FLOAT_EQ(pCard->m_ImageBox.BotRight.X, 0.75f);
   EXPECT_FLOAT_EQ(pCard->m_ImageBox.BotRight.Y, 1.0f);
   EXPECT_FLOAT_EQ(Mgr()->GetMaxValue(3), 40.0f);
-  EXPECT_EQ(FakeGallery_TaggedImages().size(), 10u);
-  EXPECT_EQ(FakeGallery_TaggedImages()[0], "500 0");
+  EXPECT_EQ(GalleryTest_TaggableImages().size(), 10u);
+  EXPECT_EQ(GalleryTest_TaggableImages()[0], "500 0");
 }
 
 TEST_F(ZanticRules, TeamsPlayInParticipatingOrder) {

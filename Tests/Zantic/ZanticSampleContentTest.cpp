@@ -9,6 +9,7 @@
 #include "QFAsset/QFAssetPool.h"
 #include "Platform/DVD.h"
 #include "QFAsset/QFAsset.h"
+#include "Support/GalleryTestSupport.h"
 #include "Support/WaitFor.h"
 #include "TestPaths.h"
 #include "ZanticFixture.h"
@@ -53,7 +54,7 @@ TEST_F(ZanticSampleContent, SeriesOneBuildsItsTwelveCards) {
     EXPECT_EQ(pCard->m_ImageBox.BotRight.X - pCard->m_ImageBox.TopLeft.X, 1.0f);
     EXPECT_EQ(pCard->m_ImageBox.BotRight.Y - pCard->m_ImageBox.TopLeft.Y, 1.0f);
   }
-  EXPECT_EQ(FakeGallery_TaggedImages().size(), 12u);
+  EXPECT_EQ(GalleryTest_TaggableImages().size(), 12u);
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 

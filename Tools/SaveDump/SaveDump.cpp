@@ -5,6 +5,7 @@
 //   savedump --container FILE    a bare container, without the description
 //   savedump --progression SAVEFOLDER
 //                                the quest progression of each profile
+//   savedump --gallery SAVEFOLDER  the gallery chunk's pictures, slot by slot
 //
 // Prints the two description lines, the stored and the computed checksum,
 // the payload size, both versions, the magic, every chunk (id, name, size,
@@ -17,6 +18,9 @@
 // --progression prints, for each profile and each series with any progress,
 // the episodes' unlocked, played, completed and attempted bit sets (no
 // attempted set in a development save) and the quiz scores that are not 0.
+// --gallery prints, for each profile slot of the chunk "gallery", "gallery
+// slot N: K pairs" and one "image I series S" line a pair (K held to 0-100,
+// as the game reads it), or "no gallery chunk" and exits 1.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +41,7 @@ const char kUsage[] =
     "usage: savedump SAVEFOLDER\n"
     "       savedump --container FILE\n"
     "       savedump --progression SAVEFOLDER\n"
+    "       savedump --gallery SAVEFOLDER\n"
     "Prints a saved game (\"Orbian\" in SAVEFOLDER, or a bare container) and the first\n"
     "check that fails; exits 0 for a valid file, 1 otherwise.\n";
 
@@ -149,6 +154,37 @@ bool WalkChunks(const uint8_t* pPayload, uint32_t PayloadSize) {
   return bValid;
 }
 
+// The gallery chunk's slots: its count (held to 0-100) and its pairs.
+int DumpGallery(const uint8_t* pPayload, uint32_t PayloadSize) {
+  constexpr int32_t GALLERY_ID = 80;
+  constexpr uint32_t SLOT_SIZE = 804;
+  constexpr int32_t MAX_PAIRS = 100;
+  uint32_t Offset = 0;
+  while (PayloadSize - Offset >= SAVEFILE_CHUNK_HEADER_SIZE) {
+    const uint8_t* p = pPayload + Offset;
+    const int32_t ID = static_cast<int32_t>(ByteOrder_LoadBE32(p));
+    const uint32_t Size = ByteOrder_LoadBE32(p + 4);
+    Offset += SAVEFILE_CHUNK_HEADER_SIZE;
+    if (PayloadSize - Offset < Size) break;
+    if (ID == GALLERY_ID) {
+      const uint8_t* pSlots = pPayload + Offset;
+      for (uint32_t Slot = 0; (Slot + 1) * SLOT_SIZE <= Size; ++Slot) {
+        const uint8_t* pSlot = pSlots + Slot * SLOT_SIZE;
+        int32_t Pairs = static_cast<int32_t>(ByteOrder_LoadBE32(pSlot));
+        Pairs = Pairs < 0 ? 0 : Pairs > MAX_PAIRS ? MAX_PAIRS : Pairs;
+        std::printf("gallery slot %u: %d pairs\n", Slot, Pairs);
+        for (int32_t k = 0; k < Pairs; ++k)
+          std::printf("image %d series %d\n", static_cast<int32_t>(ByteOrder_LoadBE32(pSlot + 4 + 8 * k)),
+                      static_cast<int32_t>(ByteOrder_LoadBE32(pSlot + 8 + 8 * k)));
+      }
+      return 0;
+    }
+    Offset += Size;
+  }
+  std::printf("no gallery chunk\n");
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,7 +192,11 @@ int main(int argc, char** argv) {
   std::string Path;
   bool bContainer = false;
   bool bProgression = false;
-  if (argc == 2 && argv[1][0] != '-') {
+  bool bGallery = false;
+  if (argc == 3 && std::strcmp(argv[1], "--gallery") == 0) {
+    Path = std::string(argv[2]) + "/Orbian";
+    bGallery = true;
+  } else if (argc == 2 && argv[1][0] != '-') {
     Path = std::string(argv[1]) + "/Orbian";
   } else if (argc == 3 && std::strcmp(argv[1], "--progression") == 0) {
     Path = std::string(argv[2]) + "/Orbian";
@@ -191,6 +231,13 @@ int main(int argc, char** argv) {
   if (Length < SAVEFILE_HEADER_SIZE) return Fail(SAVEFILE_BAD_LENGTH);
 
   const uint32_t PayloadSize = ByteOrder_LoadBE32(pFile + SAVEFILE_OFFSET_PAYLOAD_SIZE);
+  if (bGallery) {
+    if (Length - SAVEFILE_HEADER_SIZE < PayloadSize) {
+      std::printf("no gallery chunk\n");
+      return 1;
+    }
+    return DumpGallery(pFile + SAVEFILE_HEADER_SIZE, PayloadSize);
+  }
   std::printf("checksum: stored 0x%08X, computed 0x%08X\n", ByteOrder_LoadBE32(pFile),
               SaveFile_Checksum(pFile, Length));
   std::printf("payload size: %u\n", PayloadSize);

@@ -55,7 +55,6 @@ void FakeShell_Clear() {
 #include "Screen/ScreenEpisode.h"
 #include "Screen/ScreenEpisodeLocator.h"
 #include "Screen/ScreenFactSheet.h"
-#include "Screen/ScreenGallery.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenGlobe.h"
 #include "Screen/ScreenGlobeMenu.h"
@@ -110,9 +109,6 @@ void tScreenGameOptions::InitialisePostLoad() { FakeShell_Record("tScreenGameOpt
 void tScreenLeaderboard::InitialisePreLoad() { FakeShell_Record("tScreenLeaderboard::InitialisePreLoad"); }
 void tScreenLeaderboard::InitialisePostLoad() { FakeShell_Record("tScreenLeaderboard::InitialisePostLoad"); }
 void tScreenLeaderboard::RegisterSaveChunks() { FakeShell_Record("tScreenLeaderboard::RegisterSaveChunks"); }
-void tScreenGallery::InitialisePreLoad() { FakeShell_Record("tScreenGallery::InitialisePreLoad"); }
-void tScreenGallery::InitialisePostLoad() { FakeShell_Record("tScreenGallery::InitialisePostLoad"); }
-void tScreenGallery::RegisterSaveChunks() { FakeShell_Record("tScreenGallery::RegisterSaveChunks"); }
 void* tScreenStartMenu::StartScreenPostReadInput(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
 void* tScreenStartMenu::StartScreenGainFocus(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
 void* tScreenStartMenu::StartScreenLoseFocus(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
@@ -156,8 +152,6 @@ tJigsawRender* tJigsawRender::Get() {
 }
 tJigsawVideoManager g_JigsawVideoManager;
 void tJigsawVideoManager::UpdateReleaseVideo() { FakeShell_Record("tJigsawVideoManager::UpdateReleaseVideo"); }
-void tFEGallery::InitialisePreLoad() { FakeShell_Record("tFEGallery::InitialisePreLoad"); }
-void tFEGallery::Initialise() { FakeShell_Record("tFEGallery::Initialise"); }
 void tFETransition::Initialise() { FakeShell_Record("g_FETransition.Initialise"); }
 void tSlideshow::Initialise() { FakeShell_Record("tSlideshow::Initialise"); }
 void tSlideshow::Update(float) { FakeShell_Record("tSlideshow::Update"); }
