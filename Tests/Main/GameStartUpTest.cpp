@@ -33,6 +33,9 @@
 #include "Keyboard/KeyboardManager.h"
 #include "Screen/ScreenMainMenu.h"
 #include "Screen/ScreenProfile.h"
+#include "Screen/ScreenCredits.h"
+#include "Screen/ScreenLeaderboard.h"
+#include "Screen/ScreenPuzzleHUD.h"
 #include "Screen/ScreenSeriesSelect.h"
 #include "Screen/ScreenTeamSelect.h"
 #include "Screen/ScreenQuizStart.h"
@@ -272,10 +275,9 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
       "tFEGallery::InitialisePreLoad",
       "tScreenPuzzleSelect::InitialisePreLoad", "tScreenYesNoDialog::InitialisePreLoad",
       "tJigsawFrontend::InitialisePreLoad", "tSlidePuzzleMenu::InitialisePreLoad",
-      "tScreenPuzzleHUD::InitialisePreLoad",
       "tScreenGameOptions::InitialisePreLoad", "tZanticCardScreen::InitialisePreLoad",
-      "tScreenLeaderboard::InitialisePreLoad", "tScreenGallery::InitialisePreLoad",
-      "tScreenNotification::InitialisePreLoad", "tScreenCredits::InitialisePreLoad",
+      "tScreenGallery::InitialisePreLoad",
+      "tScreenNotification::InitialisePreLoad",
       "tScreenEpisode::InitialiseNonDependantFunctions",
       "tScreenGlobeMenu::InitialisePreScreenFunctions", "tScreenPuzzleSelect::InitialisePreScreenFunctions",
       "tZanticCardScreen::InitialisePreScreenFunctions",
@@ -292,6 +294,9 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenMainMenu::GetDataSource(), nullptr);
   EXPECT_NE(tScreenSeriesSelect::GetDataSource(), nullptr);
   EXPECT_NE(tScreenTeamSelect::GetDataSource(), nullptr);
+  EXPECT_NE(tScreenPuzzleHUD::m_pDS, nullptr);
+  EXPECT_NE(tScreenCredits::m_pDS, nullptr);
+  EXPECT_NE(tScreenLeaderboard::m_pScreenLeaderboardScoresDS, nullptr);
   for (const char* pPath : {"//func/SelectProfile", "//func/OnDifficultySelect", "//func/OnDLC", "//MenuLib/Main/series selection/SelectSeries",
                             "//MenuLib/Main/series selection/OpenSelectSeries",
                             "//func/SelectTeam", "//func/StartGame", "//menulib/quiz/AnswerSelected", "//menulib/ResultScreenRetry", "//menulib/quiz/SetDifficulty",
@@ -313,9 +318,9 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
        {"tJigsawFrontend", "tSlidePuzzleMenu", "tZanticMenu", "tScreenGlobeMenu",
         "tScreenGameOptions", "tScreenEpisodeLocator", "tScreenGlobe", "tScreenEpisode",
         "tScreenSaveWarning", "tScreenFactSheet", "tScreenPuzzleSelect",
-        "tScreenYesNoDialog", "tScreenPuzzleHUD",
-        "tScreenLeaderboard", "tScreenGallery", "tScreenStartMenu", "tScreenNotification",
-        "tScreenAwards", "tScreenCredits"})
+        "tScreenYesNoDialog",
+        "tScreenGallery", "tScreenStartMenu", "tScreenNotification",
+        "tScreenAwards"})
     PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");
   EXPECT_EQ(FakeShell_Calls(), PostLoad);
 }
@@ -330,8 +335,12 @@ TEST_F(GameStartUp, SaveChunksAreRegisteredAndCommittedWithTheReleaseBuildsDummy
   EXPECT_TRUE(pSave->IsCommitted());
   EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tSlidePuzzleMgr::Instance",
                                                          "tJigsawFrontend::RegisterSaveChunks",
-                                                         "tScreenGallery::RegisterSaveChunks",
-                                                         "tScreenLeaderboard::RegisterSaveChunks"}));
+                                                         "tScreenGallery::RegisterSaveChunks"}));
+  tOrbianSaveSystem::tSaveChunk* pLeaderboard = pSave->FindChunk(tOrbianSaveSystem::SID_Leaderboard);
+  ASSERT_NE(pLeaderboard, nullptr);
+  EXPECT_STREQ(pLeaderboard->GetSafeName(), "Leaderboard");
+  EXPECT_EQ(pLeaderboard->m_Header.m_Size, 13440);
+  EXPECT_FALSE(pLeaderboard->m_bSavePerProfile);
   EXPECT_NE(pSave->FindChunk(tOrbianSaveSystem::SID_Tutorial), nullptr);
   // The asked-questions record, shared by every profile.
   tOrbianSaveSystem::tSaveChunk* pAsked = pSave->FindChunk(tOrbianSaveSystem::SID_QuizQuestions);

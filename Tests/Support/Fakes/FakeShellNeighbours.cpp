@@ -52,7 +52,6 @@ void FakeShell_Clear() {
 #include "Main/StartUp.h"
 #include "Quiz/QuizEngine.h"
 #include "Screen/ScreenAwards.h"
-#include "Screen/ScreenCredits.h"
 #include "Screen/ScreenEpisode.h"
 #include "Screen/ScreenEpisodeLocator.h"
 #include "Screen/ScreenFactSheet.h"
@@ -60,9 +59,7 @@ void FakeShell_Clear() {
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenGlobe.h"
 #include "Screen/ScreenGlobeMenu.h"
-#include "Screen/ScreenLeaderboard.h"
 #include "Screen/ScreenNotification.h"
-#include "Screen/ScreenPuzzleHUD.h"
 #include "Screen/ScreenPuzzleSelect.h"
 #include "Screen/ScreenSaveWarning.h"
 #include "Screen/ScreenStartMenu.h"
@@ -88,8 +85,6 @@ void tScreenFactSheet::InitialisePreLoad() { FakeShell_Record("tScreenFactSheet:
 void tScreenFactSheet::InitialisePostLoad() { FakeShell_Record("tScreenFactSheet::InitialisePostLoad"); }
 void tScreenYesNoDialog::InitialisePreLoad() { FakeShell_Record("tScreenYesNoDialog::InitialisePreLoad"); }
 void tScreenYesNoDialog::InitialisePostLoad() { FakeShell_Record("tScreenYesNoDialog::InitialisePostLoad"); }
-void tScreenPuzzleHUD::InitialisePreLoad() { FakeShell_Record("tScreenPuzzleHUD::InitialisePreLoad"); }
-void tScreenPuzzleHUD::InitialisePostLoad() { FakeShell_Record("tScreenPuzzleHUD::InitialisePostLoad"); }
 void tScreenNotification::InitialisePreLoad() { FakeShell_Record("tScreenNotification::InitialisePreLoad"); }
 void tScreenNotification::InitialisePostLoad() { FakeShell_Record("tScreenNotification::InitialisePostLoad"); }
 void tScreenGlobe::InitialisePostLoad() { FakeShell_Record("tScreenGlobe::InitialisePostLoad"); }
@@ -108,9 +103,6 @@ void tScreenPuzzleSelect::InitialisePostLoad() { FakeShell_Record("tScreenPuzzle
 void tScreenPuzzleSelect::InitialisePreScreenFunctions() { FakeShell_Record("tScreenPuzzleSelect::InitialisePreScreenFunctions"); }
 void tScreenGameOptions::InitialisePreLoad() { FakeShell_Record("tScreenGameOptions::InitialisePreLoad"); }
 void tScreenGameOptions::InitialisePostLoad() { FakeShell_Record("tScreenGameOptions::InitialisePostLoad"); }
-void tScreenLeaderboard::InitialisePreLoad() { FakeShell_Record("tScreenLeaderboard::InitialisePreLoad"); }
-void tScreenLeaderboard::InitialisePostLoad() { FakeShell_Record("tScreenLeaderboard::InitialisePostLoad"); }
-void tScreenLeaderboard::RegisterSaveChunks() { FakeShell_Record("tScreenLeaderboard::RegisterSaveChunks"); }
 void tScreenGallery::InitialisePreLoad() { FakeShell_Record("tScreenGallery::InitialisePreLoad"); }
 void tScreenGallery::InitialisePostLoad() { FakeShell_Record("tScreenGallery::InitialisePostLoad"); }
 void tScreenGallery::RegisterSaveChunks() { FakeShell_Record("tScreenGallery::RegisterSaveChunks"); }
@@ -120,9 +112,6 @@ void* tScreenStartMenu::StartScreenLoseFocus(tMLScreen*, int32_t, void*, void*, 
 void* tScreenStartMenu::EnterStartScreen(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
 void* tScreenStartMenu::LeaveStartScreen(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
 void* tScreenStartMenu::StartScreenPostRender(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
-void tScreenCredits::InitialisePreLoad() { FakeShell_Record("tScreenCredits::InitialisePreLoad"); }
-void tScreenCredits::InitialisePostLoad() { FakeShell_Record("tScreenCredits::InitialisePostLoad"); }
-void tScreenCredits::Load(const char*) { FakeShell_Record("tScreenCredits::Load"); }
 void tScreenEpisode::RenderDebugInfo() { FakeShell_Record("tScreenEpisode::RenderDebugInfo"); }
 tFEGallery* tScreenEpisode::GetGalleryInstance() {
   static tFEGallery s_Gallery;
