@@ -21,6 +21,7 @@
 #include "XQMem/XQMem.h"
 
 char* tScreenCredits::m_pCreditsQFText = nullptr;
+int32_t tScreenCredits::m_TextBytes = 0;
 char** tScreenCredits::m_ppLines = nullptr;
 char** tScreenCredits::m_ppLines2 = nullptr;
 int32_t tScreenCredits::m_NumLines = 0;
@@ -113,6 +114,7 @@ void tScreenCredits::Release() {
   m_ppLines = nullptr;
   m_ppLines2 = nullptr;
   m_pCreditsQFText = nullptr;
+  m_TextBytes = 0;
   m_NumLines = 0;
 }
 
@@ -123,6 +125,7 @@ void tScreenCredits::Parse(const uint8_t* pData, int32_t Size) {
   if (!pData || Size <= 0) return;
   m_pCreditsQFText = QFNewArray<char>(static_cast<size_t>(Size), XQMEM_NORMAL | XQMEM_ZERO_FILL, __LINE__, __FILE__);
   if (!m_pCreditsQFText) return;
+  m_TextBytes = Size;
   char* pOut = m_pCreditsQFText;
   char* const pEnd = m_pCreditsQFText + Size;
   const tUnits Units(pData, Size);
@@ -184,6 +187,7 @@ void tScreenCredits::Parse(const uint8_t* pData, int32_t Size) {
       }
       QFDeleteArray(m_pCreditsQFText);
       m_pCreditsQFText = pShrunk;
+      m_TextBytes = Used;
     }
   }
   if (m_NumLines < Capacity) ResizeRows(Capacity, m_NumLines > 0 ? m_NumLines : 1);

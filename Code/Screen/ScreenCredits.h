@@ -75,6 +75,8 @@ class tScreenCredits {
   static void* PostReadInput(tMLScreen* pScreen, int32_t Param, void* p2, void* p3, void* pData);
 
   static char* m_pCreditsQFText;
+  // The bytes of the text block.
+  static int32_t m_TextBytes;
   static char** m_ppLines;
   static char** m_ppLines2;
   static int32_t m_NumLines;

@@ -79,6 +79,11 @@ void tScreenLeaderboard::ClearScores() {
   if (m_pLocalScoreTable) std::memset(m_pLocalScoreTable, 0, sizeof(tScores) * NUM_RECORDS);
 }
 
+void tScreenLeaderboard::ReleaseScores() {
+  if (m_pLocalScoreTable) QFDeleteArray(m_pLocalScoreTable);
+  m_pLocalScoreTable = nullptr;
+}
+
 void tScreenLeaderboard::ReadDefaultScores(const char* pText, int32_t Size) {
   if (!m_pLocalScoreTable || !pText || Size <= 0) return;
   int32_t Pos = 0;
@@ -205,10 +210,7 @@ void tScreenLeaderboard::RegisterSaveChunks() {
                                              nullptr);
 }
 
-namespace {
-
-// The table block, claimed zero-filled once, and "Scores.txt" read into it.
-void ClaimAndSeedTables() {
+void tScreenLeaderboard::InitialiseScores() {
   if (tScreenLeaderboard::m_pLocalScoreTable) return;
   tScreenLeaderboard::m_pLocalScoreTable = QFNewArray<tScreenLeaderboard::tScores>(
       tScreenLeaderboard::NUM_RECORDS, XQMEM_NORMAL | XQMEM_ZERO_FILL, __LINE__, __FILE__);
@@ -223,10 +225,8 @@ void ClaimAndSeedTables() {
   tXQMem::Release(pText);
 }
 
-}  // namespace
-
 void tScreenLeaderboard::InitialisePreLoad() {
-  ClaimAndSeedTables();
+  InitialiseScores();
   if (!m_pScreenLeaderboardScoresDS) {
     m_pScreenLeaderboardScoresDS = new (XQMEM_NORMAL, __LINE__, __FILE__) tScreenLeaderboardScoresDS(DS_PATH, true);
     m_pScreenLeaderboardScoresDS->SetFilterText();

@@ -124,11 +124,17 @@ class tScreenLeaderboard {
   // the tables or before the pre-load.
   static const tScores* GetLocalScore(int32_t Series, int32_t Row, int32_t Column);
 
+  // Claims the table block zero-filled and reads "Scores.txt" into it, once
+  // (the first part of the pre-load).
+  static void InitialiseScores();
   // Reads a "Scores.txt" image of Size bytes (Size + 1 readable, the last
   // zero) into the tables.
   static void ReadDefaultScores(const char* pText, int32_t Size);
   // Empties every record (tests; the game never does).
   static void ClearScores();
+  // Gives the table block back (tests that hand the program on to a fresh
+  // start-up); the next pre-load claims and seeds it again.
+  static void ReleaseScores();
 
   // The chunk's handlers: the block as big-endian records.
   static void ResetLeaderboard(void* pUser);

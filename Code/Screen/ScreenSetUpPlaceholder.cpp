@@ -7,7 +7,6 @@
 #include "QFAsset/QFVars.h"
 #include "XQMem/XQMem.h"
 #include "Screen/ScreenEpisodeLocator.h"
-#include "Screen/ScreenAwards.h"
 #include "Screen/ScreenFactSheet.h"
 #include "Screen/ScreenGlobe.h"
 #include "Screen/ZanticCardScreen.h"
@@ -20,8 +19,6 @@
 void tScreenEpisodeLocator::InitialisePreLoad() {}
 void tScreenEpisodeLocator::InitialisePostLoad() {}
 void tScreenEpisodeLocator::InitialisePreScreenFunctions() {}
-void tScreenAwards::InitialisePreLoad() {}
-void tScreenAwards::InitialisePostLoad() {}
 void tScreenFactSheet::InitialisePreLoad() {}
 void tScreenFactSheet::InitialisePostLoad() {}
 void tScreenGlobe::InitialisePostLoad() {}

@@ -33,6 +33,7 @@
 #include "Keyboard/KeyboardManager.h"
 #include "Screen/ScreenMainMenu.h"
 #include "Screen/ScreenProfile.h"
+#include "Screen/ScreenAwards.h"
 #include "Screen/ScreenCredits.h"
 #include "Screen/ScreenLeaderboard.h"
 #include "Screen/ScreenPuzzleHUD.h"
@@ -271,7 +272,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
       "tScreenStartMenu::InitialisePreLoad",
       "tScreenGlobeMenu::InitialisePreLoad",
       "tScreenEpisodeLocator::InitialisePreLoad", "tScreenEpisode::InitialisePreLoad",
-      "tScreenSaveWarning::InitialisePreLoad", "tScreenAwards::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
+      "tScreenSaveWarning::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
       "tFEGallery::InitialisePreLoad",
       "tScreenPuzzleSelect::InitialisePreLoad", "tScreenYesNoDialog::InitialisePreLoad",
       "tJigsawFrontend::InitialisePreLoad", "tSlidePuzzleMenu::InitialisePreLoad",
@@ -295,6 +296,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenSeriesSelect::GetDataSource(), nullptr);
   EXPECT_NE(tScreenTeamSelect::GetDataSource(), nullptr);
   EXPECT_NE(tScreenPuzzleHUD::m_pDS, nullptr);
+  EXPECT_NE(tScreenAwards::m_pAwardsDS, nullptr);
   EXPECT_NE(tScreenCredits::m_pDS, nullptr);
   EXPECT_NE(tScreenLeaderboard::m_pScreenLeaderboardScoresDS, nullptr);
   for (const char* pPath : {"//func/SelectProfile", "//func/OnDifficultySelect", "//func/OnDLC", "//MenuLib/Main/series selection/SelectSeries",
@@ -319,8 +321,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
         "tScreenGameOptions", "tScreenEpisodeLocator", "tScreenGlobe", "tScreenEpisode",
         "tScreenSaveWarning", "tScreenFactSheet", "tScreenPuzzleSelect",
         "tScreenYesNoDialog",
-        "tScreenGallery", "tScreenStartMenu", "tScreenNotification",
-        "tScreenAwards"})
+        "tScreenGallery", "tScreenStartMenu", "tScreenNotification"})
     PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");
   EXPECT_EQ(FakeShell_Calls(), PostLoad);
 }

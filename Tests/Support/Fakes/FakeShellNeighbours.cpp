@@ -51,7 +51,6 @@ void FakeShell_Clear() {
 #include "Jigsaw/JigsawVideoManager.h"
 #include "Main/StartUp.h"
 #include "Quiz/QuizEngine.h"
-#include "Screen/ScreenAwards.h"
 #include "Screen/ScreenEpisode.h"
 #include "Screen/ScreenEpisodeLocator.h"
 #include "Screen/ScreenFactSheet.h"
@@ -79,8 +78,6 @@ void tScreenEpisodeLocator::InitialisePostLoad() { FakeShell_Record("tScreenEpis
 void tScreenEpisodeLocator::InitialisePreScreenFunctions() { FakeShell_Record("tScreenEpisodeLocator::InitialisePreScreenFunctions"); }
 void tScreenSaveWarning::InitialisePreLoad() { FakeShell_Record("tScreenSaveWarning::InitialisePreLoad"); }
 void tScreenSaveWarning::InitialisePostLoad() { FakeShell_Record("tScreenSaveWarning::InitialisePostLoad"); }
-void tScreenAwards::InitialisePreLoad() { FakeShell_Record("tScreenAwards::InitialisePreLoad"); }
-void tScreenAwards::InitialisePostLoad() { FakeShell_Record("tScreenAwards::InitialisePostLoad"); }
 void tScreenFactSheet::InitialisePreLoad() { FakeShell_Record("tScreenFactSheet::InitialisePreLoad"); }
 void tScreenFactSheet::InitialisePostLoad() { FakeShell_Record("tScreenFactSheet::InitialisePostLoad"); }
 void tScreenYesNoDialog::InitialisePreLoad() { FakeShell_Record("tScreenYesNoDialog::InitialisePreLoad"); }
