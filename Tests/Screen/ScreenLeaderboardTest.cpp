@@ -130,7 +130,7 @@ TEST_F(LeaderboardTable, TheSampleEntriesFillEveryRecord) {
         EXPECT_GE(r.iDifficulty, 1);
         EXPECT_LE(r.iDifficulty, 3);
       }
-  EXPECT_STREQ(At(0, 0, 0).szPlayerName, "Dov Heron");
+  EXPECT_STREQ(At(0, 0, 0).szPlayerName, "Dov H.");
   EXPECT_EQ(At(0, 0, 0).iScore, 9000);
 }
 
