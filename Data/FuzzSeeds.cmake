@@ -26,14 +26,16 @@ set(kinds
   "fuzz_home_menu: Vantrel/HomeButton/*.txt Vantrel/HomeButton/*.csv Vantrel/HomeButton/homeBtn.arc"
   "fuzz_mascot_assets: home/mascot/*.ast activities/zantic/*.ast"
   "fuzz_spline_model: Samples/splines.ast"
-  "fuzz_particle_package: Samples/particles.ast quiz/quiz_particles.ast")
+  "fuzz_particle_package: Samples/particles.ast quiz/quiz_particles.ast"
+  "fuzz_credits_txt: credits.txt")
 # Files that live inside the archives: their sources.
 set(archived
   "fuzz_mix_levels: orbian/Sound/MixConfig.xml"
   "fuzz_tutorial_sequences: orbian/Sound/Tutorial_Narration_Sequences.xml"
   "fuzz_screen_description: orbian/Screens/*.xml"
   "fuzz_text_input_kit: orbian/gui/*"
-  "fuzz_globe_text: orbian/globe/*.csv")
+  "fuzz_globe_text: orbian/globe/*.csv"
+  "fuzz_scores_txt: orbian/Scores.txt")
 get_filename_component(DISC ${DISC} ABSOLUTE)
 get_filename_component(SOURCE ${SOURCE} ABSOLUTE)
 get_filename_component(OUT ${OUT} ABSOLUTE)

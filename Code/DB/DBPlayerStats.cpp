@@ -291,9 +291,9 @@ int32_t tProgression::GetLeaderboardWinnerForSeries(int32_t Player, int32_t Seri
   const tDBSeries* pSeries = m_pPackage->GetSeriesByID(SeriesID);
   const int32_t Board = pSeries ? pSeries->GetIndex() : UNKNOWN_SERIES_LEADERBOARD;
   for (int32_t Column = 0; Column < LEADERBOARD_COLUMNS; ++Column) {
-    const char* pName = tScreenLeaderboard::GetLocalScore(Board, 0, Column);
+    const tScreenLeaderboard::tScores* pBest = tScreenLeaderboard::GetLocalScore(Board, 0, Column);
     // ASCII letters without regard to case (the program's locale is "C").
-    if (!pName || strcasecmp(pName, pProfile->GetPlayerName()) != 0) return 0;
+    if (!pBest || strcasecmp(pBest->szPlayerName, pProfile->GetPlayerName()) != 0) return 0;
   }
   return 1;
 }

@@ -14,7 +14,10 @@
 // the build's sample disc unless --disc names another), with remote 0 as
 // menu user 0 and the owner of the active profile 0, and waits for the start
 // menu.  Then:
-//   --screen NAME   goes to "//MenuLib/Main/NAME".  "results" is filled
+//   --screen NAME   goes to "//MenuLib/Main/NAME", whose open event receives
+//                   the parameter N of --param N (default 0: the
+//                   leaderboards' table, the puzzle select's series and
+//                   type as the series hub makes them).  "results" is filled
 //                   through the results screen's setters first (a score of 10:
 //                   the diamond medal); "quiz_globe" opens under the score
 //                   widgets' screen, as a quiz does; "quiz_standard" with
@@ -92,7 +95,8 @@
 // without --frames the window stays until it is closed.
 //
 // Standard output: the question screen's "Answer %d was chosen." lines and
-// "on screen NAME" once the screen is up; with --widgets, after each frame,
+// "on screen NAME" once the screen is up and at each later change of the
+// current screen (the credits' return to the start menu); with --widgets, after each frame,
 // what changed: "order %d %d %d %d" (the teams in places 0 to 3),
 // "timer %d %d" (clock, value), "mark %d" (a team's answer revealed),
 // "feedback %d %s" (the feedback's message index after the update, and the
@@ -171,6 +175,7 @@ struct tOptions {
   int32_t m_Quest = -1;
   int32_t m_Seed = 0;
   int32_t m_Frames = 0;
+  int32_t m_Param = 0;
   std::string m_Script;
   std::string m_Widgets;
   std::string m_Globe;  // menu, quiz or factsheet
@@ -214,7 +219,7 @@ bool ReadIds(const char* pText, std::vector<int32_t>& rIds) {
 int Usage(const char* pError) {
   if (pError) std::fprintf(stderr, "%s: %s\n", s_pProgram, pError);
   std::fprintf(pError ? stderr : stdout,
-               "usage: %s (--screen NAME [--question] | --widgets SCENARIO | --quest EPISODE_ID [--seed S]\n"
+               "usage: %s (--screen NAME [--question] [--param N] | --widgets SCENARIO | --quest EPISODE_ID [--seed S]\n"
                "         | --globe menu|quiz|factsheet:LON,LAT [--check-memory] | --gallery PARAM [--keep IDS] [--offer IDS])\n"
                "         [--unlock-episodes] [--frames N] [--input-script FILE]\n"
                "         [the program's options: --headless, --screenshot FILE.png, --aspect A, --disc DIR ...]\n"
@@ -711,7 +716,7 @@ std::string OpenScreen() {
       pLib->InsertScreen(pWidgets, Index >= 0 ? Index : 0, false);
     }
   }
-  tMenuLib::GoTo(pScreen, 0, false);
+  tMenuLib::GoTo(pScreen, s_Options.m_Param, false);
   return Path;
 }
 
@@ -841,6 +846,17 @@ void DriveGlobe(int32_t Frame) {
   tGlobeMgr::Instance()->Release(true);
 }
 
+// "on screen NAME" when the current screen changed since the last frame.
+void PrintScreenChange() {
+  static const tMLScreen* s_pShown = tMLHistory::GetCurrentScreen();
+  const tMLScreen* pScreen = tMLHistory::GetCurrentScreen();
+  if (pScreen == s_pShown) return;
+  s_pShown = pScreen;
+  if (!pScreen) return;
+  std::printf("on screen %s\n", pScreen->GetName());
+  std::fflush(stdout);
+}
+
 // The game's main hook: the start-up as the game's, the saved game loaded,
 // then the screen or the quest; the frames go on until the power button
 // (the frame limit, or the window closed).
@@ -906,6 +922,7 @@ void FrontendGame() {
     // the last, and no picture before them is ever read back.
     if (bDrawLast) HostGXSetDrawsDiscarded(Presented < s_Options.m_Frames - DRAWN_FRAMES);
     Frame();
+    PrintScreenChange();
     if (bLive) PrintWidgetChanges();
     if (s_Options.m_Quest >= 0) PrintQuestProgress(Presented + 1);
     if (!s_Options.m_Globe.empty()) DriveGlobe(Presented + 1);
@@ -947,7 +964,7 @@ int main(int argc, char** argv) {
     }
     const bool bOwn = Option == "--screen" || Option == "--quest" || Option == "--seed" || Option == "--frames" ||
                       Option == "--input-script" || Option == "--widgets" || Option == "--globe" ||
-                      Option == "--gallery" || Option == "--keep" || Option == "--offer";
+                      Option == "--gallery" || Option == "--keep" || Option == "--offer" || Option == "--param";
     if (!bOwn) {
       Program.push_back(argv[i]);
       continue;
@@ -970,9 +987,10 @@ int main(int argc, char** argv) {
     } else if (Option == "--keep" || Option == "--offer") {
       if (!ReadIds(pValue, Option == "--keep" ? s_Options.m_Keep : s_Options.m_Offer))
         return Usage((Option + " takes image ids and ranges (201-215,220)").c_str());
-    } else if (!DemoGame_ReadNumber(pValue, Option == "--quest"  ? s_Options.m_Quest
-                                            : Option == "--seed" ? s_Options.m_Seed
-                                                                 : s_Options.m_Frames)) {
+    } else if (!DemoGame_ReadNumber(pValue, Option == "--quest"   ? s_Options.m_Quest
+                                            : Option == "--seed"  ? s_Options.m_Seed
+                                            : Option == "--param" ? s_Options.m_Param
+                                                                  : s_Options.m_Frames)) {
       return Usage((Option + " takes a number").c_str());
     }
   }

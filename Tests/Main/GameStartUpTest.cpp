@@ -35,6 +35,10 @@
 #include "Screen/ScreenGallery.h"
 #include "Screen/ScreenMainMenu.h"
 #include "Screen/ScreenProfile.h"
+#include "Screen/ScreenAwards.h"
+#include "Screen/ScreenCredits.h"
+#include "Screen/ScreenLeaderboard.h"
+#include "Screen/ScreenPuzzleHUD.h"
 #include "Screen/ScreenSeriesSelect.h"
 #include "Screen/ScreenTeamSelect.h"
 #include "Screen/ScreenQuizStart.h"
@@ -270,13 +274,11 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
       "tScreenStartMenu::InitialisePreLoad",
       "tScreenGlobeMenu::InitialisePreLoad",
       "tScreenEpisodeLocator::InitialisePreLoad", "tScreenEpisode::InitialisePreLoad",
-      "tScreenSaveWarning::InitialisePreLoad", "tScreenAwards::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
+      "tScreenSaveWarning::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
       "tScreenPuzzleSelect::InitialisePreLoad", "tScreenYesNoDialog::InitialisePreLoad",
       "tJigsawFrontend::InitialisePreLoad", "tSlidePuzzleMenu::InitialisePreLoad",
-      "tScreenPuzzleHUD::InitialisePreLoad",
       "tScreenGameOptions::InitialisePreLoad", "tZanticCardScreen::InitialisePreLoad",
-      "tScreenLeaderboard::InitialisePreLoad",
-      "tScreenNotification::InitialisePreLoad", "tScreenCredits::InitialisePreLoad",
+      "tScreenNotification::InitialisePreLoad",
       "tScreenEpisode::InitialiseNonDependantFunctions",
       "tScreenGlobeMenu::InitialisePreScreenFunctions", "tScreenPuzzleSelect::InitialisePreScreenFunctions",
       "tZanticCardScreen::InitialisePreScreenFunctions",
@@ -295,6 +297,10 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenTeamSelect::GetDataSource(), nullptr);
   EXPECT_NE(tScreenGallery::GetDataSource(), nullptr);
   EXPECT_NE(tFEGallery::GetDS(), nullptr);
+  EXPECT_NE(tScreenPuzzleHUD::m_pDS, nullptr);
+  EXPECT_NE(tScreenAwards::m_pAwardsDS, nullptr);
+  EXPECT_NE(tScreenCredits::m_pDS, nullptr);
+  EXPECT_NE(tScreenLeaderboard::m_pScreenLeaderboardScoresDS, nullptr);
   for (const char* pPath : {"//func/SelectProfile", "//func/OnDifficultySelect", "//func/OnDLC", "//MenuLib/Main/series selection/SelectSeries",
                             "//MenuLib/Main/series selection/OpenSelectSeries",
                             "//func/SelectTeam", "//func/StartGame", "//menulib/quiz/AnswerSelected", "//menulib/ResultScreenRetry", "//menulib/quiz/SetDifficulty",
@@ -316,9 +322,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
        {"tJigsawFrontend", "tSlidePuzzleMenu", "tZanticMenu", "tScreenGlobeMenu",
         "tScreenGameOptions", "tScreenEpisodeLocator", "tScreenGlobe", "tScreenEpisode",
         "tScreenSaveWarning", "tScreenFactSheet", "tScreenPuzzleSelect",
-        "tScreenYesNoDialog", "tScreenPuzzleHUD",
-        "tScreenLeaderboard", "tScreenStartMenu", "tScreenNotification",
-        "tScreenAwards", "tScreenCredits"})
+        "tScreenYesNoDialog", "tScreenStartMenu", "tScreenNotification"})
     PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");
   EXPECT_EQ(FakeShell_Calls(), PostLoad);
 }
@@ -332,8 +336,12 @@ TEST_F(GameStartUp, SaveChunksAreRegisteredAndCommittedWithTheReleaseBuildsDummy
   tMain::Get().RegisterSaveChunks();
   EXPECT_TRUE(pSave->IsCommitted());
   EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tSlidePuzzleMgr::Instance",
-                                                         "tJigsawFrontend::RegisterSaveChunks",
-                                                         "tScreenLeaderboard::RegisterSaveChunks"}));
+                                                         "tJigsawFrontend::RegisterSaveChunks"}));
+  tOrbianSaveSystem::tSaveChunk* pLeaderboard = pSave->FindChunk(tOrbianSaveSystem::SID_Leaderboard);
+  ASSERT_NE(pLeaderboard, nullptr);
+  EXPECT_STREQ(pLeaderboard->GetSafeName(), "Leaderboard");
+  EXPECT_EQ(pLeaderboard->m_Header.m_Size, 13440);
+  EXPECT_FALSE(pLeaderboard->m_bSavePerProfile);
   EXPECT_NE(pSave->FindChunk(tOrbianSaveSystem::SID_Tutorial), nullptr);
   tOrbianSaveSystem::tSaveChunk* pGallery = pSave->FindChunk(tOrbianSaveSystem::SID_Gallery);
   ASSERT_NE(pGallery, nullptr);

@@ -51,6 +51,10 @@
 #include "QFFont/QFFont.h"
 #include "QFFont/QFFontEncoding.h"
 #include "QFIni/QFIni.h"
+#include "Screen/ScreenAwards.h"
+#include "Screen/ScreenCredits.h"
+#include "Screen/ScreenLeaderboard.h"
+#include "Screen/ScreenPuzzleHUD.h"
 #include "QFLight/QFLight.h"
 #include "QFMaterial/QFMaterial.h"
 #include "QFModel/QFModel.h"
@@ -304,7 +308,9 @@ TEST_F(SampleDisc, TheTextTablesResolveTheirIds) {
     EXPECT_STREQ(Frontend.MessageToString("End_of_round_Title", 3), "End of round 3");
     EXPECT_STREQ(Frontend.MessageToString("quiz_complete_result_1", 7, 10), "7 right out of 10");
     tQFText Credits(("text/credits/" + std::string(pPrefix) + ".dat").c_str());
-    EXPECT_EQ(Credits.GetStringTable().GetStringCount(), 3);
+    EXPECT_EQ(Credits.GetStringTable().GetStringCount(), 5);
+    // The key lines of the credits list.
+    EXPECT_STREQ(Credits.MessageLookUp("credits_thanks"), "Thank you for playing");
   }
 }
 
@@ -1174,6 +1180,12 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   tScreenMainMenu::InitialisePreLoad();
   tScreenSeriesSelect::InitialisePreLoad();
   tScreenTeamSelect::InitialisePreLoad();
+  // The leaderboards' (which read "Scores.txt"), the puzzle HUD's, the
+  // credits' and the awards'.
+  tScreenLeaderboard::InitialisePreLoad();
+  tScreenPuzzleHUD::InitialisePreLoad();
+  tScreenCredits::InitialisePreLoad();
+  tScreenAwards::InitialisePreLoad();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tQFAssetPool::CreateGroup("MenuLib", true);
   tQFAssetGroup* pMenuLib = tQFAssetPool::GetCurrentGroup();
@@ -1238,7 +1250,8 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
                             "//menulib/main/quiz_fast_focus", "//menulib/main/quiz_what_is_it",
                             "//menulib/main/quiz_fake_globe", "//menulib/main/quiz_anagram_models",
                             "//menulib/main/quiz_size_me_up",
-                            "//MenuLib/Main/profile"}) {
+                            "//MenuLib/Main/profile", "//MenuLib/Main/leaderboards", "//MenuLib/Main/puzzle_hud",
+                            "//menulib/main/credits", "//menulib/main/awards"}) {
     tMLScreen* pScreen = tMLScreen::Find(pName, false);
     ASSERT_NE(pScreen, nullptr) << pName;
     EXPECT_TRUE(pScreen->IsLoaded()) << pName;
@@ -1594,7 +1607,55 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   tMLStyle::SetNumFonts(0, 0);
   tMLScreen::SetMainText(pSavedText);
   tMainTestHook::SetTables(nullptr, nullptr, nullptr);
+  tScreenLeaderboard::ReleaseScores();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+}
+
+// The local leaderboards' default entries fill every record of the seven
+// tables, and the credits list parses into rows of the heading styles and
+// plain names, its key lines shown through the credits table; neither
+// reports anything.
+TEST_F(SampleDisc, TheDefaultScoresAndTheCreditsAreReadWholeWithoutAReport) {
+  tScreenLeaderboard::InitialiseScores();
+  tScreenLeaderboard::ClearScores();
+  void* pScores = nullptr;
+  const int32_t ScoresSize = QFFile_ReadAll(tScreenLeaderboard::SCORES_FILE, XQMEM_NORMAL, &pScores, 1);
+  ASSERT_GT(ScoresSize, 0);
+  tScreenLeaderboard::ReadDefaultScores(static_cast<const char*>(pScores), ScoresSize);
+  tXQMem::Release(pScores);
+  for (int32_t Table = 0; Table < tScreenLeaderboard::NUM_TABLES; ++Table)
+    for (int32_t Column = 0; Column < tScreenLeaderboard::NUM_COLUMNS; ++Column)
+      for (int32_t Row = 0; Row < tScreenLeaderboard::NUM_RANKS; ++Row) {
+        const tScreenLeaderboard::tScores* pEntry = tScreenLeaderboard::GetLocalScore(Table, Row, Column);
+        ASSERT_NE(pEntry, nullptr);
+        EXPECT_EQ(pEntry->iRank, Row + 1) << Table << " " << Column << " " << Row;
+        EXPECT_NE(pEntry->szPlayerName[0], 0);
+        if (Row > 0) {
+          EXPECT_LT(pEntry->iScore, tScreenLeaderboard::GetLocalScore(Table, Row - 1, Column)->iScore)
+              << "scores fall within a column";
+        }
+      }
+
+  tQFText Credits("text/credits/enGB.dat");
+  tMainTestHook::SetTables(nullptr, nullptr, &Credits);
+  tScreenCredits::Load("credits.txt");
+  tMainTestHook::SetTables(nullptr, nullptr, nullptr);
+  ASSERT_GT(tScreenCredits::m_NumLines, 5);
+  EXPECT_EQ(tScreenCredits::GetStyle(0), 1);
+  EXPECT_STREQ(tScreenCredits::GetText(0, false), "Orbian");
+  bool bPair = false, bThanks = false;
+  for (int32_t Row = 0; Row < tScreenCredits::m_NumLines; ++Row) {
+    bPair |= tScreenCredits::GetStyle(Row) == 0 && tScreenCredits::GetText(Row, true) != nullptr;
+    for (bool bSecond : {false, true}) {
+      const char* pText = tScreenCredits::GetText(Row, bSecond);
+      bThanks |= pText && std::strcmp(pText, "Thank you for playing") == 0;
+    }
+  }
+  EXPECT_TRUE(bPair) << "names stand in pairs";
+  EXPECT_TRUE(bThanks) << "a key line shows its credits text";
+  tScreenCredits::Release();
+  tScreenLeaderboard::ReleaseScores();
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
 // The disc stays small, and its sources are text. The bound catches a

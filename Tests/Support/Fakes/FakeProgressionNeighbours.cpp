@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <map>
-#include <tuple>
 
 #include "Jigsaw/JigsawLogic.h"
 #include "Jigsaw/JigsawManager.h"
-#include "Screen/ScreenLeaderboard.h"
 #include "Screen/ScreenPuzzleSelect.h"
 
 namespace {
@@ -19,8 +17,6 @@ struct tState {
   std::vector<FakeJigsawCall> m_UnlockCalls;
   int32_t m_PiecesLeft = 0;
   std::vector<int32_t> m_PiecesLeftCalls;
-  std::map<std::tuple<int32_t, int32_t, int32_t>, std::string> m_Names;
-  std::vector<FakeLeaderboardEntry> m_Entries;
   int32_t m_PuzzleUnlocks = 0;
   // The jigsaws (series, index, square flag) that answer locked.
   std::vector<FakeJigsawCall> m_Locked;
@@ -38,8 +34,6 @@ void FakeProgressionNeighbours_Reset() {
   r.m_UnlockCalls.clear();
   r.m_PiecesLeft = 0;
   r.m_PiecesLeftCalls.clear();
-  r.m_Names.clear();
-  r.m_Entries.clear();
   r.m_PuzzleUnlocks = 0;
   r.m_Locked.clear();
 }
@@ -84,21 +78,6 @@ bool JigsawLogic::UnlockAPiece() {
   if (It == r.m_Jigsaws.end()) return false;
   r.m_UnlockCalls.push_back(It->second);
   return true;
-}
-
-void FakeLeaderboard_SetName(int32_t SeriesIndex, int32_t Row, int32_t Column, const std::string& Name) {
-  State().m_Names[{SeriesIndex, Row, Column}] = Name;
-}
-std::vector<FakeLeaderboardEntry> FakeLeaderboard_Entries() { return State().m_Entries; }
-
-void tScreenLeaderboard::RegisterLocalScore(int32_t SeriesIndex, int32_t Column, const char* pName, int32_t Score,
-                                            int32_t Difficulty, bool bQuest) {
-  State().m_Entries.push_back({SeriesIndex, Column, pName ? pName : "", Score, Difficulty, bQuest});
-}
-
-const char* tScreenLeaderboard::GetLocalScore(int32_t SeriesIndex, int32_t Row, int32_t Column) {
-  const auto It = State().m_Names.find({SeriesIndex, Row, Column});
-  return It != State().m_Names.end() ? It->second.c_str() : "";
 }
 
 int32_t FakePuzzleSelect_UnlockCount() { return State().m_PuzzleUnlocks; }
