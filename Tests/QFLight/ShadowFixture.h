@@ -58,6 +58,13 @@ class ShadowTest : public ::testing::Test {
     return -1;
   }
 
+  // Index of the last recorded call of that name, or -1.
+  int32_t Last(const std::string& Name) {
+    for (size_t i = Rec().calls.size(); i-- > 0;)
+      if (Rec().calls[i].name == Name) return static_cast<int32_t>(i);
+    return -1;
+  }
+
   static tQFScene_Extents Box(float x0, float y0, float z0, float x1, float y1, float z1) {
     return tQFScene_Extents{qfvector(x0, y0, z0), qfvector(x1, y1, z1)};
   }

@@ -334,7 +334,10 @@ qfcamera* tWIILight::BeginShadowRendering(int32_t BufferIndex, const tQFScene_Ex
   tQFBitmap* pBuffer = tQFBitmap::Find(Name);
   // The light keeps no reference: the screen owns its buffers, and
   // GetRenderTarget answers the pointer only while the screen still has it.
+  // A bitmap of that name that is not the screen's buffer (one the screen
+  // has let go) would never be copied into: it counts as missing.
   if (pBuffer) pBuffer->DecRef();
+  if (pBuffer != QFScreen_GetLightBuffer(BufferIndex)) pBuffer = nullptr;
   SetRenderTarget(BufferIndex, pBuffer);
   m_uTextureMatrixReg = kTexMtxRegs[BufferIndex];
   if (!pBuffer) {
