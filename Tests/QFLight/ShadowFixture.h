@@ -24,6 +24,7 @@
 
 class ShadowTest : public ::testing::Test {
  protected:
+  explicit ShadowTest(HostGXBackendKind Kind = HostGXBackendKind::Recording) : m_Screen(Kind) {}
   void SetUp() override {
     QFTrig_Initialise();
     tQFLight::ClearLights();
@@ -35,7 +36,7 @@ class ShadowTest : public ::testing::Test {
     m_Viewer.NearPlane = 32.0f;
     m_Viewer.FarPlane = 15000.0f;
     QFCamera_SetCurrent(nullptr, &m_Viewer);
-    Rec().Clear();
+    if (HostGXRecording* p = HostGXGetRecording()) p->Clear();
     m_Asserts.Clear();
   }
   void TearDown() override {

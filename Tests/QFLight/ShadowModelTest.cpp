@@ -60,6 +60,7 @@ std::vector<float> Numbers(const std::string& Args) {
 
 class ShadowReceivers : public ShadowTest {
  protected:
+  explicit ShadowReceivers(HostGXBackendKind Kind = HostGXBackendKind::Recording) : ShadowTest(Kind) {}
   void SetUp() override {
     ShadowTest::SetUp();
     m_SavedQuality = tQFModel::GetShadowQuality();
@@ -221,5 +222,51 @@ TEST_F(ShadowSwitchingModels, ShadowMeshesSwitchToTheirLightsBufferAndGrowItsExt
   pCaster->ProcessSortBin(pCaster->GetLOD(0)->GetMesh(0), 0);
   EXPECT_EQ(tWIIModel::tMesh::GetLightBufferLight(), nullptr);
   EXPECT_EQ(Rec().Count("GXCopyTex"), 1u);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+// On the OpenGL back end at 640 × 480: a caster drawn in ink through a begun
+// light buffer leaves the ink's level in the buffer under its silhouette,
+// and 0 (no shadow) on the buffer's border rows and columns.
+class ShadowLayer : public ShadowReceivers {
+ protected:
+  ShadowLayer() : ShadowReceivers(HostGXBackendKind::OpenGLHeadless) {}
+  void TearDown() override {
+    HostGXSetCopyWritesMemory(false);
+    ShadowReceivers::TearDown();
+  }
+};
+
+TEST_F(ShadowLayer, TheCastersInkFillsTheBufferUnderItsSilhouette) {
+  if (!m_Screen.Started()) GTEST_SKIP() << "no OpenGL";
+  HostGXSetCopyWritesMemory(true);
+  tQFLight::SetGlobalAmbient(0x80808000u);
+  TestModel Models(kModels, "caster");
+  tWIIModel* pCaster = Models.Get();
+  ASSERT_NE(pCaster, nullptr);
+  pCaster->GetMatrixStack()[0] = *QFMatrix_GetUnity();
+  tWIILight Sun("sun");
+  Place(Sun, tQFLight::DIRECTION, qfvector(0, 0, 0), qfvector(0, 0, -1));
+  const tQFScene_Extents Extents = Box(-100, -100, 0, 100, 100, 60);
+  ASSERT_NE(Sun.BeginShadowRendering(0, &Extents, 32.0f, 15000.0f), nullptr);
+  static_cast<tWIIModel::tMesh*>(pCaster->GetLOD(0)->GetMesh(0))->Plot(pCaster);
+  Sun.EndShadowRendering();
+  QFScreen_WaitFinishedDrawing();
+
+  tWIIBitmap* pBuffer = static_cast<tWIIBitmap*>(QFScreen_GetLightBuffer(0));
+  ASSERT_NE(pBuffer, nullptr);
+  std::vector<uint8_t> Rgba(320 * 240 * 4);
+  ASSERT_TRUE(HostGXDecodeTexture(GX_TF_I8, pBuffer->GetImageData(), HostGXLevelSize(GX_TF_I8, 320, 240), 320, 240,
+                                  Rgba.data()));
+  auto Texel = [&](int32_t x, int32_t y) { return Rgba[static_cast<size_t>(4 * (y * 320 + x))]; };
+  // The caster, 20 of the box's 200 across, is 90 % × 20 / 200 of the
+  // buffer wide round its middle.
+  for (int32_t dy = -8; dy <= 8; dy += 4)
+    for (int32_t dx = -8; dx <= 8; dx += 4) EXPECT_EQ(Texel(160 + dx, 120 + dy), 114) << dx << " " << dy;
+  EXPECT_EQ(Texel(100, 120), 0) << "beside the caster";
+  int32_t Border = 0;
+  for (int32_t x = 0; x < 320; ++x) Border += Texel(x, 0) + Texel(x, 239);
+  for (int32_t y = 0; y < 240; ++y) Border += Texel(0, y) + Texel(319, y);
+  EXPECT_EQ(Border, 0);
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
