@@ -98,6 +98,7 @@
 #include "QFMaths/QFTrig.h"
 #include "QFModel/WIIModel.h"
 #include "QFScreen/MSScreen.h"
+#include "QFScreen/MSScreenRecord.h"
 #include "QFScreen/QFScreen.h"
 #include "Platform/GXHost.h"
 #include "QFModel/QFSkeleton.h"
@@ -616,10 +617,14 @@ struct tShadowScene {
   qfcamera m_Camera;
   int32_t m_Quality = tQFModel::SHADOW_QUALITY_HIGHEST;
   bool m_bShowBuffers = false;
+  uint32_t m_SavedClear = 0;
+  static constexpr uint32_t kBackground = 0x304050FF;
 
-  tQFWorldNode_List* Hang(tQFWorldNode_List* pParent, tQFWorldProcessAPI* pObject) {
+  // A node of the object; with bStack its world matrix places the object (a
+  // light keeps the placement of its record).
+  tQFWorldNode_List* Hang(tQFWorldNode_List* pParent, tQFWorldProcessAPI* pObject, bool bStack = true) {
     tQFWorldNode_List* pNode = new (XQMEM_NORMAL, __LINE__, "model_demo") tQFWorldNode_List("shadow_scene");
-    pNode->SetQFWorldProcessAPI(pObject, true);
+    pNode->SetQFWorldProcessAPI(pObject, bStack);
     pNode->SetFlags(0x10);  // tests its own visibility
     pParent->AddChildAtEnd(pNode);
     m_Nodes.push_back(pNode);
@@ -666,13 +671,18 @@ struct tShadowScene {
         return false;
       }
       m_Lights.push_back(pLight);
-      Hang(m_pRoot, pLight);
+      Hang(m_pRoot, pLight, false);
     }
     m_pLights = new (XQMEM_NORMAL, __LINE__, "model_demo") tQFWorldNode_LightList(m_pRoot);
-    // Above and in front of the pillar, looking down at its foot.
+    // The copy into a light buffer clears the frame to the screen's clear
+    // colour: the scene's background.
+    m_SavedClear = __QFScreen.Colour;
+    QFScreen_Clear(kBackground, 1, 1);
+    // Above and in front of the pillar, a little to its right, looking down
+    // at its foot.
     QFCamera_Initialise(&m_Camera);
-    m_Camera.Location = qfvector(-300.0f, -2400.0f, 1500.0f);
-    m_Camera.Target = qfvector(150.0f, 200.0f, 150.0f);
+    m_Camera.Location = qfvector(500.0f, -2400.0f, 1600.0f);
+    m_Camera.Target = qfvector(50.0f, 150.0f, 150.0f);
     m_Camera.NearPlane = 32.0f;
     m_Camera.FarPlane = 15000.0f;
     QFCamera_SetCurrent(nullptr, &m_Camera);
@@ -695,7 +705,7 @@ struct tShadowScene {
 
   void Draw() {
     if (m_Quality >= tQFModel::SHADOW_QUALITY_HIGHEST) ShadowPass();
-    QF2D_Clear(0x304050FF, 7);
+    QF2D_Clear(kBackground, 7);
     m_pRoot->SetDirty();
     m_pLights->Process(&m_Camera);
     m_pRoot->ProcessWorld(&m_Camera, false);
@@ -708,6 +718,10 @@ struct tShadowScene {
       tQFBitmap* pBuffer = QFScreen_GetLightBuffer(i);
       if (!pBuffer) continue;
       const float x0 = 160.0f * static_cast<float>(i), x1 = x0 + 160.0f;
+      // On black: the buffer's alpha is its intensity.
+      tQF2DBox Back;
+      Back.Set(x0, 0.0f, x1, 120.0f);
+      QF2D_ClearRegion(&Back, 0x000000FF, 1);
       const tQF2DCoordColUV Quad[4] = {{x0, 0.0f, 0xFFFFFFFF, 0.0f, 0.0f},
                                        {x0, 120.0f, 0xFFFFFFFF, 0.0f, 1.0f},
                                        {x1, 0.0f, 0xFFFFFFFF, 1.0f, 0.0f},
@@ -727,6 +741,7 @@ struct tShadowScene {
     m_Models.Release();
     m_Textures.Release();
     tQFModel::SetShadowQuality(tQFModel::SHADOW_QUALITY_LOW);
+    QFScreen_Clear(m_SavedClear, 1, 1);
   }
 };
 }  // namespace
