@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "QF2D/QF2D.h"
 #include "QF3D/TEV.h"
 #include "QFBinSort/QFBinSort.h"
 #include "QFBitmap/WIIBitmap.h"
@@ -268,5 +269,107 @@ TEST_F(ShadowLayer, TheCastersInkFillsTheBufferUnderItsSilhouette) {
   for (int32_t x = 0; x < 320; ++x) Border += Texel(x, 0) + Texel(x, 239);
   for (int32_t y = 0; y < 240; ++y) Border += Texel(0, y) + Texel(319, y);
   EXPECT_EQ(Border, 0);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+namespace {
+
+// A ground 3,000 across in the x-z plane (turned to face up where it is
+// placed) and a pillar 200 × 200 × 600 that casts and receives nothing.
+const char* const kGroundAndPillar =
+    "astpack\n"
+    "asset MTRL \"ground_mat\" version=4\n"
+    "  u32 0x20202020 0xFFC8C8C8 0x00000000\n"
+    "  f32 1 1\n"
+    "  s32 1 1\n"
+    "  chunk EFCT id=1 version=1\n"
+    "  str \"UNTEXTURED\"\n"
+    "  s32 0\n"
+    "  s32 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+    "  s32 1 0 2 0 -128 0\n"
+    "  s32 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+    "  f32 0 0 0 0 0 0 0 0\n"
+    "end\n"
+    "model ground\n"
+    "  grid 1 material=ground_mat size=3000,3000 cells=8,8 streams=pos,norm\n"
+    "  lod 1 distance=100000 meshes=1\n"
+    "  bounds\n"
+    "model pillar flags=NOTSHADOWED\n"
+    "  box 1 material=ground_mat size=200,200,600 centre=0,0,300 streams=pos,norm\n"
+    "  lod 1 distance=100000 meshes=1\n"
+    "  bounds\n";
+
+}  // namespace
+
+// The quality-3 scene on the OpenGL back end: the game's pass draws the
+// pillar into LightBuffer0 through the sun, then the ground looks it up.  A
+// ground pixel in the pillar's shadow is the same pixel of the frame drawn
+// without the pillar times (255 − 114) / 255; one outside is unchanged.
+class ShadowDepth : public ShadowLayer {};
+
+TEST_F(ShadowDepth, TheShadowDarkensTheGroundByTheInksComplement) {
+  if (!m_Screen.Started()) GTEST_SKIP() << "no OpenGL";
+  tQFModel::SetShadowQuality(tQFModel::SHADOW_QUALITY_HIGHEST);
+  tQFLight::SetGlobalAmbient(0x80808000u);
+  TestModel Ground(kGroundAndPillar, "ground");
+  ASSERT_NE(Ground.Get(), nullptr);
+  tWIIModel* pGround = Ground.Get();
+  TestModel Pillar(kGroundAndPillar, "pillar");
+  tWIIModel* pPillar = Pillar.Get();
+  ASSERT_NE(pPillar, nullptr);
+  // The ground turned from the x-z plane to face up.
+  msmatrix Turned = *QFMatrix_GetUnity();
+  Turned.m44[1][1] = 0.0f, Turned.m44[1][2] = 1.0f, Turned.m44[2][1] = -1.0f, Turned.m44[2][2] = 0.0f;
+  pGround->GetMatrixStack()[0] = Turned;
+  pPillar->GetMatrixStack()[0] = *QFMatrix_GetUnity();
+
+  tWIILight Sun("sun");
+  Place(Sun, tQFLight::DIRECTION, qfvector(0, 0, 0), qfvector(0.3f, 0.2f, -0.93f));
+  Sun.SetAmbient(0.25f, 0.25f, 0.25f);
+  Sun.SetDiffuse(0.85f, 0.85f, 0.8f);
+  qfcamera Viewer;
+  QFCamera_Initialise(&Viewer);
+  Viewer.Location = qfvector(500.0f, -2400.0f, 1600.0f);
+  Viewer.Target = qfvector(50.0f, 150.0f, 150.0f);
+  Viewer.NearPlane = 32.0f;
+  Viewer.FarPlane = 15000.0f;
+  QFCamera_SetCurrent(nullptr, &Viewer);
+  // The shadow of (80, 0, 200) along the sun, right of the pillar as the
+  // viewer sees it, and a point of the ground far from any shadow.
+  const float t = 200.0f / 0.93f;
+  const qfvector Points[2] = {qfvector(80.0f + 0.3f * t, 0.2f * t, 0.0f), qfvector(-800.0f, -600.0f, 0.0f)};
+  uint8_t Pixels[2][2][4];
+
+  for (int32_t Frame = 0; Frame < 2; ++Frame) {
+    const bool bPillar = Frame == 0;
+    const tQFScene_Extents Casters = Box(-150, -150, 0, 150, 150, 650);
+    ASSERT_NE(Sun.BeginShadowRendering(0, &Casters, 32.0f, 15000.0f), nullptr);
+    if (bPillar) static_cast<tWIIModel::tMesh*>(pPillar->GetLOD(0)->GetMesh(0))->Plot(pPillar);
+    Sun.EndShadowRendering();
+    QFCamera_SetCurrent(nullptr, &Viewer);
+    QF2D_Clear(0x304050FF, 7);
+    tQFLight::ClearLights();
+    Sun.Process(&Viewer, QFCULL_UNSCISSORED);
+    tQFLight::tLightInfo Row = {&Sun, 1e30f, 1.0f};
+    tQFLight::tLightInfo* pRow = &Row;
+    pGround->SetLights(1, &pRow);
+    tTEV::SetDirty();
+    static_cast<tWIIModel::tMesh*>(pGround->GetLOD(0)->GetMesh(0))->Plot(pGround);
+    if (bPillar) {
+      tTEV::SetDirty();
+      static_cast<tWIIModel::tMesh*>(pPillar->GetLOD(0)->GetMesh(0))->Plot(pPillar);
+    }
+    QFScreen_WaitFinishedDrawing();
+    for (int32_t p = 0; p < 2; ++p) {
+      qfvector s;
+      QFCamera_WorldToScreen(&Points[p], &s, nullptr);
+      ASSERT_TRUE(HostGXReadEFB(static_cast<uint32_t>(s.X), static_cast<uint32_t>(s.Y), 1, 1, Pixels[Frame][p]));
+    }
+  }
+  for (int32_t c = 0; c < 3; ++c) {
+    EXPECT_NEAR(Pixels[0][0][c], Pixels[1][0][c] * 141.0 / 255.0, 2.0) << "in the shadow, channel " << c;
+    EXPECT_NEAR(Pixels[0][1][c], Pixels[1][1][c], 1.0) << "outside it, channel " << c;
+  }
+  EXPECT_GT(Pixels[1][0][0], 60) << "the ground is lit";
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
