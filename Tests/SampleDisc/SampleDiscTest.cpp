@@ -56,6 +56,7 @@
 #include "Screen/ScreenLeaderboard.h"
 #include "Screen/ScreenPuzzleHUD.h"
 #include "QFLight/QFLight.h"
+#include "QFLight/WIILight.h"
 #include "QFMaterial/QFMaterial.h"
 #include "QFModel/QFModel.h"
 #include "QFModel/WIIModel.h"
@@ -783,6 +784,62 @@ TEST_F(SampleDisc, TheQuizModelsPackageHoldsTheQuizSpotLight) {
   EXPECT_EQ(pLight->GetDiffuse().m_Red, 1.0f) << "diffuse white";
   EXPECT_EQ(pLight->GetDiffuse().m_Blue, 1.0f);
   pLight->DecRef();
+}
+
+// The shadow scene of the sample models, loaded as model_demo loads it (into
+// the root group, the models' textures first): a ground that receives, a
+// pillar that casts through its shadow model and receives nothing, and a sun
+// and a spot that cast shadows, both console lights.
+TEST_F(SampleDisc, TheShadowSceneHoldsItsCasterReceiverAndLights) {
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  Load("Samples/model_textures.ast");
+  Load("Samples/models.ast");
+  tQFAssetPool::SetGroup(pPrevious);
+  tQFAsset::FlushFinaliseList();
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  tQFModel* pGround = tQFModel::Find("//Samples/ground");
+  tQFModel* pPillar = tQFModel::Find("//Samples/pillar");
+  tQFModel* pShadow = tQFModel::Find("//Samples/pillar_shadow");
+  ASSERT_NE(pGround, nullptr);
+  ASSERT_NE(pPillar, nullptr);
+  ASSERT_NE(pShadow, nullptr);
+  EXPECT_EQ(pGround->GetModelFlags() & (tQFModel::RECEIVES_SHADOW | tQFModel::NOTSHADOWED), 0u);
+  EXPECT_TRUE(static_cast<tWIIModel*>(pGround)->FlagIsSet(tWIIModel::LIGHTING)) << "it has normals";
+  EXPECT_EQ(pPillar->GetShadowObject(), pShadow);
+  EXPECT_TRUE(pPillar->GetModelFlags() & tQFModel::CASTS_SHADOW);
+  EXPECT_TRUE(pPillar->GetModelFlags() & tQFModel::NOTSHADOWED);
+  for (tQFModel* p : {pGround, pPillar, pShadow}) p->DecRef();
+
+  struct tLight {
+    const char* m_pName;
+    tQFLight::tLightType m_Type;
+    qfvector m_Direction;
+  };
+  const tLight Lights[] = {{"//Samples/sun", tQFLight::DIRECTION, qfvector(0.3f, 0.2f, -0.93f)},
+                           {"//Samples/spot", tQFLight::SPOT, qfvector(-0.44376f, 0.33282f, -0.83205f)}};
+  for (const tLight& l : Lights) {
+    SCOPED_TRACE(l.m_pName);
+    tQFLight* pLight = tQFLight::Find(l.m_pName);
+    ASSERT_NE(pLight, nullptr);
+    EXPECT_NE(tWIILight::FromLight(pLight), nullptr);
+    EXPECT_EQ(pLight->GetLightType(), l.m_Type);
+    EXPECT_TRUE(pLight->CastShadows());
+    qfvector d;
+    pLight->GetDirection(&d);
+    EXPECT_NEAR(d.X, l.m_Direction.X, 1e-4f);
+    EXPECT_NEAR(d.Y, l.m_Direction.Y, 1e-4f);
+    EXPECT_NEAR(d.Z, l.m_Direction.Z, 1e-4f);
+    if (l.m_Type == tQFLight::SPOT) {
+      qfvector p;
+      pLight->GetPosition(&p);
+      EXPECT_EQ(p.X, 800.0f);
+      EXPECT_EQ(p.Y, -600.0f);
+      EXPECT_EQ(p.Z, 1800.0f);
+      EXPECT_EQ(pLight->GetSpotCutOff(), 391) << "0.6 radians";
+    }
+    pLight->DecRef();
+  }
 }
 
 // The sample particles, loaded as model_demo loads them (into the root
