@@ -92,6 +92,21 @@ pvector2d ContentPlace(float fLongDeg, float fLatDeg, const char* pKind, int32_t
   return pvector2d(fLongDeg * tGlobeUtils::DEGREES_TO_RADIANS, fLatDeg * tGlobeUtils::DEGREES_TO_RADIANS);
 }
 
+// Hides a pin, releasing any node (taken off the globe node) and model set
+// on it.
+void HidePin(tGlobePosition& rPin, tQFWorldNode_List* pGlobeNode) {
+  if (tQFWorldNode_List* pNode = rPin.GetPinNode()) {
+    if (pGlobeNode) pGlobeNode->RemoveChild(pNode);
+    pNode->Release();
+    rPin.SetPinNode(nullptr);
+  }
+  if (tQFModel* pModel = rPin.GetPinModel()) {
+    pModel->Release();
+    rPin.SetPinModel(nullptr);
+  }
+  rPin.SetVisible(false);
+}
+
 // The camera height of the main cursor (the farthest without one).
 float CameraHeight() {
   const tCursor* pCursor = GetUserCursor(0);
@@ -178,19 +193,7 @@ int32_t tGlobeMgr::GetNumDbLocations() {
 
 void tGlobeMgr::DestroyLocations() {
   if (!m_PositionList) return;
-  for (int32_t n = 0; n < m_nNumPins; ++n) {
-    tGlobePosition& rPin = m_PositionList[n];
-    if (tQFWorldNode_List* pNode = rPin.GetPinNode()) {
-      if (m_pGlobeNode) m_pGlobeNode->RemoveChild(pNode);
-      pNode->Release();
-      rPin.SetPinNode(nullptr);
-    }
-    if (tQFModel* pModel = rPin.GetPinModel()) {
-      pModel->Release();
-      rPin.SetPinModel(nullptr);
-    }
-    rPin.SetVisible(false);
-  }
+  for (int32_t n = 0; n < m_nNumPins; ++n) HidePin(m_PositionList[n], m_pGlobeNode);
   QFDeleteArray(m_PositionList);
   m_PositionList = nullptr;
   m_nNumPins = 0;
@@ -259,19 +262,7 @@ pvector2d tGlobeMgr::GetPointPos(int32_t n) {
 void tGlobeMgr::AddPins(uint32_t nFilter) {
   if (!m_pGlobeNode || !m_PositionList) return;
   tProgression& rProgression = Progression();
-  for (int32_t n = 0; n < m_nNumPins; ++n) {
-    tGlobePosition& rPin = m_PositionList[n];
-    if (tQFWorldNode_List* pNode = rPin.GetPinNode()) {
-      m_pGlobeNode->RemoveChild(pNode);
-      pNode->Release();
-      rPin.SetPinNode(nullptr);
-    }
-    if (tQFModel* pModel = rPin.GetPinModel()) {
-      pModel->Release();
-      rPin.SetPinModel(nullptr);
-    }
-    rPin.SetVisible(false);
-  }
+  for (int32_t n = 0; n < m_nNumPins; ++n) HidePin(m_PositionList[n], m_pGlobeNode);
   for (int32_t n = 0; n < m_nNumPins; ++n) {
     tGlobePosition& rPin = m_PositionList[n];
     bool bShow = false;
