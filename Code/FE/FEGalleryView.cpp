@@ -185,11 +185,15 @@ class tShowImage : public tState<tFEGallery> {
     pOwner->GetShowImageInfo().m_RenderImage.Update();
   }
   void Exit(tFEGallery* pOwner) override {
-    if (pOwner->GetFullScreenOnly()) {
-      pOwner->SetShowImagePrompt(false, nullptr, 0);
-      pOwner->SetShowImageTagged(false, false);
+    if (!pOwner->GetFullScreenOnly()) return;
+    pOwner->SetShowImagePrompt(false, nullptr, 0);
+    pOwner->SetShowImageTagged(false, false);
+    // Without an overlay in use there is nothing to remove.
+    if (!pOwner->GetShowImageInfo().m_pScreen) {
+      QFFAIL("5;Expected m_pScreen to be set (about to RemoveScreen)");
+      return;
     }
-    QFASSERT(pOwner->GetShowImageInfo().m_pScreen, "5;Expected m_pScreen to be set (about to RemoveScreen)");
+    pOwner->RemoveShowImageScreen();
   }
 };
 
