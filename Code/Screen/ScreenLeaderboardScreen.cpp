@@ -309,6 +309,8 @@ void* tScreenLeaderboard::LeaderboardEnter(tMLScreen*, int32_t Param, void*, voi
   pDS->SetFilterText();
 #if ORBIAN_RELEASE_BUILD
   s_bLeavingAfterCancel = false;
+  // Joined once however often the screen opens without closing.
+  g_QFCB_NetworkCableRemoved.RemoveFn(NetworkCableRemoved, nullptr);
   g_QFCB_NetworkCableRemoved.AddFn(NetworkCableRemoved, nullptr);
 #endif
   return nullptr;

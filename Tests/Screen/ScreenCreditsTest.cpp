@@ -111,7 +111,7 @@ TEST_F(CreditsParse, ShortOddAndOverLongFilesAreReadSafely) {
   // A key text longer than the block is reported and cut.
   tMainTestHook::SetCreditsText("long", std::string(100, 'w'));
   Parse(CreditsBytes(u":long:"));
-  EXPECT_TRUE(m_Asserts.Contains("EncodedChars < pQFTextEnd - pQFText")) << m_Asserts.Describe();
+  EXPECT_TRUE(!kAssertsOn || m_Asserts.Contains("EncodedChars < pQFTextEnd - pQFText")) << m_Asserts.Describe();
   ASSERT_EQ(tScreenCredits::m_NumLines, 1);
   EXPECT_LT(std::strlen(tScreenCredits::GetText(0, false)), 14u);
 }

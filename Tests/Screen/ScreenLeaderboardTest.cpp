@@ -94,14 +94,16 @@ TEST_F(LeaderboardTable, TheAllSeriesAndQuestTablesFollowTheSeriesAndBadPlacesEn
   for (const tCase& rCase : Cases) {
     m_Asserts.Clear();
     EXPECT_FALSE(tScreenLeaderboard::RegisterLocalScore(rCase.m_Series, rCase.m_Length, "Bad", 9999, 0, false));
-    EXPECT_TRUE(m_Asserts.Contains(rCase.m_pReport)) << rCase.m_Series << " " << rCase.m_Length << m_Asserts.Describe();
+    EXPECT_TRUE(!kAssertsOn || m_Asserts.Contains(rCase.m_pReport)) << rCase.m_Series << " " << rCase.m_Length << m_Asserts.Describe();
   }
   EXPECT_EQ(Save(), Before);
   for (const auto& Place : std::vector<std::vector<int32_t>>{{7, 0, 0}, {0, 10, 0}, {0, 0, 3}, {-1, 0, 0}}) {
     m_Asserts.Clear();
     EXPECT_EQ(tScreenLeaderboard::GetLocalScore(Place[0], Place[1], Place[2]), nullptr);
-    EXPECT_TRUE(m_Asserts.Contains("Leaderboard entry out of range")) << m_Asserts.Describe();
-    EXPECT_EQ(m_Asserts.Last().m_Level, ASSERT_ERROR);
+    EXPECT_TRUE(!kAssertsOn || m_Asserts.Contains("Leaderboard entry out of range")) << m_Asserts.Describe();
+    if (kAssertsOn) {
+      EXPECT_EQ(m_Asserts.Last().m_Level, ASSERT_ERROR);
+    }
   }
 }
 
@@ -110,7 +112,7 @@ TEST_F(LeaderboardTable, ALongNameIsReportedAndStoredInAtMost48Bytes) {
   EXPECT_TRUE(tScreenLeaderboard::RegisterLocalScore(0, 0, Name48.c_str(), 10, 0, false));
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
   EXPECT_TRUE(tScreenLeaderboard::RegisterLocalScore(0, 0, Name49.c_str(), 20, 0, false));
-  EXPECT_TRUE(m_Asserts.Contains("Leaderboard name > 48 characters: truncating!")) << m_Asserts.Describe();
+  EXPECT_TRUE(!kAssertsOn || m_Asserts.Contains("Leaderboard name > 48 characters: truncating!")) << m_Asserts.Describe();
   EXPECT_EQ(std::strlen(At(0, 0, 0).szPlayerName), 47u);
   EXPECT_EQ(std::strlen(At(0, 0, 1).szPlayerName), 47u);
   EXPECT_EQ(At(0, 0, 0).szPlayerName[48], 0) << "the rest of the field as it was";
@@ -157,7 +159,7 @@ TEST_F(LeaderboardTable, BrokenEntriesEndTheReadingKeepingWhatCameBefore) {
     int32_t Entered = 0;
     for (int32_t Row = 0; Row < 10; ++Row) Entered += At(0, 0, Row).szPlayerName[0] != 0 ? 1 : 0;
     EXPECT_EQ(Entered, rCase.m_Entered) << rCase.m_pName;
-    EXPECT_EQ(m_Asserts.Contains("Error parsing scores.txt! - Leaderboard may be blank"), rCase.m_bReported)
+    EXPECT_EQ(m_Asserts.Contains("Error parsing scores.txt! - Leaderboard may be blank"), kAssertsOn && rCase.m_bReported)
         << rCase.m_pName << m_Asserts.Describe();
   }
   tScreenLeaderboard::ClearScores();
@@ -192,7 +194,7 @@ TEST_F(LeaderboardTable, TheChunkIsBigEndianRecordsAndLoadsBackWithNamesTerminat
   EXPECT_EQ(std::strlen(At(0, 0, 1).szPlayerName), 51u);
   m_Asserts.Clear();
   EXPECT_FALSE(tScreenLeaderboard::LoadLeaderboard(Loaded.data(), 100, nullptr));
-  EXPECT_TRUE(m_Asserts.Contains("Save game size mismatch"));
+  EXPECT_TRUE(!kAssertsOn || m_Asserts.Contains("Save game size mismatch"));
 }
 
 class LeaderboardScreen : public LeaderboardTable {
@@ -291,7 +293,7 @@ TEST_F(LeaderboardScreen, TheLocalTableNeitherPagesNorFiltersAndABadTableShowsEm
   Update();
   tMLBaseControl* pDown = MakeButton("page_down", 1);
   tScreenLeaderboard::OnPageUpDown(pDown, nullptr, ACTION_MAINACTION, 0, m_pDS);
-  EXPECT_TRUE(m_Asserts.Contains("Cannot scroll on local leaderboard")) << m_Asserts.Describe();
+  EXPECT_TRUE(!kAssertsOn || m_Asserts.Contains("Cannot scroll on local leaderboard")) << m_Asserts.Describe();
   EXPECT_EQ(Int(m_pDS, tScreenLeaderboard::ID_PAGE), 0);
   // The filter moves to an online source, which the next update takes back.
   tScreenLeaderboard::OnFilterSelect(pDown, nullptr, ACTION_MAINACTION, 0, m_pDS);
@@ -306,7 +308,7 @@ TEST_F(LeaderboardScreen, TheLocalTableNeitherPagesNorFiltersAndABadTableShowsEm
   m_Asserts.Clear();
   Enter(9);
   Update();
-  EXPECT_TRUE(m_Asserts.Contains("Leaderboard table index out of range")) << m_Asserts.Describe();
+  EXPECT_TRUE(!kAssertsOn || m_Asserts.Contains("Leaderboard table index out of range")) << m_Asserts.Describe();
   m_pDS->SetIndex(0, nullptr);
   for (int32_t Column = 0; Column < 3; ++Column) EXPECT_EQ(Var(tScreenLeaderboard::ID_ENABLE, Column), 0);
 }
@@ -326,7 +328,14 @@ TEST_F(LeaderboardScreen, ReleaseBackGoesBackOnceAndTheCableCallbackIsJoinedWhil
   EXPECT_EQ(tMLHistory::GetCurrentScreen(), pHub);
   tScreenLeaderboard::LeaderboardUpdate(m_pScreen, 0, nullptr, nullptr, nullptr);
   EXPECT_EQ(tMLHistory::GetCurrentScreen(), pHub) << "once";
-  EXPECT_EQ(g_QFCB_NetworkCableRemoved.GetFirstFn(), nullptr) << "removed on leaving";
+  const auto Joined = [] {
+    int32_t Count = 0;
+    for (tQFCallBack::tQFCallBackFn* p = g_QFCB_NetworkCableRemoved.GetFirstFn(); p; p = p->GetNext())
+      Count += p->m_pFn == &tScreenLeaderboard::NetworkCableRemoved ? 1 : 0;
+    return Count;
+  };
+  tScreenLeaderboard::LeaderboardLeave(m_pScreen, 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(Joined(), 0) << "removed on leaving";
 }
 #endif
 

@@ -94,7 +94,7 @@ TEST_F(PuzzleHUD, RecordsCopyToTheScreenAndAnIndexOutsideTheSevenChangesNothing)
   for (int32_t Index : {7, -1}) {
     m_Asserts.Clear();
     EXPECT_EQ(tScreenPuzzleHUD::GetHUDInfo(Index), nullptr);
-    EXPECT_TRUE(m_Asserts.Contains("Invalid index")) << m_Asserts.Describe();
+    EXPECT_TRUE(!kAssertsOn || m_Asserts.Contains("Invalid index")) << m_Asserts.Describe();
     tScreenPuzzleHUD::SetBestTime(Index, 5000);
     tScreenPuzzleHUD::SetCurrentTime(Index, 5000);
     tScreenPuzzleHUD::UpdatePuzzleInfo(Index);
@@ -109,7 +109,7 @@ TEST_F(PuzzleHUD, ResettingTheSwapWithoutItsContainerReportsAndStillClearsTheSwa
   EXPECT_EQ(Swap(), 1);
   tScreenPuzzleHUD::ResetSwapScoreAnims();
   EXPECT_EQ(Swap(), 0);
-  EXPECT_TRUE(m_Asserts.Contains("//menulib/main/jigsaw_times_container missing reset of high score anim will not work"))
+  EXPECT_TRUE(!kAssertsOn || m_Asserts.Contains("//menulib/main/jigsaw_times_container missing reset of high score anim will not work"))
       << m_Asserts.Describe();
   tScreenPuzzleHUD::FadeInfo(true);
   EXPECT_EQ(Int(m_pDS, tScreenPuzzleHUD::ID_INFO_CHECKED), 1);
