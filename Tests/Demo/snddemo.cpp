@@ -13,7 +13,9 @@
 //
 // The effects: a stereo sample held in memory, a stereo sample streamed from
 // the disc, a stereo Ogg Vorbis stream read from the file as it plays, and
-// an Ogg Vorbis stream whose first 102,400 bytes are kept from the load.
+// an Ogg Vorbis stream whose start is kept from the load (its first 102,400
+// bytes; the release build's first 51,200, the rest read into a stream block
+// while it plays and given back when it stops).
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -172,6 +174,11 @@ int main(int argc, char** argv) {
       if (Now == tQFSnd::READY) pHandle->Start();
       if (Now == tQFSnd::FINISHED || Now == tQFSnd::INTERRUPTED) break;
     }
+    // Stopped: a precached stream gives its block back.
+    pHandle->Stop(0);
+    float PreCacheStopped = PreCache;
+    pHandle->GetAttribute("PRECACHECOM", &PreCacheStopped);
+    if (bPreallocate && PreCacheStopped != PreCache) std::printf("%-6s PRECACHECOM %g\n", pName, PreCacheStopped);
     const int32_t Peak = HostAudioGetStats().m_Peaks[static_cast<uint32_t>(HostAudioBus::Television)];
     std::printf("%-6s %s; peak of the television mix %d\n", pName, States.c_str(), Peak);
     // Every effect passes READY, then PLAYING, then FINISHED, and is heard.

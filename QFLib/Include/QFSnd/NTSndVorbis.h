@@ -46,8 +46,13 @@ class tNTSnd_Vorbis : public tQFSnd_Module {
 #else
   static constexpr int32_t MAX_HANDLES = 100;
 #endif
-  // The start of a streamed effect kept in memory.
+  // The start of a streamed effect kept in memory (the pre-buffered chunk
+  // of the release build).
+#if ORBIAN_RELEASE_BUILD
+  static constexpr int32_t PRECACHE_BYTES = 51200;
+#else
   static constexpr int32_t PRECACHE_BYTES = 102400;
+#endif
 
   explicit tNTSnd_Vorbis(tNTSnd_Wii* pWii);
   ~tNTSnd_Vorbis() override;
@@ -76,6 +81,8 @@ class tNTSnd_Vorbis : public tQFSnd_Module {
   bool ReturnDynamicMemBlock(const void* p);
   // The first free stream block, now held by pVoice, or null.
   void* UseStreamMemBlock(tNTSnd_VorbisHandle* pVoice);
+  // The stream block p, now held by pVoice.
+  void HandOverStreamMemBlock(const void* p, tNTSnd_VorbisHandle* pVoice);
   // A stream block given back (free, no owner): true when p was one.
   bool ReturnStreamMemBlock(const void* p);
   uint32_t GetStreamBlockSize() const { return m_StreamBlockSize; }
@@ -193,6 +200,20 @@ class tNTSnd_VorbisHandle final : public tQFSnd_ModHandle {
   void Update3D(qfvector& rPosition, qfvector& rVelocity) override;
   void ClaimResources() override {}
 
+  // The common end of Stop and Release: gives back a precached stream's
+  // block, stops the voices, resets the decoder; INTERRUPTED.  bMainThread:
+  // the owner hears "PRECACHECOM" at once, else at the module's next poll.
+  void ProcessStop(bool bMainThread);
+#if ORBIAN_RELEASE_BUILD
+  // The stream block this voice holds, and the effect's pre-buffered chunk
+  // while the block holds the whole file as the effect's data.
+  void* m_pClaimedBuffer = nullptr;
+  uint8_t* m_pPreBufferedChunk = nullptr;
+  // The rest of the file could not be read: this play goes on from its chunk.
+  bool m_bRestFailed = false;
+#endif
+  int32_t GetNumChannels() const { return m_NumChannels; }
+
   // Prepares a free pool entry for a claim; false when no active-list entry
   // was free (it is then released).
   bool Use(tNTSnd_VorbisEffect* pEffect, tQFSnd_IHandle* pHandle);
@@ -260,6 +281,15 @@ class tNTSnd_VorbisHandle final : public tQFSnd_ModHandle {
   void LoadRestOfFile();
   void RestartFromFileStart();
   void ReadRestUnlocked();
+#if ORBIAN_RELEASE_BUILD
+  // An in-memory effect without data read whole into a dynamic block.
+  void ReadIntoDynamicBlock();
+  // The rest of a playing precached stream read into a stream block.
+  void ReadRestIntoStreamBlock();
+  // The stream block given back (or handed to another voice of the effect
+  // still decoding from it) and the effect's data back to its chunk.
+  void GiveBackStreamBlock();
+#endif
 
   // Tells the owner "PRECACHECOM": at once on the main thread, at the
   // module's next poll from the stream thread (the owner's variables are the
@@ -267,7 +297,7 @@ class tNTSnd_VorbisHandle final : public tQFSnd_ModHandle {
   void TellPreCache(float Value, bool bMainThread);
 
   int16_t* m_pBlock = nullptr;  // rings and decoding buffer
-  int32_t m_nChannels = 0;
+  int32_t m_NumChannels = 0;
   bool m_bArticulated = false;  // 3D: the voices play through the articulation service
   std::atomic<float> m_fPendingPreCache{-1.0f};  // below 0: nothing to tell
   // Counts the handle's uses: work begun with the mutex released is dropped

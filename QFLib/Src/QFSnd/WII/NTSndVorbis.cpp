@@ -93,6 +93,11 @@ void* tNTSnd_Vorbis::UseStreamMemBlock(tNTSnd_VorbisHandle* pVoice) {
   return nullptr;
 }
 
+void tNTSnd_Vorbis::HandOverStreamMemBlock(const void* p, tNTSnd_VorbisHandle* pVoice) {
+  for (int32_t i = 0; p && i < STREAM_BLOCKS; ++i)
+    if (m_pStreamPreallocatedMem_Blocks[i] == p) m_pStreamPreallocatedMem_Blocks_Allocators[i] = pVoice;
+}
+
 bool tNTSnd_Vorbis::ReturnStreamMemBlock(const void* p) {
   for (int32_t i = 0; p && i < STREAM_BLOCKS; ++i) {
     if (m_pStreamPreallocatedMem_Blocks[i] != p) continue;
@@ -214,9 +219,17 @@ tNTSnd_VorbisEffect::~tNTSnd_VorbisEffect() { ReleaseData(); }
 void tNTSnd_VorbisEffect::ReleaseData() {
 #if ORBIAN_RELEASE_BUILD
   // Data in one of the module's blocks goes back to the module, never to
-  // the heap.
-  if (m_pOGGData && (m_pOGG->ReturnDynamicMemBlock(m_pOGGData) || m_pOGG->ReturnStreamMemBlock(m_pOGGData)))
-    m_pOGGData = nullptr;
+  // the heap; a stream block's holder gives up the chunk it kept.
+  if (m_pOGGData) {
+    for (int32_t i = 0; i < tNTSnd_Vorbis::STREAM_BLOCKS; ++i) {
+      tNTSnd_VorbisHandle* pHolder = m_pOGG->m_pStreamPreallocatedMem_Blocks_Allocators[i];
+      if (m_pOGG->m_pStreamPreallocatedMem_Blocks[i] != m_pOGGData || !pHolder) continue;
+      if (pHolder->m_pPreBufferedChunk) tXQMem::Release(pHolder->m_pPreBufferedChunk);
+      pHolder->m_pPreBufferedChunk = nullptr;
+      pHolder->m_pClaimedBuffer = nullptr;
+    }
+    if (m_pOGG->ReturnDynamicMemBlock(m_pOGGData) || m_pOGG->ReturnStreamMemBlock(m_pOGGData)) m_pOGGData = nullptr;
+  }
 #endif
   if (m_pOGGData) tXQMem::Release(m_pOGGData);
   m_pOGGData = nullptr;
