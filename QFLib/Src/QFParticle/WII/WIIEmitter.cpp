@@ -4,7 +4,7 @@
 
 #include <cmath>
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "Platform/GX.h"
@@ -215,6 +215,67 @@ inline tWIISpriteLanes WIIProjectFour(const tWIISpriteFrame& rFrame, const qfvec
   Out.m_Drawn = _mm_movemask_ps(_mm_andnot_ps(Off, Near)) & AliveMask;
   return Out;
 }
+
+// The rotations of four particles as angles of the trigonometric tables,
+// each as WIIWriteQuad converts its own.
+inline void WIIAnglesFour(const float* pRotations, int32_t* pAngles) {
+  alignas(16) float Turns[4];
+  const __m128 a = _mm_div_ps(_mm_mul_ps(_mm_set1_ps(2048.0f), _mm_loadu_ps(pRotations)), _mm_set1_ps(WII_EMITTER_PI));
+  _mm_store_si128(reinterpret_cast<__m128i*>(pAngles), _mm_cvttps_epi32(a));
+  // Beyond the 32-bit range (or no number) the conversion holds the value
+  // as QFParticle_ToInt does; the truncation agrees everywhere else.
+  const __m128 Limit = _mm_set1_ps(2147483648.0f);
+  const int Outside = _mm_movemask_ps(_mm_or_ps(_mm_cmpnlt_ps(a, Limit), _mm_cmpngt_ps(a, _mm_sub_ps(_mm_setzero_ps(), Limit))));
+  if (!Outside) return;
+  _mm_store_ps(Turns, a);
+  for (int32_t n = 0; n < 4; ++n)
+    if (Outside >> n & 1) pAngles[n] = QFParticle_ToInt(static_cast<double>(Turns[n]));
+}
+
+// Four particles' quads, of the lanes drawn, written in order from pVertex;
+// the vertices past the last written.  Each quad is the same as
+// WIIWriteQuad's: the corners' sums are the same (a difference is the sum
+// with the negated term), each vertex goes in as whole 16-byte stores.
+inline tQFParticleCoordColUVZ* WIIWriteQuadsFour(tQFParticleCoordColUVZ* pVertex, const tWIISpriteLanes& rLanes,
+                                                 const uint32_t* pColours, const int32_t* pAngles) {
+  // Rows of four particles turned into one vector per particle:
+  // (X, Y, Hx, Hy) and (depth, colour, cos, sin).
+  __m128 a = rLanes.m_X, b = rLanes.m_Y, c = rLanes.m_Hx, d = rLanes.m_Hy;
+  _MM_TRANSPOSE4_PS(a, b, c, d);
+  const __m128 Centre[4] = {a, b, c, d};
+  a = _mm_sub_ps(rLanes.m_Z, _mm_set1_ps(1.0f));
+  b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pColours)));
+  c = _mm_setr_ps(QFTrig_Cos(pAngles[0]), QFTrig_Cos(pAngles[1]), QFTrig_Cos(pAngles[2]), QFTrig_Cos(pAngles[3]));
+  d = _mm_setr_ps(QFTrig_Sin(pAngles[0]), QFTrig_Sin(pAngles[1]), QFTrig_Sin(pAngles[2]), QFTrig_Sin(pAngles[3]));
+  _MM_TRANSPOSE4_PS(a, b, c, d);
+  const __m128 Rest[4] = {a, b, c, d};
+  const __m128 Zero = _mm_setzero_ps(), One = _mm_set1_ps(1.0f);
+  const __m128 U1V0 = _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f), U0V1 = _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f);
+  // Signs of the offsets (cx, sy, sx, cy) in the first two corners'
+  // (X, Y, X, Y) and in the last two's.
+  const __m128 FirstSigns = _mm_castsi128_ps(_mm_setr_epi32(0, INT32_MIN, INT32_MIN, INT32_MIN));
+  const __m128 LastSigns = _mm_castsi128_ps(_mm_setr_epi32(INT32_MIN, 0, 0, 0));
+  for (int32_t n = 0; n < 4; ++n) {
+    if (!(rLanes.m_Drawn >> n & 1)) continue;
+    const __m128 XY = _mm_shuffle_ps(Centre[n], Centre[n], _MM_SHUFFLE(1, 0, 1, 0));
+    const __m128 H = _mm_shuffle_ps(Centre[n], Centre[n], _MM_SHUFFLE(3, 2, 3, 2));
+    const __m128 ZC = _mm_shuffle_ps(Rest[n], Rest[n], _MM_SHUFFLE(1, 0, 1, 0));
+    const __m128 CS = _mm_shuffle_ps(Rest[n], Rest[n], _MM_SHUFFLE(2, 3, 3, 2));
+    // (c Hx, s Hy, s Hx, c Hy)
+    const __m128 Offsets = _mm_mul_ps(CS, H);
+    const __m128 First = _mm_add_ps(XY, _mm_xor_ps(Offsets, FirstSigns));
+    const __m128 Last = _mm_add_ps(XY, _mm_xor_ps(Offsets, LastSigns));
+    float* p = &pVertex->X;
+    _mm_storeu_ps(p, _mm_movelh_ps(First, ZC));
+    _mm_storeu_ps(p + 4, _mm_shuffle_ps(U1V0, First, _MM_SHUFFLE(3, 2, 1, 0)));
+    _mm_storeu_ps(p + 8, _mm_movelh_ps(ZC, Zero));
+    _mm_storeu_ps(p + 12, _mm_movelh_ps(Last, ZC));
+    _mm_storeu_ps(p + 16, _mm_shuffle_ps(U0V1, Last, _MM_SHUFFLE(3, 2, 1, 0)));
+    _mm_storeu_ps(p + 20, _mm_movelh_ps(ZC, One));
+    pVertex += 4;
+  }
+  return pVertex;
+}
 #endif
 
 // A particle's quad: its corners turned by the rotation about the centre.
@@ -286,18 +347,11 @@ void tWIISpriteEmitter::BuildVertices() {
     if (!Alive) continue;
     const tWIISpriteLanes Lanes = WIIProjectFour(Frame, pPositions + i, _mm_load_ps(Sizes), Alive);
     if (!Lanes.m_Drawn) continue;
-    alignas(16) float X[4], Y[4], Z[4], Hx[4], Hy[4];
-    _mm_store_ps(X, Lanes.m_X);
-    _mm_store_ps(Y, Lanes.m_Y);
-    _mm_store_ps(Z, Lanes.m_Z);
-    _mm_store_ps(Hx, Lanes.m_Hx);
-    _mm_store_ps(Hy, Lanes.m_Hy);
-    for (int32_t n = 0; n < 4; ++n) {
-      if (!(Lanes.m_Drawn >> n & 1)) continue;
-      WIIWriteQuad(pVertex, X[n], Y[n], Z[n], Hx[n], Hy[n], Ramp.At(pAges[i + n] / Lifespan),
-                   pRotations ? pRotations[i + n] : 0.0f);
-      pVertex += 4;
-    }
+    alignas(16) uint32_t Colours[4];
+    alignas(16) int32_t Angles[4] = {0, 0, 0, 0};
+    for (int32_t n = 0; n < 4; ++n) Colours[n] = Lanes.m_Drawn >> n & 1 ? Ramp.At(pAges[i + n] / Lifespan) : 0u;
+    if (pRotations) WIIAnglesFour(pRotations + i, Angles);
+    pVertex = WIIWriteQuadsFour(pVertex, Lanes, Colours, Angles);
   }
 #endif
   for (; i < Count; ++i) {
