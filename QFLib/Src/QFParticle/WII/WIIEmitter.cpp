@@ -335,21 +335,30 @@ void tWIISpriteEmitter::BuildVertices() {
   int32_t i = 0;
 #if defined(__SSE2__)
   // Four at a time, then the rest one by one.
+  const __m128 LifespanFour = _mm_set1_ps(Lifespan);
   for (; i + 4 <= Count; i += 4) {
-    alignas(16) float Sizes[4];
-    int Alive = 0;
-    for (int32_t n = 0; n < 4; ++n) {
-      const float Age = pAges[i + n];
-      const bool bAlive = Age >= 0.0f && Age < Lifespan;
-      Alive |= bAlive << n;
-      Sizes[n] = bAlive ? SizeAt(i + n, Age) : 0.0f;
-    }
+    const __m128 Ages = _mm_loadu_ps(pAges + i);
+    const __m128 AliveLanes = _mm_and_ps(_mm_cmpge_ps(Ages, _mm_setzero_ps()), _mm_cmplt_ps(Ages, LifespanFour));
+    const int Alive = _mm_movemask_ps(AliveLanes);
     if (!Alive) continue;
-    const tWIISpriteLanes Lanes = WIIProjectFour(Frame, pPositions + i, _mm_load_ps(Sizes), Alive);
+    // The drawn sizes, as SizeAt works them out lane by lane; 0 where dead.
+    const __m128 Size = pSizes ? _mm_loadu_ps(pSizes + i) : _mm_set1_ps(FixedSize);
+    __m128 Sizes = Size;
+    if (FadeTime > 0.0f) {
+      const __m128 Fading = _mm_cmpgt_ps(Ages, _mm_set1_ps(Lifespan - FadeTime));
+      const __m128 Faded = _mm_div_ps(_mm_mul_ps(Size, _mm_sub_ps(LifespanFour, Ages)), _mm_set1_ps(FadeTime));
+      Sizes = _mm_or_ps(_mm_and_ps(Fading, Faded), _mm_andnot_ps(Fading, Sizes));
+    }
+    if (GrowTime > 0.0f) {
+      const __m128 Growing = _mm_cmplt_ps(Ages, _mm_set1_ps(GrowTime));
+      const __m128 Grown = _mm_div_ps(_mm_mul_ps(Size, Ages), _mm_set1_ps(GrowTime));
+      Sizes = _mm_or_ps(_mm_and_ps(Growing, Grown), _mm_andnot_ps(Growing, Sizes));
+    }
+    const tWIISpriteLanes Lanes = WIIProjectFour(Frame, pPositions + i, _mm_and_ps(AliveLanes, Sizes), Alive);
     if (!Lanes.m_Drawn) continue;
     alignas(16) uint32_t Colours[4];
     alignas(16) int32_t Angles[4] = {0, 0, 0, 0};
-    for (int32_t n = 0; n < 4; ++n) Colours[n] = Lanes.m_Drawn >> n & 1 ? Ramp.At(pAges[i + n] / Lifespan) : 0u;
+    Ramp.AtFour(_mm_div_ps(Ages, LifespanFour), Colours);
     if (pRotations) WIIAnglesFour(pRotations + i, Angles);
     pVertex = WIIWriteQuadsFour(pVertex, Lanes, Colours, Angles);
   }
