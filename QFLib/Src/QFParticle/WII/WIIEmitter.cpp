@@ -177,41 +177,70 @@ struct tWIISpriteLanes {
   int m_Drawn;  // bit n: particle n is drawn
 };
 
-inline tWIISpriteLanes WIIProjectFour(const tWIISpriteFrame& rFrame, const qfvector* pPositions, __m128 Size,
+// The frame's figures, each in all four lanes, made once for a vertex build.
+struct tWIISpriteFrameFour {
+  __m128 m_View[3][4];
+  __m128 m_P00, m_P02, m_P11, m_P12, m_P22, m_P23, m_P32;
+  __m128 m_ScreenLeft, m_ScreenTop, m_HalfWidth, m_HalfHeight;
+  __m128 m_Near;
+  __m128 m_ClipLeft, m_ClipRight, m_ClipTop, m_ClipBottom;
+  __m128 m_XScale, m_YScale;
+
+  explicit tWIISpriteFrameFour(const tWIISpriteFrame& rFrame) {
+    for (int32_t r = 0; r < 3; ++r)
+      for (int32_t c = 0; c < 4; ++c) m_View[r][c] = _mm_set1_ps(rFrame.m_View.m44[r][c]);
+    m_P00 = _mm_set1_ps(rFrame.m_P00);
+    m_P02 = _mm_set1_ps(rFrame.m_P02);
+    m_P11 = _mm_set1_ps(rFrame.m_P11);
+    m_P12 = _mm_set1_ps(rFrame.m_P12);
+    m_P22 = _mm_set1_ps(rFrame.m_P22);
+    m_P23 = _mm_set1_ps(rFrame.m_P23);
+    m_P32 = _mm_set1_ps(rFrame.m_P32);
+    m_ScreenLeft = _mm_set1_ps(rFrame.m_ScreenLeft);
+    m_ScreenTop = _mm_set1_ps(rFrame.m_ScreenTop);
+    m_HalfWidth = _mm_set1_ps(rFrame.m_HalfWidth);
+    m_HalfHeight = _mm_set1_ps(rFrame.m_HalfHeight);
+    m_Near = _mm_set1_ps(rFrame.m_Near);
+    m_ClipLeft = _mm_set1_ps(rFrame.m_ClipLeft);
+    m_ClipRight = _mm_set1_ps(rFrame.m_ClipRight);
+    m_ClipTop = _mm_set1_ps(rFrame.m_ClipTop);
+    m_ClipBottom = _mm_set1_ps(rFrame.m_ClipBottom);
+    m_XScale = _mm_set1_ps(rFrame.m_XScale);
+    m_YScale = _mm_set1_ps(rFrame.m_YScale);
+  }
+};
+
+inline tWIISpriteLanes WIIProjectFour(const tWIISpriteFrameFour& rFrame, const qfvector* pPositions, __m128 Size,
                                       int AliveMask) {
   __m128 x = _mm_loadu_ps(&pPositions[0].X);
   __m128 y = _mm_loadu_ps(&pPositions[1].X);
   __m128 z = _mm_loadu_ps(&pPositions[2].X);
   __m128 w = _mm_loadu_ps(&pPositions[3].X);
   _MM_TRANSPOSE4_PS(x, y, z, w);
-  const float(&m)[4][4] = rFrame.m_View.m44;
   const auto Row = [&](int r) {
-    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(m[r][0])), _mm_mul_ps(y, _mm_set1_ps(m[r][1]))),
-                                 _mm_mul_ps(z, _mm_set1_ps(m[r][2]))),
-                      _mm_set1_ps(m[r][3]));
+    const __m128(&m)[4] = rFrame.m_View[r];
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m[0]), _mm_mul_ps(y, m[1])), _mm_mul_ps(z, m[2])), m[3]);
   };
   const __m128 cx = Row(0), cy = Row(1), cz = Row(2);
   const __m128 MinusOne = _mm_set1_ps(-1.0f), One = _mm_set1_ps(1.0f);
-  const __m128 InverseW = _mm_div_ps(MinusOne, _mm_mul_ps(_mm_set1_ps(rFrame.m_P32), cz));
+  const __m128 InverseW = _mm_div_ps(MinusOne, _mm_mul_ps(rFrame.m_P32, cz));
   const __m128 Depth = _mm_div_ps(MinusOne, InverseW);
-  const __m128 sx = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_P00), cx), _mm_mul_ps(_mm_set1_ps(rFrame.m_P02), cz)),
-                               InverseW);
-  const __m128 sy = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_P11), cy), _mm_mul_ps(_mm_set1_ps(rFrame.m_P12), cz)),
-                               InverseW);
+  const __m128 sx = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(rFrame.m_P00, cx), _mm_mul_ps(rFrame.m_P02, cz)), InverseW);
+  const __m128 sy = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(rFrame.m_P11, cy), _mm_mul_ps(rFrame.m_P12, cz)), InverseW);
   tWIISpriteLanes Out;
-  Out.m_Z = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_P22), cz), _mm_set1_ps(rFrame.m_P23)), InverseW);
-  Out.m_X = _mm_add_ps(_mm_set1_ps(rFrame.m_ScreenLeft), _mm_mul_ps(_mm_set1_ps(rFrame.m_HalfWidth), _mm_sub_ps(One, sx)));
-  Out.m_Y = _mm_add_ps(_mm_set1_ps(rFrame.m_ScreenTop), _mm_mul_ps(_mm_set1_ps(rFrame.m_HalfHeight), _mm_add_ps(One, sy)));
-  Out.m_Hx = _mm_div_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_XScale), Size), Depth);
-  Out.m_Hy = _mm_div_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_YScale), Size), Depth);
+  Out.m_Z = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(rFrame.m_P22, cz), rFrame.m_P23), InverseW);
+  Out.m_X = _mm_add_ps(rFrame.m_ScreenLeft, _mm_mul_ps(rFrame.m_HalfWidth, _mm_sub_ps(One, sx)));
+  Out.m_Y = _mm_add_ps(rFrame.m_ScreenTop, _mm_mul_ps(rFrame.m_HalfHeight, _mm_add_ps(One, sy)));
+  Out.m_Hx = _mm_div_ps(_mm_mul_ps(rFrame.m_XScale, Size), Depth);
+  Out.m_Hy = _mm_div_ps(_mm_mul_ps(rFrame.m_YScale, Size), Depth);
   // Drawn: at or beyond the near plane (a depth that is no number is not),
   // and not wholly off any side of the screen rectangle.
-  const __m128 Off = _mm_or_ps(
-      _mm_or_ps(_mm_cmpgt_ps(_mm_sub_ps(Out.m_X, Out.m_Hx), _mm_set1_ps(rFrame.m_ClipRight)),
-                _mm_cmplt_ps(_mm_add_ps(Out.m_X, Out.m_Hx), _mm_set1_ps(rFrame.m_ClipLeft))),
-      _mm_or_ps(_mm_cmpgt_ps(_mm_sub_ps(Out.m_Y, Out.m_Hy), _mm_set1_ps(rFrame.m_ClipBottom)),
-                _mm_cmplt_ps(_mm_add_ps(Out.m_Y, Out.m_Hy), _mm_set1_ps(rFrame.m_ClipTop))));
-  const __m128 Near = _mm_cmpge_ps(Depth, _mm_set1_ps(rFrame.m_Near));
+  const __m128 Off =
+      _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_sub_ps(Out.m_X, Out.m_Hx), rFrame.m_ClipRight),
+                          _mm_cmplt_ps(_mm_add_ps(Out.m_X, Out.m_Hx), rFrame.m_ClipLeft)),
+                _mm_or_ps(_mm_cmpgt_ps(_mm_sub_ps(Out.m_Y, Out.m_Hy), rFrame.m_ClipBottom),
+                          _mm_cmplt_ps(_mm_add_ps(Out.m_Y, Out.m_Hy), rFrame.m_ClipTop)));
+  const __m128 Near = _mm_cmpge_ps(Depth, rFrame.m_Near);
   Out.m_Drawn = _mm_movemask_ps(_mm_andnot_ps(Off, Near)) & AliveMask;
   return Out;
 }
@@ -336,6 +365,7 @@ void tWIISpriteEmitter::BuildVertices() {
 #if defined(__SSE2__)
   // Four at a time, then the rest one by one.
   const __m128 LifespanFour = _mm_set1_ps(Lifespan);
+  const tWIISpriteFrameFour FrameFour(Frame);
   for (; i + 4 <= Count; i += 4) {
     const __m128 Ages = _mm_loadu_ps(pAges + i);
     const __m128 AliveLanes = _mm_and_ps(_mm_cmpge_ps(Ages, _mm_setzero_ps()), _mm_cmplt_ps(Ages, LifespanFour));
@@ -354,7 +384,7 @@ void tWIISpriteEmitter::BuildVertices() {
       const __m128 Grown = _mm_div_ps(_mm_mul_ps(Size, Ages), _mm_set1_ps(GrowTime));
       Sizes = _mm_or_ps(_mm_and_ps(Growing, Grown), _mm_andnot_ps(Growing, Sizes));
     }
-    const tWIISpriteLanes Lanes = WIIProjectFour(Frame, pPositions + i, _mm_and_ps(AliveLanes, Sizes), Alive);
+    const tWIISpriteLanes Lanes = WIIProjectFour(FrameFour, pPositions + i, _mm_and_ps(AliveLanes, Sizes), Alive);
     if (!Lanes.m_Drawn) continue;
     alignas(16) uint32_t Colours[4];
     alignas(16) int32_t Angles[4] = {0, 0, 0, 0};
