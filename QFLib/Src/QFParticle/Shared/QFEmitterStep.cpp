@@ -427,19 +427,19 @@ void tQFEmitter::StepParticles(const tStepForces& rForces, bool bWorld) {
     Planes[p].m_Friction = pPlane->GetFriction();
   }
   const bool bPlanes = NumPlanes > 0;
-  // The particles go in blocks, each in three passes: ages and births, then
-  // the forces, then the move and the planes.  A particle's arithmetic is
-  // the same as in one pass, but each pass is short enough for the
-  // processor to work on several particles at once, where one long pass
-  // waits on each particle's chain of square root and divisions.  An
+  // The particles go in blocks, each in two passes: ages and births, then
+  // the forces, the move and the planes, four particles at a time where
+  // they can.  A particle's arithmetic is the same as in one pass.  An
   // emitter whose particles are reborn on a collision draws random numbers
-  // in the last pass, so it keeps one pass: the births then come in the
-  // particles' order, as they must for the same random numbers.
+  // in the second pass too, so its blocks hold one particle: the births
+  // then come in the particles' order, as they must for the same random
+  // numbers.
   const int32_t Block = bDieOnCollision && bReborn ? 1 : STEP_BLOCK;
   bool bStep[STEP_BLOCK];
   for (int32_t First = 0; First < Count; First += Block) {
     const int32_t Last = First + Block < Count ? First + Block : Count;
-    for (int32_t i = First; i < Last; ++i) {
+    // A particle's age, and its birth or end.
+    const auto AgeOne = [&](int32_t i) {
       float Age = pAges[i];
       const bool bAlive = Age >= 0.0f;
       if (bAwake || bAlive) Age += dt;
@@ -455,41 +455,40 @@ void tQFEmitter::StepParticles(const tStepForces& rForces, bool bWorld) {
       if (Age >= Lifespan) {
         if (!bReborn) {
           bStep[i - First] = false;
-          continue;
+          return;
         }
         SetDataPointers(i);
         SetVelocityPointer(i);
         CreateParticle(i);
       }
+    };
+    int32_t i = First;
+#if defined(__SSE2__)
+    // Four ages at a time; four with a birth or an end among them go one by
+    // one, from their ages as they were.
+    for (; i + 4 <= Last; i += 4) {
+      const __m128 Ages = _mm_loadu_ps(pAges + i);
+      const __m128 Alive = _mm_cmpge_ps(Ages, _mm_setzero_ps());
+      const __m128 Older = _mm_add_ps(Ages, _mm_set1_ps(dt));
+      const __m128 Aged = bAwake ? Older : StepSelect(Alive, Older, Ages);
+      const __m128 Born = _mm_andnot_ps(Alive, _mm_cmpge_ps(Aged, _mm_setzero_ps()));
+      const __m128 Ended = _mm_cmpge_ps(Aged, _mm_set1_ps(Lifespan));
+      if (_mm_movemask_ps(_mm_or_ps(Born, Ended))) {
+        for (int32_t n = 0; n < 4; ++n) AgeOne(i + n);
+        continue;
+      }
+      _mm_storeu_ps(pAges + i, Aged);
+      for (int32_t n = 0; n < 4; ++n) bStep[i - First + n] = true;
     }
-    // The forces.
+#endif
+    for (; i < Last; ++i) AgeOne(i);
+    // The forces on one particle.
     const auto ForceOne = [&](int32_t i) {
       qfvector Velocity = pVelocities[i];
       Velocity += F;
       if (NumForces > 0) StepNonUniform(f, NumForces, Forces, pPositions[i], Velocity);
       pVelocities[i] = Velocity;
     };
-    int32_t i = First;
-#if defined(__SSE2__)
-    // Four at a time where all four are stepped.
-    for (; i + 4 <= Last; i += 4) {
-      const bool* pStep = bStep + (i - First);
-      if (!(pStep[0] && pStep[1] && pStep[2] && pStep[3])) {
-        for (int32_t n = 0; n < 4; ++n)
-          if (pStep[n]) ForceOne(i + n);
-        continue;
-      }
-      tStepFour Velocity(pVelocities + i);
-      Velocity.x = _mm_add_ps(Velocity.x, _mm_set1_ps(F.X));
-      Velocity.y = _mm_add_ps(Velocity.y, _mm_set1_ps(F.Y));
-      Velocity.z = _mm_add_ps(Velocity.z, _mm_set1_ps(F.Z));
-      if (NumForces > 0) StepNonUniformFour(f, NumForces, Forces, tStepFour(pPositions + i), Velocity);
-      Velocity.Store(pVelocities + i);
-    }
-#endif
-    for (; i < Last; ++i)
-      if (bStep[i - First]) ForceOne(i);
-
     // The move and the planes, one particle.
     const auto MoveOne = [&](int32_t i) {
       qfvector Position = pPositions[i];
@@ -522,21 +521,31 @@ void tQFEmitter::StepParticles(const tStepForces& rForces, bool bWorld) {
       pPositions[i] = Position;
       pVelocities[i] = Velocity;
     };
+    // A particle's forces and move touch no other particle (a birth on a
+    // collision, which draws random numbers, comes in blocks of one), so
+    // each particle can have both in turn.
     i = First;
 #if defined(__SSE2__)
-    // Four at a time, the moves and the planes' crossings worked lane by
-    // lane; the few particles that cross a plane's extent (and any wobble)
-    // are then finished one by one, in the same order as MoveOne.
+    // Four at a time, the forces, the moves and the planes' crossings worked
+    // lane by lane; the few particles that cross a plane's extent (and any
+    // wobble) are then finished one by one, in the same order as MoveOne.
     if (!bDieOnCollision) {
       const __m128 DragFour = _mm_set1_ps(Drag);
       for (; i + 4 <= Last; i += 4) {
         const bool* pStep = bStep + (i - First);
         if (!(pStep[0] && pStep[1] && pStep[2] && pStep[3])) {
-          for (int32_t n = 0; n < 4; ++n)
-            if (pStep[n]) MoveOne(i + n);
+          for (int32_t n = 0; n < 4; ++n) {
+            if (!pStep[n]) continue;
+            ForceOne(i + n);
+            MoveOne(i + n);
+          }
           continue;
         }
         tStepFour Position(pPositions + i), Velocity(pVelocities + i);
+        Velocity.x = _mm_add_ps(Velocity.x, _mm_set1_ps(F.X));
+        Velocity.y = _mm_add_ps(Velocity.y, _mm_set1_ps(F.Y));
+        Velocity.z = _mm_add_ps(Velocity.z, _mm_set1_ps(F.Z));
+        if (NumForces > 0) StepNonUniformFour(f, NumForces, Forces, Position, Velocity);
         __m128 ox = Position.x, oy = Position.y, oz = Position.z;
         if (bPlanes && bWorld) StepPointFour(Position, M, ox, oy, oz);
         Position.x = _mm_add_ps(Position.x, Velocity.x);
@@ -576,8 +585,11 @@ void tQFEmitter::StepParticles(const tStepForces& rForces, bool bWorld) {
       }
     }
 #endif
-    for (; i < Last; ++i)
-      if (bStep[i - First]) MoveOne(i);
+    for (; i < Last; ++i) {
+      if (!bStep[i - First]) continue;
+      ForceOne(i);
+      MoveOne(i);
+    }
   }
 }
 
