@@ -7,12 +7,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "OggWriter.h"
 #include "Platform/AX.h"
 #include "Platform/DVD.h"
+#include "QFFile/FileSystem.h"
 #include "QFSnd/NTSndVorbis.h"
 #include "QFSnd/NTSndWii.h"
 #include "QFSnd/QFSndData.h"
@@ -62,6 +66,60 @@ std::vector<uint8_t> PaddedTo(std::vector<uint8_t> Bytes, size_t Size) {
 tNTSnd_VorbisHandle* Voice(tQFSnd_Handle* pHandle) {
   return static_cast<tNTSnd_VorbisHandle*>(static_cast<tQFSnd_IHandle*>(pHandle)->m_pModHandle);
 }
+
+// A file system at the head of the chain serving the files it was given,
+// which runs a step of the test at its first read once armed: the sound
+// module reads with its handle mutex released, so the step acts as the main
+// thread would during the read.
+class tSteppingFileSystem : public tFileSystem {
+ public:
+  class tHandle : public tFileHandle {
+   public:
+    explicit tHandle(tSteppingFileSystem* pFs) : tFileHandle(pFs), m_pOwner(pFs) {}
+    bool CloseFile() override {
+      m_pData = nullptr;
+      return true;
+    }
+    bool OpenRead(const char* pName, uint32_t) override {
+      auto it = m_pOwner->m_Files.find(pName);
+      if (it == m_pOwner->m_Files.end()) return false;
+      m_pData = &it->second;
+      m_Position = 0;
+      return true;
+    }
+    int64_t Length() override { return static_cast<int64_t>(m_pData->size()); }
+    int64_t Position() override { return m_Position; }
+    bool SeekForward(int64_t d) override {
+      m_Position += d;
+      return true;
+    }
+    bool IsOpen() override { return m_pData != nullptr; }
+    int64_t Read(void* pDest, int64_t n) override {
+      if (std::function<void()> Step = std::move(m_pOwner->m_AtRead)) Step();
+      m_pOwner->m_AtRead = nullptr;
+      const int64_t Count = std::min<int64_t>(n, static_cast<int64_t>(m_pData->size()) - m_Position);
+      if (Count <= 0) return 0;
+      std::memcpy(pDest, m_pData->data() + m_Position, static_cast<size_t>(Count));
+      m_Position += Count;
+      return Count;
+    }
+
+   private:
+    tSteppingFileSystem* m_pOwner;
+    const std::vector<uint8_t>* m_pData = nullptr;
+    int64_t m_Position = 0;
+  };
+
+  tSteppingFileSystem() { CreateFileHandles(); }
+  uint32_t GetType() override { return 0x73746570; }  // "step"
+  tFileHandle* CreateFileHandle() override {
+    return new (XQMEM_NORMAL, __LINE__, "SoundReleaseTest.cpp") tHandle(this);
+  }
+  uint32_t GetFileSystemFlags() override { return FSFLAG_READ; }
+
+  std::map<std::string, std::vector<uint8_t>> m_Files;  // by the chain's names ("Music\\A.ogg")
+  std::function<void()> m_AtRead;
+};
 
 float PreCacheState(tQFSnd_Handle* pHandle) {
   float Value = -1.0f;
@@ -373,6 +431,55 @@ TEST_F(OggRelease, ShortEffectsAreReadIntoTheFiveBlocks) {
     tQFSnd_Handle* pHandle = Play("BIG");
     EXPECT_EQ(pHandle->GetState(), Case.State);
     EXPECT_EQ(DynamicBlocksInUse(), Case.State == tQFSnd::PLAYING ? 1 : 0);
+    ReleaseAll();
+  }
+}
+
+// The voice is released and claimed again while its file is read: the read
+// is dropped and its block given back; the new claim loads as any other.
+TEST_F(OggRelease, AVoiceReusedDuringItsReadDropsTheResult) {
+  const struct {
+    const char* pName;
+    bool bStreamed;
+    std::vector<uint8_t> File;
+  } Cases[] = {{"a short effect into its block", false, ShortOgg(1600)},
+               {"the rest of a stream into its block", true, NoisyOgg(1.4)}};
+  MakeDeviceManager();
+  m_pSnd->InitialisePreallocatedMemory(2, 0x132000);
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.pName);
+    tSteppingFileSystem Files;
+    Files.m_Files["Music\\A.ogg"] = Case.File;
+    LoadFiles({{"A", Case.File}}, Case.bStreamed, true);
+    tQFSnd_Handle* pHandle = m_pSnd->Claim("A", 1.0f, 0);
+    ASSERT_NE(pHandle, nullptr);
+    if (Case.bStreamed) {
+      ASSERT_TRUE(StepUntil([&] { return pHandle->GetState() == tQFSnd::READY; }, 5));
+      pHandle->Start();
+    }
+    tNTSnd_VorbisHandle* pVoice = Voice(pHandle);
+    tQFSnd_Handle* pAgain = nullptr;
+    Files.m_AtRead = [&] {
+      pHandle->Release();
+      pAgain = m_pSnd->Claim("A", 1.0f, 0);
+    };
+    Step(1, true);
+    ASSERT_NE(pAgain, nullptr);
+    EXPECT_EQ(Voice(pAgain), pVoice) << "the same voice, in its next use";
+    EXPECT_EQ(StreamBlocksInUse(), 0);
+    EXPECT_FALSE(EffectOf("A")->GetLoadedRestOfFile());
+    if (Case.bStreamed) {
+      EXPECT_EQ(EffectOf("A")->GetDataBytes(), tNTSnd_Vorbis::PRECACHE_BYTES);
+    } else {
+      EXPECT_EQ(DynamicBlocksInUse(), 0);
+      EXPECT_EQ(EffectOf("A")->GetOGGData(), nullptr);
+    }
+    m_Handles.push_back(pAgain);
+    ASSERT_TRUE(StepUntil([&] { return pAgain->GetState() == tQFSnd::READY; }, 5));
+    pAgain->Start();
+    Step(2, true);
+    EXPECT_EQ(pAgain->GetState(), tQFSnd::PLAYING);
+    EXPECT_EQ(Case.bStreamed ? StreamBlocksInUse() : DynamicBlocksInUse(), 1) << "read again by the new claim";
     ReleaseAll();
   }
 }
