@@ -1,4 +1,4 @@
-// The puzzles' heads-up screen.  Only what the game's start-up calls is declared so far.
+// The puzzles' heads-up screen.  Only what the game's start-up and the jigsaw call is declared so far.
 #pragma once
 
 class tScreenPuzzleHUD {
@@ -7,4 +7,6 @@ class tScreenPuzzleHUD {
   static void InitialisePreLoad();
   // Its set-up once the screen files are loaded.
   static void InitialisePostLoad();
+  // Puts the best-score animations back to their start.
+  static void ResetSwapScoreAnims();
 };

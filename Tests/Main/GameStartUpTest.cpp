@@ -329,9 +329,14 @@ TEST_F(GameStartUp, SaveChunksAreRegisteredAndCommittedWithTheReleaseBuildsDummy
   tMain::Get().RegisterSaveChunks();
   EXPECT_TRUE(pSave->IsCommitted());
   EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tSlidePuzzleMgr::Instance",
-                                                         "tJigsawFrontend::RegisterSaveChunks",
                                                          "tScreenGallery::RegisterSaveChunks",
                                                          "tScreenLeaderboard::RegisterSaveChunks"}));
+  // The jigsaws' chunk: every cut's pieces, per profile.
+  tOrbianSaveSystem::tSaveChunk* pJigsaws = pSave->FindChunk(tOrbianSaveSystem::SID_JigsawData);
+  ASSERT_NE(pJigsaws, nullptr);
+  EXPECT_STREQ(pJigsaws->GetSafeName(), "JigsawData");
+  EXPECT_TRUE(pJigsaws->m_bSavePerProfile);
+  EXPECT_EQ(pJigsaws->GetSlotSize(), 140156);
   EXPECT_NE(pSave->FindChunk(tOrbianSaveSystem::SID_Tutorial), nullptr);
   // The asked-questions record, shared by every profile.
   tOrbianSaveSystem::tSaveChunk* pAsked = pSave->FindChunk(tOrbianSaveSystem::SID_QuizQuestions);

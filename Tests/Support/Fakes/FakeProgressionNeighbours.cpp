@@ -3,21 +3,11 @@
 #include <map>
 #include <tuple>
 
-#include "Jigsaw/JigsawLogic.h"
-#include "Jigsaw/JigsawManager.h"
 #include "Screen/ScreenLeaderboard.h"
 #include "Screen/ScreenPuzzleSelect.h"
 
 namespace {
 struct tState {
-  bool m_bJigsaws = false;
-  // The jigsaws handed out, each with the call that answered it; never
-  // released while the program runs, so pointers stay valid.
-  std::map<const JigsawLogic*, FakeJigsawCall> m_Jigsaws;
-  std::vector<FakeJigsawCall> m_GetCalls;
-  std::vector<FakeJigsawCall> m_UnlockCalls;
-  int32_t m_PiecesLeft = 0;
-  std::vector<int32_t> m_PiecesLeftCalls;
   std::map<std::tuple<int32_t, int32_t, int32_t>, std::string> m_Names;
   std::vector<FakeLeaderboardEntry> m_Entries;
   int32_t m_PuzzleUnlocks = 0;
@@ -30,43 +20,9 @@ tState& State() {
 
 void FakeProgressionNeighbours_Reset() {
   tState& r = State();
-  r.m_bJigsaws = false;
-  r.m_GetCalls.clear();
-  r.m_UnlockCalls.clear();
-  r.m_PiecesLeft = 0;
-  r.m_PiecesLeftCalls.clear();
   r.m_Names.clear();
   r.m_Entries.clear();
   r.m_PuzzleUnlocks = 0;
-}
-
-void FakeJigsaw_SetAvailable(bool bAvailable) { State().m_bJigsaws = bAvailable; }
-std::vector<FakeJigsawCall> FakeJigsaw_GetCalls() { return State().m_GetCalls; }
-std::vector<FakeJigsawCall> FakeJigsaw_UnlockCalls() { return State().m_UnlockCalls; }
-void FakeJigsaw_SetPiecesLeft(int32_t Pieces) { State().m_PiecesLeft = Pieces; }
-std::vector<int32_t> FakeJigsaw_PiecesLeftCalls() { return State().m_PiecesLeftCalls; }
-
-JigsawLogic* JigsawManager::GetJigsaw(int32_t Index, int32_t Series, bool bIsSquare) {
-  tState& r = State();
-  const FakeJigsawCall Call{Index, Series, bIsSquare};
-  r.m_GetCalls.push_back(Call);
-  if (!r.m_bJigsaws) return nullptr;
-  JigsawLogic* pJigsaw = new JigsawLogic();
-  r.m_Jigsaws[pJigsaw] = Call;
-  return pJigsaw;
-}
-
-int32_t JigsawManager::NumJigsawsPiecesLeftForSeries(int32_t Series) {
-  State().m_PiecesLeftCalls.push_back(Series);
-  return State().m_PiecesLeft;
-}
-
-bool JigsawLogic::UnlockAPiece() {
-  tState& r = State();
-  const auto It = r.m_Jigsaws.find(this);
-  if (It == r.m_Jigsaws.end()) return false;
-  r.m_UnlockCalls.push_back(It->second);
-  return true;
 }
 
 void FakeLeaderboard_SetName(int32_t SeriesIndex, int32_t Row, int32_t Column, const std::string& Name) {
