@@ -14,11 +14,14 @@
 #include "Jigsaw/JigsawPhysics.h"
 #include "Support/Fakes/FakeJigsawNeighbours.h"
 #include "Support/Fakes/FakeJigsawParticle.h"
+#include "QFMaths/QFTrig.h"
 #include "Util/Util.h"
 
 class JigsawTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The engine's start-up builds the sine tables the piece matrices use.
+    QFTrig_Initialise();
     FakeJigsawNeighbours_Reset();
     FakeJigsawParticle_Reset();
     JigsawManager::GenerateJigsaws();

@@ -187,7 +187,9 @@ TEST_F(JigsawJoin, RotationWrapsAndTheGlideEndsCentred) {
     p.Addfrotation(Start);
     EXPECT_GE(p.m_fRotation, 0.0f) << Start;
     EXPECT_LE(p.m_fRotation, tUtil::TWO_PI) << Start;
-    EXPECT_NEAR(std::fmod(p.m_fRotation - Start + 100.0f * tUtil::TWO_PI, tUtil::TWO_PI), 0.0f, 1e-4f) << Start;
+    // The same angle: whole turns apart.
+    EXPECT_NEAR(std::sin(p.m_fRotation), std::sin(Start), 1e-4f) << Start;
+    EXPECT_NEAR(std::cos(p.m_fRotation), std::cos(Start), 1e-4f) << Start;
   }
   JigsawLogic* pJig = Choose(0, 0, false);
   pJig->BuildJigsaw();

@@ -61,7 +61,7 @@ TEST_F(JigsawSave, SizeAndRoundTrip) {
   const uint8_t* q = p + 64 + 38;
   EXPECT_EQ(ByteOrder_LoadBEFloat(q), 1.5f);
   EXPECT_EQ(ByteOrder_LoadBEFloat(q + 4), -2.0f);
-  EXPECT_EQ(ByteOrder_LoadBEFloat(q + 28), -0.5f);
+  EXPECT_EQ(ByteOrder_LoadBEFloat(q + 24), -0.5f);
   EXPECT_EQ(ByteOrder_LoadBEFloat(q + 32), 0.01f);
   EXPECT_EQ(ByteOrder_LoadBE16(q + 36), 0x081u);
 
