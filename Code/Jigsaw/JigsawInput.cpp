@@ -63,26 +63,62 @@ const uint32_t g_Test[JigsawInput::NUM_SHORTCUTS][JigsawInput::SHORTCUT_LENGTH] 
 
 float JigsawInput::s_fJigsawCursor[2] = {0.0f, 0.0f};
 
+bool JigsawInput::tPointer::OnPlane(float z, float& rX, float& rY) const {
+  pvector Hit;
+  float Distance = 0.0f;
+  if (!m_bPresent ||
+      !tJigsawPhysics::RayToPlaneIntersection(pvector(0.0f, 0.0f, 1.0f), -z, m_vRayStart, m_vRayDir, Hit, Distance))
+    return false;
+  rX = Hit.X;
+  rY = Hit.Y;
+  return true;
+}
+
+void JigsawInput::ReadPointers() {
+  for (int32_t u = 0; u < NUM_USERS; ++u) {
+    tPointer& r = m_Pointers[u];
+    tCursor* pCursor = GetUserCursor(u);
+    r = tPointer();
+    if (!pCursor || tMenuLib::GetCurrentUser(u) < 0) continue;
+    r.m_bPresent = true;
+    r.m_bOffScreen = pCursor->IsCursorOffScreen();
+    r.m_Buttons = pCursor->GetButtonStates();
+    pCursor->GetCursorPosition(r.m_vScreen);
+    // The cursor's ray runs in the engine's frame, whose y is the board's -y.
+    qfvector Start, End;
+    pCursor->GetPosition3DLine(Start, End, nullptr);
+    r.m_vRayStart = pvector(Start.X, -Start.Y, Start.Z);
+    r.m_vRayDir = pvector(End.X - Start.X, -(End.Y - Start.Y), End.Z - Start.Z);
+    r.m_vRayDir.Normalise();
+  }
+}
+
 JigsawInput* JigsawInput::Get() {
   static JigsawInput* s_pInput = new (XQMEM_NORMAL, __LINE__, FILE_NAME) JigsawInput();
   return s_pInput;
 }
 
 bool JigsawInput::JigsawInputGetButtons() {
-  const tCursor* pMain = GetUserCursor(0);
-  const bool bMainOff = pMain && pMain->IsCursorOffScreen();
+  uint32_t Held[NUM_USERS] = {};
+  tQFInput* pInput = tQFInput::Get();
   for (int32_t u = 0; u < NUM_USERS; ++u) {
-    JigsawUsers& r = m_Users[u];
-    uint32_t Held = 0;
     const int32_t Port = tMenuLib::GetCurrentUser(u);
-    tQFInput* pInput = tQFInput::Get();
     if (Port >= 0 && pInput)
       if (tQFInput::tUser* pUser = pInput->GetUser(Port))
-        if (const tQFInput::tReadData* pRead = pUser->ReadInput()) Held = pRead->m_Pressed;
-    r.m_State = Held;
-    r.m_Pressed = Held & ~r.m_LastState;
-    r.m_OverButton = IsUserOverFoundAreaButton(u) ? 1u : 0u;
-    // The main pointer off the screen clears everyone's presses.
+        if (const tQFInput::tReadData* pRead = pUser->ReadInput()) Held[u] = pRead->m_Pressed;
+    m_Users[u].m_OverButton = IsUserOverFoundAreaButton(u) ? 1u : 0u;
+  }
+  UpdateButtons(Held);
+  return true;
+}
+
+void JigsawInput::UpdateButtons(const uint32_t Held[NUM_USERS]) {
+  // The main pointer off the screen clears everyone's presses.
+  const bool bMainOff = m_Pointers[0].m_bPresent && m_Pointers[0].m_bOffScreen;
+  for (int32_t u = 0; u < NUM_USERS; ++u) {
+    JigsawUsers& r = m_Users[u];
+    r.m_State = Held[u];
+    r.m_Pressed = Held[u] & ~r.m_LastState;
     if (bMainOff) {
       r.m_Pressed = 0;
       r.m_State = 0;
@@ -90,7 +126,6 @@ bool JigsawInput::JigsawInputGetButtons() {
     r.m_Released = r.m_LastState & ~r.m_State;
     r.m_LastState = r.m_State;
   }
-  return true;
 }
 
 bool JigsawInput::IsUserOverFoundAreaButton(int32_t UserIndex) {
@@ -109,7 +144,7 @@ bool JigsawInput::IsUserOverFoundAreaButton(int32_t UserIndex) {
 bool JigsawInput::GetActivelyPlayingUsers(int32_t Users[NUM_USERS], int32_t& rCount) {
   for (int32_t u = 0; u < NUM_USERS; ++u) {
     Users[u] = 0;
-    if (!GetUserCursor(u) || tMenuLib::GetCurrentUser(u) < 0) continue;
+    if (!m_Pointers[u].m_bPresent) continue;
     ++rCount;
     Users[u] = m_Users[u].m_ChangedSinceInit ? 1 : 0;
   }
@@ -140,19 +175,10 @@ bool JigsawInput::StorePickPoint(bool bSelect, uint32_t UserIndex) {
 }
 
 bool JigsawInput::GetPieceSelectOffset(pvector* pPos, float, qfvector& rOffsetPoint, uint32_t UserIndex) {
-  tCursor* pCursor = GetUserCursor(static_cast<int32_t>(UserIndex));
-  if (!pPos || !pCursor) return false;
-  qfvector Start, End;
-  pCursor->GetPosition3DLine(Start, End, nullptr);
-  pvector Dir(End.X - Start.X, -(End.Y - Start.Y), End.Z - Start.Z);
-  Dir.Normalise();
-  const pvector RayPoint(Start.X, -Start.Y, Start.Z);
-  const pvector Normal(0.0f, 0.0f, 1.0f);
-  pvector Hit;
-  float Distance = 0.0f;
-  if (!tJigsawPhysics::RayToPlaneIntersection(Normal, -pPos->Z, RayPoint, Dir, Hit, Distance)) return false;
-  const pvector Offset = *pPos - Hit;
-  rOffsetPoint = Offset;
+  if (!pPos || UserIndex >= NUM_USERS) return false;
+  float x = 0.0f, y = 0.0f;
+  if (!m_Pointers[UserIndex].OnPlane(pPos->Z, x, y)) return false;
+  rOffsetPoint = *pPos - pvector(x, y, pPos->Z);
   return true;
 }
 
@@ -190,12 +216,11 @@ void JigsawInput::UpdateSelectedPieces(uint32_t Elapse) {
     if (!pJig) continue;
     JigsawUsers& r = m_Users[u];
     bool bChanged = false;
-    tCursor* pCursor = GetUserCursor(u);
-    if (pCursor) {
-      const pvector World = pCursor->Get3DCursorPos();
-      s_fJigsawCursor[0] = World.X;
-      s_fJigsawCursor[1] = -World.Y;
-      const pvector2d Pointer(s_fJigsawCursor[0], s_fJigsawCursor[1]);
+    float BoardX = 0.0f, BoardY = 0.0f;
+    if (m_Pointers[u].OnPlane(0.0f, BoardX, BoardY)) {
+      s_fJigsawCursor[0] = BoardX;
+      s_fJigsawCursor[1] = BoardY;
+      const pvector2d Pointer(BoardX, BoardY);
       if (!r.m_bHasLastPointer || Pointer.X != r.m_vLastPointer.X || Pointer.Y != r.m_vLastPointer.Y) {
         r.m_vLastPointer = Pointer;
         r.m_bHasLastPointer = true;
@@ -250,12 +275,16 @@ void JigsawInput::ToggleBasketArea() {
   if (tCursor* pMain = GetUserCursor(0)) pMain->BeginCameraMoveOnPlane(pvector2d(Target.X, Target.Y));
 }
 
-JigsawLogic::Piece* JigsawInput::FindHoverPiece(float fX, float fY) {
+JigsawLogic::Piece* JigsawInput::FindHoverPiece(const tPointer& rPointer) {
   JigsawLogic::Piece* pBest = nullptr;
   const JigsawCollision& rCol = g_JigsawCollision;
   for (int32_t i = 0; i < rCol.m_TotalNumPieces; ++i) {
     JigsawLogic::Piece* p = rCol.m_ppPieceSortedIndices[i];
-    if (!rCol.CheckPointInside(p, fX, fY)) continue;
+    const JigsawLogic* pJig = JigsawManager::GetJigsaw(p->m_JigsawIndex, JigsawManager::SERIES_DIRECT, false);
+    // The pointer at the height of the piece's middle.
+    float x = 0.0f, y = 0.0f;
+    if (!pJig || !rPointer.OnPlane(p->m_vPosition.Z + 0.5f * pJig->GetPieceHeight(), x, y)) continue;
+    if (!rCol.CheckPointInside(p, x, -y)) continue;
     if (!pBest || p->m_vPosition.Z > pBest->m_vPosition.Z) pBest = p;
   }
   return pBest;
@@ -288,25 +317,23 @@ void JigsawInput::UpdatePlay(uint32_t Elapse) {
   for (int32_t u = 0; u < NUM_USERS; ++u) {
     JigsawManager::PickedPiece* pPick = rMgr.GetPiecePicked(u);
     JigsawUsers& r = m_Users[u];
+    const tPointer& rPointer = m_Pointers[u];
+    if (!rPointer.m_bPresent) continue;
     tCursor* pCursor = GetUserCursor(u);
-    if (!pCursor) continue;
-    if (pPick->valid()) pCursor->KeepCursorActive();
-    if (!r.m_ChangedSinceInit) {
-      pvector2d Pos;
-      pCursor->GetCursorPosition(Pos);
-      if (pCursor->GetButtonStates() != r.m_ui32ButtonState ||
-          (Pos.X != r.m_sdv2dPosition.X && Pos.Y != r.m_sdv2dPosition.Y))
-        r.m_ChangedSinceInit = true;
-    }
-    const pvector World = pCursor->Get3DCursorPos();
-    JigsawLogic::Piece* pHover = FindHoverPiece(World.X, World.Y);
-    pCursor->SetCursorType(pHover && !pPick->valid() ? tCursor::tCursorType_HandOpen : tCursor::tCursorType_Pointer);
+    if (pPick->valid() && pCursor) pCursor->KeepCursorActive();
+    if (!r.m_ChangedSinceInit &&
+        (rPointer.m_Buttons != r.m_ui32ButtonState ||
+         (rPointer.m_vScreen.X != r.m_sdv2dPosition.X && rPointer.m_vScreen.Y != r.m_sdv2dPosition.Y)))
+      r.m_ChangedSinceInit = true;
+    JigsawLogic::Piece* pHover = FindHoverPiece(rPointer);
+    if (pCursor)
+      pCursor->SetCursorType(pHover && !pPick->valid() ? tCursor::tCursorType_HandOpen : tCursor::tCursorType_Pointer);
     if (!(r.m_Pressed & PICK_BUTTONS)) continue;
     if (!pPick->valid()) {
       if (pHover && !(pHover->m_PieceFlags & JigsawLogic::PF_LIFTED)) {
         pPick->SetPiece(pHover);
         if (StorePickPoint(true, static_cast<uint32_t>(u))) {
-          pCursor->SetEnableDragging(false);
+          if (pCursor) pCursor->SetEnableDragging(false);
           JigsawAudio::PlaySound(JigsawAudio::jsPiecePickup);
         } else {
           pPick->reset();
@@ -546,6 +573,7 @@ void JigsawInput::UpdateState(JigsawLogic* pJig, uint32_t Elapse) {
 void JigsawInput::JigsawInputUpdate(uint32_t Elapse) {
   JigsawLogic* pJig = g_JigsawManager.GetCurrentJigsaw();
   if (!pJig) return;
+  ReadPointers();
   JigsawInputGetButtons();
   if (pJig->GetState() != JigsawManager::STATE_PLAY) ClearShortcuts();
   m_PressedUnion = 0;

@@ -45,9 +45,29 @@ class JigsawInput {
     bool moved = false;
   };
 
+  // One user's pointer as read at the start of a frame: on the board, as a
+  // ray in board units (y running the board's way), and the cursor's own
+  // button state and screen position.
+  struct tPointer {
+    bool m_bPresent = false;  // the user has a cursor and an input user
+    bool m_bOffScreen = false;
+    pvector m_vRayStart;
+    pvector m_vRayDir;
+    uint32_t m_Buttons = 0;
+    pvector2d m_vScreen;
+    // Where the ray meets the board plane at height z; false when it runs
+    // along the plane.
+    bool OnPlane(float z, float& rX, float& rY) const;
+  };
+
   static JigsawInput* Get();
 
+  // Reads every user's pointer from the cursors.
+  void ReadPointers();
+
   bool JigsawInputGetButtons();
+  // The button words of the frame from each user's held buttons.
+  void UpdateButtons(const uint32_t Held[NUM_USERS]);
   bool IsUserOverFoundAreaButton(int32_t UserIndex);
   bool GetActivelyPlayingUsers(int32_t Users[NUM_USERS], int32_t& rCount);
   bool StorePickPoint(bool bSelect, uint32_t UserIndex);
@@ -67,8 +87,9 @@ class JigsawInput {
   // fixed sequences.
   void UpdateShortcuts(uint32_t PressedUnion);
   void ClearShortcuts();
-  // The piece under a user's pointer (highest first); null for none.
-  JigsawLogic::Piece* FindHoverPiece(float fX, float fY);
+  // The piece under a user's pointer (highest first, the first in the
+  // collision list's order on ties); null for none.
+  JigsawLogic::Piece* FindHoverPiece(const tPointer& rPointer);
   // Whether a held piece may be dropped where it is.
   bool IsDropAllowed(const JigsawLogic::Piece* pPiece, uint32_t UserIndex);
   // Drops a user's held piece (true) or refuses it (false).
@@ -86,6 +107,7 @@ class JigsawInput {
   static float s_fJigsawCursor[2];
 
   // Ours.
+  tPointer m_Pointers[NUM_USERS];
   tScatter* m_pScatter = nullptr;
   int32_t m_ScatterCount = 0;
   uint32_t m_DropAccumulator = 0;

@@ -23,24 +23,99 @@ uint32_t CutHash(const JigsawLogic& rJig) {
   return Hash;
 }
 
+// One line per jigsaw: its size, its missing cells and the hash of its cut.
 std::string CatalogueText() {
   std::string Out;
   for (const JigsawLogic& rJig : g_JigsawManager.m_Jigsaws) {
     char Line[64];
-    std::snprintf(Line, sizeof(Line), "%dx%d %d %08x\n", rJig.m_Width, rJig.m_Height, rJig.GetNumMissingPieces(),
-                  CutHash(rJig));
+    std::snprintf(Line, sizeof(Line), "%dx%d %08x", rJig.m_Width, rJig.m_Height, CutHash(rJig));
     Out += Line;
+    for (int32_t i = 0; i < rJig.GetNumPieces(); ++i)
+      if (rJig.m_pieces[i].m_PieceFlags & JigsawLogic::PF_MISSING) Out += " " + std::to_string(i);
+    Out += "\n";
   }
   return Out;
 }
 
+// Made once from the generator and reviewed: the sizes of the levels (6 x 4
+// twice, 7 x 5, 9 x 6 twice, 10 x 7, 12 x 8), the jigsaw type's 14, 25, 25,
+// 32 and 20 withheld inner cells, the same cells for every jigsaw of one
+// width, and none withheld by the square type.
+const char* const kCatalogue =
+    "6x4 8a49d825\n"
+    "6x4 72796a05\n"
+    "7x5 58344fc7 8 9 10 11 12 16 17 18 19 22 23 24 25 26\n"
+    "9x6 6c43e24c 10 11 12 13 14 15 16 19 21 22 23 24 25 28 29 30 31 32 34 37 38 39 40 41 43\n"
+    "9x6 274c8f44 10 11 12 13 14 15 16 19 21 22 23 24 25 28 29 30 31 32 34 37 38 39 40 41 43\n"
+    "10x7 ec40550a 12 13 14 16 17 18 22 23 24 25 26 27 28 31 33 34 36 37 38 42 43 44 45 46 47 48 51 53 54 55 56 57\n"
+    "12x8 9c4e2f37 16 19 20 25 30 32 40 45 52 53 54 55 65 68 69 70 73 75 77 78\n"
+    "6x4 15a7f175\n"
+    "6x4 a3453915\n"
+    "7x5 2f7a5417 8 9 10 11 12 16 17 18 19 22 23 24 25 26\n"
+    "9x6 fc2a69fc 10 11 12 13 14 15 16 19 21 22 23 24 25 28 29 30 31 32 34 37 38 39 40 41 43\n"
+    "9x6 ab1c70a4 10 11 12 13 14 15 16 19 21 22 23 24 25 28 29 30 31 32 34 37 38 39 40 41 43\n"
+    "10x7 adb9071a 12 13 14 16 17 18 22 23 24 25 26 27 28 31 33 34 36 37 38 42 43 44 45 46 47 48 51 53 54 55 56 57\n"
+    "12x8 aaa13977 16 19 20 25 30 32 40 45 52 53 54 55 65 68 69 70 73 75 77 78\n"
+    "6x4 92924345\n"
+    "6x4 3405f605\n"
+    "7x5 810930ff 8 9 10 11 12 16 17 18 19 22 23 24 25 26\n"
+    "9x6 ba86830c 10 11 12 13 14 15 16 19 21 22 23 24 25 28 29 30 31 32 34 37 38 39 40 41 43\n"
+    "9x6 a8e7469c 10 11 12 13 14 15 16 19 21 22 23 24 25 28 29 30 31 32 34 37 38 39 40 41 43\n"
+    "10x7 021bde32 12 13 14 16 17 18 22 23 24 25 26 27 28 31 33 34 36 37 38 42 43 44 45 46 47 48 51 53 54 55 56 57\n"
+    "12x8 702c81a7 16 19 20 25 30 32 40 45 52 53 54 55 65 68 69 70 73 75 77 78\n"
+    "6x4 2f26197d\n"
+    "6x4 540f4425\n"
+    "7x5 97a34077 8 9 10 11 12 16 17 18 19 22 23 24 25 26\n"
+    "9x6 b610239c 10 11 12 13 14 15 16 19 21 22 23 24 25 28 29 30 31 32 34 37 38 39 40 41 43\n"
+    "9x6 fc03648c 10 11 12 13 14 15 16 19 21 22 23 24 25 28 29 30 31 32 34 37 38 39 40 41 43\n"
+    "10x7 f35b39a2 12 13 14 16 17 18 22 23 24 25 26 27 28 31 33 34 36 37 38 42 43 44 45 46 47 48 51 53 54 55 56 57\n"
+    "12x8 bf5a1bb7 16 19 20 25 30 32 40 45 52 53 54 55 65 68 69 70 73 75 77 78\n"
+    "6x4 ee61e72d\n"
+    "6x4 e1871c9d\n"
+    "7x5 de38ecef 8 9 10 11 12 16 17 18 19 22 23 24 25 26\n"
+    "9x6 73b4403c 10 11 12 13 14 15 16 19 21 22 23 24 25 28 29 30 31 32 34 37 38 39 40 41 43\n"
+    "9x6 896f7efc 10 11 12 13 14 15 16 19 21 22 23 24 25 28 29 30 31 32 34 37 38 39 40 41 43\n"
+    "10x7 8f600b82 12 13 14 16 17 18 22 23 24 25 26 27 28 31 33 34 36 37 38 42 43 44 45 46 47 48 51 53 54 55 56 57\n"
+    "12x8 cc6ca1ff 16 19 20 25 30 32 40 45 52 53 54 55 65 68 69 70 73 75 77 78\n"
+    "6x4 b7c212e5\n"
+    "6x4 b7c212e5\n"
+    "7x5 45b3b749\n"
+    "9x6 3dbf90cd\n"
+    "9x6 3dbf90cd\n"
+    "10x7 e679218d\n"
+    "12x8 64b59245\n"
+    "6x4 b7c212e5\n"
+    "6x4 b7c212e5\n"
+    "7x5 45b3b749\n"
+    "9x6 3dbf90cd\n"
+    "9x6 3dbf90cd\n"
+    "10x7 e679218d\n"
+    "12x8 64b59245\n"
+    "6x4 b7c212e5\n"
+    "6x4 b7c212e5\n"
+    "7x5 45b3b749\n"
+    "9x6 3dbf90cd\n"
+    "9x6 3dbf90cd\n"
+    "10x7 e679218d\n"
+    "12x8 64b59245\n"
+    "6x4 b7c212e5\n"
+    "6x4 b7c212e5\n"
+    "7x5 45b3b749\n"
+    "9x6 3dbf90cd\n"
+    "9x6 3dbf90cd\n"
+    "10x7 e679218d\n"
+    "12x8 64b59245\n"
+    "6x4 b7c212e5\n"
+    "6x4 b7c212e5\n"
+    "7x5 45b3b749\n"
+    "9x6 3dbf90cd\n"
+    "9x6 3dbf90cd\n"
+    "10x7 e679218d\n"
+    "12x8 64b59245\n";
+
 TEST_F(JigsawCut, CatalogueIsTheSameEveryTime) {
   const std::string First = CatalogueText();
-  uint32_t Hash = 2166136261u;
-  for (char c : First) Hash = Fnv(Hash, static_cast<uint8_t>(c));
-  // Made once from the generator and reviewed: sizes per level, 14/25/25/32/20
-  // withheld in the jigsaw type and none in the square type.
-  EXPECT_EQ(Hash, 2147857257u) << First;
+  EXPECT_EQ(First, kCatalogue);
   JigsawManager::GenerateJigsaws();
   EXPECT_EQ(CatalogueText(), First);
 }
