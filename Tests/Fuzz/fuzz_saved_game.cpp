@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Jigsaw/JigsawManager.h"
+#include "Jigsaw/JigsawSaveLoad.h"
 #include "Main/Main.h"
 #include "QFDebug/QFDebug.h"
 #include "SaveGame/OrbianSaveSystem.h"
@@ -20,7 +22,6 @@ void QuietReport(const char*, int32_t, const char*, const char*, int32_t*, tAsse
 void QuietPrint(const char*) {}
 
 struct tTestChunks {
-  uint8_t m_PerProfile[7];
   uint8_t m_Shared[5];
   static void Reset(void* pUser) { std::memset(pUser, 0, sizeof(tTestChunks)); }
 };
@@ -31,8 +32,11 @@ tOrbianSaveSystem& System() {
     QFDebug_SetReportHook(QuietReport);
     QFDebug_SetPrintHook(QuietPrint);
     auto* p = new tOrbianSaveSystem(1, 0, "Orbian", "Orbian");
-    p->RegisterSaveData(tOrbianSaveSystem::SID_JigsawData, sizeof(s_Chunks.m_PerProfile), 1, s_Chunks.m_PerProfile,
-                        tTestChunks::Reset, nullptr, nullptr, "JigsawData", true, &s_Chunks);
+    // The jigsaws' own chunk over the generated catalogue, per profile.
+    JigsawManager::GenerateJigsaws();
+    p->RegisterSaveData(tOrbianSaveSystem::SID_JigsawData, JigsawSaveLoad::GetSaveDataSize(), JigsawSaveLoad::VERSION,
+                        nullptr, JigsawSaveLoad::ResetData, JigsawSaveLoad::SaveData, JigsawSaveLoad::LoadData,
+                        "JigsawData", true, nullptr);
     p->RegisterSaveData(tOrbianSaveSystem::SID_Leaderboard, sizeof(s_Chunks.m_Shared), 1, s_Chunks.m_Shared,
                         tTestChunks::Reset, nullptr, nullptr, "Leaderboard", false, &s_Chunks);
 #if ORBIAN_RELEASE_BUILD
