@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "Audio/SoundMixLevels.h"
+#include "DB/DBEpisode.h"
 #include "DB/DBImage.h"
 #include "DB/DBPackage.h"
+#include "DB/DBSeries.h"
 #include "LoadingManager/LoadingManager.h"
 #include "Main/BackgroundManager.h"
 #include "MenuLib/MLBaseControl.h"
@@ -562,6 +564,7 @@ TEST_F(SampleDisc, TheSampleSeriesJigsawsAndWhereTheirPiecesAre) {
     if (bHolds) Holders.push_back(pEpisode->GetEpisodeID());
   }
   EXPECT_EQ(Pieces, 14);
+  std::sort(Holders.begin(), Holders.end());
   EXPECT_EQ(Holders, (std::vector<int32_t>{100, 101, 102, 121}));
   rDB.Clear();
 }
