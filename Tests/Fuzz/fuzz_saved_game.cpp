@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzSaveFile.h"
 #include "Jigsaw/JigsawManager.h"
 #include "Jigsaw/JigsawSaveLoad.h"
 #include "Main/Main.h"
@@ -90,24 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
 
   // Framed: the input fills the payload, the frame and (by the first byte)
   // the chunk headers are made right, and the checksum is computed over it.
-  const uint32_t PayloadSize = rSystem.GetSaveSize();
-  std::vector<uint8_t> File(SaveFile_Length(PayloadSize), 0);
-  for (size_t i = 0; i < File.size() && Size > 1; ++i) File[i] = pData[1 + i % (Size - 1)];
-  ByteOrder_StoreBE32(&File[SAVEFILE_OFFSET_PAYLOAD_SIZE], PayloadSize);
-  ByteOrder_StoreBE16(&File[SAVEFILE_OFFSET_MAJOR], SAVEFILE_MAJOR_VERSION);
-  ByteOrder_StoreBE16(&File[SAVEFILE_OFFSET_MINOR], SAVEFILE_MINOR_VERSION);
-  ByteOrder_StoreBE32(&File[SAVEFILE_OFFSET_MAGIC], SAVEFILE_MAGIC);
-  ByteOrder_StoreBE32(&File[SAVEFILE_HEADER_SIZE + PayloadSize], SAVEFILE_END_MARKER);
-  if (Size == 0 || (pData[0] & 0x80) == 0) {
-    uint32_t Offset = SAVEFILE_HEADER_SIZE;
-    for (auto* pChunk = rSystem.GetFirstChunk(); pChunk; pChunk = pChunk->GetNext()) {
-      ByteOrder_StoreBE32(&File[Offset], static_cast<uint32_t>(pChunk->m_Header.m_SaveID));
-      ByteOrder_StoreBE32(&File[Offset + 4], static_cast<uint32_t>(pChunk->m_Header.m_Size));
-      ByteOrder_StoreBE32(&File[Offset + 8], static_cast<uint32_t>(pChunk->m_Header.m_Version));
-      Offset += SAVEFILE_CHUNK_HEADER_SIZE + static_cast<uint32_t>(pChunk->m_Header.m_Size);
-    }
-  }
-  ByteOrder_StoreBE32(&File[0], SaveFile_Checksum(File.data(), static_cast<uint32_t>(File.size())));
+  const std::vector<uint8_t> File = FuzzSaveFile_Frame(rSystem, pData, Size, Size == 0 || (pData[0] & 0x80) == 0);
   rSystem.ProcessRestoredData(File.data(), static_cast<uint32_t>(File.size()));
   CheckRecords(rSystem);
   return 0;

@@ -5,8 +5,8 @@
 // side models' boxes).
 //
 //   FakeJigsawNeighbours_Reset();
-//   FakeJigsaw_SetFadeComplete(false);           // the lid is still fading
-//   ... FakeJigsaw_Calls() holds "JigsawCover::FadeCover(0, 2000)" ...
+//   FakeJigsawNeighbours_SetFadeComplete(false);   // the lid is still fading
+//   ... FakeJigsawNeighbours_Calls() holds "JigsawCover::FadeCover(0, 2000)" ...
 #pragma once
 
 #include <cstdint>
