@@ -42,7 +42,16 @@ void PieceBox(const JigsawLogic::Piece& rPiece, const msmatrix& rEngine, int32_t
 float Component(const qfvector& v, int i) { return i == 0 ? v.X : (i == 1 ? v.Y : v.Z); }
 }  // namespace
 
-JigsawCollision g_JigsawCollision;
+namespace {
+union tCollisionStorage {
+  constexpr tCollisionStorage() : m_Collision() {}
+  ~tCollisionStorage() {}
+  JigsawCollision m_Collision;
+};
+constinit tCollisionStorage s_CollisionStorage;
+}  // namespace
+
+JigsawCollision& g_JigsawCollision = s_CollisionStorage.m_Collision;
 
 JigsawCollision::~JigsawCollision() { KillJigsawCollision(); }
 
@@ -111,7 +120,8 @@ bool JigsawCollision::InitJigsawCollision() {
       for (int32_t b = 0; b < p.m_iNumBoundingBoxes; ++b) {
         const qfvector& rMin = p.m_avBoundingBoxesMin[b];
         const qfvector& rMax = p.m_avBoundingBoxesMax[b];
-        const float r = std::fmax(std::sqrt(rMin.X * rMin.X + rMin.Y * rMin.Y), std::sqrt(rMax.X * rMax.X + rMax.Y * rMax.Y));
+        const float r =
+            std::fmax(std::sqrt(rMin.X * rMin.X + rMin.Y * rMin.Y), std::sqrt(rMax.X * rMax.X + rMax.Y * rMax.Y));
         if (r > p.m_fRadius) p.m_fRadius = r;
         p.m_avBoundingBoxesMin[b].Z = 0.0f;
         p.m_avBoundingBoxesMax[b].Z = pJig->GetPieceHeight();

@@ -37,4 +37,6 @@ class JigsawCollision {
   JigsawLogic::Piece** m_ppPieceSortedIndices = nullptr;
 };
 
-extern JigsawCollision g_JigsawCollision;
+// The program's collision list: constant-initialised and never destroyed, so
+// its list is never released after the heaps are gone.
+extern JigsawCollision& g_JigsawCollision;

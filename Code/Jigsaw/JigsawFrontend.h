@@ -5,6 +5,7 @@
 #pragma once
 
 class tMLControl3;
+class tMLDS;
 class tQFWorldNode_Base;
 
 class tJigsawFrontend {
@@ -21,6 +22,8 @@ class tJigsawFrontend {
   static void SetJigsawInfo();
 
   static tMLControl3* m_pJigsawControl;
+  // The screen's data source "//menulib/main/jigsaw/jigsawds".
+  static tMLDS* m_pDS;
   static tQFWorldNode_Base* m_pWorldNode;
   static bool m_bSaveRequired;
   static bool m_bEnteredWithJigInProgress;

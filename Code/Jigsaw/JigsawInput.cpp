@@ -15,6 +15,7 @@
 #include "Jigsaw/JigsawVideoManager.h"
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLCursorInfo.h"
+#include "MenuLib/MLDS.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MenuLib.h"
 #include "QFDebug/QFDebug.h"
@@ -157,7 +158,8 @@ bool JigsawInput::StorePickPoint(bool bSelect, uint32_t UserIndex) {
   JigsawLogic* pJig = pPick->GetJigsaw();
   JigsawLogic::Piece* pPiece = pPick->GetPiece();
   if (!pJig) return false;
-  pJig->UpdatePieces(pPiece, JigsawLogic::OP_CARRY | (bSelect ? JigsawLogic::OP_LIFT_HEIGHT | JigsawLogic::OP_MARK_LIFT : 0u),
+  pJig->UpdatePieces(pPiece,
+                     JigsawLogic::OP_CARRY | (bSelect ? JigsawLogic::OP_LIFT_HEIGHT | JigsawLogic::OP_MARK_LIFT : 0u),
                      UserIndex);
   JigsawUsers& r = m_Users[UserIndex];
   r.m_vOriginalIntersectpoint = pvector(0.0f, 0.0f, 0.0f);
@@ -241,7 +243,8 @@ void JigsawInput::UpdateSelectedPieces(uint32_t Elapse) {
           const float PullLength = tJigsawPhysics::LengthXY(Pull);
           Pull.Normalise();
           const float Dot = std::fmax(-1.0f, std::fmin(1.0f, tJigsawPhysics::DotProductXY(Pull, Perp)));
-          const float Angle = (std::fabs(std::acos(Dot)) - PI / 2.0f) * std::fmin(PullLength / pJig->GetPieceSize(), 1.0f);
+          const float Angle =
+              (std::fabs(std::acos(Dot)) - PI / 2.0f) * std::fmin(PullLength / pJig->GetPieceSize(), 1.0f);
           const float q = std::sqrt(r.m_vIntersectpoint * r.m_vIntersectpoint) / Reach;
           const float w = SwingWeight(q);
           if (w > 0.0f && std::isfinite(Angle * w)) pPiece->Addfrotation(Angle * w);
@@ -272,6 +275,9 @@ void JigsawInput::ToggleBasketArea() {
   } else {
     m_Viewing = 1;
   }
+  // The screen shows which view is on.
+  if (tJigsawFrontend::m_pDS)
+    tJigsawFrontend::m_pDS->SetInteger(static_cast<int32_t>(QFAsset_FourCC("ViFP")), m_Viewing == 0 ? 1 : 0);
   if (tCursor* pMain = GetUserCursor(0)) pMain->BeginCameraMoveOnPlane(pvector2d(Target.X, Target.Y));
 }
 

@@ -98,8 +98,8 @@ class JigsawLogic : public JigsawHeader {
   struct Piece : PieceHeader {
     static constexpr int32_t MAX_BOXES = 5;
     uint8_t m_NeighbourIndex[4] = {NO_NEIGHBOUR, NO_NEIGHBOUR, NO_NEIGHBOUR, NO_NEIGHBOUR};
-    uint8_t m_Models[4] = {};          // shape code per side
-    uint8_t m_ModelInstance[4] = {};   // the renderer's instance slot per side
+    uint8_t m_Models[4] = {};         // shape code per side
+    uint8_t m_ModelInstance[4] = {};  // the renderer's instance slot per side
     int32_t m_iNumBoundingBoxes = 0;
     qfvector m_avBoundingBoxesMin[MAX_BOXES] = {};
     qfvector m_avBoundingBoxesMax[MAX_BOXES] = {};
@@ -162,7 +162,9 @@ class JigsawLogic : public JigsawHeader {
   uint32_t GetState() const { return m_PrivateJigsawState; }
   void SetState(uint32_t State) { m_PrivateJigsawState = State; }
 
-  Piece* GetPiece(int32_t Index) { return m_pieces && Index >= 0 && Index < GetNumPieces() ? &m_pieces[Index] : nullptr; }
+  Piece* GetPiece(int32_t Index) {
+    return m_pieces && Index >= 0 && Index < GetNumPieces() ? &m_pieces[Index] : nullptr;
+  }
   const Piece* GetPiece(int32_t Index) const {
     return m_pieces && Index >= 0 && Index < GetNumPieces() ? &m_pieces[Index] : nullptr;
   }

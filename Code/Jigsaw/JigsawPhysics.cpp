@@ -48,7 +48,8 @@ bool tJigsawPhysics::UpdatePhysics(uint32_t Elapse) {
     if (std::fabs(pPiece->m_vPosition.Z - pPick->m_LiftHeight) <= LIFT_TOLERANCE) continue;
     pPiece->m_vPosition.Z += static_cast<float>(Elapse) * pPick->m_LiftHeight / LIFT_TIME_MS;
     if (pPiece->m_vPosition.Z > pPick->m_LiftHeight) pPiece->m_vPosition.Z = pPick->m_LiftHeight;
-    if (JigsawLogic* pJig = pPick->GetJigsaw()) pJig->UpdatePieces(pPiece, JigsawLogic::OP_CARRY, static_cast<uint32_t>(u));
+    if (JigsawLogic* pJig = pPick->GetJigsaw())
+      pJig->UpdatePieces(pPiece, JigsawLogic::OP_CARRY, static_cast<uint32_t>(u));
   }
   MovePieces(Elapse);
   return true;

@@ -1,12 +1,12 @@
 // Placeholder of the jigsaw's renderer until it is built: no models, assets
 // always ready, no pictures.
 #include "Jigsaw/JigsawRender.h"
-
 #include "QFThread/QFMutex.h"
 #include "XQMem/XQMem.h"
 
 tQFMutex* tJigsawRender::GetMutex() {
-  static tQFMutex* s_pMutex = new (XQMEM_NORMAL, __LINE__, "JigsawRenderPlaceholder.cpp") tQFMutex("JisgawLoadingMutex");
+  static tQFMutex* s_pMutex =
+      new (XQMEM_NORMAL, __LINE__, "JigsawRenderPlaceholder.cpp") tQFMutex("JisgawLoadingMutex");
   return s_pMutex;
 }
 bool tJigsawRender::IsLoadingFiles() const { return false; }

@@ -74,7 +74,8 @@ void WriteHeader(Bytes* p, const JigsawLogic& j) {
   ByteOrder_StoreBEFloat(p + H_PIECE_SIZE, j.m_PieceSize);
   ByteOrder_StoreBEFloat(p + H_PIECE_HEIGHT, j.m_PieceHeight);
   ByteOrder_StoreBE32(p + H_PIECE_SET, j.m_PieceSet);
-  for (int i = 0; i < JigsawHeader::NUM_USERS; ++i) p[H_USER_FITTED + i] = static_cast<Bytes>(j.m_UserNumberFittedPieces[i]);
+  for (int i = 0; i < JigsawHeader::NUM_USERS; ++i)
+    p[H_USER_FITTED + i] = static_cast<Bytes>(j.m_UserNumberFittedPieces[i]);
   p[H_CHANGES] = j.m_Changes ? 1 : 0;
   p[H_SQUARE] = j.m_Square ? 1 : 0;
   p[H_MISSING] = j.m_NumMissingPieces;
@@ -98,7 +99,8 @@ void ReadHeader(const Bytes* p, JigsawLogic& j) {
   j.m_PieceSize = ByteOrder_LoadBEFloat(p + H_PIECE_SIZE);
   j.m_PieceHeight = ByteOrder_LoadBEFloat(p + H_PIECE_HEIGHT);
   j.m_PieceSet = ByteOrder_LoadBE32(p + H_PIECE_SET);
-  for (int i = 0; i < JigsawHeader::NUM_USERS; ++i) j.m_UserNumberFittedPieces[i] = static_cast<int8_t>(p[H_USER_FITTED + i]);
+  for (int i = 0; i < JigsawHeader::NUM_USERS; ++i)
+    j.m_UserNumberFittedPieces[i] = static_cast<int8_t>(p[H_USER_FITTED + i]);
   j.m_Changes = p[H_CHANGES] != 0;
   j.m_Square = p[H_SQUARE] != 0;
   j.m_NumMissingPieces = p[H_MISSING];

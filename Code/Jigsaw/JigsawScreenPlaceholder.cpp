@@ -2,6 +2,7 @@
 #include "Jigsaw/JigsawFrontend.h"
 
 tMLControl3* tJigsawFrontend::m_pJigsawControl = nullptr;
+tMLDS* tJigsawFrontend::m_pDS = nullptr;
 tQFWorldNode_Base* tJigsawFrontend::m_pWorldNode = nullptr;
 bool tJigsawFrontend::m_bSaveRequired = false;
 bool tJigsawFrontend::m_bEnteredWithJigInProgress = false;

@@ -90,7 +90,8 @@ TEST_F(JigsawAreas, BasketPiecesOfOtherLevelsGetGroupsOfTheirOwn) {
   JigsawLogic* pJig = Choose(0, 2, false);
   std::vector<int32_t> Groups;
   for (int32_t i = 0; i < pOther->GetNumPieces(); ++i)
-    if (pOther->m_pieces[i].m_PieceFlags & JigsawLogic::PF_IN_BASKET) Groups.push_back(pOther->m_pieces[i].m_GroupIndex);
+    if (pOther->m_pieces[i].m_PieceFlags & JigsawLogic::PF_IN_BASKET)
+      Groups.push_back(pOther->m_pieces[i].m_GroupIndex);
   EXPECT_EQ(Groups, (std::vector<int32_t>{pJig->GetNumPieces(), pJig->GetNumPieces() + 1}));
   EXPECT_TRUE(g_JigsawManager.HaveBasketPiecesForSeries(0));
   EXPECT_FALSE(g_JigsawManager.HaveBasketPiecesForSeries(1));

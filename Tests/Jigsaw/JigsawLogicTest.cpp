@@ -197,7 +197,8 @@ TEST_F(JigsawJoin, DropJoinsOnlyACloseAlignedNeighbourOnItsSide) {
     JigsawLogic* pJig = Choose(0, 0, false);
     Place(*pJig, 0, 1, c.m_dx, c.m_dy, 0.0f, c.m_RotB);
     // Everything else far away.
-    for (int32_t i = 2; i < pJig->GetNumPieces(); ++i) pJig->m_pieces[i].m_vPosition = pvector(1000.0f * i, 5000.0f, 0.0f);
+    for (int32_t i = 2; i < pJig->GetNumPieces(); ++i)
+      pJig->m_pieces[i].m_vPosition = pvector(1000.0f * i, 5000.0f, 0.0f);
     const int32_t Groups = pJig->m_NumGroups;
     pJig->UpdatePieces(&pJig->m_pieces[0], JigsawLogic::OP_CLEAR_LIFT | JigsawLogic::OP_JOIN_DROP, 1);
     EXPECT_EQ((pJig->m_pieces[0].m_PieceFlags & JigsawLogic::PF_JOINED_RIGHT) != 0, c.m_bJoins) << c.m_pName;
@@ -218,7 +219,8 @@ TEST_F(JigsawJoin, RestartedWalkClosesTheOtherSidesAndCompletionIsExact) {
   EXPECT_EQ(pJig->PercentCompleted(), 0);
   // Pieces 0, 1 and 6 (a corner) laid exactly; 7 joined to 1 already.
   pJig->BuildGroups();
-  for (int32_t i = 0; i < pJig->GetNumPieces(); ++i) pJig->m_pieces[i].m_vPosition = pvector(1000.0f * i, 5000.0f, 0.0f);
+  for (int32_t i = 0; i < pJig->GetNumPieces(); ++i)
+    pJig->m_pieces[i].m_vPosition = pvector(1000.0f * i, 5000.0f, 0.0f);
   pJig->m_pieces[1].m_vPosition = pvector(25.0f, 0.0f, 0.0f);
   pJig->m_pieces[7].m_vPosition = pvector(25.0f, 25.0f, 0.0f);
   pJig->m_pieces[6].m_vPosition = pvector(0.0f, 25.0f, 0.0f);
@@ -303,3 +305,4 @@ TEST_F(JigsawJoin, IsLockedAndCatalogueLookups) {
 }
 
 }  // namespace
+

@@ -80,6 +80,7 @@ bool tJigsawRender::GetSideModelBounds(int32_t, int32_t, int32_t Variant, qfvect
 
 // The screen's state.
 tMLControl3* tJigsawFrontend::m_pJigsawControl = nullptr;
+tMLDS* tJigsawFrontend::m_pDS = nullptr;
 tQFWorldNode_Base* tJigsawFrontend::m_pWorldNode = nullptr;
 bool tJigsawFrontend::m_bSaveRequired = false;
 bool tJigsawFrontend::m_bEnteredWithJigInProgress = false;
