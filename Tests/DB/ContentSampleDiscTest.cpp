@@ -23,8 +23,9 @@ TEST_F(ContentTest, ContentPackageSampleDisc) {
     EXPECT_EQ(DB.GetQuestionCount(), 5457);
     EXPECT_EQ(DB.GetFactFileCount(), 16 + 14);
     // 104 is the attract movie's picture; 201-213 the question kinds', 214-215
-    // the clips', 4411 a cover, 9101-9110 and 9201-9204 the cards'.
-    EXPECT_EQ(DB.GetImageCount(), 53 + 100 + 50);
+    // the clips', 4411 a cover, 9101-9110 and 9201-9204 the cards', 790-791
+    // the jigsaws'.
+    EXPECT_EQ(DB.GetImageCount(), 55 + 100 + 50);
     EXPECT_EQ(DB.GetStatsCount(), 5);
     EXPECT_EQ(DB.GetCrypticClueCount(), 2);
     EXPECT_EQ(DB.GetTrumpTemplateCount(), 1);
@@ -32,7 +33,8 @@ TEST_F(ContentTest, ContentPackageSampleDisc) {
     const tDBSeries* s = DB.GetSeries(0);
     EXPECT_STREQ(s->GetName(), "Wild Places");
     EXPECT_EQ(s->GetEpisodeCount(), 4);
-    EXPECT_EQ(s->GetPuzzleCount(), 3);
+    // A jigsaw of each of the first three levels, squares and tiles.
+    EXPECT_EQ(s->GetPuzzleCount(), 5);
     DB.UpdateStringFormatting();
     EXPECT_STREQ(DB.GetQuestionByID(1001)->GetQuestionText(), "A lion can be 2.5 metres long. True or false?");
     EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
