@@ -4,6 +4,7 @@
 
 #include "Jigsaw/JigsawManager.h"
 #include "Jigsaw/JigsawRender.h"
+#include "Jigsaw/JigsawStatic.h"
 #include "QFDebug/QFDebug.h"
 #include "XQMem/XQMem.h"
 
@@ -43,15 +44,10 @@ float Component(const qfvector& v, int i) { return i == 0 ? v.X : (i == 1 ? v.Y 
 }  // namespace
 
 namespace {
-union tCollisionStorage {
-  constexpr tCollisionStorage() : m_Collision() {}
-  ~tCollisionStorage() {}
-  JigsawCollision m_Collision;
-};
-constinit tCollisionStorage s_CollisionStorage;
+constinit tJigsawStatic<JigsawCollision> s_Collision;
 }  // namespace
 
-JigsawCollision& g_JigsawCollision = s_CollisionStorage.m_Collision;
+JigsawCollision& g_JigsawCollision = s_Collision.m_Object;
 
 JigsawCollision::~JigsawCollision() { KillJigsawCollision(); }
 

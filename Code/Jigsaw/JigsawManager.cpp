@@ -10,6 +10,7 @@
 #include "Jigsaw/JigsawParticle.h"
 #include "Jigsaw/JigsawPhysics.h"
 #include "Jigsaw/JigsawRender.h"
+#include "Jigsaw/JigsawStatic.h"
 #include "Jigsaw/JigsawVideoManager.h"
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLControl3.h"
@@ -55,16 +56,10 @@ constexpr const char* JIGSAW_CONTROL = "//menulib/main/jigsaw/jigsawcontrol";
 constexpr const char* BASKET_CONTROL = "//menulib/main/jigsaw/basketcontrol";
 constexpr const char* JIGSAW_SCREEN = "//menulib/main/jigsaw";
 
-// Never destroyed: the pieces' arena blocks outlive nothing.
-union tManagerStorage {
-  constexpr tManagerStorage() : m_Manager() {}
-  ~tManagerStorage() {}
-  JigsawManager m_Manager;
-};
-constinit tManagerStorage s_ManagerStorage;
+constinit tJigsawStatic<JigsawManager> s_Manager;
 }  // namespace
 
-JigsawManager& g_JigsawManager = s_ManagerStorage.m_Manager;
+JigsawManager& g_JigsawManager = s_Manager.m_Object;
 
 const tJigsawSizes* JigsawManager::GetJigsawInfo(int32_t SizeIndex) {
   if (SizeIndex == -1) return nullptr;
