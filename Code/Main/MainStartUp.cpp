@@ -225,6 +225,10 @@ void Registered(tFn Fn) {
 }  // namespace
 
 tLMFileResult tMain::LMInitialisePreLoad(tLMCustomLoadParams&) {
+  // The default scores come from the disc before any lock is taken: a
+  // damaged disc raises its report on this thread, and the report waits for
+  // the main thread, which must not be waiting for the menu lock meanwhile.
+  tScreenLeaderboard::InitialiseScores();
   Registered(tScreenStartMenu::InitialisePreLoad);
   Registered(tScreenProfile::InitialisePreLoad);
   Registered(tScreenMainMenu::InitialisePreLoad);

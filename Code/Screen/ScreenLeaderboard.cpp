@@ -4,6 +4,7 @@
 #include "Screen/ScreenLeaderboard.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "DB/DBPackage.h"
@@ -138,13 +139,16 @@ bool tScreenLeaderboard::RegisterLocalScore(int32_t Series, int32_t Length, cons
   while (Position > 0 && Record(Table, Length, Position - 1).iScore < Score) {
     if (Position < NUM_RANKS) {
       Record(Table, Length, Position) = Record(Table, Length, Position - 1);
-      ++Record(Table, Length, Position).iRank;
+      // A rank read from a damaged save may already be the largest number.
+      int32_t& rRank = Record(Table, Length, Position).iRank;
+      if (rRank < INT32_MAX) ++rRank;
     }
     --Position;
   }
   if (Position >= NUM_RANKS) return false;
   tScores& rEntry = Record(Table, Length, Position);
-  rEntry.iDifficulty = Difficulty + 1;
+  // The default scores' file may hold any number: held at the range's end.
+  rEntry.iDifficulty = Difficulty < INT32_MAX ? Difficulty + 1 : INT32_MAX;
   rEntry.iScore = Score;
   const char* pName = szName ? szName : "";
   const int32_t NameLength = static_cast<int32_t>(strnlen(pName, MAX_NAME_BYTES + 1));
