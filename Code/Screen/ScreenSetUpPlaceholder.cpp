@@ -11,7 +11,6 @@
 #include "Screen/ScreenFactSheet.h"
 #include "Screen/ScreenPuzzleHUD.h"
 #include "Screen/ScreenGlobe.h"
-#include "Screen/ZanticCardScreen.h"
 #include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenEpisode.h"
 #include "Screen/ScreenPuzzleSelect.h"
@@ -30,8 +29,6 @@ void tScreenFactSheet::InitialisePostLoad() {}
 void tScreenPuzzleHUD::InitialisePreLoad() {}
 void tScreenPuzzleHUD::InitialisePostLoad() {}
 void tScreenGlobe::InitialisePostLoad() {}
-void tZanticCardScreen::InitialisePreLoad() {}
-void tZanticCardScreen::InitialisePreScreenFunctions() {}
 void tScreenGlobeMenu::InitialisePreLoad() {}
 void tScreenGlobeMenu::InitialisePostLoad() {}
 void tScreenGlobeMenu::InitialisePreScreenFunctions() {}

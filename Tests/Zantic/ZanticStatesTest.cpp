@@ -52,7 +52,7 @@ class ZanticStates : public ZanticTest {
       g_pLoadingManager->Initialise(true);
     }
     ASSERT_TRUE(LoadFrog()) << "build the sample disc first\n" << m_Asserts.Describe();
-    FakeZantic_State().m_AnimUpdates = 3;
+    ZanticRecord_SetAnimUpdates(3);
     MakeTeams(2);
     LoadCards(ZanticContent(ZanticRisingCards(6)));
   }
@@ -168,17 +168,17 @@ class ZanticStates : public ZanticTest {
 
 TEST_F(ZanticStates, TheIntroductionWaitsForTheButton) {
   Start();
-  EXPECT_EQ(FakeZantic_State().m_AnimCalls[0], "Initialise 0");
+  EXPECT_EQ(ZanticRecord_State().m_AnimCalls[0], "Initialise 0");
   ASSERT_TRUE(RunUntil("Display instructions on screen"));
   // Nothing advances while the pause menu is open, the pause included.
   m_bPaused = true;
-  const int32_t Updates = FakeZantic_State().m_Updates;
+  const int32_t Updates = ZanticRecord_State().m_Updates;
   for (int32_t n = 0; n < 100; ++n) {
     tMenuLib::Get()->SetReleasedButtons(0, tQFInput::ACTION_BUTTON1);
     Frame();
   }
   EXPECT_EQ(State(), "Display instructions on screen");
-  EXPECT_EQ(FakeZantic_State().m_Updates, Updates);
+  EXPECT_EQ(ZanticRecord_State().m_Updates, Updates);
   m_bPaused = false;
   s_Sounds.clear();
   tMenuLib::Get()->SetReleasedButtons(0, tQFInput::ACTION_BUTTON1);
@@ -251,7 +251,7 @@ TEST_F(ZanticStates, ADrawKeepsTheCallerAndTheFrogAtTheBack) {
   const int32_t Caller = Mgr()->GetPlayerInControl();
   ASSERT_TRUE(RunUntil("Select card or stat", 50000));
   EXPECT_EQ(Mgr()->GetPlayerInControl(), Caller);
-  EXPECT_EQ(FakeZantic_State().m_Pile, 2u);
+  EXPECT_EQ(ZanticPile(), 2u);
   EXPECT_EQ(Mgr()->GetMascotPos(), tZanticMgr::MASCOT_POS_TOP);
   // Three drawn rounds empty both decks: the deck shown out last wins.
   ASSERT_TRUE(RunUntil("Game over", 50000)) << m_Transcript.str();
