@@ -268,11 +268,17 @@ void tZanticAnimControl::LoadAssets(const char* pPath, tLoadingIndex Index) {
 }
 
 bool tZanticAnimControl::IsLoadComplete() {
+  if (m_LoadCompleteForTest >= 0) return m_LoadCompleteForTest != 0;
   if (!m_pFileTextures || !m_pFileModels || !m_pFileMascotAnims) {
     QFFAIL("Zantic: the table's props were never asked for");
     return false;
   }
-  return m_pFileTextures->IsReady() && m_pFileModels->IsReady() && m_pFileMascotAnims->IsReady();
+  for (tLMFile* pFile : {m_pFileTextures, m_pFileModels, m_pFileMascotAnims})
+    if (pFile->IsPending()) return false;
+  // A load that ended without its file leaves its props out; the game goes on.
+  for (tLMFile* pFile : {m_pFileTextures, m_pFileModels, m_pFileMascotAnims})
+    if (!pFile->IsReady()) QFFAILF("Zantic: the package \"%s\" did not load", pFile->GetFilename());
+  return true;
 }
 
 void tZanticAnimControl::ReleaseAssets() {

@@ -122,8 +122,11 @@ class tZanticAnimControl {
   // Starts a load of its assets.
   void LoadAssets(tLoadingIndex Index);
   void LoadAssets(const char* pPath, tLoadingIndex Index);
-  // Whether the second load's three files are all held and ready.
+  // Whether the second load's three files are all held and their loads have
+  // ended (one that failed is reported: the game then goes without it).
   bool IsLoadComplete();
+  // The tests' answer of IsLoadComplete (0 or 1; -1: the loads').
+  void SetLoadCompleteForTest(int32_t State) { m_LoadCompleteForTest = State; }
   // Releases the assets of the second load.
   void ReleaseAssets();
 
@@ -209,6 +212,7 @@ class tZanticAnimControl {
     tZanticAnimControl* m_pOwner;
   };
   int32_t m_TraceDepth = 0;
+  int32_t m_LoadCompleteForTest = -1;
   static tCallTrace s_pCallTrace;
 
  public:

@@ -32,6 +32,8 @@
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Keyboard/KeyboardManager.h"
 #include "Screen/ScreenMainMenu.h"
+#include "Screen/ZanticCardScreen.h"
+#include "Zantic/ZanticMenu.h"
 #include "Screen/ScreenProfile.h"
 #include "Screen/ScreenSeriesSelect.h"
 #include "Screen/ScreenTeamSelect.h"
@@ -273,12 +275,11 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
       "tScreenPuzzleSelect::InitialisePreLoad", "tScreenYesNoDialog::InitialisePreLoad",
       "tJigsawFrontend::InitialisePreLoad", "tSlidePuzzleMenu::InitialisePreLoad",
       "tScreenPuzzleHUD::InitialisePreLoad",
-      "tScreenGameOptions::InitialisePreLoad", "tZanticCardScreen::InitialisePreLoad",
+      "tScreenGameOptions::InitialisePreLoad",
       "tScreenLeaderboard::InitialisePreLoad", "tScreenGallery::InitialisePreLoad",
       "tScreenNotification::InitialisePreLoad", "tScreenCredits::InitialisePreLoad",
       "tScreenEpisode::InitialiseNonDependantFunctions",
       "tScreenGlobeMenu::InitialisePreScreenFunctions", "tScreenPuzzleSelect::InitialisePreScreenFunctions",
-      "tZanticCardScreen::InitialisePreScreenFunctions",
       "tJigsawFrontend::InitialiseFunctions", "tScreenEpisodeLocator::InitialisePreScreenFunctions",
       "tSlidePuzzleMenu::InitialisePreScreenFunctions"};
   EXPECT_EQ(FakeShell_Calls(), PreLoad);
@@ -292,7 +293,13 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenMainMenu::GetDataSource(), nullptr);
   EXPECT_NE(tScreenSeriesSelect::GetDataSource(), nullptr);
   EXPECT_NE(tScreenTeamSelect::GetDataSource(), nullptr);
-  for (const char* pPath : {"//func/SelectProfile", "//func/OnDifficultySelect", "//func/OnDLC", "//MenuLib/Main/series selection/SelectSeries",
+  for (const tMLDS* pDS : {static_cast<const tMLDS*>(tZanticCardScreen::m_pFrontCardDS),
+                            static_cast<const tMLDS*>(tZanticCardScreen::m_pBackCardDS),
+                            static_cast<const tMLDS*>(tZanticCardScreen::m_pLeftBoxDS),
+                            static_cast<const tMLDS*>(tZanticCardScreen::m_pRightBoxDS),
+                            static_cast<const tMLDS*>(tZanticCardScreen::m_pZanticScreenDS)})
+    EXPECT_NE(pDS, nullptr);
+  for (const char* pPath : {tZanticCardScreen::STAT_FUNC_PATH, tZanticCardScreen::CARD_FUNC_PATH,"//func/SelectProfile", "//func/OnDifficultySelect", "//func/OnDLC", "//MenuLib/Main/series selection/SelectSeries",
                             "//MenuLib/Main/series selection/OpenSelectSeries",
                             "//func/SelectTeam", "//func/StartGame", "//menulib/quiz/AnswerSelected", "//menulib/ResultScreenRetry", "//menulib/quiz/SetDifficulty",
                             "//menulib/main/score_widgets/LeaveScoreScreen"
@@ -310,7 +317,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   tMain::Get().InitialisePostLoad();
   std::vector<std::string> PostLoad;
   for (const char* pClass :
-       {"tJigsawFrontend", "tSlidePuzzleMenu", "tZanticMenu", "tScreenGlobeMenu",
+       {"tJigsawFrontend", "tSlidePuzzleMenu", "tScreenGlobeMenu",
         "tScreenGameOptions", "tScreenEpisodeLocator", "tScreenGlobe", "tScreenEpisode",
         "tScreenSaveWarning", "tScreenFactSheet", "tScreenPuzzleSelect",
         "tScreenYesNoDialog", "tScreenPuzzleHUD",
@@ -318,6 +325,9 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
         "tScreenAwards", "tScreenCredits"})
     PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");
   EXPECT_EQ(FakeShell_Calls(), PostLoad);
+  tMLSelectFunc* pExit = tMLSelectFunc::Find(tZanticMenu::EXIT_FUNC_PATH);
+  EXPECT_TRUE(pExit && pExit->HasFunction() && pExit == tZanticMenu::m_pExitFunc);
+  if (pExit) pExit->DecRef();
 }
 
 // One test: the save system commits its chunk list once per process.
