@@ -318,6 +318,8 @@ tQFWorldNode_List* tZanticAnimControl::PlaceNode(const char* pName, tQFModel* pM
   // The pool's reference is enough: the node lives as long as its package.
   pNode->DecRef();
   pNode->SetFlags(PROP_NODE_FLAGS);
+  // The nodes outlive a game: one the last game's end hid stands again.
+  pNode->SetHidden(false);
   tQFModel* pDrawn = nullptr;
   if (pModel && bReference) {
     pDrawn = tQFAssetPool::Reference<tQFModel>(pName, *pModel, 0);
@@ -525,7 +527,9 @@ void tZanticAnimControl::PlayCardAnim(tDeckType Deck, tCardType Card, tCardAnimT
     if (m_NumCardsBeingResolved >= NUM_RESOLVE_INSTANCES) {
       // The pile holds 20: a card beyond goes without a pile instance and is not counted.
       QFFAIL("Zantic: more cards resolved in a round than the pile holds");
+      pInstance->m_bTakesPilePlace = false;
     } else {
+      pInstance->m_bTakesPilePlace = true;
       const uint32_t n = m_NumCardsBeingResolved;
       tAnimInstance& rPile = m_ppResolveStateAnimInstances[n];
       rPile.Start(pInstance->m_pAnim);
@@ -677,7 +681,8 @@ void tZanticAnimControl::Update() {
     if (rCard.m_pAnim && rCard.m_pAnim == CardAnim(Deck, RESOLVE) && rCard.IsComplete()) {
       rCard.Start(CardAnim(Deck, IN_BOX));
       rCard.m_pOffSet = nullptr;
-      ++m_NumCardsInResolveState;
+      if (rCard.m_bTakesPilePlace) ++m_NumCardsInResolveState;
+      rCard.m_bTakesPilePlace = false;
     }
   }
   for (int32_t i = 0; i < NUM_BOX_INSTANCES; ++i) m_ppBoxAnimInstances[i].Update(Elapsed);

@@ -80,6 +80,8 @@ class tZanticAnimControl {
     float m_fFrame = 0.0f;
     float m_Speed = 1.0f;
     uint32_t m_CardType = 0;
+    // A card sent to the pile that took a pile place (counted when it lands).
+    bool m_bTakesPilePlace = false;
     // The model drawn by the node that this instance referenced (released with it).
     tQFModel* m_pModelRef = nullptr;
   };
