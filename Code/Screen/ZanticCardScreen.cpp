@@ -284,17 +284,20 @@ void tZanticCardScreen::tZanticRightBoxDS::SetIndex(int32_t Index, tMLTableR*) {
 
 int32_t tZanticCardScreen::tZanticRightBoxDS::GetNumIndices(int32_t) { return Mgr()->GetNumRightBoxes(); }
 
+// The screen's texts come from the text table, which lives for the run: the
+// variables keep pointers.  The rows' texts may live in a game's packs and
+// passes, which the game frees: those variables keep copies.
 tZanticCardScreen::tZanticScreenDS::tZanticScreenDS(const char* pName, bool bRegister) : tMLDS(pName, bRegister) {
   static const tQFVars::tVarCreationItem s_Vars[] = {
       {tV::TYPE_INTEGER, "Digit1", QFAsset_FourCC("DigO"), 0},
       {tV::TYPE_INTEGER, "Digit2", QFAsset_FourCC("DigT"), 0},
       {tV::TYPE_INTEGER, "DisplayDigits", QFAsset_FourCC("DDig"), 0},
       {tV::TYPE_INTEGER, "SuddenDeath", QFAsset_FourCC("SuDe"), 0},
-      {tV::TYPE_STRING, "DigitTitle", QFAsset_FourCC("DTit"), 0},
+      {tV::TYPE_CONSTPSTRING, "DigitTitle", QFAsset_FourCC("DTit"), 0},
       {tV::TYPE_MATRIX44, "WinnerPosMatrix", QFAsset_FourCC("WPmt"), 0},
       {tV::TYPE_INTEGER, "DisplayWinner", QFAsset_FourCC("DWin"), 0},
       {tV::TYPE_INTEGER, "CongratsPrompt", QFAsset_FourCC("ConP"), 0},
-      {tV::TYPE_STRING, "EndGameText", QFAsset_FourCC("EGTx"), 0},
+      {tV::TYPE_CONSTPSTRING, "EndGameText", QFAsset_FourCC("EGTx"), 0},
       {tV::TYPE_INTEGER, "EndGamePrompt", QFAsset_FourCC("EndP"), 0},
       {tV::TYPE_INTEGER, "DispTurns", QFAsset_FourCC("DiTu"), 0},
       {tV::TYPE_CONSTPSTRING, "Player1Icon", QFAsset_FourCC("POnI"), 0},
@@ -305,7 +308,7 @@ tZanticCardScreen::tZanticScreenDS::tZanticScreenDS(const char* pName, bool bReg
       {tV::TYPE_INTEGER, "ShowPlayer2Icon", QFAsset_FourCC("SPTw"), 0},
       {tV::TYPE_INTEGER, "ShowPlayer3Icon", QFAsset_FourCC("SPTh"), 0},
       {tV::TYPE_INTEGER, "ShowPlayer4Icon", QFAsset_FourCC("SPFo"), 0},
-      {tV::TYPE_STRING, "HintText", QFAsset_FourCC("HinT"), 0},
+      {tV::TYPE_CONSTPSTRING, "HintText", QFAsset_FourCC("HinT"), 0},
       {tV::TYPE_INTEGER, "DispHints", QFAsset_FourCC("DiHi"), 0},
 #if ORBIAN_RELEASE_BUILD
       {tV::TYPE_INTEGER, "DispDisclaimer", QFAsset_FourCC("DiDi"), 0},

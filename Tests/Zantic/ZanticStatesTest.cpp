@@ -236,10 +236,10 @@ TEST_F(ZanticStates, AGameWithoutTeamsGoesToTheResults) {
   ASSERT_TRUE(RunUntil("Game over"));
 }
 
-TEST_F(ZanticStates, AMissingPicturePackageStillStartsTheGame) {
+TEST_F(ZanticStates, TheSeriesCardPicturesAreInByTheFirstRound) {
   Start();
   ASSERT_TRUE(RunUntil("Start the first round", 50000)) << m_Transcript.str();
-  EXPECT_FALSE(Mgr()->AreImagesLoaded());
+  EXPECT_TRUE(Mgr()->AreImagesLoaded());
 }
 
 TEST_F(ZanticStates, ADrawKeepsTheCallerAndTheFrogAtTheBack) {
