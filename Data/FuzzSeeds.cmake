@@ -19,6 +19,7 @@ set(kinds
   "fuzz_quiz_generation: DB/*.dat"
   "fuzz_question_cycle: DB/*.dat"
   "fuzz_zantic_game: DB/*.dat"
+  "fuzz_zantic_props: activities/zantic/zantic_anims.ast activities/zantic/zantic_textures.ast activities/zantic/zantic_models.ast images/*.ast"
   "fuzz_award_rules: awards/*.xml"
   "fuzz_model_package: Samples/models.ast Samples/skin.ast backgrounds/curtain.ast menu/globe.ast activities/zantic/zantic_models.ast"
   "fuzz_anim_package: menu/items.ast home/mascot/*.ast Samples/skin_anims.ast activities/zantic/*.ast"
