@@ -74,6 +74,7 @@
 #include "Screen/ScreenSaveWarning.h"
 #include "Screen/ScreenSeriesSelect.h"
 #include "Screen/ScreenTeamSelect.h"
+#include "Screen/ZanticCardScreen.h"
 #include "Screen/ScreenYesNoDialog.h"
 #include "Screen/ScreenResults.h"
 #include "Screen/ScreenScoreWidget.h"
@@ -1118,6 +1119,9 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   tScreenMainMenu::InitialisePreLoad();
   tScreenSeriesSelect::InitialisePreLoad();
   tScreenTeamSelect::InitialisePreLoad();
+  // The card game's.
+  tZanticCardScreen::InitialisePreLoad();
+  tZanticCardScreen::InitialisePreScreenFunctions();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tQFAssetPool::CreateGroup("MenuLib", true);
   tQFAssetGroup* pMenuLib = tQFAssetPool::GetCurrentGroup();
