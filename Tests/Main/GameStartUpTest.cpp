@@ -31,10 +31,16 @@
 #include "SaveGame/OrbianSaveSystem.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Keyboard/KeyboardManager.h"
+#include "FE/FEGallery.h"
+#include "Screen/ScreenGallery.h"
 #include "Screen/ScreenMainMenu.h"
 #include "Screen/ZanticCardScreen.h"
 #include "Zantic/ZanticMenu.h"
 #include "Screen/ScreenProfile.h"
+#include "Screen/ScreenAwards.h"
+#include "Screen/ScreenCredits.h"
+#include "Screen/ScreenLeaderboard.h"
+#include "Screen/ScreenPuzzleHUD.h"
 #include "Screen/ScreenSeriesSelect.h"
 #include "Screen/ScreenTeamSelect.h"
 #include "Screen/ScreenQuizStart.h"
@@ -270,14 +276,11 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
       "tScreenStartMenu::InitialisePreLoad",
       "tScreenGlobeMenu::InitialisePreLoad",
       "tScreenEpisodeLocator::InitialisePreLoad", "tScreenEpisode::InitialisePreLoad",
-      "tScreenSaveWarning::InitialisePreLoad", "tScreenAwards::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
-      "tFEGallery::InitialisePreLoad",
+      "tScreenSaveWarning::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
       "tScreenPuzzleSelect::InitialisePreLoad", "tScreenYesNoDialog::InitialisePreLoad",
       "tJigsawFrontend::InitialisePreLoad", "tSlidePuzzleMenu::InitialisePreLoad",
-      "tScreenPuzzleHUD::InitialisePreLoad",
       "tScreenGameOptions::InitialisePreLoad",
-      "tScreenLeaderboard::InitialisePreLoad", "tScreenGallery::InitialisePreLoad",
-      "tScreenNotification::InitialisePreLoad", "tScreenCredits::InitialisePreLoad",
+      "tScreenNotification::InitialisePreLoad",
       "tScreenEpisode::InitialiseNonDependantFunctions",
       "tScreenGlobeMenu::InitialisePreScreenFunctions", "tScreenPuzzleSelect::InitialisePreScreenFunctions",
       "tJigsawFrontend::InitialiseFunctions", "tScreenEpisodeLocator::InitialisePreScreenFunctions",
@@ -293,6 +296,12 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenMainMenu::GetDataSource(), nullptr);
   EXPECT_NE(tScreenSeriesSelect::GetDataSource(), nullptr);
   EXPECT_NE(tScreenTeamSelect::GetDataSource(), nullptr);
+  EXPECT_NE(tScreenGallery::GetDataSource(), nullptr);
+  EXPECT_NE(tFEGallery::GetDS(), nullptr);
+  EXPECT_NE(tScreenPuzzleHUD::m_pDS, nullptr);
+  EXPECT_NE(tScreenAwards::m_pAwardsDS, nullptr);
+  EXPECT_NE(tScreenCredits::m_pDS, nullptr);
+  EXPECT_NE(tScreenLeaderboard::m_pScreenLeaderboardScoresDS, nullptr);
   for (const tMLDS* pDS : {static_cast<const tMLDS*>(tZanticCardScreen::m_pFrontCardDS),
                             static_cast<const tMLDS*>(tZanticCardScreen::m_pBackCardDS),
                             static_cast<const tMLDS*>(tZanticCardScreen::m_pLeftBoxDS),
@@ -320,9 +329,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
        {"tJigsawFrontend", "tSlidePuzzleMenu", "tScreenGlobeMenu",
         "tScreenGameOptions", "tScreenEpisodeLocator", "tScreenGlobe", "tScreenEpisode",
         "tScreenSaveWarning", "tScreenFactSheet", "tScreenPuzzleSelect",
-        "tScreenYesNoDialog", "tScreenPuzzleHUD",
-        "tScreenLeaderboard", "tScreenGallery", "tScreenStartMenu", "tScreenNotification",
-        "tScreenAwards", "tScreenCredits"})
+        "tScreenYesNoDialog", "tScreenStartMenu", "tScreenNotification"})
     PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");
   EXPECT_EQ(FakeShell_Calls(), PostLoad);
   tMLSelectFunc* pExit = tMLSelectFunc::Find(tZanticMenu::EXIT_FUNC_PATH);
@@ -339,10 +346,18 @@ TEST_F(GameStartUp, SaveChunksAreRegisteredAndCommittedWithTheReleaseBuildsDummy
   tMain::Get().RegisterSaveChunks();
   EXPECT_TRUE(pSave->IsCommitted());
   EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tSlidePuzzleMgr::Instance",
-                                                         "tJigsawFrontend::RegisterSaveChunks",
-                                                         "tScreenGallery::RegisterSaveChunks",
-                                                         "tScreenLeaderboard::RegisterSaveChunks"}));
+                                                         "tJigsawFrontend::RegisterSaveChunks"}));
+  tOrbianSaveSystem::tSaveChunk* pLeaderboard = pSave->FindChunk(tOrbianSaveSystem::SID_Leaderboard);
+  ASSERT_NE(pLeaderboard, nullptr);
+  EXPECT_STREQ(pLeaderboard->GetSafeName(), "Leaderboard");
+  EXPECT_EQ(pLeaderboard->m_Header.m_Size, 13440);
+  EXPECT_FALSE(pLeaderboard->m_bSavePerProfile);
   EXPECT_NE(pSave->FindChunk(tOrbianSaveSystem::SID_Tutorial), nullptr);
+  tOrbianSaveSystem::tSaveChunk* pGallery = pSave->FindChunk(tOrbianSaveSystem::SID_Gallery);
+  ASSERT_NE(pGallery, nullptr);
+  EXPECT_STREQ(pGallery->GetSafeName(), "gallery");
+  EXPECT_EQ(pGallery->GetSlotSize(), 804);
+  EXPECT_TRUE(pGallery->m_bSavePerProfile);
   // The asked-questions record, shared by every profile.
   tOrbianSaveSystem::tSaveChunk* pAsked = pSave->FindChunk(tOrbianSaveSystem::SID_QuizQuestions);
   ASSERT_NE(pAsked, nullptr);
