@@ -11,7 +11,7 @@ const tSaveFileChunkInfo s_ChunkTable[] = {
     {30, "QuestProgress", ProgressionChunk::SIZE, true},
     {40, "JigsawHighScore", 1960, false},
     {50, "SliderHighScore", 1680, false},
-    {60, "JigsawData", 0, true},
+    {60, "JigsawData", 140156, true},
     {70, "Leaderboard", 13440, false},
     {80, "gallery", 804, true},
     {90, "QuizQuestionsAsked", 30004, false},

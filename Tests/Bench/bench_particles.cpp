@@ -80,6 +80,13 @@ __attribute__((noinline)) float MeasureReference(const qfvector* pIn, qfvector* 
   return pOut[Count - 1].X;
 }
 
+// A hash of bytes (FNV-1a), for the results' checksum.
+uint32_t HashBytes(uint32_t Hash, const void* pBytes, size_t Size) {
+  const uint8_t* p = static_cast<const uint8_t*>(pBytes);
+  for (size_t i = 0; i < Size; ++i) Hash = (Hash ^ p[i]) * 16777619u;
+  return Hash;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,6 +152,17 @@ int main(int argc, char** argv) {
   const int64_t Before = HeapClaimsSoFar();
   for (int32_t i = 0; i < 1000; ++i) pEmitter->PreRender();
   const int64_t After = HeapClaimsSoFar();
+  // The results of the steps and of one more vertex build, to the bit: a
+  // change of speed must leave them as they were.
+  // (built outside MeasureVertices, whose instructions the profile counts)
+  pEmitter->BuildVertices();
+  const int32_t Drawn = pEmitter->GetNumVertices();
+  uint32_t Results = 2166136261u;
+  Results = HashBytes(Results, pEmitter->GetPositions(), PARTICLES * sizeof(qfvector));
+  Results = HashBytes(Results, pEmitter->GetVelocities(), PARTICLES * sizeof(qfvector));
+  Results = HashBytes(Results, pEmitter->GetAges(), PARTICLES * sizeof(float));
+  if (pEmitter->GetRotations()) Results = HashBytes(Results, pEmitter->GetRotations(), PARTICLES * sizeof(float));
+  Results = HashBytes(Results, pEmitter->GetVertices(), static_cast<size_t>(Drawn) * sizeof(*pEmitter->GetVertices()));
 
   std::printf("sprite emitter of %d particles (%d alive), two forces, two finite planes (best of %d)\n", PARTICLES,
               Alive, ROUNDS);
@@ -154,7 +172,7 @@ int main(int argc, char** argv) {
               Best[1] * 1e3, Vertices, Best[2] * 1e3, Best[1] / Best[2]);
   std::printf("  claims during 1,000 steps: %lld%s\n", static_cast<long long>(After - Before),
               After == Before ? "" : " (target 0)");
-  std::printf("  (checksum %g)\n", static_cast<double>(Sink));
+  std::printf("  (checksum %g, results %08x)\n", static_cast<double>(Sink), Results);
   Block.Release();
   tXQMem::Release(pBytes);
   return 0;

@@ -91,7 +91,8 @@ bool WriteDisc(const TempFolder& Root) {
   Put("Music/Theme.ogg", Bytes);
   if (!sndtool::WriteOgg(Melody(4.0, 220.0, true), 2, RATE, 1.0f, Bytes, Error)) return false;
   Put("Music/Story.ogg", Bytes);
-  std::printf("snddemo: Music/Story.ogg is %zu bytes (a start of 102,400 kept from the load)\n", Bytes.size());
+  std::printf("snddemo: Music/Story.ogg is %zu bytes (a start of %d kept from the load)\n", Bytes.size(),
+              static_cast<int>(tNTSnd_Vorbis::PRECACHE_BYTES));
   sndtool::Eid Eid;
   Eid.m_Effects = {McsEffect("CHIME", "Sound/Chime"), McsEffect("WALK", "Sound/Walk", true),
                    OggEffect("THEME", "Music/Theme", true), OggEffect("STORY", "Music/Story", true, true)};

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzSaveFile.h"
+#include "Jigsaw/JigsawManager.h"
+#include "Jigsaw/JigsawSaveLoad.h"
 #include "Main/Main.h"
 #include "QFDebug/QFDebug.h"
 #include "SaveGame/OrbianSaveSystem.h"
@@ -21,19 +24,16 @@ namespace {
 void QuietReport(const char*, int32_t, const char*, const char*, int32_t*, tAssertLevel) {}
 void QuietPrint(const char*) {}
 
-struct tTestChunks {
-  uint8_t m_PerProfile[7];
-  static void Reset(void* pUser) { std::memset(pUser, 0, sizeof(tTestChunks)); }
-};
-
 tOrbianSaveSystem& System() {
-  static tTestChunks s_Chunks;
   static tOrbianSaveSystem* s_pSystem = [] {
     QFDebug_SetReportHook(QuietReport);
     QFDebug_SetPrintHook(QuietPrint);
     auto* p = new tOrbianSaveSystem(1, 0, "Orbian", "Orbian");
-    p->RegisterSaveData(tOrbianSaveSystem::SID_JigsawData, sizeof(s_Chunks.m_PerProfile), 1, s_Chunks.m_PerProfile,
-                        tTestChunks::Reset, nullptr, nullptr, "JigsawData", true, &s_Chunks);
+    // The jigsaws' own chunk over the generated catalogue, per profile.
+    JigsawManager::GenerateJigsaws();
+    p->RegisterSaveData(tOrbianSaveSystem::SID_JigsawData, JigsawSaveLoad::GetSaveDataSize(), JigsawSaveLoad::VERSION,
+                        nullptr, JigsawSaveLoad::ResetData, JigsawSaveLoad::SaveData, JigsawSaveLoad::LoadData,
+                        "JigsawData", true, nullptr);
     // The local leaderboards' chunk with its own handlers over its table.
     tScreenLeaderboard::InitialisePreLoad();
     p->RegisterSaveData(tOrbianSaveSystem::SID_Leaderboard, tScreenLeaderboard::CHUNK_SIZE,
@@ -95,24 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
 
   // Framed: the input fills the payload, the frame and (by the first byte)
   // the chunk headers are made right, and the checksum is computed over it.
-  const uint32_t PayloadSize = rSystem.GetSaveSize();
-  std::vector<uint8_t> File(SaveFile_Length(PayloadSize), 0);
-  for (size_t i = 0; i < File.size() && Size > 1; ++i) File[i] = pData[1 + i % (Size - 1)];
-  ByteOrder_StoreBE32(&File[SAVEFILE_OFFSET_PAYLOAD_SIZE], PayloadSize);
-  ByteOrder_StoreBE16(&File[SAVEFILE_OFFSET_MAJOR], SAVEFILE_MAJOR_VERSION);
-  ByteOrder_StoreBE16(&File[SAVEFILE_OFFSET_MINOR], SAVEFILE_MINOR_VERSION);
-  ByteOrder_StoreBE32(&File[SAVEFILE_OFFSET_MAGIC], SAVEFILE_MAGIC);
-  ByteOrder_StoreBE32(&File[SAVEFILE_HEADER_SIZE + PayloadSize], SAVEFILE_END_MARKER);
-  if (Size == 0 || (pData[0] & 0x80) == 0) {
-    uint32_t Offset = SAVEFILE_HEADER_SIZE;
-    for (auto* pChunk = rSystem.GetFirstChunk(); pChunk; pChunk = pChunk->GetNext()) {
-      ByteOrder_StoreBE32(&File[Offset], static_cast<uint32_t>(pChunk->m_Header.m_SaveID));
-      ByteOrder_StoreBE32(&File[Offset + 4], static_cast<uint32_t>(pChunk->m_Header.m_Size));
-      ByteOrder_StoreBE32(&File[Offset + 8], static_cast<uint32_t>(pChunk->m_Header.m_Version));
-      Offset += SAVEFILE_CHUNK_HEADER_SIZE + static_cast<uint32_t>(pChunk->m_Header.m_Size);
-    }
-  }
-  ByteOrder_StoreBE32(&File[0], SaveFile_Checksum(File.data(), static_cast<uint32_t>(File.size())));
+  const std::vector<uint8_t> File = FuzzSaveFile_Frame(rSystem, pData, Size, Size == 0 || (pData[0] & 0x80) == 0);
   rSystem.ProcessRestoredData(File.data(), static_cast<uint32_t>(File.size()));
   CheckRecords(rSystem);
   return 0;

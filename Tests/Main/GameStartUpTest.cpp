@@ -345,8 +345,13 @@ TEST_F(GameStartUp, SaveChunksAreRegisteredAndCommittedWithTheReleaseBuildsDummy
   if (pSave->IsCommitted()) GTEST_SKIP() << "the save layout is committed once a process";
   tMain::Get().RegisterSaveChunks();
   EXPECT_TRUE(pSave->IsCommitted());
-  EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tSlidePuzzleMgr::Instance",
-                                                         "tJigsawFrontend::RegisterSaveChunks"}));
+  EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tSlidePuzzleMgr::Instance"}));
+  // The jigsaws' chunk: every cut's pieces, per profile.
+  tOrbianSaveSystem::tSaveChunk* pJigsaws = pSave->FindChunk(tOrbianSaveSystem::SID_JigsawData);
+  ASSERT_NE(pJigsaws, nullptr);
+  EXPECT_STREQ(pJigsaws->GetSafeName(), "JigsawData");
+  EXPECT_TRUE(pJigsaws->m_bSavePerProfile);
+  EXPECT_EQ(pJigsaws->GetSlotSize(), 140156);
   tOrbianSaveSystem::tSaveChunk* pLeaderboard = pSave->FindChunk(tOrbianSaveSystem::SID_Leaderboard);
   ASSERT_NE(pLeaderboard, nullptr);
   EXPECT_STREQ(pLeaderboard->GetSafeName(), "Leaderboard");

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "Audio/SoundMixLevels.h"
+#include "DB/DBEpisode.h"
 #include "DB/DBImage.h"
 #include "DB/DBPackage.h"
+#include "DB/DBSeries.h"
 #include "LoadingManager/LoadingManager.h"
 #include "Main/BackgroundManager.h"
 #include "MenuLib/MLBaseControl.h"
@@ -418,6 +420,8 @@ TEST_F(SampleDisc, TheBitmapPackagesHoldTheirPictures) {
       {"images/1/701", {{"701", {256, 192}, GX_TF_RGB565}}},
       {"images/1/702", {{"702", {256, 192}, GX_TF_RGB565}}},
       {"images/1/703", {{"703", {256, 192}, GX_TF_RGB565}}},
+      {"images/1/790", {{"790", {480, 320}, GX_TF_RGB565}}},
+      {"images/1/791", {{"791", {480, 320}, GX_TF_RGB565}}},
       {"menu/frontend",
        {{"home_background", {256, 256}, GX_TF_RGB565},
         {"panel", {64, 64}, GX_TF_RGB5A3},
@@ -522,6 +526,59 @@ TEST_F(SampleDisc, EveryPictureOnTheDiscHoldsTheBitmapOfItsId) {
   // what-is-it cover.
   for (int32_t ID : {209, 210, 211, 212, 213, 4411})
     EXPECT_NE(std::find(OnDisc.begin(), OnDisc.end(), ID), OnDisc.end()) << ID;
+}
+
+// The sample series' jigsaws: after its first, a 6 x 4 and a 7 x 5 whose
+// content index, progression index and jigsaw level agree, each with a 3:2
+// picture cropped for 4:3 and 16:9 and a place on the globe; the 7 x 5's 14
+// withheld pieces are handed to the slots of the series' first episodes.
+TEST_F(SampleDisc, TheSampleSeriesJigsawsAndWhereTheirPiecesAre) {
+  const std::string Content = Read("DB/package_1_enGB.dat");
+  ASSERT_FALSE(Content.empty());
+  tDBPackage& rDB = tDBPackage::Get();
+  rDB.Clear();
+  ASSERT_TRUE(rDB.AddFromBuffer(1, Content.data(), static_cast<int32_t>(Content.size())));
+  const tDBSeries* pSeries = rDB.GetSeries(0);
+  ASSERT_NE(pSeries, nullptr);
+  const struct {
+    int32_t m_Level, m_Size, m_Picture;
+  } Jigsaws[] = {{1, 1, 790}, {2, 2, 791}};
+  for (const auto& j : Jigsaws) {
+    const tDBPuzzle* pPuzzle = pSeries->GetPuzzle(j.m_Level, tDBPackage::Jigsaw);
+    ASSERT_NE(pPuzzle, nullptr) << j.m_Level;
+    EXPECT_EQ(pPuzzle->GetProgressionIndex(), j.m_Level);
+    EXPECT_EQ(pPuzzle->GetLevel(), j.m_Size);
+    EXPECT_NE(pPuzzle->GetLatitude(), 0.0f);
+    ASSERT_EQ(pPuzzle->GetNumImages(), 1);
+    EXPECT_EQ(pPuzzle->GetImage(0), j.m_Picture);
+    const tDBImage* pImage = rDB.GetImageByID(j.m_Picture);
+    ASSERT_NE(pImage, nullptr) << j.m_Picture;
+    std::vector<int32_t> Aspects;
+    for (int32_t a = 0; a < pImage->GetNumAspectRatios(); ++a)
+      Aspects.push_back(static_cast<int32_t>(pImage->GetAspectRatio(a)->GetType()));
+    EXPECT_EQ(Aspects, (std::vector<int32_t>{6, 7, 8})) << j.m_Picture;
+    EXPECT_TRUE(QFFile_Exists((std::string(pImage->GetAssetFilename()) + ".ast").c_str())) << j.m_Picture;
+  }
+  const tDBPuzzle* pWithheld = pSeries->GetPuzzle(2, tDBPackage::Jigsaw);
+  std::vector<int32_t> Holders;
+  int32_t Pieces = 0;
+  for (int32_t e = 0; e < pSeries->GetEpisodeCount(); ++e) {
+    const tDBEpisode* pEpisode = pSeries->GetEpisode(e);
+    bool bHolds = false;
+    for (int32_t n = 0; n < tDBEpisode::NUM_PUZZLE_UNLOCKS; ++n) {
+      const tDBEpisode::tPuzzlePiece* pSlot = pEpisode->GetPuzzlePieceByIndex(n);
+      if (pSlot && pSlot->m_pPuzzle) {
+        EXPECT_EQ(pSlot->m_pPuzzle, pWithheld);
+        bHolds = true;
+        ++Pieces;
+      }
+    }
+    if (bHolds) Holders.push_back(pEpisode->GetEpisodeID());
+  }
+  EXPECT_EQ(Pieces, 14);
+  std::sort(Holders.begin(), Holders.end());
+  EXPECT_EQ(Holders, (std::vector<int32_t>{100, 101, 102, 121}));
+  rDB.Clear();
 }
 
 // The globe questions' small globe, in the group the "main" screen set loads

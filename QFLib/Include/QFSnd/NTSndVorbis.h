@@ -16,6 +16,15 @@
 // of a precached start (PollStreams); its frame thread decodes a half
 // whenever channel 0's voice crosses into the other one (ProcessAudioFrame).
 // Both only try the handle mutex ("HANDLEVMUTEX") and skip a busy handle.
+//
+// The release build keeps Ogg data out of the general heap while it plays:
+// a precached start is the file's first 51,200 bytes, and once a voice of it
+// plays the whole file is read into one of the stream blocks the game
+// reserves at start-up (Preallocate), given back when the voice stops; a
+// precached effect is read whole into one of five blocks of 153,600 bytes,
+// given back when its last handle is released.  A voice finding no block
+// for a precached effect is interrupted; one finding no stream block plays
+// on from its chunk.
 #pragma once
 
 #include <atomic>

@@ -116,7 +116,6 @@ void tSlidePuzzleAssets::LoadAssets() { FakeShell_Record("tSlidePuzzleAssets::Lo
 void tJigsawFrontend::InitialisePreLoad() { FakeShell_Record("tJigsawFrontend::InitialisePreLoad"); }
 void tJigsawFrontend::InitialisePostLoad() { FakeShell_Record("tJigsawFrontend::InitialisePostLoad"); }
 void tJigsawFrontend::InitialiseFunctions() { FakeShell_Record("tJigsawFrontend::InitialiseFunctions"); }
-void tJigsawFrontend::RegisterSaveChunks() { FakeShell_Record("tJigsawFrontend::RegisterSaveChunks"); }
 tJigsawRender* tJigsawRender::Get() {
   FakeShell_Record("tJigsawRender::Get");
   static tJigsawRender s_Render;

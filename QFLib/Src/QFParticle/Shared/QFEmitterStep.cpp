@@ -3,6 +3,9 @@
 // simulating ahead, and the world-process calls that cull and step.
 #include <cfloat>
 #include <cmath>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "QFBinSort/QFBinSort.h"
 #include "QFCull/QFCull.h"
@@ -257,6 +260,119 @@ int32_t CopyStepForces(int32_t Count, tQFForce* const* ppForces, const qfvector*
   }
   return Count;
 }
+
+// A plane that a particle's move from Old to New crosses, inside the
+// plane's edges: its distances of both points, or false.
+inline bool StepCrossing(const tQFPlane& rPlane, const qfvector& rOld, const qfvector& rNew, float& rD0, float& rD1) {
+  const float d0 = rPlane.GetDistance(rOld);
+  const float d1 = rPlane.GetDistance(rNew);
+  if (!((d0 >= 0.0f && d1 <= 0.0f) || (d0 <= 0.0f && d1 >= 0.0f))) return false;
+  for (int32_t e = 0; e < rPlane.GetNumEdges(); ++e)
+    if (!(rPlane.GetEdgeDistance(e, rNew) >= 0.0f)) return false;
+  rD0 = d0;
+  rD1 = d1;
+  return true;
+}
+
+// A hit: the particle put back on the side it came from, one unit off the
+// plane.
+inline void StepPushBack(const tStepPlane& rPlane, float d0, float d1, qfvector& rPosition) {
+  const qfvector& n = rPlane.m_Push;
+  rPosition += n * (-d1);
+  if (d0 >= 0.0f)
+    rPosition += n;
+  else
+    rPosition -= n;
+}
+
+// A hit that does not kill: the velocity bounced off the plane, its part
+// along the normal turned by the elasticity, the rest slowed by friction.
+inline void StepBounce(const tStepPlane& rPlane, qfvector& rVelocity) {
+  const qfvector& n = rPlane.m_Push;
+  const qfvector vn = n * rVelocity.Dot(n);
+  const qfvector vp = rVelocity - vn;
+  rVelocity = vn * (-rPlane.m_Elasticity) + vp * (1.0f - rPlane.m_Friction);
+}
+
+#if defined(__SSE2__)
+// Four particles' vectors as rows of X, Y, Z and the pads, and back.
+struct tStepFour {
+  __m128 x, y, z, w;
+  explicit tStepFour(const qfvector* p)
+      : x(_mm_loadu_ps(&p[0].X)), y(_mm_loadu_ps(&p[1].X)), z(_mm_loadu_ps(&p[2].X)), w(_mm_loadu_ps(&p[3].X)) {
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+  }
+  tStepFour(__m128 X, __m128 Y, __m128 Z, __m128 W) : x(X), y(Y), z(Z), w(W) {}
+  void Store(qfvector* p) const {
+    __m128 a = x, b = y, c = z, d = w;
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    _mm_storeu_ps(&p[0].X, a);
+    _mm_storeu_ps(&p[1].X, b);
+    _mm_storeu_ps(&p[2].X, c);
+    _mm_storeu_ps(&p[3].X, d);
+  }
+};
+
+// Mask ? a : b, lane by lane.
+inline __m128 StepSelect(__m128 Mask, __m128 a, __m128 b) {
+  return _mm_or_ps(_mm_and_ps(Mask, a), _mm_andnot_ps(Mask, b));
+}
+
+// StepNonUniform for four particles, lane by lane the same operations in
+// the same order.
+inline void StepNonUniformFour(float f, int32_t Count, const tStepForce* pForces, const tStepFour& rPosition,
+                               tStepFour& rVelocity) {
+  const __m128 F = _mm_set1_ps(f), One = _mm_set1_ps(1.0f), Zero = _mm_setzero_ps();
+  for (int32_t i = 0; i < Count; ++i) {
+    const tStepForce& rForce = pForces[i];
+    const __m128 vx = _mm_sub_ps(_mm_set1_ps(rForce.m_Location.X), rPosition.x);
+    const __m128 vy = _mm_sub_ps(_mm_set1_ps(rForce.m_Location.Y), rPosition.y);
+    const __m128 vz = _mm_sub_ps(_mm_set1_ps(rForce.m_Location.Z), rPosition.z);
+    const __m128 L =
+        _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)), _mm_mul_ps(vz, vz)));
+    const __m128 Fall = _mm_add_ps(One, _mm_mul_ps(L, _mm_set1_ps(rForce.m_Decay)));
+    const __m128 s = _mm_div_ps(_mm_set1_ps(rForce.m_Strength), _mm_mul_ps(Fall, Fall));
+    if (rForce.m_bSpherical) {
+      const __m128 Pulled = _mm_cmpgt_ps(L, Zero);
+      const __m128 t = _mm_div_ps(s, L);
+      rVelocity.x = StepSelect(Pulled, _mm_add_ps(rVelocity.x, _mm_mul_ps(_mm_mul_ps(vx, t), F)), rVelocity.x);
+      rVelocity.y = StepSelect(Pulled, _mm_add_ps(rVelocity.y, _mm_mul_ps(_mm_mul_ps(vy, t), F)), rVelocity.y);
+      rVelocity.z = StepSelect(Pulled, _mm_add_ps(rVelocity.z, _mm_mul_ps(_mm_mul_ps(vz, t), F)), rVelocity.z);
+    } else {
+      rVelocity.x = _mm_add_ps(rVelocity.x, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(rForce.m_Direction.X), s), F));
+      rVelocity.y = _mm_add_ps(rVelocity.y, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(rForce.m_Direction.Y), s), F));
+      rVelocity.z = _mm_add_ps(rVelocity.z, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(rForce.m_Direction.Z), s), F));
+    }
+  }
+}
+
+// StepPoint for four particles (the pads are not read).
+inline void StepPointFour(const tStepFour& rPoint, const msmatrix& rMatrix, __m128& rX, __m128& rY, __m128& rZ) {
+  const float(&m)[4][4] = rMatrix.m44;
+  const auto Row = [&](int r) {
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(rPoint.x, _mm_set1_ps(m[r][0])),
+                                            _mm_mul_ps(rPoint.y, _mm_set1_ps(m[r][1]))),
+                                 _mm_mul_ps(rPoint.z, _mm_set1_ps(m[r][2]))),
+                      _mm_set1_ps(m[r][3]));
+  };
+  rX = Row(0);
+  rY = Row(1);
+  rZ = Row(2);
+}
+
+// The lanes (bit n: particle n) whose move from Old to New crosses the
+// plane's infinite extent; the edges are left to the particle's own test.
+inline int StepCrossesFour(const tQFPlane& rPlane, __m128 ox, __m128 oy, __m128 oz, __m128 nx, __m128 ny, __m128 nz) {
+  const qfvector& n = rPlane.GetNormal();
+  const __m128 Nx = _mm_set1_ps(n.X), Ny = _mm_set1_ps(n.Y), Nz = _mm_set1_ps(n.Z);
+  const __m128 Distance = _mm_set1_ps(rPlane.GetPlaneDistance()), Zero = _mm_setzero_ps();
+  const __m128 d0 = _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(Nx, ox), _mm_mul_ps(Ny, oy)), _mm_mul_ps(Nz, oz)), Distance);
+  const __m128 d1 = _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(Nx, nx), _mm_mul_ps(Ny, ny)), _mm_mul_ps(Nz, nz)), Distance);
+  const __m128 Down = _mm_and_ps(_mm_cmpge_ps(d0, Zero), _mm_cmple_ps(d1, Zero));
+  const __m128 Up = _mm_and_ps(_mm_cmple_ps(d0, Zero), _mm_cmpge_ps(d1, Zero));
+  return _mm_movemask_ps(_mm_or_ps(Down, Up));
+}
+#endif
 }  // namespace
 
 void tQFEmitter::ApplyNonUniformForces() {
@@ -311,19 +427,19 @@ void tQFEmitter::StepParticles(const tStepForces& rForces, bool bWorld) {
     Planes[p].m_Friction = pPlane->GetFriction();
   }
   const bool bPlanes = NumPlanes > 0;
-  // The particles go in blocks, each in three passes: ages and births, then
-  // the forces, then the move and the planes.  A particle's arithmetic is
-  // the same as in one pass, but each pass is short enough for the
-  // processor to work on several particles at once, where one long pass
-  // waits on each particle's chain of square root and divisions.  An
+  // The particles go in blocks, each in two passes: ages and births, then
+  // the forces, the move and the planes, four particles at a time where
+  // they can.  A particle's arithmetic is the same as in one pass.  An
   // emitter whose particles are reborn on a collision draws random numbers
-  // in the last pass, so it keeps one pass: the births then come in the
-  // particles' order, as they must for the same random numbers.
+  // in the second pass too, so its blocks hold one particle: the births
+  // then come in the particles' order, as they must for the same random
+  // numbers.
   const int32_t Block = bDieOnCollision && bReborn ? 1 : STEP_BLOCK;
   bool bStep[STEP_BLOCK];
   for (int32_t First = 0; First < Count; First += Block) {
     const int32_t Last = First + Block < Count ? First + Block : Count;
-    for (int32_t i = First; i < Last; ++i) {
+    // A particle's age, and its birth or end.
+    const auto AgeOne = [&](int32_t i) {
       float Age = pAges[i];
       const bool bAlive = Age >= 0.0f;
       if (bAwake || bAlive) Age += dt;
@@ -339,22 +455,42 @@ void tQFEmitter::StepParticles(const tStepForces& rForces, bool bWorld) {
       if (Age >= Lifespan) {
         if (!bReborn) {
           bStep[i - First] = false;
-          continue;
+          return;
         }
         SetDataPointers(i);
         SetVelocityPointer(i);
         CreateParticle(i);
       }
+    };
+    int32_t i = First;
+#if defined(__SSE2__)
+    // Four ages at a time; four with a birth or an end among them go one by
+    // one, from their ages as they were.
+    for (; i + 4 <= Last; i += 4) {
+      const __m128 Ages = _mm_loadu_ps(pAges + i);
+      const __m128 Alive = _mm_cmpge_ps(Ages, _mm_setzero_ps());
+      const __m128 Older = _mm_add_ps(Ages, _mm_set1_ps(dt));
+      const __m128 Aged = bAwake ? Older : StepSelect(Alive, Older, Ages);
+      const __m128 Born = _mm_andnot_ps(Alive, _mm_cmpge_ps(Aged, _mm_setzero_ps()));
+      const __m128 Ended = _mm_cmpge_ps(Aged, _mm_set1_ps(Lifespan));
+      if (_mm_movemask_ps(_mm_or_ps(Born, Ended))) {
+        for (int32_t n = 0; n < 4; ++n) AgeOne(i + n);
+        continue;
+      }
+      _mm_storeu_ps(pAges + i, Aged);
+      for (int32_t n = 0; n < 4; ++n) bStep[i - First + n] = true;
     }
-    for (int32_t i = First; i < Last; ++i) {
-      if (!bStep[i - First]) continue;
+#endif
+    for (; i < Last; ++i) AgeOne(i);
+    // The forces on one particle.
+    const auto ForceOne = [&](int32_t i) {
       qfvector Velocity = pVelocities[i];
       Velocity += F;
       if (NumForces > 0) StepNonUniform(f, NumForces, Forces, pPositions[i], Velocity);
       pVelocities[i] = Velocity;
-    }
-    for (int32_t i = First; i < Last; ++i) {
-      if (!bStep[i - First]) continue;
+    };
+    // The move and the planes, one particle.
+    const auto MoveOne = [&](int32_t i) {
       qfvector Position = pPositions[i];
       qfvector Velocity = pVelocities[i];
       const qfvector Old = bPlanes ? StepPoint(Position, M, bWorld) : Position;
@@ -363,20 +499,9 @@ void tQFEmitter::StepParticles(const tStepForces& rForces, bool bWorld) {
       Velocity *= Drag;
       if (pBubbles) ApplyBubbleMotion(&Position, &pBubbles[i], pAges[i]);
       for (int32_t p = 0; p < NumPlanes; ++p) {
-        const tQFPlane* pPlane = Planes[p].m_pPlane;
-        const float d0 = pPlane->GetDistance(Old);
-        const float d1 = pPlane->GetDistance(New);
-        if (!((d0 >= 0.0f && d1 <= 0.0f) || (d0 <= 0.0f && d1 >= 0.0f))) continue;
-        bool bInside = true;
-        for (int32_t e = 0; e < pPlane->GetNumEdges() && bInside; ++e)
-          bInside = pPlane->GetEdgeDistance(e, New) >= 0.0f;
-        if (!bInside) continue;
-        const qfvector& n = Planes[p].m_Push;
-        Position += n * (-d1);
-        if (d0 >= 0.0f)
-          Position += n;
-        else
-          Position -= n;
+        float d0, d1;
+        if (!StepCrossing(*Planes[p].m_pPlane, Old, New, d0, d1)) continue;
+        StepPushBack(Planes[p], d0, d1, Position);
         if (bDieOnCollision) {
           pPositions[i] = Position;
           pVelocities[i] = Velocity;
@@ -391,12 +516,79 @@ void tQFEmitter::StepParticles(const tStepForces& rForces, bool bWorld) {
           }
           break;
         }
-        const qfvector vn = n * Velocity.Dot(n);
-        const qfvector vp = Velocity - vn;
-        Velocity = vn * (-Planes[p].m_Elasticity) + vp * (1.0f - Planes[p].m_Friction);
+        StepBounce(Planes[p], Velocity);
       }
       pPositions[i] = Position;
       pVelocities[i] = Velocity;
+    };
+    // A particle's forces and move touch no other particle (a birth on a
+    // collision, which draws random numbers, comes in blocks of one), so
+    // each particle can have both in turn.
+    i = First;
+#if defined(__SSE2__)
+    // Four at a time, the forces, the moves and the planes' crossings worked
+    // lane by lane; the few particles that cross a plane's extent (and any
+    // wobble) are then finished one by one, in the same order as MoveOne.
+    if (!bDieOnCollision) {
+      const __m128 DragFour = _mm_set1_ps(Drag);
+      for (; i + 4 <= Last; i += 4) {
+        const bool* pStep = bStep + (i - First);
+        if (!(pStep[0] && pStep[1] && pStep[2] && pStep[3])) {
+          for (int32_t n = 0; n < 4; ++n) {
+            if (!pStep[n]) continue;
+            ForceOne(i + n);
+            MoveOne(i + n);
+          }
+          continue;
+        }
+        tStepFour Position(pPositions + i), Velocity(pVelocities + i);
+        Velocity.x = _mm_add_ps(Velocity.x, _mm_set1_ps(F.X));
+        Velocity.y = _mm_add_ps(Velocity.y, _mm_set1_ps(F.Y));
+        Velocity.z = _mm_add_ps(Velocity.z, _mm_set1_ps(F.Z));
+        if (NumForces > 0) StepNonUniformFour(f, NumForces, Forces, Position, Velocity);
+        __m128 ox = Position.x, oy = Position.y, oz = Position.z;
+        if (bPlanes && bWorld) StepPointFour(Position, M, ox, oy, oz);
+        Position.x = _mm_add_ps(Position.x, Velocity.x);
+        Position.y = _mm_add_ps(Position.y, Velocity.y);
+        Position.z = _mm_add_ps(Position.z, Velocity.z);
+        __m128 nx = Position.x, ny = Position.y, nz = Position.z;
+        if (bPlanes && bWorld) StepPointFour(Position, M, nx, ny, nz);
+        Velocity.x = _mm_mul_ps(Velocity.x, DragFour);
+        Velocity.y = _mm_mul_ps(Velocity.y, DragFour);
+        Velocity.z = _mm_mul_ps(Velocity.z, DragFour);
+        Position.Store(pPositions + i);
+        Velocity.Store(pVelocities + i);
+        int Crossing = 0;
+        for (int32_t p = 0; p < NumPlanes; ++p)
+          Crossing |= StepCrossesFour(*Planes[p].m_pPlane, ox, oy, oz, nx, ny, nz);
+        if (!Crossing && !pBubbles) continue;
+        alignas(16) float Old[3][4], New[3][4];
+        _mm_store_ps(Old[0], ox);
+        _mm_store_ps(Old[1], oy);
+        _mm_store_ps(Old[2], oz);
+        _mm_store_ps(New[0], nx);
+        _mm_store_ps(New[1], ny);
+        _mm_store_ps(New[2], nz);
+        for (int32_t n = 0; n < 4; ++n) {
+          qfvector& rPosition = pPositions[i + n];
+          if (pBubbles) ApplyBubbleMotion(&rPosition, &pBubbles[i + n], pAges[i + n]);
+          if (!(Crossing >> n & 1)) continue;
+          const qfvector OldPoint(Old[0][n], Old[1][n], Old[2][n], 0.0f);
+          const qfvector NewPoint(New[0][n], New[1][n], New[2][n], 0.0f);
+          for (int32_t p = 0; p < NumPlanes; ++p) {
+            float d0, d1;
+            if (!StepCrossing(*Planes[p].m_pPlane, OldPoint, NewPoint, d0, d1)) continue;
+            StepPushBack(Planes[p], d0, d1, rPosition);
+            StepBounce(Planes[p], pVelocities[i + n]);
+          }
+        }
+      }
+    }
+#endif
+    for (; i < Last; ++i) {
+      if (!bStep[i - First]) continue;
+      ForceOne(i);
+      MoveOne(i);
     }
   }
 }

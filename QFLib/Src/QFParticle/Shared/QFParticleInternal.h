@@ -41,9 +41,11 @@ struct tQFParticleColourRamp {
   template <class tColour>
   void Prepare(const tColour& rStart, const tColour& rMid, const tColour& rEnd, int32_t Interpolate, float MidPoint,
                bool bSpriteSums) {
-    const int32_t s[4] = {rStart.R, rStart.G, rStart.B, rStart.A};
-    const int32_t m[4] = {rMid.R, rMid.G, rMid.B, rMid.A};
-    const int32_t e[4] = {rEnd.R, rEnd.G, rEnd.B, rEnd.A};
+    // The channels are kept in the order of the word's bytes in memory
+    // (alpha first), so that four bytes packed in that order are the word.
+    const int32_t s[4] = {rStart.A, rStart.B, rStart.G, rStart.R};
+    const int32_t m[4] = {rMid.A, rMid.B, rMid.G, rMid.R};
+    const int32_t e[4] = {rEnd.A, rEnd.B, rEnd.G, rEnd.R};
     for (int32_t i = 0; i < 4; ++i) {
       m_Start[i] = s[i];
       m_Mid[i] = m[i];
@@ -74,6 +76,46 @@ struct tQFParticleColourRamp {
     return Word(c);
   }
 
+#if defined(__SSE2__)
+  // The colour words of four particles at t (lane by lane), each the same
+  // as At's, into pOut.
+  void AtFour(__m128 t, uint32_t* pOut) const {
+    __m128 q, Lower;
+    if (m_Interpolate == 2) {
+      q = t;
+      Lower = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    } else if (m_Interpolate == 3 && m_bSpriteSums) {
+      const __m128 Mid = _mm_set1_ps(m_MidPoint);
+      Lower = _mm_cmplt_ps(t, Mid);
+      q = _mm_or_ps(_mm_and_ps(Lower, _mm_div_ps(t, Mid)),
+                    _mm_andnot_ps(Lower, _mm_div_ps(_mm_sub_ps(t, Mid), _mm_set1_ps(1.0f - m_MidPoint))));
+    } else {
+      q = Lower = _mm_setzero_ps();
+    }
+    const int InRange = _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(q, _mm_set1_ps(-1.0e6f)), _mm_cmple_ps(q, _mm_set1_ps(1.0e6f))));
+    alignas(16) float Q[4];
+    _mm_store_ps(Q, m_Interpolate == 2 || (m_Interpolate == 3 && m_bSpriteSums) ? q : t);
+    if (InRange != 15 || !(m_Interpolate == 2 || (m_Interpolate == 3 && m_bSpriteSums))) {
+      // Another blend, or a fraction far out: one particle at a time.
+      alignas(16) float T[4];
+      _mm_store_ps(T, t);
+      for (int32_t n = 0; n < 4; ++n) pOut[n] = At(T[n]);
+      return;
+    }
+    const int LowerBits = _mm_movemask_ps(Lower);
+    __m128i Sums[4];
+    for (int32_t n = 0; n < 4; ++n) {
+      const bool bLower = LowerBits >> n & 1;
+      const int32_t* pBase = bLower ? m_Start : m_Mid;
+      const float* pDiff = m_Interpolate == 2 ? m_StartToEnd : (bLower ? m_StartToMid : m_MidToEnd);
+      Sums[n] = _mm_add_epi32(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(Q[n]), _mm_load_ps(pDiff))),
+                              _mm_load_si128(reinterpret_cast<const __m128i*>(pBase)));
+    }
+    const __m128i Bytes = _mm_packus_epi16(_mm_packs_epi32(Sums[0], Sums[1]), _mm_packs_epi32(Sums[2], Sums[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut), Bytes);
+  }
+#endif
+
  private:
   // Base + the integer part of q × Diff, channel by channel, as a word.
   // Where every product is a number well inside the 32-bit range (the
@@ -86,17 +128,16 @@ struct tQFParticleColourRamp {
       const __m128i Sum = _mm_add_epi32(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(q), _mm_load_ps(pDiff))),
                                         _mm_load_si128(reinterpret_cast<const __m128i*>(pBase)));
       const __m128i Halves = _mm_packs_epi32(Sum, Sum);
-      const uint32_t Bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(Halves, Halves)));
-      // The bytes are R, G, B, A in memory order.
-      return (Bytes & 0xFFu) << 24 | (Bytes & 0xFF00u) << 8 | (Bytes >> 8 & 0xFF00u) | Bytes >> 24;
+      return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(Halves, Halves)));
     }
 #endif
     int32_t c[4];
     for (int32_t i = 0; i < 4; ++i) c[i] = pBase[i] + QFParticle_ToInt(static_cast<double>(q * pDiff[i]));
     return Word(c);
   }
+  // The word of channels held in the word's memory order (alpha first).
   static uint32_t Word(const int32_t c[4]) {
-    return Channel(c[0]) << 24 | Channel(c[1]) << 16 | Channel(c[2]) << 8 | Channel(c[3]);
+    return Channel(c[3]) << 24 | Channel(c[2]) << 16 | Channel(c[1]) << 8 | Channel(c[0]);
   }
   // A channel held to a byte.
   static uint32_t Channel(int32_t Value) { return static_cast<uint32_t>(Value < 0 ? 0 : (Value > 255 ? 255 : Value)); }

@@ -4,7 +4,7 @@
 
 #include <cmath>
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "Platform/GX.h"
@@ -177,43 +177,133 @@ struct tWIISpriteLanes {
   int m_Drawn;  // bit n: particle n is drawn
 };
 
-inline tWIISpriteLanes WIIProjectFour(const tWIISpriteFrame& rFrame, const qfvector* pPositions, __m128 Size,
+// The frame's figures, each in all four lanes, made once for a vertex build.
+struct tWIISpriteFrameFour {
+  __m128 m_View[3][4];
+  __m128 m_P00, m_P02, m_P11, m_P12, m_P22, m_P23, m_P32;
+  __m128 m_ScreenLeft, m_ScreenTop, m_HalfWidth, m_HalfHeight;
+  __m128 m_Near;
+  __m128 m_ClipLeft, m_ClipRight, m_ClipTop, m_ClipBottom;
+  __m128 m_XScale, m_YScale;
+
+  explicit tWIISpriteFrameFour(const tWIISpriteFrame& rFrame) {
+    for (int32_t r = 0; r < 3; ++r)
+      for (int32_t c = 0; c < 4; ++c) m_View[r][c] = _mm_set1_ps(rFrame.m_View.m44[r][c]);
+    m_P00 = _mm_set1_ps(rFrame.m_P00);
+    m_P02 = _mm_set1_ps(rFrame.m_P02);
+    m_P11 = _mm_set1_ps(rFrame.m_P11);
+    m_P12 = _mm_set1_ps(rFrame.m_P12);
+    m_P22 = _mm_set1_ps(rFrame.m_P22);
+    m_P23 = _mm_set1_ps(rFrame.m_P23);
+    m_P32 = _mm_set1_ps(rFrame.m_P32);
+    m_ScreenLeft = _mm_set1_ps(rFrame.m_ScreenLeft);
+    m_ScreenTop = _mm_set1_ps(rFrame.m_ScreenTop);
+    m_HalfWidth = _mm_set1_ps(rFrame.m_HalfWidth);
+    m_HalfHeight = _mm_set1_ps(rFrame.m_HalfHeight);
+    m_Near = _mm_set1_ps(rFrame.m_Near);
+    m_ClipLeft = _mm_set1_ps(rFrame.m_ClipLeft);
+    m_ClipRight = _mm_set1_ps(rFrame.m_ClipRight);
+    m_ClipTop = _mm_set1_ps(rFrame.m_ClipTop);
+    m_ClipBottom = _mm_set1_ps(rFrame.m_ClipBottom);
+    m_XScale = _mm_set1_ps(rFrame.m_XScale);
+    m_YScale = _mm_set1_ps(rFrame.m_YScale);
+  }
+};
+
+inline tWIISpriteLanes WIIProjectFour(const tWIISpriteFrameFour& rFrame, const qfvector* pPositions, __m128 Size,
                                       int AliveMask) {
   __m128 x = _mm_loadu_ps(&pPositions[0].X);
   __m128 y = _mm_loadu_ps(&pPositions[1].X);
   __m128 z = _mm_loadu_ps(&pPositions[2].X);
   __m128 w = _mm_loadu_ps(&pPositions[3].X);
   _MM_TRANSPOSE4_PS(x, y, z, w);
-  const float(&m)[4][4] = rFrame.m_View.m44;
   const auto Row = [&](int r) {
-    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(m[r][0])), _mm_mul_ps(y, _mm_set1_ps(m[r][1]))),
-                                 _mm_mul_ps(z, _mm_set1_ps(m[r][2]))),
-                      _mm_set1_ps(m[r][3]));
+    const __m128(&m)[4] = rFrame.m_View[r];
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m[0]), _mm_mul_ps(y, m[1])), _mm_mul_ps(z, m[2])), m[3]);
   };
   const __m128 cx = Row(0), cy = Row(1), cz = Row(2);
   const __m128 MinusOne = _mm_set1_ps(-1.0f), One = _mm_set1_ps(1.0f);
-  const __m128 InverseW = _mm_div_ps(MinusOne, _mm_mul_ps(_mm_set1_ps(rFrame.m_P32), cz));
+  const __m128 InverseW = _mm_div_ps(MinusOne, _mm_mul_ps(rFrame.m_P32, cz));
   const __m128 Depth = _mm_div_ps(MinusOne, InverseW);
-  const __m128 sx = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_P00), cx), _mm_mul_ps(_mm_set1_ps(rFrame.m_P02), cz)),
-                               InverseW);
-  const __m128 sy = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_P11), cy), _mm_mul_ps(_mm_set1_ps(rFrame.m_P12), cz)),
-                               InverseW);
+  const __m128 sx = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(rFrame.m_P00, cx), _mm_mul_ps(rFrame.m_P02, cz)), InverseW);
+  const __m128 sy = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(rFrame.m_P11, cy), _mm_mul_ps(rFrame.m_P12, cz)), InverseW);
   tWIISpriteLanes Out;
-  Out.m_Z = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_P22), cz), _mm_set1_ps(rFrame.m_P23)), InverseW);
-  Out.m_X = _mm_add_ps(_mm_set1_ps(rFrame.m_ScreenLeft), _mm_mul_ps(_mm_set1_ps(rFrame.m_HalfWidth), _mm_sub_ps(One, sx)));
-  Out.m_Y = _mm_add_ps(_mm_set1_ps(rFrame.m_ScreenTop), _mm_mul_ps(_mm_set1_ps(rFrame.m_HalfHeight), _mm_add_ps(One, sy)));
-  Out.m_Hx = _mm_div_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_XScale), Size), Depth);
-  Out.m_Hy = _mm_div_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_YScale), Size), Depth);
+  Out.m_Z = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(rFrame.m_P22, cz), rFrame.m_P23), InverseW);
+  Out.m_X = _mm_add_ps(rFrame.m_ScreenLeft, _mm_mul_ps(rFrame.m_HalfWidth, _mm_sub_ps(One, sx)));
+  Out.m_Y = _mm_add_ps(rFrame.m_ScreenTop, _mm_mul_ps(rFrame.m_HalfHeight, _mm_add_ps(One, sy)));
+  Out.m_Hx = _mm_div_ps(_mm_mul_ps(rFrame.m_XScale, Size), Depth);
+  Out.m_Hy = _mm_div_ps(_mm_mul_ps(rFrame.m_YScale, Size), Depth);
   // Drawn: at or beyond the near plane (a depth that is no number is not),
   // and not wholly off any side of the screen rectangle.
-  const __m128 Off = _mm_or_ps(
-      _mm_or_ps(_mm_cmpgt_ps(_mm_sub_ps(Out.m_X, Out.m_Hx), _mm_set1_ps(rFrame.m_ClipRight)),
-                _mm_cmplt_ps(_mm_add_ps(Out.m_X, Out.m_Hx), _mm_set1_ps(rFrame.m_ClipLeft))),
-      _mm_or_ps(_mm_cmpgt_ps(_mm_sub_ps(Out.m_Y, Out.m_Hy), _mm_set1_ps(rFrame.m_ClipBottom)),
-                _mm_cmplt_ps(_mm_add_ps(Out.m_Y, Out.m_Hy), _mm_set1_ps(rFrame.m_ClipTop))));
-  const __m128 Near = _mm_cmpge_ps(Depth, _mm_set1_ps(rFrame.m_Near));
+  const __m128 Off =
+      _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_sub_ps(Out.m_X, Out.m_Hx), rFrame.m_ClipRight),
+                          _mm_cmplt_ps(_mm_add_ps(Out.m_X, Out.m_Hx), rFrame.m_ClipLeft)),
+                _mm_or_ps(_mm_cmpgt_ps(_mm_sub_ps(Out.m_Y, Out.m_Hy), rFrame.m_ClipBottom),
+                          _mm_cmplt_ps(_mm_add_ps(Out.m_Y, Out.m_Hy), rFrame.m_ClipTop)));
+  const __m128 Near = _mm_cmpge_ps(Depth, rFrame.m_Near);
   Out.m_Drawn = _mm_movemask_ps(_mm_andnot_ps(Off, Near)) & AliveMask;
   return Out;
+}
+
+// The rotations of four particles as angles of the trigonometric tables,
+// each as WIIWriteQuad converts its own.
+inline void WIIAnglesFour(const float* pRotations, int32_t* pAngles) {
+  alignas(16) float Turns[4];
+  const __m128 a = _mm_div_ps(_mm_mul_ps(_mm_set1_ps(2048.0f), _mm_loadu_ps(pRotations)), _mm_set1_ps(WII_EMITTER_PI));
+  _mm_store_si128(reinterpret_cast<__m128i*>(pAngles), _mm_cvttps_epi32(a));
+  // Beyond the 32-bit range (or no number) the conversion holds the value
+  // as QFParticle_ToInt does; the truncation agrees everywhere else.
+  const __m128 Limit = _mm_set1_ps(2147483648.0f);
+  const int Outside = _mm_movemask_ps(_mm_or_ps(_mm_cmpnlt_ps(a, Limit), _mm_cmpngt_ps(a, _mm_sub_ps(_mm_setzero_ps(), Limit))));
+  if (!Outside) return;
+  _mm_store_ps(Turns, a);
+  for (int32_t n = 0; n < 4; ++n)
+    if (Outside >> n & 1) pAngles[n] = QFParticle_ToInt(static_cast<double>(Turns[n]));
+}
+
+// Four particles' quads, of the lanes drawn, written in order from pVertex;
+// the vertices past the last written.  Each quad is the same as
+// WIIWriteQuad's: the corners' sums are the same (a difference is the sum
+// with the negated term), each vertex goes in as whole 16-byte stores.
+inline tQFParticleCoordColUVZ* WIIWriteQuadsFour(tQFParticleCoordColUVZ* pVertex, const tWIISpriteLanes& rLanes,
+                                                 const uint32_t* pColours, const int32_t* pAngles) {
+  // Rows of four particles turned into one vector per particle:
+  // (X, Y, Hx, Hy) and (depth, colour, cos, sin).
+  __m128 a = rLanes.m_X, b = rLanes.m_Y, c = rLanes.m_Hx, d = rLanes.m_Hy;
+  _MM_TRANSPOSE4_PS(a, b, c, d);
+  const __m128 Centre[4] = {a, b, c, d};
+  a = _mm_sub_ps(rLanes.m_Z, _mm_set1_ps(1.0f));
+  b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pColours)));
+  c = _mm_setr_ps(QFTrig_Cos(pAngles[0]), QFTrig_Cos(pAngles[1]), QFTrig_Cos(pAngles[2]), QFTrig_Cos(pAngles[3]));
+  d = _mm_setr_ps(QFTrig_Sin(pAngles[0]), QFTrig_Sin(pAngles[1]), QFTrig_Sin(pAngles[2]), QFTrig_Sin(pAngles[3]));
+  _MM_TRANSPOSE4_PS(a, b, c, d);
+  const __m128 Rest[4] = {a, b, c, d};
+  const __m128 Zero = _mm_setzero_ps(), One = _mm_set1_ps(1.0f);
+  const __m128 U1V0 = _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f), U0V1 = _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f);
+  // Signs of the offsets (cx, sy, sx, cy) in the first two corners'
+  // (X, Y, X, Y) and in the last two's.
+  const __m128 FirstSigns = _mm_castsi128_ps(_mm_setr_epi32(0, INT32_MIN, INT32_MIN, INT32_MIN));
+  const __m128 LastSigns = _mm_castsi128_ps(_mm_setr_epi32(INT32_MIN, 0, 0, 0));
+  for (int32_t n = 0; n < 4; ++n) {
+    if (!(rLanes.m_Drawn >> n & 1)) continue;
+    const __m128 XY = _mm_shuffle_ps(Centre[n], Centre[n], _MM_SHUFFLE(1, 0, 1, 0));
+    const __m128 H = _mm_shuffle_ps(Centre[n], Centre[n], _MM_SHUFFLE(3, 2, 3, 2));
+    const __m128 ZC = _mm_shuffle_ps(Rest[n], Rest[n], _MM_SHUFFLE(1, 0, 1, 0));
+    const __m128 CS = _mm_shuffle_ps(Rest[n], Rest[n], _MM_SHUFFLE(2, 3, 3, 2));
+    // (c Hx, s Hy, s Hx, c Hy)
+    const __m128 Offsets = _mm_mul_ps(CS, H);
+    const __m128 First = _mm_add_ps(XY, _mm_xor_ps(Offsets, FirstSigns));
+    const __m128 Last = _mm_add_ps(XY, _mm_xor_ps(Offsets, LastSigns));
+    float* p = &pVertex->X;
+    _mm_storeu_ps(p, _mm_movelh_ps(First, ZC));
+    _mm_storeu_ps(p + 4, _mm_shuffle_ps(U1V0, First, _MM_SHUFFLE(3, 2, 1, 0)));
+    _mm_storeu_ps(p + 8, _mm_movelh_ps(ZC, Zero));
+    _mm_storeu_ps(p + 12, _mm_movelh_ps(Last, ZC));
+    _mm_storeu_ps(p + 16, _mm_shuffle_ps(U0V1, Last, _MM_SHUFFLE(3, 2, 1, 0)));
+    _mm_storeu_ps(p + 20, _mm_movelh_ps(ZC, One));
+    pVertex += 4;
+  }
+  return pVertex;
 }
 #endif
 
@@ -274,30 +364,33 @@ void tWIISpriteEmitter::BuildVertices() {
   int32_t i = 0;
 #if defined(__SSE2__)
   // Four at a time, then the rest one by one.
+  const __m128 LifespanFour = _mm_set1_ps(Lifespan);
+  const tWIISpriteFrameFour FrameFour(Frame);
   for (; i + 4 <= Count; i += 4) {
-    alignas(16) float Sizes[4];
-    int Alive = 0;
-    for (int32_t n = 0; n < 4; ++n) {
-      const float Age = pAges[i + n];
-      const bool bAlive = Age >= 0.0f && Age < Lifespan;
-      Alive |= bAlive << n;
-      Sizes[n] = bAlive ? SizeAt(i + n, Age) : 0.0f;
-    }
+    const __m128 Ages = _mm_loadu_ps(pAges + i);
+    const __m128 AliveLanes = _mm_and_ps(_mm_cmpge_ps(Ages, _mm_setzero_ps()), _mm_cmplt_ps(Ages, LifespanFour));
+    const int Alive = _mm_movemask_ps(AliveLanes);
     if (!Alive) continue;
-    const tWIISpriteLanes Lanes = WIIProjectFour(Frame, pPositions + i, _mm_load_ps(Sizes), Alive);
-    if (!Lanes.m_Drawn) continue;
-    alignas(16) float X[4], Y[4], Z[4], Hx[4], Hy[4];
-    _mm_store_ps(X, Lanes.m_X);
-    _mm_store_ps(Y, Lanes.m_Y);
-    _mm_store_ps(Z, Lanes.m_Z);
-    _mm_store_ps(Hx, Lanes.m_Hx);
-    _mm_store_ps(Hy, Lanes.m_Hy);
-    for (int32_t n = 0; n < 4; ++n) {
-      if (!(Lanes.m_Drawn >> n & 1)) continue;
-      WIIWriteQuad(pVertex, X[n], Y[n], Z[n], Hx[n], Hy[n], Ramp.At(pAges[i + n] / Lifespan),
-                   pRotations ? pRotations[i + n] : 0.0f);
-      pVertex += 4;
+    // The drawn sizes, as SizeAt works them out lane by lane; 0 where dead.
+    const __m128 Size = pSizes ? _mm_loadu_ps(pSizes + i) : _mm_set1_ps(FixedSize);
+    __m128 Sizes = Size;
+    if (FadeTime > 0.0f) {
+      const __m128 Fading = _mm_cmpgt_ps(Ages, _mm_set1_ps(Lifespan - FadeTime));
+      const __m128 Faded = _mm_div_ps(_mm_mul_ps(Size, _mm_sub_ps(LifespanFour, Ages)), _mm_set1_ps(FadeTime));
+      Sizes = _mm_or_ps(_mm_and_ps(Fading, Faded), _mm_andnot_ps(Fading, Sizes));
     }
+    if (GrowTime > 0.0f) {
+      const __m128 Growing = _mm_cmplt_ps(Ages, _mm_set1_ps(GrowTime));
+      const __m128 Grown = _mm_div_ps(_mm_mul_ps(Size, Ages), _mm_set1_ps(GrowTime));
+      Sizes = _mm_or_ps(_mm_and_ps(Growing, Grown), _mm_andnot_ps(Growing, Sizes));
+    }
+    const tWIISpriteLanes Lanes = WIIProjectFour(FrameFour, pPositions + i, _mm_and_ps(AliveLanes, Sizes), Alive);
+    if (!Lanes.m_Drawn) continue;
+    alignas(16) uint32_t Colours[4];
+    alignas(16) int32_t Angles[4] = {0, 0, 0, 0};
+    Ramp.AtFour(_mm_div_ps(Ages, LifespanFour), Colours);
+    if (pRotations) WIIAnglesFour(pRotations + i, Angles);
+    pVertex = WIIWriteQuadsFour(pVertex, Lanes, Colours, Angles);
   }
 #endif
   for (; i < Count; ++i) {
