@@ -85,6 +85,7 @@
 #include "Screen/ScreenSaveWarning.h"
 #include "Screen/ScreenSeriesSelect.h"
 #include "Screen/ScreenTeamSelect.h"
+#include "Screen/ZanticCardScreen.h"
 #include "Screen/ScreenYesNoDialog.h"
 #include "Screen/ScreenResults.h"
 #include "Screen/ScreenScoreWidget.h"
@@ -1305,6 +1306,9 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   // The gallery's (the picture view's render functions) and its screen's.
   tFEGallery::InitialisePreLoad();
   tScreenGallery::InitialisePreLoad();
+  // The card game's.
+  tZanticCardScreen::InitialisePreLoad();
+  tZanticCardScreen::InitialisePreScreenFunctions();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tQFAssetPool::CreateGroup("MenuLib", true);
   tQFAssetGroup* pMenuLib = tQFAssetPool::GetCurrentGroup();
