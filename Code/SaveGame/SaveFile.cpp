@@ -5,7 +5,7 @@
 namespace {
 
 const tSaveFileChunkInfo s_ChunkTable[] = {
-    {10, "SliderPuzzle", 0, true},
+    {10, "SliderPuzzle", 2472, true},
     {20, "Profiles", 3252, false},
     {30, "QuestProgress", 14692, true},
     {40, "JigsawHighScore", 1960, false},

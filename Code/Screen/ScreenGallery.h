@@ -22,6 +22,8 @@ class tScreenGallery {
   static void UnregisterAllTaggableImages();
   // Offers one content picture for tagging, with its series index.
   static void RegisterTaggableImage(int32_t ImageID, int32_t SeriesIndex);
+  // Withdraws one offered picture.
+  static void UnregisterTaggableImage(int32_t ImageID);
   // The series that have pictures tagged in the gallery, one bit a series
   // index (0-31).
   static uint32_t GetTaggedImageSeriesFlags();

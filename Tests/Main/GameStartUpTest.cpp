@@ -328,10 +328,16 @@ TEST_F(GameStartUp, SaveChunksAreRegisteredAndCommittedWithTheReleaseBuildsDummy
   if (pSave->IsCommitted()) GTEST_SKIP() << "the save layout is committed once a process";
   tMain::Get().RegisterSaveChunks();
   EXPECT_TRUE(pSave->IsCommitted());
-  EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tSlidePuzzleMgr::Instance",
-                                                         "tJigsawFrontend::RegisterSaveChunks",
+  EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tJigsawFrontend::RegisterSaveChunks",
                                                          "tScreenGallery::RegisterSaveChunks",
                                                          "tScreenLeaderboard::RegisterSaveChunks"}));
+  // The slide puzzles' boards, one slot of 2,472 bytes a profile.
+  tOrbianSaveSystem::tSaveChunk* pSlider = pSave->FindChunk(tOrbianSaveSystem::SID_SlidePuzzle);
+  ASSERT_NE(pSlider, nullptr);
+  EXPECT_STREQ(pSlider->GetSafeName(), "SliderPuzzle");
+  EXPECT_TRUE(pSlider->m_bSavePerProfile);
+  EXPECT_EQ(pSlider->GetSlotSize(), 2472);
+  EXPECT_EQ(pSlider->m_Header.m_Version, 1);
   EXPECT_NE(pSave->FindChunk(tOrbianSaveSystem::SID_Tutorial), nullptr);
   // The asked-questions record, shared by every profile.
   tOrbianSaveSystem::tSaveChunk* pAsked = pSave->FindChunk(tOrbianSaveSystem::SID_QuizQuestions);

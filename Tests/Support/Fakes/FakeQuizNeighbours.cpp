@@ -143,6 +143,7 @@ std::vector<std::string> FakeQuiz_Selections() { return Selections(); }
 void tScreenGallery::RegisterTaggableImage(int32_t ImageID, int32_t SeriesIndex) {
   TaggedImages().push_back(std::to_string(ImageID) + " " + std::to_string(SeriesIndex));
 }
+void tScreenGallery::UnregisterTaggableImage(int32_t ImageID) { TaggedImages().push_back("-" + std::to_string(ImageID)); }
 std::vector<std::string> FakeGallery_TaggedImages() { return TaggedImages(); }
 void FakeGallery_Reset() { TaggedImages().clear(); }
 

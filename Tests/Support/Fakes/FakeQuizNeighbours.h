@@ -55,7 +55,8 @@ std::vector<std::string> FakeQuiz_AnimTriggers();
 std::vector<std::string> FakeQuiz_Selections();
 
 // The pictures offered to the gallery for tagging since the last reset:
-// "<image id> <series index>" (tScreenGallery::RegisterTaggableImage).
+// "<image id> <series index>" (tScreenGallery::RegisterTaggableImage), and
+// "-<image id>" for one withdrawn (tScreenGallery::UnregisterTaggableImage).
 std::vector<std::string> FakeGallery_TaggedImages();
 void FakeGallery_Reset();
 

@@ -70,7 +70,6 @@ void FakeShell_Clear() {
 #include "Screen/ZanticCardScreen.h"
 #include "Slide/SlidePuzzleAssets.h"
 #include "Slide/SlidePuzzleMenu.h"
-#include "Slide/SlidePuzzleMgr.h"
 #include "Slideshow/Slideshow.h"
 #include "Zantic/ZanticAnimControl.h"
 #include "Zantic/ZanticMenu.h"
@@ -140,11 +139,6 @@ void tZanticAnimControl::ReleaseAssets() {}
 void tSlidePuzzleMenu::InitialisePreLoad() { FakeShell_Record("tSlidePuzzleMenu::InitialisePreLoad"); }
 void tSlidePuzzleMenu::InitialisePostLoad() { FakeShell_Record("tSlidePuzzleMenu::InitialisePostLoad"); }
 void tSlidePuzzleMenu::InitialisePreScreenFunctions() { FakeShell_Record("tSlidePuzzleMenu::InitialisePreScreenFunctions"); }
-tSlidePuzzleMgr* tSlidePuzzleMgr::Instance() {
-  FakeShell_Record("tSlidePuzzleMgr::Instance");
-  static tSlidePuzzleMgr s_Mgr;
-  return &s_Mgr;
-}
 void tSlidePuzzleAssets::LoadAssets() { FakeShell_Record("tSlidePuzzleAssets::LoadAssets"); }
 void tJigsawFrontend::InitialisePreLoad() { FakeShell_Record("tJigsawFrontend::InitialisePreLoad"); }
 void tJigsawFrontend::InitialisePostLoad() { FakeShell_Record("tJigsawFrontend::InitialisePostLoad"); }
