@@ -23,6 +23,7 @@
 #include "Support/Fakes/FakeSlidePresentation.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/FreshContent.h"
+#include "DB/DBSeries.h"
 
 // A board's record, read field by field at its offsets.
 struct DecodedBoard {
@@ -127,6 +128,21 @@ inline std::vector<tSlidePuzzle::tTileMovement> Solve3x3(const DecodedBoard& d, 
   return {tSlidePuzzle::SLIDER_MOVE_MAX};
 }
 
+// Content of series with slide puzzles of these levels, in order (series id
+// s + 1 at index s; puzzle k has progression index k).
+inline std::string SlideContent(const std::vector<std::vector<int32_t>>& rLevels) {
+  std::string Out;
+  for (size_t s = 0; s < rLevels.size(); ++s) {
+    const std::string Id = std::to_string(s + 1);
+    Out += "series { series_id " + Id + " name_string_id \"Series " + Id + "\"\n";
+    for (size_t k = 0; k < rLevels[s].size(); ++k)
+      Out += "  puzzle { series_id " + Id + " name_string_id \"Tiles " + std::to_string(k) + "\" type 2 jigsaw_level " +
+             std::to_string(rLevels[s][k]) + " progression_index " + std::to_string(k) + " }\n";
+    Out += "}\n";
+  }
+  return Out;
+}
+
 class SlideTest : public FileLayerTest {
  protected:
   void SetUp() override {
@@ -138,6 +154,7 @@ class SlideTest : public FileLayerTest {
   }
   void TearDown() override {
     tSlidePuzzle::SetSoundTrace(nullptr);
+    FreshContent_Reset();
     tMenuLib::Get()->SetReleasedButtons(0, 0);
     FileLayerTest::TearDown();
   }
@@ -162,6 +179,23 @@ class SlideTest : public FileLayerTest {
     Frame(rBoard);
     Frame(rBoard, tQFInput::ACTION_BUTTON1);
     ASSERT_EQ(rBoard.GetState(), tSlidePuzzle::STATE_IN_PROGRESS);
+  }
+
+  // Loads the content; profile 0 is active.
+  static void LoadContent(const std::vector<std::vector<int32_t>>& rLevels) {
+    std::string Error;
+    ASSERT_TRUE(FreshContent_LoadText(SlideContent(rLevels), Error)) << Error;
+    tOrbianSaveSystem::Get()->SetActiveProfile(0);
+  }
+  static tSlidePuzzleMgr* Mgr() { return tSlidePuzzleMgr::Instance(); }
+  static const tDBPuzzle* SlidePuzzle(int32_t Series, int32_t n) {
+    const tDBSeries* pSeries = tDBPackage::Get().GetSeries(Series);
+    return pSeries ? pSeries->GetPuzzle(n, tDBPackage::SlidePuzzle) : nullptr;
+  }
+  // The active board solved by slides from its cells.
+  static void SolveByHand(tSlidePuzzle& rBoard) {
+    const DecodedBoard d = DecodedBoard::Of(rBoard);
+    for (tSlidePuzzle::tTileMovement eSlide : Solve3x3(d, d.m_Cells, d.m_Gap)) ASSERT_TRUE(rBoard.SlideTile(eSlide));
   }
 
   FakeClock m_Clock{0};
