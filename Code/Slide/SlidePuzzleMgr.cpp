@@ -71,7 +71,7 @@ int32_t tSlidePuzzleMgr::GetSaveDataSize() const {
 // --- The active board ---
 
 int32_t tSlidePuzzleMgr::FindPuzzleIndex(int32_t nSeries, int32_t nPuzzle) const {
-  if (nSeries < 0 || nSeries >= NUM_SERIES || nPuzzle < 0) return -1;
+  if (nSeries < 0 || nSeries >= NUM_SERIES || nSeries >= tDBPackage::Get().GetSeriesCount() || nPuzzle < 0) return -1;
   const tDBSeries* pSeries = tDBPackage::Get().GetSeries(nSeries);
   if (!pSeries) return -1;
   const tDBPuzzle* pPuzzle = pSeries->GetPuzzle(nPuzzle, tDBPackage::SlidePuzzle);
