@@ -1,7 +1,9 @@
 // Saved games: arbitrary bytes given to the reader of the saved-game file,
 // once as they are (the checksum in force) and once framed and checksummed
 // so that the chunk readers see them; the profiles and best-time tables read
-// back afterwards must be in range.  The release build's chunk set has the
+// back afterwards must be in range; the slide puzzles' chunk (10) is read
+// by its own handlers, and its boards must come out reachable by slides.
+// The release build's chunk set has the
 // placeholder chunk 120 (the seed "release_chunks_with_dummy.bin" holds it).
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "QFDebug/QFDebug.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "SaveGame/SaveFile.h"
+#include "Slide/SlidePuzzleMgr.h"
 
 namespace {
 // Damaged files raise their assertions by design; keep them quiet.
@@ -31,6 +34,9 @@ tOrbianSaveSystem& System() {
     QFDebug_SetReportHook(QuietReport);
     QFDebug_SetPrintHook(QuietPrint);
     auto* p = new tOrbianSaveSystem(1, 0, "Orbian", "Orbian");
+    p->RegisterSaveData(tOrbianSaveSystem::SID_SlidePuzzle, tSlidePuzzleMgr::Instance()->GetSaveDataSize(), 1, nullptr,
+                        tSlidePuzzleMgr::ResetData, tSlidePuzzleMgr::SaveData, tSlidePuzzleMgr::LoadData,
+                        "SliderPuzzle", true, nullptr);
     p->RegisterSaveData(tOrbianSaveSystem::SID_JigsawData, sizeof(s_Chunks.m_PerProfile), 1, s_Chunks.m_PerProfile,
                         tTestChunks::Reset, nullptr, nullptr, "JigsawData", true, &s_Chunks);
     p->RegisterSaveData(tOrbianSaveSystem::SID_Leaderboard, sizeof(s_Chunks.m_Shared), 1, s_Chunks.m_Shared,
@@ -62,6 +68,21 @@ void CheckRecords(tOrbianSaveSystem& rSystem) {
                       p->GetEnableRumble() && p->GetEnableTilt() && p->IsActive();
     (void)b;
     if (const char* pDisplay = p->GetDisplayName()) CheckName(pDisplay, tProfile::NAME_SIZE);
+  }
+  // Every board has one piece in every cell, its gap's home and its size.
+  tSlidePuzzleMgr* pSlide = tSlidePuzzleMgr::Instance();
+  for (int32_t b = 0; b < tSlidePuzzleMgr::NUM_PUZZLES; ++b) {
+    const tSlidePuzzle* pBoard = pSlide->GetPuzzle(b);
+    const tSlidePuzzle::tSlidePuzzleData& rData = pBoard->GetData();
+    const uint32_t Cells = static_cast<uint32_t>(rData.m_nPuzzleWidth) * rData.m_nPuzzleHeight;
+    if (Cells < 9 || Cells > 36 || rData.m_nNumTiles + 1u != Cells || rData.m_MovablePiece.m_nLocation >= Cells)
+      std::abort();
+    uint64_t Used = 1ull << rData.m_MovablePiece.m_nLocation;
+    for (uint32_t t = 0; t < rData.m_nNumTiles; ++t) {
+      const uint32_t Cell = pBoard->GetPieces()[t].m_nLocation;
+      if (Cell >= Cells || (Used & (1ull << Cell))) std::abort();
+      Used |= 1ull << Cell;
+    }
   }
   tProfileShared* pShared = rSystem.GetProfileShared();
   for (uint32_t s = 0; s < tProfileShared::SERIES_COUNT; ++s) {
