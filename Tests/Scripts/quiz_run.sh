@@ -8,7 +8,8 @@
 # "saved", and never "stuck in".
 # Usage: quiz_run.sh PROGRAM STORED SAVEDIR fresh|kept SAVEDUMP|- OPTIONS...
 # "fresh" empties SAVEDIR first, "kept" plays on what an earlier run left.
-# With a SAVEDUMP program the saved game must be valid and hold chunk 90.
+# With a SAVEDUMP program the saved game must be valid and hold chunk 90 and
+# the slide puzzles' chunk 10 of three 2,472-byte slots.
 # ORBIAN_UPDATE_OUTPUTS=1 rewrites the stored files (look at them before
 # committing).
 # The run compares no picture: every frame's draws are discarded (a
@@ -49,6 +50,8 @@ if [ "$savedump" != - ]; then
   dump=$("$savedump" "$save")
   printf '%s\n' "$dump" | grep -q '^valid$' || { printf '%s\n' "$dump"; echo "the saved game is not valid"; failed=1; }
   printf '%s\n' "$dump" | grep -q '^chunk 90 ' || { echo "the saved game holds no chunk 90"; failed=1; }
+  printf '%s\n' "$dump" | grep -qx 'chunk 10 "SliderPuzzle": 7416 bytes (3 slots of 2472), version 1' ||
+    { echo "the saved game holds no slide puzzle chunk of three 2,472-byte slots"; failed=1; }
 fi
 if [ $failed -ne 0 ] && [ -s "$err.other" ]; then
   echo "other lines on standard error:"
