@@ -196,6 +196,14 @@ bool tSlidePuzzleMgr::LoadData(const void* _pLoadData, int32_t nSize, void*) {
     QFFAIL("Incorrect file size in tSlidePuzzleMgr::LoadData()");
     return false;
   }
+  // A slot that was never written (a profile that has not saved yet) holds
+  // only zeros: its boards are the fresh ones, as a reset makes them.
+  bool bEmpty = true;
+  for (int32_t i = 0; i < nSize && bEmpty; ++i) bEmpty = pIn[i] == 0;
+  if (bEmpty) {
+    pMgr->CreatePuzzles();
+    return true;
+  }
   if (ByteOrder_LoadBE32(pIn + HDR_VERSION) != SAVE_VERSION) {
     QFFAIL("Incorrect file version in tSlidePuzzleMgr::LoadData()");
     return false;

@@ -272,6 +272,15 @@ TEST_F(SlidePuzzleSave, BadRecordsLeaveTheirBoardsFreshAndTheOthersLoad) {
   EXPECT_EQ(Mgr()->GetPuzzle(2)->GetTotalPlayTime(), tSlidePuzzle::MAX_PLAY_TIME);
   EXPECT_TRUE(Mgr()->GetPuzzle(2)->GetModified());
   EXPECT_TRUE(Mgr()->GetInvertDPad());
+  // A slot never written holds only zeros: the boards as they were made,
+  // without a report, the convention kept.
+  m_Asserts.Clear();
+  const std::vector<uint8_t> Empty(kChunkSize, 0);
+  EXPECT_TRUE(tSlidePuzzleMgr::LoadData(Empty.data(), kChunkSize, nullptr));
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  std::vector<uint8_t> Expected = Fresh;
+  Expected[8] = 1;
+  EXPECT_EQ(Saved(), Expected);
   // Too short for a header: nothing is taken over.
   EXPECT_FALSE(tSlidePuzzleMgr::LoadData(Odd.data(), 11, nullptr));
 }
