@@ -23,8 +23,9 @@ TEST_F(ContentTest, ContentPackageSampleDisc) {
     EXPECT_EQ(DB.GetQuestionCount(), 5457);
     EXPECT_EQ(DB.GetFactFileCount(), 16 + 14);
     // 104 is the attract movie's picture; 201-213 the question kinds', 214-215
-    // the clips', 4411 a cover, 9101-9110 and 9201-9204 the cards'.
-    EXPECT_EQ(DB.GetImageCount(), 53 + 100 + 50);
+    // the clips', 4411 a cover, 9101-9110 and 9201-9204 the cards', 780-784
+    // the slide puzzles'.
+    EXPECT_EQ(DB.GetImageCount(), 53 + 100 + 50 + 5);
     EXPECT_EQ(DB.GetStatsCount(), 5);
     EXPECT_EQ(DB.GetCrypticClueCount(), 2);
     EXPECT_EQ(DB.GetTrumpTemplateCount(), 1);
@@ -32,7 +33,7 @@ TEST_F(ContentTest, ContentPackageSampleDisc) {
     const tDBSeries* s = DB.GetSeries(0);
     EXPECT_STREQ(s->GetName(), "Wild Places");
     EXPECT_EQ(s->GetEpisodeCount(), 4);
-    EXPECT_EQ(s->GetPuzzleCount(), 3);
+    EXPECT_EQ(s->GetPuzzleCount(), 7);  // a jigsaw, a squares puzzle and five slide puzzles
     DB.UpdateStringFormatting();
     EXPECT_STREQ(DB.GetQuestionByID(1001)->GetQuestionText(), "A lion can be 2.5 metres long. True or false?");
     EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
