@@ -16,22 +16,26 @@ set(kinds
   "fuzz_mcs: Sound/data/*.mcs"
   "fuzz_vorbis: Sound/data/*.ogg"
   "fuzz_content_package: DB/*.dat"
+  "fuzz_globe_content: DB/*.dat"
   "fuzz_quiz_generation: DB/*.dat"
   "fuzz_question_cycle: DB/*.dat"
   "fuzz_zantic_game: DB/*.dat"
   "fuzz_award_rules: awards/*.xml"
-  "fuzz_model_package: Samples/models.ast Samples/skin.ast backgrounds/curtain.ast menu/globe.ast"
-  "fuzz_anim_package: menu/items.ast home/mascot/*.ast Samples/skin_anims.ast activities/zantic/*.ast"
+  "fuzz_model_package: Samples/models.ast Samples/skin.ast backgrounds/curtain.ast menu/globe.ast menu/gallery_frames.ast"
+  "fuzz_anim_package: menu/items.ast menu/gallery_frame_*.ast home/mascot/*.ast Samples/skin_anims.ast activities/zantic/*.ast"
   "fuzz_home_menu: Vantrel/HomeButton/*.txt Vantrel/HomeButton/*.csv Vantrel/HomeButton/homeBtn.arc"
   "fuzz_mascot_assets: home/mascot/*.ast activities/zantic/*.ast"
   "fuzz_spline_model: Samples/splines.ast"
-  "fuzz_particle_package: Samples/particles.ast quiz/quiz_particles.ast")
+  "fuzz_particle_package: Samples/particles.ast quiz/quiz_particles.ast"
+  "fuzz_credits_txt: credits.txt")
 # Files that live inside the archives: their sources.
 set(archived
   "fuzz_mix_levels: orbian/Sound/MixConfig.xml"
   "fuzz_tutorial_sequences: orbian/Sound/Tutorial_Narration_Sequences.xml"
   "fuzz_screen_description: orbian/Screens/*.xml"
-  "fuzz_text_input_kit: orbian/gui/*")
+  "fuzz_text_input_kit: orbian/gui/*"
+  "fuzz_globe_text: orbian/globe/*.csv"
+  "fuzz_scores_txt: orbian/Scores.txt")
 get_filename_component(DISC ${DISC} ABSOLUTE)
 get_filename_component(SOURCE ${SOURCE} ABSOLUTE)
 get_filename_component(OUT ${OUT} ABSOLUTE)

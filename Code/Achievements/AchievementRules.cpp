@@ -112,12 +112,18 @@ tAchievementRules::tAchievementRules() {
   Define("QUIZ_FAILURE", Boolean, &tProgression::GetQuizFail);
   Define("NUM_QUIZ_MODE_GAMES_WON", Int32, &tProgression::GetNumMultiplayerQuizModeGamesWon);
   Define("NUM_EPISODES_COMPLETED", Int32, &tProgression::GetNumEpisodesCompleted);
+#if ORBIAN_RELEASE_BUILD
+  Define("NUM_DLC_EPISODES_COMPLETED", Int32, &tProgression::GetNumDLCEpisodesCompleted);
+#endif
   Define("NUM_SERIES_WITH_SLIDER_COMPLETED", Int32, &tProgression::GetNumSeriesWithSliderCompleted);
   Define("EARNT_FASTEST_PUZZLE", Boolean, &tProgression::GetEarntFastestPuzzle);
   Define("NUM_ZANTIC_GAMES_WON", Int32, &tProgression::GetNumZanticGamesWon);
   Define("NUM_FIRST_ATTEMPT_MAX_SCORES", Int32, &tProgression::GetNumFirstAttemptMaxScores);
   Define("NUM_COMPLETED_PUZZLES_TOTAL", Int32, &tProgression::GetTotalNumPuzzlesCompleted);
   Define("NUM_EPISODES_PLAYED_FOR_SERIES", Int32, &tProgression::GetNumEpisodesPlayedInSeries, SERIES_IDS);
+#if ORBIAN_RELEASE_BUILD
+  Define("NUM_DLC_EPISODES_PLAYED_FOR_SERIES", Int32, &tProgression::GetNumDLCEpisodesPlayedInSeries, SERIES_IDS);
+#endif
   Define("NUM_MULTIPLAYER_QUIZ_COMPLETED", Int32, &tProgression::GetNumMultiplayerQuizModeGamesPlayed);
   Define("NUM_MULTIPLAYER_JIGSAW_COMPLETED", Int32, &tProgression::GetNumMultiplayerJigsawCompleted);
   Define("NUM_FAST_ANSWERS", Int32, &tProgression::GetNumFastAnswers);
@@ -130,9 +136,15 @@ tAchievementRules::tAchievementRules() {
   Define("TIE_BREAKER_WON", Boolean, &tProgression::GetTieBreakerWon);
   Define("FULL_HOUSE", Boolean, &tProgression::GetFullHouse);
   Define("PERCENT_COMPLETE", Int32, &tProgression::GetUserPercentComplete);
+#if ORBIAN_RELEASE_BUILD
+  Define("PERCENT_COMPLETE_INCL_DLC", Int32, &tProgression::GetUserCompleteInclDLC);
+#endif
   Define("JIGSAWS_COMPLETED_WITH_FRIENDS", Int32, &tProgression::GetNumMultiplayerJigsawCompleted);
   Define("NUM_REMAINING_MISSING_JIGSAW_PIECES", Int32, &tProgression::GetRemainingMissingPiecesForSeries, SERIES_IDS);
   Define("COMPLETED_ALL_PUZZLES", Boolean, &tProgression::GetPuzzlesCompleteInSeries, SERIES_IDS);
+#if ORBIAN_RELEASE_BUILD
+  Define("COMPLETED_ALL_DLC_PUZZLES", Boolean, &tProgression::GetDLCPuzzlesCompleteInSeries, SERIES_IDS);
+#endif
   Define("LEADERBOARD_WINNER", Boolean, &tProgression::GetLeaderboardWinnerForSeries, {2, 3, 5, 6, 7, 9, -1});
   Define("SQUARE_PUZZLES_UNLOCKED", Int32, &tProgression::GetNumSquarePuzzlesUnlocked, {2, 3, 7, 9});
   Define("SLIDE_PUZZLES_UNLOCKED", Int32, &tProgression::GetNumSlidePuzzlesUnlocked);

@@ -91,6 +91,10 @@ void tSoundManager::PerformInitalLoadingTasks() {
   m_bInitialised = false;
   m_pUI_MUSIC = PerformLoadBlock("SOUND/UI_MUSIC");
   m_pAMBIENCE_BASES = PerformLoadBlock("SOUND/AMBIENCE_BASES");
+#if ORBIAN_RELEASE_BUILD
+  // Two blocks for the precached Ogg Vorbis streams, made once for the game.
+  tQFSnd::Get()->InitialisePreallocatedMemory(STREAM_BLOCKS, STREAM_BLOCK_BYTES);
+#endif
 }
 
 void tSoundManager::PerformLoadingTasks() {

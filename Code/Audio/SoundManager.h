@@ -37,6 +37,9 @@ class tSoundManager {
   static constexpr int32_t NUM_SOUND_ENTITIES = 256;
   // Effect names are copied into buffers of this size, terminator included.
   static constexpr int32_t MAX_EFFECT_NAME = 64;
+  // The precached streams' memory the release build reserves at start-up.
+  static constexpr uint32_t STREAM_BLOCKS = 2;
+  static constexpr uint32_t STREAM_BLOCK_BYTES = 0x132000;
   static constexpr float SCROLL_GATE_MS = 750.0f;
   static constexpr float HIGHLIGHT_GATE_MS = 150.0f;
   // A camera step of this much along any axis in one frame swells the swoosh.

@@ -183,13 +183,24 @@ class tDBPackage {
     bool SetQuizScore(const tDBEpisode* pEpisode, int32_t SeriesIndex, int32_t Score, int32_t RoundLength,
                       int32_t Difficulty);
     void EpisodePlayed(const tDBEpisode* pEpisode);
-    // A tEpisodeResult.
+    // A tEpisodeResult (the development build's quest results call it).
     int32_t EpisodeCompleted(const tDBEpisode* pEpisode, int32_t CorrectAnswers);
+    // The release build's form: marks the episode attempted, and unlocks only
+    // for a score above the previous best.  A tEpisodeResult.
+    int32_t EpisodeCompleted(const tDBEpisode* pEpisode, int32_t Score, int32_t PreviousScore);
+    // The episode's quest quiz was finished: its attempted bit, then a save.
+    void EpisodeAttempted(const tDBEpisode* pEpisode);
     bool CrypticClueCompleted(const tDBCrypticClue* pClue);
     bool UnlockSeries(const tDBSeries* pSeries);
     // The series index that unlocks next, or -1.
     int32_t GetNextSeriesToUnlock() const;
+    // Quest completion over every episode (the development build's).
     int32_t GetPercentComplete() const;
+    // Over the standard episodes (true) or the downloaded ones (false): the
+    // release build's.
+    int32_t GetPercentComplete(bool bStandard) const;
+    // The percentage this build shows as the profile's progress.
+    int32_t GetProfilePercentComplete() const;
     bool PuzzleCompleted(const tDBPuzzle* pPuzzle);
     void SlidePuzzleUnlocked(const tDBPuzzle* pPuzzle);
     void SquarePuzzleUnlocked(const tDBPuzzle* pPuzzle);
@@ -283,6 +294,16 @@ class tDBPackage {
     int32_t GetUserPercentComplete(int32_t Player, int32_t Unused) const;
     int32_t GetRemainingMissingPiecesForSeries(int32_t Player, int32_t SeriesID) const;
     int32_t GetPuzzlesCompleteInSeries(int32_t Player, int32_t SeriesID) const;
+    // The downloaded content's counts (the release build's award variables);
+    // this console never receives any, so they stay 0.
+    int32_t GetNumDLCEpisodesPlayedInSeries(int32_t Player, int32_t SeriesID) const;
+    int32_t GetNumDLCEpisodesCompletedInSeries(int32_t Player, int32_t SeriesID) const;
+    int32_t GetNumDLCEpisodesCompleted(int32_t Player, int32_t Unused) const;
+    // 1 when the series has downloaded jigsaws or squares puzzles and all are
+    // completed.
+    int32_t GetDLCPuzzlesCompleteInSeries(int32_t Player, int32_t SeriesID) const;
+    // 100 when both the standard and the downloaded episodes are complete.
+    int32_t GetUserCompleteInclDLC(int32_t Player, int32_t Unused) const;
     int32_t GetLeaderboardWinnerForSeries(int32_t Player, int32_t SeriesID) const;
     int32_t GetNumSquarePuzzlesUnlocked(int32_t Player, int32_t SeriesID) const;
     int32_t GetNumSlidePuzzlesUnlocked(int32_t Player, int32_t Unused) const;
@@ -334,7 +355,11 @@ class tDBPackage {
     // Statistics helpers.
     bool IsProfilePlayer(int32_t Player) const;
     const tGuestProfileData* GuestOf(int32_t Player) const;
-    int32_t CountCompletedInSeries(const tDBSeries* pSeries) const;
+    int32_t CountCompletedInSeries(const tDBSeries* pSeries, bool bDLC = false) const;
+    // Unlocks up to Count episodes of the completed episode's unlock list
+    // (skipping those already unlocked) into its series record, queueing
+    // their events; the number unlocked.
+    int32_t UnlockListedEpisodes(const tDBEpisode* pEpisode, tSeriesProgression& rSeries, int32_t Count);
     int32_t CountPuzzles(const tDBSeries* pSeries, int32_t PuzzleType, bool bUnlocked) const;
 
     static int32_t s_DebugPercentComplete;

@@ -104,10 +104,11 @@ const tGuestProfileData* tProgression::GuestOf(int32_t Player) const {
   return tGameSession::Get()->GetParticipatingGamerByQFInputIndex(Player) ? &m_Profile.m_GuestProfile[0] : nullptr;
 }
 
-int32_t tProgression::CountCompletedInSeries(const tDBSeries* pSeries) const {
+int32_t tProgression::CountCompletedInSeries(const tDBSeries* pSeries, bool bDLC) const {
   int32_t Count = 0;
   for (int32_t e = 0; pSeries && e < pSeries->GetEpisodeCount(); ++e) {
     const tDBEpisode* pEpisode = pSeries->GetEpisode(e);
+    if (bDLC && pEpisode->GetDLC() <= 0) continue;
     if (IsEpisodeCompleted(pEpisode) && GetQuizScore(pEpisode) == tEpisodeProgression::MAX_QUIZ_SCORE) ++Count;
   }
   return Count;
@@ -184,8 +185,12 @@ int32_t tProgression::GetNumEpisodesPlayedInSeries(int32_t Player, int32_t Serie
   const tDBSeries* pSeries = m_pPackage->GetSeriesByID(SeriesID);
   if (!IsProfilePlayer(Player) || !pSeries) return 0;
   int32_t Count = 0;
-  for (int32_t e = 0; e < pSeries->GetEpisodeCount(); ++e)
-    if (IsEpisodePlayed(pSeries->GetEpisode(e))) ++Count;
+  for (int32_t e = 0; e < pSeries->GetEpisodeCount(); ++e) {
+    const tDBEpisode* pEpisode = pSeries->GetEpisode(e);
+    // The release build counts the standard episodes only.
+    if (ORBIAN_RELEASE_BUILD && pEpisode->GetDLC() > 0) continue;
+    if (IsEpisodePlayed(pEpisode)) ++Count;
+  }
   return Count;
 }
 
@@ -210,7 +215,7 @@ int32_t tProgression::GetNumFirstAttemptMaxScores(int32_t Player, int32_t) const
 }
 
 int32_t tProgression::GetUserPercentComplete(int32_t Player, int32_t) const {
-  return IsProfilePlayer(Player) ? GetPercentComplete() : 0;
+  return IsProfilePlayer(Player) ? GetProfilePercentComplete() : 0;
 }
 
 int32_t tProgression::GetRemainingMissingPiecesForSeries(int32_t Player, int32_t SeriesID) const {
@@ -234,15 +239,61 @@ int32_t tProgression::GetPuzzlesCompleteInSeries(int32_t Player, int32_t SeriesI
   return 1;
 }
 
+int32_t tProgression::GetNumDLCEpisodesPlayedInSeries(int32_t Player, int32_t SeriesID) const {
+  const tDBSeries* pSeries = m_pPackage->GetSeriesByID(SeriesID);
+  if (!IsProfilePlayer(Player) || !pSeries) return 0;
+  int32_t Count = 0;
+  for (int32_t e = 0; e < pSeries->GetEpisodeCount(); ++e) {
+    const tDBEpisode* pEpisode = pSeries->GetEpisode(e);
+    if (pEpisode->GetDLC() > 0 && IsEpisodePlayed(pEpisode)) ++Count;
+  }
+  return Count;
+}
+
+int32_t tProgression::GetNumDLCEpisodesCompletedInSeries(int32_t Player, int32_t SeriesID) const {
+  return IsProfilePlayer(Player) ? CountCompletedInSeries(m_pPackage->GetSeriesByID(SeriesID), true) : 0;
+}
+
+int32_t tProgression::GetNumDLCEpisodesCompleted(int32_t Player, int32_t) const {
+  if (!IsProfilePlayer(Player)) return 0;
+  int64_t Count = 0;
+  for (int32_t s = 0; s < m_pPackage->GetSeriesCount(); ++s)
+    Count += CountCompletedInSeries(m_pPackage->GetSeries(s), true);
+  return DBSaturate::Add(0, Count);
+}
+
+int32_t tProgression::GetDLCPuzzlesCompleteInSeries(int32_t Player, int32_t SeriesID) const {
+  const tDBSeries* pSeries = m_pPackage->GetSeriesByID(SeriesID);
+  const tSeriesProgression* pRecord = SeriesRecord(pSeries);
+  if (!IsProfilePlayer(Player) || !pRecord) return 0;
+  // A series without downloaded jigsaws or squares puzzles has not
+  // completed them: the variable would otherwise hold for every series.
+  bool bAny = false;
+  for (int32_t p = 0; p < tDBSeries::MAX_PUZZLES; ++p) {
+    const tDBPuzzle* pPuzzle = pSeries->GetPuzzleByIndex(p);
+    if (!pPuzzle || !pPuzzle->GetDLC()) continue;
+    const int32_t Type = pPuzzle->GetType();
+    if (Type != Jigsaw && Type != Squares) continue;
+    bAny = true;
+    if (!(*CompletedSet(*pRecord, Type) & ProgressionBit(pPuzzle->GetProgressionIndex()))) return 0;
+  }
+  return bAny ? 1 : 0;
+}
+
+int32_t tProgression::GetUserCompleteInclDLC(int32_t Player, int32_t) const {
+  if (!IsProfilePlayer(Player)) return 0;
+  return GetPercentComplete(true) == 100 && GetPercentComplete(false) == 100 ? 100 : 0;
+}
+
 int32_t tProgression::GetLeaderboardWinnerForSeries(int32_t Player, int32_t SeriesID) const {
   const tProfile* pProfile = tOrbianSaveSystem::Get()->GetActiveProfile();
   if (!IsProfilePlayer(Player) || !pProfile) return 0;
   const tDBSeries* pSeries = m_pPackage->GetSeriesByID(SeriesID);
   const int32_t Board = pSeries ? pSeries->GetIndex() : UNKNOWN_SERIES_LEADERBOARD;
   for (int32_t Column = 0; Column < LEADERBOARD_COLUMNS; ++Column) {
-    const char* pName = tScreenLeaderboard::GetLocalScore(Board, 0, Column);
+    const tScreenLeaderboard::tScores* pBest = tScreenLeaderboard::GetLocalScore(Board, 0, Column);
     // ASCII letters without regard to case (the program's locale is "C").
-    if (!pName || strcasecmp(pName, pProfile->GetPlayerName()) != 0) return 0;
+    if (!pBest || strcasecmp(pBest->szPlayerName, pProfile->GetPlayerName()) != 0) return 0;
   }
   return 1;
 }

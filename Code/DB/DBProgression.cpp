@@ -114,7 +114,7 @@ void tProgression::NewGame() {
 
 void tProgression::SaveProgress() {
   tOrbianSaveSystem* pSave = tOrbianSaveSystem::Get();
-  if (tProfile* pProfile = pSave->GetActiveProfile()) pProfile->SetProgress(GetPercentComplete());
+  if (tProfile* pProfile = pSave->GetActiveProfile()) pProfile->SetProgress(GetProfilePercentComplete());
   tAchievementRules::Get().Process(*this);
   pSave->SaveProgress();
 }
@@ -233,8 +233,13 @@ int32_t tProgression::EpisodeCompleted(const tDBEpisode* pEpisode, int32_t Corre
   GameCompletedEvent(true);
   GameCompletedEvent(false);
 
+  if (UnlockListedEpisodes(pEpisode, *pSeries, ToUnlock) > 0) SaveProgress();
+  return EPISODE_COMPLETED;
+}
+
+int32_t tProgression::UnlockListedEpisodes(const tDBEpisode* pEpisode, tSeriesProgression& rSeries, int32_t Count) {
   int32_t Unlocked = 0;
-  for (int32_t u = 0; u < pEpisode->GetUnlockEpisodeCount() && Unlocked < ToUnlock; ++u) {
+  for (int32_t u = 0; u < pEpisode->GetUnlockEpisodeCount() && Unlocked < Count; ++u) {
     const int32_t ID = pEpisode->GetUnlockEpisode(u);
     const tDBEpisode* pUnlock = m_pPackage->GetEpisodeByID(ID);
     QFASSERTF(pUnlock, "Episode %d unlocks episode %d, which does not exist", pEpisode->GetEpisodeID(), ID);
@@ -242,14 +247,44 @@ int32_t tProgression::EpisodeCompleted(const tDBEpisode* pEpisode, int32_t Corre
     const char* pName = pUnlock->GetName();
     QFDebug_Printf("Unlocking Episode: %s.\n", pName ? pName : "");
     const uint32_t UnlockBit = ProgressionBit(pUnlock->GetProgressionIndex());
-    if (!(pSeries->m_EpisodeUnlocked & UnlockBit)) {
+    if (!(rSeries.m_EpisodeUnlocked & UnlockBit)) {
       EnqueueEvent(EpisodeUnlocked, pUnlock);
-      pSeries->m_EpisodeUnlocked |= UnlockBit;
+      rSeries.m_EpisodeUnlocked |= UnlockBit;
       ++Unlocked;
     }
   }
-  if (Unlocked > 0) SaveProgress();
+  return Unlocked;
+}
+
+int32_t tProgression::EpisodeCompleted(const tDBEpisode* pEpisode, int32_t Score, int32_t PreviousScore) {
+  // Only the profile's 32 series records exist: an episode of a series
+  // outside them has nothing to mark.
+  tSeriesProgression* pSeries = pEpisode ? SeriesRecord(pEpisode->GetSeries()) : nullptr;
+  if (!pSeries) return EPISODE_INVALID;
+  const uint32_t Bit = ProgressionBit(pEpisode->GetProgressionIndex());
+  pSeries->m_EpisodeAttempted |= Bit;
+  // Only a better score than before unlocks anything.
+  if (Score <= PreviousScore) return EPISODE_TOO_FEW_CORRECT;
+  const int32_t ToUnlock = Score == 7 ? 1 : Score > 7 ? 2 : 0;
+  if (ToUnlock == 0) return EPISODE_TOO_FEW_CORRECT;
+  if (pEpisode->GetCrypticClue() && !IsCrypticClueCompleted(pEpisode->GetCrypticClue()))
+    return EPISODE_CLUE_UNSOLVED;
+
+  pSeries->m_EpisodeCompleted |= Bit;
+  pSeries->m_EpisodeUnlocked |= Bit;
+  GameCompletedEvent(true);
+  GameCompletedEvent(false);
+  // The profile's percentage, the award rules and an autosave request
+  // without the warning's force.
+  if (UnlockListedEpisodes(pEpisode, *pSeries, ToUnlock) > 0) SaveProgress();
   return EPISODE_COMPLETED;
+}
+
+void tProgression::EpisodeAttempted(const tDBEpisode* pEpisode) {
+  tSeriesProgression* pSeries = pEpisode ? SeriesRecord(pEpisode->GetSeries()) : nullptr;
+  if (!pSeries) return;
+  pSeries->m_EpisodeAttempted |= ProgressionBit(pEpisode->GetProgressionIndex());
+  SaveProgress();
 }
 
 bool tProgression::CrypticClueCompleted(const tDBCrypticClue* pClue) {
@@ -284,7 +319,7 @@ bool tProgression::UnlockSeries(const tDBSeries* pSeries) {
 }
 
 int32_t tProgression::GetNextSeriesToUnlock() const {
-  const int32_t Percent = std::max(GetPercentComplete(), s_DebugPercentComplete);
+  const int32_t Percent = std::max(GetProfilePercentComplete(), s_DebugPercentComplete);
   const int32_t Unlocked = m_Profile.m_NumSeriesUnlocked;
   const int32_t First = m_Profile.m_FirstSeriesUnlocked;
   // Both come from the saved game, and the development unlocks count every
@@ -294,14 +329,43 @@ int32_t tProgression::GetNextSeriesToUnlock() const {
   return NEXT_SERIES[First][Unlocked - 1];
 }
 
-int32_t tProgression::GetPercentComplete() const {
-  const int32_t Episodes = m_pPackage->GetEpisodeCount();
+namespace {
+// Quest completion from the summed scores of Episodes episodes: a total
+// short of full marks never shows 100.
+int32_t PercentOf(int64_t Sum, int32_t Episodes) {
   if (Episodes <= 0) return 0;
-  int64_t Sum = 0;
-  for (int32_t i = 0; i < Episodes; ++i) Sum += GetQuizScore(m_pPackage->GetEpisodeByIndex(i));
   const int64_t Full = int64_t{Episodes} * tEpisodeProgression::MAX_QUIZ_SCORE;
   const int64_t Percent = Sum * 100 / Full;
   return Percent == 100 && Sum < Full ? 99 : static_cast<int32_t>(Percent);
+}
+}  // namespace
+
+int32_t tProgression::GetPercentComplete() const {
+  const int32_t Episodes = m_pPackage->GetEpisodeCount();
+  int64_t Sum = 0;
+  for (int32_t i = 0; i < Episodes; ++i) Sum += GetQuizScore(m_pPackage->GetEpisodeByIndex(i));
+  return PercentOf(Sum, Episodes);
+}
+
+int32_t tProgression::GetPercentComplete(bool bStandard) const {
+  int32_t Episodes = 0;
+  int64_t Sum = 0;
+  for (int32_t i = 0; i < m_pPackage->GetEpisodeCount(); ++i) {
+    const tDBEpisode* pEpisode = m_pPackage->GetEpisodeByIndex(i);
+    if (!pEpisode || (bStandard ? pEpisode->GetDLC() != 0 : pEpisode->GetDLC() <= 0)) continue;
+    ++Episodes;
+    // -1 for an episode without its series record.
+    Sum += GetQuizScore(pEpisode);
+  }
+  return PercentOf(Sum, Episodes);
+}
+
+int32_t tProgression::GetProfilePercentComplete() const {
+#if ORBIAN_RELEASE_BUILD
+  return GetPercentComplete(true);
+#else
+  return GetPercentComplete();
+#endif
 }
 
 bool tProgression::PuzzleCompleted(const tDBPuzzle* pPuzzle) {

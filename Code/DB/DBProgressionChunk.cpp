@@ -1,5 +1,6 @@
 // The progression record as chunk 30 "QuestProgress": big-endian, field by
-// field, at the offsets of the tables below.
+// field, at the offsets of the tables below (the development build's layout
+// and the release build's, which adds each series' attempted set).
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -35,14 +36,25 @@ static_assert(Contiguous(EPISODE, EPISODE_SIZE));
 
 enum {
   S_SLIDER_UNLOCKED, S_SLIDER_COMPLETED, S_SQUARES_UNLOCKED, S_SQUARES_COMPLETED, S_JIGSAW_COMPLETED,
-  S_JIGSAW_LEVEL, S_CARDS, S_EPISODE_UNLOCKED, S_EPISODE_COMPLETED, S_EPISODE_PLAYED, S_EPISODES, S_QUEST_SCORE
+  S_JIGSAW_LEVEL, S_CARDS, S_EPISODE_UNLOCKED, S_EPISODE_COMPLETED, S_EPISODE_PLAYED, S_EPISODE_ATTEMPTED,
+  S_EPISODES, S_QUEST_SCORE, S_FIELDS
 };
-constexpr int32_t SERIES_SIZE = 428;
-constexpr tField SERIES[] = {{0, 4, 1},  {4, 4, 1},  {8, 4, 1},  {12, 4, 1},
-                             {16, 4, 1}, {20, 4, 1}, {24, 4, 1}, {28, 4, 1},
-                             {32, 4, 1}, {36, 4, 1}, {40, EPISODE_SIZE, tSeriesProgression::MAX_EPISODES},
-                             {424, 4, 1}};
-static_assert(Contiguous(SERIES, SERIES_SIZE));
+// The development build's series has no attempted set (a field of no
+// elements); the release build's has it after the played set.
+constexpr int32_t SERIES_SIZE_DEVELOPMENT = 428;
+constexpr tField SERIES_DEVELOPMENT[] = {{0, 4, 1},  {4, 4, 1},  {8, 4, 1},  {12, 4, 1},
+                                         {16, 4, 1}, {20, 4, 1}, {24, 4, 1}, {28, 4, 1},
+                                         {32, 4, 1}, {36, 4, 1}, {40, 4, 0},
+                                         {40, EPISODE_SIZE, tSeriesProgression::MAX_EPISODES},
+                                         {424, 4, 1}};
+static_assert(Contiguous(SERIES_DEVELOPMENT, SERIES_SIZE_DEVELOPMENT));
+constexpr int32_t SERIES_SIZE_RELEASE = 432;
+constexpr tField SERIES_RELEASE[] = {{0, 4, 1},  {4, 4, 1},  {8, 4, 1},  {12, 4, 1},
+                                     {16, 4, 1}, {20, 4, 1}, {24, 4, 1}, {28, 4, 1},
+                                     {32, 4, 1}, {36, 4, 1}, {40, 4, 1},
+                                     {44, EPISODE_SIZE, tSeriesProgression::MAX_EPISODES},
+                                     {428, 4, 1}};
+static_assert(Contiguous(SERIES_RELEASE, SERIES_SIZE_RELEASE));
 
 enum {
   G_GAMER_ID, G_QUIZ_WON, G_QUIZ_PLAYED, G_JIGSAWS, G_BEST_SHORT, G_BEST_LONG_HARD_MEGA, G_FAST_ANSWERS,
@@ -58,30 +70,61 @@ static_assert(Contiguous(GUEST, GUEST_SIZE));
 enum {
   P_SCORE, P_SERIES_UNLOCKED, P_NUM_SERIES_UNLOCKED, P_FIRST_SERIES_UNLOCKED, P_PADDING, P_ZANTIC_UNLOCKED,
   P_ZANTIC_DURING_PLAY, P_SERIES, P_ZANTIC_LOST_IN_A_ROW, P_GUESTS, P_DECRYPTED, P_ACHIEVEMENTS,
-  P_FASTEST_PUZZLE, P_COMPLETED_STANDARD, P_COMPLETED_DLC, P_CLOSING
+  P_FASTEST_PUZZLE, P_COMPLETED_STANDARD, P_COMPLETED_DLC, P_CLOSING, P_FIELDS
 };
-constexpr tField PROFILE[] = {{0, 4, 1},
-                              {4, 4, 1},
-                              {8, 1, 1},
-                              {9, 1, 1},
-                              {10, 1, 2},
-                              {12, 4, tZanticProgression::MAX_SERIES},
-                              {140, 4, 1},
-                              {144, SERIES_SIZE, tProfileProgression::MAX_SERIES},
-                              {13840, 4, 1},
-                              {13844, GUEST_SIZE, tProfileProgression::GUEST_PROFILES},
-                              {14612, 4, 1},
-                              {14616, 1, tProfileProgression::MAX_ACHIEVEMENTS},
-                              {14686, 1, 1},
-                              {14687, 1, 1},
-                              {14688, 1, 1},
-                              {14689, 1, 3}};
-static_assert(Contiguous(PROFILE, ProgressionChunk::SIZE), "the chunk is 14,692 bytes");
+constexpr tField PROFILE_DEVELOPMENT[] = {{0, 4, 1},
+                                          {4, 4, 1},
+                                          {8, 1, 1},
+                                          {9, 1, 1},
+                                          {10, 1, 2},
+                                          {12, 4, tZanticProgression::MAX_SERIES},
+                                          {140, 4, 1},
+                                          {144, SERIES_SIZE_DEVELOPMENT, tProfileProgression::MAX_SERIES},
+                                          {13840, 4, 1},
+                                          {13844, GUEST_SIZE, tProfileProgression::GUEST_PROFILES},
+                                          {14612, 4, 1},
+                                          {14616, 1, tProfileProgression::MAX_ACHIEVEMENTS},
+                                          {14686, 1, 1},
+                                          {14687, 1, 1},
+                                          {14688, 1, 1},
+                                          {14689, 1, 3}};
+static_assert(Contiguous(PROFILE_DEVELOPMENT, ProgressionChunk::SIZE_DEVELOPMENT), "the chunk is 14,692 bytes");
+constexpr tField PROFILE_RELEASE[] = {{0, 4, 1},
+                                      {4, 4, 1},
+                                      {8, 1, 1},
+                                      {9, 1, 1},
+                                      {10, 1, 2},
+                                      {12, 4, tZanticProgression::MAX_SERIES},
+                                      {140, 4, 1},
+                                      {144, SERIES_SIZE_RELEASE, tProfileProgression::MAX_SERIES},
+                                      {13968, 4, 1},
+                                      {13972, GUEST_SIZE, tProfileProgression::GUEST_PROFILES},
+                                      {14740, 4, 1},
+                                      {14744, 1, tProfileProgression::MAX_ACHIEVEMENTS},
+                                      {14814, 1, 1},
+                                      {14815, 1, 1},
+                                      {14816, 1, 1},
+                                      {14817, 1, 3}};
+static_assert(Contiguous(PROFILE_RELEASE, ProgressionChunk::SIZE_RELEASE), "the chunk is 14,820 bytes");
+
+// One of the two layouts of the chunk.
+struct tLayout {
+  const tField* m_pSeries;
+  const tField* m_pProfile;
+  int32_t m_Size;
+};
+constexpr tLayout LAYOUT_DEVELOPMENT = {SERIES_DEVELOPMENT, PROFILE_DEVELOPMENT, ProgressionChunk::SIZE_DEVELOPMENT};
+constexpr tLayout LAYOUT_RELEASE = {SERIES_RELEASE, PROFILE_RELEASE, ProgressionChunk::SIZE_RELEASE};
+
+const tLayout* FindLayout(int32_t Size) {
+  if (Size == ProgressionChunk::SIZE_DEVELOPMENT) return &LAYOUT_DEVELOPMENT;
+  if (Size == ProgressionChunk::SIZE_RELEASE) return &LAYOUT_RELEASE;
+  return nullptr;
+}
 
 // The field of a record at Index, element n, from the record's start.
-template <size_t N>
-constexpr int32_t At(const tField (&Fields)[N], int32_t Index, int32_t n = 0) {
-  return Fields[Index].m_Offset + n * Fields[Index].m_Bytes;
+constexpr int32_t At(const tField* pFields, int32_t Index, int32_t n = 0) {
+  return pFields[Index].m_Offset + n * pFields[Index].m_Bytes;
 }
 
 // Writes a value of the record into the image at an offset: big-endian, a
@@ -145,7 +188,7 @@ void WalkEpisode(tIO& rIO, int32_t Base, tRecord& r) {
 }
 
 template <typename tIO, typename tRecord>
-void WalkSeries(tIO& rIO, int32_t Base, tRecord& r) {
+void WalkSeries(tIO& rIO, const tField* SERIES, int32_t Base, tRecord& r) {
   rIO(Base + At(SERIES, S_SLIDER_UNLOCKED), r.m_SliderPuzzleUnlocked);
   rIO(Base + At(SERIES, S_SLIDER_COMPLETED), r.m_SliderPuzzleCompleted);
   rIO(Base + At(SERIES, S_SQUARES_UNLOCKED), r.m_SquaresPuzzleUnlocked);
@@ -156,6 +199,7 @@ void WalkSeries(tIO& rIO, int32_t Base, tRecord& r) {
   rIO(Base + At(SERIES, S_EPISODE_UNLOCKED), r.m_EpisodeUnlocked);
   rIO(Base + At(SERIES, S_EPISODE_COMPLETED), r.m_EpisodeCompleted);
   rIO(Base + At(SERIES, S_EPISODE_PLAYED), r.m_EpisodePlayed);
+  if (SERIES[S_EPISODE_ATTEMPTED].m_Count) rIO(Base + At(SERIES, S_EPISODE_ATTEMPTED), r.m_EpisodeAttempted);
   for (int32_t e = 0; e < tSeriesProgression::MAX_EPISODES; ++e)
     WalkEpisode(rIO, Base + At(SERIES, S_EPISODES, e), r.m_Episode[e]);
   rIO(Base + At(SERIES, S_QUEST_SCORE), r.m_QuestScore);
@@ -182,7 +226,8 @@ void WalkGuest(tIO& rIO, int32_t Base, tRecord& r) {
 }
 
 template <typename tIO, typename tRecord>
-void WalkProfile(tIO& rIO, tRecord& r) {
+void WalkProfile(tIO& rIO, const tLayout& rLayout, tRecord& r) {
+  const tField* PROFILE = rLayout.m_pProfile;
   rIO(At(PROFILE, P_SCORE), r.m_Score);
   rIO(At(PROFILE, P_SERIES_UNLOCKED), r.m_SeriesUnlocked);
   rIO(At(PROFILE, P_NUM_SERIES_UNLOCKED), r.m_NumSeriesUnlocked);
@@ -191,7 +236,7 @@ void WalkProfile(tIO& rIO, tRecord& r) {
     rIO(At(PROFILE, P_ZANTIC_UNLOCKED, s), r.m_Zantic.m_Unlocked[s]);
   rIO(At(PROFILE, P_ZANTIC_DURING_PLAY), r.m_Zantic.m_NumUnlockedDuringPlay);
   for (int32_t s = 0; s < tProfileProgression::MAX_SERIES; ++s)
-    WalkSeries(rIO, At(PROFILE, P_SERIES, s), r.m_Series[s]);
+    WalkSeries(rIO, rLayout.m_pSeries, At(PROFILE, P_SERIES, s), r.m_Series[s]);
   rIO(At(PROFILE, P_ZANTIC_LOST_IN_A_ROW), r.m_NumZanticGamesLostInARow);
   for (int32_t g = 0; g < tProfileProgression::GUEST_PROFILES; ++g)
     WalkGuest(rIO, At(PROFILE, P_GUESTS, g), r.m_GuestProfile[g]);
@@ -210,16 +255,21 @@ void Clamp(T& rValue, T Low, T High) {
 
 }  // namespace
 
-void ProgressionChunk::Write(const tProfileProgression& rRecord, uint8_t* pImage) {
-  std::memset(pImage, 0, SIZE);
+bool ProgressionChunk::WriteSized(const tProfileProgression& rRecord, uint8_t* pImage, int32_t Size) {
+  const tLayout* pLayout = FindLayout(Size);
+  if (!pLayout) return false;
+  std::memset(pImage, 0, static_cast<size_t>(Size));
   tWriter Writer(pImage);
-  WalkProfile(Writer, rRecord);
+  WalkProfile(Writer, *pLayout, rRecord);
+  return true;
 }
 
-void ProgressionChunk::Read(const uint8_t* pImage, tProfileProgression& rRecord) {
+bool ProgressionChunk::ReadSized(const uint8_t* pImage, int32_t Size, tProfileProgression& rRecord) {
+  const tLayout* pLayout = FindLayout(Size);
+  if (!pLayout) return false;
   std::memset(&rRecord, 0, sizeof(rRecord));
   tReader Reader(pImage);
-  WalkProfile(Reader, rRecord);
+  WalkProfile(Reader, *pLayout, rRecord);
   // The counts below index the piece slots and the tables of the quiz's
   // scores; the series counts are checked where they are used.
   for (tSeriesProgression& rSeries : rRecord.m_Series) {
@@ -232,4 +282,9 @@ void ProgressionChunk::Read(const uint8_t* pImage, tProfileProgression& rRecord)
       Clamp<int16_t>(rEpisode.m_QuizScoreFirstAttempt, 0, MAX_SCORE);
     }
   }
+  return true;
 }
+
+void ProgressionChunk::Write(const tProfileProgression& rRecord, uint8_t* pImage) { WriteSized(rRecord, pImage, SIZE); }
+
+void ProgressionChunk::Read(const uint8_t* pImage, tProfileProgression& rRecord) { ReadSized(pImage, SIZE, rRecord); }

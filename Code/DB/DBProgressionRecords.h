@@ -2,7 +2,7 @@
 // pieces, clues, held awards and the statistics kept for the award rules.
 //
 // In the saved game it is the per-profile chunk 30 "QuestProgress" of 14,692
-// bytes, big-endian, written and read field by field at the offsets of
+// bytes in the development build and 14,820 in the release build, big-endian, written and read field by field at the offsets of
 // "DB/DBProgressionChunk.cpp" (the layout in memory may differ).  Bit sets
 // are 32-bit words indexed by a record's progression index (see
 // ProgressionBit).
@@ -31,7 +31,7 @@ struct tEpisodeProgression {
   bool m_CrypticClueCompleted;
 };
 
-// One series (428 bytes in the chunk).
+// One series (428 bytes in the development chunk, 432 in the release one).
 struct tSeriesProgression {
   static constexpr int32_t MAX_EPISODES = 32;
 
@@ -45,6 +45,7 @@ struct tSeriesProgression {
   uint32_t m_EpisodeUnlocked;  // bit sets by the episode's progression index
   uint32_t m_EpisodeCompleted;
   uint32_t m_EpisodePlayed;
+  uint32_t m_EpisodeAttempted;  // quest quiz finished at least once (kept by the release build)
   tEpisodeProgression m_Episode[MAX_EPISODES];  // by the episode's progression index
   int32_t m_QuestScore;
 };
@@ -77,7 +78,7 @@ struct tGuestProfileData {
   bool m_bZanticTieBreakWon;
 };
 
-// The whole record (14,692 bytes in the chunk).
+// The whole record (14,692 or 14,820 bytes in the chunk).
 struct tProfileProgression {
   static constexpr int32_t MAX_SERIES = 32;
   static constexpr int32_t GUEST_PROFILES = 16;
@@ -100,7 +101,10 @@ struct tProfileProgression {
 
 // The chunk's image of the record.
 namespace ProgressionChunk {
-constexpr int32_t SIZE = 14692;
+constexpr int32_t SIZE_DEVELOPMENT = 14692;
+constexpr int32_t SIZE_RELEASE = 14820;
+// This build's size.
+constexpr int32_t SIZE = ORBIAN_RELEASE_BUILD ? SIZE_RELEASE : SIZE_DEVELOPMENT;
 constexpr int32_t VERSION = 1;
 // The record as the chunk's bytes (SIZE of them; padding and the closing
 // bytes zero).
@@ -110,4 +114,8 @@ void Write(const tProfileProgression& rRecord, uint8_t* pImage);
 // by are brought into their ranges (pieces 0 to 4, quiz scores 0 to 10,
 // card counts 0 or 1).
 void Read(const uint8_t* pImage, tProfileProgression& rRecord);
+// The same in either build's layout, chosen by Size (SIZE_DEVELOPMENT or
+// SIZE_RELEASE); false, with nothing written or read, for any other size.
+bool WriteSized(const tProfileProgression& rRecord, uint8_t* pImage, int32_t Size);
+bool ReadSized(const uint8_t* pImage, int32_t Size, tProfileProgression& rRecord);
 }  // namespace ProgressionChunk

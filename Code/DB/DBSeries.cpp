@@ -1,6 +1,7 @@
 // Series and their puzzles: loading, merging and linking (episode lists,
 // unlock depths and the hand-out of jigsaw pieces).
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "DB/DBMemory.h"
@@ -15,6 +16,7 @@ static_assert(tDBPuzzle::MIN_BYTES == 4 * (tDBPuzzle::HEAD_WORDS + 1 + 3));
 
 tDBPuzzle::tDBPuzzle()
     : m_SeriesID(0),
+      m_DLC(false),
       m_Index(0),
       m_NameStringID(-1),
       m_DescriptionStringID(-1),
@@ -108,6 +110,7 @@ tDBSeries::tDBSeries()
       m_NumPuzzles(0),
       m_EpisodeCount(0),
       m_pEpisode(nullptr),
+      m_pEpisodeByProgression(nullptr),
       m_QuestionCount(0),
       m_pQuestionIDs(nullptr),
       m_pQuestions(nullptr),
@@ -120,6 +123,7 @@ tDBSeries::~tDBSeries() {
   for (tDBPuzzle* pPuzzle : m_pPuzzles)
     if (pPuzzle) pPuzzle->~tDBPuzzle();
   DBMem::Release(m_pEpisode);
+  DBMem::Release(m_pEpisodeByProgression);
   DBMem::Release(m_pQuestions);
 }
 
@@ -183,11 +187,21 @@ void tDBSeries::Load(tDBReader& rFile, int32_t Package, tDBPackage* pPackage, in
 }
 
 void tDBSeries::MergeSeries(tDBSeries& rIncoming) {
+#if ORBIAN_RELEASE_BUILD
+  // Downloaded puzzles join a series that still has room (fewer than 34);
+  // each is numbered after the highest of its type already held.  Past the
+  // table's 35 entries the rest are dropped.
+  const bool bAppend = m_NumPuzzles < MAX_PUZZLES - 1;
+#endif
   for (int32_t i = 0; i < MAX_PUZZLES; ++i) {
     tDBPuzzle* pPuzzle = rIncoming.m_pPuzzles[i];
     if (!pPuzzle) continue;
     rIncoming.m_pPuzzles[i] = nullptr;
+#if ORBIAN_RELEASE_BUILD
+    if (!bAppend || m_NumPuzzles >= MAX_PUZZLES) {
+#else
     if (m_NumPuzzles >= MAX_PUZZLES) {
+#endif
       pPuzzle->~tDBPuzzle();
       continue;
     }
@@ -195,7 +209,12 @@ void tDBSeries::MergeSeries(tDBSeries& rIncoming) {
     for (int32_t h = 0; h < m_NumPuzzles; ++h)
       if (m_pPuzzles[h] && m_pPuzzles[h]->GetType() == pPuzzle->GetType())
         Highest = std::max(Highest, m_pPuzzles[h]->GetProgressionIndex());
+#if ORBIAN_RELEASE_BUILD
+    pPuzzle->SetDLC(true);
+    pPuzzle->SetProgressionIndex(Highest + 1);
+#else
     pPuzzle->SetProgressionIndex(pPuzzle->GetProgressionIndex() + Highest + 1);
+#endif
     m_pPuzzles[m_NumPuzzles++] = pPuzzle;
   }
   rIncoming.m_NumPuzzles = 0;
@@ -295,6 +314,8 @@ void tDBSeries::PostLoad() {
   // 2-3. The series' episodes in package order.
   DBMem::Release(m_pEpisode);
   m_pEpisode = nullptr;
+  DBMem::Release(m_pEpisodeByProgression);
+  m_pEpisodeByProgression = nullptr;
   m_EpisodeCount = 0;
   int32_t Count = 0;
   for (int32_t i = 0; i < DB.m_EpisodeCount; ++i) {
@@ -338,6 +359,29 @@ void tDBSeries::PostLoad() {
 
   // 6-7. Jigsaw pieces (slots left unfilled are already empty).
   HandOutJigsawPieces();
+
+#if ORBIAN_RELEASE_BUILD
+  // The release build also lists the episodes by progression index.
+  m_pEpisodeByProgression = DBMem::ClaimArray<tDBEpisode*>(m_EpisodeCount);
+  if (!m_pEpisodeByProgression) {
+    QFFAIL("Unable to allocate the series' progression list");
+    return;
+  }
+  std::copy(m_pEpisode, m_pEpisode + m_EpisodeCount, m_pEpisodeByProgression);
+  std::qsort(m_pEpisodeByProgression, static_cast<size_t>(m_EpisodeCount), sizeof(tDBEpisode*),
+             SortEpisodeByProgressionIndex);
+#endif
+}
+
+int tDBSeries::SortEpisodeByProgressionIndex(const void* pA, const void* pB) {
+  const int32_t A = (*static_cast<tDBEpisode* const*>(pA))->GetProgressionIndex();
+  const int32_t B = (*static_cast<tDBEpisode* const*>(pB))->GetProgressionIndex();
+  return A < B ? -1 : A > B ? 1 : 0;
+}
+
+tDBEpisode* tDBSeries::GetEpisodeByProgression(int32_t n) const {
+  if (n < 0 || n >= m_EpisodeCount || !m_pEpisodeByProgression) return nullptr;
+  return m_pEpisodeByProgression[n];
 }
 
 void tDBSeries::CalculateDificulty() {

@@ -28,6 +28,9 @@ class tDBPuzzle {
   int32_t GetLevel() const { return m_JigsawLevel; }
   int32_t GetProgressionIndex() const { return m_ProgressionIndex; }
   void SetProgressionIndex(int32_t Index) { m_ProgressionIndex = Index; }
+  // Came with downloaded content (set by the release build's merge).
+  bool GetDLC() const { return m_DLC; }
+  void SetDLC(bool bDLC) { m_DLC = bDLC; }
   bool GetStarter() const { return m_Starter; }
   float GetLatitude() const { return m_Latitude; }
   float GetLongitude() const { return m_Longitude; }
@@ -44,6 +47,7 @@ class tDBPuzzle {
 
  private:
   int32_t m_SeriesID;
+  bool m_DLC;
   int32_t m_Index;
   int32_t m_NameStringID;
   int32_t m_DescriptionStringID;
@@ -112,6 +116,11 @@ class tDBSeries {
   uint32_t GetPaletteColour(int32_t n) const;
   int32_t GetEpisodeCount() const { return m_EpisodeCount; }
   tDBEpisode* GetEpisode(int32_t n) const;
+  // The n-th episode by ascending progression index (release build; null in
+  // the development build, which keeps no such list).
+  tDBEpisode* GetEpisodeByProgression(int32_t n) const;
+  // qsort comparator of two tDBEpisode* by progression index.
+  static int SortEpisodeByProgressionIndex(const void* pA, const void* pB);
   int32_t GetQuestionCount() const { return m_QuestionCount; }
   int32_t GetQuestionID(int32_t n) const;
   tDBQuestion* GetQuestion(int32_t n) const;
@@ -149,6 +158,7 @@ class tDBSeries {
   int32_t m_NumPuzzles;
   int32_t m_EpisodeCount;
   tDBEpisode** m_pEpisode;
+  tDBEpisode** m_pEpisodeByProgression;
   int32_t m_QuestionCount;
   int32_t* m_pQuestionIDs;
   tDBQuestion** m_pQuestions;

@@ -17,7 +17,8 @@ tDCManager* GetDCManager() {
 }
 
 tDCManager::tDCManager()
-    : m_pWorker(nullptr),
+    : m_bCorruptedDLC(false),
+      m_pWorker(nullptr),
       m_pEvent(nullptr),
       m_bIssued(false),
       m_bBusy(false),
@@ -25,7 +26,6 @@ tDCManager::tDCManager()
       m_bReady(false),
       m_bQuitRequested(false),
       m_bQuitComplete(false),
-      m_bCorruptedDLC(false),
       m_pGamer(nullptr),
       m_bLive(tQFLive::Get() != nullptr),
       m_PackageStatus() {}

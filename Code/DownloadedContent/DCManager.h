@@ -53,6 +53,10 @@ class tDCManager {
   // Whether the worker thread or its event exists (never here).
   bool HasWorker() const { return m_pWorker != nullptr || m_pEvent != nullptr; }
 
+  // Set by the worker when content fails its check; the game flow then
+  // leaves the downloaded content's award rules out.
+  bool m_bCorruptedDLC;
+
  private:
   tQFThread* m_pWorker;
   tQFEvent* m_pEvent;
@@ -62,7 +66,6 @@ class tDCManager {
   bool m_bReady;
   bool m_bQuitRequested;
   bool m_bQuitComplete;
-  bool m_bCorruptedDLC;
   void* m_pGamer;
   bool m_bLive;
   tPackageStatus m_PackageStatus[NUM_PACKAGES];

@@ -1,7 +1,4 @@
-// Placeholder of the gallery's front end and the transitions' start-up until they are built: nothing.
-#include "FE/FEGallery.h"
+// Placeholder of the transitions' start-up until they are built: nothing.
 #include "FE/FETransition.h"
 
-void tFEGallery::InitialisePreLoad() {}
-void tFEGallery::Initialise() {}
 void tFETransition::Initialise() {}

@@ -50,6 +50,7 @@
 #include "Globe/GlobeArcMgr.h"
 #include "Globe/GlobeLight.h"
 #include "Globe/GlobePosition.h"
+#include "Globe/GlobeText.h"
 #include "Globe/GlobeTransition.h"
 #include "Globe/GlobeUnlockDisplay.h"
 #include "Globe/LocationInfo.h"
@@ -231,17 +232,60 @@ class tGlobeMgr {
   void GetCurrentGlobePos(pvector& vI);
   void UpdateLongLat(bool bUseScreenPoint);
 
-  // --- Pins (their module completes them) ---
+  // --- Pins (GlobePins.cpp) ---
+  // The distances (km) by the active profile's difficulty (child, teen,
+  // adult; the teen's without a chosen difficulty): a hidden pin counts as
+  // selected, scales up in the location window (the window's module) and
+  // counts as clicked.
+  static const float fHiddenSelectedDist[3];
+  static const float fHiddenScaleDist[3];
+  static const float fHiddenClickDist[3];
+  // The active profile's difficulty as an index of those tables.
+  static int32_t DifficultyIndex();
+  // (Re)builds the pin array from the content: home, the episodes by series
+  // in package order, the slide puzzles, jigsaws and squares puzzles, then
+  // the cryptic clues.
   void CreateLocations();
   int32_t GetNumDbLocations();
   int32_t GetNumPoints() const { return m_nNumPins; }
+  // Pin n's place (x longitude, y latitude, radians); (0, 0) outside.
   pvector2d GetPointPos(int32_t n);
+  // Which pins show under a series filter (bit i: the series of index i);
+  // with the globe extras the arcs are rebuilt, otherwise removed.
   void AddPins(uint32_t nFilter);
+  // AddPins when forced or when the filter changes (-1: every series).
   void SetCurrentFilter(int32_t Filter, bool bForceRefresh);
+  uint32_t GetCurrentFilter() const { return m_nCurrentFilter; }
   float CalculateTargetDistance(float fLongitude, float fLatitude, int32_t nTarget);
   int32_t CalculateNearestTarget(float fLongitude, float fLatitude, float* pfDistance, bool bIncludeCryptic);
   bool IsTargetSelected(int32_t n);
   void SelectTarget(int32_t n);
+  // Goes to the (n+1)-th visible pin of that type; nothing when none.
+  void GoToPin(int32_t n, tGlobePosition::tObjectType Type);
+  // A queued episode unlock whose episode's clue is pClue, not yet solved.
+  bool IsClueInUnlockList(const void* pClue);
+  void ShowUnlockedCrypticClues();
+  bool HaveAllPuzzlesBeenUnlocked(tGlobePosition::tObjectType Type);
+  bool AllSquarePuzzlesUnlocked();
+  // The episode locator's points: the unlock display's icons first, then
+  // the visible pins in array order.
+  int32_t GetNumVisiblePoints();
+  // Point n's icon text; empty outside.
+  const char* GetEpisodeIcon(int32_t n);
+  // Point n's drawing matrix; nothing written outside.
+  void SetEpisodeMatrix(int32_t nLocIdx, msmatrix* pmResult);
+  const tGlobeArcMgr& GetGlobeArcs() const { return m_GlobeArc; }
+
+  // --- Labels (GlobePins.cpp; the sets are tGlobeText's) ---
+  // The labels of the shown overlay's set (the general set when none); none
+  // while the quiz spin runs.
+  int32_t GetNumGlobeTextStrings();
+  const char* GetGlobeTextString(int32_t n);
+  const tGlobeString* GetGlobeString(int32_t n);
+  // Near the front (35°) and within its zoom range.
+  bool IsTextVisible(int32_t n);
+  void SetGlobeTextStringMatrix(int32_t n, msmatrix* pmResult);
+  void GoToGlobeString(int32_t n);
 
   // --- The location window (its module completes them) ---
   void RemoveLocationInfoScreen();
@@ -309,6 +353,16 @@ class tGlobeMgr {
   void ClickAt(const pvector2d& vPointer);
   // The difficulty's distance at which a hidden pin counts as clicked.
   static float HiddenClickDistance();
+  // The unlock display's icons, and the visible pin a locator point is
+  // (null for an icon or outside).
+  tGlobePosition* VisiblePoint(int32_t n);
+  // The globe node's matrix · the place's turn · the lift to the surface ·
+  // a uniform scale.
+  void PlaceMatrix(float fLongitude, float fLatitude, float fScale, msmatrix* pmResult);
+  // The shown label set.
+  int32_t LabelSet() const;
+  // Frees the pin array (and any node and model set on a pin).
+  void DestroyLocations();
   // Takes the fixed-step clock rClock on when Step milliseconds have
   // passed: true when a step is due (the clock then moves by the whole
   // elapsed time).

@@ -59,7 +59,6 @@ constexpr float SCROLL_CONE_SIDEWAYS = 1.3089970f;
 constexpr float SCROLL_CONE_UPDOWN = 0.7853982f;
 // A click's reach around a pin.
 constexpr float VISIBLE_CLICK_KM = 2200.0f;
-constexpr float HIDDEN_CLICK_KM[3] = {1200.0f, 900.0f, 600.0f};
 // The quaternion turn: 0.025 a frame (40 frames); arrived within 0.0001.
 constexpr float TURN_STEP = 0.025f;
 constexpr float TURN_ARRIVED = 0.0001f;
@@ -127,13 +126,6 @@ void AlignAxis(pquat& rDesiredQ, const pvector& vAxis, const pvector& vModelAxis
   rDesiredQ = Correction * rDesiredQ;
 }
 
-// A unit axis perpendicular to the direction v.
-pvector PerpendicularTo(const pvector& v) {
-  const float ax = std::fabs(v.X), ay = std::fabs(v.Y), az = std::fabs(v.Z);
-  pvector vAxis = (ax <= ay && ax <= az) ? v ^ pvector_x : (ay <= az ? v ^ pvector_y : v ^ pvector_z);
-  vAxis.Normalise();
-  return vAxis;
-}
 
 void PlayGlobeSound(const char* pName) {
   if (tSoundManager* pSM = tSoundManager::GetIfCreated()) pSM->PlaySound(pName, false, false);
@@ -396,15 +388,7 @@ void tGlobeMgr::ClickAt(const pvector2d& vPointer) {
   }
 }
 
-float tGlobeMgr::HiddenClickDistance() {
-  tOrbianSaveSystem* pSave = GetSaveData();
-  const tProfile* pProfile = pSave ? pSave->GetActiveProfile() : nullptr;
-  const int32_t Difficulty = pProfile ? pProfile->GetDifficulty() : tProfile::DIFFICULTY_NOTSET;
-  // A profile that never chose (or no profile) counts as the middle one.
-  if (Difficulty < tProfile::DIFFICULTY_CHILD || Difficulty > tProfile::DIFFICULTY_ADULT)
-    return HIDDEN_CLICK_KM[tProfile::DIFFICULTY_TEEN];
-  return HIDDEN_CLICK_KM[Difficulty];
-}
+float tGlobeMgr::HiddenClickDistance() { return fHiddenClickDist[DifficultyIndex()]; }
 
 bool tGlobeMgr::GetDragSpeedAndDir(pvector2d* pvDir) {
   pvector2d vSum;
@@ -728,7 +712,7 @@ void tGlobeMgr::FollowGlobeLinePath(float fLongitude, float fLatitude) {
   if (rPath.m_vRotationAxis * rPath.m_vRotationAxis < PARALLEL_CROSS_SQ * m_fGlobeRadius * m_fGlobeRadius) {
     pvector vStart = rPath.m_vStart;
     vStart.Normalise();
-    rPath.m_vRotationAxis = PerpendicularTo(vStart);
+    rPath.m_vRotationAxis = tGlobeUtils::PerpendicularTo(vStart);
   }
   rPath.m_nMaxSteps = static_cast<int32_t>(rPath.m_fAngle / tGlobeUtils::DEGREES_TO_RADIANS);
   // The same place ends the journey at its first step.

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "Globe/GlobePosition.h"
+
 class tGlobeUnlockDisplay {
  public:
   enum tUnlockState : int32_t {
@@ -37,4 +39,7 @@ class tGlobeUnlockDisplay {
   // The icons of the current stage.
   int32_t m_nAnimatingIcons = 0;
   tUnlockState m_eState = UNLOCK_STATE_FINISHED;
+  // The icons of the current stage: the first m_nAnimatingIcons entries.
+  static constexpr int32_t MAX_ICONS = 10;
+  tGlobePosition m_PositionList[MAX_ICONS];
 };

@@ -245,3 +245,10 @@ float tGlobeMgr::GetGreatCircleDistance(const pvector2d& vFrom, const pvector2d&
   const float c = 2.0f * std::atan2(std::sqrt(a), std::sqrt(1.0f - a));
   return EARTH_RADIUS_KM * c;
 }
+
+pvector tGlobeUtils::PerpendicularTo(const pvector& v) {
+  const float ax = std::fabs(v.X), ay = std::fabs(v.Y), az = std::fabs(v.Z);
+  pvector vAxis = (ax <= ay && ax <= az) ? v ^ pvector_x : (ay <= az ? v ^ pvector_y : v ^ pvector_z);
+  vAxis.Normalise();
+  return vAxis;
+}

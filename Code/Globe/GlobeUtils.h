@@ -67,6 +67,9 @@ class tGlobeUtils {
   // M = Rz(RZ)·Ry(RY)·Rx(RX) (X turned first), with the identity's bottom
   // row and no translation; answers M.
   static msmatrix* CreateIR(msmatrix* M, float RX, float RY, float RZ);
+  // A unit axis perpendicular to the direction v (a great circle's axis
+  // through a point when the other end gives none).
+  static pvector PerpendicularTo(const pvector& v);
 
   // The nearer point where the line from vLineOrigin towards vLineEnd meets
   // the sphere; false when it does not (nor for a sphere behind the origin,

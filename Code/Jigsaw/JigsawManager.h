@@ -28,4 +28,7 @@ class JigsawManager {
   static JigsawLogic* GetJigsaw(int32_t Index, int32_t Series, bool bIsSquare);
   // The missing pieces still locked in a series' (index) jigsaws.
   static int32_t NumJigsawsPiecesLeftForSeries(int32_t Series);
+  // A puzzle's jigsaw (its progression index) in a series (index), of the
+  // square-piece kind or not, still has locked pieces.
+  static bool IsLocked(int32_t Series, int32_t Index, bool bIsSquare);
 };

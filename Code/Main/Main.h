@@ -204,6 +204,10 @@ extern int32_t g_LastFrameTimeMS;
 void* WII_OGG_MALLOC(uint32_t Size);
 void* WII_OGG_REALLOC(void* pBlock, uint32_t Size);
 void* WII_OGG_CALLOC(uint32_t Count, uint32_t Size);
+// The release build's reallocation for the decoder (same heap and flags):
+// in place when it shrinks, a new block with the old bytes when it grows;
+// null, with the old block untouched, when no block can be claimed.
+void* SUPER_OGG_REALLOC(void* pBlock, uint32_t Size);
 
 // The menu function "//Menulib/Main/FSetBackdrop": does nothing.
 void SetBackDrop(tMLBaseControl* pControl, tMLBaseControl* pParent, tAction Action, int32_t User, void* pData);

@@ -58,6 +58,11 @@ constexpr int32_t AUTOSAVE_SCREEN_INDEX = 16;
 constexpr float SHADOW_LIGHT_DROP = 1500.0f;
 constexpr float SHADOW_TARGET_PULL = 0.6f;
 constexpr int32_t SHADOW_QUALITY_FULL = 3;
+// The game's shadow pass: the volume its light buffer covers (the play area)
+// and the shadow camera's planes.
+const tQFScene_Extents SHADOW_BOX = {qfvector(-4600.0f, -4600.0f, -400.0f), qfvector(4600.0f, 4600.0f, 400.0f)};
+constexpr float SHADOW_NEAR = 32.0f;
+constexpr float SHADOW_FAR = 15000.0f;
 // Screens below this index (the backgrounds) cast no shadows.
 constexpr int32_t FIRST_SHADOW_SCREEN = 2;
 
@@ -214,7 +219,7 @@ void tMain::RenderShadows() {
   tMenuLib* pLib = tMenuLib::Get();
   if (tQFModel::GetShadowQuality() != SHADOW_QUALITY_FULL || !tMLHistory::GetCurrentScreen()) return;
   pLight->SetPosition(m_vShadowLightPos);
-  qfcamera* pShadowCamera = pLight->BeginShadowRendering();
+  qfcamera* pShadowCamera = pLight->BeginShadowRendering(0, &SHADOW_BOX, SHADOW_NEAR, SHADOW_FAR);
   if (pShadowCamera) {
     for (int32_t i = FIRST_SHADOW_SCREEN; i < pLib->GetNumScreens(); ++i) {
       tMLScreen* pScreen = pLib->GetScreen(i);

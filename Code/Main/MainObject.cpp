@@ -218,6 +218,23 @@ void* WII_OGG_CALLOC(uint32_t Count, uint32_t Size) {
   return tXQMem::Claim(static_cast<int32_t>(Bytes), OGG_CLAIM_ZERO_FLAGS, __LINE__, OGG_CLAIM_NAME);
 }
 
+// Shrinking goes through the heap's own reallocation; growing moves the
+// block: a new block, the old bytes copied, the old block released.  A claim that fails (or a size
+// past the heap's 32-bit claims) answers null and leaves the old block, with
+// its bytes, to the caller, as a reallocation must.
+void* SUPER_OGG_REALLOC(void* pBlock, uint32_t Size) {
+  if (Size > static_cast<uint32_t>(INT32_MAX)) return nullptr;
+  const int32_t Bytes = static_cast<int32_t>(Size);
+  if (!pBlock) return tXQMem::Claim(Bytes, OGG_CLAIM_FLAGS, __LINE__, OGG_CLAIM_NAME);
+  const int32_t Current = tXQMem::GetSize(pBlock);
+  if (Bytes < Current) return tXQMem::Realloc(pBlock, Bytes, OGG_CLAIM_FLAGS, __LINE__, OGG_CLAIM_NAME);
+  void* pNew = tXQMem::Claim(Bytes, OGG_CLAIM_FLAGS, __LINE__, OGG_CLAIM_NAME);
+  if (!pNew) return nullptr;
+  memcpy(pNew, pBlock, static_cast<size_t>(Current));
+  tXQMem::Release(pBlock);
+  return pNew;
+}
+
 // --- The release build's "Dummy" chunk: room reserved in the saved game ---
 
 void tMain::DummyChunkResetData(void*) {}

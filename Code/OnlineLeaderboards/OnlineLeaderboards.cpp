@@ -57,6 +57,30 @@ int32_t tOnlineLeaderboards::StartDownload(const tDBSeries* pSeries, tQFLeaderbo
   return 0;
 }
 
+#if ORBIAN_RELEASE_BUILD
+int32_t tOnlineLeaderboards::StartDownload(const tDBSeries*, tQFLeaderboard::tLeaderboardType, const char*, bool) {
+  if (m_State != Initialised) return m_State;
+  ReleaseQueries();
+  m_State = Initialised;
+  return 0;
+}
+
+void tOnlineLeaderboards::CancelAllDownloads() {
+  if (m_State != 1) return;
+  // Cancelling a query releases it; none exists here.
+  ReleaseQueries();
+  m_State = 3;
+}
+
+bool tOnlineLeaderboards::AreQueriesPending() const {
+  // A query's done flag is all that would be asked; no query object exists.
+  if (m_ppQuery)
+    for (int32_t i = 0; i < NUM_COLUMNS; ++i)
+      if (m_ppQuery[i]) return true;
+  return false;
+}
+#endif
+
 void tOnlineLeaderboards::StartUpload(const tDBSeries*, int32_t, int32_t, bool) {}
 
 int32_t tOnlineLeaderboards::SubmitQuery() { return m_State; }

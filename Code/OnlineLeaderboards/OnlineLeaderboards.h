@@ -44,6 +44,18 @@ class tOnlineLeaderboards {
   // in any other state answers it.  Starts nothing here.
   int32_t StartDownload(const tDBSeries* pSeries, tQFLeaderboard::tLeaderboardType Filter, int32_t StartRank,
                         bool bQuest);
+#if ORBIAN_RELEASE_BUILD
+  // The release build's download by leaderboard name: with a state other
+  // than Initialised answers it; otherwise releases every query, the state
+  // becomes Initialised and it answers 0.  Starts nothing here.
+  int32_t StartDownload(const tDBSeries* pSeries, tQFLeaderboard::tLeaderboardType Type, const char* pName,
+                        bool bQuest);
+  // In state 1 only: cancels every download query; the state becomes 3.
+  void CancelAllDownloads();
+  // A download query whose result has not arrived exists (never here: no
+  // query is ever made).
+  bool AreQueriesPending() const;
+#endif
   // Starts an upload of a score (series or null for every series, column,
   // quest flag); nothing on this console.
   static void StartUpload(const tDBSeries* pSeries, int32_t Column, int32_t Score, bool bQuest);

@@ -22,6 +22,7 @@
 #include "Main/BackgroundManager.h"
 #include "Main/Main.h"
 #include "MenuLib/MLHistory.h"
+#include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLFunc.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MenuLib.h"
@@ -712,7 +713,14 @@ void tQuizEngine::RemoveQuestionTypeScreen(tMLScreen* pNextScreen, bool bResetQu
   if (bKeep) {
     m_bHasScreenChanged = false;
   } else {
-    if (m_pCurrentQuestionScreen) tMenuLib::Get()->RemoveScreen(m_pCurrentQuestionScreen, nullptr);
+    if (m_pCurrentQuestionScreen) {
+#if ORBIAN_RELEASE_BUILD
+      // The 3-D controls of the screen taken down drop their queued
+      // animations, which would otherwise play on when it comes back.
+      if (tMLBaseControl* pRoot = m_pCurrentQuestionScreen->GetRoot()) pRoot->ClearControl3Animations();
+#endif
+      tMenuLib::Get()->RemoveScreen(m_pCurrentQuestionScreen, nullptr);
+    }
     m_pCurrentQuestionScreen = nullptr;
     m_bHasScreenChanged = true;
   }

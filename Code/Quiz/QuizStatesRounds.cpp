@@ -492,10 +492,20 @@ void tQuizResultsQuest::Enter(tQE* pEngine) {
   if (pEpisode) {
     QFASSERTL(Questions >= FULL_MARKS, ASSERT_DEFAULT, "An episode has fewer than 10 questions");
     const tDBSeries* pSeries = pEpisode->GetSeries();
+#if ORBIAN_RELEASE_BUILD
+    // The best score before this quiz decides whether it unlocks anything.
+    const int32_t Previous = rProgress.GetQuizScore(pEpisode);
+#endif
     rProgress.SetQuizScore(pEpisode, pSeries ? pSeries->GetIndex() : -1, Correct,
                            static_cast<int32_t>(pEngine->GetRoundLength()), pEngine->GetDifficulty());
+#if ORBIAN_RELEASE_BUILD
+    Result = rProgress.EpisodeCompleted(pEpisode, Correct, Previous);
+    rProgress.EpisodePlayed(pEpisode);
+    rProgress.EpisodeAttempted(pEpisode);
+#else
     Result = rProgress.EpisodeCompleted(pEpisode, Correct);
     rProgress.EpisodePlayed(pEpisode);
+#endif
     const char* pName = pEpisode->GetName();
     tScreenResults::SetTitleMessage(pName ? pName : "", pSeries ? pSeries->GetPaletteColour(0) : 0xFFFFFFFFu);
     // The results screen keeps the path by pointer, for as long as it shows:

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "Achievements/AchievementRules.h"
+#include "DownloadedContent/DCManager.h"
 #include "QFCallBack/QFCallBack.h"
 #include "QFDebug/QFDebug.h"
 #include "SaveGame/OrbianSaveSystem.h"
@@ -150,7 +152,16 @@ void tGame::StepCheckDLCStart() {
 }
 
 void tGame::StepCheckDLCInProcess() {
-  if (IsDLCCompleted()) m_State = LoadGameStart;
+  if (!IsDLCCompleted()) return;
+#if ORBIAN_RELEASE_BUILD
+  // The downloaded content's awards join the rules once, unless the content
+  // failed its check.
+  if (!m_bDLCAwardsLoaded && !GetDCManager()->m_bCorruptedDLC) {
+    m_bDLCAwardsLoaded = true;
+    tAchievementRules::Get().Load("awardsdlc1.xml");
+  }
+#endif
+  m_State = LoadGameStart;
 }
 
 // ---------------------------------------------------------------------------

@@ -161,6 +161,7 @@ class tGame {
   bool m_ShowingInsufficientSpaceDialog = false;
   bool m_bPendingNoStorageDeviceMessage = false;
   bool m_bPendingMissingCardMessage = false;
+  bool m_bDLCAwardsLoaded = false;  // "awardsdlc1.xml" went into the award rules
 #endif
 
  private:

@@ -1,5 +1,6 @@
 #include "SaveGame/SaveFile.h"
 
+#include "DB/DBProgressionRecords.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -7,7 +8,7 @@ namespace {
 const tSaveFileChunkInfo s_ChunkTable[] = {
     {10, "SliderPuzzle", 2472, true},
     {20, "Profiles", 3252, false},
-    {30, "QuestProgress", 14692, true},
+    {30, "QuestProgress", ProgressionChunk::SIZE, true},
     {40, "JigsawHighScore", 1960, false},
     {50, "SliderHighScore", 1680, false},
     {60, "JigsawData", 0, true},

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+class tMLBaseControl;
 class tMLScreen;
 class tFEGallery;
 
@@ -22,4 +23,9 @@ class tScreenEpisode {
   static tMLScreen* GetScreen();
   // The medal picture of a quest score (clamped to 0 to 10).
   static const char* GetMedal(int32_t Score);
+  // Shows or hides the screen's button bar (the gallery hides it while a
+  // picture is flown to).
+  static void SetWiiBarVisiblity(bool bVisible);
+  // The control that holds the episode screen's selection (null when none).
+  static tMLBaseControl* GetSelectedMLControl();
 };

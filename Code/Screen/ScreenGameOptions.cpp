@@ -35,6 +35,7 @@
 #include "QFText/QFText.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "SaveGame/Profile.h"
+#include "Screen/ScreenGallery.h"
 #include "XQMem/XQMem.h"
 
 using tDS = tScreenGameOptions::tScreenGameOptionsDS;
@@ -322,10 +323,17 @@ void* tScreenGameOptions::OptionScreenEnter(tMLScreen*, int32_t, void*, void*, v
     Set(OptionID(tDS::OPTION_CONFIRM_YESNO), 0);
     Set(ID_CONTROLS, 1);
     Set(ID_TILT, 1);
-    // The gallery does not exist yet: the tag-pictures group is never offered.
-    Set(ID_CENTERED, GROUP_AUDIO);
-    Set(ID_GALLERY, 0);
-    SetGroupLabel(GROUP_AUDIO);
+    if (tScreenGallery::HasTaggableImages()) {
+      Set(ID_CENTERED, GROUP_TAG_PICTURES);
+      Set(ID_GALLERY, 1);
+      SetGroupLabel(GROUP_TAG_PICTURES);
+      // The gallery's first picture loads while the menu shows.
+      if (m_PauseMenuState == PAUSE_PLAYER) tScreenGallery::PreCacheFirstImage();
+    } else {
+      Set(ID_CENTERED, GROUP_AUDIO);
+      Set(ID_GALLERY, 0);
+      SetGroupLabel(GROUP_AUDIO);
+    }
   }
   m_bUpdateText = false;
   m_bSettingsChanged = false;
@@ -341,6 +349,7 @@ void* tScreenGameOptions::OptionScreenEnter(tMLScreen*, int32_t, void*, void*, v
 }
 
 void* tScreenGameOptions::OptionScreenLeave(tMLScreen*, int32_t Reason, void*, void*, void*) {
+  tScreenGallery::ReleasePreCachedFirstImage();
   tMain::Get().SetLinkAnalogueAndDPad(m_Linked);
   tSoundManager::GetTutorialManager()->PauseAllNarration(false);
   if (m_bEnablePause) {
@@ -373,7 +382,15 @@ void* tScreenGameOptions::OptionScreenLeave(tMLScreen*, int32_t Reason, void*, v
   return nullptr;
 }
 
-void* tScreenGameOptions::OptionScreenUpdate(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
+void* tScreenGameOptions::OptionScreenUpdate(tMLScreen*, int32_t, void*, void*, void*) {
+  tScreenGallery::UpdatePreCacheFirstImage();
+  if (m_bGotoGallery && tScreenGallery::IsPreCachedFirstImageReady()) {
+    tMenuLib::Get()->SetIgnoreInput(false);
+    m_bGotoGallery = false;
+    tMenuLib::GoTo(GALLERY_PATH, 256, true);
+  }
+  return nullptr;
+}
 
 // --- Named functions ---
 
@@ -410,7 +427,16 @@ void tScreenGameOptions::OnOptionGroupSelect(tMLBaseControl* pCtrl, tMLBaseContr
     const int32_t Group = Get(ID_CENTERED);
     if (Group != GROUP_TAG_PICTURES) Set(ID_HIGHLIGHT, Group);
     if (Group == GROUP_TAG_PICTURES) {
-      QFFAIL("No taggable images - but images option was shown on the menu");
+      if (tScreenGallery::HasTaggableImages()) {
+        // The gallery opens once its first picture is cached; the menu
+        // takes no input meanwhile.
+        m_bGotoGallery = true;
+        tMenuLib::Get()->SetIgnoreInput(true);
+      } else {
+#if !ORBIAN_RELEASE_BUILD
+        QFFAIL("No taggable images - but images option was shown on the menu");
+#endif
+      }
     } else if (Group == GROUP_RESTART || Group == GROUP_QUIT) {
       Set(OptionID(tDS::OPTION_CONFIRM_YESNO), 0);
       if (DS())

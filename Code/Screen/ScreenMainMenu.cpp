@@ -186,9 +186,13 @@ void tScreenMainMenu::InitialisePostLoad() {
   m_pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_POSTREADINPUT, MainMenuUpdate);
   m_pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_MOUSEHIGHLIGHT, MainMenuMouseHighlight);
 #if ORBIAN_RELEASE_BUILD
-  // The shortcut bar's bottom padding follows the display's shape.
+  // The shortcut bar's bottom padding follows the display's shape.  The
+  // padding is set again from its own values without the room of the side
+  // images, which SetPadding adds back.
   if (tMLStyle* pStyle = tMLStyle::Find("//menulib/main/shortcuts/navi_bkgd_bar", false)) {
-    pStyle->SetPadding(pStyle->m_PadLeft, pStyle->m_PadTop, pStyle->m_PadWidth, MSScreen_IsWideScreen() ? 40 : 105);
+    int16_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+    pStyle->GetPaddingLessEmbeddedImages(Left, Top, Right, Bottom);
+    pStyle->SetPadding(Left, Top, Right, MSScreen_IsWideScreen() ? 40 : 105);
     pStyle->DecRef();
   }
 #endif

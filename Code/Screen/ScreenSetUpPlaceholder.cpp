@@ -7,28 +7,19 @@
 #include "QFAsset/QFVars.h"
 #include "XQMem/XQMem.h"
 #include "Screen/ScreenEpisodeLocator.h"
-#include "Screen/ScreenAwards.h"
 #include "Screen/ScreenFactSheet.h"
-#include "Screen/ScreenPuzzleHUD.h"
 #include "Screen/ScreenGlobe.h"
 #include "Screen/ZanticCardScreen.h"
 #include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenEpisode.h"
 #include "Screen/ScreenPuzzleSelect.h"
-#include "Screen/ScreenLeaderboard.h"
-#include "Screen/ScreenGallery.h"
-#include "Screen/ScreenCredits.h"
 #include "FE/FEGallery.h"
 
 void tScreenEpisodeLocator::InitialisePreLoad() {}
 void tScreenEpisodeLocator::InitialisePostLoad() {}
 void tScreenEpisodeLocator::InitialisePreScreenFunctions() {}
-void tScreenAwards::InitialisePreLoad() {}
-void tScreenAwards::InitialisePostLoad() {}
 void tScreenFactSheet::InitialisePreLoad() {}
 void tScreenFactSheet::InitialisePostLoad() {}
-void tScreenPuzzleHUD::InitialisePreLoad() {}
-void tScreenPuzzleHUD::InitialisePostLoad() {}
 void tScreenGlobe::InitialisePostLoad() {}
 void tZanticCardScreen::InitialisePreLoad() {}
 void tZanticCardScreen::InitialisePreScreenFunctions() {}
@@ -41,15 +32,6 @@ void tScreenEpisode::InitialiseNonDependantFunctions() {}
 void tScreenPuzzleSelect::InitialisePreLoad() {}
 void tScreenPuzzleSelect::InitialisePostLoad() {}
 void tScreenPuzzleSelect::InitialisePreScreenFunctions() {}
-void tScreenLeaderboard::InitialisePreLoad() {}
-void tScreenLeaderboard::InitialisePostLoad() {}
-void tScreenLeaderboard::RegisterSaveChunks() {}
-void tScreenGallery::InitialisePreLoad() {}
-void tScreenGallery::InitialisePostLoad() {}
-void tScreenGallery::RegisterSaveChunks() {}
-void tScreenCredits::InitialisePreLoad() {}
-void tScreenCredits::InitialisePostLoad() {}
-void tScreenCredits::Load(const char*) {}
 void tScreenEpisode::RenderDebugInfo() {}
 tFEGallery* tScreenEpisode::GetGalleryInstance() {
   static tFEGallery s_Gallery;

@@ -49,6 +49,10 @@ class tGameSessionTeam {
   tTeamColour GetColour() const { return static_cast<tTeamColour>(m_TeamIndex); }
 
  private:
+  // Tests place members in chosen slots: nothing in the game empties a
+  // slot, but every reader must take members as the n-th present.
+  friend struct tGameSessionTeamTestAccess;
+
   const tParticipant* m_pMembers[MAX_MEMBERS];
   int32_t m_Count = 0;
   int32_t m_TeamIndex = 0;

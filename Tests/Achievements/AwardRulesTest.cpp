@@ -293,7 +293,8 @@ TEST_F(AwardRules, TheFiftyEightVariables) {
       {"[DECRYPTED_COUNT]", tRules::Int32, 0},
   };
   static_assert(sizeof(Variables) / sizeof(Variables[0]) == 58);
-  EXPECT_EQ(Rules().GetNumVariables(), 58);
+  // The release build adds the downloaded content's 14 (AwardRulesRelease).
+  EXPECT_EQ(Rules().GetNumVariables(), ORBIAN_RELEASE_BUILD ? 72 : 58);
   for (const auto& v : Variables) {
     const tRules::tAwardVariable* p = Variable(v.m_pName);
     ASSERT_NE(p, nullptr) << v.m_pName;

@@ -12,6 +12,7 @@
 #include "Platform/GXHost.h"
 #include "QF2D/QF2D.h"
 #include "QFAsset/QFAssetPool.h"
+#include "Screen/ScreenGallery.h"
 #include "Support/Fakes/FakeCursorNeighbours.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Slideshow/Slideshow.h"
@@ -174,10 +175,10 @@ TEST_F(CursorDraw, WhenTheCursorsAreDrawn) {
        false, false},
       {"gallery selection", [&] {
          tQuizEngine::Instance()->SetEnginePlayingMovie(false);
-         FakeCursor_State().m_bGallerySelection = true;
+         tScreenGallery::SetSelectionModeForTest(true);
        },
        false, false},
-      {"nothing hides them", [&] { FakeCursor_State().m_bGallerySelection = false; }, true, true},
+      {"nothing hides them", [&] { tScreenGallery::SetSelectionModeForTest(false); }, true, true},
       {"no connected controller", [&] { pExtra->m_bControllerConnected = false; }, true, false},
       {"a hardware pointer off screen", [&] {
          pExtra->m_bControllerConnected = true;

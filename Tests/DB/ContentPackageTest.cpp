@@ -500,9 +500,11 @@ template { template_id 4 }
   ASSERT_EQ(m_DB.GetSeriesCount(), 2);
   const tDBSeries* s = m_DB.GetSeriesByID(1);
   ASSERT_EQ(s->GetPuzzleCount(), 6);
-  // Appended after the held ones, past the highest held index of their type.
+  // Appended after the held ones, past the highest held index of their type
+  // (offset by their own index in the development build, one above it in
+  // the release build).
   EXPECT_EQ(s->GetPuzzleByIndex(3)->GetProgressionIndex(), 5);  // jigsaw: 0 + 4 + 1
-  EXPECT_EQ(s->GetPuzzleByIndex(4)->GetProgressionIndex(), 4);  // squares: 1 + 2 + 1
+  EXPECT_EQ(s->GetPuzzleByIndex(4)->GetProgressionIndex(), ORBIAN_RELEASE_BUILD ? 3 : 4);  // squares: (1 +) 2 + 1
   EXPECT_EQ(s->GetPuzzleByIndex(5)->GetProgressionIndex(), 1);  // slide: none held, 0 + 0 + 1
   ASSERT_EQ(s->GetQuestionCount(), 3);
   EXPECT_EQ(s->GetQuestion(1), m_DB.GetQuestionByID(11));

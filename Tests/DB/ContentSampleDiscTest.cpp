@@ -1,6 +1,13 @@
 // The sample disc's content package, as the build writes it, loaded from the
 // disc folder under the names the game asks for in English.
+#include <algorithm>
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "ContentFixture.h"
+#include "DB/DBEpisode.h"
+#include "DB/DBSeries.h"
 #include "Platform/DVD.h"
 #include "TestPaths.h"
 
@@ -34,6 +41,27 @@ TEST_F(ContentTest, ContentPackageSampleDisc) {
     EXPECT_STREQ(s->GetName(), "Wild Places");
     EXPECT_EQ(s->GetEpisodeCount(), 4);
     EXPECT_EQ(s->GetPuzzleCount(), 7);  // a jigsaw, a squares puzzle and five slide puzzles
+    // Every puzzle has a place of its own on the globe, and the two
+    // episodes with clues a clue place a few hundred kilometres off.
+    std::vector<std::pair<float, float>> Places;
+    for (int32_t i = 0; i < DB.GetSeriesCount(); ++i) {
+      for (int32_t p = 0; p < DB.GetSeries(i)->GetPuzzleCount(); ++p) {
+        const tDBPuzzle* pPuzzle = DB.GetSeries(i)->GetPuzzleByIndex(p);
+        ASSERT_NE(pPuzzle, nullptr);
+        const std::pair<float, float> Place{pPuzzle->GetLatitude(), pPuzzle->GetLongitude()};
+        EXPECT_NE(Place, std::make_pair(0.0f, 0.0f)) << i << " " << p;
+        EXPECT_EQ(std::count(Places.begin(), Places.end(), Place), 0) << i << " " << p;
+        Places.push_back(Place);
+      }
+    }
+    EXPECT_EQ(Places.size(), 19u);
+    for (const auto& [ID, Lat, Long] : {std::tuple{100, -1.0f, 39.0f}, std::tuple{105, 54.0f, -130.0f}}) {
+      const tDBEpisode* pEpisode = DB.GetEpisodeByID(ID);
+      ASSERT_NE(pEpisode, nullptr);
+      ASSERT_NE(pEpisode->GetCrypticClue(), nullptr) << ID;
+      EXPECT_EQ(pEpisode->GetCrypticClueLatitude(), Lat) << ID;
+      EXPECT_EQ(pEpisode->GetCrypticClueLongitude(), Long) << ID;
+    }
     DB.UpdateStringFormatting();
     EXPECT_STREQ(DB.GetQuestionByID(1001)->GetQuestionText(), "A lion can be 2.5 metres long. True or false?");
     EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();

@@ -139,10 +139,10 @@ TEST_F(PlayerStats, ProfileQueries) {
   P().EarntFastestPuzzle();
   P().CrypticClueCompleted(Episode(3)->GetCrypticClue());  // and the two perfect quizzes earned a card
   FakeJigsaw_SetPiecesLeft(17);
-  FakeLeaderboard_SetName(0, 0, 0, "KIM");
-  FakeLeaderboard_SetName(0, 0, 1, "kim");
-  FakeLeaderboard_SetName(0, 0, 2, "Kim");
-  FakeLeaderboard_SetName(6, 0, 0, "Kim");
+  SetLeader(0, 0, "KIM");
+  SetLeader(0, 1, "kim");
+  SetLeader(0, 2, "Kim");
+  SetLeader(6, 0, "Kim");
 
   const struct {
     const char* m_pName;
@@ -190,10 +190,10 @@ TEST_F(PlayerStats, ProfileQueries) {
   // All puzzles of series 11 once the other slide puzzle is done.
   P().PuzzleCompleted(s->GetPuzzle(0, tDBPackage::SlidePuzzle));
   EXPECT_EQ(P().GetPuzzlesCompleteInSeries(2, 11), 1);
-  FakeLeaderboard_SetName(6, 0, 1, "kIM");
-  FakeLeaderboard_SetName(6, 0, 2, "KIm");
+  SetLeader(6, 1, "kIM");
+  SetLeader(6, 2, "KIm");
   EXPECT_EQ(P().GetLeaderboardWinnerForSeries(2, -1), 1);
-  FakeLeaderboard_SetName(6, 0, 2, "Kimberley");
+  SetLeader(6, 2, "Kimberley");
   EXPECT_EQ(P().GetLeaderboardWinnerForSeries(2, -1), 0);
 }
 

@@ -8,7 +8,17 @@
 
 namespace {
 
-constexpr int32_t kSize = 14692;
+// The release build's series carry the attempted set after the played one,
+// which moves everything after it.
+constexpr bool kRelease = ORBIAN_RELEASE_BUILD;
+constexpr int32_t kSize = kRelease ? 14820 : 14692;
+constexpr int32_t kSeriesSize = kRelease ? 432 : 428;
+constexpr int32_t kEpisodesAt = kRelease ? 44 : 40;  // in a series
+constexpr int32_t kTail = 144 + 32 * kSeriesSize;    // what follows the series
+constexpr int32_t kGuestsAt = kTail + 4;
+constexpr int32_t kDecryptedAt = kGuestsAt + 16 * 48;
+constexpr int32_t kAwardsAt = kDecryptedAt + 4;
+constexpr int32_t kFlagsAt = kAwardsAt + 70;  // fastest puzzle, standard, downloaded
 
 // A record with a value in every field, and the chunk it must make, written
 // here with the offsets of the format (not the program's table).
@@ -24,7 +34,7 @@ class tGolden {
     for (int32_t s = 0; s < 32; ++s) Put(12 + 4 * s, r.m_Zantic.m_Unlocked[s], 4);
     Put(140, r.m_Zantic.m_NumUnlockedDuringPlay, 4);
     for (int32_t s = 0; s < 32; ++s) {
-      const int32_t At = 144 + 428 * s;
+      const int32_t At = 144 + kSeriesSize * s;
       tSeriesProgression& rs = r.m_Series[s];
       Put(At + 0, rs.m_SliderPuzzleUnlocked, 4);
       Put(At + 4, rs.m_SliderPuzzleCompleted, 4);
@@ -36,8 +46,9 @@ class tGolden {
       Put(At + 28, rs.m_EpisodeUnlocked, 4);
       Put(At + 32, rs.m_EpisodeCompleted, 4);
       Put(At + 36, rs.m_EpisodePlayed, 4);
+      if (kRelease) Put(At + 40, rs.m_EpisodeAttempted, 4);
       for (int32_t e = 0; e < 32; ++e) {
-        const int32_t EpAt = At + 40 + 12 * e;
+        const int32_t EpAt = At + kEpisodesAt + 12 * e;
         tEpisodeProgression& re = rs.m_Episode[e];
         Put(EpAt + 0, re.m_NumPieces, 4, 5);
         Put(EpAt + 4, re.m_QuizScore, 2, 11);
@@ -46,11 +57,11 @@ class tGolden {
         PutBool(EpAt + 10, re.m_QuizAttempted);
         PutBool(EpAt + 11, re.m_CrypticClueCompleted);
       }
-      Put(At + 424, rs.m_QuestScore, 4);
+      Put(At + kEpisodesAt + 384, rs.m_QuestScore, 4);
     }
-    Put(13840, r.m_NumZanticGamesLostInARow, 4);
+    Put(kTail, r.m_NumZanticGamesLostInARow, 4);
     for (int32_t g = 0; g < 16; ++g) {
-      const int32_t At = 13844 + 48 * g;
+      const int32_t At = kGuestsAt + 48 * g;
       tGuestProfileData& rg = r.m_GuestProfile[g];
       Put(At + 0, rg.m_GamerID, 4);
       Put(At + 4, rg.m_NumMPQuizGamesWon, 4);
@@ -69,11 +80,11 @@ class tGolden {
       PutBool(At + 44, rg.m_bPerfectGameWon);
       PutBool(At + 45, rg.m_bZanticTieBreakWon);
     }
-    Put(14612, r.m_DecryptedCount, 4);
-    for (int32_t a = 0; a < 70; ++a) PutBool(14616 + a, r.m_AchievementsCompleted[a]);
-    PutBool(14686, r.m_EarntFastestPuzzle);
-    PutBool(14687, r.m_CompletedStandard);
-    PutBool(14688, r.m_CompletedDLC);
+    Put(kDecryptedAt, r.m_DecryptedCount, 4);
+    for (int32_t a = 0; a < 70; ++a) PutBool(kAwardsAt + a, r.m_AchievementsCompleted[a]);
+    PutBool(kFlagsAt, r.m_EarntFastestPuzzle);
+    PutBool(kFlagsAt + 1, r.m_CompletedStandard);
+    PutBool(kFlagsAt + 2, r.m_CompletedDLC);
   }
 
   tProfileProgression m_Record;
@@ -114,14 +125,18 @@ TEST(ProgressionChunk, WritesEveryFieldAtItsOffsetAndReadsItBack) {
   EXPECT_EQ(static_cast<int8_t>(Image[9]), Golden.m_Record.m_FirstSeriesUnlocked);
   EXPECT_EQ(Image[10], 0);
   EXPECT_EQ(Image[11], 0);
-  EXPECT_EQ(ByteOrder_LoadBE32(&Image[572]), Golden.m_Record.m_Series[1].m_SliderPuzzleUnlocked);
-  EXPECT_EQ(static_cast<int32_t>(ByteOrder_LoadBE32(&Image[612])), Golden.m_Record.m_Series[1].m_Episode[0].m_NumPieces);
-  EXPECT_EQ(ByteOrder_LoadBE32(&Image[13844]), Golden.m_Record.m_GuestProfile[0].m_GamerID);
-  for (int32_t a = 0; a < 70; ++a) EXPECT_EQ(Image[14616 + a], Golden.m_Record.m_AchievementsCompleted[a] ? 1 : 0);
-  EXPECT_EQ(Image[14686], Golden.m_Record.m_EarntFastestPuzzle ? 1 : 0);
-  EXPECT_EQ(Image[14688], Golden.m_Record.m_CompletedDLC ? 1 : 0);
-  for (int32_t i = 14689; i < kSize; ++i) EXPECT_EQ(Image[i], 0) << i;
-  for (int32_t g = 0; g < 16; ++g) EXPECT_EQ(Image[13844 + 48 * g + 46] | Image[13844 + 48 * g + 47], 0) << g;
+  EXPECT_EQ(ByteOrder_LoadBE32(&Image[144 + kSeriesSize]), Golden.m_Record.m_Series[1].m_SliderPuzzleUnlocked);
+  EXPECT_EQ(static_cast<int32_t>(ByteOrder_LoadBE32(&Image[144 + kSeriesSize + kEpisodesAt])),
+            Golden.m_Record.m_Series[1].m_Episode[0].m_NumPieces);
+  if (kRelease) {
+    EXPECT_EQ(ByteOrder_LoadBE32(&Image[144 + 40]), Golden.m_Record.m_Series[0].m_EpisodeAttempted);
+  }
+  EXPECT_EQ(ByteOrder_LoadBE32(&Image[kGuestsAt]), Golden.m_Record.m_GuestProfile[0].m_GamerID);
+  for (int32_t a = 0; a < 70; ++a) EXPECT_EQ(Image[kAwardsAt + a], Golden.m_Record.m_AchievementsCompleted[a] ? 1 : 0);
+  EXPECT_EQ(Image[kFlagsAt], Golden.m_Record.m_EarntFastestPuzzle ? 1 : 0);
+  EXPECT_EQ(Image[kFlagsAt + 2], Golden.m_Record.m_CompletedDLC ? 1 : 0);
+  for (int32_t i = kFlagsAt + 3; i < kSize; ++i) EXPECT_EQ(Image[i], 0) << i;
+  for (int32_t g = 0; g < 16; ++g) EXPECT_EQ(Image[kGuestsAt + 48 * g + 46] | Image[kGuestsAt + 48 * g + 47], 0) << g;
 
   tProfileProgression Back;
   std::memset(&Back, 0xEE, sizeof(Back));
@@ -135,19 +150,19 @@ using ProgressionChunkLoad = ProgressionTest;
 TEST_F(ProgressionChunkLoad, OutOfRangeFieldsLoadInRange) {
   LoadQuest();
   std::vector<uint8_t> Image(kSize, 0);
-  auto Episode1 = [](int32_t Offset) { return 144 + 40 + 12 * 0 + Offset; };  // series 0, episode index 0
-  auto Episode5 = [](int32_t Offset) { return 144 + 40 + 12 * 4 + Offset; };  // series 0, episode index 4
+  auto Episode1 = [](int32_t Offset) { return 144 + kEpisodesAt + 12 * 0 + Offset; };  // series 0, episode index 0
+  auto Episode5 = [](int32_t Offset) { return 144 + kEpisodesAt + 12 * 4 + Offset; };  // series 0, episode index 4
   ByteOrder_StoreBE32(&Image[Episode1(0)], static_cast<uint32_t>(-5));
   for (int32_t Field : {4, 6, 8}) ByteOrder_StoreBE16(&Image[Episode1(Field)], 30000);
   ByteOrder_StoreBE32(&Image[Episode5(0)], static_cast<uint32_t>(-5));
   ByteOrder_StoreBE16(&Image[Episode5(4)], static_cast<uint16_t>(-3));
   Image[Episode1(10)] = 0x55;
   Image[Episode1(11)] = 0x55;
-  Image[14686] = 0x55;
+  Image[kFlagsAt] = 0x55;
   ByteOrder_StoreBE32(&Image[144 + 24], 7);                       // m_Cards
-  ByteOrder_StoreBE32(&Image[144 + 428 + 24], static_cast<uint32_t>(-2));
-  ByteOrder_StoreBE32(&Image[144 + 424], 0x7FFFFFFF);             // m_QuestScore
-  ByteOrder_StoreBE32(&Image[14612], 0x7FFFFFFF);                 // m_DecryptedCount
+  ByteOrder_StoreBE32(&Image[144 + kSeriesSize + 24], static_cast<uint32_t>(-2));
+  ByteOrder_StoreBE32(&Image[144 + kEpisodesAt + 384], 0x7FFFFFFF);  // m_QuestScore
+  ByteOrder_StoreBE32(&Image[kDecryptedAt], 0x7FFFFFFF);          // m_DecryptedCount
   Image[8] = 100;                                                 // m_NumSeriesUnlocked
   Image[9] = 50;                                                  // m_FirstSeriesUnlocked
 
@@ -180,7 +195,7 @@ TEST_F(ProgressionChunkLoad, OutOfRangeFieldsLoadInRange) {
   std::vector<uint8_t> Again(kSize, 0xCC);
   tDBPackage::tProgression::SaveData(Again.data(), kSize, &P());
   EXPECT_EQ(Again[Episode1(10)], 1);
-  EXPECT_EQ(Again[14686], 1);
+  EXPECT_EQ(Again[kFlagsAt], 1);
 }
 
 }  // namespace

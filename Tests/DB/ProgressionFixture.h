@@ -11,6 +11,7 @@
 #include "ContentFixture.h"
 #include "Session/GameSession.h"
 #include "MenuLib/MenuLib.h"
+#include "Screen/ScreenLeaderboard.h"
 #include "Screen/ScreenScoreWidget.h"
 #include "Support/Fakes/FakeProgressionNeighbours.h"
 
@@ -48,6 +49,16 @@ class ProgressionTest : public ContentTest {
   void SetUp() override {
     ContentTest::SetUp();
     FakeProgressionNeighbours_Reset();
+    // The real local tables, made once over the test disc, which has no
+    // default entries.
+    if (!tScreenLeaderboard::m_pLocalScoreTable) {
+      tScreenLeaderboard::InitialisePreLoad();
+      EXPECT_TRUE(m_Asserts.Contains("Scores.txt not read - Leaderboard may be blank") || !kAssertsOn)
+          << m_Asserts.Describe();
+      m_Asserts.Clear();
+    }
+    tScreenLeaderboard::ClearScores();
+    m_LeaderScore = 1000;
     tScreenScoreWidget::ResetDataSource();
     tMenuLib::Get()->ResetUsers();
     tAchievementRules::Get().Clear();
@@ -75,6 +86,17 @@ class ProgressionTest : public ContentTest {
     Saved();
   }
   tDBPackage::tProgression& P() { return m_DB.GetProgression(); }
+  // Puts a name at the head of a local table's column (each call's score
+  // beats the last).
+  void SetLeader(int32_t Table, int32_t Column, const char* pName) {
+    ASSERT_TRUE(tScreenLeaderboard::RegisterLocalScore(Table, Column, pName, ++m_LeaderScore, 0, Table == 6));
+  }
+  // The name heading a local table's column.
+  static std::string Leader(int32_t Table, int32_t Column, int32_t Row = 0) {
+    const tScreenLeaderboard::tScores* pEntry = tScreenLeaderboard::GetLocalScore(Table, Row, Column);
+    return pEntry ? std::string(pEntry->szPlayerName) : std::string("<none>");
+  }
+  int32_t m_LeaderScore = 1000;
   tProfileProgression& Record() { return P().GetProfileProgression(); }
   tSeriesProgression& SeriesRecord(int32_t Index) { return Record().m_Series[Index]; }
   const tDBEpisode* Episode(int32_t ID) const { return m_DB.GetEpisodeByID(ID); }

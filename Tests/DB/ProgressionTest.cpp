@@ -40,8 +40,12 @@ TEST_F(Progression, QuestResults) {
   EXPECT_EQ(FakeJigsaw_GetCalls(), (std::vector<FakeJigsawCall>(3, {0, 0, false})));
   // The quest's leaderboard entry: the series' quest score in the
   // difficulty's column, under the profile's name.
-  EXPECT_EQ(FakeLeaderboard_Entries(),
-            (std::vector<FakeLeaderboardEntry>{{0, tProfile::DIFFICULTY_ADULT, "Kim", 49, 2, true}}));
+  const tScreenLeaderboard::tScores* pEntry = tScreenLeaderboard::GetLocalScore(0, 0, tProfile::DIFFICULTY_ADULT);
+  ASSERT_NE(pEntry, nullptr);
+  EXPECT_STREQ(pEntry->szPlayerName, "Kim");
+  EXPECT_EQ(pEntry->iScore, 49);
+  EXPECT_EQ(pEntry->iDifficulty, 3);
+  EXPECT_EQ(pEntry->iRank, 1);
   // 7 correct answers unlock one listed episode.
   P().ClearEvents();
   EXPECT_EQ(P().EpisodeCompleted(Episode(1), 7), tProgression::EPISODE_COMPLETED);
@@ -456,19 +460,21 @@ TEST_F(Progression, QuizModeResults) {
   // Without a team that played nothing is entered.
   EXPECT_TRUE(P().SetQuizScore(nullptr, 4, 0, 2, 1));
   EXPECT_TRUE(Saved());
-  EXPECT_TRUE(FakeLeaderboard_Entries().empty());
+  EXPECT_EQ(Leader(4, 2), "");
   // The first participating team's widget score, in the length's column.
   tGameSession* pSession = tGameSession::Get();
   pSession->SetGameMode(tGameSession::Quiz);
   pSession->GetTeam(2)->AddMember(pSession->GetParticipant(pSession->AddParticipant(1)));
   tScreenScoreWidget::SetScore(2, 3100, false);
   EXPECT_TRUE(P().SetQuizScore(nullptr, 1, 0, 2, 1));
-  EXPECT_EQ(FakeLeaderboard_Entries(), (std::vector<FakeLeaderboardEntry>{{1, 2, "Kim", 3100, 1, false}}));
+  EXPECT_EQ(Leader(1, 2), "Kim");
+  EXPECT_EQ(tScreenLeaderboard::GetLocalScore(1, 0, 2)->iScore, 3100);
+  EXPECT_EQ(tScreenLeaderboard::GetLocalScore(1, 0, 2)->iDifficulty, 2);
   // No profile, no local entry.
   tOrbianSaveSystem::Get()->SetActiveProfile(-1);
   EXPECT_TRUE(P().SetQuizScore(nullptr, 4, 0, 0, 1));
   tOrbianSaveSystem::Get()->SetActiveProfile(0);
-  EXPECT_EQ(FakeLeaderboard_Entries().size(), 1u);
+  EXPECT_EQ(Leader(4, 0), "") << "nothing entered without a profile";
   // A team of two is reported.
   pSession->GetTeam(2)->AddMember(pSession->GetParticipant(pSession->AddParticipant(3)));
   EXPECT_TRUE(P().SetQuizScore(nullptr, 4, 0, 0, 1));

@@ -5,7 +5,8 @@
 //   frontend_demo --screen quiz_standard --question [--input-script FILE]
 //   frontend_demo --widgets scores|clock|marking|feedback|complete
 //   frontend_demo --quest EPISODE_ID [--seed S]
-//   frontend_demo --globe menu|quiz|factsheet:LON,LAT [--check-memory]
+//   frontend_demo --globe menu|quiz|factsheet:LON,LAT [--check-memory] [--unlock-episodes]
+//   frontend_demo --gallery PARAM [--keep IDS] [--offer IDS]
 //   frontend_demo --compare SHOT.png STORED.png
 //
 // The program starts as the game does (its own options: --disc, --save,
@@ -13,7 +14,10 @@
 // the build's sample disc unless --disc names another), with remote 0 as
 // menu user 0 and the owner of the active profile 0, and waits for the start
 // menu.  Then:
-//   --screen NAME   goes to "//MenuLib/Main/NAME".  "results" is filled
+//   --screen NAME   goes to "//MenuLib/Main/NAME", whose open event receives
+//                   the parameter N of --param N (default 0: the
+//                   leaderboards' table, the puzzle select's series and
+//                   type as the series hub makes them).  "results" is filled
 //                   through the results screen's setters first (a score of 10:
 //                   the diamond medal); "quiz_globe" opens under the score
 //                   widgets' screen, as a quiz does; "quiz_standard" with
@@ -67,6 +71,18 @@
 //                   (status 1 otherwise; they may hold less, as the sound
 //                   fades that the screen's opening started end and free
 //                   their automation).
+//   --unlock-episodes  before the globe binds (or the screen opens), every
+//                   series of the active profile 0 is unlocked by the
+//                   progression's development unlocks (every episode, every
+//                   clue solved); the globe's pin filter then takes every
+//                   series, so every episode's pin and link arc shows.
+//   --gallery PARAM opens "//menulib/main/gallery" with that screen
+//                   parameter (its low byte the series, 255 every series; 256
+//                   the tagging of the offered pictures), after the pictures
+//                   of --keep IDS were tagged in the active profile's gallery
+//                   and those of --offer IDS offered for tagging, as a game
+//                   offers them (both with series index 0).  IDS is a list of
+//                   image ids and ranges: "201-215", "201,202,203".
 // Frames are counted from the moment the screen (or the quest's first
 // question) is up and every load has finished: --frames N ends the run N
 // frames later (the screenshot shows that frame), and the steps of
@@ -79,7 +95,8 @@
 // without --frames the window stays until it is closed.
 //
 // Standard output: the question screen's "Answer %d was chosen." lines and
-// "on screen NAME" once the screen is up; with --widgets, after each frame,
+// "on screen NAME" once the screen is up and at each later change of the
+// current screen (the credits' return to the start menu); with --widgets, after each frame,
 // what changed: "order %d %d %d %d" (the teams in places 0 to 3),
 // "timer %d %d" (clock, value), "mark %d" (a team's answer revealed),
 // "feedback %d %s" (the feedback's message index after the update, and the
@@ -130,6 +147,8 @@
 #include "Quiz/QuizStates.h"
 #include "SaveGame/OrbianGame.h"
 #include "SaveGame/OrbianSaveSystem.h"
+#include "Screen/Gallery.h"
+#include "Screen/ScreenGallery.h"
 #include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenResults.h"
@@ -156,11 +175,16 @@ struct tOptions {
   int32_t m_Quest = -1;
   int32_t m_Seed = 0;
   int32_t m_Frames = 0;
+  int32_t m_Param = 0;
   std::string m_Script;
   std::string m_Widgets;
   std::string m_Globe;  // menu, quiz or factsheet
   float m_fGlobeLong = 0.0f, m_fGlobeLat = 0.0f;  // the fact sheet's place, degrees
   bool m_bCheckMemory = false;
+  bool m_bUnlockEpisodes = false;
+  int32_t m_Gallery = -1;           // the gallery's screen parameter; -1: not opened
+  std::vector<int32_t> m_Keep;      // pictures tagged in the profile's gallery
+  std::vector<int32_t> m_Offer;     // pictures offered for tagging
 };
 tOptions s_Options;
 // The presented frame at which the screen was up (frame 0 of the counts).
@@ -172,11 +196,32 @@ constexpr int32_t STUCK_FRAMES = 3600;
 // Headless with --frames: how many of the last counted frames are drawn.
 constexpr int32_t DRAWN_FRAMES = 10;
 
+// "201-215" or "201,202,203" (or both mixed) into ids; false for anything else.
+bool ReadIds(const char* pText, std::vector<int32_t>& rIds) {
+  std::string Text(pText);
+  size_t Start = 0;
+  while (Start <= Text.size()) {
+    const size_t End = Text.find(',', Start);
+    const std::string Part = Text.substr(Start, End == std::string::npos ? std::string::npos : End - Start);
+    const size_t Dash = Part.find('-', 1);
+    int32_t First = 0, Last = 0;
+    if (!DemoGame_ReadNumber(Part.substr(0, Dash).c_str(), First)) return false;
+    Last = First;
+    if (Dash != std::string::npos && !DemoGame_ReadNumber(Part.substr(Dash + 1).c_str(), Last)) return false;
+    if (Last < First || Last - First > 1000) return false;
+    for (int32_t Id = First; Id <= Last; ++Id) rIds.push_back(Id);
+    if (End == std::string::npos) break;
+    Start = End + 1;
+  }
+  return !rIds.empty();
+}
+
 int Usage(const char* pError) {
   if (pError) std::fprintf(stderr, "%s: %s\n", s_pProgram, pError);
   std::fprintf(pError ? stderr : stdout,
-               "usage: %s (--screen NAME [--question] | --widgets SCENARIO | --quest EPISODE_ID [--seed S]\n"
-               "         | --globe menu|quiz|factsheet:LON,LAT [--check-memory]) [--frames N] [--input-script FILE]\n"
+               "usage: %s (--screen NAME [--question] [--param N] | --widgets SCENARIO | --quest EPISODE_ID [--seed S]\n"
+               "         | --globe menu|quiz|factsheet:LON,LAT [--check-memory] | --gallery PARAM [--keep IDS] [--offer IDS])\n"
+               "         [--unlock-episodes] [--frames N] [--input-script FILE]\n"
                "         [the program's options: --headless, --screenshot FILE.png, --aspect A, --disc DIR ...]\n"
                "       %s --compare SHOT.png STORED.png\n",
                s_pProgram, s_pProgram);
@@ -671,7 +716,7 @@ std::string OpenScreen() {
       pLib->InsertScreen(pWidgets, Index >= 0 ? Index : 0, false);
     }
   }
-  tMenuLib::GoTo(pScreen, 0, false);
+  tMenuLib::GoTo(pScreen, s_Options.m_Param, false);
   return Path;
 }
 
@@ -708,7 +753,7 @@ void StartCounting(const std::string& ScreenPath) {
     }
   }
   HostGXSetDrawsDiscarded(false);
-  std::printf("on screen %s\n", pScreen ? s_Options.m_Screen.c_str() : "quest");
+  std::printf("on screen %s\n", pScreen ? (s_Options.m_Gallery >= 0 ? "gallery" : s_Options.m_Screen.c_str()) : "quest");
   std::fflush(stdout);
   const int32_t Now = static_cast<int32_t>(HostOSFramesPresented());
   s_StartFrame = Now;
@@ -801,6 +846,17 @@ void DriveGlobe(int32_t Frame) {
   tGlobeMgr::Instance()->Release(true);
 }
 
+// "on screen NAME" when the current screen changed since the last frame.
+void PrintScreenChange() {
+  static const tMLScreen* s_pShown = tMLHistory::GetCurrentScreen();
+  const tMLScreen* pScreen = tMLHistory::GetCurrentScreen();
+  if (pScreen == s_pShown) return;
+  s_pShown = pScreen;
+  if (!pScreen) return;
+  std::printf("on screen %s\n", pScreen->GetName());
+  std::fflush(stdout);
+}
+
 // The game's main hook: the start-up as the game's, the saved game loaded,
 // then the screen or the quest; the frames go on until the power button
 // (the frame limit, or the window closed).
@@ -832,10 +888,25 @@ void FrontendGame() {
     QFAlgebra_SetRand(static_cast<uint32_t>(s_Options.m_Seed));
     tQuizEngine::Instance()->InitQuiz(pEpisode, true);
     StartCounting("");
+  } else if (s_Options.m_Gallery >= 0) {
+    RemoveTitle();
+    tScreenGallery::CreateLists();
+    for (int32_t Id : s_Options.m_Keep) tScreenGallery::GetUserGallery()->AddImage(Id, 0, true);
+    for (int32_t Id : s_Options.m_Offer) tScreenGallery::RegisterTaggableImage(Id, 0);
+    const std::string Path = tScreenGallery::SCREEN_PATH;
+    tMenuLib::GoTo(Path.c_str(), s_Options.m_Gallery, false);
+    StartCounting(Path);
   } else {
+    if (s_Options.m_bUnlockEpisodes) {
+      tDBPackage& rDB = tDBPackage::Get();
+      for (int32_t i = 0; i < rDB.GetSeriesCount(); ++i) rDB.GetProgression().UnlockAllEpisodesByCheating(rDB.GetSeries(i));
+    }
     const std::string Path = OpenScreen();
     StartCounting(Path);
-    if (!s_Options.m_Globe.empty()) BindGlobe(Path);
+    if (!s_Options.m_Globe.empty()) {
+      BindGlobe(Path);
+      if (s_Options.m_bUnlockEpisodes) tGlobeMgr::Instance()->SetCurrentFilter(-1, true);
+    }
   }
   // The widgets' scenario steps by presented frame, up to the frame limit
   // (after it the power button ends the run), on the stepped clock from the
@@ -851,6 +922,7 @@ void FrontendGame() {
     // the last, and no picture before them is ever read back.
     if (bDrawLast) HostGXSetDrawsDiscarded(Presented < s_Options.m_Frames - DRAWN_FRAMES);
     Frame();
+    PrintScreenChange();
     if (bLive) PrintWidgetChanges();
     if (s_Options.m_Quest >= 0) PrintQuestProgress(Presented + 1);
     if (!s_Options.m_Globe.empty()) DriveGlobe(Presented + 1);
@@ -886,8 +958,13 @@ int main(int argc, char** argv) {
       s_Options.m_bCheckMemory = true;
       continue;
     }
+    if (Option == "--unlock-episodes") {
+      s_Options.m_bUnlockEpisodes = true;
+      continue;
+    }
     const bool bOwn = Option == "--screen" || Option == "--quest" || Option == "--seed" || Option == "--frames" ||
-                      Option == "--input-script" || Option == "--widgets" || Option == "--globe";
+                      Option == "--input-script" || Option == "--widgets" || Option == "--globe" ||
+                      Option == "--gallery" || Option == "--keep" || Option == "--offer" || Option == "--param";
     if (!bOwn) {
       Program.push_back(argv[i]);
       continue;
@@ -904,9 +981,16 @@ int main(int argc, char** argv) {
       s_Options.m_Globe = pValue;
     } else if (Option == "--input-script") {
       s_Options.m_Script = pValue;
-    } else if (!DemoGame_ReadNumber(pValue, Option == "--quest"  ? s_Options.m_Quest
-                                            : Option == "--seed" ? s_Options.m_Seed
-                                                                 : s_Options.m_Frames)) {
+    } else if (Option == "--gallery") {
+      if (!DemoGame_ReadNumber(pValue, s_Options.m_Gallery) || s_Options.m_Gallery < 0)
+        return Usage("--gallery takes a screen parameter of 0 or more");
+    } else if (Option == "--keep" || Option == "--offer") {
+      if (!ReadIds(pValue, Option == "--keep" ? s_Options.m_Keep : s_Options.m_Offer))
+        return Usage((Option + " takes image ids and ranges (201-215,220)").c_str());
+    } else if (!DemoGame_ReadNumber(pValue, Option == "--quest"   ? s_Options.m_Quest
+                                            : Option == "--seed"  ? s_Options.m_Seed
+                                            : Option == "--param" ? s_Options.m_Param
+                                                                  : s_Options.m_Frames)) {
       return Usage((Option + " takes a number").c_str());
     }
   }
@@ -921,8 +1005,10 @@ int main(int argc, char** argv) {
     s_Options.m_Screen = "globe";
   }
   if (s_Options.m_bCheckMemory && s_Options.m_Globe.empty()) return Usage("--check-memory goes with --globe");
-  if (s_Options.m_Screen.empty() == (s_Options.m_Quest < 0))
-    return Usage("name one of --screen, --widgets, --globe and --quest");
+  if ((!s_Options.m_Keep.empty() || !s_Options.m_Offer.empty()) && s_Options.m_Gallery < 0)
+    return Usage("--keep and --offer go with --gallery");
+  if ((s_Options.m_Gallery >= 0) + !s_Options.m_Screen.empty() + (s_Options.m_Quest >= 0) != 1)
+    return Usage("name one of --screen, --widgets, --globe, --quest and --gallery");
   if (s_Options.m_bQuestion && s_Options.m_Screen != "quiz_standard")
     return Usage("--question fills the screen quiz_standard");
   if (s_Options.m_Frames < 0) return Usage("--frames takes 0 or more");

@@ -5,7 +5,8 @@
 // screenshot:
 //
 //   model_demo [--headless] [--frames N] [--screenshot FILE.png] [--expect STORED.png]
-//              [--picking] [--check-memory] [--check-arm] [--effects [--post]] [--particles] [--disc DIR]
+//              [--picking] [--check-memory] [--check-arm] [--effects [--post]] [--particles]
+//              [--shadows [--shadow-quality N] [--show-light-buffers]] [--disc DIR]
 //
 // The disc is the sample disc beside the programs unless --disc names
 // another; the program reads "Samples/model_textures", "Samples/models",
@@ -60,8 +61,22 @@
 // post-processing chain's 640 × 480 input target and runs through one 640 ×
 // 480 stage whose material draws that input, which the chain then draws to
 // the screen: the same picture.
+// --shadows draws the shadow scene of "Samples/models" instead: the pillar
+// standing on the light-grey ground, lit by the sun ("Samples/sun", from the
+// back left and above) and, below the highest shadow quality, by the spot
+// ("Samples/spot", from the front right), each of which casts the pillar's
+// shadow onto the ground away from itself.  --shadow-quality N (default 3,
+// the game's) picks how: at 3 the program runs the game's shadow pass itself
+// (the sun begins LightBuffer0 over a box round the pillar, the casters'
+// shadow list is drawn with its camera, and the buffer is copied when the
+// sun ends it) before the world pass; below 3 the pillar's shadow model
+// waits in sort bin 0, once per light, and switches the buffers while the
+// bins are drawn (the sun LightBuffer0, the spot LightBuffer1).
+// --show-light-buffers draws the three light buffers, 160 × 120 each, along
+// the top edge.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -78,9 +93,12 @@
 #include "QFBitmap/QFBitmap.h"
 #include "QFCamera/QFCamera.h"
 #include "QFLight/QFLight.h"
+#include "QFLight/WIILight.h"
 #include "QFMaterial/WIIMaterial.h"
 #include "QFMaths/QFTrig.h"
 #include "QFModel/WIIModel.h"
+#include "QFScreen/MSScreen.h"
+#include "QFScreen/MSScreenRecord.h"
 #include "QFScreen/QFScreen.h"
 #include "Platform/GXHost.h"
 #include "QFModel/QFSkeleton.h"
@@ -586,14 +604,157 @@ struct tEffects {
   }
 };
 
+
+// --shadows: the shadow scene (see the top).
+struct tShadowScene {
+  tQFAssetBlock m_Textures, m_Models;
+  tQFWorldNode_List* m_pRoot = nullptr;     // the world: the ground, the pillar, the lights
+  tQFWorldNode_List* m_pCasters = nullptr;  // the casters' shadow list: the pillar
+  std::vector<tQFWorldNode_List*> m_Nodes;
+  std::vector<tQFModel*> m_Held;
+  std::vector<tQFLight*> m_Lights;
+  tQFWorldNode_LightList* m_pLights = nullptr;
+  qfcamera m_Camera;
+  int32_t m_Quality = tQFModel::SHADOW_QUALITY_HIGHEST;
+  bool m_bShowBuffers = false;
+  uint32_t m_SavedClear = 0;
+  static constexpr uint32_t kBackground = 0x304050FF;
+
+  // A node of the object; with bStack its world matrix places the object (a
+  // light keeps the placement of its record).
+  tQFWorldNode_List* Hang(tQFWorldNode_List* pParent, tQFWorldProcessAPI* pObject, bool bStack = true) {
+    tQFWorldNode_List* pNode = new (XQMEM_NORMAL, __LINE__, "model_demo") tQFWorldNode_List("shadow_scene");
+    pNode->SetQFWorldProcessAPI(pObject, bStack);
+    pNode->SetFlags(0x10);  // tests its own visibility
+    pParent->AddChildAtEnd(pNode);
+    m_Nodes.push_back(pNode);
+    return pNode;
+  }
+
+  tQFModel* Held(const char* pName) {
+    tQFModel* p = tQFModel::Find(pName);
+    if (!p) std::fprintf(stderr, "model_demo: no model %s\n", pName);
+    if (p) m_Held.push_back(p);
+    return p;
+  }
+
+  bool Build(int32_t Quality, bool bShowBuffers) {
+    m_Quality = Quality;
+    m_bShowBuffers = bShowBuffers;
+    // The quality decides at load whether shadow models are made.
+    tQFModel::SetShadowQuality(Quality);
+    tQFModel::SetRenderShadows(true);
+    tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+    if (!tQFAssetPool::Load("Samples/model_textures", &m_Textures, true) ||
+        !tQFAssetPool::Load("Samples/models", &m_Models, true)) {
+      std::fprintf(stderr, "model_demo: the sample models are not on the disc\n");
+      return false;
+    }
+    tQFAsset::FlushFinaliseList();
+    m_pRoot = new (XQMEM_NORMAL, __LINE__, "model_demo") tQFWorldNode_List("shadow_world");
+    m_pCasters = new (XQMEM_NORMAL, __LINE__, "model_demo") tQFWorldNode_List("shadow_casters");
+    tQFModel* pGround = Held("//Samples/ground");
+    tQFModel* pPillar = Held("//Samples/pillar");
+    if (!pGround || !pPillar) return false;
+    // The ground lies in the x-z plane facing −y: turned a quarter turn
+    // (1,024 of the locator's 4,096 units) to face up.
+    Hang(m_pRoot, pGround)->GetLocator().SetEulerAngles(-1024, 0, 0);
+    Hang(m_pRoot, pPillar);
+    Hang(m_pCasters, pPillar);
+    std::vector<const char*> Lights = {"//Samples/sun"};
+    if (Quality < tQFModel::SHADOW_QUALITY_HIGHEST) Lights.push_back("//Samples/spot");
+    for (const char* pName : Lights) {
+      tQFLight* pLight = tQFLight::Find(pName);
+      if (!tWIILight::FromLight(pLight)) {
+        std::fprintf(stderr, "model_demo: no light %s\n", pName);
+        if (pLight) pLight->Release();
+        return false;
+      }
+      m_Lights.push_back(pLight);
+      Hang(m_pRoot, pLight, false);
+    }
+    m_pLights = new (XQMEM_NORMAL, __LINE__, "model_demo") tQFWorldNode_LightList(m_pRoot);
+    // The copy into a light buffer clears the frame to the screen's clear
+    // colour: the scene's background.
+    m_SavedClear = __QFScreen.Colour;
+    QFScreen_Clear(kBackground, 1, 1);
+    // Above and in front of the pillar, a little to its right, looking down
+    // at its foot.
+    QFCamera_Initialise(&m_Camera);
+    m_Camera.Location = qfvector(500.0f, -2400.0f, 1600.0f);
+    m_Camera.Target = qfvector(50.0f, 150.0f, 150.0f);
+    m_Camera.NearPlane = 32.0f;
+    m_Camera.FarPlane = 15000.0f;
+    QFCamera_SetCurrent(nullptr, &m_Camera);
+    return true;
+  }
+
+  // The game's shadow pass at the highest quality: the casters into
+  // LightBuffer0 through the sun's shadow camera over a box round them.
+  void ShadowPass() {
+    static const tQFScene_Extents kCasterBox = {qfvector(-150.0f, -150.0f, 0.0f), qfvector(150.0f, 150.0f, 650.0f)};
+    tQFLight* pSun = m_Lights[0];
+    m_pCasters->SetDirty();
+    if (qfcamera* pShadowCamera = pSun->BeginShadowRendering(0, &kCasterBox, 32.0f, 15000.0f)) {
+      m_pCasters->ProcessWorld(pShadowCamera, true);
+      tQFBinSort::SortMeshList(0);
+    }
+    pSun->EndShadowRendering();
+    QFCamera_SetCurrent(nullptr, &m_Camera);
+  }
+
+  void Draw() {
+    if (m_Quality >= tQFModel::SHADOW_QUALITY_HIGHEST) ShadowPass();
+    QF2D_Clear(kBackground, 7);
+    m_pRoot->SetDirty();
+    m_pLights->Process(&m_Camera);
+    m_pRoot->ProcessWorld(&m_Camera, false);
+    tQFBinSort::SortMeshList(tQFBinSort::START_SCENE | tQFBinSort::END_SCENE | tQFBinSort::SORT | tQFBinSort::CLEAR);
+    tTEV::SetDirty();
+    if (!m_bShowBuffers) return;
+    // The buffers along the top edge, 160 × 120 each.
+    MSScreen_Set2D(false, true);
+    for (int32_t i = 0; i < 3; ++i) {
+      tQFBitmap* pBuffer = QFScreen_GetLightBuffer(i);
+      if (!pBuffer) continue;
+      const float x0 = 160.0f * static_cast<float>(i), x1 = x0 + 160.0f;
+      // On black: the buffer's alpha is its intensity.
+      tQF2DBox Back;
+      Back.Set(x0, 0.0f, x1, 120.0f);
+      QF2D_ClearRegion(&Back, 0x000000FF, 1);
+      const tQF2DCoordColUV Quad[4] = {{x0, 0.0f, 0xFFFFFFFF, 0.0f, 0.0f},
+                                       {x0, 120.0f, 0xFFFFFFFF, 0.0f, 1.0f},
+                                       {x1, 0.0f, 0xFFFFFFFF, 1.0f, 0.0f},
+                                       {x1, 120.0f, 0xFFFFFFFF, 1.0f, 1.0f}};
+      QF2D_PlotTexturedQuad(pBuffer, Quad, tQFBitmap::PLOTSOLID);
+    }
+    tTEV::SetDirty();
+  }
+
+  ~tShadowScene() {
+    if (m_pLights) QFDelete(m_pLights);
+    for (auto It = m_Nodes.rbegin(); It != m_Nodes.rend(); ++It) QFDelete(*It);
+    if (m_pCasters) QFDelete(m_pCasters);
+    if (m_pRoot) QFDelete(m_pRoot);
+    for (auto It = m_Held.rbegin(); It != m_Held.rend(); ++It) (*It)->Release();
+    for (tQFLight* p : m_Lights) p->Release();
+    m_Models.Release();
+    m_Textures.Release();
+    tQFModel::SetShadowQuality(tQFModel::SHADOW_QUALITY_LOW);
+    QFScreen_Clear(m_SavedClear, 1, 1);
+  }
+};
 }  // namespace
 
 int main(int argc, char** argv) {
   bool bPicking = false, bCheckMemory = false, bCheckArm = false, bEffects = false, bPost = false,
-       bParticles = false;
-  tDemoRun Run("model_demo", "[--picking] [--check-memory] [--check-arm] [--effects [--post]] [--particles]");
+       bParticles = false, bShadows = false, bShowBuffers = false;
+  int32_t ShadowQuality = tQFModel::SHADOW_QUALITY_HIGHEST;
+  tDemoRun Run("model_demo",
+               "[--picking] [--check-memory] [--check-arm] [--effects [--post]] [--particles]\n"
+               "       [--shadows [--shadow-quality 0-3] [--show-light-buffers]]");
   Run.m_Disc = tDemoRun::BesideProgram("../disc");
-  const int Exit = Run.ReadOptions(argc, argv, [&](int& i, int, char** argv) {
+  const int Exit = Run.ReadOptions(argc, argv, [&](int& i, int Argc, char** argv) {
     const std::string Option = argv[i];
     if (Option == "--picking") bPicking = true;
     else if (Option == "--check-memory") bCheckMemory = true;
@@ -601,11 +762,18 @@ int main(int argc, char** argv) {
     else if (Option == "--effects") bEffects = true;
     else if (Option == "--post") bPost = true;
     else if (Option == "--particles") bParticles = true;
+    else if (Option == "--shadows") bShadows = true;
+    else if (Option == "--show-light-buffers") bShowBuffers = true;
+    else if (Option == "--shadow-quality" && i + 1 < Argc) ShadowQuality = std::atoi(argv[++i]);
     else return false;
     return true;
   });
   if (Exit >= 0) return Exit;
   if (bPost && !bEffects) return Run.Usage("--post draws the effects scene (--effects)");
+  if ((bShowBuffers || ShadowQuality != tQFModel::SHADOW_QUALITY_HIGHEST) && !bShadows)
+    return Run.Usage("--shadow-quality and --show-light-buffers draw the shadow scene (--shadows)");
+  if (ShadowQuality < tQFModel::SHADOW_QUALITY_LOW || ShadowQuality > tQFModel::SHADOW_QUALITY_HIGHEST)
+    return Run.Usage("--shadow-quality is 0 to 3");
   if (bCheckArm) HostGXSetBackend(HostGXBackendKind::Recording);
   if (!Run.StartScreen()) return 1;
   QFTrig_Initialise();
@@ -623,7 +791,24 @@ int main(int argc, char** argv) {
   QFAnim_Initialise();
   tQFBinSort::InitSort(8, 256, 2048);
   int Status = 1;
-  if (bEffects) {
+  if (bShadows) {
+    tShadowScene Shadows;
+    if (Shadows.Build(ShadowQuality, bShowBuffers)) {
+      int32_t AfterFirst = 0, AfterLast = 0, Frames = 0;
+      for (int32_t Frame = 0; Run.Continues(Frame); ++Frame) {
+        Shadows.Draw();
+        QFScreen_Ready();
+        AfterLast = tXQMem::UsedMem(XQMEM_NORMAL, true);
+        if (Frame == 0) AfterFirst = AfterLast;
+        Frames = Frame + 1;
+      }
+      Status = Run.Finish();
+      if (bCheckMemory) {
+        std::printf("model_demo: %d bytes held after the first frame, %d after frame %d\n", AfterFirst, AfterLast, Frames);
+        if (AfterLast != AfterFirst) Status = 1;
+      }
+    }
+  } else if (bEffects) {
     tEffects Effects;
     if (Effects.Build(bPost)) {
       for (int32_t Frame = 0; Run.Continues(Frame); ++Frame) {

@@ -6,10 +6,16 @@
 //
 //   snddemo              through the audio device, until the four have played
 //   snddemo --headless   into the null device, mixed as fast as it goes
+//   snddemo_release ... --preallocate
+//                        the release build, its precached streams' two
+//                        blocks reserved first (printed), and each change
+//                        of an effect's "PRECACHECOM" printed
 //
 // The effects: a stereo sample held in memory, a stereo sample streamed from
 // the disc, a stereo Ogg Vorbis stream read from the file as it plays, and
-// an Ogg Vorbis stream whose first 102,400 bytes are kept from the load.
+// an Ogg Vorbis stream whose start is kept from the load (its first 102,400
+// bytes; the release build's first 51,200, the rest read into a stream block
+// while it plays and given back when it stops).
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +32,8 @@
 #include "QFFile/QFFile.h"
 #include "QFMaths/QFTrig.h"
 #include "QFSnd/QFSnd.h"
+#include "QFSnd/NTSndVorbis.h"
+#include "QFSnd/NTSndWii.h"
 #include "QFSnd/QFSndHandle.h"
 #include "Support/SoundModuleFixture.h"
 #include "Support/TempFolder.h"
@@ -95,11 +103,15 @@ bool WriteDisc(const TempFolder& Root) {
 
 int main(int argc, char** argv) {
   bool bHeadless = false;
+  bool bPreallocate = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--headless")) {
       bHeadless = true;
+    } else if (ORBIAN_RELEASE_BUILD && !std::strcmp(argv[i], "--preallocate")) {
+      bPreallocate = true;
     } else {
-      std::fprintf(stderr, "usage: snddemo [--headless]\n");
+      std::fprintf(stderr, ORBIAN_RELEASE_BUILD ? "usage: snddemo_release [--headless] [--preallocate]\n"
+                                                : "usage: snddemo [--headless]\n");
       return 2;
     }
   }
@@ -114,6 +126,16 @@ int main(int argc, char** argv) {
   QFTrig_Initialise();
   HostAudioSetOutput(bHeadless ? HostAudioOutput::NullManual : HostAudioOutput::Sdl);
   tQFSnd* pSnd = tQFSnd::Get();
+#if ORBIAN_RELEASE_BUILD
+  if (bPreallocate) {
+    // As the game's sound manager asks at start-up.
+    pSnd->InitialisePreallocatedMemory(2, 0x132000);
+    const tNTSnd_Vorbis* pOgg = tNTSnd_Wii::m_pOGGModule;
+    for (int32_t i = 0; pOgg && i < tNTSnd_Vorbis::STREAM_BLOCKS; ++i)
+      if (void* p = pOgg->m_pStreamPreallocatedMem_Blocks[i])
+        std::printf("stream block %d: %d bytes\n", i, tXQMem::GetSize(p));
+  }
+#endif
   tQFSnd_Block* pBlock = pSnd->LoadSoundBlock("Sound/Demo");
   if (!pBlock) {
     std::fprintf(stderr, "snddemo: the block did not load\n");
@@ -130,6 +152,8 @@ int main(int argc, char** argv) {
     }
     std::string States = pHandle->GetStateString();
     tQFSnd::tState Last = pHandle->GetState();
+    float PreCache = 0.0f;
+    pHandle->GetAttribute("PRECACHECOM", &PreCache);
     // One game frame at a time: about three audio frames, then the manager's poll.
     for (int32_t Frame = 0; Frame < 60 * 30; ++Frame) {
       if (bHeadless) {
@@ -143,9 +167,18 @@ int main(int argc, char** argv) {
         States += std::string(" ") + pHandle->GetStateString();
         Last = Now;
       }
+      float PreCacheNow = PreCache;
+      pHandle->GetAttribute("PRECACHECOM", &PreCacheNow);
+      if (bPreallocate && PreCacheNow != PreCache) std::printf("%-6s PRECACHECOM %g\n", pName, PreCacheNow);
+      PreCache = PreCacheNow;
       if (Now == tQFSnd::READY) pHandle->Start();
       if (Now == tQFSnd::FINISHED || Now == tQFSnd::INTERRUPTED) break;
     }
+    // Stopped: a precached stream gives its block back.
+    pHandle->Stop(0);
+    float PreCacheStopped = PreCache;
+    pHandle->GetAttribute("PRECACHECOM", &PreCacheStopped);
+    if (bPreallocate && PreCacheStopped != PreCache) std::printf("%-6s PRECACHECOM %g\n", pName, PreCacheStopped);
     const int32_t Peak = HostAudioGetStats().m_Peaks[static_cast<uint32_t>(HostAudioBus::Television)];
     std::printf("%-6s %s; peak of the television mix %d\n", pName, States.c_str(), Peak);
     // Every effect passes READY, then PLAYING, then FINISHED, and is heard.

@@ -1,5 +1,6 @@
 // The progression's save chunk: arbitrary bytes, cut or zero-padded to the
-// chunk's 14,692, through the chunk's load, then every query of the
+// chunk's size (14,692 bytes, 14,820 in the release build), through the
+// chunk's load, then every query of the
 // progression and its statistics, the quest operations and the chunk's save
 // over a small package.
 #include <cstddef>
@@ -41,7 +42,8 @@ void Query(tDBPackage& DB) {
         P.IsCrypticClueCompleted(p->GetCrypticClue()));
   }
   for (int32_t a = -1; a <= 70; ++a) Use(P.IsAchievementUnlocked(a));
-  Use(P.GetDecryptedCount() + P.GetNumUnlockedCardsDuringPlay() + P.GetPercentComplete() + P.GetNextSeriesToUnlock());
+  Use(P.GetDecryptedCount() + P.GetNumUnlockedCardsDuringPlay() + P.GetPercentComplete() + P.GetNextSeriesToUnlock() +
+      P.GetPercentComplete(true) + P.GetPercentComplete(false));
   const tDBPackage::tProgression::tQuery Queries[] = {
       &tDBPackage::tProgression::GetNumPuzzlesCompleted,      &tDBPackage::tProgression::GetTotalNumPuzzlesCompleted,
       &tDBPackage::tProgression::GetCompletedJigsawsAtLevel,  &tDBPackage::tProgression::GetQuizFail,
@@ -60,7 +62,12 @@ void Query(tDBPackage& DB) {
       &tDBPackage::tProgression::GetBestShortMultiplayerQuizScore,
       &tDBPackage::tProgression::GetBestLongHardMegaQuizScore, &tDBPackage::tProgression::GetTieBreakerWon,
       &tDBPackage::tProgression::GetFullHouse,                &tDBPackage::tProgression::GetNumZanticGamesWon,
-      &tDBPackage::tProgression::GetNumZanticGamesLost};
+      &tDBPackage::tProgression::GetNumZanticGamesLost,
+      &tDBPackage::tProgression::GetNumDLCEpisodesPlayedInSeries,
+      &tDBPackage::tProgression::GetNumDLCEpisodesCompletedInSeries,
+      &tDBPackage::tProgression::GetNumDLCEpisodesCompleted,
+      &tDBPackage::tProgression::GetDLCPuzzlesCompleteInSeries,
+      &tDBPackage::tProgression::GetUserCompleteInclDLC};
   for (const auto pQuery : Queries)
     for (int32_t Parameter : {-1, 0, 1, 2, 4, 7, 40})
       for (int32_t Player = 0; Player < 4; ++Player) Use((P.*pQuery)(Player, Parameter));
@@ -81,13 +88,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
     const tDBEpisode* p = DB.GetEpisodeByIndex(e);
     P.SetQuizScore(p, p->GetSeries()->GetIndex(), Score % 12, e % 3, e % 3);
     P.EpisodeCompleted(p, (Score >> 4) + e);
+    P.EpisodeCompleted(p, (Score >> 2) % 12, Score % 11);
+    P.EpisodeAttempted(p);
   }
   P.SetQuizScore(nullptr, 4, 5, 1, 1);
   Use(P.GetNextSeriesToUnlock());
   for (int32_t n = 0; n < tDBSeries::MAX_PUZZLES; ++n) Use(P.PuzzleCompleted(DB.GetSeries(0)->GetPuzzleByIndex(n)));
   Query(DB);
   P.SaveData(Image.data(), ProgressionChunk::SIZE, &P);
-  for (int32_t i = 14689; i < ProgressionChunk::SIZE; ++i)
+  for (int32_t i = ProgressionChunk::SIZE - 3; i < ProgressionChunk::SIZE; ++i)
     if (Image[i] != 0) __builtin_trap();
   P.ClearEvents();
   return 0;

@@ -1,8 +1,9 @@
 // Saved games: arbitrary bytes given to the reader of the saved-game file,
 // once as they are (the checksum in force) and once framed and checksummed
 // so that the chunk readers see them; the profiles and best-time tables read
-// back afterwards must be in range; the slide puzzles' chunk (10) is read
-// by its own handlers, and its boards must come out reachable by slides.
+// back afterwards must be in range, and every local leaderboard name
+// terminated inside its field; the slide puzzles' chunk (10) is read by its
+// own handlers, and its boards must come out reachable by slides.
 // The release build's chunk set has the
 // placeholder chunk 120 (the seed "release_chunks_with_dummy.bin" holds it).
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include "QFDebug/QFDebug.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "SaveGame/SaveFile.h"
+#include "Screen/ScreenLeaderboard.h"
 #include "Slide/SlidePuzzleMgr.h"
 
 namespace {
@@ -24,7 +26,6 @@ void QuietPrint(const char*) {}
 
 struct tTestChunks {
   uint8_t m_PerProfile[7];
-  uint8_t m_Shared[5];
   static void Reset(void* pUser) { std::memset(pUser, 0, sizeof(tTestChunks)); }
 };
 
@@ -39,8 +40,12 @@ tOrbianSaveSystem& System() {
                         "SliderPuzzle", true, nullptr);
     p->RegisterSaveData(tOrbianSaveSystem::SID_JigsawData, sizeof(s_Chunks.m_PerProfile), 1, s_Chunks.m_PerProfile,
                         tTestChunks::Reset, nullptr, nullptr, "JigsawData", true, &s_Chunks);
-    p->RegisterSaveData(tOrbianSaveSystem::SID_Leaderboard, sizeof(s_Chunks.m_Shared), 1, s_Chunks.m_Shared,
-                        tTestChunks::Reset, nullptr, nullptr, "Leaderboard", false, &s_Chunks);
+    // The local leaderboards' chunk with its own handlers over its table.
+    tScreenLeaderboard::InitialisePreLoad();
+    p->RegisterSaveData(tOrbianSaveSystem::SID_Leaderboard, tScreenLeaderboard::CHUNK_SIZE,
+                        tScreenLeaderboard::CHUNK_VERSION, nullptr, tScreenLeaderboard::ResetLeaderboard,
+                        tScreenLeaderboard::SaveLeaderboard, tScreenLeaderboard::LoadLeaderboard, "Leaderboard", false,
+                        nullptr);
 #if ORBIAN_RELEASE_BUILD
     // The release build's placeholder chunk, as start-up registers it.
     p->RegisterSaveData(tOrbianSaveSystem::SID_Dummy, tMain::DUMMY_CHUNK_SIZE, 1, nullptr, tMain::DummyChunkResetData,
@@ -84,6 +89,10 @@ void CheckRecords(tOrbianSaveSystem& rSystem) {
       Used |= 1ull << Cell;
     }
   }
+  for (int32_t Table = 0; Table < tScreenLeaderboard::NUM_TABLES; ++Table)
+    for (int32_t Column = 0; Column < tScreenLeaderboard::NUM_COLUMNS; ++Column)
+      for (int32_t Row = 0; Row < tScreenLeaderboard::NUM_RANKS; ++Row)
+        CheckName(tScreenLeaderboard::GetLocalScore(Table, Row, Column)->szPlayerName, tScreenLeaderboard::NAME_SIZE);
   tProfileShared* pShared = rSystem.GetProfileShared();
   for (uint32_t s = 0; s < tProfileShared::SERIES_COUNT; ++s) {
     for (uint32_t l = 0; l < tProfileShared::JIGSAW_LEVELS; ++l) {

@@ -2,8 +2,11 @@
 // the container, the three cull volumes and the light types registered; then
 // a pass over every container without a parent with a fixed camera, a light
 // list over each such root, a choice of 16 lights for a fixed sphere, every
-// preview built, and the package's block released.  Nothing may read outside
+// preview built, every light's shadow camera placed over a fixed sphere on
+// the recording back end with the screen's light buffers made (its lookup
+// matrix must be finite), and the package's block released.  Nothing may read outside
 // its buffers, recurse without end, or be left behind.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -17,8 +20,10 @@
 #include "QFLight/QFLight.h"
 #include "QFLight/WIILight.h"
 #include "QFMaths/QFTrig.h"
+#include "QFScreen/QFScreen.h"
 #include "QFWorld/QFWorld.h"
 #include "Support/FuzzFileLayer.h"
+#include "Support/GXTestSupport.h"
 #include "Support/TempFolder.h"
 #include "Support/TestScreen.h"
 #include "XQMem/XQMem.h"
@@ -34,7 +39,10 @@ struct tFixture {
   tFixture() {
     FuzzFileLayer_Start(m_Root);
     QFTrig_Initialise();
+    StartRecordingGXOnce();
     m_pScreen = new ScopedTestScreen(GXEurgb60Hz480IntDf);
+    TestScreen_Start2D();
+    QFScreen_CreateLightBuffers();
     QFCamera_Initialise(&m_Camera);
     m_Camera.Location = qfvector(0.0f, -100.0f, 10.0f);
     m_Camera.Target = qfvector(0.0f, 0.0f, 0.0f);
@@ -84,6 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
     tQFLight* pLight = static_cast<tQFLight*>(p);
     pLight->PreviewLines(Line, nullptr);
     pLight->Plot();
+    tWIILight* pConsole = tWIILight::FromLight(pLight);
+    if (!pConsole) continue;
+    pConsole->SetShadowExtents(qfvector(10.0f, -20.0f, 5.0f), 50.0f);
+    pConsole->BeginShadowRendering(0, nullptr, 32.0f, 80000.0f);
+    pConsole->EndShadowRendering();
+    msmatrix UV;
+    pConsole->GetShadowUVMatrix(&UV);
+    for (int32_t i = 0; i < 16; ++i)
+      if (!std::isfinite(UV[i])) std::abort();
   }
   tQFCullSphere Sphere;
   Sphere.m_Centre = qfvector(0.0f, 0.0f, 0.0f);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "DB/DBPackage.h"
 #include "Globe/GlobeUtils.h"
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MenuLib.h"
@@ -18,6 +19,7 @@
 #include "QFWorld/QFWorld.h"
 #include "Screen/ScreenGlobeMenu.h"
 #include "Support/Fakes/FakeGlobeNeighbours.h"
+#include "Support/Fakes/FakeProgressionNeighbours.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/FreshContent.h"
 #include "Support/MenuScreens.h"
@@ -115,6 +117,7 @@ void GlobeFixture::SetUp() {
   m_Content = Content({{1.0f, 36.0f}, {51.5f, 0.0f}, {-18.0f, 147.0f}});
   Units_SetFPS(60.0f);
   FakeGlobe_Reset();
+  FakeProgressionNeighbours_Reset();
 }
 
 void GlobeFixture::TearDown() {
@@ -131,8 +134,11 @@ void GlobeFixture::TearDown() {
 void GlobeFixture::Open(bool bAddLocInfo, bool bShowGlobeExtras, bool bQuizGlobe) {
   m_pDisc = std::make_unique<TempFolder>("orbian-globe");
   m_pDisc->Write("Screens/globe.xml", ScreenFile(m_bSampleDiscPackage));
-  if (m_bSampleDiscPackage) {
-    for (const char* pName : SAMPLE_PACKAGES) {
+  // The sample disc's pictures give the arcs their line.
+  const bool bPictures = m_bSampleDiscPackage || m_bLinePicture;
+  for (const char* pName : SAMPLE_PACKAGES) {
+    if (!bPictures || (!m_bSampleDiscPackage && std::string(pName) != SAMPLE_PACKAGES[0])) continue;
+    {
       std::ifstream File(std::string(ORBIAN_TEST_BINARY_DIR "/disc/") + pName, std::ios::binary);
       ASSERT_TRUE(File.good()) << pName << ": the build writes the sample disc";
       m_pDisc->Write(pName, std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()));
@@ -143,6 +149,10 @@ void GlobeFixture::Open(bool bAddLocInfo, bool bShowGlobeExtras, bool bQuizGlobe
 
   std::string Error;
   ASSERT_TRUE(FreshContent_LoadText(m_Content, Error)) << Error;
+  if (m_bUnlockAll) {
+    tDBPackage& rDB = tDBPackage::Get();
+    for (int32_t s = 0; s < rDB.GetSeriesCount(); ++s) rDB.GetProgression().UnlockAllEpisodesByCheating(rDB.GetSeries(s));
+  }
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tQFAssetGroup* pGroup = tQFAssetPool::CreateGroup(tGlobeMgr::ASSET_GROUP, false);
   if (m_bSampleDiscPackage) {
@@ -152,6 +162,11 @@ void GlobeFixture::Open(bool bAddLocInfo, bool bShowGlobeExtras, bool bQuizGlobe
       ASSERT_TRUE(tQFAssetPool::Load(pName, m_DiscBlocks.back(), true)) << pName << "\n" << m_Asserts.Describe();
     }
   } else {
+    if (m_bLinePicture) {
+      tQFAssetPool::SetGroup(pGroup);
+      m_DiscBlocks.push_back(new tQFAssetBlock);
+      ASSERT_TRUE(tQFAssetPool::Load(SAMPLE_PACKAGES[0], m_DiscBlocks.back(), true)) << m_Asserts.Describe();
+    }
     ASSERT_TRUE(TestModel_LoadSource(m_Package, pGroup, &m_pPackageBytes));
   }
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
@@ -234,6 +249,10 @@ pvector2d GlobeFixture::ScreenPointOf(const pvector& vModel) {
   tQFWorldNode_List* pNode = tGlobeMgrTestAccess::GlobeNode(Globe());
   pvector vWorld;
   if (pNode) QFVector_TransformCoord(&vWorld, &vModel, pNode->GetWorldMatrix());
+  return ScreenPointOfWorld(vWorld);
+}
+
+pvector2d GlobeFixture::ScreenPointOfWorld(const pvector& vWorld) {
   pvector vScreen;
   QFCamera_SetCurrent(nullptr, tMenuLib::Get()->GetCamera());
   tUtil::ConvertTo2D(vScreen, vWorld, nullptr);

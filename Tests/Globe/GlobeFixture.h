@@ -80,6 +80,8 @@ class GlobeFixture : public ::testing::Test {
   // The pointer on the screen pixel where the model point (of the globe, in
   // its frame) is drawn now.
   pvector2d ScreenPointOf(const pvector& vModel);
+  // The screen pixel where a point of the world is drawn.
+  pvector2d ScreenPointOfWorld(const pvector& vWorld);
   // The model point drawn for a place (degrees): the opposite point of
   // ConvertLonLatToGlobePos, where the map's texels lie.
   static pvector DrawnPoint(float fLongDeg, float fLatDeg, float fRadius = 110.0f);
@@ -95,7 +97,13 @@ class GlobeFixture : public ::testing::Test {
   // Instead of m_Package: the sample disc's globe packages ("menu/globe.ast"
   // after its pictures), as the "main" screen set loads them.
   bool m_bSampleDiscPackage = false;
+  // With m_Package: the sample disc's globe pictures too (the arcs' line
+  // among them).
+  bool m_bLinePicture = true;
   std::string m_Content;
+  // Every series' episodes unlocked (and their clues solved) as the content
+  // loads.
+  bool m_bUnlockAll = true;
   bool m_bAllowMovement = true;
   bool m_bFaceCamera = true;
   GlobeRemote m_Remote;

@@ -1,6 +1,8 @@
 // The globe manager: binding, the one-time set-up, overlays, the modes, the
 // per-frame order, the pause menu, the zoom sounds, going home, the light
 // and the release.
+#include <strings.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -55,11 +57,12 @@ TEST_F(GlobeMgr, TheFirstBindBuildsTheAtmosphereAndOverlaysOnItsTurnedGlobe) {
   EXPECT_NEAR(vRot.X, -0.5235988f, 1e-6f);
   EXPECT_NEAR(vRot.Y, 0.1745329f, 1e-6f);
 
-  // The atmosphere hangs at the end of the world node's children.
+  // The atmosphere hangs at the end of the world node's children, before
+  // the arcs of the pins.
   tQFWorldNode_List* pWorld = tGA::WorldNode(Globe());
   tQFWorldNode_Base* pLast = nullptr;
   for (tQFWorldNode_Base* p = pWorld->GetFirst(); p; p = pWorld->GetNext())
-    if (!p->GetHidden()) pLast = p;
+    if (!p->GetHidden() && strncasecmp(p->GetName(), "line_", 5) != 0) pLast = p;
   ASSERT_NE(pLast, nullptr);
   EXPECT_STRCASEEQ(pLast->GetName(), "atmosphere_Ref");
   EXPECT_EQ(pLast->GetFlags(), tGlobeMgr::NODE_FLAGS);
@@ -305,11 +308,21 @@ TEST_F(GlobeMgr, TheNeighboursRunInTheirOrderEachFrame) {
   Globe()->SetGlobeLocation(20.0f * DEG, 0.0f, false);
   FakeGlobe_Reset();
   Frame();
+  EXPECT_EQ(FakeGlobe_Calls(), (std::vector<std::string>{"TransitionReady", "UpdateUnlockDisplay", "ShowLocationInfo",
+                                                        "PrepareVideo", "UpdateScreenTransition"}));
+  // Between the unlock display and the window, the arcs turned with the
+  // globe and its camera correction.
   const pvector2d vSum = tGA::LookAtAngles(Globe()) + Globe()->GetGlobeRotation();
-  char Lines[64];
-  std::snprintf(Lines, sizeof(Lines), "UpdateGlobeLines %.4f %.4f", vSum.X, vSum.Y);
-  EXPECT_EQ(FakeGlobe_Calls(), (std::vector<std::string>{"TransitionReady", "UpdateUnlockDisplay", Lines,
-                                                        "ShowLocationInfo", "PrepareVideo", "UpdateScreenTransition"}));
+  ASSERT_GT(Globe()->GetGlobeArcs().GetNumVisibleLines(), 0);
+  const tQFWorldNode_List* pLine = Globe()->GetGlobeArcs().GetArc(0).GetNode();
+  ASSERT_NE(pLine, nullptr);
+  msmatrix Lat, Long, Expected = *QFMatrix_GetUnity();
+  tGlobeUtils::CreateIR(&Lat, vSum.Y, 0.0f, 0.0f);
+  tGlobeUtils::CreateIR(&Long, 0.0f, 0.0f, -vSum.X);
+  QFMatrix_Multiply(&Expected, &Lat, &Long);
+  const msmatrix* pTurn = const_cast<tQFWorldNode_List*>(pLine)->GetLocator().GetMatrix();
+  ASSERT_NE(pTurn, nullptr);
+  for (int32_t i = 0; i < 12; ++i) EXPECT_NEAR((*pTurn)[i], Expected[i], 1e-5f) << i;
 }
 
 TEST_F(GlobeMgr, ReleaseInItsOrder) {
@@ -330,9 +343,10 @@ TEST_F(GlobeMgr, ReleaseInItsOrder) {
   ASSERT_NE(pLight, nullptr);
   EXPECT_GT(pLight->GetDiffuse().m_Red, 0.0f) << "on while bound";
   FakeGlobe_Reset();
+  EXPECT_GT(Globe()->GetGlobeArcs().GetNumVisibleLines(), 0);
   Globe()->Release(true);
-  EXPECT_EQ(FakeGlobe_Calls(), (std::vector<std::string>{"DestroyGlobeArcLines", "ZeroImageAlpha",
-                                                        "RemoveLocationInfoScreen"}));
+  EXPECT_EQ(Globe()->GetGlobeArcs().GetNumVisibleLines(), 0) << "the arcs first";
+  EXPECT_EQ(FakeGlobe_Calls(), (std::vector<std::string>{"ZeroImageAlpha", "RemoveLocationInfoScreen"}));
   EXPECT_EQ(pLight->GetDiffuse().m_Red, 0.0f) << "the light off";
   EXPECT_EQ(pTM->EntityIsInQueue(pNarration), !ORBIAN_RELEASE_BUILD) << "terminated last, release build only";
   // Bound again, the light comes back with its own colour.

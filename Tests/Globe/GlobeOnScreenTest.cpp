@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "GlobeFixture.h"
+#include "Globe/GlobeArcMgr.h"
+#include "Globe/GlobeText.h"
 #include "MenuLib/MenuLib.h"
 #include "Platform/GX.h"
 #include "Platform/GXHost.h"
@@ -117,9 +119,10 @@ class GlobeOnScreen : public GlobeFixture {
 
   // The middle of the dot of that colour within Reach pixels of (fX, fY):
   // the strongly coloured pixels of its hue (the atmosphere's blue and the
-  // light shift it a little), taken round the one with the most such
-  // neighbours, so that a stray pixel of a nearby hue does not count.
-  tDotFound DotNear(const tMapDot& rDot, float fX, float fY, float Reach) const {
+  // light shift it a little), at least MinValue bright, taken round the one
+  // with the most such neighbours, so that a stray pixel of a nearby hue
+  // does not count.
+  tDotFound DotNear(const tMapDot& rDot, float fX, float fY, float Reach, float MinValue = 0.25f) const {
     std::vector<std::pair<int32_t, int32_t>> Matches;
     for (uint32_t y = 0; y < kShotH; ++y)
       for (uint32_t x = 0; x < kShotW; ++x) {
@@ -127,7 +130,7 @@ class GlobeOnScreen : public GlobeFixture {
         const uint8_t* p = &m_Shot[(y * kShotW + x) * 4];
         const float r = p[0] / 255.0f, g = p[1] / 255.0f, b = p[2] / 255.0f;
         const float Max = std::max({r, g, b}), Min = std::min({r, g, b});
-        if (Max < 0.25f || Max - Min < 0.6f * Max) continue;
+        if (Max < MinValue || Max - Min < 0.6f * Max) continue;
         float Hue = 0.0f;
         const float Span = Max - Min;
         if (Max == r)
@@ -270,6 +273,69 @@ TEST_F(GlobeOnScreen, AGoToBringsEachEpisodesDotToTheMiddle) {
   EXPECT_LT(North.fY, Centre.fY - 20.0f) << Keep("north");
   EXPECT_NEAR(North.fX, Centre.fX, 40.0f) << Keep("north");
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+
+// The pins, the labels and the link arcs of the globe menu's episodes meet
+// the map's marker dots of their places in the drawn frame: from three
+// fronts, every dot within 50° of the front lies within 4 pixels of where
+// its pin's matrix, a label at its place and each arc ending there put it.
+// (Further out a dot lies foreshortened on the unlit limb, where its colour
+// is no longer found.)
+TEST_F(GlobeOnScreen, PinsLabelsAndArcsMeetTheirPlacesDots) {
+  // The fixture's episodes stand at the dots of 100, 104 and 110; a label
+  // at each place and at home.
+  const tMapDot Dots[] = {kHomeDot, EpisodeDot("100"), EpisodeDot("104 and 118"), EpisodeDot("110")};
+  std::string Labels = "Text ID,Text,Scale,Latitude,Longitude,Rotation,Min Zoom,Max Zoom,Justify\n";
+  for (const tMapDot& rDot : Dots)
+    Labels += "GLOBAL_" + std::string(rDot.pName).substr(0, 4) + ",T,1," + std::to_string(rDot.fLatDeg) + "," +
+              std::to_string(rDot.fLongDeg) + ",0,0,100,Left\n";
+  tGlobeText::Instance()->Parse(Labels.data(), static_cast<int32_t>(Labels.size()));
+  OpenMenuGlobe(false);
+  Globe()->DisplayGeographicalOverlay(-1);
+  ASSERT_EQ(Globe()->GetNumGlobeTextStrings(), 4);
+  ASSERT_EQ(Globe()->GetNumVisiblePoints(), 4) << "home and three episodes";
+  const tGlobeArcMgr& rArcs = Globe()->GetGlobeArcs();
+  ASSERT_EQ(rArcs.GetNumVisibleLines(), 3) << "each episode to home";
+  auto Translation = [](const msmatrix& M) { return pvector(M.mat.X, M.mat.Y, M.mat.Z); };
+  for (int32_t Front = 1; Front < 4; ++Front) {
+    GoTo(Dots[Front]);
+    Draw();
+    const std::string Shot = std::string("agreement_") + Dots[Front].pName;
+    int32_t Checked = 0;
+    for (int32_t n = 0; n < 4; ++n) {
+      const tMapDot& rDot = Dots[n];
+      const float fKm = tGlobeMgr::GetGreatCircleDistance(pvector2d(rDot.fLongDeg * DEG, rDot.fLatDeg * DEG),
+                                                          pvector2d(Dots[Front].fLongDeg * DEG, Dots[Front].fLatDeg * DEG));
+      if (fKm / 6371.0f > 50.0f * DEG) continue;
+      std::vector<std::pair<std::string, pvector2d>> Drawn;
+      msmatrix M = *QFMatrix_GetUnity();
+      Globe()->SetEpisodeMatrix(n, &M);
+      Drawn.emplace_back("pin", ScreenPointOfWorld(Translation(M)));
+      M = *QFMatrix_GetUnity();
+      Globe()->SetGlobeTextStringMatrix(n, &M);
+      Drawn.emplace_back("label", ScreenPointOfWorld(Translation(M)));
+      for (int32_t a = 0; a < rArcs.GetNumVisibleLines(); ++a) {
+        const tGlobeArc& rArc = rArcs.GetArc(a);
+        pvector vEnd;
+        // Arc a runs from episode a (point a + 1) to home (point 0).
+        if (n == a + 1) QFVector_TransformCoord(&vEnd, &rArc.GetStart(), rArc.GetNode()->GetWorldMatrix());
+        else if (n == 0) QFVector_TransformCoord(&vEnd, &rArc.GetEnd(), rArc.GetNode()->GetWorldMatrix());
+        else continue;
+        Drawn.emplace_back("arc " + std::to_string(a), ScreenPointOfWorld(vEnd));
+      }
+      for (const auto& [What, vAt] : Drawn) {
+        // Away from the front a dot may lie on the globe's unlit side.
+        const tDotFound Dot = DotNear(rDot, vAt.X, vAt.Y, 12.0f, 0.1f);
+        const float Off = Dot.bFound ? std::hypot(Dot.fX - vAt.X, Dot.fY - vAt.Y) : 1e9f;
+        EXPECT_LE(Off, 4.0f) << rDot.pName << "'s " << What << " drawn at (" << vAt.X << ", " << vAt.Y
+                             << "), its dot at (" << Dot.fX << ", " << Dot.fY << "): " << Keep(Shot);
+        ++Checked;
+      }
+    }
+    EXPECT_GE(Checked, 3) << "the front's own place at least";
+  }
+  tGlobeText::Instance()->Release();
 }
 
 }  // namespace

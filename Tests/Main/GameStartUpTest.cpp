@@ -31,8 +31,14 @@
 #include "SaveGame/OrbianSaveSystem.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Keyboard/KeyboardManager.h"
+#include "FE/FEGallery.h"
+#include "Screen/ScreenGallery.h"
 #include "Screen/ScreenMainMenu.h"
 #include "Screen/ScreenProfile.h"
+#include "Screen/ScreenAwards.h"
+#include "Screen/ScreenCredits.h"
+#include "Screen/ScreenLeaderboard.h"
+#include "Screen/ScreenPuzzleHUD.h"
 #include "Screen/ScreenSeriesSelect.h"
 #include "Screen/ScreenTeamSelect.h"
 #include "Screen/ScreenQuizStart.h"
@@ -268,14 +274,11 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
       "tScreenStartMenu::InitialisePreLoad",
       "tScreenGlobeMenu::InitialisePreLoad",
       "tScreenEpisodeLocator::InitialisePreLoad", "tScreenEpisode::InitialisePreLoad",
-      "tScreenSaveWarning::InitialisePreLoad", "tScreenAwards::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
-      "tFEGallery::InitialisePreLoad",
+      "tScreenSaveWarning::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
       "tScreenPuzzleSelect::InitialisePreLoad", "tScreenYesNoDialog::InitialisePreLoad",
       "tJigsawFrontend::InitialisePreLoad", "tSlidePuzzleMenu::InitialisePreLoad",
-      "tScreenPuzzleHUD::InitialisePreLoad",
       "tScreenGameOptions::InitialisePreLoad", "tZanticCardScreen::InitialisePreLoad",
-      "tScreenLeaderboard::InitialisePreLoad", "tScreenGallery::InitialisePreLoad",
-      "tScreenNotification::InitialisePreLoad", "tScreenCredits::InitialisePreLoad",
+      "tScreenNotification::InitialisePreLoad",
       "tScreenEpisode::InitialiseNonDependantFunctions",
       "tScreenGlobeMenu::InitialisePreScreenFunctions", "tScreenPuzzleSelect::InitialisePreScreenFunctions",
       "tZanticCardScreen::InitialisePreScreenFunctions",
@@ -292,6 +295,12 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenMainMenu::GetDataSource(), nullptr);
   EXPECT_NE(tScreenSeriesSelect::GetDataSource(), nullptr);
   EXPECT_NE(tScreenTeamSelect::GetDataSource(), nullptr);
+  EXPECT_NE(tScreenGallery::GetDataSource(), nullptr);
+  EXPECT_NE(tFEGallery::GetDS(), nullptr);
+  EXPECT_NE(tScreenPuzzleHUD::m_pDS, nullptr);
+  EXPECT_NE(tScreenAwards::m_pAwardsDS, nullptr);
+  EXPECT_NE(tScreenCredits::m_pDS, nullptr);
+  EXPECT_NE(tScreenLeaderboard::m_pScreenLeaderboardScoresDS, nullptr);
   for (const char* pPath : {"//func/SelectProfile", "//func/OnDifficultySelect", "//func/OnDLC", "//MenuLib/Main/series selection/SelectSeries",
                             "//MenuLib/Main/series selection/OpenSelectSeries",
                             "//func/SelectTeam", "//func/StartGame", "//menulib/quiz/AnswerSelected", "//menulib/ResultScreenRetry", "//menulib/quiz/SetDifficulty",
@@ -313,9 +322,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
        {"tJigsawFrontend", "tSlidePuzzleMenu", "tZanticMenu", "tScreenGlobeMenu",
         "tScreenGameOptions", "tScreenEpisodeLocator", "tScreenGlobe", "tScreenEpisode",
         "tScreenSaveWarning", "tScreenFactSheet", "tScreenPuzzleSelect",
-        "tScreenYesNoDialog", "tScreenPuzzleHUD",
-        "tScreenLeaderboard", "tScreenGallery", "tScreenStartMenu", "tScreenNotification",
-        "tScreenAwards", "tScreenCredits"})
+        "tScreenYesNoDialog", "tScreenStartMenu", "tScreenNotification"})
     PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");
   EXPECT_EQ(FakeShell_Calls(), PostLoad);
 }
@@ -328,9 +335,7 @@ TEST_F(GameStartUp, SaveChunksAreRegisteredAndCommittedWithTheReleaseBuildsDummy
   if (pSave->IsCommitted()) GTEST_SKIP() << "the save layout is committed once a process";
   tMain::Get().RegisterSaveChunks();
   EXPECT_TRUE(pSave->IsCommitted());
-  EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tJigsawFrontend::RegisterSaveChunks",
-                                                         "tScreenGallery::RegisterSaveChunks",
-                                                         "tScreenLeaderboard::RegisterSaveChunks"}));
+  EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tJigsawFrontend::RegisterSaveChunks"}));
   // The slide puzzles' boards, one slot of 2,472 bytes a profile.
   tOrbianSaveSystem::tSaveChunk* pSlider = pSave->FindChunk(tOrbianSaveSystem::SID_SlidePuzzle);
   ASSERT_NE(pSlider, nullptr);
@@ -338,7 +343,17 @@ TEST_F(GameStartUp, SaveChunksAreRegisteredAndCommittedWithTheReleaseBuildsDummy
   EXPECT_TRUE(pSlider->m_bSavePerProfile);
   EXPECT_EQ(pSlider->GetSlotSize(), 2472);
   EXPECT_EQ(pSlider->m_Header.m_Version, 1);
+  tOrbianSaveSystem::tSaveChunk* pLeaderboard = pSave->FindChunk(tOrbianSaveSystem::SID_Leaderboard);
+  ASSERT_NE(pLeaderboard, nullptr);
+  EXPECT_STREQ(pLeaderboard->GetSafeName(), "Leaderboard");
+  EXPECT_EQ(pLeaderboard->m_Header.m_Size, 13440);
+  EXPECT_FALSE(pLeaderboard->m_bSavePerProfile);
   EXPECT_NE(pSave->FindChunk(tOrbianSaveSystem::SID_Tutorial), nullptr);
+  tOrbianSaveSystem::tSaveChunk* pGallery = pSave->FindChunk(tOrbianSaveSystem::SID_Gallery);
+  ASSERT_NE(pGallery, nullptr);
+  EXPECT_STREQ(pGallery->GetSafeName(), "gallery");
+  EXPECT_EQ(pGallery->GetSlotSize(), 804);
+  EXPECT_TRUE(pGallery->m_bSavePerProfile);
   // The asked-questions record, shared by every profile.
   tOrbianSaveSystem::tSaveChunk* pAsked = pSave->FindChunk(tOrbianSaveSystem::SID_QuizQuestions);
   ASSERT_NE(pAsked, nullptr);

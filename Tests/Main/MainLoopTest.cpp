@@ -450,8 +450,13 @@ namespace {
 class tShadowPassLight : public tWIILight {
  public:
   explicit tShadowPassLight(const char* pName) : tWIILight(pName) {}
-  qfcamera* BeginShadowRendering() override {
+  qfcamera* BeginShadowRendering(int32_t BufferIndex, const tQFScene_Extents* pBox, float Near, float Far) override {
     ++m_Begun;
+    m_BufferIndex = BufferIndex;
+    m_bBoxGiven = pBox != nullptr;
+    if (pBox) m_Box = *pBox;
+    m_Near = Near;
+    m_Far = Far;
     return &m_Camera;
   }
   void EndShadowRendering() override { ++m_Ended; }
@@ -459,6 +464,10 @@ class tShadowPassLight : public tWIILight {
 
   qfcamera m_Camera{};
   int32_t m_Begun = 0, m_Ended = 0;
+  int32_t m_BufferIndex = -1;
+  bool m_bBoxGiven = false;
+  tQFScene_Extents m_Box{};
+  float m_Near = 0.0f, m_Far = 0.0f;
 };
 
 // A shadow caster that notes each processing: its name, with the shadow
@@ -525,6 +534,15 @@ TEST(MainLoop, TheShadowPassWalksTheScreensFromTheThirdWithoutTheScoreWidgets) {
   EXPECT_EQ(s_Processed, (std::vector<std::string>{"current_caster", "over_caster"}));
   EXPECT_EQ(pFill->m_Begun, 1);
   EXPECT_EQ(pFill->m_Ended, 1);
+  // The pass draws into LightBuffer0 over the box round the play area.
+  EXPECT_EQ(pFill->m_BufferIndex, 0);
+  ASSERT_TRUE(pFill->m_bBoxGiven);
+  const float Box[6] = {pFill->m_Box.Min.X, pFill->m_Box.Min.Y, pFill->m_Box.Min.Z,
+                        pFill->m_Box.Max.X, pFill->m_Box.Max.Y, pFill->m_Box.Max.Z};
+  const float Expected[6] = {-4600.0f, -4600.0f, -400.0f, 4600.0f, 4600.0f, 400.0f};
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(Box[i], Expected[i]) << i;
+  EXPECT_EQ(pFill->m_Near, 32.0f);
+  EXPECT_EQ(pFill->m_Far, 15000.0f);
 
   s_Processed.clear();
   tQFModel::SetShadowQuality(2);

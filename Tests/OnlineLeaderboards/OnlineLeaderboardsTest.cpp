@@ -40,3 +40,22 @@ TEST(OnlineStubs, AColumnOutsideTheTableIsReportedAndAnswersNull) {
 #endif
   }
 }
+
+#if ORBIAN_RELEASE_BUILD
+// The release build's download by name answers a running state and releases
+// nothing then; cancelling outside a download changes no state; no query is
+// ever pending.
+TEST(OnlineStubs, TheReleaseDownloadsCancelAndPendingQueriesStayIdle) {
+  AssertRecorder Asserts;
+  tOnlineLeaderboards Boards;
+  Boards.CancelAllDownloads();
+  EXPECT_EQ(Boards.StartDownload(nullptr, tQFLeaderboard::Complete, "quiz_all", false), 0);
+  EXPECT_FALSE(Boards.AreQueriesPending());
+  EXPECT_EQ(Boards.GetState(), 5);
+  EXPECT_EQ(Boards.StartDownload(nullptr, tQFLeaderboard::XB360Friends, "quest", true), 5);
+  Boards.CancelAllDownloads();
+  EXPECT_EQ(Boards.Process(), 5) << "only a download is cancelled";
+  EXPECT_FALSE(Boards.AreQueriesPending());
+  EXPECT_EQ(Asserts.Count(), 0) << Asserts.Describe();
+}
+#endif

@@ -99,7 +99,7 @@ TEST_F(LightAsset, ANewLightHasTheDefaults) {
   EXPECT_TRUE(Light.CastShadows());
   EXPECT_EQ(Light.GetAsset(), &Light);
   EXPECT_EQ(Light.GetStack(), &Light.GetMatrix());
-  EXPECT_EQ(Light.BeginShadowRendering(), nullptr);
+  EXPECT_EQ(Light.BeginShadowRendering(0, nullptr, 32.0f, 15000.0f), nullptr);
   EXPECT_EQ(Light.GetRenderBuffer(), nullptr);
 }
 

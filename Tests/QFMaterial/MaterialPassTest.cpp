@@ -6,9 +6,26 @@
 
 #include "MaterialFixture.h"
 #include "QFLight/QFLight.h"
+#include "QFLight/WIILight.h"
+#include "QFScreen/QFScreen.h"
 #include "QFModel/WIIModel.h"
 #include "Support/TestBitmaps.h"
 #include "XQMem/XQMem.h"
+
+namespace {
+
+// Gives a console light the screen's light buffer Index, as a shadow pass
+// over a small box does, and Occluders counted this frame.
+void GiveLightBuffer(tWIILight& rLight, int32_t Index, int32_t Occluders) {
+  if (!QFScreen_GetLightBuffer(Index)) QFScreen_CreateLightBuffers();
+  const tQFScene_Extents Box{qfvector(-10.0f, -10.0f, -10.0f), qfvector(10.0f, 10.0f, 10.0f)};
+  rLight.BeginShadowRendering(Index, &Box, 32.0f, 15000.0f);
+  rLight.EndShadowRendering();
+  rLight.ClearOccluderCount();
+  for (int32_t i = 0; i < Occluders; ++i) rLight.IncOccluderCount();
+}
+
+}  // namespace
 
 namespace {
 
@@ -188,12 +205,13 @@ TEST_F(MaterialTest, ApplyPassAddsALightBufferLookupPerChosenLight) {
   ASSERT_NE(p, nullptr);
   // A model chooses at most two lights.
   tWIIModel Model;
-  tQFLight Lights[4];
+  tWIILight Lights[4] = {tWIILight("l0"), tWIILight("l1"), tWIILight("l2"), tWIILight("l3")};
   std::vector<const tQFLight*> Chosen;
   for (int32_t i = 0; i < 4; ++i) {
-    FakeGraphics_SetLightBuffer(&Lights[i], Bitmap(("buffer" + std::to_string(i)).c_str()), GX_TEXMTX7, 1);
+    GiveLightBuffer(Lights[i], i % 3, 1);
     Chosen.push_back(&Lights[i]);
   }
+  Rec().Clear();
   FakeGraphics_SetModelLights(&Model, Chosen);
   p->ApplyPass(0, 0, &Model, nullptr, true);
   EXPECT_EQ(LastArgs("GXSetNumTevStages"), "3");
@@ -206,7 +224,7 @@ TEST_F(MaterialTest, ApplyPassAddsALightBufferLookupPerChosenLight) {
   EXPECT_EQ(LastArgs("GXSetNumTevStages"), "1");
 
   // A light without occluders takes part only at the highest quality.
-  FakeGraphics_SetLightBuffer(&Lights[0], Bitmap("quiet"), GX_TEXMTX7, 0);
+  GiveLightBuffer(Lights[0], 0, 0);
   FakeGraphics_SetModelLights(&Model, {&Lights[0]});
   Rec().Clear();
   tTEV::SetDirty();
@@ -232,9 +250,10 @@ TEST_F(MaterialTest, LightBufferLookupsStayWithinTheHardware) {
   new (m.m_WII.pTEVs) tTEV(Full);
   m.m_WII.nTEVs = 1;
   tWIIModel Model;
-  tQFLight Lights[2];
-  FakeGraphics_SetLightBuffer(&Lights[0], Bitmap("b0"), GX_TEXMTX7, 1);
-  FakeGraphics_SetLightBuffer(&Lights[1], Bitmap("b1"), GX_TEXMTX8, 1);
+  tWIILight Lights[2] = {tWIILight("l0"), tWIILight("l1")};
+  GiveLightBuffer(Lights[0], 0, 1);
+  GiveLightBuffer(Lights[1], 1, 1);
+  Rec().Clear();
   FakeGraphics_SetModelLights(&Model, {&Lights[0], &Lights[1]});
   m.ApplyPass(0, 0, &Model, nullptr, true);
   EXPECT_EQ(LastArgs("GXSetNumTevStages"), "16");

@@ -170,8 +170,8 @@ TEST_F(NTSndDevice, SampleDiscTypesBindToTheDevicesModules) {
   ASSERT_FALSE(Qff.empty()) << "the build writes the sample disc";
   m_Disc.WriteBytes("Vantrel/WII.QFF", Qff.data(), Qff.size());
   RefreshDisc();
-  // An Ogg effect without a file loads (its claims wait for a file); a
-  // sample effect without one abandons its block.
+  // An Ogg effect without a file loads (its claims wait for a file, or end
+  // in the release build); a sample effect without one abandons its block.
   WriteEid("Sound/Music", SimpleEid({"MUSIC"}, QFSND_ID_OGG));
   WriteEid("Sound/Click", SimpleEid({"CLICK"}, QFSND_ID_MCS));
   tQFSnd_Platform::tFactory pOld = tQFSnd_Platform::SetFactory([](tQFSndI* pSnd) -> tQFSnd_Platform* {
@@ -193,7 +193,8 @@ TEST_F(NTSndDevice, SampleDiscTypesBindToTheDevicesModules) {
   tQFSnd_Handle* pHandle = pSnd->Play("MUSIC", 1.0f, 0);
   ASSERT_NE(pHandle, nullptr);
   HostAudioRunFrames(2);
-  EXPECT_EQ(pHandle->GetState(), tQFSnd::BUFFERING);
+  // The release build's block for a short effect finds no file: the voice ends.
+  EXPECT_EQ(pHandle->GetState(), ORBIAN_RELEASE_BUILD ? tQFSnd::INTERRUPTED : tQFSnd::BUFFERING);
   tQFSnd_Platform* pDevice = pSnd->GetPlatform();
   tQFSnd_QFFHeader* pQFF = pSnd->m_pQFF;
   QFDelete(pSnd);

@@ -94,7 +94,14 @@ class NTSndVorbis : public SoundModuleTest {
             const std::vector<sndtool::Var>& Extra = {}) {
     WriteBytes("Music/Song.ogg", File);
     WriteBlock("Sound/Music", {OggEffect("SONG", "Music\\Song", bStreamed, bPreCache, Extra)});
-    if (!m_pSnd) MakeDeviceManager();
+    if (!m_pSnd) {
+      MakeDeviceManager();
+      // The release build reads the rest of a precached stream into one of
+      // the stream blocks the game reserves at start-up.
+#if ORBIAN_RELEASE_BUILD
+      m_pSnd->InitialisePreallocatedMemory(2, 0x132000);
+#endif
+    }
     if (m_pBlock) delete m_pBlock;
     m_pBlock = m_pSnd->LoadSoundBlock("Sound/Music");
     ASSERT_NE(m_pBlock, nullptr);
@@ -259,8 +266,9 @@ TEST_F(NTSndVorbis, TheDumpShrinksTheBlockWhenNoOtherHandleNeedsIt) {
   EXPECT_EQ(Effect()->GetDataBytes(), static_cast<int32_t>(File.size()));
   pA->Pause(true);
   pA->Pause(false);
-  Step(1);
-  // The dump: back to the start, every decoder of the effect pointed at it.
+  // The dump (the release build's gives its stream block back at the pause
+  // itself): back to the start, every decoder of the effect pointed at it.
+  if (!ORBIAN_RELEASE_BUILD) Step(1);
   EXPECT_EQ(Effect()->GetDataBytes(), START);
   EXPECT_FALSE(Effect()->GetLoadedRestOfFile());
   Step(1);
@@ -418,6 +426,10 @@ TEST_F(NTSndVorbis, ThreeDStreamsPlayThroughTheArticulation) {
   EXPECT_EQ(HostAudioVoicesInUse(), 0u);
 }
 
+// The development build's pool and drop callback (the release build's pool
+// of 30 cannot fill the voices, and its drop callback does nothing: see
+// OggRelease).
+#if !ORBIAN_RELEASE_BUILD
 TEST_F(NTSndVorbis, TheOldestHandleGivesItsVoiceToAHigherPriority) {
   Load(Ogg(1, 64000));
   std::vector<tQFSnd_Handle*> Handles;
@@ -441,6 +453,7 @@ TEST_F(NTSndVorbis, TheOldestHandleGivesItsVoiceToAHigherPriority) {
   for (tQFSnd_Handle* pHandle : Handles) pHandle->Release();
   EXPECT_EQ(HostAudioVoicesInUse(), 0u);
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // Failures

@@ -192,7 +192,7 @@ void tCombinations::PlaySeries(int32_t Series) {
           for (size_t b = 0; b < a; ++b)
             if (Played.m_Asked[a] == Played.m_Asked[b]) Twice += " " + std::to_string(Played.m_Asked[a]);
         EXPECT_EQ(Distinct.size(), Played.m_Asked.size()) << "asked twice:" << Twice;
-        EXPECT_EQ(Reports(), 0);
+        EXPECT_EQ(Reports(), 0) << m_Asserts.Describe();
       }
     }
   }

@@ -12,6 +12,7 @@
 #include "MenuLib/MLBaseControl.h"
 #include "QuestionFamilyFixture.h"
 #include "Quiz/WhatIsItQuestion.h"
+#include "Support/GalleryTestSupport.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
 
 namespace {
@@ -27,7 +28,7 @@ class WhatIsItQuestion : public QuestionFamilyTest {
   void SetUp() override {
     QuestionFamilyTest::SetUp();
     FPS = 50.0f;
-    FakeGallery_Reset();
+    GalleryTest_ResetTaggable();
   }
   void TearDown() override {
     for (tMLBaseControl* p : m_Tiles) QFDelete(p);
@@ -201,7 +202,7 @@ TEST_F(WhatIsItQuestion, LeavingDropsSixRowsAndPutsEveryTileBack) {
   EXPECT_TRUE(p->GetQuestionComplete());
   EXPECT_EQ(QuestionCycle::Int(tQS::ID_CAID), 0);
   p->RegisterImagesWithGallery();
-  EXPECT_EQ(FakeGallery_TaggedImages(),
+  EXPECT_EQ(GalleryTest_TaggableImages(),
             std::vector<std::string>{std::to_string(p->GetAnswerMedia(0)->GetImageID()) + " 0"});
 
   tQS::SetAnimationState(0x00F0F0F0, false);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -51,7 +52,12 @@
 #include "QFFont/QFFont.h"
 #include "QFFont/QFFontEncoding.h"
 #include "QFIni/QFIni.h"
+#include "Screen/ScreenAwards.h"
+#include "Screen/ScreenCredits.h"
+#include "Screen/ScreenLeaderboard.h"
+#include "Screen/ScreenPuzzleHUD.h"
 #include "QFLight/QFLight.h"
+#include "QFLight/WIILight.h"
 #include "QFMaterial/QFMaterial.h"
 #include "QFModel/QFModel.h"
 #include "QFModel/WIIModel.h"
@@ -66,6 +72,7 @@
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenQuizGlobe.h"
 #include "Globe/GlobeMgr.h"
+#include "Globe/GlobeText.h"
 #include "Globe/GlobeUtils.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenMainMenu.h"
@@ -304,7 +311,9 @@ TEST_F(SampleDisc, TheTextTablesResolveTheirIds) {
     EXPECT_STREQ(Frontend.MessageToString("End_of_round_Title", 3), "End of round 3");
     EXPECT_STREQ(Frontend.MessageToString("quiz_complete_result_1", 7, 10), "7 right out of 10");
     tQFText Credits(("text/credits/" + std::string(pPrefix) + ".dat").c_str());
-    EXPECT_EQ(Credits.GetStringTable().GetStringCount(), 3);
+    EXPECT_EQ(Credits.GetStringTable().GetStringCount(), 5);
+    // The key lines of the credits list.
+    EXPECT_STREQ(Credits.MessageLookUp("credits_thanks"), "Thank you for playing");
   }
 }
 
@@ -600,6 +609,60 @@ TEST_F(SampleDisc, TheGlobeAndTilePackagesHoldTheirModelsAndAnimations) {
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
+// The globe's labels, read through the archive at start-up: each set holds
+// the source's labels of its prefix, and every key is a text of
+// "text/frontend" in English of both countries.  The arcs' line is among the
+// globe's pictures, and every pin icon the episode locator names is in
+// "gui/ingame".
+TEST_F(SampleDisc, TheGlobesLabelsLineAndPinIconsAreOnTheDisc) {
+  EXPECT_FALSE(std::filesystem::exists(kDisc + "/globe/globe_text.csv")) << "only in the archive";
+  std::ifstream Source(ORBIAN_TEST_SOURCE_DIR "/Data/orbian/globe/globe_text.csv", std::ios::binary);
+  std::string Line;
+  std::getline(Source, Line);  // the heading
+  std::vector<std::string> Keys;
+  std::map<int32_t, int32_t> Expected;
+  const std::pair<const char*, int32_t> Prefixes[] = {
+      {"GLOBAL", tGlobeFilterText::GLOBE_TEXT},           {"WEATHER", tGlobeFilterText::OVERLAY_RAINFALL},
+      {"TEMPERATURE", tGlobeFilterText::OVERLAY_TEMPERATURE}, {"RIVERS", tGlobeFilterText::OVERLAY_RIVERS},
+      {"TECTONIC", tGlobeFilterText::OVERLAY_TECTONIC},   {"MOUNTAINS", tGlobeFilterText::OVERLAY_MOUNTAINS},
+      {"GEOGRAPHIC", tGlobeFilterText::OVERLAY_POLITICAL}};
+  while (std::getline(Source, Line)) {
+    const std::string Key = Line.substr(0, Line.find(','));
+    Keys.push_back(Key);
+    for (const auto& [pPrefix, Set] : Prefixes)
+      if (Key.rfind(pPrefix, 0) == 0) ++Expected[Set];
+  }
+  ASSERT_GE(Keys.size(), 20u);
+  tGlobeText::Instance()->Initialise();
+  for (int32_t Set = 0; Set <= tGlobeFilterText::GLOBE_TEXT; ++Set)
+    EXPECT_EQ(tGlobeText::Instance()->GetNumStrings(Set), Expected[Set]) << Set;
+  for (const char* pPrefix : kEnglish) {
+    tQFText Frontend(("text/frontend/" + std::string(pPrefix) + ".dat").c_str());
+    for (const std::string& Key : Keys) EXPECT_STRNE(Frontend.MessageLookUp(Key.c_str()), Key.c_str()) << pPrefix << " " << Key;
+  }
+  tGlobeText::Instance()->Release();
+
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::CreateGroup(tGlobeMgr::ASSET_GROUP, true);
+  Load("menu/globe_pictures.ast");
+  tQFAssetPool::CreateGroup("//gui/ingame", true);
+  Load("gui/ingame.ast");
+  tQFAssetPool::SetGroup(pPrevious);
+  std::vector<std::string> Names = {"//menu/globe/globe_lines"};
+  for (int32_t n = 0; n <= 10; ++n) {
+    char Name[64];
+    std::snprintf(Name, sizeof(Name), "//gui/ingame/episode_icon_%02d", n);
+    Names.push_back(Name);
+  }
+  for (const char* pKind : {"slider", "jigsaw", "squares", "home", "zantic", "cryptic"})
+    Names.push_back(std::string("//gui/ingame/episode_icon_") + pKind);
+  for (const std::string& Name : Names) {
+    tQFBitmap* pBitmap = tQFBitmap::Find(Name.c_str());
+    EXPECT_NE(pBitmap, nullptr) << Name;
+    if (pBitmap) pBitmap->DecRef();
+  }
+}
+
 // The interactive globe's package, in the group the "main" screen set loads
 // it into, its pictures first: the globe (radius 110: half its bounds' X
 // extent) whose map's texel of each place lies at that place in the globe's
@@ -761,6 +824,62 @@ TEST_F(SampleDisc, TheQuizModelsPackageHoldsTheQuizSpotLight) {
   EXPECT_EQ(pLight->GetDiffuse().m_Red, 1.0f) << "diffuse white";
   EXPECT_EQ(pLight->GetDiffuse().m_Blue, 1.0f);
   pLight->DecRef();
+}
+
+// The shadow scene of the sample models, loaded as model_demo loads it (into
+// the root group, the models' textures first): a ground that receives, a
+// pillar that casts through its shadow model and receives nothing, and a sun
+// and a spot that cast shadows, both console lights.
+TEST_F(SampleDisc, TheShadowSceneHoldsItsCasterReceiverAndLights) {
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  Load("Samples/model_textures.ast");
+  Load("Samples/models.ast");
+  tQFAssetPool::SetGroup(pPrevious);
+  tQFAsset::FlushFinaliseList();
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  tQFModel* pGround = tQFModel::Find("//Samples/ground");
+  tQFModel* pPillar = tQFModel::Find("//Samples/pillar");
+  tQFModel* pShadow = tQFModel::Find("//Samples/pillar_shadow");
+  ASSERT_NE(pGround, nullptr);
+  ASSERT_NE(pPillar, nullptr);
+  ASSERT_NE(pShadow, nullptr);
+  EXPECT_EQ(pGround->GetModelFlags() & (tQFModel::RECEIVES_SHADOW | tQFModel::NOTSHADOWED), 0u);
+  EXPECT_TRUE(static_cast<tWIIModel*>(pGround)->FlagIsSet(tWIIModel::LIGHTING)) << "it has normals";
+  EXPECT_EQ(pPillar->GetShadowObject(), pShadow);
+  EXPECT_TRUE(pPillar->GetModelFlags() & tQFModel::CASTS_SHADOW);
+  EXPECT_TRUE(pPillar->GetModelFlags() & tQFModel::NOTSHADOWED);
+  for (tQFModel* p : {pGround, pPillar, pShadow}) p->DecRef();
+
+  struct tLight {
+    const char* m_pName;
+    tQFLight::tLightType m_Type;
+    qfvector m_Direction;
+  };
+  const tLight Lights[] = {{"//Samples/sun", tQFLight::DIRECTION, qfvector(0.3f, 0.2f, -0.93f)},
+                           {"//Samples/spot", tQFLight::SPOT, qfvector(-0.44376f, 0.33282f, -0.83205f)}};
+  for (const tLight& l : Lights) {
+    SCOPED_TRACE(l.m_pName);
+    tQFLight* pLight = tQFLight::Find(l.m_pName);
+    ASSERT_NE(pLight, nullptr);
+    EXPECT_NE(tWIILight::FromLight(pLight), nullptr);
+    EXPECT_EQ(pLight->GetLightType(), l.m_Type);
+    EXPECT_TRUE(pLight->CastShadows());
+    qfvector d;
+    pLight->GetDirection(&d);
+    EXPECT_NEAR(d.X, l.m_Direction.X, 1e-4f);
+    EXPECT_NEAR(d.Y, l.m_Direction.Y, 1e-4f);
+    EXPECT_NEAR(d.Z, l.m_Direction.Z, 1e-4f);
+    if (l.m_Type == tQFLight::SPOT) {
+      qfvector p;
+      pLight->GetPosition(&p);
+      EXPECT_EQ(p.X, 800.0f);
+      EXPECT_EQ(p.Y, -600.0f);
+      EXPECT_EQ(p.Z, 1800.0f);
+      EXPECT_EQ(pLight->GetSpotCutOff(), 391) << "0.6 radians";
+    }
+    pLight->DecRef();
+  }
 }
 
 // The sample particles, loaded as model_demo loads them (into the root
@@ -1158,6 +1277,12 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   tScreenMainMenu::InitialisePreLoad();
   tScreenSeriesSelect::InitialisePreLoad();
   tScreenTeamSelect::InitialisePreLoad();
+  // The leaderboards' (which read "Scores.txt"), the puzzle HUD's, the
+  // credits' and the awards'.
+  tScreenLeaderboard::InitialisePreLoad();
+  tScreenPuzzleHUD::InitialisePreLoad();
+  tScreenCredits::InitialisePreLoad();
+  tScreenAwards::InitialisePreLoad();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tQFAssetPool::CreateGroup("MenuLib", true);
   tQFAssetGroup* pMenuLib = tQFAssetPool::GetCurrentGroup();
@@ -1222,7 +1347,8 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
                             "//menulib/main/quiz_fast_focus", "//menulib/main/quiz_what_is_it",
                             "//menulib/main/quiz_fake_globe", "//menulib/main/quiz_anagram_models",
                             "//menulib/main/quiz_size_me_up",
-                            "//MenuLib/Main/profile"}) {
+                            "//MenuLib/Main/profile", "//MenuLib/Main/leaderboards", "//MenuLib/Main/puzzle_hud",
+                            "//menulib/main/credits", "//menulib/main/awards"}) {
     tMLScreen* pScreen = tMLScreen::Find(pName, false);
     ASSERT_NE(pScreen, nullptr) << pName;
     EXPECT_TRUE(pScreen->IsLoaded()) << pName;
@@ -1578,7 +1704,55 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   tMLStyle::SetNumFonts(0, 0);
   tMLScreen::SetMainText(pSavedText);
   tMainTestHook::SetTables(nullptr, nullptr, nullptr);
+  tScreenLeaderboard::ReleaseScores();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+}
+
+// The local leaderboards' default entries fill every record of the seven
+// tables, and the credits list parses into rows of the heading styles and
+// plain names, its key lines shown through the credits table; neither
+// reports anything.
+TEST_F(SampleDisc, TheDefaultScoresAndTheCreditsAreReadWholeWithoutAReport) {
+  tScreenLeaderboard::InitialiseScores();
+  tScreenLeaderboard::ClearScores();
+  void* pScores = nullptr;
+  const int32_t ScoresSize = QFFile_ReadAll(tScreenLeaderboard::SCORES_FILE, XQMEM_NORMAL, &pScores, 1);
+  ASSERT_GT(ScoresSize, 0);
+  tScreenLeaderboard::ReadDefaultScores(static_cast<const char*>(pScores), ScoresSize);
+  tXQMem::Release(pScores);
+  for (int32_t Table = 0; Table < tScreenLeaderboard::NUM_TABLES; ++Table)
+    for (int32_t Column = 0; Column < tScreenLeaderboard::NUM_COLUMNS; ++Column)
+      for (int32_t Row = 0; Row < tScreenLeaderboard::NUM_RANKS; ++Row) {
+        const tScreenLeaderboard::tScores* pEntry = tScreenLeaderboard::GetLocalScore(Table, Row, Column);
+        ASSERT_NE(pEntry, nullptr);
+        EXPECT_EQ(pEntry->iRank, Row + 1) << Table << " " << Column << " " << Row;
+        EXPECT_NE(pEntry->szPlayerName[0], 0);
+        if (Row > 0) {
+          EXPECT_LT(pEntry->iScore, tScreenLeaderboard::GetLocalScore(Table, Row - 1, Column)->iScore)
+              << "scores fall within a column";
+        }
+      }
+
+  tQFText Credits("text/credits/enGB.dat");
+  tMainTestHook::SetTables(nullptr, nullptr, &Credits);
+  tScreenCredits::Load("credits.txt");
+  tMainTestHook::SetTables(nullptr, nullptr, nullptr);
+  ASSERT_GT(tScreenCredits::m_NumLines, 5);
+  EXPECT_EQ(tScreenCredits::GetStyle(0), 1);
+  EXPECT_STREQ(tScreenCredits::GetText(0, false), "Orbian");
+  bool bPair = false, bThanks = false;
+  for (int32_t Row = 0; Row < tScreenCredits::m_NumLines; ++Row) {
+    bPair |= tScreenCredits::GetStyle(Row) == 0 && tScreenCredits::GetText(Row, true) != nullptr;
+    for (bool bSecond : {false, true}) {
+      const char* pText = tScreenCredits::GetText(Row, bSecond);
+      bThanks |= pText && std::strcmp(pText, "Thank you for playing") == 0;
+    }
+  }
+  EXPECT_TRUE(bPair) << "names stand in pairs";
+  EXPECT_TRUE(bThanks) << "a key line shows its credits text";
+  tScreenCredits::Release();
+  tScreenLeaderboard::ReleaseScores();
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
 // The disc stays small, and its sources are text. The bound catches a

@@ -74,17 +74,22 @@ TEST_F(SaveDump, TheProgressionsChunk) {
   m_pSystem->SaveProfile(1);
   GoodSave(0x22);
 
+  // The release build's record carries each series' attempted set: 128
+  // bytes more, before the statistics.
+  constexpr uint32_t Slot = ORBIAN_RELEASE_BUILD ? 14820 : 14692;
+  constexpr uint32_t Decrypted = ORBIAN_RELEASE_BUILD ? 14740 : 14612;
   auto [Output, Status] = SaveDump_Run(m_Root.Path() + "/save");
   EXPECT_EQ(Status, 0) << Output;
-  EXPECT_NE(Output.find("chunk 30 \"QuestProgress\": 44076 bytes (3 slots of 14692), version 1"), std::string::npos)
-      << Output;
+  const std::string Chunk = "chunk 30 \"QuestProgress\": " + std::to_string(3 * Slot) + " bytes (3 slots of " +
+                            std::to_string(Slot) + "), version 1";
+  EXPECT_NE(Output.find(Chunk), std::string::npos) << Output;
   EXPECT_NE(Output.find("\nvalid\n"), std::string::npos) << Output;
 
   // Slot 1 holds the record, big-endian.
   const tOrbianSaveSystem::tSaveChunk* pChunk = m_pSystem->FindChunk(tOrbianSaveSystem::SID_QuestProgress);
   ASSERT_NE(pChunk, nullptr);
-  EXPECT_EQ(ByteOrder_LoadBE32(pChunk->m_pData + 14692 + 14612), 0x01020304u);
-  EXPECT_EQ(pChunk->m_pData[14692 + 14616 + 46], 1);
+  EXPECT_EQ(ByteOrder_LoadBE32(pChunk->m_pData + Slot + Decrypted), 0x01020304u);
+  EXPECT_EQ(pChunk->m_pData[Slot + Decrypted + 4 + 46], 1);
   DB.GetProgression().NewGame();
   m_pSystem->LoadProfile(1);
   EXPECT_EQ(rRecord.m_DecryptedCount, 0x01020304);
@@ -96,6 +101,36 @@ TEST_F(SaveDump, TheProgressionsChunk) {
 
 // The asked-questions record, registered as the program registers it:
 // shared, in its place among the chunks, and back after a reload.
+// savedump --progression: each profile's series with progress, the attempted
+// set only in a release save.
+using SaveDumpProgression = SaveUtilFixture;
+TEST_F(SaveDumpProgression, PrintsEachProfilesSeriesBitSetsAndScores) {
+  m_pSystem = std::make_unique<tTestSaveSystem>();
+  tDBPackage DB;
+  DB.RegisterSaveChunks(*m_pSystem);
+  m_pSystem->Commit();
+  m_pSystem->SetSavingEnabled(true, 0);
+  FirstLoad();
+  tSeriesProgression& rSeries = DB.GetProgression().GetProfileProgression().m_Series[3];
+  rSeries.m_EpisodeUnlocked = 0x7;
+  rSeries.m_EpisodePlayed = 0x1;
+  rSeries.m_EpisodeCompleted = 0x1;
+  rSeries.m_EpisodeAttempted = 0x1;
+  rSeries.m_Episode[0].m_QuizScore = 8;
+  m_pSystem->SaveProfile(0);
+  GoodSave(0x22);
+
+  auto [Output, Status] = SaveDump_Run("--progression " + m_Root.Path() + "/save");
+  EXPECT_EQ(Status, 0) << Output;
+  const std::string Expected =
+      ORBIAN_RELEASE_BUILD
+          ? "profile 0 series 3: unlocked 0x00000007 played 0x00000001 completed 0x00000001 attempted 0x00000001 "
+            "scores 0:8\n"
+          : "profile 0 series 3: unlocked 0x00000007 played 0x00000001 completed 0x00000001 scores 0:8\n";
+  EXPECT_NE(Output.find(Expected), std::string::npos) << Output;
+  EXPECT_EQ(Output.find("profile 1 series"), std::string::npos) << "profiles without progress print no series";
+}
+
 using QuestionsAskedSave = SaveUtilFixture;
 TEST_F(QuestionsAskedSave, TheChunkIsSavedDumpedAndLoaded) {
   m_pSystem = std::make_unique<tTestSaveSystem>();

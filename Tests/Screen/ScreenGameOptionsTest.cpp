@@ -19,6 +19,7 @@
 #include "SaveGame/Profile.h"
 #include "Screen/FrontEndScreenFixture.h"
 #include "Cursor/Cursor.h"
+#include "Screen/ScreenGallery.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Support/FreshContent.h"
 #include "Support/InputFixture.h"
@@ -783,3 +784,35 @@ TEST_F(ScreenGameOptionsSounds, TheReleaseBuildIsHeardMovingBetweenOptionsAndVal
 #endif
 
 }  // namespace
+
+// With a picture offered for tagging the pause menu centres the tag-pictures
+// group and caches the picture; choosing the group takes no more input and
+// goes to the gallery (parameter 256) once the picture is ready; leaving
+// lets the cached picture go.  Without one the group stays hidden.
+TEST_F(ScreenGameOptions, TagPicturesIsOfferedWhileAGameOffersPictures) {
+  tMLScreen* pGallery = MakeScreen("gallery");
+  tScreenGallery::CreateLists();
+  tScreenGallery::UnregisterAllTaggableImages();
+  ReleaseStart(0);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_GALLERY), 0);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_CENTERED), tScreenGameOptions::GROUP_AUDIO);
+  ReleaseStart(0);
+
+  tScreenGallery::RegisterTaggableImage(201, 0);
+  m_Asserts.Clear();
+  ReleaseStart(0);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_GALLERY), 1);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_CENTERED), tScreenGameOptions::GROUP_TAG_PICTURES);
+  Call("//func/OnOptionGroupSelect", tScreenGameOptions::GROUP_TAG_PICTURES);
+  EXPECT_TRUE(tScreenGameOptions::m_bGotoGallery);
+  EXPECT_NE(Var(tScreenGameOptions::ID_HIGHLIGHT), tScreenGameOptions::GROUP_TAG_PICTURES) << "no rows open";
+  tScreenGameOptions::OptionScreenUpdate(m_pOptions, 0, nullptr, nullptr, nullptr);
+  EXPECT_FALSE(tScreenGameOptions::m_bGotoGallery) << "the picture's file is not on this disc: ready at once";
+  EXPECT_EQ(tMenuLib::GetGoToScreen(), pGallery);
+  EXPECT_EQ(tMenuLib::GetGoToData1(), 256);
+  tScreenGallery::ReleasePreCachedFirstImage();
+  EXPECT_EQ(tScreenGallery::GetPreCacheSet()->GetItemCount(), 0);
+  tScreenGallery::UnregisterAllTaggableImages();
+  tMenuLib::Get()->SetIgnoreInput(false);
+  m_Asserts.Clear();
+}

@@ -14,27 +14,27 @@
 
 namespace {
 
-typedef tScreenQuizStart tQS;
+typedef tScreenQuizStart tQStart;
 
 class ScreenQuizStart : public ScreenFixture {
  protected:
   void SetUp() override {
     ScreenFixture::SetUp();
     tMainTestHook::FinishGrabScreen();
-    tQS::SetScreenMode(tScreenSeriesSelect::QUIZ);
-    tQS::StartedGlobeTransition();
+    tQStart::SetScreenMode(tScreenSeriesSelect::QUIZ);
+    tQStart::StartedGlobeTransition();
   }
   void TearDown() override {
     tMainTestHook::ClearMainTexts();
     tMainTestHook::FinishGrabScreen();
-    tQS::SetScreenMode(tScreenSeriesSelect::QUIZ);
+    tQStart::SetScreenMode(tScreenSeriesSelect::QUIZ);
     ScreenFixture::TearDown();
   }
   static std::string Str(uint32_t ID) {
-    const char* p = tQS::GetDataSource()->GetString(static_cast<int32_t>(ID));
+    const char* p = tQStart::GetDataSource()->GetString(static_cast<int32_t>(ID));
     return p ? p : "(null)";
   }
-  static int32_t Diff() { return tQS::GetDataSource()->GetInteger(static_cast<int32_t>(tQS::ID_DIFF)); }
+  static int32_t Diff() { return tQStart::GetDataSource()->GetInteger(static_cast<int32_t>(tQStart::ID_DIFF)); }
   static void Click(const char* pScreen, const char* pButton, tAction Action = ACTION_MAINACTION) {
     tMLBaseControl* pCtrl = Control(pScreen, pButton);
     ASSERT_NE(pCtrl, nullptr) << pButton;
@@ -53,20 +53,20 @@ TEST_F(ScreenQuizStart, TheLengthScreenShowsTheTextsOfItsMode) {
                            "quiz_long_round"})
     tMainTestHook::SetMainText(pKey, std::string("T:") + pKey);
   GoTo("quiz_length");
-  EXPECT_EQ(Str(tQS::ID_MTSR), "T:QUIZ_LENGTH_TITLE");
-  EXPECT_EQ(Str(tQS::ID_LEN0), "T:quiz_short_question_round");
-  EXPECT_EQ(Str(tQS::ID_LEN1), "T:quiz_medium_question_round");
-  EXPECT_EQ(Str(tQS::ID_LEN2), "T:quiz_long_question_round");
+  EXPECT_EQ(Str(tQStart::ID_MTSR), "T:QUIZ_LENGTH_TITLE");
+  EXPECT_EQ(Str(tQStart::ID_LEN0), "T:quiz_short_question_round");
+  EXPECT_EQ(Str(tQStart::ID_LEN1), "T:quiz_medium_question_round");
+  EXPECT_EQ(Str(tQStart::ID_LEN2), "T:quiz_long_question_round");
   GoTo("quiz_start");
-  tQS::SetScreenMode(tScreenSeriesSelect::ZANTIC);
+  tQStart::SetScreenMode(tScreenSeriesSelect::ZANTIC);
   GoTo("quiz_length");
-  EXPECT_EQ(Str(tQS::ID_MTSR), "T:ZANTIC_LENGTH_TITLE");
-  EXPECT_EQ(Str(tQS::ID_LEN0), "T:quiz_short_round");
-  EXPECT_EQ(Str(tQS::ID_LEN1), "T:quiz_medium_round");
-  EXPECT_EQ(Str(tQS::ID_LEN2), "T:quiz_long_round");
+  EXPECT_EQ(Str(tQStart::ID_MTSR), "T:ZANTIC_LENGTH_TITLE");
+  EXPECT_EQ(Str(tQStart::ID_LEN0), "T:quiz_short_round");
+  EXPECT_EQ(Str(tQStart::ID_LEN1), "T:quiz_medium_round");
+  EXPECT_EQ(Str(tQStart::ID_LEN2), "T:quiz_long_round");
   // The texts no code changes keep their pre-load values.
-  EXPECT_EQ(Str(tQS::ID_EPNA), "Episode Name");
-  EXPECT_EQ(Str(tQS::ID_SENA), "Series Name");
+  EXPECT_EQ(Str(tQStart::ID_EPNA), "Episode Name");
+  EXPECT_EQ(Str(tQStart::ID_SENA), "Series Name");
 }
 
 TEST_F(ScreenQuizStart, ALengthChoiceGoesOnByMode) {
@@ -77,7 +77,7 @@ TEST_F(ScreenQuizStart, ALengthChoiceGoesOnByMode) {
   EXPECT_TRUE(tMenuLib::GetKeepCurScreenOpen());
 
   tMenuLib::m_pGoToScreen = nullptr;
-  tQS::SetScreenMode(tScreenSeriesSelect::ZANTIC);
+  tQStart::SetScreenMode(tScreenSeriesSelect::ZANTIC);
   Click("quiz_length", "len0");
   EXPECT_EQ(tZanticMgr::Instance()->GetGameLength(), tZanticMgr::GAME_LEN_SHORT);
   Click("quiz_length", "len2");
@@ -116,7 +116,7 @@ TEST_F(ScreenQuizStart, AQuestDifficultyIsTakenOnceAndTheGlobeMenuFollowsTheGrab
   GoTo("quiz_difficulty", 3);
   Click("quiz_difficulty", "diff0");
   EXPECT_TRUE(tMain::Get().IsGrabScreenSet());
-  EXPECT_TRUE(tQS::IsWaitingForGlobeTransition());
+  EXPECT_TRUE(tQStart::IsWaitingForGlobeTransition());
   if (tProfile* pProfile = Profile()) {
     EXPECT_EQ(pProfile->GetDifficulty(), tProfile::DIFFICULTY_CHILD);
     Click("quiz_difficulty", "diff2");
@@ -128,8 +128,8 @@ TEST_F(ScreenQuizStart, AQuestDifficultyIsTakenOnceAndTheGlobeMenuFollowsTheGrab
   tMenuLib::Get()->FireEvent(tMenuLib::EVENT_POSTREADINPUT);
   EXPECT_EQ(PendingGoTo(), "globemenu");
   EXPECT_EQ(tMenuLib::GetGoToData1(), 2) << "the long minus 1";
-  tQS::StartedGlobeTransition();
-  EXPECT_FALSE(tQS::IsWaitingForGlobeTransition());
+  tQStart::StartedGlobeTransition();
+  EXPECT_FALSE(tQStart::IsWaitingForGlobeTransition());
 }
 
 TEST_F(ScreenQuizStart, TheDifficultyScreenShowsTheProfilesDifficultyAndTheMiddleOneWhenUnset) {

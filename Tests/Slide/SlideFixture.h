@@ -13,16 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "MenuLib/MLDS.h"
 #include "MenuLib/MenuLib.h"
 #include "QFInput/QFInput.h"
 #include "SaveGame/OrbianSaveSystem.h"
+#include "Screen/ScreenPuzzleHUD.h"
 #include "Slide/SlidePuzzle.h"
 #include "Slide/SlidePuzzleMgr.h"
 #include "Support/FakeClock.h"
-#include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Support/Fakes/FakeSlidePresentation.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/FreshContent.h"
+#include "Support/GalleryTestSupport.h"
 #include "DB/DBSeries.h"
 
 // A board's record, read field by field at its offsets.
@@ -148,7 +150,12 @@ class SlideTest : public FileLayerTest {
   void SetUp() override {
     FileLayerTest::SetUp();
     FakeSlide_Reset();
-    FakeGallery_Reset();
+    GalleryTest_ResetTaggable();
+    // The puzzle HUD's variables, cleared: the times not swapping, the
+    // information faded out.
+    tScreenPuzzleHUD::InitialisePreLoad();
+    tScreenPuzzleHUD::m_pDS->SetInteger(static_cast<int32_t>(tScreenPuzzleHUD::ID_SWAP_SCORES), 0);
+    tScreenPuzzleHUD::m_pDS->SetInteger(static_cast<int32_t>(tScreenPuzzleHUD::ID_INFO_CHECKED), 0);
     tMenuLib::Get()->SetReleasedButtons(0, 0);
     tSlidePuzzle::SetSoundTrace(&RecordSound);
   }
@@ -158,6 +165,10 @@ class SlideTest : public FileLayerTest {
     tMenuLib::Get()->SetReleasedButtons(0, 0);
     FileLayerTest::TearDown();
   }
+
+  // The puzzle HUD's swap of the times and its information panel (1 shown).
+  static int32_t HUDSwap() { return tScreenPuzzleHUD::m_pDS->GetInteger(static_cast<int32_t>(tScreenPuzzleHUD::ID_SWAP_SCORES)); }
+  static int32_t HUDInfo() { return tScreenPuzzleHUD::m_pDS->GetInteger(static_cast<int32_t>(tScreenPuzzleHUD::ID_INFO_CHECKED)); }
 
   static void RecordSound(const char* pName) { FakeSlide_State().m_Calls.push_back(std::string("Sound ") + pName); }
 

@@ -45,12 +45,14 @@ TEST_F(SlidePuzzleMgr, ContentPuzzlesOpenTheBoardsOfTheirLevels) {
     EXPECT_EQ(Mgr()->GetActiveSeriesIndex(), 2);
     EXPECT_EQ(Mgr()->GetActivePuzzle(), Mgr()->GetPuzzle(Boards[n]));
     EXPECT_TRUE(Mgr()->GetPuzzle(Boards[n])->IsActive());
+    if (n == 0) {
+      EXPECT_EQ(GalleryTest_TaggableImages(), (std::vector<std::string>{"100 2"})) << "its picture offered for tagging";
+    }
     if (n > 0) {
       EXPECT_FALSE(Mgr()->GetPuzzle(Boards[n - 1])->IsActive());
     }
   }
   EXPECT_EQ(tScreenGameOptions::GetCurrentSeries(), 2);
-  EXPECT_EQ(FakeGallery_TaggedImages().front(), "100 2");
   EXPECT_EQ(DecodedBoard::Of(*Mgr()->GetPuzzle(16)).m_Width, 6);
   Mgr()->SetActivePuzzle(-1, -1, nullptr, -1);
   EXPECT_EQ(Mgr()->GetActivePuzzle(), nullptr);

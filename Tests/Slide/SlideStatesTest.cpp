@@ -1,5 +1,6 @@
 // The board's states from the start prompt to the finished picture, the
-// hint and the restart, and what the release build changes in them.
+// hint and the restart, what the release build changes in them, and what
+// they show on the puzzle HUD (its swap of the times, its information panel).
 #include "DB/DBPackage.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Slide/SlideFixture.h"
@@ -8,8 +9,8 @@ class SlidePuzzleStates : public SlideTest {
  protected:
   // The calls of the state table (sounds and the jingle included).
   static constexpr const char* kStateCalls =
-      "ShowNavBar ShowStartPrompt HideTips EnableParticles Sound FadeTile FinalizeResults ZoomToSlider "
-      "ZoomOutMoveCentre FadeInfo ResetSwapScoreAnims SetSlideHUDInfo ResetPuzzle ShowPiece IsUserOverBackButton";
+      "ShowNavBar ShowStartPrompt HideTips EnableParticles Sound FadeTile ZoomToSlider "
+      "ZoomOutMoveCentre SetSlideHUDInfo ResetPuzzle ShowPiece IsUserOverBackButton";
 
   // Series index 0 with one level-1 slide puzzle, shown, its best time 5 s.
   tSlidePuzzle* ShowBoard() {
@@ -73,12 +74,12 @@ TEST_F(SlidePuzzleStates, AWalkThroughEveryStateMakesTheTablesCalls) {
   EXPECT_TRUE(pBoard->ViewingHighScore());
 
   m_Clock.AdvanceMilliseconds(500);
+  EXPECT_EQ(HUDSwap(), 0);
   MgrFrame();
   EXPECT_EQ(pBoard->GetState(), tSlidePuzzle::STATE_VIEWING_SCORE);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"FadeTile 1 1 10", "FadeTile 2 0 10",
-                                              ORBIAN_RELEASE_BUILD ? "FinalizeResults 1234 5000 0"
-                                                                   : "FinalizeResults 1234 5000 1",
-                                              "ZoomToSlider"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"FadeTile 1 1 10", "FadeTile 2 0 10", "ZoomToSlider"}));
+  EXPECT_EQ(HUDSwap(), 1) << "1.234 s beats the best 5 s: the times swap";
+  EXPECT_EQ(HUDInfo(), 0);
   EXPECT_TRUE(pBoard->DoneBestScoreAnim());
 
   FakeSlide_State().m_TransitionPoint = 0.7f;
@@ -88,7 +89,8 @@ TEST_F(SlidePuzzleStates, AWalkThroughEveryStateMakesTheTablesCalls) {
   FakeSlide_State().m_TransitionPoint = 0.8f;
   MgrFrame();
   EXPECT_EQ(pBoard->GetState(), tSlidePuzzle::STATE_DISPLAY_IMAGE);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"ZoomOutMoveCentre", "FadeInfo 1", "ShowStartPrompt 1"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"ZoomOutMoveCentre", "ShowStartPrompt 1"}));
+  EXPECT_EQ(HUDInfo(), 1) << "the information fades in over the finished picture";
 
   MgrFrame();
   EXPECT_EQ(pBoard->GetState(), tSlidePuzzle::STATE_DISPLAY_IMAGE);
@@ -103,8 +105,10 @@ TEST_F(SlidePuzzleStates, AWalkThroughEveryStateMakesTheTablesCalls) {
   std::string Reset = "ResetPuzzle 3 3";
   for (int32_t c : Start.m_Start) Reset += " " + std::to_string(c);
   Reset += " " + std::to_string(Start.m_GapStart);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"FadeTile 1 0 10", "FadeTile 3 1 10", "FadeInfo 0", "ShowStartPrompt 0",
-                                              "ResetSwapScoreAnims", "SetSlideHUDInfo", Reset, "ShowPiece 8 0"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"FadeTile 1 0 10", "FadeTile 3 1 10", "ShowStartPrompt 0",
+                                              "SetSlideHUDInfo", Reset, "ShowPiece 8 0"}));
+  EXPECT_EQ(HUDInfo(), 0) << "the information fades out for the new game";
+  EXPECT_EQ(HUDSwap(), 0) << "the swap is rewound";
   EXPECT_EQ(pBoard->GetTotalPlayTime(), 0u);
   EXPECT_TRUE(tScreenGameOptions::m_bPauseOnReconnection);
   Mgr()->SetActivePuzzle(-1, -1, nullptr, -1);
@@ -157,6 +161,8 @@ TEST_F(SlidePuzzleStates, RestartReturnsEveryPieceToItsStart) {
 }
 
 TEST_F(SlidePuzzleStates, ReleaseBuildBackPressNewBestFlagAndRestartFromTheHint) {
+  // The active content puzzle's best time is 5 s.
+  ASSERT_NE(ShowBoard(), nullptr);
   tSlidePuzzle Board;
   ActivateEasy(Board);
   Frame(Board);
@@ -188,14 +194,40 @@ TEST_F(SlidePuzzleStates, ReleaseBuildBackPressNewBestFlagAndRestartFromTheHint)
     EXPECT_TRUE(Board.GetNewHighScore());
   }
   EXPECT_EQ(Board.GetState(), tSlidePuzzle::STATE_IN_PROGRESS);
-  // The new-best flag reaches the results in the release build.
+  // The new-best flag reaches the results in the release build: 6 s does
+  // not beat the best 5 s, yet the times swap.
+  m_Clock.AdvanceMilliseconds(6000);
+  Frame(Board);
   SolveByHand(Board);
   Frame(Board);
+  ASSERT_EQ(Board.GetState(), tSlidePuzzle::STATE_REPLACE_TILE);
+  ASSERT_GE(Board.GetTotalPlayTime(), 6000u);
   Board.SetNewHighScore(true);
-  FakeSlide_State().m_Calls.clear();
   Frame(Board);
-  const std::vector<std::string> Results = FakeSlide_Calls("FinalizeResults");
-  ASSERT_EQ(Results.size(), 1u);
-  EXPECT_EQ(Results[0].back(), '1');
+  ASSERT_EQ(Board.GetState(), tSlidePuzzle::STATE_VIEWING_SCORE);
+  EXPECT_EQ(HUDSwap(), 1);
+  // Its picture was offered for tagging while on screen, and is withdrawn.
+  EXPECT_EQ(GalleryTest_TaggableImages().size(), 2u);
   Board.SetActive(false, nullptr, nullptr, nullptr, 42);
+  EXPECT_EQ(GalleryTest_TaggableImages(), (std::vector<std::string>{"77 0"}));
+  Mgr()->SetActivePuzzle(-1, -1, nullptr, -1);
+}
+
+TEST_F(SlidePuzzleStates, ATimeThatDoesNotBeatTheBestSwapsNothingUnlessForced) {
+  tSlidePuzzle* pBoard = ShowBoard();
+  ASSERT_NE(pBoard, nullptr);
+  MgrFrame();
+  MgrFrame(tQFInput::ACTION_BUTTON1);
+  ASSERT_EQ(pBoard->GetState(), tSlidePuzzle::STATE_IN_PROGRESS);
+  m_Clock.AdvanceMilliseconds(6000);
+  MgrFrame();
+  SolveByHand(*pBoard);
+  MgrFrame();
+  ASSERT_EQ(pBoard->GetState(), tSlidePuzzle::STATE_REPLACE_TILE);
+  MgrFrame();
+  ASSERT_EQ(pBoard->GetState(), tSlidePuzzle::STATE_VIEWING_SCORE);
+  // The debug build always plays the swap; the release build only for a new
+  // best.
+  EXPECT_EQ(HUDSwap(), ORBIAN_RELEASE_BUILD ? 0 : 1);
+  Mgr()->SetActivePuzzle(-1, -1, nullptr, -1);
 }

@@ -15,6 +15,8 @@ class tGlobeMgrTestAccess {
   static tQFWorldNode_List* WorldNode(tGlobeMgr* p) { return p->m_pWorldNode; }
   static bool IsQuizGlobe(tGlobeMgr* p) { return p->m_bQuizGlobe; }
   static bool ShowsExtras(tGlobeMgr* p) { return p->m_bShowGlobeExtras; }
+  static bool& Extras(tGlobeMgr* p) { return p->m_bShowGlobeExtras; }
+  static bool& SpinningQuiz(tGlobeMgr* p) { return p->m_bSpinningGlobeQuiz; }
   static bool IsInitialised(tGlobeMgr* p) { return p->m_bGlobeMgrInit; }
   static uint32_t Filter(tGlobeMgr* p) { return p->m_nCurrentFilter; }
   static bool IsSpinning(tGlobeMgr* p) { return p->m_bSpinningGlobeQuiz; }

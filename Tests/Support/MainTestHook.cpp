@@ -74,6 +74,10 @@ tFakeTable& TRCTable() {
   static tFakeTable* s_pTable = new tFakeTable("trc");
   return *s_pTable;
 }
+tFakeTable& CreditsTable() {
+  static tFakeTable* s_pTable = new tFakeTable("credits");
+  return *s_pTable;
+}
 
 }  // namespace
 
@@ -123,4 +127,12 @@ void tMainTestHook::SetTRCText(const std::string& ID, const std::string& Text) {
 void tMainTestHook::ClearTRCTexts() {
   TRCTable().Clear();
   tMain::m_Main.m_pTRCText = TRCTable().Get();
+}
+void tMainTestHook::SetCreditsText(const std::string& ID, const std::string& Text) {
+  CreditsTable().Set(ID, Text);
+  tMain::m_Main.m_pCreditsText = CreditsTable().Get();
+}
+void tMainTestHook::ClearCreditsTexts() {
+  CreditsTable().Clear();
+  tMain::m_Main.m_pCreditsText = CreditsTable().Get();
 }

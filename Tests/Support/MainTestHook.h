@@ -1,7 +1,7 @@
 // Test hook of the game's program object (tMain): sets what its accessors
 // answer without running start-up: the language prefix of content files,
 // the language and locality, the editing mode, the aspect, and the texts of
-// the main and console-message tables.
+// the main, console-message and credits tables.
 //
 //   tMainTestHook::SetLanguagePrefix("enGB");
 //   tMainTestHook::SetMainText("Metric1", "km");            // tMain::GetMainText
@@ -45,4 +45,6 @@ class tMainTestHook {
   static void ClearMainTexts();
   static void SetTRCText(const std::string& ID, const std::string& Text);
   static void ClearTRCTexts();
+  static void SetCreditsText(const std::string& ID, const std::string& Text);
+  static void ClearCreditsTexts();
 };

@@ -294,3 +294,17 @@ TEST(SampleGen, EmbedsAFileAsAnAlignedArray) {
 }
 
 }  // namespace
+
+// Text for the credits list: UTF-16 little-endian after a byte-order mark,
+// characters past 0xFFFF as surrogate pairs; bad UTF-8 is refused.
+TEST(SampleGenText, Utf8BecomesLittleEndianUtf16WithAByteOrderMark) {
+  std::vector<uint8_t> Out;
+  std::string Error;
+  ASSERT_TRUE(SampleGen_Utf16File("h1.A\xc3\xa9\xe2\x82\xac\xf0\x9f\x90\xb8\n", Out, Error)) << Error;
+  EXPECT_EQ(Out, (std::vector<uint8_t>{0xFF, 0xFE, 'h', 0, '1', 0, '.', 0, 'A', 0, 0xE9, 0, 0xAC, 0x20, 0x3D, 0xD8,
+                                       0x38, 0xDC, '\n', 0}));
+  for (const char* pBad : {"\xc3", "a\x80", "\xe2\x82", "\xff"}) {
+    EXPECT_FALSE(SampleGen_Utf16File(pBad, Out, Error)) << pBad;
+    EXPECT_NE(Error.find("bad UTF-8"), std::string::npos);
+  }
+}

@@ -18,6 +18,7 @@
 #include "QFMaths/QFAlgebra.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "Session/GameSession.h"
+#include "Support/GalleryTestSupport.h"
 #include "Support/FakeClock.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Support/Fakes/FakeZanticNeighbours.h"
@@ -86,7 +87,7 @@ class ZanticTest : public FileLayerTest {
     FileLayerTest::SetUp();
     tMainTestHook::SetLanguagePrefix("enGB");
     FakeZantic_Reset();
-    FakeGallery_Reset();
+    GalleryTest_ResetTaggable();
     tMenuLib::Get()->ResetUsers();
     tGameSession::Get()->CloseGameSession();
     tOrbianSaveSystem::Get()->SetActiveProfile(0);

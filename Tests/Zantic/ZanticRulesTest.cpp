@@ -1,11 +1,24 @@
 // The card game's rules: set-up and deal, the roulette, the choices, the
 // rounds and the results.
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 
 #include "DB/DBProgressionRecords.h"
 #include "QFInput/QFInput.h"
 #include "ZanticFixture.h"
+
+// Places a team's members in chosen slots, as the session never does.
+struct tGameSessionTeamTestAccess {
+  static void Place(tGameSessionTeam* pTeam, std::initializer_list<const tGameSessionTeam::tParticipant*> Slots) {
+    int32_t Slot = 0, Count = 0;
+    for (const tGameSessionTeam::tParticipant* pMember : Slots) {
+      pTeam->m_pMembers[Slot++] = pMember;
+      Count += pMember ? 1 : 0;
+    }
+    pTeam->m_Count = Count;
+  }
+};
 
 namespace {
 
@@ -122,8 +135,8 @@ TEST_F(ZanticRules, OneTeamPlaysTheComputerAtTheFront) {
   EXPECT_FLOAT_EQ(pCard->m_ImageBox.BotRight.X, 0.75f);
   EXPECT_FLOAT_EQ(pCard->m_ImageBox.BotRight.Y, 1.0f);
   EXPECT_FLOAT_EQ(Mgr()->GetMaxValue(3), 40.0f);
-  EXPECT_EQ(FakeGallery_TaggedImages().size(), 10u);
-  EXPECT_EQ(FakeGallery_TaggedImages()[0], "500 0");
+  EXPECT_EQ(GalleryTest_TaggableImages().size(), 10u);
+  EXPECT_EQ(GalleryTest_TaggableImages()[0], "500 0");
 }
 
 TEST_F(ZanticRules, TeamsPlayInParticipatingOrder) {
@@ -696,6 +709,19 @@ TEST_F(ZanticRules, ResultsGoToTheFirstGuestRecord) {
   EXPECT_EQ(pGuest->m_NumZanticGamesWon, 2);
   EXPECT_TRUE(pGuest->m_bPerfectGameWon);
   EXPECT_EQ(pGuest->m_NumZanticGamesLost, 3);
+  Mgr()->ReleaseGame();
+
+  // A team whose two members sit in its second and fourth slots, the first
+  // and third empty, is credited whole.
+  MakeSession({{0, 1}});
+  tGameSessionTeam* pTeam = tGameSession::Get()->GetTeam(0);
+  tGameSessionTeamTestAccess::Place(pTeam, {nullptr, pTeam->GetMember(0), nullptr, pTeam->GetMember(1)});
+  ASSERT_EQ(pTeam->GetCount(), 2);
+  Mgr()->CreateGame();
+  Mgr()->m_eGameWinner = tZanticAnimControl::DECK4;
+  Mgr()->UpdatePlayerStats();
+  EXPECT_EQ(pGuest->m_NumZanticGamesWon, 2);
+  EXPECT_EQ(pGuest->m_NumZanticGamesLost, 5);
 }
 
 TEST_F(ZanticRules, ProceedListensToTheDecksMembers) {

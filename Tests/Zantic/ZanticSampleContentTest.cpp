@@ -1,5 +1,8 @@
 // The card game over the sample disc's content, as the build writes it.
+#include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "LoadingManager/LoadingManager.h"
 #include "QFAnim/QFAnim.h"
@@ -9,6 +12,7 @@
 #include "QFAsset/QFAssetPool.h"
 #include "Platform/DVD.h"
 #include "QFAsset/QFAsset.h"
+#include "Support/GalleryTestSupport.h"
 #include "Support/WaitFor.h"
 #include "TestPaths.h"
 #include "ZanticFixture.h"
@@ -53,7 +57,14 @@ TEST_F(ZanticSampleContent, SeriesOneBuildsItsTwelveCards) {
     EXPECT_EQ(pCard->m_ImageBox.BotRight.X - pCard->m_ImageBox.TopLeft.X, 1.0f);
     EXPECT_EQ(pCard->m_ImageBox.BotRight.Y - pCard->m_ImageBox.TopLeft.Y, 1.0f);
   }
-  EXPECT_EQ(FakeGallery_TaggedImages().size(), 12u);
+  // The twelve cards offer their pictures to the gallery, which keeps each
+  // picture once.
+  std::vector<std::string> Pictures;
+  for (int32_t c = 0; c < 12; ++c)
+    if (Mgr()->GetCard(c) && Mgr()->GetCard(c)->m_szCardImage[0]) Pictures.push_back(Mgr()->GetCard(c)->m_szCardImage);
+  std::sort(Pictures.begin(), Pictures.end());
+  Pictures.erase(std::unique(Pictures.begin(), Pictures.end()), Pictures.end());
+  EXPECT_EQ(GalleryTest_TaggableImages().size(), Pictures.size());
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 

@@ -103,5 +103,9 @@ std::vector<uint8_t> SampleGen_WavFile(const std::vector<int16_t>& Samples, int3
 
 std::string SampleGen_EmbedSource(const std::string& Name, const std::vector<uint8_t>& Bytes, const std::string& From);
 
+// UTF-8 text as UTF-16 little-endian after a byte-order mark (characters
+// past 0xFFFF as surrogate pairs); false with the fault for bad UTF-8.
+bool SampleGen_Utf16File(const std::string& Utf8, std::vector<uint8_t>& rOut, std::string& rError);
+
 // Empty when the entries pass, else one line per fault.
 std::string SampleGen_CheckPaths(const std::string& List);

@@ -5,8 +5,10 @@
 //   samplegen tone <description> <out.wav>
 //   samplegen check <list>
 //   samplegen embed <name> <file> <out.cpp>
+//   samplegen utf16 <in.utf8> <out>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "SampleGen.h"
 #include "ToolCommon.h"
@@ -17,7 +19,8 @@ const char kUsage[] =
     "usage: samplegen picture <description> <out.png>\n"
     "       samplegen tone <description> <out.wav>\n"
     "       samplegen check <list>\n"
-    "       samplegen embed <name> <file> <out.cpp>\n";
+    "       samplegen embed <name> <file> <out.cpp>\n"
+    "       samplegen utf16 <in.utf8> <out>\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -40,6 +43,24 @@ int main(int argc, char** argv) {
     const std::string Source = SampleGen_EmbedSource(argv[2], std::vector<uint8_t>(Bytes.begin(), Bytes.end()), argv[3]);
     if (!ToolCommon_WriteFile(argv[4], Source)) {
       std::fprintf(stderr, "samplegen: cannot write %s\n", argv[4]);
+      return 1;
+    }
+    return 0;
+  }
+  if (Command == "utf16") {
+    std::string Text, Error;
+    std::vector<uint8_t> Out;
+    if (argc != 4) return Usage();
+    if (!ToolCommon_ReadFile(argv[2], Text)) {
+      std::fprintf(stderr, "samplegen: cannot read %s\n", argv[2]);
+      return 1;
+    }
+    if (!SampleGen_Utf16File(Text, Out, Error)) {
+      std::fprintf(stderr, "samplegen: %s: %s\n", argv[2], Error.c_str());
+      return 1;
+    }
+    if (!ToolCommon_WriteFile(argv[3], Out)) {
+      std::fprintf(stderr, "samplegen: cannot write %s\n", argv[3]);
       return 1;
     }
     return 0;

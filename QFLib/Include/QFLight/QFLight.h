@@ -29,6 +29,12 @@
 class tWIIBitmap;
 class tQFAssetBlock;
 
+// A box in world space: the volume a light's shadow must cover.
+struct tQFScene_Extents {
+  qfvector Min;
+  qfvector Max;
+};
+
 class tQFLight : public tQFAssetReferenceable, public tQFWorldProcessAPI {
  public:
   static constexpr uint32_t TypeID = QFAsset_FourCC("LGHT");
@@ -81,12 +87,23 @@ class tQFLight : public tQFAssetReferenceable, public tQFWorldProcessAPI {
     SPOT = 2,
   };
 
-  // The light's shadow buffer (a render target), or null when it has none.
+  // The light's shadow buffer (a render target), or null when it has none
+  // (a light that is not the console's has none).
   tWIIBitmap* GetLightBuffer() const;
-  // The texture-matrix register that maps positions into the light buffer.
+  // The texture-matrix register that maps positions into the light buffer
+  // (0 for a light that is not the console's).
   uint32_t GetLightBufferTexMtx() const;
   // Models counted as shadow occluders of the light this frame.
   int32_t GetOccluderCount() const;
+
+  // Switches light-buffer rendering: Row is a row of the frame's light
+  // table, whose light begins rendering into its buffer (the shadow-casting
+  // lights of the table take buffers 0 to 2 in row order), or 255 for
+  // rendering off.  A buffer drawn since the last switch is copied first.
+  static constexpr int32_t RENDER_MODE_OFF = 255;
+  static void SetRenderingMode(int32_t Row);
+  // That row of this frame's light table, or null past its last row.
+  static tLightInfo* GetSceneLight(int32_t Row);
 
   // Red, green, blue and alpha; 1.0 is full.
   struct tColour {
@@ -109,11 +126,25 @@ class tQFLight : public tQFAssetReferenceable, public tQFWorldProcessAPI {
   void PreviewLines(tPreviewLineFn pFn, void* pUser) const;
 
   // --- The world-process object ---
-  // Shadow rendering (the console light builds it; nothing here).
-  virtual qfcamera* BeginShadowRendering() { return nullptr; }
+  // Shadow rendering: the console light draws its shadow casters into a
+  // light buffer (BufferIndex 0 to 2) through its shadow camera, which
+  // Begin answers; pBox (may be null) is the volume the shadow must cover.
+  // A plain light begins nothing and has no lookup matrix or buffer.
+  virtual qfcamera* BeginShadowRendering(int32_t BufferIndex, const tQFScene_Extents* pBox, float Near, float Far) {
+    (void)BufferIndex, (void)pBox, (void)Near, (void)Far;
+    return nullptr;
+  }
   virtual void EndShadowRendering() {}
-  virtual void GetShadowUVMatrix(msmatrix*) {}
+  virtual const msmatrix* GetShadowUVMatrix(int32_t Index) {
+    (void)Index;
+    return nullptr;
+  }
   virtual tWIIBitmap* GetRenderBuffer() { return nullptr; }
+  // Copies the lookup matrix (world position to light-buffer coordinates)
+  // into *pOut; a light without one leaves *pOut as it was.
+  void GetShadowUVMatrix(msmatrix* pOut) {
+    if (const msmatrix* p = GetShadowUVMatrix(0)) *pOut = *p;
+  }
   // A directional light is always unscissored; another is culled when the
   // sphere of its range round its position lies outside the frustum.
   tQFCullResult IsVisible(tQFCullResult ParentResult, qfcamera* pCamera) override;

@@ -31,9 +31,28 @@ class tNTSnd_VorbisHandle;
 
 class tNTSnd_Vorbis : public tQFSnd_Module {
  public:
+#if ORBIAN_RELEASE_BUILD
+  // The release build's pool: 30 voices, and no claim while 24 of them play
+  // (in use, neither FINISHED nor INTERRUPTED).
+  static constexpr int32_t MAX_HANDLES = 30;
+  static constexpr int32_t MAX_PLAYING = 24;
+  // Blocks for precached streams (Preallocate, at most 4) and five blocks of
+  // 153,600 bytes cut from one of 768,000 claimed at construction, for the
+  // short effects read whole.
+  static constexpr int32_t STREAM_BLOCKS = 4;
+  static constexpr int32_t DYNAMIC_BLOCKS = 5;
+  static constexpr int32_t DYNAMIC_BLOCK_BYTES = 153600;
+  static constexpr int32_t DYNAMIC_MEMORY_BYTES = DYNAMIC_BLOCKS * DYNAMIC_BLOCK_BYTES;
+#else
   static constexpr int32_t MAX_HANDLES = 100;
-  // The start of a streamed effect kept in memory.
+#endif
+  // The start of a streamed effect kept in memory (the pre-buffered chunk
+  // of the release build).
+#if ORBIAN_RELEASE_BUILD
+  static constexpr int32_t PRECACHE_BYTES = 51200;
+#else
   static constexpr int32_t PRECACHE_BYTES = 102400;
+#endif
 
   explicit tNTSnd_Vorbis(tNTSnd_Wii* pWii);
   ~tNTSnd_Vorbis() override;
@@ -48,6 +67,37 @@ class tNTSnd_Vorbis : public tQFSnd_Module {
   // answers true, or false when none of this module's did.
   bool DropVoice(AXVPB* pVoice);
   tNTSnd_Wii* GetWii() { return m_pWii; }
+
+#if ORBIAN_RELEASE_BUILD
+  // Claims Count stream blocks of Size bytes (32-byte aligned, from the
+  // global heap; at most 4, a larger count makes 4) and marks them free.
+  // Blocks held before are released first.
+  void Preallocate(uint32_t Count, uint32_t Size) override;
+  // The first free dynamic block, now in use by pVoice; null when none is
+  // free.
+  void* UseDynamicMemBlock(tNTSnd_VorbisHandle* pVoice);
+  // A dynamic block given back (free, no owner): true when p was one, which
+  // is never released to the heap.
+  bool ReturnDynamicMemBlock(const void* p);
+  // The first free stream block, now held by pVoice, or null.
+  void* UseStreamMemBlock(tNTSnd_VorbisHandle* pVoice);
+  // The stream block p, now held by pVoice.
+  void HandOverStreamMemBlock(const void* p, tNTSnd_VorbisHandle* pVoice);
+  // A stream block given back (free, no owner): true when p was one.
+  bool ReturnStreamMemBlock(const void* p);
+  uint32_t GetStreamBlockSize() const { return m_StreamBlockSize; }
+
+  void* m_pStreamPreallocatedMem_Blocks[STREAM_BLOCKS] = {};
+  tNTSnd_VorbisHandle* m_pStreamPreallocatedMem_Blocks_Allocators[STREAM_BLOCKS] = {};
+  // In use, or not made: every stream block is unavailable until
+  // preallocated.
+  bool m_bStreamPreallocatedMem_Blocks_INUSE[STREAM_BLOCKS] = {true, true, true, true};
+  uint32_t m_StreamBlockSize = 0;
+  void* m_pDynamicPreallocatedMem = nullptr;  // the 768,000 bytes the five are cut from
+  void* m_pDynamicPreallocatedMem_Blocks[DYNAMIC_BLOCKS] = {};
+  tNTSnd_VorbisHandle* m_pDynamicPreallocatedMem_Blocks_Allocators[DYNAMIC_BLOCKS] = {};
+  bool m_bDynamicPreallocatedMem_Blocks_INUSE[DYNAMIC_BLOCKS] = {};
+#endif
 
   tNTSnd_Wii* m_pWii;
   void* m_pStreamPreAlloc = nullptr;
@@ -150,6 +200,20 @@ class tNTSnd_VorbisHandle final : public tQFSnd_ModHandle {
   void Update3D(qfvector& rPosition, qfvector& rVelocity) override;
   void ClaimResources() override {}
 
+  // The common end of Stop and Release: gives back a precached stream's
+  // block, stops the voices, resets the decoder; INTERRUPTED.  bMainThread:
+  // the owner hears "PRECACHECOM" at once, else at the module's next poll.
+  void ProcessStop(bool bMainThread);
+#if ORBIAN_RELEASE_BUILD
+  // The stream block this voice holds, and the effect's pre-buffered chunk
+  // while the block holds the whole file as the effect's data.
+  void* m_pClaimedBuffer = nullptr;
+  uint8_t* m_pPreBufferedChunk = nullptr;
+  // The rest of the file could not be read: this play goes on from its chunk.
+  bool m_bRestFailed = false;
+#endif
+  int32_t GetNumChannels() const { return m_NumChannels; }
+
   // Prepares a free pool entry for a claim; false when no active-list entry
   // was free (it is then released).
   bool Use(tNTSnd_VorbisEffect* pEffect, tQFSnd_IHandle* pHandle);
@@ -217,6 +281,15 @@ class tNTSnd_VorbisHandle final : public tQFSnd_ModHandle {
   void LoadRestOfFile();
   void RestartFromFileStart();
   void ReadRestUnlocked();
+#if ORBIAN_RELEASE_BUILD
+  // An in-memory effect without data read whole into a dynamic block.
+  void ReadIntoDynamicBlock();
+  // The rest of a playing precached stream read into a stream block.
+  void ReadRestIntoStreamBlock();
+  // The stream block given back (or handed to another voice of the effect
+  // still decoding from it) and the effect's data back to its chunk.
+  void GiveBackStreamBlock();
+#endif
 
   // Tells the owner "PRECACHECOM": at once on the main thread, at the
   // module's next poll from the stream thread (the owner's variables are the
@@ -224,10 +297,10 @@ class tNTSnd_VorbisHandle final : public tQFSnd_ModHandle {
   void TellPreCache(float Value, bool bMainThread);
 
   int16_t* m_pBlock = nullptr;  // rings and decoding buffer
-  int32_t m_nChannels = 0;
+  int32_t m_NumChannels = 0;
   bool m_bArticulated = false;  // 3D: the voices play through the articulation service
   std::atomic<float> m_fPendingPreCache{-1.0f};  // below 0: nothing to tell
   // Counts the handle's uses: work begun with the mutex released is dropped
   // when the handle was released or claimed again meanwhile.
-  uint32_t m_iUse = 0;
+  uint32_t m_iSequenceID = 0;
 };

@@ -20,8 +20,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Platform/AX.h"
 #include "QFSnd/QFSndPlatform.h"
 #include "QFThread/QFMutex.h"
+#include "XQMem/XQMem.h"
 #include "QFThread/QFThread.h"
 
 class tNTSnd_MCS;
@@ -33,6 +35,15 @@ class tNTSnd_Wii : public tQFSnd_Platform {
   static constexpr uint32_t THREAD_STACK_SIZE = 0x19000;
   static constexpr uint32_t NUM_VOICES = 96;
   static constexpr int32_t DECIBELS_SILENT = -904;
+  // The sound library's work memory: the release build claims it from the
+  // audio heap (heap 3), the development build from the current heap.
+#if ORBIAN_RELEASE_BUILD
+  static constexpr int32_t AX_MEMORY_FLAGS = XQMEM_NORMAL | XQMem_Heap(3) | XQMem_Align(32);
+  static constexpr int32_t MIX_MEMORY_FLAGS = XQMEM_NORMAL | XQMem_Heap(3);
+#else
+  static constexpr int32_t AX_MEMORY_FLAGS = XQMEM_NORMAL | XQMem_Align(32);
+  static constexpr int32_t MIX_MEMORY_FLAGS = XQMEM_NORMAL | XQMem_Align(32);
+#endif
   // The layer's step numbers of the two threads.
   enum : uint32_t { STEP_FRAME = 0, STEP_STREAM = 1 };
 
@@ -46,6 +57,10 @@ class tNTSnd_Wii : public tQFSnd_Platform {
   void CloseDown() override;
   void SetGlobalVariable(char*, float) override {}
   void ReleaseExtendedData(void*) override {}
+#if ORBIAN_RELEASE_BUILD
+  // Passed on to the Ogg Vorbis module's Preallocate.
+  void InitialisePreallocatedMemory(uint32_t Count, uint32_t Size) override;
+#endif
 
   void Initialise();
   // The platform mutex: the mutex of "WiiAudioEvent".
@@ -68,6 +83,18 @@ class tNTSnd_Wii : public tQFSnd_Platform {
   struct tReverb {
     float m_Time, m_Damping, m_Mix;
   } m_DPL2Reverb = {};
+
+#if ORBIAN_RELEASE_BUILD
+  // One per controller: the controller speakers' state, never driven (the
+  // sound system plays nothing on the controllers' speakers).
+  struct tWiiRemoteSpeakerControl {
+    bool m_bFirstProcess = false;
+    bool m_bSpeakerActive = false;
+    AXSpeakerEncodeInfo m_EncodingInfo = {};
+    tQFSnd_Handle* m_pHandle = nullptr;
+  };
+  tWiiRemoteSpeakerControl m_SpeakerControls[4];
+#endif
 
   static tNTSnd_MCS* m_pMCSModule;
   static tNTSnd_Vorbis* m_pOGGModule;

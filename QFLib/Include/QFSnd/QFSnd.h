@@ -109,8 +109,13 @@ class tQFSnd {
   // released) when the effect is no longer loaded or no voice is free; null
   // and nothing changed for a null handle or one without effect.
   virtual tQFSnd_Handle* ReuseHandle(tQFSnd_Handle* pHandle, uint32_t Flags) = 0;
-#endif
+  // Reserves Count blocks of Size bytes for the precached streams of the
+  // Ogg Vorbis module (at most 4); the silent device reserves none.
+  virtual void InitialisePreallocatedMemory(uint32_t Count, uint32_t Size) = 0;
+  virtual void SetGlobalVariable(char* pName, float fValue) = 0;
+#else
   virtual void SetGlobalVariable(char* pName, float fValue);
+#endif
   virtual int32_t Debug(void* pUserData) = 0;
   virtual int32_t GetSoundBlockSize() = 0;
   virtual tQFSnd_Effect* GetEffect(uint32_t Index) = 0;
@@ -154,6 +159,8 @@ class tQFSndI : public tQFSnd {
   void ReleaseExtendedData(void* pData) override;
 #if ORBIAN_RELEASE_BUILD
   tQFSnd_Handle* ReuseHandle(tQFSnd_Handle* pHandle, uint32_t Flags) override;
+  // Forwarded to the platform.
+  void InitialisePreallocatedMemory(uint32_t Count, uint32_t Size) override;
 #endif
   void SetGlobalVariable(char* pName, float fValue) override;
   int32_t Debug(void* pUserData) override;
@@ -223,7 +230,9 @@ class tQFSndNull : public tQFSnd {
   void ReleaseExtendedData(void*) override {}
 #if ORBIAN_RELEASE_BUILD
   tQFSnd_Handle* ReuseHandle(tQFSnd_Handle*, uint32_t) override { return nullptr; }
+  void InitialisePreallocatedMemory(uint32_t, uint32_t) override {}
 #endif
+  void SetGlobalVariable(char*, float) override {}
   int32_t Debug(void*) override;
   int32_t GetSoundBlockSize() override { return 0; }
   tQFSnd_Effect* GetEffect(uint32_t) override { return nullptr; }

@@ -96,6 +96,8 @@ class tQFSnd_Module {
  public:
   explicit tQFSnd_Module(int32_t ID) : m_ID(ID) {}
   virtual ~tQFSnd_Module() {}
+  // Reserves Count blocks of Size bytes ahead of use (the base: nothing).
+  virtual void Preallocate(uint32_t Count, uint32_t Size) {}
   virtual void Poll() {}
   // Loads one effect of a block (the block file's name, the effect's index);
   // null abandons the block.

@@ -17,12 +17,22 @@ class tQFSnd_Platform {
   virtual void CloseDown() = 0;
   // The base accepts the mode unchanged.
   virtual tQFSysSoundMode SetSoundMode(tQFSysSoundMode Mode) { return Mode; }
+#if ORBIAN_RELEASE_BUILD
+  // Reserves the precached streams' memory: the base passes it on to the
+  // platform that GetPlatform made (when that is another object), the
+  // console device to its Ogg Vorbis module.
+  virtual void InitialisePreallocatedMemory(uint32_t Count, uint32_t Size);
+#endif
   virtual void LockUpdate() {}
   virtual void UnlockUpdate() {}
   virtual void SetGlobalVariable(char* pName, float fValue) {}
   virtual void ReleaseExtendedData(void* pData) = 0;
 
   static tQFSnd_Platform* GetPlatform(tQFSndI* pQFSnd);
+#if ORBIAN_RELEASE_BUILD
+  // The platform GetPlatform made last.
+  static tQFSnd_Platform* m_pPlatform;
+#endif
   // "Vantrel/WII.QFF".
   static const char* GetQFFPath();
 

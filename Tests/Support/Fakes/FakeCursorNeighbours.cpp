@@ -3,7 +3,6 @@
 
 #include "FE/FETransition.h"
 #include "Screen/ScreenEpisode.h"
-#include "Screen/ScreenGallery.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenStartMenu.h"
@@ -23,7 +22,6 @@ bool tScreenGameOptions::IsPauseMenuOpen() { return FakeCursor_State().m_bPauseM
 tMLScreen* tScreenGameOptions::GetScreen() { return FakeCursor_State().m_pOptionsScreen; }
 bool tScreenGlobeMenu::IsGlobeMenuOpen() { return FakeCursor_State().m_bGlobeMenuOpen; }
 bool tScreenStartMenu::PlayingAttractMode() { return FakeCursor_State().m_bAttractMode; }
-bool tScreenGallery::IsInSelectionMode() { return FakeCursor_State().m_bGallerySelection; }
 tMLScreen* tScreenEpisode::GetScreen() { return FakeCursor_State().m_pEpisodeScreen; }
 
 tFETransition g_FETransition;
@@ -37,7 +35,3 @@ bool tFETransition::IsTransitioning() { return false; }
 bool tFETransition::IsGlobeTransitionInProgress() { return FakeCursor_State().m_bGlobeTransition; }
 void tFETransition::RestorePreviousCameraHeight() {}
 void tFETransition::SetReturnToQuizAssetPath(const char*) {}
-
-void tScreenGallery::RegisterTaggableMediaSet(tFEMediaItemSet*, int32_t) {}
-void tScreenGallery::UnregisterAllTaggableImages() {}
-uint32_t tScreenGallery::GetTaggedImageSeriesFlags() { return 0; }

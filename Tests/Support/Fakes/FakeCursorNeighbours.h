@@ -17,7 +17,6 @@ struct FakeCursorState {
   tMLScreen* m_pOptionsScreen = nullptr;  // tScreenGameOptions::GetScreen
   bool m_bGlobeMenuOpen = false;        // tScreenGlobeMenu::IsGlobeMenuOpen
   bool m_bAttractMode = false;          // tScreenStartMenu::PlayingAttractMode
-  bool m_bGallerySelection = false;     // tScreenGallery::IsInSelectionMode
   tMLScreen* m_pEpisodeScreen = nullptr;  // tScreenEpisode::GetScreen
   int32_t m_TransitionUpdates = 0;      // tFETransition::Update calls
   bool m_bGlobeTransition = false;      // tFETransition::IsGlobeTransitionInProgress

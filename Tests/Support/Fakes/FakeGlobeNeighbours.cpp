@@ -17,14 +17,6 @@ std::vector<std::string>& FakeGlobe_Calls() {
 
 void FakeGlobe_Reset() { FakeGlobe_Calls().clear(); }
 
-// --- The arcs ---
-void tGlobeArcMgr::UpdateGlobeLines(const pvector2d& vRotation) {
-  char Text[64];
-  std::snprintf(Text, sizeof(Text), "UpdateGlobeLines %.4f %.4f", vRotation.X, vRotation.Y);
-  Record(Text);
-}
-void tGlobeArcMgr::DestroyGlobeArcLines() { Record("DestroyGlobeArcLines"); }
-
 // --- The location window ---
 char tGlobeMgr::AssetPath[tGlobeMgr::ASSET_PATH_SIZE] = "";
 char tGlobeMgr::AssetPath2[tGlobeMgr::ASSET_PATH_SIZE] = "";

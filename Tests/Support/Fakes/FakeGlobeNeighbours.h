@@ -1,8 +1,7 @@
 // Fake of the globe manager's neighbours that are not built yet (links in
-// place of the placeholders of the arcs, the location window and the unlock
-// display and transitions): their calls recorded in order, and the window's
-// paths kept as the placeholder keeps them.  The pins' placeholder stays
-// linked: its answers are the ones the tests rely on.
+// place of the placeholders of the location window and the unlock display
+// and transitions): their calls recorded in order, and the window's paths
+// kept as the placeholder keeps them.
 //
 //   FakeGlobe_Reset();
 //   pGlobe->UpdateGlobe(true, true);
@@ -10,7 +9,6 @@
 //
 // Records: "StartUnlockDisplay <puzzle kind>", "UpdateUnlockDisplay",
 // "TransitionReady", "PrepareVideo", "UpdateScreenTransition",
-// "UpdateGlobeLines <x> <y>" (%.4f each), "DestroyGlobeArcLines",
 // "LoadLocationInfoScreen <0/1>", "RemoveLocationInfoScreen",
 // "UpdateLocationInfoProgress <0/1>", "SetEpisodeLocInfo <n> <0/1>",
 // "ShowLocationInfo", "ZeroImageAlpha", "PublishImageAlpha <alpha>",

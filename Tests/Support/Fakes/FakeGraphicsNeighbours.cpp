@@ -9,21 +9,13 @@
 
 namespace {
 
-struct tLightRecord {
-  tWIIBitmap* m_pBuffer = nullptr;
-  uint32_t m_TexMtx = GX_IDENTITY;
-  int32_t m_Occluders = 0;
-};
-
 struct tFakes {
   std::map<const void*, std::vector<tQFLight::tLightInfo>> m_ModelLights;
-  std::map<const void*, tLightRecord> m_Lights;
 
   tFakes() { Reset(); }
   void Reset() {
     TestBitmap_ReleaseAll();
     m_ModelLights.clear();
-    m_Lights.clear();
     tQFModel::SetShadowQuality(tQFModel::SHADOW_QUALITY_LOW);
   }
 };
@@ -58,28 +50,4 @@ void FakeGraphics_SetModelLights(const tWIIModel* pModel, const std::vector<cons
   const_cast<tWIIModel*>(pModel)->SetLights(static_cast<int32_t>(rRows.size() < 2 ? rRows.size() : 2), Rows);
 }
 
-void FakeGraphics_SetLightBuffer(const tQFLight* pLight, tWIIBitmap* pBuffer, uint32_t TexMtx, int32_t Occluders) {
-  Fakes().m_Lights[pLight] = tLightRecord{pBuffer, TexMtx, Occluders};
-}
-
 void FakeGraphics_SetShadowQuality(int32_t Quality) { tQFModel::SetShadowQuality(Quality); }
-
-// ---------------------------------------------------------------------------
-// The neighbours' members
-// ---------------------------------------------------------------------------
-
-tWIIBitmap* tQFLight::GetLightBuffer() const {
-  auto It = Fakes().m_Lights.find(this);
-  return It == Fakes().m_Lights.end() ? nullptr : It->second.m_pBuffer;
-}
-
-uint32_t tQFLight::GetLightBufferTexMtx() const {
-  auto It = Fakes().m_Lights.find(this);
-  return It == Fakes().m_Lights.end() ? static_cast<uint32_t>(GX_IDENTITY) : It->second.m_TexMtx;
-}
-
-int32_t tQFLight::GetOccluderCount() const {
-  auto It = Fakes().m_Lights.find(this);
-  return It == Fakes().m_Lights.end() ? 0 : It->second.m_Occluders;
-}
-

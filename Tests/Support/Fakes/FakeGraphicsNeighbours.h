@@ -1,7 +1,6 @@
-// Fakes of the lights' shadow buffers (links in place of the placeholder
-// QFLightBufferPlaceholder.cpp), with the test bitmaps (real ones,
-// Support/TestBitmaps.h) under the names the suites know, and the lights a
-// real console model has chosen.
+// The test bitmaps (real ones, Support/TestBitmaps.h) under the names the
+// suites know, the lights a real console model has chosen, and the
+// engine-wide shadow quality.
 //
 //   FakeGraphics_Reset();                        // nothing registered or recorded
 //   TestModel Model;                             // a real model (Support/TestModels.h)
@@ -38,11 +37,8 @@ void FakeGraphics_SetBitmapSize(tWIIBitmap* pBitmap, int32_t Width, int32_t Heig
                                 int32_t SpriteHeight, uint8_t BitmapType);
 
 // The lights a console model has chosen (at most two, through
-// tWIIModel::SetLights, rows kept here until the next reset), a light's
-// shadow buffer, texture-matrix register and occluder count (none,
-// GX_IDENTITY and 0 when unregistered), and the engine-wide shadow quality
-// (LOW after a reset).
+// tWIIModel::SetLights, rows kept here until the next reset), and the
+// engine-wide shadow quality (LOW after a reset).
 void FakeGraphics_SetModelLights(const tWIIModel* pModel, const std::vector<const tQFLight*>& Lights);
-void FakeGraphics_SetLightBuffer(const tQFLight* pLight, tWIIBitmap* pBuffer, uint32_t TexMtx, int32_t Occluders);
 void FakeGraphics_SetShadowQuality(int32_t Quality);
 

@@ -1,11 +1,10 @@
 #include "Support/Fakes/FakeProgressionNeighbours.h"
 
+#include <algorithm>
 #include <map>
-#include <tuple>
 
 #include "Jigsaw/JigsawLogic.h"
 #include "Jigsaw/JigsawManager.h"
-#include "Screen/ScreenLeaderboard.h"
 #include "Screen/ScreenPuzzleSelect.h"
 
 namespace {
@@ -18,9 +17,9 @@ struct tState {
   std::vector<FakeJigsawCall> m_UnlockCalls;
   int32_t m_PiecesLeft = 0;
   std::vector<int32_t> m_PiecesLeftCalls;
-  std::map<std::tuple<int32_t, int32_t, int32_t>, std::string> m_Names;
-  std::vector<FakeLeaderboardEntry> m_Entries;
   int32_t m_PuzzleUnlocks = 0;
+  // The jigsaws (series, index, square flag) that answer locked.
+  std::vector<FakeJigsawCall> m_Locked;
 };
 tState& State() {
   static tState* s_pState = new tState();
@@ -35,9 +34,8 @@ void FakeProgressionNeighbours_Reset() {
   r.m_UnlockCalls.clear();
   r.m_PiecesLeft = 0;
   r.m_PiecesLeftCalls.clear();
-  r.m_Names.clear();
-  r.m_Entries.clear();
   r.m_PuzzleUnlocks = 0;
+  r.m_Locked.clear();
 }
 
 void FakeJigsaw_SetAvailable(bool bAvailable) { State().m_bJigsaws = bAvailable; }
@@ -61,27 +59,25 @@ int32_t JigsawManager::NumJigsawsPiecesLeftForSeries(int32_t Series) {
   return State().m_PiecesLeft;
 }
 
+void FakeJigsaw_SetLocked(int32_t Series, int32_t Index, bool bIsSquare, bool bLocked) {
+  std::vector<FakeJigsawCall>& rLocked = State().m_Locked;
+  const FakeJigsawCall Key{Index, Series, bIsSquare};
+  std::erase(rLocked, Key);
+  if (bLocked) rLocked.push_back(Key);
+}
+
+bool JigsawManager::IsLocked(int32_t Series, int32_t Index, bool bIsSquare) {
+  const std::vector<FakeJigsawCall>& rLocked = State().m_Locked;
+  const FakeJigsawCall Key{Index, Series, bIsSquare};
+  return std::find(rLocked.begin(), rLocked.end(), Key) != rLocked.end();
+}
+
 bool JigsawLogic::UnlockAPiece() {
   tState& r = State();
   const auto It = r.m_Jigsaws.find(this);
   if (It == r.m_Jigsaws.end()) return false;
   r.m_UnlockCalls.push_back(It->second);
   return true;
-}
-
-void FakeLeaderboard_SetName(int32_t SeriesIndex, int32_t Row, int32_t Column, const std::string& Name) {
-  State().m_Names[{SeriesIndex, Row, Column}] = Name;
-}
-std::vector<FakeLeaderboardEntry> FakeLeaderboard_Entries() { return State().m_Entries; }
-
-void tScreenLeaderboard::RegisterLocalScore(int32_t SeriesIndex, int32_t Column, const char* pName, int32_t Score,
-                                            int32_t Difficulty, bool bQuest) {
-  State().m_Entries.push_back({SeriesIndex, Column, pName ? pName : "", Score, Difficulty, bQuest});
-}
-
-const char* tScreenLeaderboard::GetLocalScore(int32_t SeriesIndex, int32_t Row, int32_t Column) {
-  const auto It = State().m_Names.find({SeriesIndex, Row, Column});
-  return It != State().m_Names.end() ? It->second.c_str() : "";
 }
 
 int32_t FakePuzzleSelect_UnlockCount() { return State().m_PuzzleUnlocks; }

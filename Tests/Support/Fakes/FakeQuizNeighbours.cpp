@@ -20,10 +20,6 @@ std::vector<std::string>& AnimTriggers() {
   static std::vector<std::string>* s_pTriggers = new std::vector<std::string>();
   return *s_pTriggers;
 }
-std::vector<std::string>& TaggedImages() {
-  static std::vector<std::string>* s_pTagged = new std::vector<std::string>();
-  return *s_pTagged;
-}
 std::vector<std::string>& Selections() {
   static std::vector<std::string>* s_pSelections = new std::vector<std::string>();
   return *s_pSelections;
@@ -140,12 +136,6 @@ tQuizEngine* FakeQuiz_Engine() { return tQuizEngine::Instance(); }
 std::vector<std::string> FakeQuiz_AnimTriggers() { return AnimTriggers(); }
 std::vector<std::string> FakeQuiz_Selections() { return Selections(); }
 
-void tScreenGallery::RegisterTaggableImage(int32_t ImageID, int32_t SeriesIndex) {
-  TaggedImages().push_back(std::to_string(ImageID) + " " + std::to_string(SeriesIndex));
-}
-void tScreenGallery::UnregisterTaggableImage(int32_t ImageID) { TaggedImages().push_back("-" + std::to_string(ImageID)); }
-std::vector<std::string> FakeGallery_TaggedImages() { return TaggedImages(); }
-void FakeGallery_Reset() { TaggedImages().clear(); }
 
 
 tMascot* FakeMascot_Get(int32_t Team) { return IsTeam(Team) ? &Mascot(Team) : nullptr; }

@@ -54,11 +54,6 @@ std::vector<std::string> FakeQuiz_AnimTriggers();
 // "<answer> <team index>".
 std::vector<std::string> FakeQuiz_Selections();
 
-// The pictures offered to the gallery for tagging since the last reset:
-// "<image id> <series index>" (tScreenGallery::RegisterTaggableImage), and
-// "-<image id>" for one withdrawn (tScreenGallery::UnregisterTaggableImage).
-std::vector<std::string> FakeGallery_TaggedImages();
-void FakeGallery_Reset();
 
 // The question screen's data source (made on first use).
 tScreenQuestionTypeOne::tScreenQuestionDS* FakeQuestionScreen_DS();

@@ -45,24 +45,18 @@ void FakeShell_Clear() {
 
 #include "FE/FEGallery.h"
 #include "FE/FETransition.h"
-#include "Globe/GlobeText.h"
 #include "Jigsaw/JigsawFrontend.h"
 #include "Jigsaw/JigsawRender.h"
 #include "Jigsaw/JigsawVideoManager.h"
 #include "Main/StartUp.h"
 #include "Quiz/QuizEngine.h"
-#include "Screen/ScreenAwards.h"
-#include "Screen/ScreenCredits.h"
 #include "Screen/ScreenEpisode.h"
 #include "Screen/ScreenEpisodeLocator.h"
 #include "Screen/ScreenFactSheet.h"
-#include "Screen/ScreenGallery.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenGlobe.h"
 #include "Screen/ScreenGlobeMenu.h"
-#include "Screen/ScreenLeaderboard.h"
 #include "Screen/ScreenNotification.h"
-#include "Screen/ScreenPuzzleHUD.h"
 #include "Screen/ScreenPuzzleSelect.h"
 #include "Screen/ScreenSaveWarning.h"
 #include "Screen/ScreenStartMenu.h"
@@ -81,14 +75,10 @@ void tScreenEpisodeLocator::InitialisePostLoad() { FakeShell_Record("tScreenEpis
 void tScreenEpisodeLocator::InitialisePreScreenFunctions() { FakeShell_Record("tScreenEpisodeLocator::InitialisePreScreenFunctions"); }
 void tScreenSaveWarning::InitialisePreLoad() { FakeShell_Record("tScreenSaveWarning::InitialisePreLoad"); }
 void tScreenSaveWarning::InitialisePostLoad() { FakeShell_Record("tScreenSaveWarning::InitialisePostLoad"); }
-void tScreenAwards::InitialisePreLoad() { FakeShell_Record("tScreenAwards::InitialisePreLoad"); }
-void tScreenAwards::InitialisePostLoad() { FakeShell_Record("tScreenAwards::InitialisePostLoad"); }
 void tScreenFactSheet::InitialisePreLoad() { FakeShell_Record("tScreenFactSheet::InitialisePreLoad"); }
 void tScreenFactSheet::InitialisePostLoad() { FakeShell_Record("tScreenFactSheet::InitialisePostLoad"); }
 void tScreenYesNoDialog::InitialisePreLoad() { FakeShell_Record("tScreenYesNoDialog::InitialisePreLoad"); }
 void tScreenYesNoDialog::InitialisePostLoad() { FakeShell_Record("tScreenYesNoDialog::InitialisePostLoad"); }
-void tScreenPuzzleHUD::InitialisePreLoad() { FakeShell_Record("tScreenPuzzleHUD::InitialisePreLoad"); }
-void tScreenPuzzleHUD::InitialisePostLoad() { FakeShell_Record("tScreenPuzzleHUD::InitialisePostLoad"); }
 void tScreenNotification::InitialisePreLoad() { FakeShell_Record("tScreenNotification::InitialisePreLoad"); }
 void tScreenNotification::InitialisePostLoad() { FakeShell_Record("tScreenNotification::InitialisePostLoad"); }
 void tScreenGlobe::InitialisePostLoad() { FakeShell_Record("tScreenGlobe::InitialisePostLoad"); }
@@ -107,21 +97,12 @@ void tScreenPuzzleSelect::InitialisePostLoad() { FakeShell_Record("tScreenPuzzle
 void tScreenPuzzleSelect::InitialisePreScreenFunctions() { FakeShell_Record("tScreenPuzzleSelect::InitialisePreScreenFunctions"); }
 void tScreenGameOptions::InitialisePreLoad() { FakeShell_Record("tScreenGameOptions::InitialisePreLoad"); }
 void tScreenGameOptions::InitialisePostLoad() { FakeShell_Record("tScreenGameOptions::InitialisePostLoad"); }
-void tScreenLeaderboard::InitialisePreLoad() { FakeShell_Record("tScreenLeaderboard::InitialisePreLoad"); }
-void tScreenLeaderboard::InitialisePostLoad() { FakeShell_Record("tScreenLeaderboard::InitialisePostLoad"); }
-void tScreenLeaderboard::RegisterSaveChunks() { FakeShell_Record("tScreenLeaderboard::RegisterSaveChunks"); }
-void tScreenGallery::InitialisePreLoad() { FakeShell_Record("tScreenGallery::InitialisePreLoad"); }
-void tScreenGallery::InitialisePostLoad() { FakeShell_Record("tScreenGallery::InitialisePostLoad"); }
-void tScreenGallery::RegisterSaveChunks() { FakeShell_Record("tScreenGallery::RegisterSaveChunks"); }
 void* tScreenStartMenu::StartScreenPostReadInput(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
 void* tScreenStartMenu::StartScreenGainFocus(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
 void* tScreenStartMenu::StartScreenLoseFocus(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
 void* tScreenStartMenu::EnterStartScreen(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
 void* tScreenStartMenu::LeaveStartScreen(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
 void* tScreenStartMenu::StartScreenPostRender(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
-void tScreenCredits::InitialisePreLoad() { FakeShell_Record("tScreenCredits::InitialisePreLoad"); }
-void tScreenCredits::InitialisePostLoad() { FakeShell_Record("tScreenCredits::InitialisePostLoad"); }
-void tScreenCredits::Load(const char*) { FakeShell_Record("tScreenCredits::Load"); }
 void tScreenEpisode::RenderDebugInfo() { FakeShell_Record("tScreenEpisode::RenderDebugInfo"); }
 tFEGallery* tScreenEpisode::GetGalleryInstance() {
   static tFEGallery s_Gallery;
@@ -151,14 +132,7 @@ tJigsawRender* tJigsawRender::Get() {
 }
 tJigsawVideoManager g_JigsawVideoManager;
 void tJigsawVideoManager::UpdateReleaseVideo() { FakeShell_Record("tJigsawVideoManager::UpdateReleaseVideo"); }
-void tFEGallery::InitialisePreLoad() { FakeShell_Record("tFEGallery::InitialisePreLoad"); }
-void tFEGallery::Initialise() { FakeShell_Record("tFEGallery::Initialise"); }
 void tFETransition::Initialise() { FakeShell_Record("g_FETransition.Initialise"); }
-tGlobeText* tGlobeText::Instance() {
-  static tGlobeText s_Text;
-  return &s_Text;
-}
-void tGlobeText::Initialise() { FakeShell_Record("tGlobeText::Initialise"); }
 void tSlideshow::Initialise() { FakeShell_Record("tSlideshow::Initialise"); }
 void tSlideshow::Update(float) { FakeShell_Record("tSlideshow::Update"); }
 void tSlideshow::Render() { FakeShell_Record("tSlideshow::Render"); }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <sstream>
 
-#include "Screen/ScreenPuzzleHUD.h"
 #include "Slide/SlideCamera.h"
 #include "Slide/SlidePuzzleAssets.h"
 #include "Slide/SlidePuzzleMenu.h"
@@ -91,9 +90,3 @@ void SlideCamera::ZoomToSlider() { Record("ZoomToSlider"); }
 void SlideCamera::ZoomOutMoveCentre() { Record("ZoomOutMoveCentre"); }
 float SlideCamera::GetTransitionPoint() { return FakeSlide_State().m_TransitionPoint; }
 bool SlideCamera::CameraFinsihedMoving() { return FakeSlide_State().m_bCameraFinished; }
-
-void tScreenPuzzleHUD::FinalizeResults(uint32_t Current, uint32_t Best, bool bForceSwap) {
-  Record("FinalizeResults " + std::to_string(Current) + " " + std::to_string(Best) + (bForceSwap ? " 1" : " 0"));
-}
-void tScreenPuzzleHUD::FadeInfo(bool bIn) { Record(std::string("FadeInfo ") + (bIn ? "1" : "0")); }
-void tScreenPuzzleHUD::ResetSwapScoreAnims() { Record("ResetSwapScoreAnims"); }

@@ -1,6 +1,5 @@
-// Fake of the slide puzzle's presentation (its model, screen, camera) and of
-// the puzzle HUD's results until they are built (links in place of their
-// placeholders).  Every call is recorded with its arguments, in order; the
+// Fake of the slide puzzle's presentation (its model, screen, camera) until
+// it is built (links in place of its placeholder).  Every call is recorded with its arguments, in order; the
 // answers the board asks for are set by the test, and left alone they are
 // the placeholders' (no swap, fades finished, a pointer move completes only
 // when forced, no cell under the pointer, not over Back, the camera at the
@@ -30,7 +29,6 @@ struct FakeSlideState {
   // "FinishMoveTiles <0/1>", "FadeTile <fade> <in 0/1> <rate>", "UpdateTiles",
   // "ShowNavBar <0/1>", "ShowStartPrompt <0/1>", "HideTips", "SetSlideHUDInfo",
   // "IsUserOverBackButton <user>", "ZoomToSlider", "ZoomOutMoveCentre",
-  // "FinalizeResults <current> <best> <0/1>", "FadeInfo <0/1>", "ResetSwapScoreAnims",
   // "tSlidePuzzleAssets::Instance", and the success sparks' "EnableParticles <0/1> <ms>",
   // "UpdateParticles <ms>", "InitParticles <w> <h>".
   std::vector<std::string> m_Calls;

@@ -10,6 +10,7 @@
 #include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFDebug/QFDebug.h"
+#include "QFBitmap/WIIBitmap.h"
 #include "QFLight/WIILight.h"
 #include "XQMem/XQMem.h"
 
@@ -93,6 +94,21 @@ tQFLight::tQFLight(const char* pName)
 }
 
 tQFLight::~tQFLight() {}
+
+// The shadow side is the console light's; any other light has none.
+tWIIBitmap* tQFLight::GetLightBuffer() const {
+  const tWIILight* pLight = tWIILight::FromLight(this);
+  // The light answers only one of the screen's buffers, which the screen
+  // makes as console bitmaps.
+  return pLight ? static_cast<tWIIBitmap*>(pLight->GetRenderTarget(0)) : nullptr;
+}
+
+uint32_t tQFLight::GetLightBufferTexMtx() const {
+  const tWIILight* pLight = tWIILight::FromLight(this);
+  return pLight ? pLight->m_uTextureMatrixReg : 0u;
+}
+
+int32_t tQFLight::GetOccluderCount() const { return m_ShadowOccluders; }
 
 bool tQFLight::StartLoad(tQFAssetFile& rFile, int32_t, int32_t Version) {
   if (Version < 1 || Version > 4) {

@@ -22,6 +22,12 @@ int32_t tQFLight::GetNumSceneLights() { return s_NumSceneLights; }
 
 tQFLight::tLightInfo* tQFLight::GetLightTable() { return s_LightTable; }
 
+// Rows at or past this frame's count are kept from earlier frames and may
+// name lights that are gone.
+tQFLight::tLightInfo* tQFLight::GetSceneLight(int32_t Row) {
+  return Row >= 0 && Row < s_NumSceneLights ? &s_LightTable[Row] : nullptr;
+}
+
 void tQFLight::ClearLights() { s_NumSceneLights = 0; }
 
 float tQFLight::GetRange() const {

@@ -18,4 +18,22 @@ tQFAsset::tType* tWIILight::GetAssetType() {
   return &s_Type;
 }
 
+tWIILight* tWIILight::FromLight(tQFLight* pLight) {
+  return pLight && pLight->GetType() == GetAssetType() ? static_cast<tWIILight*>(pLight) : nullptr;
+}
+
+const tWIILight* tWIILight::FromLight(const tQFLight* pLight) {
+  return pLight && pLight->GetType() == GetAssetType() ? static_cast<const tWIILight*>(pLight) : nullptr;
+}
+
+tWIILight::tWIILight(const char* pName)
+    : tQFLight(pName),
+      m_pRenderTarget(nullptr),
+      m_uTextureMatrixReg(0),
+      m_ResetExtents(1),
+      m_ShadowExtents{qfvector(0.0f, 0.0f, 0.0f, 0.0f), qfvector(0.0f, 0.0f, 0.0f, 0.0f)},
+      m_RenderTargetIndex(0) {
+  m_ShadowUVMatrix = *QFMatrix_GetUnity();
+}
+
 tWIILight::~tWIILight() {}

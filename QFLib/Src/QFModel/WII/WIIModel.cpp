@@ -14,6 +14,7 @@
 #include "QFCamera/QFCamera.h"
 #include "QFDebug/QFDebug.h"
 #include "QFLight/QFLight.h"
+#include "QFLight/WIILight.h"
 #include "QFMaterial/WIIMaterial.h"
 #include "QFModel/QFSkeleton.h"
 #include "QFModel/Shared/QFModelInternal.h"
@@ -474,8 +475,11 @@ void tWIIModel::UpdateShadowExtents(tWIIModel* pShadow) {
   qfvector Corners[8];
   m_pBounds->GetCullBox().GetRotatedCullBox((m_Flags & SKIN) || !m_pMatrixStack ? QFMatrix_GetUnity() : &m_pMatrixStack[0],
                                             Corners);
-  // The lights' shadow buffers keep no extents until shadow buffers exist.
-  (void)Corners;
+  for (int32_t l = 0; l < pShadow->m_NumLights; ++l) {
+    tWIILight* pLight = pShadow->m_pLights[l] ? tWIILight::FromLight(pShadow->m_pLights[l]->m_pLight) : nullptr;
+    if (!pLight) continue;
+    for (const qfvector& rCorner : Corners) pLight->SetShadowExtents(rCorner, 0.0f);
+  }
 }
 
 // --- Processing ------------------------------------------------------------------
@@ -588,11 +592,16 @@ void tWIIModel::ProcessSortBin(void* pParam, int32_t HighOrderSort) {
   tMesh* pMesh = static_cast<tMesh*>(pParam);
   if (!pMesh) return;
   if (!Picking()) {
-    // The light side keeps no rendering mode until shadow buffers exist; the
-    // memory of the last one set still decides when it would change.
+    // A shadow mesh draws into its light's buffer (the high-order key is the
+    // light's row of the frame's table); the first mesh of another bin ends
+    // light-buffer rendering.
     if (pMesh->GetSortBin() == BIN_SHADOW) {
-      if (HighOrderSort != s_LightMode) s_LightMode = HighOrderSort;
+      if (HighOrderSort != s_LightMode) {
+        s_LightMode = HighOrderSort;
+        tQFLight::SetRenderingMode(HighOrderSort);
+      }
     } else if (s_LightMode != -1) {
+      tQFLight::SetRenderingMode(tQFLight::RENDER_MODE_OFF);
       s_LightMode = -1;
     }
   }

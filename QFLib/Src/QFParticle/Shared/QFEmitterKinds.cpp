@@ -60,49 +60,14 @@ bool KindReadColour(tQFAssetFile& rFile, tColour& rColour) {
   return true;
 }
 
-// A channel held to a byte.
-uint32_t KindChannel(int32_t Value) { return static_cast<uint32_t>(Value < 0 ? 0 : (Value > 255 ? 255 : Value)); }
-
-uint32_t KindWord(const int32_t c[4]) {
-  return KindChannel(c[0]) << 24 | KindChannel(c[1]) << 16 | KindChannel(c[2]) << 8 | KindChannel(c[3]);
-}
-
-template <class tColour>
-void KindChannels(const tColour& rColour, int32_t c[4]) {
-  c[0] = rColour.R;
-  c[1] = rColour.G;
-  c[2] = rColour.B;
-  c[3] = rColour.A;
-}
-
 // Colour over life; bSpriteSums picks the sprite's arithmetic of the
 // three-colour blend (a fraction first) over the point's (a product first).
 template <class tColour>
 uint32_t KindColourAt(const tColour& rStart, const tColour& rMid, const tColour& rEnd, int32_t Interpolate,
                       float MidPoint, float Age, float Lifespan, bool bSpriteSums) {
-  int32_t s[4], m[4], e[4], c[4];
-  KindChannels(rStart, s);
-  KindChannels(rMid, m);
-  KindChannels(rEnd, e);
-  const float t = Age / Lifespan;
-  for (int32_t i = 0; i < 4; ++i) {
-    if (Interpolate == 2) {
-      c[i] = s[i] + QFParticle_ToInt(static_cast<double>(t * static_cast<float>(e[i] - s[i])));
-    } else if (Interpolate == 3) {
-      if (t < MidPoint) {
-        const float v = bSpriteSums ? (t / MidPoint) * static_cast<float>(m[i] - s[i])
-                                    : t * static_cast<float>(m[i] - s[i]) / MidPoint;
-        c[i] = s[i] + QFParticle_ToInt(static_cast<double>(v));
-      } else {
-        const float v = bSpriteSums ? ((t - MidPoint) / (1.0f - MidPoint)) * static_cast<float>(e[i] - m[i])
-                                    : static_cast<float>(e[i] - m[i]) * (t - MidPoint) / (1.0f - MidPoint);
-        c[i] = m[i] + QFParticle_ToInt(static_cast<double>(v));
-      }
-    } else {
-      c[i] = s[i];
-    }
-  }
-  return KindWord(c);
+  tQFParticleColourRamp Ramp;
+  Ramp.Prepare(rStart, rMid, rEnd, Interpolate, MidPoint, bSpriteSums);
+  return Ramp.At(Age / Lifespan);
 }
 
 template <class tColour>

@@ -13,6 +13,8 @@
 
 namespace {
 constexpr float STEP_PI = 3.14159265358979f;
+// Particles a block of the step holds.
+constexpr int32_t STEP_BLOCK = 64;
 
 // A point through the emitter's matrix (bWorld) or as it is: the
 // arithmetic of QFVector_TransformCoord, in line (the step does it twice a
@@ -202,25 +204,58 @@ void tQFEmitter::GetForce(qfvector* pOut) {
 }
 
 namespace {
+// A non-uniform force as the step reads it, copied out of the force once a
+// step: the particles' stores cannot then be taken to change it, and the
+// compiler keeps it in registers.
+struct tStepForce {
+  qfvector m_Location;
+  qfvector m_Direction;
+  float m_Strength;  // the force's strength / 30
+  float m_Decay;
+  bool m_bSpherical;
+};
+
+// A plane as the step reads it; the normal is also taken through the
+// emitter's matrix once a step, for the step's collisions in world space.
+struct tStepPlane {
+  const tQFPlane* m_pPlane;
+  qfvector m_Push;  // the normal that a hit pushes the particle along
+  float m_Elasticity;
+  float m_Friction;
+};
+
 // The non-uniform forces on one particle.
 // f is (30 / frame rate)².
-inline void StepNonUniform(float f, int32_t Count, tQFForce* const* ppForces, const qfvector* pDirections,
-                           const qfvector& rPosition, qfvector& rVelocity) {
+inline void StepNonUniform(float f, int32_t Count, const tStepForce* pForces, const qfvector& rPosition,
+                           qfvector& rVelocity) {
   for (int32_t i = 0; i < Count; ++i) {
-    const tQFForce* pForce = ppForces[i];
-    qfvector v = pForce->GetLocation() - rPosition;
+    const tStepForce& rForce = pForces[i];
+    qfvector v = rForce.m_Location - rPosition;
     const float L = v.Length();
-    const float Fall = 1.0f + L * pForce->GetDecay();
-    const float s = (pForce->GetStrength() / 30.0f) / (Fall * Fall);
-    if (pForce->GetForceType() == tQFForce::FORCE_SPHERICAL) {
+    const float Fall = 1.0f + L * rForce.m_Decay;
+    const float s = rForce.m_Strength / (Fall * Fall);
+    if (rForce.m_bSpherical) {
       // At the centre itself a spherical force has no direction.
       if (!(L > 0.0f)) continue;
       v = v * (s / L);
     } else {
-      v = pDirections[i] * s;
+      v = rForce.m_Direction * s;
     }
     rVelocity += v * f;
   }
+}
+
+// Copies the non-uniform forces for the step; the count copied.
+int32_t CopyStepForces(int32_t Count, tQFForce* const* ppForces, const qfvector* pDirections, tStepForce* pOut) {
+  for (int32_t i = 0; i < Count; ++i) {
+    const tQFForce* pForce = ppForces[i];
+    pOut[i].m_Location = pForce->GetLocation();
+    pOut[i].m_Direction = pDirections[i];
+    pOut[i].m_Strength = pForce->GetStrength() / 30.0f;
+    pOut[i].m_Decay = pForce->GetDecay();
+    pOut[i].m_bSpherical = pForce->GetForceType() == tQFForce::FORCE_SPHERICAL;
+  }
+  return Count;
 }
 }  // namespace
 
@@ -228,13 +263,19 @@ void tQFEmitter::ApplyNonUniformForces() {
   if (!m_pCurrentPosition || !m_pCurrentVelocity) return;
   qfvector Directions[MAX_FORCES];
   for (int32_t i = 0; i < m_NonUniformForces; ++i) Directions[i] = m_pNUForce[i]->GetCurrentDirection();
+  tStepForce Forces[MAX_FORCES];
+  const int32_t Count = CopyStepForces(m_NonUniformForces, m_pNUForce, Directions, Forces);
   const float Scale = 30.0f / m_FrameRate;
-  StepNonUniform(Scale * Scale, m_NonUniformForces, m_pNUForce, Directions, *m_pCurrentPosition, *m_pCurrentVelocity);
+  StepNonUniform(Scale * Scale, Count, Forces, *m_pCurrentPosition, *m_pCurrentVelocity);
 }
 
 // ---------------------------------------------------------------------------
 // The step
 // ---------------------------------------------------------------------------
+// Everything the loop reads of the emitter is copied into locals first: the
+// particles' positions and velocities are floats, as the emitter's own fields
+// are, so each store through them would otherwise make the compiler read
+// every field again.  Only the rare births call back into the emitter.
 void tQFEmitter::StepParticles(const tStepForces& rForces, bool bWorld) {
   const int32_t Count = m_NumParticles;
   if (Count < 1 || !m_pPosition || !m_pVelocity || !m_pAge) return;
@@ -243,65 +284,119 @@ void tQFEmitter::StepParticles(const tStepForces& rForces, bool bWorld) {
   const qfvector F = rForces.m_Uniform * f;
   const float dt = 1.0f / m_FrameRate;
   const bool bAwake = !m_Dormant;
-  const bool bPlanes = m_NumPlanes > 0;
-  const msmatrix& M = m_Matrix;
-  for (int32_t i = 0; i < Count; ++i) {
-    float& rAge = m_pAge[i];
-    const bool bAlive = rAge >= 0.0f;
-    if (bAwake || bAlive) rAge += dt;
-    if (!bAlive && rAge >= 0.0f) {
-      SetDataPointers(i);
-      SetVelocityPointer(i);
-      CreateParticle(i);
+  const bool bReborn = m_Respawn && bAwake;
+  const bool bDieOnCollision = m_DieOnCollision;
+  const float Lifespan = m_Lifespan;
+  const float Drag = m_DragFC;
+  const msmatrix M = m_Matrix;
+  qfvector* const pPositions = m_pPosition;
+  qfvector* const pVelocities = m_pVelocity;
+  float* const pAges = m_pAge;
+  tBubbleMotion* const pBubbles = m_pBubbleMotion;
+  tStepForce Forces[MAX_FORCES];
+  const int32_t NumForces = CopyStepForces(rForces.m_NumNonUniform, rForces.m_pNonUniform, rForces.m_Direction, Forces);
+  tStepPlane Planes[MAX_PLANES];
+  const int32_t NumPlanes = m_NumPlanes;
+  for (int32_t p = 0; p < NumPlanes; ++p) {
+    const tQFPlane* pPlane = m_pPlane[p];
+    Planes[p].m_pPlane = pPlane;
+    qfvector n = pPlane->GetNormal();
+    if (bWorld) {
+      const qfvector Normal = n;
+      QFVector_TransformNorm(&n, &Normal, &M);
+      n.pad = 0.0f;
     }
-    if (rAge >= m_Lifespan) {
-      if (!(m_Respawn && bAwake)) continue;
-      SetDataPointers(i);
-      SetVelocityPointer(i);
-      CreateParticle(i);
-    }
-    qfvector& rPosition = m_pPosition[i];
-    qfvector& rVelocity = m_pVelocity[i];
-    const qfvector Old = bPlanes ? StepPoint(rPosition, M, bWorld) : rPosition;
-    rVelocity += F;
-    if (rForces.m_NumNonUniform > 0)
-      StepNonUniform(f, rForces.m_NumNonUniform, rForces.m_pNonUniform, rForces.m_Direction, rPosition, rVelocity);
-    rPosition += rVelocity;
-    const qfvector New = bPlanes ? StepPoint(rPosition, M, bWorld) : rPosition;
-    rVelocity *= m_DragFC;
-    if (m_pBubbleMotion) ApplyBubbleMotion(&rPosition, &m_pBubbleMotion[i], rAge);
-    for (int32_t p = 0; p < m_NumPlanes; ++p) {
-      const tQFPlane* pPlane = m_pPlane[p];
-      const float d0 = pPlane->GetDistance(Old);
-      const float d1 = pPlane->GetDistance(New);
-      if (!((d0 >= 0.0f && d1 <= 0.0f) || (d0 <= 0.0f && d1 >= 0.0f))) continue;
-      bool bInside = true;
-      for (int32_t e = 0; e < pPlane->GetNumEdges() && bInside; ++e) bInside = pPlane->GetEdgeDistance(e, New) >= 0.0f;
-      if (!bInside) continue;
-      qfvector n = pPlane->GetNormal();
-      if (bWorld) {
-        const qfvector Normal = n;
-        QFVector_TransformNorm(&n, &Normal, &M);
-        n.pad = 0.0f;
+    Planes[p].m_Push = n;
+    Planes[p].m_Elasticity = pPlane->GetElasticity();
+    Planes[p].m_Friction = pPlane->GetFriction();
+  }
+  const bool bPlanes = NumPlanes > 0;
+  // The particles go in blocks, each in three passes: ages and births, then
+  // the forces, then the move and the planes.  A particle's arithmetic is
+  // the same as in one pass, but each pass is short enough for the
+  // processor to work on several particles at once, where one long pass
+  // waits on each particle's chain of square root and divisions.  An
+  // emitter whose particles are reborn on a collision draws random numbers
+  // in the last pass, so it keeps one pass: the births then come in the
+  // particles' order, as they must for the same random numbers.
+  const int32_t Block = bDieOnCollision && bReborn ? 1 : STEP_BLOCK;
+  bool bStep[STEP_BLOCK];
+  for (int32_t First = 0; First < Count; First += Block) {
+    const int32_t Last = First + Block < Count ? First + Block : Count;
+    for (int32_t i = First; i < Last; ++i) {
+      float Age = pAges[i];
+      const bool bAlive = Age >= 0.0f;
+      if (bAwake || bAlive) Age += dt;
+      pAges[i] = Age;
+      // A birth sets the particle's age too (a reborn one keeps its overshoot).
+      if (!bAlive && Age >= 0.0f) {
+        SetDataPointers(i);
+        SetVelocityPointer(i);
+        CreateParticle(i);
+        Age = pAges[i];
       }
-      rPosition += n * (-d1);
-      if (d0 >= 0.0f)
-        rPosition += n;
-      else
-        rPosition -= n;
-      if (m_DieOnCollision) {
-        if (m_Respawn && bAwake) {
-          SetDataPointers(i);
-          SetVelocityPointer(i);
-          CreateParticle(i);
-        } else {
-          rAge = m_Lifespan;
+      bStep[i - First] = true;
+      if (Age >= Lifespan) {
+        if (!bReborn) {
+          bStep[i - First] = false;
+          continue;
         }
-        break;
+        SetDataPointers(i);
+        SetVelocityPointer(i);
+        CreateParticle(i);
       }
-      const qfvector vn = n * rVelocity.Dot(n);
-      const qfvector vp = rVelocity - vn;
-      rVelocity = vn * (-pPlane->GetElasticity()) + vp * (1.0f - pPlane->GetFriction());
+    }
+    for (int32_t i = First; i < Last; ++i) {
+      if (!bStep[i - First]) continue;
+      qfvector Velocity = pVelocities[i];
+      Velocity += F;
+      if (NumForces > 0) StepNonUniform(f, NumForces, Forces, pPositions[i], Velocity);
+      pVelocities[i] = Velocity;
+    }
+    for (int32_t i = First; i < Last; ++i) {
+      if (!bStep[i - First]) continue;
+      qfvector Position = pPositions[i];
+      qfvector Velocity = pVelocities[i];
+      const qfvector Old = bPlanes ? StepPoint(Position, M, bWorld) : Position;
+      Position += Velocity;
+      const qfvector New = bPlanes ? StepPoint(Position, M, bWorld) : Position;
+      Velocity *= Drag;
+      if (pBubbles) ApplyBubbleMotion(&Position, &pBubbles[i], pAges[i]);
+      for (int32_t p = 0; p < NumPlanes; ++p) {
+        const tQFPlane* pPlane = Planes[p].m_pPlane;
+        const float d0 = pPlane->GetDistance(Old);
+        const float d1 = pPlane->GetDistance(New);
+        if (!((d0 >= 0.0f && d1 <= 0.0f) || (d0 <= 0.0f && d1 >= 0.0f))) continue;
+        bool bInside = true;
+        for (int32_t e = 0; e < pPlane->GetNumEdges() && bInside; ++e)
+          bInside = pPlane->GetEdgeDistance(e, New) >= 0.0f;
+        if (!bInside) continue;
+        const qfvector& n = Planes[p].m_Push;
+        Position += n * (-d1);
+        if (d0 >= 0.0f)
+          Position += n;
+        else
+          Position -= n;
+        if (bDieOnCollision) {
+          pPositions[i] = Position;
+          pVelocities[i] = Velocity;
+          if (bReborn) {
+            SetDataPointers(i);
+            SetVelocityPointer(i);
+            CreateParticle(i);
+            Position = pPositions[i];
+            Velocity = pVelocities[i];
+          } else {
+            pAges[i] = Lifespan;
+          }
+          break;
+        }
+        const qfvector vn = n * Velocity.Dot(n);
+        const qfvector vp = Velocity - vn;
+        Velocity = vn * (-Planes[p].m_Elasticity) + vp * (1.0f - Planes[p].m_Friction);
+      }
+      pPositions[i] = Position;
+      pVelocities[i] = Velocity;
     }
   }
 }

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "QFAsset/QFAssetFile.h"
 #include "QFMaths/QFVector.h"
@@ -26,6 +29,87 @@ inline int32_t QFParticle_ToInt(double Value) {
   if (Value <= -2147483648.0) return INT32_MIN;
   return static_cast<int32_t>(Value);
 }
+
+// A colour over life made ready once for many particles: the channels of the
+// start, middle and end colours and their differences, as the blend reads
+// them.  Interpolate 2 blends start to end, 3 start to middle to end, any
+// other value keeps the start colour.  bSpriteSums picks the sprite's
+// arithmetic of the three-colour blend (the fraction first) over the point's
+// (the product first); each gives the same words as the blend worked out
+// whole for every particle.
+struct tQFParticleColourRamp {
+  template <class tColour>
+  void Prepare(const tColour& rStart, const tColour& rMid, const tColour& rEnd, int32_t Interpolate, float MidPoint,
+               bool bSpriteSums) {
+    const int32_t s[4] = {rStart.R, rStart.G, rStart.B, rStart.A};
+    const int32_t m[4] = {rMid.R, rMid.G, rMid.B, rMid.A};
+    const int32_t e[4] = {rEnd.R, rEnd.G, rEnd.B, rEnd.A};
+    for (int32_t i = 0; i < 4; ++i) {
+      m_Start[i] = s[i];
+      m_Mid[i] = m[i];
+      m_StartToEnd[i] = static_cast<float>(e[i] - s[i]);
+      m_StartToMid[i] = static_cast<float>(m[i] - s[i]);
+      m_MidToEnd[i] = static_cast<float>(e[i] - m[i]);
+    }
+    m_Interpolate = Interpolate;
+    m_MidPoint = MidPoint;
+    m_bSpriteSums = bSpriteSums;
+  }
+
+  // The colour word (0xRRGGBBAA) at t, the fraction of the life lived.
+  uint32_t At(float t) const {
+    int32_t c[4];
+    if (m_Interpolate == 2) return Blend(m_Start, t, m_StartToEnd);
+    if (m_Interpolate == 3 && t < m_MidPoint) {
+      if (m_bSpriteSums) return Blend(m_Start, t / m_MidPoint, m_StartToMid);
+      for (int32_t i = 0; i < 4; ++i)
+        c[i] = m_Start[i] + QFParticle_ToInt(static_cast<double>(t * m_StartToMid[i] / m_MidPoint));
+    } else if (m_Interpolate == 3) {
+      if (m_bSpriteSums) return Blend(m_Mid, (t - m_MidPoint) / (1.0f - m_MidPoint), m_MidToEnd);
+      for (int32_t i = 0; i < 4; ++i)
+        c[i] = m_Mid[i] + QFParticle_ToInt(static_cast<double>(m_MidToEnd[i] * (t - m_MidPoint) / (1.0f - m_MidPoint)));
+    } else {
+      for (int32_t i = 0; i < 4; ++i) c[i] = m_Start[i];
+    }
+    return Word(c);
+  }
+
+ private:
+  // Base + the integer part of q × Diff, channel by channel, as a word.
+  // Where every product is a number well inside the 32-bit range (the
+  // differences are at most 255 either way), the four channels are worked
+  // at once: truncation, the sums and the hold to a byte (two saturating
+  // packs) are the same as the conversion's, one channel at a time.
+  static uint32_t Blend(const int32_t* pBase, float q, const float* pDiff) {
+#if defined(__SSE2__)
+    if (q >= -1.0e6f && q <= 1.0e6f) {
+      const __m128i Sum = _mm_add_epi32(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(q), _mm_load_ps(pDiff))),
+                                        _mm_load_si128(reinterpret_cast<const __m128i*>(pBase)));
+      const __m128i Halves = _mm_packs_epi32(Sum, Sum);
+      const uint32_t Bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(Halves, Halves)));
+      // The bytes are R, G, B, A in memory order.
+      return (Bytes & 0xFFu) << 24 | (Bytes & 0xFF00u) << 8 | (Bytes >> 8 & 0xFF00u) | Bytes >> 24;
+    }
+#endif
+    int32_t c[4];
+    for (int32_t i = 0; i < 4; ++i) c[i] = pBase[i] + QFParticle_ToInt(static_cast<double>(q * pDiff[i]));
+    return Word(c);
+  }
+  static uint32_t Word(const int32_t c[4]) {
+    return Channel(c[0]) << 24 | Channel(c[1]) << 16 | Channel(c[2]) << 8 | Channel(c[3]);
+  }
+  // A channel held to a byte.
+  static uint32_t Channel(int32_t Value) { return static_cast<uint32_t>(Value < 0 ? 0 : (Value > 255 ? 255 : Value)); }
+
+  alignas(16) int32_t m_Start[4];
+  alignas(16) int32_t m_Mid[4];
+  alignas(16) float m_StartToEnd[4];
+  alignas(16) float m_StartToMid[4];
+  alignas(16) float m_MidToEnd[4];
+  int32_t m_Interpolate;
+  float m_MidPoint;
+  bool m_bSpriteSums;
+};
 
 // Bytes left in the loader's window.
 inline int64_t QFParticle_BytesLeft(const tQFAssetFile& rFile) {

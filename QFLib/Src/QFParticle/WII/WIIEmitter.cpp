@@ -3,6 +3,9 @@
 #include "QFParticle/WIIEmitter.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "Platform/GX.h"
 #include "QF3D/WIILightManager.h"
@@ -12,6 +15,7 @@
 #include "QFMaterial/QFMaterial.h"
 #include "QFMaterial/WIIMaterial.h"
 #include "QFMaths/QFTrig.h"
+#include "QF2D/QF2D.h"
 #include "QFParticle/Shared/QFParticleInternal.h"
 #include "QFScreen/MSScreen.h"
 #include "QFScreen/MSScreenRecord.h"
@@ -26,17 +30,11 @@ constexpr float WII_EMITTER_SQUASH = 1.3333334f;
 [[maybe_unused]] const bool s_bConsoleEmittersRegistered =
     (tWIISpriteEmitter::GetAssetType(), tWIIPointEmitter::GetAssetType(), true);
 
-// A quad's corners: offsets along the turned axes and the texture corners.
+// A quad's texture corners, in the order its corners are written.
 struct tWIIEmitterCorner {
-  float m_Cx, m_Sx, m_Cy, m_Sy;  // X = x + Cx·c·hx + Sx·s·hx, Y = y + Cy·c·hy + Sy·s·hy
   float m_U, m_V;
 };
-constexpr tWIIEmitterCorner kWIIEmitterCorners[4] = {
-    {1.0f, 0.0f, 0.0f, -1.0f, 1.0f, 0.0f},
-    {0.0f, -1.0f, -1.0f, 0.0f, 0.0f, 0.0f},
-    {-1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f},
-    {0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f},
-};
+constexpr tWIIEmitterCorner kWIIEmitterCorners[4] = {{1.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -101,6 +99,146 @@ void tWIISpriteEmitter::Render() {
   PlotAllParticles();
 }
 
+namespace {
+// What every particle of one vertex build shares, worked out once: the
+// camera's matrices and the screen as the camera's projection to the screen
+// reads them (the same arithmetic, so the same quads).
+struct tWIISpriteFrame {
+  msmatrix m_View;  // the particles' space to the camera's
+  float m_P00, m_P02, m_P11, m_P12, m_P22, m_P23, m_P32;
+  float m_ScreenLeft, m_ScreenTop, m_HalfWidth, m_HalfHeight;
+  float m_Near;
+  float m_ClipLeft, m_ClipRight, m_ClipTop, m_ClipBottom;
+  float m_XScale, m_YScale;
+
+  tWIISpriteFrame(const qfcamera& rCamera, const msmatrix& rView, float XScale, float YScale) : m_View(rView) {
+    const float(&P)[4][4] = rCamera.MSCamera.ProjMatrix.m44;
+    m_P00 = P[0][0];
+    m_P02 = P[0][2];
+    m_P11 = P[1][1];
+    m_P12 = P[1][2];
+    m_P22 = P[2][2];
+    m_P23 = P[2][3];
+    m_P32 = P[3][2];
+    tQF2DBox Screen;
+    QF2D_GetScreenRect(&Screen);
+    const bool bSquashed = MSScreen_IsWideScreen() && MSScreen_GetWideScreenSquashEnabled();
+    float Width = static_cast<float>(__QFScreen.Width);
+    const float Height = static_cast<float>(__QFScreen.Height);
+    m_ScreenLeft = Screen.TopLeft.X;
+    m_ScreenTop = Screen.TopLeft.Y;
+    // Squashed 4:3 drawing spans a third more than the display, centred.
+    if (bSquashed) {
+      const float Squashed = Width * 4.0f / 3.0f;
+      m_ScreenLeft = (640.0f - Squashed) / 2.0f;
+      m_HalfWidth = Squashed / 2.0f;
+    } else {
+      m_HalfWidth = Width / 2.0f;
+    }
+    m_HalfHeight = Height / 2.0f;
+    m_Near = rCamera.NearPlane;
+    if (bSquashed) Width *= WII_EMITTER_SQUASH;
+    m_ClipLeft = 320.0f - Width * 0.5f;
+    m_ClipRight = 320.0f + Width * 0.5f;
+    m_ClipTop = 240.0f - Height * 0.5f;
+    m_ClipBottom = 240.0f + Height * 0.5f;
+    m_XScale = XScale;
+    m_YScale = YScale;
+  }
+
+  // A particle's centre on the screen and its half sizes; false when it is
+  // nearer than the near plane (or of no finite depth) or wholly off the
+  // screen rectangle.
+  bool Project(const qfvector& rPosition, float Size, float& rX, float& rY, float& rZ, float& rHx, float& rHy) const {
+    const float x = rPosition.X, y = rPosition.Y, z = rPosition.Z;
+    const float(&m)[4][4] = m_View.m44;
+    const float cx = x * m[0][0] + y * m[0][1] + z * m[0][2] + m[0][3];
+    const float cy = x * m[1][0] + y * m[1][1] + z * m[1][2] + m[1][3];
+    const float cz = x * m[2][0] + y * m[2][1] + z * m[2][2] + m[2][3];
+    const float InverseW = -1.0f / (m_P32 * cz);
+    const float Depth = -1.0f / InverseW;
+    if (!(Depth >= m_Near)) return false;
+    const float sx = (m_P00 * cx + m_P02 * cz) * InverseW;
+    const float sy = (m_P11 * cy + m_P12 * cz) * InverseW;
+    rZ = (m_P22 * cz + m_P23) * InverseW;
+    rX = m_ScreenLeft + m_HalfWidth * (1.0f - sx);
+    rY = m_ScreenTop + m_HalfHeight * (1.0f + sy);
+    rHx = m_XScale * Size / Depth;
+    rHy = m_YScale * Size / Depth;
+    return !(rX - rHx > m_ClipRight || rX + rHx < m_ClipLeft || rY - rHy > m_ClipBottom || rY + rHy < m_ClipTop);
+  }
+};
+
+#if defined(__SSE2__)
+// Four particles at once through the frame's arithmetic, lane by lane the
+// same operations in the same order as Project, so the same quads.
+struct tWIISpriteLanes {
+  __m128 m_X, m_Y, m_Z, m_Hx, m_Hy;
+  int m_Drawn;  // bit n: particle n is drawn
+};
+
+inline tWIISpriteLanes WIIProjectFour(const tWIISpriteFrame& rFrame, const qfvector* pPositions, __m128 Size,
+                                      int AliveMask) {
+  __m128 x = _mm_loadu_ps(&pPositions[0].X);
+  __m128 y = _mm_loadu_ps(&pPositions[1].X);
+  __m128 z = _mm_loadu_ps(&pPositions[2].X);
+  __m128 w = _mm_loadu_ps(&pPositions[3].X);
+  _MM_TRANSPOSE4_PS(x, y, z, w);
+  const float(&m)[4][4] = rFrame.m_View.m44;
+  const auto Row = [&](int r) {
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(m[r][0])), _mm_mul_ps(y, _mm_set1_ps(m[r][1]))),
+                                 _mm_mul_ps(z, _mm_set1_ps(m[r][2]))),
+                      _mm_set1_ps(m[r][3]));
+  };
+  const __m128 cx = Row(0), cy = Row(1), cz = Row(2);
+  const __m128 MinusOne = _mm_set1_ps(-1.0f), One = _mm_set1_ps(1.0f);
+  const __m128 InverseW = _mm_div_ps(MinusOne, _mm_mul_ps(_mm_set1_ps(rFrame.m_P32), cz));
+  const __m128 Depth = _mm_div_ps(MinusOne, InverseW);
+  const __m128 sx = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_P00), cx), _mm_mul_ps(_mm_set1_ps(rFrame.m_P02), cz)),
+                               InverseW);
+  const __m128 sy = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_P11), cy), _mm_mul_ps(_mm_set1_ps(rFrame.m_P12), cz)),
+                               InverseW);
+  tWIISpriteLanes Out;
+  Out.m_Z = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_P22), cz), _mm_set1_ps(rFrame.m_P23)), InverseW);
+  Out.m_X = _mm_add_ps(_mm_set1_ps(rFrame.m_ScreenLeft), _mm_mul_ps(_mm_set1_ps(rFrame.m_HalfWidth), _mm_sub_ps(One, sx)));
+  Out.m_Y = _mm_add_ps(_mm_set1_ps(rFrame.m_ScreenTop), _mm_mul_ps(_mm_set1_ps(rFrame.m_HalfHeight), _mm_add_ps(One, sy)));
+  Out.m_Hx = _mm_div_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_XScale), Size), Depth);
+  Out.m_Hy = _mm_div_ps(_mm_mul_ps(_mm_set1_ps(rFrame.m_YScale), Size), Depth);
+  // Drawn: at or beyond the near plane (a depth that is no number is not),
+  // and not wholly off any side of the screen rectangle.
+  const __m128 Off = _mm_or_ps(
+      _mm_or_ps(_mm_cmpgt_ps(_mm_sub_ps(Out.m_X, Out.m_Hx), _mm_set1_ps(rFrame.m_ClipRight)),
+                _mm_cmplt_ps(_mm_add_ps(Out.m_X, Out.m_Hx), _mm_set1_ps(rFrame.m_ClipLeft))),
+      _mm_or_ps(_mm_cmpgt_ps(_mm_sub_ps(Out.m_Y, Out.m_Hy), _mm_set1_ps(rFrame.m_ClipBottom)),
+                _mm_cmplt_ps(_mm_add_ps(Out.m_Y, Out.m_Hy), _mm_set1_ps(rFrame.m_ClipTop))));
+  const __m128 Near = _mm_cmpge_ps(Depth, _mm_set1_ps(rFrame.m_Near));
+  Out.m_Drawn = _mm_movemask_ps(_mm_andnot_ps(Off, Near)) & AliveMask;
+  return Out;
+}
+#endif
+
+// A particle's quad: its corners turned by the rotation about the centre.
+// The corners' offsets are ±c and ±s along each axis (the table's factors
+// are 1, -1 and 0), written out so that no product by 0 is worked.
+inline void WIIWriteQuad(tQFParticleCoordColUVZ* pVertex, float X, float Y, float Z, float Hx, float Hy,
+                         uint32_t Colour, float Rotation) {
+  const int32_t Angle = QFParticle_ToInt(static_cast<double>(2048.0f * Rotation / WII_EMITTER_PI));
+  const float c = QFTrig_Cos(Angle), s = QFTrig_Sin(Angle);
+  const float cx = c * Hx, sx = s * Hx, cy = c * Hy, sy = s * Hy;
+  const float Depth = Z - 1.0f;
+  const float Xs[4] = {X + cx, X - sx, X - cx, X + sx};
+  const float Ys[4] = {Y - sy, Y - cy, Y + sy, Y + cy};
+  for (int32_t Corner = 0; Corner < 4; ++Corner) {
+    pVertex[Corner].X = Xs[Corner];
+    pVertex[Corner].Y = Ys[Corner];
+    pVertex[Corner].Z = Depth;
+    pVertex[Corner].Colour = Colour;
+    pVertex[Corner].U = kWIIEmitterCorners[Corner].m_U;
+    pVertex[Corner].V = kWIIEmitterCorners[Corner].m_V;
+  }
+}
+}  // namespace
+
 void tWIISpriteEmitter::BuildVertices() {
   qfcamera* pCamera = QFCamera_GetCurrent();
   m_XScale = pCamera->NearPlane / pCamera->RightVector.Length();
@@ -108,51 +246,79 @@ void tWIISpriteEmitter::BuildVertices() {
   ResetDataPointers();
   PrepareForParticlePlot();
   if (!m_pVertexBuffer) return;
-  // Positions are in the emitter's space: the view takes its matrix in for
-  // the plot, and is given back bit for bit.
-  const msmatrix View = pCamera->MSCamera.ViewMatrix;
-  msmatrix Combined = View;
-  QFMatrix_Multiply(&Combined, &View, GetStack());
-  pCamera->MSCamera.ViewMatrix = Combined;
-  for (int32_t i = 0; i < m_NumParticles; ++i) {
-    const float Age = m_pAge[i];
-    if (Age >= 0.0f && Age < m_Lifespan) PlotThisParticle(m_pPosition[i], Age, i);
+  // Positions are in the emitter's space: the view takes its matrix in.
+  const msmatrix& rView = pCamera->MSCamera.ViewMatrix;
+  msmatrix Combined = rView;
+  QFMatrix_Multiply(&Combined, &rView, GetStack());
+  const tWIISpriteFrame Frame(*pCamera, Combined, m_XScale, m_YScale);
+  tQFParticleColourRamp Ramp;
+  Ramp.Prepare(m_StartCol, m_MidCol, m_EndCol, m_ColourInterpolate, m_MidPoint, true);
+  // Everything the loop reads of the emitter, in locals: the vertices are
+  // floats, as the emitter's fields are, so each store through them would
+  // otherwise make the compiler read every field again.
+  const int32_t Count = m_NumParticles;
+  const float Lifespan = m_Lifespan;
+  const float GrowTime = m_GrowTime, FadeTime = m_FadeTime, FixedSize = m_Size;
+  const float* const pAges = m_pAge;
+  const float* const pSizes = m_pSize;
+  const float* const pRotations = m_pRotationAngle;
+  const qfvector* const pPositions = m_pPosition;
+  tQFParticleCoordColUVZ* pVertex = m_pVertexBuffer;
+  // The drawn size: grown in, faded out.
+  const auto SizeAt = [&](int32_t i, float Age) {
+    const float Size = pSizes ? pSizes[i] : FixedSize;
+    if (GrowTime > 0.0f && Age < GrowTime) return Size * Age / GrowTime;
+    if (FadeTime > 0.0f && Age > Lifespan - FadeTime) return Size * (Lifespan - Age) / FadeTime;
+    return Size;
+  };
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Four at a time, then the rest one by one.
+  for (; i + 4 <= Count; i += 4) {
+    alignas(16) float Sizes[4];
+    int Alive = 0;
+    for (int32_t n = 0; n < 4; ++n) {
+      const float Age = pAges[i + n];
+      const bool bAlive = Age >= 0.0f && Age < Lifespan;
+      Alive |= bAlive << n;
+      Sizes[n] = bAlive ? SizeAt(i + n, Age) : 0.0f;
+    }
+    if (!Alive) continue;
+    const tWIISpriteLanes Lanes = WIIProjectFour(Frame, pPositions + i, _mm_load_ps(Sizes), Alive);
+    if (!Lanes.m_Drawn) continue;
+    alignas(16) float X[4], Y[4], Z[4], Hx[4], Hy[4];
+    _mm_store_ps(X, Lanes.m_X);
+    _mm_store_ps(Y, Lanes.m_Y);
+    _mm_store_ps(Z, Lanes.m_Z);
+    _mm_store_ps(Hx, Lanes.m_Hx);
+    _mm_store_ps(Hy, Lanes.m_Hy);
+    for (int32_t n = 0; n < 4; ++n) {
+      if (!(Lanes.m_Drawn >> n & 1)) continue;
+      WIIWriteQuad(pVertex, X[n], Y[n], Z[n], Hx[n], Hy[n], Ramp.At(pAges[i + n] / Lifespan),
+                   pRotations ? pRotations[i + n] : 0.0f);
+      pVertex += 4;
+    }
   }
-  pCamera->MSCamera.ViewMatrix = View;
+#endif
+  for (; i < Count; ++i) {
+    const float Age = pAges[i];
+    if (!(Age >= 0.0f && Age < Lifespan)) continue;
+    float X, Y, Z, Hx, Hy;
+    if (!Frame.Project(pPositions[i], SizeAt(i, Age), X, Y, Z, Hx, Hy)) continue;
+    WIIWriteQuad(pVertex, X, Y, Z, Hx, Hy, Ramp.At(Age / Lifespan), pRotations ? pRotations[i] : 0.0f);
+    pVertex += 4;
+  }
+  m_NumVertices = static_cast<int32_t>(pVertex - m_pVertexBuffer);
 }
 
 void tWIISpriteEmitter::PlotThisParticle(const qfvector& rPosition, float Age, int32_t Particle) {
   if (!m_pVertexBuffer || Particle < 0 || Particle >= m_NumParticles) return;
   const qfcamera* pCamera = QFCamera_GetCurrent();
-  qfvector Screen;
-  float InverseW = 0.0f;
-  QFCamera_WorldToScreen(&rPosition, &Screen, &InverseW);
-  const float Depth = -1.0f / InverseW;
-  // Written so that a point of no finite depth is skipped too.
-  if (!(Depth >= pCamera->NearPlane)) return;
-  const float Size = DrawnSize(Particle, Age);
-  const float hx = m_XScale * Size / Depth;
-  const float hy = m_YScale * Size / Depth;
-  float Width = static_cast<float>(__QFScreen.Width);
-  if (MSScreen_IsWideScreen() && MSScreen_GetWideScreenSquashEnabled()) Width *= WII_EMITTER_SQUASH;
-  const float Height = static_cast<float>(__QFScreen.Height);
-  const float Left = 320.0f - Width * 0.5f, Right = 320.0f + Width * 0.5f;
-  const float Top = 240.0f - Height * 0.5f, Bottom = 240.0f + Height * 0.5f;
-  if (Screen.X - hx > Right || Screen.X + hx < Left || Screen.Y - hy > Bottom || Screen.Y + hy < Top) return;
-  const uint32_t Colour = ColourAt(Age);
-  const float Rotation = m_pRotationAngle ? m_pRotationAngle[Particle] : 0.0f;
-  const int32_t Angle = QFParticle_ToInt(static_cast<double>(2048.0f * Rotation / WII_EMITTER_PI));
-  const float c = QFTrig_Cos(Angle), s = QFTrig_Sin(Angle);
-  tQFParticleCoordColUVZ* pVertex = m_pVertexBuffer + m_NumVertices;
-  for (const tWIIEmitterCorner& rCorner : kWIIEmitterCorners) {
-    pVertex->X = Screen.X + (rCorner.m_Cx * c + rCorner.m_Sx * s) * hx;
-    pVertex->Y = Screen.Y + (rCorner.m_Cy * c + rCorner.m_Sy * s) * hy;
-    pVertex->Z = Screen.Z - 1.0f;
-    pVertex->Colour = Colour;
-    pVertex->U = rCorner.m_U;
-    pVertex->V = rCorner.m_V;
-    ++pVertex;
-  }
+  const tWIISpriteFrame Frame(*pCamera, pCamera->MSCamera.ViewMatrix, m_XScale, m_YScale);
+  float X, Y, Z, Hx, Hy;
+  if (!Frame.Project(rPosition, DrawnSize(Particle, Age), X, Y, Z, Hx, Hy)) return;
+  WIIWriteQuad(m_pVertexBuffer + m_NumVertices, X, Y, Z, Hx, Hy, ColourAt(Age),
+               m_pRotationAngle ? m_pRotationAngle[Particle] : 0.0f);
   m_NumVertices += 4;
 }
 

@@ -21,7 +21,9 @@ bool tQFSnd::m_InitialisationFailed = false;
 tQFSnd_Listener tQFSndI::m_Listeners[tQFSnd::NUM_LISTENERS];
 
 tQFSnd::~tQFSnd() {}
+#if !ORBIAN_RELEASE_BUILD
 void tQFSnd::SetGlobalVariable(char*, float) {}
+#endif
 
 bool tQFSnd::Created() { return m_pQFSnd != nullptr; }
 
@@ -273,6 +275,12 @@ tQFSnd_Handle* tQFSndI::ReuseHandle(tQFSnd_Handle* pHandle, uint32_t Flags) {
   if (!pAgain) return nullptr;
   pIHandle->Initialise(pAgain, Volume, Flags);
   return pIHandle->IsUsed() ? pIHandle : nullptr;
+}
+#endif
+
+#if ORBIAN_RELEASE_BUILD
+void tQFSndI::InitialisePreallocatedMemory(uint32_t Count, uint32_t Size) {
+  if (m_pPlatform) m_pPlatform->InitialisePreallocatedMemory(Count, Size);
 }
 #endif
 

@@ -24,7 +24,7 @@ tQFMutex& tNTSnd_VorbisHandle::HandleMutex() { return NTSnd::HandleMutex<tNTSnd_
 
 bool tNTSnd_VorbisHandle::IsLooped() const { return m_pHandle && m_pHandle->GetRepeat(); }
 
-int32_t tNTSnd_VorbisHandle::Channels() const { return m_nChannels; }
+int32_t tNTSnd_VorbisHandle::Channels() const { return m_NumChannels; }
 
 bool tNTSnd_VorbisHandle::OwnsVoice(const AXVPB* pVoice) const {
   for (const tVChannelBuffer& rChannel : m_ChannelBuffers)
@@ -34,7 +34,7 @@ bool tNTSnd_VorbisHandle::OwnsVoice(const AXVPB* pVoice) const {
 
 void tNTSnd_VorbisHandle::Interrupt(const char* pWhy) {
   QFFAILF("SOUND ERROR: %s (%s)", pWhy, m_pEffect ? m_pEffect->GetFilename() : "");
-  Stop(0);
+  ProcessStop(false);
 }
 
 void tNTSnd_VorbisHandle::TellPreCache(float Value, bool bMainThread) {
@@ -55,7 +55,7 @@ void tNTSnd_VorbisHandle::ReleaseBlock() {
   if (m_pBlock) tXQMem::Release(m_pBlock);
   m_pBlock = nullptr;
   m_pDecodingBuffer = nullptr;
-  m_nChannels = 0;
+  m_NumChannels = 0;
   for (tVChannelBuffer& rChannel : m_ChannelBuffers) rChannel.m_pWorkBuffer = nullptr;
 }
 
@@ -78,12 +78,17 @@ void tNTSnd_VorbisHandle::Reset() {
   m_iOGGChannel = 0;
   m_fPendingPreCache = -1.0f;
   m_pEffect = nullptr;
+#if ORBIAN_RELEASE_BUILD
+  m_pClaimedBuffer = nullptr;
+  m_pPreBufferedChunk = nullptr;
+  m_bRestFailed = false;
+#endif
 }
 
 bool tNTSnd_VorbisHandle::Use(tNTSnd_VorbisEffect* pEffect, tQFSnd_IHandle* pHandle) {
   NTSnd::tHold Hold(HandleMutex());
   Reset();
-  ++m_iUse;
+  ++m_iSequenceID;
   m_pHandle = pHandle;
   m_pEffect = pEffect;
   m_iOGGChannel = -1;
@@ -101,7 +106,7 @@ bool tNTSnd_VorbisHandle::Use(tNTSnd_VorbisEffect* pEffect, tQFSnd_IHandle* pHan
 
 bool tNTSnd_VorbisHandle::ClaimBufferSpace() {
   const int32_t Channels = m_VorbisDecoder.GetNumChannels();
-  if (m_pBlock && Channels == m_nChannels) return true;
+  if (m_pBlock && Channels == m_NumChannels) return true;
   ReleaseBlock();
   const int32_t Bytes = Channels * (RING_BYTES + DECODE_BYTES);
   m_pBlock = static_cast<int16_t*>(tXQMem::Claim(Bytes, NTSnd::CLAIM_OBJECT, __LINE__, FILE_NAME));
@@ -109,7 +114,7 @@ bool tNTSnd_VorbisHandle::ClaimBufferSpace() {
     Interrupt("Could not claim the Ogg Vorbis handle's buffers");
     return false;
   }
-  m_nChannels = Channels;
+  m_NumChannels = Channels;
   for (int32_t c = 0; c < Channels; ++c) m_ChannelBuffers[c].m_pWorkBuffer = m_pBlock + c * RING_SAMPLES;
   m_pDecodingBuffer = m_pBlock + Channels * RING_SAMPLES;
   return true;
@@ -159,19 +164,25 @@ void tNTSnd_VorbisHandle::UpdatePreCache() {
         return;
       }
     } else {
+#if ORBIAN_RELEASE_BUILD
+      if (!pEffect->GetOGGData()) {
+        ReadIntoDynamicBlock();
+        if (m_State != tQFSnd::BUFFERING || m_pEffect != pEffect || !pEffect->GetOGGData()) return;
+      }
+#else
       if (!pEffect->GetOGGData()) {
         // The read runs with the mutex released; the name is copied, since the
         // effect may go with a release meanwhile.
         char Name[NTSnd::NAME_SIZE];
         std::memcpy(Name, pEffect->GetFilename(), sizeof(Name));
-        const uint32_t Use = m_iUse;
+        const uint32_t Use = m_iSequenceID;
         tQFMutex& rMutex = HandleMutex();
         rMutex.Unlock();
         uint8_t* pData = nullptr;
         bool bClaimFailed = false;
         const int32_t Size = NTSnd::ReadWholeFile(Name, pData, bClaimFailed);
         rMutex.Lock(tQFMutex::WAIT_INFINITE);
-        if (m_iUse != Use || m_pEffect != pEffect) {
+        if (m_iSequenceID != Use || m_pEffect != pEffect) {
           if (pData) tXQMem::Release(pData);
           return;
         }
@@ -191,6 +202,7 @@ void tNTSnd_VorbisHandle::UpdatePreCache() {
           pEffect->SetOGGData(pData, Size);
         }
       }
+#endif
       if (!StartDecoder()) return;
     }
     m_VorbisDecoder.ClaimBufferSpace();
@@ -221,6 +233,17 @@ void tNTSnd_VorbisHandle::RepointEffectDecoders() {
 
 void tNTSnd_VorbisHandle::LoadRestOfFile() {
   tNTSnd_VorbisEffect* pEffect = m_pEffect;
+#if ORBIAN_RELEASE_BUILD
+  if (m_bRestFailed || !m_VorbisDecoder.GetValid() || m_VorbisDecoder.GetDataAppended()) return;
+  if (pEffect->GetLoadedRestOfFile()) {
+    // Another voice's block holds the whole file.
+    m_VorbisDecoder.AppendData(pEffect->GetOGGData(), static_cast<uint32_t>(pEffect->GetDataBytes()));
+    TellPreCache(1.0f, false);
+    return;
+  }
+  ReadRestIntoStreamBlock();
+  return;
+#endif
   if (m_bWantsToDumpPrecache) {
     TellPreCache(0.0f, false);
     m_bWantsToDumpPrecache = false;
@@ -268,7 +291,7 @@ void tNTSnd_VorbisHandle::ReadRestUnlocked() {
   std::memcpy(pGrown, pEffect->GetOGGData(), tNTSnd_Vorbis::PRECACHE_BYTES);
   char Name[NTSnd::NAME_SIZE];
   std::memcpy(Name, pEffect->GetFilename(), sizeof(Name));
-  const uint32_t Use = m_iUse;
+  const uint32_t Use = m_iSequenceID;
   tQFMutex& rMutex = HandleMutex();
   rMutex.Unlock();
   int64_t Read = -1;
@@ -280,7 +303,7 @@ void tNTSnd_VorbisHandle::ReadRestUnlocked() {
     pFile->Close();
   }
   rMutex.Lock(tQFMutex::WAIT_INFINITE);
-  if (m_iUse != Use || m_pEffect != pEffect || m_State != tQFSnd::PLAYING || m_bPaused) {
+  if (m_iSequenceID != Use || m_pEffect != pEffect || m_State != tQFSnd::PLAYING || m_bPaused) {
     tXQMem::Release(pGrown);
     return;
   }
@@ -342,7 +365,7 @@ void tNTSnd_VorbisHandle::Buffer(bool bSecondHalf) {
     QFFAIL("SOUND ERROR: Too little samples decoded!");
     return;
   }
-  const int32_t Channels = m_nChannels;
+  const int32_t Channels = m_NumChannels;
   for (int32_t c = 0; c < Channels; ++c) {
     int16_t* pHalf = m_ChannelBuffers[c].m_pWorkBuffer + (bSecondHalf ? HALF_SAMPLES : 0);
     if (bEnded) m_ChannelBuffers[c].m_iEndPtr = OSCachedToPhysical(pHalf) + static_cast<uint32_t>(Frames) * 2;
@@ -374,7 +397,7 @@ void tNTSnd_VorbisHandle::Start() {
   Buffer(true);
   m_bArticulated = m_pHandle && m_pHandle->Get3DFlag();
   tNTSnd_Wii* pWii = m_pEffect->GetOGG()->GetWii();
-  for (int32_t c = 0; c < m_nChannels; ++c) {
+  for (int32_t c = 0; c < m_NumChannels; ++c) {
     tVChannelBuffer& rChannel = m_ChannelBuffers[c];
     rChannel.m_Voice = AXAcquireVoice(NTSnd::VOICE_PRIORITY, tNTSnd_Wii::AXDropVoiceCallback, this);
     if (!rChannel.m_Voice) {
@@ -399,7 +422,7 @@ void tNTSnd_VorbisHandle::Start() {
   }
   {
     NTSnd::tInterruptsOff Off;
-    for (int32_t c = 0; c < m_nChannels; ++c) AXSetVoiceState(m_ChannelBuffers[c].m_Voice, AX_PB_STATE_RUN);
+    for (int32_t c = 0; c < m_NumChannels; ++c) AXSetVoiceState(m_ChannelBuffers[c].m_Voice, AX_PB_STATE_RUN);
   }
   SetLevel(m_fLevel);
   m_State = tQFSnd::PLAYING;
@@ -427,30 +450,45 @@ void tNTSnd_VorbisHandle::RestartFromFileStart() {
     bStarted = Length > 0 && m_VorbisDecoder.Initialise(pEffect->GetOGGData(), static_cast<uint32_t>(Length));
     if (bStarted && pEffect->GetStreamedStart() && bWhole) m_VorbisDecoder.ForceAppended();
   }
-  if (!bStarted || m_VorbisDecoder.GetNumChannels() != m_nChannels) {
+  if (!bStarted || m_VorbisDecoder.GetNumChannels() != m_NumChannels) {
     m_VorbisDecoder.Reset();
     QFFAILF("SOUND ERROR: The Ogg Vorbis stream %s cannot start again", pEffect->GetFilename());
     return;
   }
   // The ends are cleared before the halves are decoded, which may find the end again.
-  for (int32_t c = 0; c < m_nChannels; ++c) m_ChannelBuffers[c].m_iEndPtr = 0;
+  for (int32_t c = 0; c < m_NumChannels; ++c) m_ChannelBuffers[c].m_iEndPtr = 0;
   Buffer(false);
   Buffer(true);
-  for (int32_t c = 0; c < m_nChannels; ++c) ConfigureBufferFormat(c);
+  for (int32_t c = 0; c < m_NumChannels; ++c) ConfigureBufferFormat(c);
   {
     NTSnd::tInterruptsOff Off;
-    for (int32_t c = 0; c < m_nChannels; ++c) AXSetVoiceState(m_ChannelBuffers[c].m_Voice, AX_PB_STATE_RUN);
+    for (int32_t c = 0; c < m_NumChannels; ++c) AXSetVoiceState(m_ChannelBuffers[c].m_Voice, AX_PB_STATE_RUN);
   }
   m_ChannelBuffers[0].m_iCurrentPtr = m_ChannelBuffers[0].m_iPreviousPtr;
 }
 
 void tNTSnd_VorbisHandle::ProcessAudioFrame() {
   tVChannelBuffer& rClock = m_ChannelBuffers[0];
+#if ORBIAN_RELEASE_BUILD
+  // The release build's drop callback does nothing: a voice whose
+  // sound-library voice was taken ends here, as the development build's
+  // drop ends it, rather than waiting for ever on a position that no longer
+  // moves.
+  if (!AXIsVoiceValid(rClock.m_Voice)) {
+    {
+      NTSnd::tInterruptsOff Off;
+      for (int32_t c = 0; c < m_NumChannels; ++c)
+        if (AXIsVoiceValid(m_ChannelBuffers[c].m_Voice)) AXSetVoiceState(m_ChannelBuffers[c].m_Voice, AX_PB_STATE_STOP);
+    }
+    m_State = tQFSnd::INTERRUPTED;
+    return;
+  }
+#endif
   rClock.m_iCurrentPtr = AXGetVoiceCurrentAddr(rClock.m_Voice) * 2;
   if (m_VorbisDecoder.GetFinished() && NTSnd::EndPassed(rClock.m_iPreviousPtr, rClock.m_iCurrentPtr, rClock.m_iEndPtr)) {
     {
       NTSnd::tInterruptsOff Off;
-      for (int32_t c = 0; c < m_nChannels; ++c) AXSetVoiceState(m_ChannelBuffers[c].m_Voice, AX_PB_STATE_STOP);
+      for (int32_t c = 0; c < m_NumChannels; ++c) AXSetVoiceState(m_ChannelBuffers[c].m_Voice, AX_PB_STATE_STOP);
     }
     if (IsLooped()) {
       RestartFromFileStart();
@@ -511,14 +549,16 @@ void tNTSnd_VorbisHandle::Pause(bool bPause) {
     if (bStreamedStart) {
       // From its start again: the rest of the file is loaded again as it plays.
       TellPreCache(0.0f, true);
+#if !ORBIAN_RELEASE_BUILD
       if (!OtherHoldsRest()) m_pEffect->SetLoadedRestOfFile(false);
+#endif
       int32_t Length = tNTSnd_Vorbis::PRECACHE_BYTES;
       if (Length > m_pEffect->GetDataBytes()) Length = m_pEffect->GetDataBytes();
       if (Length > 0 && m_VorbisDecoder.Initialise(m_pEffect->GetOGGData(), static_cast<uint32_t>(Length))) {
-        for (int32_t c = 0; c < m_nChannels; ++c) m_ChannelBuffers[c].m_iEndPtr = 0;
+        for (int32_t c = 0; c < m_NumChannels; ++c) m_ChannelBuffers[c].m_iEndPtr = 0;
         Buffer(false);
         Buffer(true);
-        for (int32_t c = 0; c < m_nChannels; ++c) ConfigureBufferFormat(c);
+        for (int32_t c = 0; c < m_NumChannels; ++c) ConfigureBufferFormat(c);
       } else {
         QFFAILF("SOUND ERROR: The Ogg Vorbis stream %s cannot start again", m_pEffect->GetFilename());
       }
@@ -527,7 +567,7 @@ void tNTSnd_VorbisHandle::Pause(bool bPause) {
   }
   {
     NTSnd::tInterruptsOff Off;
-    for (int32_t c = 0; c < m_nChannels; ++c)
+    for (int32_t c = 0; c < m_NumChannels; ++c)
       if (m_ChannelBuffers[c].m_Voice)
         AXSetVoiceState(m_ChannelBuffers[c].m_Voice, m_iPauseCount == 0 ? AX_PB_STATE_RUN : AX_PB_STATE_STOP);
   }
@@ -535,18 +575,38 @@ void tNTSnd_VorbisHandle::Pause(bool bPause) {
     m_bPaused = true;
     if (bStreamedStart) {
       m_VorbisDecoder.Reset();
+#if ORBIAN_RELEASE_BUILD
+      // The block goes back at once: the effect's data is its chunk again.
+      GiveBackStreamBlock();
+#else
       m_bWantsToDumpPrecache = true;
+#endif
     }
   }
 }
 
 void tNTSnd_VorbisHandle::Stop(int32_t) {
   NTSnd::tHold Hold(HandleMutex());
+  ProcessStop(true);
+}
+
+void tNTSnd_VorbisHandle::ProcessStop(bool bMainThread) {
+#if ORBIAN_RELEASE_BUILD
+  if (m_pEffect && m_pEffect->GetStreamedStart()) {
+    TellPreCache(0.0f, bMainThread);
+    GiveBackStreamBlock();
+  }
+#else
+  (void)bMainThread;
+#endif
   {
     NTSnd::tInterruptsOff Off;
     for (tVChannelBuffer& rChannel : m_ChannelBuffers)
       if (rChannel.m_Voice) AXSetVoiceState(rChannel.m_Voice, AX_PB_STATE_STOP);
   }
+#if ORBIAN_RELEASE_BUILD
+  m_VorbisDecoder.Reset();
+#endif
   m_State = tQFSnd::INTERRUPTED;
 }
 
@@ -558,9 +618,14 @@ void tNTSnd_VorbisHandle::Update3D(qfvector& rPosition, qfvector&) {
 
 void tNTSnd_VorbisHandle::Release() {
   NTSnd::tHold Hold(HandleMutex());
-  ++m_iUse;  // work begun with the mutex released is dropped
+  ++m_iSequenceID;  // work begun with the mutex released is dropped
+#if ORBIAN_RELEASE_BUILD
+  // A finished voice may still hold its stream block.
+  ProcessStop(true);
+#else
   const tQFSnd::tState State = m_State;
   if (State != tQFSnd::INTERRUPTED && State != tQFSnd::FINISHED) Stop(0);
+#endif
   NTSnd::LeaveList(tNTSnd_Vorbis::m_pHandles, this, m_iOGGChannel);
   m_VorbisDecoder.Reset();
   m_VorbisDecoder.Release();
@@ -589,3 +654,130 @@ void tNTSnd_VorbisHandle::Release() {
   }
   Reset();
 }
+
+#if ORBIAN_RELEASE_BUILD
+// The file is read with the mutex released into a block only this voice
+// holds; the result is dropped when the voice was released or claimed again
+// meanwhile.  A file that is missing, empty, larger than a block or shorter
+// than its length interrupts the voice.
+void tNTSnd_VorbisHandle::ReadIntoDynamicBlock() {
+  tNTSnd_VorbisEffect* pEffect = m_pEffect;
+  tNTSnd_Vorbis* pOGG = pEffect->GetOGG();
+  uint8_t* pBlock = static_cast<uint8_t*>(pOGG->UseDynamicMemBlock(this));
+  if (!pBlock) {
+    Interrupt("No block is free for the Ogg Vorbis file");
+    return;
+  }
+  char Name[NTSnd::NAME_SIZE];
+  std::memcpy(Name, pEffect->GetFilename(), sizeof(Name));
+  const uint32_t Use = m_iSequenceID;
+  tQFMutex& rMutex = HandleMutex();
+  rMutex.Unlock();
+  int32_t Size = -1;
+  int32_t Read = 0;
+  if (const uint32_t File = QFFile_Open(Name)) {
+    Size = QFFile_GetSize(File);
+    if (Size > 0 && Size <= tNTSnd_Vorbis::DYNAMIC_BLOCK_BYTES) Read = QFFile_ReadBytes(File, pBlock, Size);
+    QFFile_Close(File);
+  }
+  rMutex.Lock(tQFMutex::WAIT_INFINITE);
+  if (m_iSequenceID != Use || m_pEffect != pEffect || pEffect->GetOGGData()) {
+    pOGG->ReturnDynamicMemBlock(pBlock);
+    return;
+  }
+  if (Size <= 0 || Size > tNTSnd_Vorbis::DYNAMIC_BLOCK_BYTES || Read != Size) {
+    pOGG->ReturnDynamicMemBlock(pBlock);
+    if (Size < 0) QFFAILF("SOUND ERROR: Failed to open file %s!", Name);
+    Interrupt(Size > tNTSnd_Vorbis::DYNAMIC_BLOCK_BYTES ? "The Ogg Vorbis file does not fit its block"
+                                                         : "The Ogg Vorbis file could not be read");
+    return;
+  }
+  pEffect->SetFileSize(Size);
+  pEffect->SetOGGData(pBlock, Size);
+  // A precached stream whose start could not be read at load is whole now.
+  if (pEffect->GetStreamedStart()) pEffect->SetLoadedRestOfFile(true);
+}
+
+// The chunk is copied to the block's start and the rest of the file read
+// after it with the mutex released: the block is this voice's alone until it
+// becomes the effect's data, so no other voice can take it meanwhile.  A file
+// that does not fit a block is never copied, and a voice that finds no free
+// block tries again at the next step; both play on from the chunk.
+void tNTSnd_VorbisHandle::ReadRestIntoStreamBlock() {
+  tNTSnd_VorbisEffect* pEffect = m_pEffect;
+  tNTSnd_Vorbis* pOGG = pEffect->GetOGG();
+  const int32_t FileSize = pEffect->GetFileSize();
+  if (FileSize <= tNTSnd_Vorbis::PRECACHE_BYTES || pEffect->GetDataBytes() < tNTSnd_Vorbis::PRECACHE_BYTES ||
+      static_cast<uint32_t>(FileSize) > pOGG->GetStreamBlockSize())
+    return;
+  uint8_t* pBlock = static_cast<uint8_t*>(pOGG->UseStreamMemBlock(this));
+  if (!pBlock) return;
+  m_pClaimedBuffer = pBlock;
+  std::memcpy(pBlock, pEffect->GetOGGData(), tNTSnd_Vorbis::PRECACHE_BYTES);
+  char Name[NTSnd::NAME_SIZE];
+  std::memcpy(Name, pEffect->GetFilename(), sizeof(Name));
+  const uint32_t Use = m_iSequenceID;
+  const int64_t Rest = FileSize - tNTSnd_Vorbis::PRECACHE_BYTES;
+  tQFMutex& rMutex = HandleMutex();
+  rMutex.Unlock();
+  int64_t Read = -1;
+  if (tFileSystem::tFileHandle* pFile = tFileSystem::OpenRead(Name, 0)) {
+    pFile->SetPriority(tFileSystem::FSPRIORITY_Highest);
+    Read = 0;
+    // Never past the block: the file's length now may differ from its length at load.
+    if (pFile->Length() == FileSize && pFile->SeekForward(tNTSnd_Vorbis::PRECACHE_BYTES))
+      Read = pFile->Read(pBlock + tNTSnd_Vorbis::PRECACHE_BYTES, Rest);
+    pFile->Close();
+  }
+  rMutex.Lock(tQFMutex::WAIT_INFINITE);
+  if (m_pClaimedBuffer == pBlock) m_pClaimedBuffer = nullptr;
+  if (m_iSequenceID != Use || m_pEffect != pEffect || m_State != tQFSnd::PLAYING || m_bPaused ||
+      !m_VorbisDecoder.GetValid()) {
+    pOGG->ReturnStreamMemBlock(pBlock);
+    return;
+  }
+  if (Read != Rest) {
+    // The block is freed again (two serve the whole game); this play goes on
+    // from its chunk.
+    if (Read < 0) QFFAILF("SOUND ERROR: Failed to open file %s!", Name);
+    else QFFAILF("SOUND ERROR: Failed to read the rest of %s", Name);
+    pOGG->ReturnStreamMemBlock(pBlock);
+    TellPreCache(0.0f, false);
+    m_bRestFailed = true;
+    return;
+  }
+  m_pClaimedBuffer = pBlock;
+  m_pPreBufferedChunk = pEffect->GetOGGData();
+  pEffect->SetOGGData(pBlock, FileSize);
+  RepointEffectDecoders();
+  TellPreCache(1.0f, false);
+  m_VorbisDecoder.AppendData(pBlock, static_cast<uint32_t>(FileSize));
+  pEffect->SetLoadedRestOfFile(true);
+}
+
+void tNTSnd_VorbisHandle::GiveBackStreamBlock() {
+  if (!m_pPreBufferedChunk || !m_pEffect) return;
+  tNTSnd_VorbisEffect* pEffect = m_pEffect;
+  tNTSnd_Vorbis* pOGG = pEffect->GetOGG();
+  // A voice of the effect decoding past the chunk keeps the block.
+  tNTSnd_VorbisHandle* pPool = tNTSnd_VorbisEffect::Handles();
+  for (int32_t i = 0; i < tNTSnd_Vorbis::MAX_HANDLES; ++i) {
+    tNTSnd_VorbisHandle& rOther = pPool[i];
+    if (&rOther == this || !rOther.IsInUse() || rOther.m_pEffect != pEffect || !rOther.m_VorbisDecoder.GetValid() ||
+        !rOther.m_VorbisDecoder.GetDataAppended() || rOther.m_pPreBufferedChunk)
+      continue;
+    rOther.m_pPreBufferedChunk = m_pPreBufferedChunk;
+    rOther.m_pClaimedBuffer = m_pClaimedBuffer;
+    pOGG->HandOverStreamMemBlock(m_pClaimedBuffer, &rOther);
+    m_pPreBufferedChunk = nullptr;
+    m_pClaimedBuffer = nullptr;
+    return;
+  }
+  pOGG->ReturnStreamMemBlock(m_pClaimedBuffer);
+  pEffect->SetOGGData(m_pPreBufferedChunk, tNTSnd_Vorbis::PRECACHE_BYTES);
+  pEffect->SetLoadedRestOfFile(false);
+  m_pPreBufferedChunk = nullptr;
+  m_pClaimedBuffer = nullptr;
+  RepointEffectDecoders();
+}
+#endif

@@ -15,6 +15,10 @@
 #include "QFSys/MSSys.h"
 #include "XQMem/XQMem.h"
 
+static_assert(!ORBIAN_RELEASE_BUILD ||
+              (tNTSnd_Wii::AX_MEMORY_FLAGS == static_cast<int32_t>(0x80000540u) &&
+               tNTSnd_Wii::MIX_MEMORY_FLAGS == static_cast<int32_t>(0x80000040u)));
+
 namespace {
 constexpr const char* FILE_NAME = "NTSndWii.cpp";
 constexpr uint32_t CLOSE_POLL_MS = 10;
@@ -41,10 +45,30 @@ std::atomic<bool> tNTSnd_Wii::m_bExit{false};
 std::atomic<bool> tNTSnd_Wii::m_bUpdateThreadClosed{false};
 std::atomic<bool> tNTSnd_Wii::m_bStreamThreadClosed{false};
 
+#if ORBIAN_RELEASE_BUILD
+tQFSnd_Platform* tQFSnd_Platform::m_pPlatform = nullptr;
+
+void tQFSnd_Platform::InitialisePreallocatedMemory(uint32_t Count, uint32_t Size) {
+  if (m_pPlatform && m_pPlatform != this) m_pPlatform->InitialisePreallocatedMemory(Count, Size);
+}
+
+void tNTSnd_Wii::InitialisePreallocatedMemory(uint32_t Count, uint32_t Size) {
+  if (m_pOGGModule) m_pOGGModule->Preallocate(Count, Size);
+}
+#endif
+
 tQFSnd_Platform* tQFSnd_Platform::GetPlatform(tQFSndI* pQFSnd) {
-  if (s_pFactory) return s_pFactory(pQFSnd);
-  if (!s_pDevice) s_pDevice = new (XQMEM_NORMAL | XQMem_Align(32), __LINE__, FILE_NAME) tNTSnd_Wii(pQFSnd);
-  return s_pDevice;
+  tQFSnd_Platform* pPlatform = nullptr;
+  if (s_pFactory) {
+    pPlatform = s_pFactory(pQFSnd);
+  } else {
+    if (!s_pDevice) s_pDevice = new (XQMEM_NORMAL | XQMem_Align(32), __LINE__, FILE_NAME) tNTSnd_Wii(pQFSnd);
+    pPlatform = s_pDevice;
+  }
+#if ORBIAN_RELEASE_BUILD
+  m_pPlatform = pPlatform;
+#endif
+  return pPlatform;
 }
 
 const char* tQFSnd_Platform::GetQFFPath() { return "Vantrel/WII.QFF"; }
@@ -114,9 +138,9 @@ tNTSnd_Wii::~tNTSnd_Wii() {
 
 void tNTSnd_Wii::Initialise() {
   AIInit(nullptr);
-  m_AXMemory = tXQMem::Claim(WORK_MEMORY_SIZE, XQMEM_NORMAL | XQMem_Align(32), __LINE__, FILE_NAME);
+  m_AXMemory = tXQMem::Claim(WORK_MEMORY_SIZE, AX_MEMORY_FLAGS, __LINE__, FILE_NAME);
   QFASSERT(m_AXMemory != nullptr, "Failed to claim the AX work memory");
-  m_MIXMemory = tXQMem::Claim(WORK_MEMORY_SIZE, XQMEM_NORMAL | XQMem_Align(32), __LINE__, FILE_NAME);
+  m_MIXMemory = tXQMem::Claim(WORK_MEMORY_SIZE, MIX_MEMORY_FLAGS, __LINE__, FILE_NAME);
   QFASSERT(m_MIXMemory != nullptr, "Failed to claim the MIX work memory");
   AXInitSpecifyMem(NUM_VOICES, m_AXMemory);
   MIXInitSpecifyMem(m_MIXMemory);
@@ -208,6 +232,12 @@ void tNTSnd_Wii::CloseDown() {
 }
 
 void tNTSnd_Wii::AXDropVoiceCallback(void* pData) {
+#if ORBIAN_RELEASE_BUILD
+  // Nothing: an Ogg Vorbis voice whose sound-library voice was taken ends
+  // itself on its next frame.
+  (void)pData;
+#else
   if (pData && m_pOGGModule && m_pOGGModule->DropVoice(static_cast<AXVPB*>(pData))) return;
   QFFAIL("A dropped sound voice was not handled");
+#endif
 }

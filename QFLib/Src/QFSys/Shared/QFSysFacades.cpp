@@ -2,6 +2,7 @@
 // content facades.
 #include "QFSys/QFLive.h"
 #include "QFSys/QFSys.h"
+#include "XQMem/XQMem.h"
 
 bool (*tQFIntroScreens::m_spDisplayFirstScreenFn)() = nullptr;
 
@@ -17,3 +18,12 @@ void* tQFLive::GetLocalGamer(int32_t Controller) const {
 tQFContent* tQFContent::Get() { return nullptr; }
 
 tQFContentPackage* tQFContent::GetPackage(int32_t Index) const { return m_pContentPackages[Index]; }
+
+void tQFContent::Release() {
+  // The packages were made by the content service with the engine's heaps.
+  for (tQFContentPackage*& pPackage : m_pContentPackages) {
+    if (pPackage) QFDelete(pPackage);
+    pPackage = nullptr;
+  }
+  m_Count = 0;
+}
