@@ -205,7 +205,11 @@ void tProgression::UploadSeriesScore(int32_t SeriesIndex, int32_t Difficulty, in
     Score = m_Profile.m_Series[SeriesIndex].m_QuestScore;
   }
   const tProfile* pProfile = tOrbianSaveSystem::Get()->GetActiveProfile();
-  if (pProfile)
+  // A quest's column is the profile's age group: a player who never chose
+  // one has no column in the local tables, and the entry is left out rather
+  // than refused with a report in the middle of the results.
+  const bool bHasColumn = Column >= 0 && Column < tScreenLeaderboard::NUM_COLUMNS;
+  if (pProfile && bHasColumn)
     tScreenLeaderboard::RegisterLocalScore(SeriesIndex, Column, pProfile->GetPlayerName(), Score, Difficulty,
                                            !bQuizMode);
   tOnlineLeaderboards::StartUpload(pSeries, Column, Score, !bQuizMode);

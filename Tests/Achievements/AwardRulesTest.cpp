@@ -34,6 +34,7 @@ class AwardRules : public ProgressionTest {
   // Writes the awards as "awards.xml" and loads them.
   bool LoadAwards(const std::string& Awards, const char* pRoot = "awards") {
     m_Disc.Write("awards.xml", std::string("<") + pRoot + ">\n" + Awards + "</" + pRoot + ">\n");
+    RefreshDisc();  // the set-up has read the disc already
     return Rules().Load("awards.xml");
   }
   const tRules::tAwardVariable* Variable(const char* pName) { return Rules().FindVariable(pName); }

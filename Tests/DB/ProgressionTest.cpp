@@ -22,6 +22,20 @@ class Progression : public ProgressionTest {
   const tDBPuzzle* Puzzle(int32_t n, tDBPackage::tDBPuzzleType Type) const { return Series(0)->GetPuzzle(n, Type); }
 };
 
+// A player who never chose an age group has no column in the quest's table:
+// the quest still counts, and nothing is entered or reported.
+TEST_F(Progression, AQuestWithoutAnAgeGroupEntersNoLocalScore) {
+  LoadQuest();
+  EXPECT_TRUE(P().SetQuizScore(Episode(1), 0, 7, 0, tProfile::DIFFICULTY_NOTSET));
+  EXPECT_EQ(SeriesRecord(0).m_QuestScore, 49);
+  for (int32_t Column = 0; Column < tScreenLeaderboard::NUM_COLUMNS; ++Column) {
+    const tScreenLeaderboard::tScores* pEntry = tScreenLeaderboard::GetLocalScore(0, 0, Column);
+    ASSERT_NE(pEntry, nullptr);
+    EXPECT_NE(pEntry->iScore, 49) << Column;
+  }
+  EXPECT_FALSE(m_Asserts.Contains("Leaderboard length index out of range")) << m_Asserts.Describe();
+}
+
 TEST_F(Progression, QuestResults) {
   LoadQuest();
   // A first attempt of 7: best, last and first; 49 quest points; three pieces.

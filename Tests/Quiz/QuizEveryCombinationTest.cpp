@@ -20,6 +20,7 @@
 #include "MenuLib/MLVideo.h"
 #include "QFInput/QFInput.h"
 #include "QuestionFamilyFixture.h"
+#include "Screen/ScreenLeaderboard.h"
 #include "Quiz/MemoryQuestion.h"
 #include "Quiz/QuizSizeMeUp.h"
 #include "Support/MainTestHook.h"
@@ -45,6 +46,9 @@ class tCombinations : public QuestionFamilyTest {
     Units_SetFPS(FRAMES_A_SECOND);
     ASSERT_TRUE(LoadSampleDisc()) << "the build writes the sample disc";
     tQuizEngineTestAccess::SetMascotFile(nullptr, true);
+    // The local leaderboards, as the start-up makes them (the results of a
+    // one-team quiz enter its score there).
+    tScreenLeaderboard::InitialiseScores();
   }
   void TearDown() override {
     tQuizEngineTestAccess::SetMascotFile(nullptr, false);
@@ -58,12 +62,14 @@ class tCombinations : public QuestionFamilyTest {
   // The reports of the play, but for the neighbours this suite does not
   // make: the sound manager, the screens (the score widgets' award controls,
   // the fake globe, the options' set-up), the quiz's spot light and camera
-  // animations (the programs have them all).
+  // animations, the archive that holds the default scores (the programs
+  // have them all).
   int32_t Reports() const {
     int32_t Count = m_Asserts.Count();
     for (const char* pKnown : {"Sound Manager not created yet", "Award control //menulib/main/score_widgets/",
                                "Cannot be called before InitialisePostLoad", "Light //quiz/quiz_models/spot01 not found",
-                               "quiz fake globe screen not found", "Camera animation group not found"})
+                               "quiz fake globe screen not found", "Camera animation group not found",
+                               "Scores.txt not read"})
       Count -= m_Asserts.CountContaining(pKnown);
     return Count;
   }

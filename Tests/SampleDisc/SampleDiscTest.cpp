@@ -52,7 +52,9 @@
 #include "QFFont/QFFont.h"
 #include "QFFont/QFFontEncoding.h"
 #include "QFIni/QFIni.h"
+#include "FE/FEGallery.h"
 #include "Screen/ScreenAwards.h"
+#include "Screen/ScreenGallery.h"
 #include "Screen/ScreenCredits.h"
 #include "Screen/ScreenLeaderboard.h"
 #include "Screen/ScreenPuzzleHUD.h"
@@ -969,7 +971,7 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
   const struct {
     const char* pBlock;
     int32_t Effects;
-  } Blocks[] = {{"Sound/UI_MUSIC", 2},           {"Sound/AMBIENCE_BASES", 6},       {"Sound/UI_GENERIC", 22},
+  } Blocks[] = {{"Sound/UI_MUSIC", 2},           {"Sound/AMBIENCE_BASES", 6},       {"Sound/UI_GENERIC", 24},
                 {"Sound/UI_GAMES_QUIZ", 2},      {"Sound/UI_GAMES_ZANTIC", 3},      {"Sound/UI_GLOBE", 2},
                 {"Sound/UI_REWARDS", 0},         {"Sound/UI_PUZZLE_JIGSAW", 0},     {"Sound/UI_PUZZLE_SLIDER", 0},
                 {"Sound/MASCOT", 5},             {"Sound/AMBIENCE_MAIN_MENU", 0},   {"Sound/AMBIENCE_KX", 1},
@@ -1283,6 +1285,9 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   tScreenPuzzleHUD::InitialisePreLoad();
   tScreenCredits::InitialisePreLoad();
   tScreenAwards::InitialisePreLoad();
+  // The gallery's (the picture view's render functions) and its screen's.
+  tFEGallery::InitialisePreLoad();
+  tScreenGallery::InitialisePreLoad();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tQFAssetPool::CreateGroup("MenuLib", true);
   tQFAssetGroup* pMenuLib = tQFAssetPool::GetCurrentGroup();
