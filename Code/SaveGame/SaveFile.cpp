@@ -6,7 +6,7 @@
 namespace {
 
 const tSaveFileChunkInfo s_ChunkTable[] = {
-    {10, "SliderPuzzle", 0, true},
+    {10, "SliderPuzzle", 2472, true},
     {20, "Profiles", 3252, false},
     {30, "QuestProgress", ProgressionChunk::SIZE, true},
     {40, "JigsawHighScore", 1960, false},

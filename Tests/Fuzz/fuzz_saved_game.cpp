@@ -2,7 +2,9 @@
 // once as they are (the checksum in force) and once framed and checksummed
 // so that the chunk readers see them; the profiles and best-time tables read
 // back afterwards must be in range, and every local leaderboard name
-// terminated inside its field.  The release build's chunk set has the
+// terminated inside its field; the slide puzzles' chunk (10) is read by its
+// own handlers, and its boards must come out reachable by slides.
+// The release build's chunk set has the
 // placeholder chunk 120 (the seed "release_chunks_with_dummy.bin" holds it).
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include "SaveGame/OrbianSaveSystem.h"
 #include "SaveGame/SaveFile.h"
 #include "Screen/ScreenLeaderboard.h"
+#include "Slide/SlidePuzzleMgr.h"
 
 namespace {
 // Damaged files raise their assertions by design; keep them quiet.
@@ -34,6 +37,9 @@ tOrbianSaveSystem& System() {
     p->RegisterSaveData(tOrbianSaveSystem::SID_JigsawData, JigsawSaveLoad::GetSaveDataSize(), JigsawSaveLoad::VERSION,
                         nullptr, JigsawSaveLoad::ResetData, JigsawSaveLoad::SaveData, JigsawSaveLoad::LoadData,
                         "JigsawData", true, nullptr);
+    p->RegisterSaveData(tOrbianSaveSystem::SID_SlidePuzzle, tSlidePuzzleMgr::Instance()->GetSaveDataSize(), 1, nullptr,
+                        tSlidePuzzleMgr::ResetData, tSlidePuzzleMgr::SaveData, tSlidePuzzleMgr::LoadData,
+                        "SliderPuzzle", true, nullptr);
     // The local leaderboards' chunk with its own handlers over its table.
     tScreenLeaderboard::InitialisePreLoad();
     p->RegisterSaveData(tOrbianSaveSystem::SID_Leaderboard, tScreenLeaderboard::CHUNK_SIZE,
@@ -67,6 +73,21 @@ void CheckRecords(tOrbianSaveSystem& rSystem) {
                       p->GetEnableRumble() && p->GetEnableTilt() && p->IsActive();
     (void)b;
     if (const char* pDisplay = p->GetDisplayName()) CheckName(pDisplay, tProfile::NAME_SIZE);
+  }
+  // Every board has one piece in every cell, its gap's home and its size.
+  tSlidePuzzleMgr* pSlide = tSlidePuzzleMgr::Instance();
+  for (int32_t b = 0; b < tSlidePuzzleMgr::NUM_PUZZLES; ++b) {
+    const tSlidePuzzle* pBoard = pSlide->GetPuzzle(b);
+    const tSlidePuzzle::tSlidePuzzleData& rData = pBoard->GetData();
+    const uint32_t Cells = static_cast<uint32_t>(rData.m_nPuzzleWidth) * rData.m_nPuzzleHeight;
+    if (Cells < 9 || Cells > 36 || rData.m_nNumTiles + 1u != Cells || rData.m_MovablePiece.m_nLocation >= Cells)
+      std::abort();
+    uint64_t Used = 1ull << rData.m_MovablePiece.m_nLocation;
+    for (uint32_t t = 0; t < rData.m_nNumTiles; ++t) {
+      const uint32_t Cell = pBoard->GetPieces()[t].m_nLocation;
+      if (Cell >= Cells || (Used & (1ull << Cell))) std::abort();
+      Used |= 1ull << Cell;
+    }
   }
   for (int32_t Table = 0; Table < tScreenLeaderboard::NUM_TABLES; ++Table)
     for (int32_t Column = 0; Column < tScreenLeaderboard::NUM_COLUMNS; ++Column)

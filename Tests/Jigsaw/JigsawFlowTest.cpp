@@ -220,7 +220,7 @@ TEST_F(JigsawFlow, FromStartThroughPlayAndCompletionToPlayingAgain) {
   pJig->BuildJigsaw();
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_GLIDING);
-  EXPECT_EQ(FakeJigsawParticle_Calls(), (std::vector<std::string>{"EnableParticles(1, 500)"}));
+  EXPECT_EQ(FakeJigsawParticle_Calls(), (std::vector<std::string>{"EnableParticles 1 500"}));
   for (Frames = 0; State() == JigsawManager::STATE_GLIDING && Frames < 100; ++Frames) Step();
   EXPECT_EQ(State(), JigsawManager::STATE_COVER_SETTLING);
   EXPECT_TRUE(FakeJigsawNeighbours_Called("JigsawCover::FadeCover(1, 2000)"));

@@ -345,13 +345,20 @@ TEST_F(GameStartUp, SaveChunksAreRegisteredAndCommittedWithTheReleaseBuildsDummy
   if (pSave->IsCommitted()) GTEST_SKIP() << "the save layout is committed once a process";
   tMain::Get().RegisterSaveChunks();
   EXPECT_TRUE(pSave->IsCommitted());
-  EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tSlidePuzzleMgr::Instance"}));
+  EXPECT_EQ(FakeShell_Calls(), std::vector<std::string>{});
   // The jigsaws' chunk: every cut's pieces, per profile.
   tOrbianSaveSystem::tSaveChunk* pJigsaws = pSave->FindChunk(tOrbianSaveSystem::SID_JigsawData);
   ASSERT_NE(pJigsaws, nullptr);
   EXPECT_STREQ(pJigsaws->GetSafeName(), "JigsawData");
   EXPECT_TRUE(pJigsaws->m_bSavePerProfile);
   EXPECT_EQ(pJigsaws->GetSlotSize(), 140156);
+  // The slide puzzles' boards, one slot of 2,472 bytes a profile.
+  tOrbianSaveSystem::tSaveChunk* pSlider = pSave->FindChunk(tOrbianSaveSystem::SID_SlidePuzzle);
+  ASSERT_NE(pSlider, nullptr);
+  EXPECT_STREQ(pSlider->GetSafeName(), "SliderPuzzle");
+  EXPECT_TRUE(pSlider->m_bSavePerProfile);
+  EXPECT_EQ(pSlider->GetSlotSize(), 2472);
+  EXPECT_EQ(pSlider->m_Header.m_Version, 1);
   tOrbianSaveSystem::tSaveChunk* pLeaderboard = pSave->FindChunk(tOrbianSaveSystem::SID_Leaderboard);
   ASSERT_NE(pLeaderboard, nullptr);
   EXPECT_STREQ(pLeaderboard->GetSafeName(), "Leaderboard");

@@ -90,6 +90,7 @@
 #include "Screen/ScreenResults.h"
 #include "Screen/ScreenScoreWidget.h"
 #include "Screen/ScreenUtil.h"
+#include "Slide/SlidePuzzleMgr.h"
 #include "Support/MainTestHook.h"
 #include "Support/GXTestSupport.h"
 #include "Support/SampleRegistry.h"
@@ -422,6 +423,8 @@ TEST_F(SampleDisc, TheBitmapPackagesHoldTheirPictures) {
       {"images/1/703", {{"703", {256, 192}, GX_TF_RGB565}}},
       {"images/1/790", {{"790", {480, 320}, GX_TF_RGB565}}},
       {"images/1/791", {{"791", {480, 320}, GX_TF_RGB565}}},
+      {"images/1/780", {{"780", {480, 480}, GX_TF_RGB565}}},
+      {"images/1/784", {{"784", {480, 480}, GX_TF_RGB565}}},
       {"menu/frontend",
        {{"home_background", {256, 256}, GX_TF_RGB565},
         {"panel", {64, 64}, GX_TF_RGB5A3},
@@ -579,6 +582,42 @@ TEST_F(SampleDisc, TheSampleSeriesJigsawsAndWhereTheirPiecesAre) {
   std::sort(Holders.begin(), Holders.end());
   EXPECT_EQ(Holders, (std::vector<int32_t>{100, 101, 102, 121}));
   rDB.Clear();
+}
+
+// The slide puzzles of the content: series 1 has five, of levels 1, 1, 2, 3
+// and 4, on its boards 0 to 4; every other series one of level 1 on its first
+// board.  Each names a picture on the disc with a square crop, which the
+// board and the puzzle-select lids show.
+TEST_F(SampleDisc, TheSlidePuzzlesOpenTheirBoardsWithSquarePictures) {
+  const std::string Content = Read("DB/package_1_enGB.dat");
+  ASSERT_FALSE(Content.empty());
+  tDBPackage::Get().Clear();
+  ASSERT_TRUE(tDBPackage::Get().AddFromBuffer(1, Content.data(), static_cast<int32_t>(Content.size())));
+  const std::vector<std::vector<int32_t>> Levels{{1, 1, 2, 3, 4}, {1}, {1}, {1}, {1}};
+  const std::vector<std::vector<int32_t>> Boards{{0, 1, 2, 3, 4}, {6}, {12}, {18}, {24}};
+  for (int32_t s = 0; s < 5; ++s) {
+    const tDBSeries* pSeries = tDBPackage::Get().GetSeries(s);
+    ASSERT_NE(pSeries, nullptr);
+    ASSERT_EQ(pSeries->GetPuzzleCount(tDBPackage::SlidePuzzle), static_cast<int32_t>(Levels[s].size())) << s;
+    for (int32_t n = 0; n < static_cast<int32_t>(Levels[s].size()); ++n) {
+      SCOPED_TRACE(std::to_string(s) + " " + std::to_string(n));
+      const tDBPuzzle* pPuzzle = pSeries->GetPuzzle(n, tDBPackage::SlidePuzzle);
+      ASSERT_NE(pPuzzle, nullptr);
+      EXPECT_EQ(pPuzzle->GetLevel(), Levels[s][n]);
+      EXPECT_EQ(tSlidePuzzleMgr::Instance()->FindPuzzleIndex(s, n), Boards[s][n]);
+      const tDBImage* pImage = tDBPackage::Get().GetImageByID(pPuzzle->GetImage(0));
+      ASSERT_NE(pImage, nullptr);
+      EXPECT_TRUE(QFFile_Exists((std::string(pImage->GetAssetFilename()) + ".ast").c_str()));
+      float x = 0, y = 0, w = 0, h = 0;
+      pImage->GetImageCoords(DB_ASPECT_RATIO_1_1, &x, &y, &w, &h);
+      EXPECT_GT(w, 0.0f);
+      EXPECT_GT(h, 0.0f);
+      if (s == 0) {
+        EXPECT_EQ(pImage->GetImageID(), 780 + n);
+      }
+    }
+  }
+  tDBPackage::Get().Clear();
 }
 
 // The globe questions' small globe, in the group the "main" screen set loads

@@ -63,7 +63,6 @@ void FakeShell_Clear() {
 #include "Screen/ScreenYesNoDialog.h"
 #include "Slide/SlidePuzzleAssets.h"
 #include "Slide/SlidePuzzleMenu.h"
-#include "Slide/SlidePuzzleMgr.h"
 #include "Slideshow/Slideshow.h"
 #include "MenuLib/MLScreen.h"
 #include "QFMaths/QFMatrix.h"
@@ -107,11 +106,6 @@ tFEGallery* tScreenEpisode::GetGalleryInstance() {
 void tSlidePuzzleMenu::InitialisePreLoad() { FakeShell_Record("tSlidePuzzleMenu::InitialisePreLoad"); }
 void tSlidePuzzleMenu::InitialisePostLoad() { FakeShell_Record("tSlidePuzzleMenu::InitialisePostLoad"); }
 void tSlidePuzzleMenu::InitialisePreScreenFunctions() { FakeShell_Record("tSlidePuzzleMenu::InitialisePreScreenFunctions"); }
-tSlidePuzzleMgr* tSlidePuzzleMgr::Instance() {
-  FakeShell_Record("tSlidePuzzleMgr::Instance");
-  static tSlidePuzzleMgr s_Mgr;
-  return &s_Mgr;
-}
 void tSlidePuzzleAssets::LoadAssets() { FakeShell_Record("tSlidePuzzleAssets::LoadAssets"); }
 void tJigsawFrontend::InitialisePreLoad() { FakeShell_Record("tJigsawFrontend::InitialisePreLoad"); }
 void tJigsawFrontend::InitialisePostLoad() { FakeShell_Record("tJigsawFrontend::InitialisePostLoad"); }
