@@ -1823,12 +1823,13 @@ TEST_F(SampleDisc, TheDefaultScoresAndTheCreditsAreReadWholeWithoutAReport) {
 // The disc stays small, and its sources are text. The bound catches a
 // generated picture, movie or sound made far larger than it needs to be; it
 // leaves room for every question kind's sample (the attract movie alone is
-// over 3 MiB).
+// over 3 MiB) and for the puzzles' full-size pictures (a 480 x 480 slide
+// puzzle picture is 450 KiB).
 TEST_F(SampleDisc, TheDiscIsSmallAndItsSourcesAreText) {
   uintmax_t Total = 0;
   for (const auto& Entry : std::filesystem::recursive_directory_iterator(kDisc))
     if (Entry.is_regular_file()) Total += Entry.file_size();
-  EXPECT_LT(Total, 16u << 20) << "bytes on the disc";
+  EXPECT_LT(Total, 24u << 20) << "bytes on the disc";
   for (const auto& Entry : std::filesystem::recursive_directory_iterator(ORBIAN_TEST_SOURCE_DIR "/Data")) {
     if (!Entry.is_regular_file()) continue;
     std::ifstream In(Entry.path(), std::ios::binary);
