@@ -62,7 +62,7 @@ class tMusicManager {
   void TestReset();
 
  private:
-  // Step 6 of the poll: the wanted track fades in, the others out.
+  // The poll's fades: the wanted track fades in, the others out.
   void ChooseStreams(const char* pWanted);
   void FadeInStream(uint32_t Index);
   void FadeOutStream(uint32_t Index);

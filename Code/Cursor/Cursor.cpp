@@ -298,17 +298,17 @@ void tCursor::SetCursorType(tCursorType Type) {
 void tCursor::DrawDebugCursor(float) {}
 
 void tCursor::RenderCursor2D() {
-  // 1.
+  // Nothing to draw: the glow model draws itself, or the controller is gone.
   if (m_CursorType == tCursorType_GlowModel || !m_bControllerConnected) return;
   if (m_bIsAHardwareCursor && m_bCursorIsOffScreen) return;
-  // 2.
+  // Another user's cursor shows only where the main cursor lets it.
   const tCursor* pMain = s_pMainCursor;
   if (!IsMainCursor()) {
     if (!pMain || !(pMain->m_bIsAHardwareCursor || pMain->m_bRenderAllCursors)) return;
     if (pMain->m_bHideInactiveCursors && !m_bIsCursorActive) return;
     if (pMain->m_bNonScreenCameraMove && !tQuizEngine::Instance()->isQuizRunning()) return;
   }
-  // 3.
+  // Nothing over a full-screen movie, attract mode, slideshow or the gallery's selection.
   if (pMain && pMain->m_bNonScreenCameraMoveVideoFullScreen && pMain->m_bNonScreenCameraMove) return;
   if (tScreenStartMenu::PlayingAttractMode() || tSlideshow::IsOn() || tQuizEngine::Instance()->IsEnginePlayingMovie() ||
       tScreenGallery::IsInSelectionMode())
@@ -318,7 +318,7 @@ void tCursor::RenderCursor2D() {
 #else
   if (tFERenderImage::IsAnyImageFullScreen()) return;
 #endif
-  // 4. A sprite that SetTeam did not find (its package had not loaded yet, or
+  // A sprite that SetTeam did not find (its package had not loaded yet, or
   // had left the cache) is looked up again, so the look follows the loads.
   if (!m_pCursorBitmap[m_CursorType]) FindMissingSprites();
   tQFBitmap* pSprite = m_pCursorBitmap[m_CursorType];
@@ -328,7 +328,7 @@ void tCursor::RenderCursor2D() {
     return;
   }
   m_bReportedNoSprite = false;
-  // 5. The sprite's own size, centred on the pointer; the number on top.
+  // The sprite's own size, centred on the pointer; the number on top.
   const float HalfW = static_cast<float>(pSprite->GetWidth()) * 0.5f;
   const float HalfH = static_cast<float>(pSprite->GetHeight()) * 0.5f;
   tQF2DBoxColUV Box = {};
@@ -390,25 +390,25 @@ void tCursor::UpdateNoTilt() {
 }
 
 void tCursor::UpdateTilt(const tQFInput::tReadData& rRead) {
-  // 1.
+  // No tilt while it is off, the profile forbids it, or the camera flies.
   const tCursor* pMain = s_pMainCursor ? s_pMainCursor : this;
   if (!m_bEnableTilt || !ProfileAllowsTilt() || pMain->m_bNonScreenCameraMove || tMain::GetEditing()) {
     UpdateNoTilt();
     return;
   }
-  // 2.
+  // The camera's side and up axes.
   pvector vSide = m_vCamDir ^ pvector_y;
   vSide.Normalise();
   pvector vUp = m_vCamDir ^ vSide;
   vUp.Normalise();
-  // 3. and 4.
+  // The controller's tilt, unless it is held upright.
   const float a = Limit(rRead.m_XAcceleration, -1.0f, 1.0f);
   const float b = Limit(-rRead.m_ZAcceleration, -1.0f, 1.0f);
   if (rRead.m_YAcceleration < TILT_FREEZE_Y_ACCELERATION)
     m_vInputTilt = pvector2d(TILT_SCALE * std::asin(-a), TILT_SCALE * std::asin(-b));
-  // 5.
+  // The current tilt follows the input.
   m_vCurTilt += (m_vInputTilt - m_vCurTilt) * (TILT_FOLLOW * g_fInvFrameTime);
-  // 6.
+  // The tilted camera direction.
   m_vCamDirTilted = m_vCamDir;
   m_vCamDirTilted.Rotate(vUp, m_vCurTilt.X);
   m_vCamDirTilted.Rotate(vSide, m_vCurTilt.Y);
@@ -417,9 +417,9 @@ void tCursor::UpdateTilt(const tQFInput::tReadData& rRead) {
 // --- The controller ---
 
 void tCursor::UpdateInput() {
-  // 1.
+  // The previous position is kept for the move test.
   m_vPrevPos = m_vPos;
-  // 2. and 3.
+  // The user's input read, and whether its controller is on screen.
   bool bConnected = false;
   const int32_t Port = tMenuLib::GetCurrentUser(m_User);
   tQFInput::tUser* pUser = Port >= 0 ? tQFInput::Get()->GetUser(Port) : nullptr;
@@ -437,16 +437,16 @@ void tCursor::UpdateInput() {
       if (m_bIsAHardwareCursor && !m_MouseReadData.m_ValidCursorRead) m_bCursorIsOffScreen = true;
     }
   }
-  // 4.
+  // Other users' cursors read nothing unless several users play.
   if (!IsMainCursor() && !s_bEnableMultiUser) bConnected = false;
-  // 5.
+  // Connection changes.
   if (bConnected && !m_bControllerConnected)
     ControllerConnected();
   else if (!bConnected && m_bControllerConnected)
     ControllerDisconnected();
   m_bControllerConnected = bConnected;
   if (!bConnected) return;
-  // 6.
+  // Zoom input.
   const uint32_t Held = m_MouseReadData.m_Pressed;
   m_fZoomInOut = 0.0f;
   tMLScreen* pScreen = tMLHistory::GetCurrentScreen();
@@ -454,19 +454,19 @@ void tCursor::UpdateInput() {
     if (Held & BUTTON_ZOOM_IN) m_fZoomInOut += 1.0f;
     if (Held & BUTTON_ZOOM_OUT) m_fZoomInOut -= 1.0f;
   }
-  // 7.
+  // Button edges.
   m_ButtonsPressed = Held & ~m_Buttons;
   m_ButtonsReleased = m_Buttons & ~Held;
   m_Buttons = Held;
   m_PadButtonsReleased = m_PadButtons & ~Held;
   m_PadButtons = Held;
-  // 8.
+  // The pointer's position.
   if (m_MouseReadData.m_ValidCursorRead) {
     m_MouseX = m_MouseReadData.m_XCursor;
     m_MouseY = m_MouseReadData.m_YCursor;
     m_vPos = pvector2d(m_MouseX, m_MouseY);
   }
-  // 9.
+  // Another user's cursor goes inactive when idle or left, and active on a press.
   if (!IsMainCursor() && s_pMainCursor && s_pMainCursor->m_bHideInactiveCursors && tMenuLib::IsUser(m_User)) {
     tMenuLib* pLib = tMenuLib::Get();
     const uint32_t UserBit = 1u << m_User;
@@ -488,7 +488,7 @@ void tCursor::UpdateInput() {
       }
     }
   }
-  // 10.
+  // Tilt.
   UpdateTilt(m_MouseReadData);
 }
 
@@ -509,14 +509,14 @@ void tCursor::ControllerDisconnected() {
 // --- The frame ---
 
 void tCursor::Poll() {
-  // 1.
+  // No user, nothing to poll.
   if (m_User < 0) return;
   m_bCursorMoved = false;
   UpdateInput();
-  // 2.
+  // The main cursor's camera; a camera flight ends the poll.
   bool bCamMoved = false;
   if (IsMainCursor() && PollCamera(bCamMoved)) return;
-  // 3.
+  // The 3D line under the pointer when it is held or moved.
   const bool bHeld = (m_Buttons & BUTTON_POINTER) || (tMain::GetEditing() && (m_Buttons & BUTTON_EDIT_POINTER));
   const bool bMouseMoved = m_MouseX != m_vPrevMouse.X || m_MouseY != m_vPrevMouse.Y;
   if (bHeld || (bMouseMoved && !bCamMoved)) m_bCheckMouse = true;
@@ -525,9 +525,9 @@ void tCursor::Poll() {
     Calc3DLineFromScreenPos();
     if (m_vPos.X != m_vPrevPos.X || m_vPos.Y != m_vPrevPos.Y) m_bCursorMoved = true;
   }
-  // 4.
+  // The select button counts again.
   tMLScreen::SetIgnoreSelectButton(false);
-  // 5.
+  // The world position and the transition.
   m_vPrevMouse = pvector2d(m_MouseX, m_MouseY);
   Update3DCursorPos();
   m_bCursorMovedAfterMoveCam = false;
@@ -536,12 +536,12 @@ void tCursor::Poll() {
 
 void tCursor::Update3DCursorPos() {
   if (!m_pCursorWorldNode) return;
-  // 1.
+  // The pointer's screen position, or in the release build the highlighted control's.
   tMLCursorInfo Info;
   Info.InitCursor(this);
   float x = Info.GetX(), y = Info.GetY();
 #if ORBIAN_RELEASE_BUILD
-  // 2. Off screen: the plane point; a highlighted control that is not inside
+  // Off screen: the plane point; a highlighted control that is not inside
   // a 3D control: its centre.  Then each axis eases towards its target.
   if (m_bCursorIsOffScreen) {
     x = m_vPlanePos.X;
@@ -578,7 +578,7 @@ void tCursor::Update3DCursorPos() {
   x = s_EaseX;
   y = s_EaseY;
 #endif
-  // 3.
+  // The world position.
   m_vWorldPos = qfvector(x, y, 0.0f, 0.0f);
   if (m_pCursorPosCallback)
     m_pCursorPosCallback(m_pCursorWorldNode->GetLocator(), m_vWorldPos);

@@ -494,14 +494,14 @@ void tCursor::ControlHighlightChange(tMLBaseControl* pCtrl, int32_t HighlightCha
     QFFAIL("6cursor;Highlight change event for non-main cursor");
     return;
   }
-  // 1.
+  // The current screen, and whether its camera is locked.
   tMLScreen* pScreen = tMLHistory::GetCurrentScreen();
   if (!pScreen) return;
   const bool bLocked = pScreen->GetLockCamera();
   const bool bFullImage = pScreen == tScreenEpisode::GetScreen() && tFERenderImage::IsAnyImageFullScreen();
   if (!m_bEnableMotion || bLocked) return;
   if (!bFullImage && m_bNonScreenCameraMove) return;
-  // 2.
+  // Highlights the camera does not follow.
   if (!pCtrl || HighlightChangeReason == HIGHLIGHTCHANGE_OLDHIGHLIGHTINVALID ||
       HighlightChangeReason == HIGHLIGHTCHANGE_SCREENCHANGE || HighlightChangeReason == HIGHLIGHTCHANGE_MOUSE)
     return;
@@ -510,7 +510,7 @@ void tCursor::ControlHighlightChange(tMLBaseControl* pCtrl, int32_t HighlightCha
   if (!pNode) return;
   const msmatrix* pM = pNode->GetWorldMatrix();
   pvector vTarget(pM->mat.X, pM->mat.Y, pM->mat.Z);
-  // 3.
+  // On the centring platform, the episode and main menu centre the control in view.
   tMLGlobalDS* pGlobal = tMenuLib::GetGlobalDS();
   if (pGlobal && pGlobal->GetPlatform() == CENTRE_IN_VIEW_PLATFORM &&
       (IsScreenNamed(pScreen, "episode") || IsScreenNamed(pScreen, "mainmenu"))) {
@@ -534,7 +534,7 @@ void tCursor::ControlHighlightChange(tMLBaseControl* pCtrl, int32_t HighlightCha
       vTarget.X = pScreen->GetDefCameraX();
     }
   }
-  // 4.
+  // The camera moves to the control's point on its plane.
   pvector2d vPlane;
   if (GetPosOnCameraPlane(&vPlane, nullptr, vTarget, m_vCamDir)) {
     if (bFullImage)
@@ -662,15 +662,15 @@ float tCursor::SharedZoom() const {
 }
 
 bool tCursor::PollCamera(bool& rbCamMoved) {
-  // 1.
+  // The debug camera moves itself.
   if (IsDebugCamera()) return false;
-  // 2.
+  // The current screen's camera plane.
   SetCamPlaneFromCurrentScreen();
   m_pSetExplicitScreenEnterPos = nullptr;
   m_bScreenEnterProtectPos = false;
-  // 3.
+  // A pending screen-enter flight begins.
   if (m_bPendingCamMove) BeginScreenEnterCameraMove();
-  // 4.
+  // A flight or camera animation in progress.
   if (m_bCamInterp && !PauseMenuOpen()) {
     if (m_pCameraAnim)
       AnimateCameraPos((m_PadButtonsReleased & BUTTON_POINTER) != 0);
@@ -682,7 +682,7 @@ bool tCursor::PollCamera(bool& rbCamMoved) {
     g_FETransition.Update();
     return true;
   }
-  // 5.
+  // Whether free motion is allowed.
   tMLScreen* pScreen = tMLHistory::GetCurrentScreen();
   const bool bLocked = pScreen && pScreen->GetLockCamera();
   bool bMotion = m_bEnableMotion && !m_bNonScreenCameraMove;
@@ -690,7 +690,7 @@ bool tCursor::PollCamera(bool& rbCamMoved) {
   bMotion = bMotion && m_EnableMotion;
 #endif
   const float dt = g_fInvFrameTime;
-  // 6.
+  // Zoom: a climb to the height limit, or the zoom input.
   if (m_bEnableZoomInOut && !bLocked && !m_bNonScreenCameraMove) {
     if (m_bCamHeightLimitSet && !m_bCamHeightInterp && m_fCamHeight < m_fCamHeightInterpEnd) {
       m_bCamHeightInterp = true;
@@ -716,7 +716,7 @@ bool tCursor::PollCamera(bool& rbCamMoved) {
       }
     }
   }
-  // 7.
+  // Free motion by the pointer and stick.
   if (bMotion && !bLocked) {
     pvector2d vSpeed;
     CalcMovementSpeed(vSpeed);
@@ -735,9 +735,9 @@ bool tCursor::PollCamera(bool& rbCamMoved) {
       rbCamMoved = true;
     }
   }
-  // 8.
+  // The camera itself.
   UpdateCamera();
-  // 9.
+  // The pointer's 3D line from the camera.
   pvector vOrigin = m_vCamCursorWorldPos;
   pvector vDir = m_vCamDir;
   if (m_pCameraAnim) {
@@ -807,11 +807,11 @@ void tCursor::UpdateCamera(const pvector& vCamPos, const pvector& vCamTarget, fl
 
 bool tCursor::InterpCameraPos() {
   if (!m_bCamInterp) return true;
-  // 1.
+  // The flight's time.
   m_CamInterp.m_fTime += m_CamInterp.m_fInvDuration * g_fInvFrameTime;
   const tCamPos& rStart = m_CamInterp.m_Start;
   const tCamPos& rEnd = m_CamInterp.m_End;
-  // 2.
+  // The flight's end.
   if (m_CamInterp.m_fTime >= 1.0f) {
     if (m_bNonScreenCameraMoveReturn)
       EndNonScreenCameraMove();
@@ -821,7 +821,7 @@ bool tCursor::InterpCameraPos() {
       MoveCameraComplete(rEnd.m_vPos, m_CamInterp.m_vEndTarget);
     return true;
   }
-  // 3.
+  // The eased position and rotation.
   const float e = tUtil::EaseInOut(m_CamInterp.m_fTime);
   const pvector vPos = rStart.m_vPos + (rEnd.m_vPos - rStart.m_vPos) * e;
   pquat qRot;
@@ -833,7 +833,7 @@ bool tCursor::InterpCameraPos() {
 
 void tCursor::AnimateCameraPos(bool bSkip) {
   if (!m_pCameraAnim) return;
-  // 1. The track in the menu's space: y and z mirrored.
+  // The track in the menu's space: y and z mirrored.
   auto ReadTrack = [this](float Frame, pvector& rPos, pvector& rTarget) {
     qfvector vLoc(0.0f, 0.0f, 0.0f, 0.0f), vTarget(0.0f, 0.0f, 0.0f, 0.0f);
     float Fov = 0.0f, Roll = 0.0f;
@@ -845,7 +845,7 @@ void tCursor::AnimateCameraPos(bool bSkip) {
   ReadTrack(m_CameraAnimFrame, m_CamInterp.m_End.m_vPos, m_CamInterp.m_vEndTarget);
   m_CameraAnimFrame += CAMERA_ANIM_FPS * tMenuLib::Get()->GetTimeStepMS() / 1000.0f;
   UpdateCamera(m_CamInterp.m_End.m_vPos, m_CamInterp.m_vEndTarget, 0.0f);
-  // 2.
+  // The animation's end, or a skip.
   const float LastFrame = static_cast<float>(m_pCameraAnim->NumFrames() - 1);
   const bool bEnd = m_CameraAnimFrame >= LastFrame;
   if (!bEnd && !bSkip) return;

@@ -263,11 +263,11 @@ bool tDBPackage::ReadFooter(tDBReader& rFile) {
 }
 
 bool tDBPackage::ReadPackage(tDBReader& rFile, int32_t Number, tContents& r) {
-  // 1. Series, each closed by its own marker.
+  // Series, each closed by its own marker.
   r.m_ppSeries = ReadRecords<tDBSeries>(rFile, &r.m_SeriesCount, tDBSeries::MIN_BYTES,
                                         [&](tDBSeries& s, int32_t i) { s.Load(rFile, Number, this, i); });
 
-  // 2. The text table: entries, then the text bytes.  The block gets a zero
+  // The text table: entries, then the text bytes.  The block gets a zero
   // byte after its last byte, where entries that point nowhere read empty.
   {
     const OSTime Start = OSGetTime();

@@ -303,7 +303,7 @@ tDBPuzzle* tDBSeries::GetPuzzle(int32_t n, tDBPackage::tDBPuzzleType Type) const
 void tDBSeries::PostLoad() {
   tDBPackage& DB = *m_pPackage;
 
-  // 1. The quiz questions by id; a missing one leaves a null slot.
+  // The quiz questions by id; a missing one leaves a null slot.
   DBMem::Release(m_pQuestions);
   m_pQuestions = DBMem::ClaimArray<tDBQuestion*>(m_QuestionCount, true);
   for (int32_t i = 0; m_pQuestions && i < m_QuestionCount; ++i) {

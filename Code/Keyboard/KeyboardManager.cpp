@@ -225,7 +225,7 @@ const void* tKeyboardManager::GetFontData() const {
 // ---------------------------------------------------------------------------
 void tKeyboardManager::LoadKeyboardResources() {
   if (m_pManager) return;
-  // 1.
+  // The layout's allocators.
   static const MEMAllocatorFunc s_Funcs4 = {Alloc4, Free};
   static const MEMAllocatorFunc s_Funcs32 = {Alloc32, Free};
   m_sAllocator1 = {&s_Funcs4, nullptr, 0, 0};
@@ -234,7 +234,7 @@ void tKeyboardManager::LoadKeyboardResources() {
   m_pHKBMgr = textinput::input::HKBManager::GetInstance();
   if (!m_pHIDMem || !m_pHKBMgr->Initialize(m_pHIDMem, HID_WORK_SIZE)) m_pHKBMgr = nullptr;
 
-  // 2. Only when both files are ready.
+  // Only when both files are ready.
   const bool bArcReady = m_pFileKbArc && m_pFileKbArc->IsReady();
   const bool bFontReady = m_pFileBMPFont && m_pFileBMPFont->IsReady();
   if (bArcReady && bFontReady) {
@@ -264,7 +264,7 @@ void tKeyboardManager::LoadKeyboardResources() {
     }
   }
 
-  // 3.
+  // The layout's allocator and the screen's aspect.
   lyt::Layout::SetAllocator(&m_sAllocator1);
   m_WideScreen = QFSys_RestoreScreenAspect(QFSYS_SCREENASPECT_WIDESCREEN);
   textinput::SetWideLayout(m_WideScreen);
@@ -276,12 +276,12 @@ void tKeyboardManager::LoadKeyboardResources() {
     Destroy(m_pManager);
     return;
   }
-  // 4.
+  // The input mode, language and name length.
   m_pManager->setSecretInputMode(false);
   ChangeLanguage();
   m_pManager->limitStringLength(NAME_CHARACTERS);
   m_pManager->limitRowNum(1);
-  // 5.
+  // The keyboard's saved settings.
   m_SaveData = textinput::MemoSetting();
   m_SaveData.uRevisionAndType = 0x11;
   m_SaveData.uDictionary = 0;
@@ -296,7 +296,7 @@ void tKeyboardManager::LoadKeyboardResources() {
   m_SaveData.uAIUInputMode = 0;
   m_SaveData.uReserve3 = 0;
   m_SaveData.uReserve4 = 0;
-  // 6.
+  // No title text.
   if (lyt::TextBox* pTitle = m_pManager->getInputForm()->FindTextBoxByName("T_title_text")) pTitle->SetString(u"");
 }
 
@@ -444,23 +444,23 @@ void tKeyboardManager::FeedPointer() {
 
 void tKeyboardManager::UpdateKeyboard() {
   if (!m_pManager) return;
-  // 1.
+  // The keyboard's frame.
   m_pManager->limitStringLength(NAME_CHARACTERS);
   if (m_pHKBMgr) m_pHKBMgr->Update();
   m_pManager->calc();
-  // 2. and 3.
+  // The pointer.
   FeedPointer();
-  // 4.
+  // The keys' input, and the entered text kept within its width.
   if (m_pHKBMgr) m_pManager->updateInput(m_pHKBMgr);
   CheckStringWidthAndSave();
   if (lyt::TextBox* pTitle = m_pManager->getInputForm()->FindTextBoxByName("T_title_text")) pTitle->SetString(u"");
-  // 5.
+  // A requested close.
   if (m_sCloseRequest != -1) {
     CloseKeyboard();
     if (m_sCloseRequest == 1) EncodeKitText();
     m_sCloseRequest = -1;
   }
-  // 6.
+  // Input returns to the menus once the keyboard closes.
   if (IsClosed()) tMenuLib::Get()->SetIgnoreInput(false);
 }
 

@@ -194,14 +194,14 @@ void tScreenProfile::OpenDialog(const char* pTitle, const char* pMessage, const 
 // Handlers
 // ---------------------------------------------------------------------------
 void* tScreenProfile::ProfileScreenEnter(tMLScreen*, int32_t, void*, void*, void*) {
-  // 1.
+  // No deletion pending; the autosave warning is done.
   m_bDeleteProfile = false;
   if (tOrbianGame* pGame = tOrbianGame::Get()) pGame->SetIsAutoSaveWarningCompleted(true);
-  // 2.
+  // The screen's toggles and selected row.
   DSSetInt(ID_PTGL, 0);
   DSSetInt(ID_DTGL, 1);
   DSSetInt(ID_SPNO, m_SelectedProfileIndex);
-  // 3.
+  // The profile slots' rows.
   if (tOrbianSaveSystem* pSave = Save()) {
     for (int32_t Slot = 0; Slot < SLOTS; ++Slot) {
       tProfile* pProfile = pSave->GetProfile(Slot);
@@ -210,7 +210,7 @@ void* tScreenProfile::ProfileScreenEnter(tMLScreen*, int32_t, void*, void*, void
       if (DS()) DS()->SetString(Id(ID_NAME), pProfile->GetDisplayName(), Slot);
     }
   }
-  // 4.
+  // The selected profile's details, and the opening sound.
   UpdateSelectedProfileInfo(m_SelectedProfileIndex);
   if (tSoundManager* pSound = tSoundManager::GetIfCreated()) pSound->PlaySound("UI_GENERIC_OPEN_SWOOSH#", false, false);
   return nullptr;
@@ -218,13 +218,13 @@ void* tScreenProfile::ProfileScreenEnter(tMLScreen*, int32_t, void*, void*, void
 
 void* tScreenProfile::ProfileScreenUpdate(tMLScreen*, int32_t, void*, void*, void*) {
   tKeyboardManager* pKb = GetKeyboard();
-  // 1.
+  // A cancelled name entry resets the screen.
   if (pKb->InputCancelled()) {
     ResetScreen();
     m_bNewProfileSelected = false;
     pKb->SetInputCancelled(false);
   }
-  // 2.
+  // A name entered for a new profile creates it.
   if (pKb->IsClosed() && m_bNewProfileSelected) {
     const int32_t Active = ActiveIndex();
     QFASSERT(Active >= 0, "Invalid profile index.");
@@ -244,7 +244,7 @@ void* tScreenProfile::ProfileScreenUpdate(tMLScreen*, int32_t, void*, void*, voi
       Refresh();
     }
   }
-  // 3. Back leaves difficulty choice instead of the screen.
+  // Back leaves difficulty choice instead of the screen.
   tMenuLib* pMenu = tMenuLib::Get();
   if ((pMenu->GetReleasedButtons(0) & tQFInput::ACTION_BACK) && pKb->IsClosed() && DSInt(ID_DTGL) == 0) {
     pMenu->SetButtons(0, pMenu->GetButtons(0) & ~static_cast<uint32_t>(tQFInput::ACTION_BACK));
@@ -264,12 +264,12 @@ void* tScreenProfile::ProfileScreenLeave(tMLScreen*, int32_t, void*, void*, void
 // ---------------------------------------------------------------------------
 void tScreenProfile::SelectProfile(tMLBaseControl* pCtrl, tMLBaseControl* pParent, tAction Action, int32_t User,
                                    void* pData) {
-  // 1.
+  // The difficulty toggle's own selection.
   if (DSInt(ID_DTGL) != 1) {
     OnDifficultySelect(pCtrl, pParent, Action, User, pData);
     return;
   }
-  // 2.
+  // A new row scrolls with its sound.
   const int32_t Row = DSInt(ID_SPNO);
   if (Row != m_sLastProfileIndex) {
     if (tSoundManager* pSound = tSoundManager::GetIfCreated()) pSound->PlayScrollSound(true, false, Row < m_sLastProfileIndex);
@@ -278,7 +278,7 @@ void tScreenProfile::SelectProfile(tMLBaseControl* pCtrl, tMLBaseControl* pParen
   // A row outside the three slots (a faulty description) chooses nothing.
   if (Row < 0 || Row >= SLOTS) return;
   tMLScreen* pScreen = pCtrl ? pCtrl->GetScreen() : nullptr;
-  // 3.
+  // Choosing a profile.
   if (Action == ACTION_MAINACTION && !(pScreen && pScreen->GetUpdate(tMLScreen::UPDATE_TEXTONEFRAME))) {
     tOrbianSaveSystem* pSave = Save();
     if (!pSave) return;
@@ -305,7 +305,7 @@ void tScreenProfile::SelectProfile(tMLBaseControl* pCtrl, tMLBaseControl* pParen
       Refresh();
     }
   } else if (Action == ACTION_CHECKED && pCtrl && pCtrl->GetChecked()) {
-    // 4.
+    // The selected profile's details.
     UpdateSelectedProfileInfo(Row);
   }
 }

@@ -45,7 +45,7 @@ void tScreenQuizGlobe::InitialisePostLoad() {
 }
 
 void* tScreenQuizGlobe::GlobeMenuEnter(tMLScreen* pScreen, int32_t, void*, void*, void*) {
-  // 1. The mascot neither walks nor shows over the globe.
+  // The mascot neither walks nor shows over the globe.
   if (tMascot* pMascot = tMascot::m_pGlobalMascot) {
 #if ORBIAN_RELEASE_BUILD
     pMascot->SetEnableAI(false, false);
@@ -55,7 +55,7 @@ void* tScreenQuizGlobe::GlobeMenuEnter(tMLScreen* pScreen, int32_t, void*, void*
     pMascot->SetEnableRender(false);
   }
 
-  // 2. The globe screen, held until the quiz globe closes, goes under the
+  // The globe screen, held until the quiz globe closes, goes under the
   // score widgets (or at the current screen's place without them).
   tMenuLib* pLib = tMenuLib::Get();
   if (!m_pGlobeScreen) {
@@ -67,7 +67,7 @@ void* tScreenQuizGlobe::GlobeMenuEnter(tMLScreen* pScreen, int32_t, void*, void*
     }
   }
 
-  // 3. The globe control's nodes.
+  // The globe control's nodes.
   tQFWorldNode_Base* pAnimNode = nullptr;
   tQFWorldNode_Base* pWorldNode = nullptr;
   if (m_pGlobeScreen) {
@@ -81,14 +81,14 @@ void* tScreenQuizGlobe::GlobeMenuEnter(tMLScreen* pScreen, int32_t, void*, void*
   }
   const bool bHaveGlobe = pAnimNode && pWorldNode;
 
-  // 4. The main cursor holds still over the globe.
+  // The main cursor holds still over the globe.
   tCursor* pCursor = GetUserCursor(0);
   if (pCursor) {
     pCursor->SetEnableMotion(false);
     pCursor->SetEnableTilt(0, false);
   }
 
-  // 5. and 6. The cursor enters the globe's view and the globe binds to the
+  // The cursor enters the globe's view and the globe binds to the
   // control; without a control there is nothing to look at or to bind.
   if (bHaveGlobe) {
     pvector2d PlanePos;
@@ -102,7 +102,7 @@ void* tScreenQuizGlobe::GlobeMenuEnter(tMLScreen* pScreen, int32_t, void*, void*
     s_bGlobeBound = true;
   }
 
-  // 7.
+  // The series' globe background.
   SetBackground(GLOBE_BACKGROUND_SERIES);
   return nullptr;
 }

@@ -639,7 +639,7 @@ void tSW::UpdateTimerValue(int32_t Clock) {
     if (Clock != -1 && Clock != t) continue;
     tTimer& rTimer = m_Timer[t];
     if (rTimer.m_Speed == 0) continue;
-    // 1. In 64 bits: no run time, pause or wrap of the clock makes a running
+    // In 64 bits: no run time, pause or wrap of the clock makes a running
     // timer fall back.
     const uint32_t Elapsed = QFSys_TimeDiff(rTimer.m_StartTime, Now());
     int64_t Value = rTimer.m_StartValue + static_cast<int64_t>(Elapsed) * TIMER_END / rTimer.m_Speed;
@@ -647,7 +647,7 @@ void tSW::UpdateTimerValue(int32_t Clock) {
     const int32_t PrevValue = rTimer.m_Value;
     const int32_t NewValue = static_cast<int32_t>(Value);
 
-    // 2. A team's count-up.
+    // A team's count-up.
     if (t < NUM_TEAMS && m_Combining[t]) {
       const float Points = m_ScoreToAdd[t];
       if (!m_CountUpSoundDone[t]) {
@@ -671,7 +671,7 @@ void tSW::UpdateTimerValue(int32_t Clock) {
       Refresh();
     }
 
-    // 3. The question timer's heartbeat and countdown.
+    // The question timer's heartbeat and countdown.
     bool bQuestionStep = (t == QUESTION_TIMER);
 #if ORBIAN_RELEASE_BUILD
     bQuestionStep = bQuestionStep && pEngine->isQuizMode();
@@ -731,7 +731,7 @@ void tSW::UpdateTimerValue(int32_t Clock) {
       }
     }
 
-    // 4. Stored; a timer at its end stops.
+    // Stored; a timer at its end stops.
     rTimer.m_Value = NewValue;
     if (NewValue < TIMER_END) continue;
     rTimer.m_Speed = 0;

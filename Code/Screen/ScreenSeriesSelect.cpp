@@ -228,12 +228,12 @@ void tScreenSeriesSelect::MoveOnToDifficulty(int32_t Series) {
 tScreenSeriesSelect::tSeriesSelectMode tScreenSeriesSelect::SetUp(tSeriesSelectMode Mode) {
   tScreenSeriesSelectDS* pDS = m_pSeriesSelectDS;
   if (!pDS) return Mode;
-  // 1.
+  // The mode's model and the content's series.
   std::snprintf(m_Model, sizeof(m_Model), "//menu/items/%s", s_Modes[Mode].m_pModel);
   pDS->SetString(Id(ID_MODE), m_Model);
   tDBPackage& rPackage = tDBPackage::Get();
   const int32_t Count = rPackage.GetSeriesCount();
-  // 2.
+  // Which series rows are offered, and whether all are unlocked.
   bool bAllUnlocked = true;
   if (Mode == QUEST) {
     int32_t Unlocked = 0;
@@ -247,7 +247,7 @@ tScreenSeriesSelect::tSeriesSelectMode tScreenSeriesSelect::SetUp(tSeriesSelectM
   }
   int32_t Rows = 0;
   if (Mode == GALLERY) {
-    // 4. The series with tagged pictures and the all-series row (bit Count).
+    // The series with tagged pictures and the all-series row (bit Count).
     QFASSERTF(Count <= 32, "6;Assumption in GetTaggedImageSeriesFlags");
     uint64_t Candidates = tScreenGallery::GetTaggedImageSeriesFlags();
     if (Count >= 0 && Count < 64) Candidates |= uint64_t{1} << Count;
@@ -263,7 +263,7 @@ tScreenSeriesSelect::tSeriesSelectMode tScreenSeriesSelect::SetUp(tSeriesSelectM
       ++Rows;
     }
   } else {
-    // 3. and 5.
+    // The other modes: every unlocked series, then the mode's extra rows.
     const int32_t Extra = Mode == QUIZ ? 1 : Mode == LEADERBOARDS ? 2 : 0;
     // More rows than the table holds are not offered (reported once).
     bool bReported = false;
@@ -335,7 +335,7 @@ void tScreenSeriesSelect::SelectSeries(tMLBaseControl* pCtrl, tMLBaseControl* pP
   }
 
   if (Action == ACTION_MAINACTION) {
-    // 1. A choice moves the quiz-setup narration on.
+    // A choice moves the quiz-setup narration on.
     if (m_Mode == QUIZ && IsNarrationCurrent()) {
       int32_t Segment = m_iTutorialSegCount;
       if (!Tutorial()->GetCurrentSegmentFinished()) ++Segment;
@@ -343,17 +343,17 @@ void tScreenSeriesSelect::SelectSeries(tMLBaseControl* pCtrl, tMLBaseControl* pP
       if (Segment > 0) Tutorial()->SkipToSegment(Segment);
       m_iTutorialSegCount = 2;
     }
-    // 2.
+    // The series' textures and background.
     SeriesTextureString(m_EpisodeTextureReplaceString, Series);
     SetBackground(Series);
-    // 3.
+    // A locked or closing row is not chosen.
     const int32_t Lock = GetLockState(Row);
     if (Lock == LOCK_CLOSING || Lock == LOCK_LOCKED) return;
 #if ORBIAN_RELEASE_BUILD
     const bool bNoneSelectedYet = m_SelectedIndex < 0;
 #endif
     m_SelectedIndex = Row;
-    // 4.
+    // The value the choice stands for.
     int32_t Value = Series;
     switch (m_Mode) {
       case QUIZ:
@@ -386,9 +386,9 @@ void tScreenSeriesSelect::SelectSeries(tMLBaseControl* pCtrl, tMLBaseControl* pP
       default:
         break;
     }
-    // 5.
+    // The chosen series.
     tScreenGameOptions::SetCurrentSeries(Value);
-    // 6.
+    // On to the difficulty, or on to the mode's next screen.
     if (m_Mode == QUEST) {
       MoveOnToDifficulty(Value);
     } else {
@@ -484,7 +484,7 @@ void* tScreenSeriesSelect::Leave(tMLScreen*, int32_t, void*, void*, void*) {
 
 void* tScreenSeriesSelect::Update(tMLScreen*, int32_t, void*, void*, void*) {
   tTutorialManager* pTM = Tutorial();
-  // 1.
+  // The narration being waited on.
   if (m_bWaitingOnNarration) {
     if (IsNarrationCurrent()) {
       const int32_t Least = m_Mode == QUEST || m_Mode == QUESTUNLOCKFIRSTSERIES ? 1 : 0;
@@ -498,7 +498,7 @@ void* tScreenSeriesSelect::Update(tMLScreen*, int32_t, void*, void*, void*) {
     MoveOnToDifficulty(m_nSelectedSeries);
     return nullptr;
   }
-  // 2.
+  // The next series to unlock, announced in quest mode.
   if (m_Mode == QUEST && m_pSeriesSelectDS) {
     const int32_t Next = tDBPackage::Get().GetProgression().GetNextSeriesToUnlock();
     const uint32_t Now = QFSys_GetTime();
@@ -514,7 +514,7 @@ void* tScreenSeriesSelect::Update(tMLScreen*, int32_t, void*, void*, void*) {
       }
     }
   }
-  // 3.
+  // The quiz's tutorial segments.
   if (m_Mode == QUIZ && pTM->GetNextSegmentReady() && pTM->GetCurrentSegmentFinished() && m_iTutorialSegCount < 2) {
     ++m_iTutorialSegCount;
     tScreenUtil::PlayNextTutorialSegment();

@@ -53,7 +53,7 @@ int main() {
   HostDVDSetFolders(Disc.Path(), "");
   QFFile_Initialise();
 
-  // 1. Opening and closing.
+  // Opening and closing.
   std::vector<std::string> HostPaths, DiscNames;
   for (int i = 0; i < kFiles; ++i) {
     std::snprintf(Name, sizeof(Name), "/Folder/File_%04d.bin", i);
@@ -83,7 +83,7 @@ int main() {
   const double OpenReference = kRounds * kFiles / Seconds(Start);
   Report("open+close, 2,000 files (names in other case)", OpenRate, OpenReference, "files", 1.0 / 3.0);
 
-  // 2. Reading 64 MiB in 4 KiB pieces; each side reads the file once first.
+  // Reading 64 MiB in 4 KiB pieces; each side reads the file once first.
   static char Chunk[4096];
   auto ReadEngine = [&] {
     const uint32_t File = QFFile_Open("BIG.BIN");

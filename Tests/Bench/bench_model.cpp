@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
   tQFAssetPool::CreateGroup("bench", true);
   std::printf("bench_model on the %s back end (best of %d)\n", bGL ? "headless OpenGL" : "null", ROUNDS);
 
-  // 1. Loading.
+  // Loading.
   std::vector<uint8_t> Big;
   if (!Build(BigSource(), Big)) return 1;
   void* pBigCopy = nullptr;
@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
               COLUMNS * ROWS, static_cast<double>(Big.size()) / 1e3, Best[0] * 1e3, Best[1] * 1e3, Best[0] / Best[1]);
   tXQMem::Release(pBigCopy);
 
-  // 2. A frame.
+  // A frame.
   std::vector<uint8_t> Pair;
   if (!Build(FrameSource(), Pair)) return 1;
   void* pPairCopy = nullptr;

@@ -113,7 +113,7 @@ int main() {
   TempFolder Disc("orbian-bench-wad");
   TempFolder Loose("orbian-bench-loose");
 
-  // 1. Large stored entries.
+  // Large stored entries.
   wad::Folder Big;
   std::mt19937 Rng(3);
   size_t BigTotal = 0;
@@ -136,7 +136,7 @@ int main() {
   }
   Big = wad::Folder();
 
-  // 2. Small entries, and the same bytes as loose files.
+  // Small entries, and the same bytes as loose files.
   wad::Folder Small;
   std::vector<std::string> SmallNames;
   for (int i = 0; i < 2000; ++i) {

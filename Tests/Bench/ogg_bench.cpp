@@ -77,7 +77,7 @@ double DecodeReference(const std::vector<uint8_t>& File, size_t& rFrames) {
 }  // namespace
 
 int main() {
-  // 1. Decoding.
+  // Decoding.
   std::vector<uint8_t> File;
   std::string Error;
   sndtool::WriteOgg(Music(60 * 32000), 2, 32000, 0.4f, File, Error);
@@ -95,7 +95,7 @@ int main() {
   std::printf("rate against the library's reader: %.2f (target at least 0.80) %s\n", Ratio,
               Ratio >= 0.8 ? "met" : "NOT MET");
 
-  // 2. The frame step with 24 voices: 24 in-memory streams of 10 s, repeating.
+  // The frame step with 24 voices: 24 in-memory streams of 10 s, repeating.
   FuzzSoundDevice Device("orbian-ogg-bench");
   std::vector<int16_t> Left = Music(10 * 32000);
   for (size_t i = 0; i < Left.size() / 2; ++i) Left[i] = Left[2 * i];

@@ -100,7 +100,7 @@ TEST_F(MLScreenProcess, TheStepsComeInOrder) {
   pScreen->Process();
   EXPECT_EQ(FakeMenu_Log(), (std::vector<std::string>{"PostReadInput a 0 0 0", "SetTextFromData a_root 1"}))
       << "the poll, then the refresh";
-  // Step 7: the delayed highlight.
+  // The delayed highlight.
   EXPECT_EQ(pScreen->GetHighlighted(0), pOther);
   EXPECT_EQ(tMLScreen::m_sDelayedHighlights, 0u);
   EXPECT_EQ(tMLScreen::m_spNewHighlight[0], nullptr);

@@ -591,9 +591,9 @@ class tMLScreen : public tQFAsset {
   void RemoveAllShadows();
   // Process's steps after the guard.
   void ProcessSteps();
-  // Step 8 of Process for one user: the highlight kept on a control that can
+  // Process for one user, the kept highlight: the highlight kept on a control that can
   // take it.
   void KeepHighlight(int32_t User);
-  // Step 9 of Process for one user: movement and selection.
+  // Process for one user, movement and selection.
   void UserInput(int32_t User);
 };

@@ -392,7 +392,7 @@ class tMenuLib {
   static bool m_NextPrevMenuViaLeftRight;
 
  private:
-  // Step 5 of an insert: room below the top of a full stack by dropping the
+  // An insert into a full stack: room below the top of a full stack by dropping the
   // screen in the last slot (no close event).
   void DropLastScreen();
 

@@ -21,7 +21,7 @@ void QFAlgebra_SetRndHook(tQFAlgebraRndHook pHook);
 // The standard C generator's sequence, with a state of its own (the soak
 // test's input and the jigsaw's cuts depend on it exactly): the state moves
 // as state × 1103515245 + 12345 and a draw is (state >> 16) & 0x7FFF, 0 to
-// 32767.  Seeding sets the state; it starts at 1.
+// Seeding sets the state; it starts at 1.
 void QFAlgebra_StdSRand(uint32_t Seed);
 int32_t QFAlgebra_StdRand();
 

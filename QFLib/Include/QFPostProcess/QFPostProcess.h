@@ -20,7 +20,7 @@
 // Render targets come from one class-wide pool of sixteen RGBA8 bitmaps
 // ("//PostProcess/PostProcessRenderTarget0" to "15"), made on the first take
 // and freed when the last is given back; sides are cut down to multiples of
-// 16.  A stage's material draws itself on a rectangle centred on the 640 ×
+// A stage's material draws itself on a rectangle centred on the 640 ×
 // 480 screen's centre, so a stage's target (or the screen) is filled by a
 // material that maps its texture once over the rectangle.
 //

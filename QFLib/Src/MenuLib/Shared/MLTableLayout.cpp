@@ -178,7 +178,7 @@ void tMLTable::SetHorizontalSize() {
   const int32_t Available = (Inner - m_RowTotalSpaceOnLeft - m_RowTotalSpaceOnRight) / Repeat;
   int32_t Columns = m_NumColumns > MAXCOLUMNS ? MAXCOLUMNS : m_NumColumns;
 
-  // 1. Columns in order while their minimum widths fit.
+  // Columns in order while their minimum widths fit.
   int32_t Remaining = Available;
   int64_t Weights = 0;
   int32_t Shared = 0;
@@ -193,7 +193,7 @@ void tMLTable::SetHorizontalSize() {
     }
   }
   int64_t Extra = static_cast<int64_t>(Shared) + Remaining;
-  // 2. A weighted column whose share would not hold its minimum keeps it.
+  // A weighted column whose share would not hold its minimum keeps it.
   for (bool bAgain = true; bAgain && Weights > 0;) {
     bAgain = false;
     for (int32_t c = 0; c < Taken; ++c) {
@@ -208,7 +208,7 @@ void tMLTable::SetHorizontalSize() {
       }
     }
   }
-  // 3. The shares.
+  // The shares.
   Remaining = Available;
   int32_t Passed = 0;
   for (int32_t c = 0; c < Taken && Remaining >= 1; ++c, ++Passed) {

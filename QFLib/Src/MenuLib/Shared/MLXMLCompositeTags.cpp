@@ -101,7 +101,7 @@ void DropStyle(tMLStyle*& rpStyle) {
   rpStyle = nullptr;
 }
 
-// Step 3 for a control that exists: the control when it is of the tag's
+// A control that exists: the control when it is of the tag's
 // class, else null after the tag's report.  The look-up's reference is
 // dropped either way (the control's group keeps it).
 template <class T>

@@ -120,10 +120,10 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
   const bool bDirty = m.s_bDirty;
   const int32_t BiasExtra = BiasZ ? 1 : 0;
 
-  // 1. No indirect texturing unless an indirect stage says so.
+  // No indirect texturing unless an indirect stage says so.
   for (uint32_t i = 0; i < GX_MAX_TEVSTAGE; ++i) GXSetTevDirect(static_cast<GXTevStageID>(i));
 
-  // 2. Depth mode.
+  // Depth mode.
   if (bDirty || s.m_ZTest_Enable != ZEnable || s.m_ZTest_Func != m_ZTest_Func || s.m_ZTest_Write != ZWrite) {
     GXSetZMode(ZEnable, m_ZTest_Func, ZWrite);
     s.m_ZTest_Enable = ZEnable;
@@ -131,7 +131,7 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
     s.m_ZTest_Write = ZWrite;
   }
 
-  // 3. Swap tables.  Table 0 is the identity in every set-up that does not
+  // Swap tables.  Table 0 is the identity in every set-up that does not
   // add more, so a set-up with one table sends it only to an untrusted
   // pipeline.
   if (bDirty || m_NumSwapTables >= 2) {
@@ -144,7 +144,7 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
     s.m_NumSwapTables = m_NumSwapTables;
   }
 
-  // 4. Konstant colours.
+  // Konstant colours.
   for (int32_t i = 0; i < m_NumKonstants; ++i) {
     if (bDirty || !SameColour(s.m_Konstants[i], m_Konstants[i])) {
       GXSetTevKColor(static_cast<GXTevKColorID>(i), m_Konstants[i]);
@@ -153,19 +153,19 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
   }
   s.m_NumKonstants = m_NumKonstants;
 
-  // 5. Textures, each with the palette slot of its map.
+  // Textures, each with the palette slot of its map.
   for (int32_t i = 0; i < m_NumTextures; ++i) {
     tWIIBitmap* pTexture = m_pTextures[i] ? m_pTextures[i] : QF3D_GetDefaultTexture();
     if (pTexture) pTexture->UseTexture(static_cast<GXTexMapID>(i), static_cast<GXTlut>(i));
   }
 
-  // 6. Texture-coordinate generators (one more for a depth bias).
+  // Texture-coordinate generators (one more for a depth bias).
   const int32_t NumTexGens = m_NumTexGens + BiasExtra;
   if (bDirty || s.m_NumTexGens != NumTexGens) GXSetNumTexGens(static_cast<uint8_t>(NumTexGens));
   s.m_NumTexGens = NumTexGens;
   for (int32_t i = 0; i < m_NumTexGens; ++i) m_TexGens[i].Apply(static_cast<GXTexCoordID>(i));
 
-  // 7. Indirect stages and matrices.
+  // Indirect stages and matrices.
   if (bDirty || s.m_NumIndirectStages != m_NumIndirectStages)
     GXSetNumIndStages(static_cast<uint8_t>(m_NumIndirectStages));
   s.m_NumIndirectStages = m_NumIndirectStages;
@@ -173,7 +173,7 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
   for (int32_t i = 0; i < m_NumIndirectMatrices; ++i)
     m_IndirectMatrices[i].Apply(static_cast<GXIndTexMtxID>(GX_ITM_0 + i));
 
-  // 8. Colour stages.  A set-up without stages passes the rasterised colour
+  // Colour stages.  A set-up without stages passes the rasterised colour
   // through stage 0, and says so in the stage count, so that no stage left
   // by another set-up runs after it.
   const int32_t NumColourStages = m_NumStages > 0 ? m_NumStages : 1;
@@ -187,7 +187,7 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
     PassThrough.Apply();
   }
 
-  // 9. Depth bias: a zero z texture on the map, coordinate and stage after
+  // Depth bias: a zero z texture on the map, coordinate and stage after
   // the set-up's own, added with the bias to every pixel's depth.
   if (BiasZ) {
     QF3D_InitBiasTexture();
@@ -205,7 +205,7 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
     GXSetZTexture(GX_ZT_DISABLE, GX_TF_Z8, 0);
   }
 
-  // 10. Alpha test.
+  // Alpha test.
   if (bDirty || s.m_bAlphaTest != m_bAlphaTest || s.m_AlphaTest_Comp0 != m_AlphaTest_Comp0 ||
       s.m_AlphaTest_Ref0 != m_AlphaTest_Ref0 || s.m_AlphaTest_Op != m_AlphaTest_Op ||
       s.m_AlphaTest_Comp1 != m_AlphaTest_Comp1 || s.m_AlphaTest_Ref1 != m_AlphaTest_Ref1) {
@@ -218,7 +218,7 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
     s.m_AlphaTest_Ref1 = m_AlphaTest_Ref1;
   }
 
-  // 11. A bias or an alpha test that can reject pixels needs the depth
+  // A bias or an alpha test that can reject pixels needs the depth
   // compare after texturing.
   const GXBool ZCompBeforeTex = (BiasZ || m_bAlphaTest) ? GX_FALSE : GX_TRUE;
   if (bDirty || m.s_ZCompLoc != ZCompBeforeTex) {
@@ -226,7 +226,7 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
     m.s_ZCompLoc = ZCompBeforeTex;
   }
 
-  // 12. Blending: only the fields the type uses count as changes.
+  // Blending: only the fields the type uses count as changes.
   bool bSendBlend = bDirty;
   if (!bSendBlend) {
     const bool bTypeDiffers = s.m_BlendType != m_BlendType;
@@ -254,7 +254,7 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
     s.m_BlendLogicOp = m_BlendLogicOp;
   }
 
-  // 13. Write masks.
+  // Write masks.
   if (bDirty || s.m_ColourUpdate != m_ColourUpdate) {
     GXSetColorUpdate(m_ColourUpdate);
     s.m_ColourUpdate = m_ColourUpdate;
@@ -269,10 +269,10 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
     s.m_DstAlpha_Value = m_DstAlpha_Value;
   }
 
-  // 14. Per-draw matrices.
+  // Per-draw matrices.
   LoadShaderMatrices(pModel, pMaterial, pModelView);
 
-  // 15.
+  // The set-up is applied and current.
   m_bModified = false;
   m.s_bDirty = false;
   m.s_pLastTEV = this;

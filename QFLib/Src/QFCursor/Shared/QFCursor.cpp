@@ -149,12 +149,12 @@ void tQFCursorI::PollUser() {
 
 void tQFCursorI::PollMouse() {
   tQFInput::tReadData& r = m_MouseReadData;
-  // 1.
+  // The held buttons.
   r.m_Pressed = m_MouseButtons;
-  // 2.
+  // The position on the 640 x 480 screen.
   m_PosX = m_MouseX + static_cast<float>((640 - __QFScreen.Width) / 2);
   m_PosY = m_MouseY + static_cast<float>((480 - __QFScreen.Height) / 2);
-  // 3. A movement presses its direction, by its size in speeds.
+  // A movement presses its direction, by its size in speeds.
   auto Move = [&r](float Delta, float Speed, tQFInput::tIndex Less, tQFInput::tIndex More) {
     r.m_AnalogueValues[Less] = 0.0f;
     r.m_AnalogueValues[More] = 0.0f;
@@ -172,9 +172,9 @@ void tQFCursorI::PollMouse() {
   const float dy = m_PosY - m_MouseOldY;
   m_MouseOldY = m_PosY;
   Move(dy, m_SpeedY, m_Up, m_Down);
-  // 4.
+  // Kept on the screen.
   Clamp();
-  // 5. The wheel: down is BUTTON7, up BUTTON8, by the notches.
+  // The wheel: down is BUTTON7, up BUTTON8, by the notches.
   r.m_AnalogueValues[tQFInput::INDEX_BUTTON7] = 0.0f;
   r.m_AnalogueValues[tQFInput::INDEX_BUTTON8] = 0.0f;
   if (m_MouseWheel < 0.0f) {
@@ -185,7 +185,7 @@ void tQFCursorI::PollMouse() {
     r.m_AnalogueValues[tQFInput::INDEX_BUTTON8] = m_MouseWheel;
   }
   m_MouseWheel = 0.0f;
-  // 6.
+  // Buttons whose release was seen are let go.
   m_MouseButtons &= ~m_MouseClear;
   m_MouseClear = 0;
 }

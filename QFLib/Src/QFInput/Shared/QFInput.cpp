@@ -96,21 +96,21 @@ void tQFInput::tUser::PortVibrate(tPort* pPort, float Intensity) { pPort->Vibrat
 // tQFInputI
 // ---------------------------------------------------------------------------
 tQFInputI::tQFInputI() : m_pUsers(nullptr), m_pMSInput(nullptr), m_ReadFlag(), m_FrameCounter(0) {
-  // 1. The event list is a member; the back end.  A stick's angle reads the
+  // The event list is a member; the back end.  A stick's angle reads the
   // trigonometry tables, which the start-up order builds only after the
   // input: frames presented in between read the users too.
   QFTrig_Initialise();
   m_KeySuspended = false;
   m_pMSInput = tMSInput::Get();
-  // 2. Ports know their numbers.
+  // Ports know their numbers.
   for (int32_t Port = 0; Port < NUM_PORTS; ++Port)
     if (tPort* pPort = GetPort(Port)) PortSetID(pPort, Port);
-  // 3. The shared default mapping, on no port yet.
+  // The shared default mapping, on no port yet.
   for (int32_t i = 0; i < NUM_INDICES; ++i) {
     g_DefaultMapping.m_Map[i].m_ID = static_cast<tID>(ID_LEFT + i);
     g_DefaultMapping.m_Map[i].m_Port = -1;
   }
-  // 4. The users: user n reads port n.
+  // The users: user n reads port n.
   m_pUsers = QFNewArray<tUserI>(NUM_USERS, XQMEM_NORMAL, __LINE__, "QFInput.cpp");
   QFASSERT(m_pUsers, "The input users could not be created");
   for (int32_t User = 0; m_pUsers && User < NUM_USERS; ++User) {
@@ -123,11 +123,11 @@ tQFInputI::tQFInputI() : m_pUsers(nullptr), m_pMSInput(nullptr), m_ReadFlag(), m
       rUser.SetMapping(g_DefaultMapping);
     UserSetID(&rUser, User);
   }
-  // 5. The default mapping now names port 0; nothing is read yet.
+  // The default mapping now names port 0; nothing is read yet.
   for (int32_t i = 0; i < NUM_INDICES; ++i) g_DefaultMapping.m_Map[i].m_Port = 0;
   for (bool& bRead : m_ReadFlag) bRead = false;
   m_FrameCounter = 0;
-  // 6. Polled at every frame's end.
+  // Polled at every frame's end.
   g_QFCB_FrameSwap.AddFn(QFInputI_Poll, nullptr);
 }
 

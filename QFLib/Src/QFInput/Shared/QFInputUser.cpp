@@ -275,12 +275,12 @@ tUserI::tUserI() {
 tUserI::~tUserI() = default;
 
 void tUserI::SetMapping(const tQFInput::tMappingArray& rMapping) {
-  // 1.
+  // The mapping, with every port and raw index cleared.
   m_Mapping = rMapping;
   for (int32_t& Port : m_PortIndices) Port = -1;
   for (int32_t& Raw : m_RawMap) Raw = -1;
   m_NumPorts = 0;
-  // 2. The ports the mapping names.
+  // The ports the mapping names.
   bool abUsed[tQFInput::NUM_PORTS] = {};
   for (int32_t i = 0; i < tQFInput::NUM_INDICES; ++i) {
     const tQFInput::tMapping& rEntry = m_Mapping.m_Map[i];
@@ -290,7 +290,7 @@ void tUserI::SetMapping(const tQFInput::tMappingArray& rMapping) {
     }
     if (rEntry.m_ID != tQFInput::ID_NONE) abUsed[rEntry.m_Port] = true;
   }
-  // 3. Each used port fills its entries' raw masks.
+  // Each used port fills its entries' raw masks.
   for (int32_t Port = 0; Port < tQFInput::NUM_PORTS; ++Port) {
     if (!abUsed[Port] || !m_pQFInputI) continue;
     tQFInput::tPort* pPort = m_pQFInputI->m_pMSInput ? m_pQFInputI->GetPort(Port) : nullptr;
@@ -298,7 +298,7 @@ void tUserI::SetMapping(const tQFInput::tMappingArray& rMapping) {
     pPort->SetRawMapping(m_Mapping, m_RawMap, Port);
     m_PortIndices[m_NumPorts++] = Port;
   }
-  // 4. Links between the analogue half-axes and the digital inputs.
+  // Links between the analogue half-axes and the digital inputs.
   for (int32_t& Link : m_Linked) Link = -1;
   for (int32_t k = 0; k < 4; ++k) {
     m_Linked[k] = k;                                   // analogue left ... down: d-pad LEFT ... DOWN
@@ -327,21 +327,21 @@ tQFInput::tReadData* tUserI::ReadInput() {
 
 void tUserI::Assemble() {
   tQFInput::tReadData& r = m_ReadData;
-  // 1.
+  // The soak test's setting.
   ReadSoakSetting();
-  // 2.
+  // A cleared record with the dead zones.
   std::memset(&r, 0, sizeof(r));
   r.m_DeadZone1 = DeadZoneByte(m_DeadZone1);
   r.m_DeadZone2 = DeadZoneByte(m_DeadZone2);
   r.m_AnalogueButtonRange = m_AnalogueButtonRange;
   r.m_XCursorRange = m_CursorRange.X;
   r.m_YCursorRange = m_CursorRange.Y;
-  // 3. Every port adds to the record.
+  // Every port adds to the record.
   for (int32_t i = 0; i < m_NumPorts && m_pQFInputI; ++i) {
     tQFInput::tPort* pPort = m_pQFInputI->m_pMSInput ? m_pQFInputI->m_pMSInput->GetPort(m_PortIndices[i]) : nullptr;
     if (pPort) PortRead(pPort, m_Mapping, r);
   }
-  // 4. Twelve half-axis values, each 0 or more.
+  // Twelve half-axis values, each 0 or more.
   float h[tQFInput::NUM_ANALOGUE] = {};
   h[0] = r.m_XOffset < 0.0f ? -r.m_XOffset : 0.0f;
   h[1] = r.m_XOffset > 0.0f ? r.m_XOffset : 0.0f;
@@ -355,9 +355,9 @@ void tUserI::Assemble() {
   h[9] = r.m_ZOffset < 0.0f ? -r.m_ZOffset : 0.0f;
   h[10] = r.m_ZOffset2 > 0.0f ? r.m_ZOffset2 : 0.0f;
   h[11] = r.m_ZOffset2 < 0.0f ? -r.m_ZOffset2 : 0.0f;
-  // 5.
+  // The soak test's made-up input.
   if (m_UserID == 0 && s_AutoInput.m_On) SoakTest(r);
-  // 6. Linked values take the larger of the two.
+  // Linked values take the larger of the two.
   if (m_AllowLink)
     for (int32_t k = 0; k < tQFInput::NUM_ANALOGUE; ++k) {
       const int32_t L = m_Linked[k];
@@ -366,24 +366,24 @@ void tUserI::Assemble() {
       h[k] = Larger;
       r.m_AnalogueValues[L] = Larger;
     }
-  // 7.
+  // The sticks' offsets.
   r.m_XOffset = h[1] - h[0];
   r.m_YOffset = h[2] - h[3];
   r.m_XOffset2 = h[5] - h[4];
   r.m_YOffset2 = h[6] - h[7];
   r.m_ZOffset = h[9] - h[8];
   r.m_ZOffset2 = h[11] - h[10];
-  // 8.
+  // The sticks' angles and lengths.
   r.m_Angle = AngleOf(r.m_XOffset, r.m_YOffset);
   r.m_Offset = OffsetOf(r.m_XOffset, r.m_YOffset);
   r.m_Angle2 = AngleOf(r.m_XOffset2, r.m_YOffset2);
   r.m_Offset2 = OffsetOf(r.m_XOffset2, r.m_YOffset2);
-  // 9.
+  // Pressed bits from the analogue values.
   for (int32_t i = 0; i < tQFInput::NUM_DIGITAL; ++i)
     if (r.m_AnalogueValues[i] > PRESS_THRESHOLD) r.m_Pressed |= 1u << i;
-  // 10.
+  // The read is marked done.
   if (m_pQFInputI) m_pQFInputI->SetReadFlag(m_UserID, true);
-  // 11.
+  // Recording and playback.
 #if !ORBIAN_RELEASE_BUILD
   RecordRead(r);
   PlayBackRead(r);

@@ -117,13 +117,13 @@ void tPortI::PollVibrate() {
 void tPortI::Read(const tQFInput::tMappingArray& rMapping, const int32_t* pRawMap, tQFInput::tReadData& r) {
   if (m_DeviceType == MSINPUT_DEVICE_NONE || !m_pKPadStatus || MSScreenHomeMenu_IsActive()) return;
   const KPADStatus& k = *m_pKPadStatus;
-  // 1. Buttons.
+  // Buttons.
   const uint32_t Held = ButtonsHeld(rMapping, pRawMap, k.hold);
   for (int32_t i = 0; i < tQFInput::NUM_DIGITAL; ++i)
     if (Held & (1u << i)) r.m_AnalogueValues[i] = 1.0f;
-  // 2.
+  // The remote is a hardware pointer.
   r.SetIsHardwarePointer(true);
-  // 3. The pointer.
+  // The pointer.
   if (Names(rMapping, tQFInput::INDEX_STICK, m_PortID)) {
     r.m_ValidCursorRead = k.dpd_valid_fg > 0;
     if (r.m_ValidCursorRead) {
@@ -147,7 +147,7 @@ void tPortI::Read(const tQFInput::tMappingArray& rMapping, const int32_t* pRawMa
     r.m_ZAcceleration2 = k.ex_status.stick_ext.acc.z;
     r.m_AccelerationDelta2 = k.ex_status.stick_ext.acc_speed;
   }
-  // 4. Sticks by device type.
+  // Sticks by device type.
   const KPADVec2* pStick1 = nullptr;
   const KPADVec2* pStick2 = nullptr;
   bool bTilt = false;
@@ -160,13 +160,13 @@ void tPortI::Read(const tQFInput::tMappingArray& rMapping, const int32_t* pRawMa
     pStick1 = &k.ex_status.two_sticks.lstick;
     pStick2 = &k.ex_status.two_sticks.rstick;
   }
-  // 5.
+  // The first stick.
   if (pStick1 && Names(rMapping, tQFInput::INDEX_STICK, m_PortID)) {
     const float d = r.m_DeadZone1 / 128.0f;
     r.m_XOffset = tQFInput::ScaleAnalogue(pStick1->x, -1.0f, 1.0f, -1.0f, 1.0f, d);
     r.m_YOffset = tQFInput::ScaleAnalogue(pStick1->y, -1.0f, 1.0f, -1.0f, 1.0f, d);
   }
-  // 6.
+  // The second stick, or the tilt.
   if (Names(rMapping, tQFInput::INDEX_STICK2, m_PortID)) {
     if (bTilt) {
       float vx = k.acc.x, vy = k.acc.y, vz = k.acc.z;

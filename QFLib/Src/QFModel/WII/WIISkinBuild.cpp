@@ -195,12 +195,12 @@ bool WIISkin::BuildMeshSkin(const tMeshSkinSource& r, tMeshSkinResult* pResult) 
     QFFAILF("Skinned mesh %d of '%s' is too large to skin (%s)", r.m_MeshIndex, pName, pWhy);
     return false;
   };
-  // Step 2, and the weights that skinning reads through.
+  // The bone table, and the weights that skinning reads through.
   if (!r.m_pSkinIndices || !r.m_pWeights || r.m_NumPairs < 0) {
     QFFAIL("6;Mesh is missing skinning info!");
     return false;
   }
-  // Step 3: bone numbers are signed 8-bit and the used marks 128.
+  // Bone numbers are signed 8-bit and the used marks 128.
   if (r.m_SkelBones > MAX_SKIN_BONES) {
     QFFAILF("8;More bones in model than we expected - increase the buffer (%d > %d)", r.m_SkelBones, MAX_SKIN_BONES);
     return false;
@@ -217,7 +217,7 @@ bool WIISkin::BuildMeshSkin(const tMeshSkinSource& r, tMeshSkinResult* pResult) 
   GQRSetup6(UNIT_SHIFT, OS_GQR_S16, UNIT_SHIFT, OS_GQR_S16);
   GQRSetup7(static_cast<uint32_t>(Shift), OS_GQR_S16, static_cast<uint32_t>(Shift), OS_GQR_S16);
 
-  // Step 1: the use table.
+  // The use table.
   tWork Work;
   Work.m_pUse = static_cast<uint16_t*>(QFModel_Claim(static_cast<int64_t>(V) * 2, kTableClaim, kFile));
   if (!Work.m_pUse) {
@@ -225,7 +225,7 @@ bool WIISkin::BuildMeshSkin(const tMeshSkinSource& r, tMeshSkinResult* pResult) 
     return false;
   }
   uint16_t* pUse = Work.m_pUse;
-  // Step 4: the first walk over the pairs the list wrote.
+  // The first walk over the pairs the list wrote.
   bool Marked[MAX_SKIN_BONES] = {};
   int32_t U = 0;
   for (int32_t k = 0; k < r.m_NumPairs; ++k) {
@@ -280,7 +280,7 @@ bool WIISkin::BuildMeshSkin(const tMeshSkinSource& r, tMeshSkinResult* pResult) 
     return false;
   }
 
-  // Step 5: where morph points land among the input vertices.
+  // Where morph points land among the input vertices.
   tChunkInfo* pInfo = r.m_pChunkInfo;
   const int32_t S = r.m_NumStaticPoints < 0 ? 0 : r.m_NumStaticPoints;
   if (pInfo) {
@@ -316,7 +316,7 @@ bool WIISkin::BuildMeshSkin(const tMeshSkinSource& r, tMeshSkinResult* pResult) 
     return false;
   };
 
-  // Step 6: the second walk fills one record per used data vertex.
+  // The second walk fills one record per used data vertex.
   Work.m_pRecords = static_cast<tWeightedVertex*>(
       QFModel_Claim(static_cast<int64_t>(U > 0 ? U : 1) * static_cast<int64_t>(sizeof(tWeightedVertex)), kWorkClaim, kFile));
   Work.m_pCounts = static_cast<uint16_t*>(
@@ -351,7 +351,7 @@ bool WIISkin::BuildMeshSkin(const tMeshSkinSource& r, tMeshSkinResult* pResult) 
     SortBones(w, b.m_Count);
   }
 
-  // Step 7: classification.
+  // Classification.
   uint16_t* pNumBones = Work.m_pCounts;
   uint16_t* pNumPatches = pNumBones + N;
   uint16_t* pNumPairs = pNumPatches + N;
@@ -390,7 +390,7 @@ bool WIISkin::BuildMeshSkin(const tMeshSkinSource& r, tMeshSkinResult* pResult) 
     if (n == 4) ++pNumPatches[w.BoneID[3]];
   }
 
-  // Step 8: list counts, and the 16-bit limits they must keep.
+  // List counts, and the 16-bit limits they must keep.
   int32_t SK1Lists = 0, SK2Lists = 0, AccLists = 0, SK1Verts = 0, SK2Verts = 0, AccVerts = 0;
   int64_t Outputs = 0;
   for (int32_t b = 0; b < N; ++b) {
@@ -422,7 +422,7 @@ bool WIISkin::BuildMeshSkin(const tMeshSkinSource& r, tMeshSkinResult* pResult) 
     return Fail();
   }
 
-  // Step 9.
+  // The skin block.
   tSKNHeader* pSkin = tSKNHeader::Create(Shift, U, SK1Lists, SK2Lists, AccLists, 0, SK1Verts, SK2Verts, AccVerts, 0);
   if (!pSkin) {
     QFFAILF("Failed to claim the skin block of mesh %d of '%s'", r.m_MeshIndex, pName);
@@ -549,10 +549,10 @@ bool WIISkin::BuildMeshSkin(const tMeshSkinSource& r, tMeshSkinResult* pResult) 
         });
   }
   QFASSERT(bRegistered, "v < v2");
-  // Step 14.
+  // The vertex count, flushed for the graphics processor.
   pSkin->SetNumVertices(Q);
   DCFlushRange(pSkin, static_cast<uint32_t>(pSkin->GetSize()));
-  // Step 16's buffer first: a failed claim leaves the list unpatched.
+  // The output buffer first: a failed claim leaves the list unpatched.
   tSKOVertex* pVB = static_cast<tSKOVertex*>(
       QFModel_Claim(static_cast<int64_t>(Q > 0 ? Q : 1) * static_cast<int64_t>(sizeof(tSKOVertex)), kVBClaim, kFile));
   if (!pVB) {
@@ -560,7 +560,7 @@ bool WIISkin::BuildMeshSkin(const tMeshSkinSource& r, tMeshSkinResult* pResult) 
     pSkin->Release();
     return Fail();
   }
-  // Step 15: position (and normal) indices become output numbers.
+  // Position (and normal) indices become output numbers.
   WalkList(r.m_pDisplayList, r.m_DLLength, RecordBytes, [&](uint8_t* pRecord) {
     const uint16_t Out = pRecords[pUse[ReadBE16(pRecord)]].VertexID;
     WriteBE16(pRecord, Out);
@@ -568,7 +568,7 @@ bool WIISkin::BuildMeshSkin(const tMeshSkinSource& r, tMeshSkinResult* pResult) 
     return true;
   });
   if (r.m_pDisplayList) DCFlushRange(r.m_pDisplayList, r.m_DLLength + 32);
-  // Step 17.
+  // A mesh weighted wholly to one bone skins as that bone.
   if (AllVertsWeightedToOneBone && Count > 0) {
     pSkin->SetSingleBone(pRecords[0].BoneID[0]);
     QFDebug_Printf("Optimised skinned mesh because all verts are weighted to a single bone (%s)\n", pName);
@@ -590,7 +590,7 @@ void tWIIModel::tMesh::tMorphLOD::ReleaseArrays() {
 }
 
 bool tWIIModel::tMesh::BuildSkin(int32_t PositionShift, int32_t SkelBones, int32_t NumBones, int32_t MeshIndex) {
-  // Step 9's and 16's releases: whatever the mesh had goes.
+  // The old lists' and output buffer's releases: whatever the mesh had goes.
   if (m_bOwnSkinData && m_pSkinData) m_pSkinData->Release();
   if (m_bOwnSkinVB) QFModel_Free(m_pSkinVB);
   m_pSkinData = nullptr;
@@ -646,7 +646,7 @@ bool tWIIModel::tMesh::BuildSkin(int32_t PositionShift, int32_t SkelBones, int32
   m_pSkinData = Out.m_pSkin;
   m_pSkinVB = Out.m_pVB;
   m_bOwnSkinData = m_bOwnSkinVB = true;
-  // Step 16: the output buffer is the position and normal arrays.
+  // The output buffer is the position and normal arrays.
   const int32_t Outputs = m_pSkinData->GetNumVertices();
   m_pAttrib[SLOT_POS] = reinterpret_cast<uint8_t*>(m_pSkinVB);
   m_AttribStride[SLOT_POS] = sizeof(WIISkin::tSKOVertex);

@@ -104,7 +104,7 @@ bool NameExists(const char* pName) {
   return true;
 }
 
-// Step 16: the picture shown, as the video interface holds it, into the next
+// The picture shown, as the video interface holds it, into the next
 // free "SHOT%04d.yuv" of the write folder.
 void WriteSnapshot() {
   s_State.m_bSnapshotRequested = false;
@@ -162,7 +162,7 @@ tTEV& BlurTev() {
   return *s_pTev;
 }
 
-// Step 14: the finished picture at half size into the last-frame bitmap.
+// The finished picture at half size into the last-frame bitmap.
 void CopyToLastFrame() {
   const GXRenderModeObj& Mode = MSScreenI_RenderMode();
   CreateLastFrame();
@@ -176,7 +176,7 @@ void CopyToLastFrame() {
 }
 
 #if !ORBIAN_RELEASE_BUILD
-// Step 23: user 0 holding up and start opens the asset browser, once.
+// User 0 holding up and start opens the asset browser, once.
 void CheckAssetBrowser() {
   if (s_State.m_bInAssetBrowser || !QFInput_IsCreated()) return;
   tQFInput::tUser* pUser = tQFInput::Get()->GetUser(0);
