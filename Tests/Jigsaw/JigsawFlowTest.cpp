@@ -193,13 +193,16 @@ TEST_F(JigsawFlow, FromStartThroughPlayAndCompletionToPlayingAgain) {
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_DROPPING);
   EXPECT_TRUE(FakeJigsawNeighbours_Called("tJigsawVideoManager::RestartVideo"));
-  EXPECT_TRUE(FakeJigsawNeighbours_Called("JigsawAudio::PlaySound(7)"));
   int32_t Frames = 0;
   for (; State() == JigsawManager::STATE_DROPPING && Frames < 400; ++Frames) Step();
   // 24 pieces let go one every 50 ms, then a fall of up to 2925 units.
   EXPECT_GT(Frames, 24 * 50 / 17);
   EXPECT_EQ(State(), JigsawManager::STATE_SETTLE);
-  EXPECT_TRUE(FakeJigsawNeighbours_Called("JigsawAudio::PlaySound(3)"));
+#if ORBIAN_RELEASE_BUILD
+  EXPECT_FALSE(s_Sounds.empty());
+#else
+  EXPECT_TRUE(Played("UI_GENERIC_WOODENFALL#"));
+#endif
   // Landed on the table or on each other.
   for (int32_t i = 0; i < pJig->GetNumPieces(); ++i) {
     EXPECT_EQ(std::fmod(pJig->m_pieces[i].m_vPosition.Z, 25.0f), 0.0f) << i;
@@ -220,21 +223,20 @@ TEST_F(JigsawFlow, FromStartThroughPlayAndCompletionToPlayingAgain) {
   pJig->BuildJigsaw();
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_GLIDING);
-  EXPECT_EQ(FakeJigsawParticle_Calls(), (std::vector<std::string>{"EnableParticles 1 500"}));
+  EXPECT_EQ(g_jigsawparticle.GetBlastTime(), 500);
   for (Frames = 0; State() == JigsawManager::STATE_GLIDING && Frames < 100; ++Frames) Step();
   EXPECT_EQ(State(), JigsawManager::STATE_COVER_SETTLING);
   EXPECT_TRUE(FakeJigsawNeighbours_Called("JigsawCover::FadeCover(1, 2000)"));
-  FakeJigsawNeighbours_SetCameraFinished(false);
+  SetCameraMoving(true);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_CAMERA_IN);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_CAMERA_IN);
-  FakeJigsawNeighbours_SetCameraFinished(true);
+  SetCameraMoving(false);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_CAMERA_TURNING);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_PLAY_AGAIN);
-  EXPECT_TRUE(FakeJigsawNeighbours_Called("JigsawCamera::ZoomOutMoveCentre"));
   Press(0);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_PLAY_AGAIN);

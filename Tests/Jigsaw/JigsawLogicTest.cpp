@@ -208,9 +208,10 @@ TEST_F(JigsawJoin, DropJoinsOnlyACloseAlignedNeighbourOnItsSide) {
     if (c.m_bJoins) {
       // The merged group is aligned on the neighbour: a pitch apart.
       EXPECT_FLOAT_EQ(pJig->m_pieces[0].m_vPosition.X - pJig->m_pieces[1].m_vPosition.X, -25.0f) << c.m_pName;
-      EXPECT_TRUE(FakeJigsawNeighbours_Called("JigsawAudio::PlaySound(2)"));
+      EXPECT_TRUE(Played("UI_GENERIC_JIGSAW_PIECE#"));
     }
     FakeJigsawNeighbours_Reset();
+    s_Sounds.clear();
   }
 }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "Jigsaw/JigsawAudio.h"
-#include "Jigsaw/JigsawCamera.h"
 #include "Jigsaw/JigsawCover.h"
 #include "Jigsaw/JigsawFrontend.h"
 #include "Jigsaw/JigsawRender.h"
@@ -16,7 +14,6 @@ struct tState {
   std::vector<std::string> m_Calls;
   bool m_bFadeComplete = true;
   bool m_bFadingIn = false;
-  bool m_bCameraFinished = true;
   bool m_bLoadingFiles = false;
   bool m_bSideBox = false;
   float m_Box[4] = {};
@@ -35,7 +32,6 @@ bool FakeJigsawNeighbours_Called(const std::string& Call) {
   return std::find(Calls.begin(), Calls.end(), Call) != Calls.end();
 }
 void FakeJigsawNeighbours_SetFadeComplete(bool bComplete) { State().m_bFadeComplete = bComplete; }
-void FakeJigsawNeighbours_SetCameraFinished(bool bFinished) { State().m_bCameraFinished = bFinished; }
 void FakeJigsawNeighbours_SetLoadingFiles(bool bLoading) { State().m_bLoadingFiles = bLoading; }
 void FakeJigsawNeighbours_SetSideBox(float MinX, float MinY, float MaxX, float MaxY) {
   State().m_bSideBox = true;
@@ -109,23 +105,6 @@ bool JigsawCover::IsFadeComplete(bool* pbFadeToFullImage) {
 void JigsawCover::UpdatecoverPosition(JigsawLogic*) {}
 void JigsawCover::RemoveModel() { Record("JigsawCover::RemoveModel"); }
 void JigsawCover::ReleaseCover() { Record("JigsawCover::ReleaseCover"); }
-
-// Sounds.
-JigsawAudio g_JigsawAudio;
-void JigsawAudio::PlaySound(JigsawSoundEvent Event) {
-  Record("JigsawAudio::PlaySound(" + std::to_string(static_cast<int>(Event)) + ")");
-}
-
-// The camera.
-JigsawCamera* GetJigsawCamera() {
-  static JigsawCamera s_Camera;
-  return &s_Camera;
-}
-void JigsawCamera::ZoomToJigsaw() { Record("JigsawCamera::ZoomToJigsaw"); }
-void JigsawCamera::ZoomOutMoveCentre() { Record("JigsawCamera::ZoomOutMoveCentre"); }
-void JigsawCamera::EndNonScreenCameraMove() { Record("JigsawCamera::EndNonScreenCameraMove"); }
-void JigsawCamera::ResetCameraToDefaultPosition() { Record("JigsawCamera::ResetCameraToDefaultPosition"); }
-bool JigsawCamera::CameraFinsihedMoving() { return State().m_bCameraFinished; }
 
 // The movie.
 bool tJigsawVideoManager::IsStopped() { return true; }
