@@ -12,6 +12,7 @@
 
 #include "Cursor/Cursor.h"
 #include "Jigsaw/JigsawAudio.h"
+#include "Jigsaw/JigsawCover.h"
 #include "Jigsaw/JigsawParticle.h"
 #include "MenuLib/MenuLib.h"
 #include "QFCamera/QFCamera.h"

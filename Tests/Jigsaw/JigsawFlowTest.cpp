@@ -10,6 +10,7 @@
 #include "QFMaths/QFAlgebra.h"
 #include "QFSys/QFSys.h"
 #include "Support/FakeClock.h"
+#include "Support/TestBitmaps.h"
 
 namespace {
 
@@ -180,16 +181,22 @@ TEST_F(JigsawFlow, TimerRunsOnlyInPlayAtRestAndHolds) {
 
 TEST_F(JigsawFlow, FromStartThroughPlayAndCompletionToPlayingAgain) {
   JigsawLogic* pJig = Choose(0, 0, false);
+  // The lid shows the movie's first frame over the board.
+  tWIIBitmap* pFrame = TestBitmap_New("movie_frame", nullptr);
+  TestBitmap_SetSize(pFrame, 256, 256, 240, 160, tQFBitmap::BITMAP_SPRITE);
+  FakeJigsawNeighbours_SetVideoBitmap(pFrame);
+  JigsawCover* pCover = GetJigsawCover();
+  ASSERT_TRUE(pCover->AddCover(pJig));
+  ASSERT_TRUE(pCover->FadeCover(true, 0));
   pJig->SetState(JigsawManager::STATE_SCATTER);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_COVER_FADING);
-  EXPECT_TRUE(FakeJigsawNeighbours_Called("JigsawCover::FadeCover(0, 2000)"));
+  EXPECT_EQ(pCover->GetTargetAlpha(), 0.0f);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_WAIT_COVER);
-  FakeJigsawNeighbours_SetFadeComplete(false);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_WAIT_COVER);
-  FakeJigsawNeighbours_SetFadeComplete(true);
+  pCover->UpdateFade(2000);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_DROPPING);
   EXPECT_TRUE(FakeJigsawNeighbours_Called("tJigsawVideoManager::RestartVideo"));
@@ -216,7 +223,10 @@ TEST_F(JigsawFlow, FromStartThroughPlayAndCompletionToPlayingAgain) {
   pJig->SetState(JigsawManager::STATE_HINT_REQUESTED);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_HINT_SHOWN);
-  EXPECT_TRUE(FakeJigsawNeighbours_Called("JigsawCover::FadeCover(1, 1000)"));
+  EXPECT_EQ(pCover->GetTargetAlpha(), 1.0f);
+  EXPECT_FALSE(pCover->IsFadeComplete());
+  pCover->UpdateFade(1000);
+  EXPECT_EQ(pCover->GetCurrentAlpha(), 1.0f);
   pJig->SetState(JigsawManager::STATE_PLAY);
 
   // Assembled: the glide, the lid, the camera and a new start.
@@ -226,7 +236,8 @@ TEST_F(JigsawFlow, FromStartThroughPlayAndCompletionToPlayingAgain) {
   EXPECT_EQ(g_jigsawparticle.GetBlastTime(), 500);
   for (Frames = 0; State() == JigsawManager::STATE_GLIDING && Frames < 100; ++Frames) Step();
   EXPECT_EQ(State(), JigsawManager::STATE_COVER_SETTLING);
-  EXPECT_TRUE(FakeJigsawNeighbours_Called("JigsawCover::FadeCover(1, 2000)"));
+  EXPECT_EQ(pCover->GetTargetAlpha(), 1.0f);
+  pCover->UpdateFade(2000);
   SetCameraMoving(true);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_CAMERA_IN);
@@ -244,7 +255,10 @@ TEST_F(JigsawFlow, FromStartThroughPlayAndCompletionToPlayingAgain) {
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_SCATTER);
   EXPECT_FALSE(pJig->Completed());
-  EXPECT_TRUE(FakeJigsawNeighbours_Called("JigsawCover::AddCover"));
+  EXPECT_TRUE(pCover->IsVideoImage());
+  pCover->ReleaseCover();
+  FakeJigsawNeighbours_SetVideoBitmap(nullptr);
+  TestBitmap_ReleaseAll();
   EXPECT_TRUE(tJigsawFrontend::m_bLoadingResources);
   Press(0);
 }

@@ -6,6 +6,7 @@
 #include "JigsawFixture.h"
 #include "Jigsaw/JigsawAudio.h"
 #include "Jigsaw/JigsawCamera.h"
+#include "Jigsaw/JigsawCover.h"
 #include "Jigsaw/JigsawParticle.h"
 #include "LoadingManager/LoadingManager.h"
 #include "QFAsset/QFAssetGroupKeeper.h"
@@ -16,7 +17,12 @@
 #include "QFModel/WIIModel.h"
 #include "QFParticle/QFEmitter.h"
 #include "QFWorld/QFWorld.h"
+#include "MdlPack.h"
+#include "QFMaterial/QFMaterial.h"
+#include "QFMaths/QFMatrix.h"
+#include "Support/Fakes/FakeJigsawNeighbours.h"
 #include "Support/ParticleDesc.h"
+#include "Support/TestBitmaps.h"
 #include "Support/TestPackages.h"
 
 // --- Sounds ---
@@ -271,3 +277,181 @@ TEST_F(JigsawSparks, TheSparksFollowTheOffset) {
   EXPECT_FLOAT_EQ(pAt->Z, 5.0f);
 }
 #endif
+
+// --- Lid ---
+
+class JigsawLid : public PackageTest {
+ protected:
+  void SetUp() override {
+    PackageTest::SetUp();
+    QFTrig_Initialise();
+    tQFAssetPool::RegisterAssetType(*tWIIMaterial::GetAssetType());
+    tQFAssetPool::RegisterAssetType(*tWIIModel::GetAssetType());
+    FakeJigsawNeighbours_Reset();
+    JigsawManager::GenerateJigsaws();
+    std::vector<uint8_t> Models;
+    std::string Error;
+    const std::string Source = "astpack\n" + ParticleDesc::Material(JigsawCover::COVER_NAME) +
+                               "end\nmodel jigsaw_cover\n  box 1 material=jigsaw_cover\n"
+                               "  lod 1 distance=1000 meshes=1\n  bounds\n";
+    ASSERT_TRUE(MdlPack_Build(Source, "cover.mdl", Models, Error)) << Error;
+    WriteBytes("activities/jigsaw/set_01_cover_models.ast", Models);
+    WritePackage("activities/jigsaw/set_01_cover_textures.ast", "set QFAS\n");
+    tLoadingManager::Init();
+    g_pLoadingManager->Initialise(false);
+    m_pNode = tQFAssetPool::FindOrCreate<tQFWorldNode_List>("jigsaw_lid_test_node");
+    ASSERT_NE(m_pNode, nullptr);
+    tJigsawFrontend::m_pWorldNode = m_pNode;
+    m_pCover = GetJigsawCover();
+    m_pCover->BeginLoadingCoverResources();
+    g_pLoadingManager->Update();
+    m_pModel = Find<tQFModel>(JigsawCover::COVER_NAME);
+    ASSERT_NE(m_pModel, nullptr);
+  }
+  void TearDown() override {
+    m_pCover->SetAlwaysShowCover(false);
+    m_pCover->FadeCover(false, 0);
+    m_pCover->ReleaseCoverResources();
+    FakeJigsawNeighbours_SetVideoBitmap(nullptr);
+    tJigsawFrontend::m_pWorldNode = nullptr;
+    if (m_pNode) m_pNode->Release();
+    g_pLoadingManager->FileCacheFlush();
+    tLoadingManager::Shutdown();
+    TestBitmap_ReleaseAll();
+    g_JigsawCollision.KillJigsawCollision();
+    PackageTest::TearDown();
+  }
+  // An asset of "//Jigsaw" (no reference kept).
+  template <class T>
+  static T* Find(const char* pName) {
+    tQFAssetGroupKeeper Keep(tQFAssetPool::GetGroup(JigsawCover::GROUP));
+    T* p = tQFAssetPool::Find<T>(pName);
+    if (p) p->DecRef();
+    return p;
+  }
+  float Blend() {
+    tQFMaterial* pMaterial = Find<tQFMaterial>(JigsawCover::COVER_NAME);
+    return pMaterial ? pMaterial->GetEffect(0)->GetBlend(0)->m_BlendValue : -1.0f;
+  }
+  static JigsawLogic* Choose(int32_t Level, bool bSquare) {
+    JigsawManager& rMgr = g_JigsawManager;
+    rMgr.m_SeriesIndex = 0;
+    rMgr.m_bIsSquarePuzzle = bSquare;
+    rMgr.m_JigsawIndex = JigsawManager::CalculateIndex(0, Level, bSquare);
+    JigsawLogic* pJig = rMgr.GetCurrentJigsaw();
+    pJig->m_JigsawEnabled = true;
+    rMgr.ArrangeGroups();
+    g_JigsawCollision.InitJigsawCollision();
+    return pJig;
+  }
+  // A movie frame of 256 × 256 texels holding a 240 × 160 picture.
+  static tWIIBitmap* MovieFrame() {
+    tWIIBitmap* p = TestBitmap_New("lid_movie_frame", nullptr);
+    TestBitmap_SetSize(p, 256, 256, 240, 160, tQFBitmap::BITMAP_SPRITE);
+    return p;
+  }
+
+  JigsawCover* m_pCover = nullptr;
+  tQFModel* m_pModel = nullptr;
+  tQFWorldNode_List* m_pNode = nullptr;
+};
+
+TEST_F(JigsawLid, TheLidLoadsWithOneInstanceAndAZeroFadeOutDetachesItAtOnce) {
+  EXPECT_EQ(m_pModel->GetMaxInstances(), 1);
+  EXPECT_EQ(m_pModel->GetInstancedStride(), 80);
+  ASSERT_TRUE(m_pCover->FadeCover(true, 0));
+  EXPECT_TRUE(m_pCover->IsAttached());
+  EXPECT_EQ(m_pNode->CountInheriting() + m_pNode->CountIndependent(), 1);
+  EXPECT_EQ(m_pCover->GetCurrentAlpha(), 1.0f);
+  EXPECT_EQ(Blend(), 1.0f);
+  ASSERT_TRUE(m_pCover->FadeCover(false, 0));
+  EXPECT_FALSE(m_pCover->IsAttached());
+  EXPECT_EQ(m_pNode->CountInheriting() + m_pNode->CountIndependent(), 0);
+  EXPECT_EQ(m_pCover->GetCurrentAlpha(), 0.0f);
+  EXPECT_EQ(Blend(), 0.0f);
+  bool bIn = true;
+  EXPECT_TRUE(m_pCover->IsFadeComplete(&bIn));
+  EXPECT_FALSE(bIn);
+}
+
+TEST_F(JigsawLid, AFadeInOf2000MsReachesFullOpacityAfter2000MsOfFrameTimeAndNotBefore) {
+  ASSERT_TRUE(m_pCover->FadeCover(true, 2000));
+  EXPECT_TRUE(m_pCover->IsAttached());
+  m_pCover->UpdateFade(1000);
+  EXPECT_FLOAT_EQ(m_pCover->GetCurrentAlpha(), 0.5f);
+  EXPECT_FLOAT_EQ(Blend(), 0.5f);
+  for (int32_t i = 0; i < 57; ++i) m_pCover->UpdateFade(17);
+  EXPECT_FALSE(m_pCover->IsFadeComplete());
+  m_pCover->UpdateFade(0);
+  EXPECT_FALSE(m_pCover->IsFadeComplete());
+  m_pCover->UpdateFade(31);
+  EXPECT_TRUE(m_pCover->IsFadeComplete());
+  EXPECT_EQ(m_pCover->GetCurrentAlpha(), 1.0f);
+  // And out again: the lid leaves the scene once it is gone.
+  ASSERT_TRUE(m_pCover->FadeCover(false, 2000));
+  m_pCover->UpdateFade(1999);
+  EXPECT_TRUE(m_pCover->IsAttached());
+  m_pCover->UpdateFade(1);
+  EXPECT_EQ(m_pCover->GetCurrentAlpha(), 0.0f);
+  EXPECT_FALSE(m_pCover->IsAttached());
+}
+
+TEST_F(JigsawLid, AlwaysShowingTheLidKeepsItAtFullOpacity) {
+  m_pCover->SetAlwaysShowCover(true);
+  ASSERT_TRUE(m_pCover->FadeCover(true, 0));
+  ASSERT_TRUE(m_pCover->FadeCover(false, 500));
+  m_pCover->UpdateFade(500);
+  EXPECT_EQ(m_pCover->GetCurrentAlpha(), 1.0f);
+  EXPECT_TRUE(m_pCover->IsAttached());
+  ASSERT_TRUE(m_pCover->FadeCover(false, 0));
+  EXPECT_TRUE(m_pCover->IsAttached());
+}
+
+TEST_F(JigsawLid, AMoviePictureIsCutToThreeByTwoOnAJigsawButNeverOnASquarePuzzle) {
+  tWIIBitmap* pFrame = MovieFrame();
+  FakeJigsawNeighbours_SetVideoBitmap(pFrame);
+  tUVTransform Crop;
+  tFEUtil::CalcUVTransformVideoID_3_2(&Crop, pFrame, 0);
+  ASSERT_TRUE(m_pCover->AddCover(Choose(0, false)));
+  EXPECT_TRUE(m_pCover->IsVideoImage());
+  EXPECT_EQ(m_pCover->GetUVTransform().m_fScaleU, Crop.m_fScaleU);
+  EXPECT_EQ(m_pCover->GetUVTransform().m_fScaleV, Crop.m_fScaleV);
+  EXPECT_EQ(m_pCover->GetUVTransform().m_fTransU, Crop.m_fTransU);
+  ASSERT_TRUE(m_pCover->AddCover(Choose(0, true)));
+  EXPECT_FLOAT_EQ(m_pCover->GetUVTransform().m_fScaleU, 240.0f / 256.0f);
+  EXPECT_FLOAT_EQ(m_pCover->GetUVTransform().m_fScaleV, 160.0f / 256.0f);
+  EXPECT_EQ(m_pCover->GetUVTransform().m_fTransU, 0.0f);
+  // With no picture at all there is no lid.
+  FakeJigsawNeighbours_SetVideoBitmap(nullptr);
+  EXPECT_FALSE(m_pCover->AddCover(Choose(0, false)));
+}
+
+TEST_F(JigsawLid, TheLidCoversTheAssembledPictureOfASevenByFiveJigsaw) {
+  JigsawLogic* pJig = nullptr;
+  for (int32_t Level = 0; Level < JigsawManager::NUM_LEVELS && !pJig; ++Level) {
+    JigsawLogic* p = Choose(Level, false);
+    if (p->m_Width == 7 && p->m_Height == 5) pJig = p;
+  }
+  ASSERT_NE(pJig, nullptr) << "no 7 x 5 jigsaw in series 1";
+  pJig->BuildJigsaw();
+  pJig->SetState(JigsawManager::STATE_WAIT_START);
+  tWIIBitmap* pFrame = MovieFrame();
+  FakeJigsawNeighbours_SetVideoBitmap(pFrame);
+  ASSERT_TRUE(m_pCover->AddCover(pJig));
+  pvector vCentre;
+  for (int32_t i = 0; i < pJig->GetNumPieces(); ++i) vCentre += pJig->m_pieces[i].m_vPosition;
+  vCentre *= 1.0f / static_cast<float>(pJig->GetNumPieces());
+  const float* pData = static_cast<const float*>(m_pModel->GetInstancedData());
+  ASSERT_NE(pData, nullptr);
+  msmatrix Expected;
+  QFMatrix_CreateIRST(&Expected, 0, 0, JigsawAngleToUnits(pJig->m_pieces[0].m_fRotation),
+                      1.019f * 7.0f * pJig->GetPitch(), 1.019f * 5.0f * pJig->GetPitch(), 25.0f, vCentre.X,
+                      vCentre.Y, 0.2f);
+  for (int32_t i = 0; i < 16; ++i) EXPECT_NEAR(pData[i], (&Expected.m44[0][0])[i], 1e-3f) << i;
+  const tUVTransform& r = m_pCover->GetUVTransform();
+  EXPECT_FLOAT_EQ(pData[16], 0.5f * (1.0f - r.m_fScaleU));
+  EXPECT_FLOAT_EQ(pData[17], 0.5f * (1.0f - r.m_fScaleV));
+  EXPECT_FLOAT_EQ(pData[18], r.m_fScaleU);
+  EXPECT_FLOAT_EQ(pData[19], r.m_fScaleV);
+  EXPECT_TRUE(m_pModel->GetUpdatedInstanceData());
+}
