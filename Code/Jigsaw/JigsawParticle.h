@@ -60,6 +60,7 @@ class JigsawParticle {
   // The sparks follow the picture: an offset added to every emitter's place
   // (w 0).  A null pointer changes nothing.  True.
   bool MoveParticles(pvector* pvPosition);
+  const pvector& GetOffset() const { return m_vOffset; }
 #endif
 
   int32_t GetNumEmitters() const { return m_numparticleemitters; }

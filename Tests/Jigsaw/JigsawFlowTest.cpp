@@ -218,6 +218,15 @@ TEST_F(JigsawFlow, FromStartThroughPlayAndCompletionToPlayingAgain) {
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_PLAY);
   EXPECT_EQ(JigsawInput::Get()->m_pScatter, nullptr);
+#if ORBIAN_RELEASE_BUILD
+  // In play the sparks follow the pieces' centre.
+  Step();
+  pvector vCentre;
+  for (int32_t i = 0; i < pJig->GetNumPieces(); ++i) vCentre += pJig->m_pieces[i].m_vPosition;
+  vCentre *= 1.0f / static_cast<float>(pJig->GetNumPieces());
+  EXPECT_NEAR(g_jigsawparticle.GetOffset().X, vCentre.X, 1e-2f);
+  EXPECT_NEAR(g_jigsawparticle.GetOffset().Y, vCentre.Y, 1e-2f);
+#endif
 
   // The hint and back.
   pJig->SetState(JigsawManager::STATE_HINT_REQUESTED);
