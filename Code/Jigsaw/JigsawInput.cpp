@@ -490,10 +490,20 @@ void JigsawInput::UpdateState(JigsawLogic* pJig, uint32_t Elapse) {
       for (int32_t i = 0; i < pJig->GetNumPieces(); ++i) pJig->m_pieces[i].m_vSpeed.Z = 0.0f;
       pJig->SetState(JigsawManager::STATE_PLAY);
       break;
-    case JigsawManager::STATE_PLAY:
+    case JigsawManager::STATE_PLAY: {
       UpdatePlay(Elapse);
       if (pJig->GetState() == JigsawManager::STATE_PLAY) UpdateShortcuts(m_PressedUnion);
+#if ORBIAN_RELEASE_BUILD
+      // The success sparks follow the picture as it is moved about.
+      pvector vCentre;
+      float MassLength = 0.0f;
+      if (pJig->GetNumPieces() > 0) {
+        tJigsawPhysics::GetPieceGroupsCentreOfMass(pJig->m_pieces[0].m_GroupIndex, vCentre, MassLength, true);
+        g_jigsawparticle.MoveParticles(&vCentre);
+      }
+#endif
       break;
+    }
     case JigsawManager::STATE_PICTURE_SHOWN: {
       bool bPressed = false;
       for (const JigsawUsers& r : m_Users) bPressed = bPressed || (r.m_Pressed & m_ShowHideCoverButton);
@@ -564,6 +574,9 @@ void JigsawInput::UpdateState(JigsawLogic* pJig, uint32_t Elapse) {
     case JigsawManager::STATE_HINT_REQUESTED:
       pCover->UpdatecoverPosition(pJig);
       pCover->FadeCover(true, HINT_FADE_MS);
+#if ORBIAN_RELEASE_BUILD
+      pCamera->ZoomToCover();
+#endif
       pJig->SetState(JigsawManager::STATE_HINT_SHOWN);
       break;
     case JigsawManager::STATE_HINT_SHOWN:

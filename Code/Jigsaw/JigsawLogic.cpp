@@ -349,6 +349,28 @@ void JigsawLogic::BuildJigsaw() {
   UpdatePieces(&m_pieces[0], OP_CLOSE_GROUP | OP_CARRY, 0);
 }
 
+#if ORBIAN_RELEASE_BUILD
+void JigsawLogic::BuildGroups() {
+  const int32_t N = GetNumPieces();
+  for (int32_t i = 0; i < N; ++i) m_pieces[i].m_GroupIndex = NO_GROUP;
+  int32_t Next = 0;
+  for (int32_t i = 0; i < N; ++i)
+    if (m_pieces[i].m_GroupIndex == NO_GROUP) SetGroup(i, static_cast<uint8_t>(Next++));
+  m_NumGroups = static_cast<uint8_t>(Next);
+}
+
+void JigsawLogic::SetGroup(int32_t PieceIndex, uint8_t Group, int32_t Depth) {
+  const int32_t N = GetNumPieces();
+  if (PieceIndex < 0 || PieceIndex >= N || Depth > MAX_GROUP_DEPTH) return;
+  Piece& p = m_pieces[PieceIndex];
+  if (p.m_GroupIndex == Group) return;
+  p.m_GroupIndex = Group;
+  // Right, left, up, down.
+  static constexpr int32_t SIDES[4] = {1, 3, 0, 2};
+  for (int32_t s : SIDES)
+    if ((p.m_PieceFlags & SideBit(s)) && p.m_NeighbourIndex[s] < N) SetGroup(p.m_NeighbourIndex[s], Group, Depth + 1);
+}
+#else
 void JigsawLogic::BuildGroups() {
   const int32_t N = GetNumPieces();
   for (int32_t i = 0; i < N; ++i) m_pieces[i].m_GroupIndex = NO_GROUP;
@@ -363,6 +385,7 @@ void JigsawLogic::BuildGroups() {
   }
   m_NumGroups = static_cast<uint8_t>(Next);
 }
+#endif
 
 bool JigsawLogic::UnlockAPiece() {
   const int32_t N = GetNumPieces();

@@ -135,7 +135,17 @@ class JigsawLogic : public JigsawHeader {
   uint8_t GetRandomPiece(int32_t Part);
   void UpdatePieces(Piece* pPiece, uint32_t Operation, uint32_t UserIndex);
   void BuildJigsaw();
+  // Numbers the groups of joined pieces in piece order.  The development
+  // build looks only right and down from each piece in one pass (a group
+  // joined around a corner can be split); the release build follows every
+  // join, so pieces joined in any shape share one group.
   void BuildGroups();
+#if ORBIAN_RELEASE_BUILD
+  // Gives the piece and, through its joins (right, left, up, down, depth
+  // first, at most MAX_GROUP_DEPTH deep), every piece joined to it the group.
+  void SetGroup(int32_t PieceIndex, uint8_t Group, int32_t Depth = 0);
+  static constexpr int32_t MAX_GROUP_DEPTH = 96;
+#endif
   // Unlocks the missing piece with the lowest index into the basket; false
   // when none is missing.
   bool UnlockAPiece();

@@ -4,6 +4,8 @@
 //   if (!g_JigsawVideoManager.IsStarted()) g_JigsawVideoManager.PlayVideo();
 #pragma once
 
+class tQFBitmap;
+
 class tJigsawVideoManager {
  public:
   // Releases a finished movie; once a frame.
@@ -14,6 +16,10 @@ class tJigsawVideoManager {
   void PlayVideo();
   void RestartVideo();
   void Release();
+  // The movie has a frame in its bitmap.
+  bool IsBitmapReady();
+  // The movie's bitmap (null without a movie).
+  tQFBitmap* GetJigsawVideoBitmap();
 };
 
 extern tJigsawVideoManager g_JigsawVideoManager;

@@ -7,3 +7,5 @@ bool tJigsawVideoManager::IsNewStopTimeAvailable() { return false; }
 void tJigsawVideoManager::PlayVideo() {}
 void tJigsawVideoManager::RestartVideo() {}
 void tJigsawVideoManager::Release() {}
+bool tJigsawVideoManager::IsBitmapReady() { return false; }
+tQFBitmap* tJigsawVideoManager::GetJigsawVideoBitmap() { return nullptr; }

@@ -2,6 +2,10 @@
 // so far.
 #pragma once
 
+#include <cstdint>
+
+class tQFBitmap;
+
 class tScreenPuzzleSelect {
  public:
   // Its registration before the screen files load (on the loading thread).
@@ -13,4 +17,7 @@ class tScreenPuzzleSelect {
   // Unlocks every puzzle of every series on the screen (the development
   // unlock of the progression).
   static void UnlockPuzzles();
+  // The picture of a level (0 to 6) of the series shown, once its media item
+  // has loaded; null before, or for a level outside the series.
+  static tQFBitmap* GetLoadedPuzzleBitmap(int32_t Level);
 };

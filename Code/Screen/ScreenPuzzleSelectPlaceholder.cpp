@@ -2,3 +2,4 @@
 #include "Screen/ScreenPuzzleSelect.h"
 
 void tScreenPuzzleSelect::UnlockPuzzles() {}
+tQFBitmap* tScreenPuzzleSelect::GetLoadedPuzzleBitmap(int32_t) { return nullptr; }

@@ -1,10 +1,22 @@
 // The jigsaws generated afresh for every case, with the recording fakes of
-// the jigsaw's neighbours reset and the current jigsaw chosen.
+// the jigsaw's neighbours reset, the sounds played traced, a main cursor
+// over the menu camera and the current jigsaw chosen.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Cursor/Cursor.h"
+#include "Jigsaw/JigsawAudio.h"
+#include "Jigsaw/JigsawCover.h"
+#include "Jigsaw/JigsawParticle.h"
+#include "MenuLib/MenuLib.h"
+#include "QFCamera/QFCamera.h"
+#include "XQMem/XQMem.h"
 
 #include "Jigsaw/JigsawCollision.h"
 #include "Jigsaw/JigsawFrontend.h"
@@ -13,7 +25,6 @@
 #include "Jigsaw/JigsawManager.h"
 #include "Jigsaw/JigsawPhysics.h"
 #include "Support/Fakes/FakeJigsawNeighbours.h"
-#include "Support/Fakes/FakeJigsawParticle.h"
 #include "QFMaths/QFTrig.h"
 #include "Util/Util.h"
 
@@ -23,7 +34,9 @@ class JigsawTest : public ::testing::Test {
     // The engine's start-up builds the sine tables the piece matrices use.
     QFTrig_Initialise();
     FakeJigsawNeighbours_Reset();
-    FakeJigsawParticle_Reset();
+    s_Sounds.clear();
+    JigsawAudio::SetSoundTrace(&RecordSound);
+    ClaimMainCursor();
     JigsawManager::GenerateJigsaws();
     JigsawManager& rMgr = g_JigsawManager;
     rMgr.m_AllJigsawsUnlocked = false;
@@ -33,7 +46,51 @@ class JigsawTest : public ::testing::Test {
     for (JigsawManager::PickedPiece& rPick : rMgr.m_PickedPiece) rPick.reset();
     Choose(0, 2, false);
   }
-  void TearDown() override { g_JigsawCollision.KillJigsawCollision(); }
+  void TearDown() override {
+    g_JigsawCollision.KillJigsawCollision();
+    JigsawAudio::SetSoundTrace(nullptr);
+    g_jigsawparticle.ReleaseResources();
+    tMenuLib::Get()->SetCursor(0, nullptr);
+    QFDelete(m_pCursor);
+    m_pCursor = nullptr;
+  }
+
+  // Menu user 0's cursor, over the menu camera as the library starts it.
+  void ClaimMainCursor() {
+    static bool s_bLibrary = false;
+    if (!s_bLibrary) tMenuLib::Get()->Initialise(nullptr, false);
+    s_bLibrary = true;
+    m_pCursor = tCursor::Claim();
+    ASSERT_NE(m_pCursor, nullptr);
+    m_pCursor->SetUser(0);
+    tMenuLib::Get()->SetCursor(0, m_pCursor);
+    qfcamera* pCam = tMenuLib::Get()->GetCamera();
+    QFCamera_Initialise(pCam);
+    pCam->Location = qfvector(0.0f, 0.0f, -1150.0f);
+    pCam->Target = qfvector(0.0f, 0.0f, 0.0f);
+    pCam->Up = qfvector(0.0f, -1.0f, 0.0f);
+    QFCamera_SetCurrent(nullptr, pCam);
+    SetCameraMoving(false);
+  }
+  // Starts a camera move of the main cursor that is not complete yet, or
+  // puts the camera where the move ends.
+  void SetCameraMoving(bool bMoving) {
+    if (bMoving) {
+      m_pCursor->BeginNonScreenCameraMove(pvector(0.0f, 0.0f, -500.0f), pvector(0.0f, 0.0f, 0.0f), 4.0f, 0.644272f);
+      return;
+    }
+    qfcamera* pCam = tMenuLib::Get()->GetCamera();
+    const tCursor::tCamInterp& r = m_pCursor->GetCamInterp();
+    pCam->Location = r.m_End.m_vPos;
+    tCursor::SetFOV(pCam, r.m_End.m_FOV);
+  }
+
+  static void RecordSound(const char* pName) { s_Sounds.push_back(pName); }
+  static bool Played(const std::string& Name) {
+    return std::find(s_Sounds.begin(), s_Sounds.end(), Name) != s_Sounds.end();
+  }
+  static inline std::vector<std::string> s_Sounds;
+  tCursor* m_pCursor = nullptr;
 
   // Makes a level of a series the current jigsaw, enabled, its groups built
   // and the pieces in play listed.

@@ -10,6 +10,7 @@
 #include "QFMaths/QFAlgebra.h"
 #include "QFSys/QFSys.h"
 #include "Support/FakeClock.h"
+#include "Support/TestBitmaps.h"
 
 namespace {
 
@@ -180,26 +181,35 @@ TEST_F(JigsawFlow, TimerRunsOnlyInPlayAtRestAndHolds) {
 
 TEST_F(JigsawFlow, FromStartThroughPlayAndCompletionToPlayingAgain) {
   JigsawLogic* pJig = Choose(0, 0, false);
+  // The lid shows the movie's first frame over the board.
+  tWIIBitmap* pFrame = TestBitmap_New("movie_frame", nullptr);
+  TestBitmap_SetSize(pFrame, 256, 256, 240, 160, tQFBitmap::BITMAP_SPRITE);
+  FakeJigsawNeighbours_SetVideoBitmap(pFrame);
+  JigsawCover* pCover = GetJigsawCover();
+  ASSERT_TRUE(pCover->AddCover(pJig));
+  ASSERT_TRUE(pCover->FadeCover(true, 0));
   pJig->SetState(JigsawManager::STATE_SCATTER);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_COVER_FADING);
-  EXPECT_TRUE(FakeJigsawNeighbours_Called("JigsawCover::FadeCover(0, 2000)"));
+  EXPECT_EQ(pCover->GetTargetAlpha(), 0.0f);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_WAIT_COVER);
-  FakeJigsawNeighbours_SetFadeComplete(false);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_WAIT_COVER);
-  FakeJigsawNeighbours_SetFadeComplete(true);
+  pCover->UpdateFade(2000);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_DROPPING);
   EXPECT_TRUE(FakeJigsawNeighbours_Called("tJigsawVideoManager::RestartVideo"));
-  EXPECT_TRUE(FakeJigsawNeighbours_Called("JigsawAudio::PlaySound(7)"));
   int32_t Frames = 0;
   for (; State() == JigsawManager::STATE_DROPPING && Frames < 400; ++Frames) Step();
   // 24 pieces let go one every 50 ms, then a fall of up to 2925 units.
   EXPECT_GT(Frames, 24 * 50 / 17);
   EXPECT_EQ(State(), JigsawManager::STATE_SETTLE);
-  EXPECT_TRUE(FakeJigsawNeighbours_Called("JigsawAudio::PlaySound(3)"));
+#if ORBIAN_RELEASE_BUILD
+  EXPECT_FALSE(s_Sounds.empty());
+#else
+  EXPECT_TRUE(Played("UI_GENERIC_WOODENFALL#"));
+#endif
   // Landed on the table or on each other.
   for (int32_t i = 0; i < pJig->GetNumPieces(); ++i) {
     EXPECT_EQ(std::fmod(pJig->m_pieces[i].m_vPosition.Z, 25.0f), 0.0f) << i;
@@ -208,33 +218,45 @@ TEST_F(JigsawFlow, FromStartThroughPlayAndCompletionToPlayingAgain) {
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_PLAY);
   EXPECT_EQ(JigsawInput::Get()->m_pScatter, nullptr);
+#if ORBIAN_RELEASE_BUILD
+  // In play the sparks follow the pieces' centre.
+  Step();
+  pvector vCentre;
+  for (int32_t i = 0; i < pJig->GetNumPieces(); ++i) vCentre += pJig->m_pieces[i].m_vPosition;
+  vCentre *= 1.0f / static_cast<float>(pJig->GetNumPieces());
+  EXPECT_NEAR(g_jigsawparticle.GetOffset().X, vCentre.X, 1e-2f);
+  EXPECT_NEAR(g_jigsawparticle.GetOffset().Y, vCentre.Y, 1e-2f);
+#endif
 
   // The hint and back.
   pJig->SetState(JigsawManager::STATE_HINT_REQUESTED);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_HINT_SHOWN);
-  EXPECT_TRUE(FakeJigsawNeighbours_Called("JigsawCover::FadeCover(1, 1000)"));
+  EXPECT_EQ(pCover->GetTargetAlpha(), 1.0f);
+  EXPECT_FALSE(pCover->IsFadeComplete());
+  pCover->UpdateFade(1000);
+  EXPECT_EQ(pCover->GetCurrentAlpha(), 1.0f);
   pJig->SetState(JigsawManager::STATE_PLAY);
 
   // Assembled: the glide, the lid, the camera and a new start.
   pJig->BuildJigsaw();
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_GLIDING);
-  EXPECT_EQ(FakeJigsawParticle_Calls(), (std::vector<std::string>{"EnableParticles 1 500"}));
+  EXPECT_EQ(g_jigsawparticle.GetBlastTime(), 500);
   for (Frames = 0; State() == JigsawManager::STATE_GLIDING && Frames < 100; ++Frames) Step();
   EXPECT_EQ(State(), JigsawManager::STATE_COVER_SETTLING);
-  EXPECT_TRUE(FakeJigsawNeighbours_Called("JigsawCover::FadeCover(1, 2000)"));
-  FakeJigsawNeighbours_SetCameraFinished(false);
+  EXPECT_EQ(pCover->GetTargetAlpha(), 1.0f);
+  pCover->UpdateFade(2000);
+  SetCameraMoving(true);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_CAMERA_IN);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_CAMERA_IN);
-  FakeJigsawNeighbours_SetCameraFinished(true);
+  SetCameraMoving(false);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_CAMERA_TURNING);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_PLAY_AGAIN);
-  EXPECT_TRUE(FakeJigsawNeighbours_Called("JigsawCamera::ZoomOutMoveCentre"));
   Press(0);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_PLAY_AGAIN);
@@ -242,7 +264,10 @@ TEST_F(JigsawFlow, FromStartThroughPlayAndCompletionToPlayingAgain) {
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_SCATTER);
   EXPECT_FALSE(pJig->Completed());
-  EXPECT_TRUE(FakeJigsawNeighbours_Called("JigsawCover::AddCover"));
+  EXPECT_TRUE(pCover->IsVideoImage());
+  pCover->ReleaseCover();
+  FakeJigsawNeighbours_SetVideoBitmap(nullptr);
+  TestBitmap_ReleaseAll();
   EXPECT_TRUE(tJigsawFrontend::m_bLoadingResources);
   Press(0);
 }

@@ -47,7 +47,7 @@ TEST_F(JigsawPicking, UsersHoldGroupsOfTheirOwn) {
   EXPECT_EQ(Held(0), &pJig->m_pieces[0]);
   EXPECT_EQ(Held(1), &pJig->m_pieces[10]);
   EXPECT_TRUE(pJig->m_pieces[0].m_PieceFlags & JigsawLogic::PF_LIFTED);
-  EXPECT_TRUE(FakeJigsawNeighbours_Called("JigsawAudio::PlaySound(0)"));
+  EXPECT_TRUE(Played("UI_PUZZLE_JIGSAW_PICKUP#"));
   // User 2 points at the piece user 0 lifted: no pick.
   PointAt(2, At(0).X, At(0).Y);
   Frame({2});

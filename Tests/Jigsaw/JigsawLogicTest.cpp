@@ -208,9 +208,10 @@ TEST_F(JigsawJoin, DropJoinsOnlyACloseAlignedNeighbourOnItsSide) {
     if (c.m_bJoins) {
       // The merged group is aligned on the neighbour: a pitch apart.
       EXPECT_FLOAT_EQ(pJig->m_pieces[0].m_vPosition.X - pJig->m_pieces[1].m_vPosition.X, -25.0f) << c.m_pName;
-      EXPECT_TRUE(FakeJigsawNeighbours_Called("JigsawAudio::PlaySound(2)"));
+      EXPECT_TRUE(Played("UI_GENERIC_JIGSAW_PIECE#"));
     }
     FakeJigsawNeighbours_Reset();
+    s_Sounds.clear();
   }
 }
 
@@ -306,3 +307,28 @@ TEST_F(JigsawJoin, IsLockedAndCatalogueLookups) {
 
 }  // namespace
 
+
+TEST_F(JigsawJoin, AnLShapedGroupIsOneGroupInTheReleaseBuild) {
+  JigsawLogic* pJig = Choose(0, 0, false);
+  const int32_t W = pJig->m_Width;
+  // Piece 1 joined down to 1 + W, which is joined left to W: an L.
+  auto Join = [pJig](int32_t a, int32_t Side, int32_t b) {
+    pJig->m_pieces[a].m_PieceFlags |= JigsawLogic::SideBit(Side);
+    pJig->m_pieces[b].m_PieceFlags |= JigsawLogic::SideBit((Side + 2) % 4);
+  };
+  for (int32_t i = 0; i < pJig->GetNumPieces(); ++i)
+    pJig->m_pieces[i].m_PieceFlags &= static_cast<uint16_t>(~0x0F);
+  Join(1, 2, 1 + W);
+  Join(1 + W, 3, W);
+  pJig->BuildGroups();
+  const int32_t N = pJig->GetNumPieces();
+#if ORBIAN_RELEASE_BUILD
+  EXPECT_EQ(pJig->m_pieces[W].m_GroupIndex, pJig->m_pieces[1].m_GroupIndex);
+  EXPECT_EQ(pJig->m_pieces[1 + W].m_GroupIndex, pJig->m_pieces[1].m_GroupIndex);
+  EXPECT_EQ(pJig->m_NumGroups, N - 2);
+#else
+  // The single pass sees W before the join reaches it from 1 + W.
+  EXPECT_NE(pJig->m_pieces[W].m_GroupIndex, pJig->m_pieces[1].m_GroupIndex);
+  EXPECT_EQ(pJig->m_NumGroups, N - 1);
+#endif
+}

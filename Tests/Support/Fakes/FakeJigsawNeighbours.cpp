@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "Jigsaw/JigsawAudio.h"
-#include "Jigsaw/JigsawCamera.h"
-#include "Jigsaw/JigsawCover.h"
 #include "Jigsaw/JigsawFrontend.h"
 #include "Jigsaw/JigsawRender.h"
 #include "Jigsaw/JigsawVideoManager.h"
@@ -14,10 +11,8 @@
 namespace {
 struct tState {
   std::vector<std::string> m_Calls;
-  bool m_bFadeComplete = true;
-  bool m_bFadingIn = false;
-  bool m_bCameraFinished = true;
   bool m_bLoadingFiles = false;
+  tQFBitmap* m_pVideoBitmap = nullptr;
   bool m_bSideBox = false;
   float m_Box[4] = {};
 };
@@ -34,9 +29,8 @@ bool FakeJigsawNeighbours_Called(const std::string& Call) {
   const auto& Calls = State().m_Calls;
   return std::find(Calls.begin(), Calls.end(), Call) != Calls.end();
 }
-void FakeJigsawNeighbours_SetFadeComplete(bool bComplete) { State().m_bFadeComplete = bComplete; }
-void FakeJigsawNeighbours_SetCameraFinished(bool bFinished) { State().m_bCameraFinished = bFinished; }
 void FakeJigsawNeighbours_SetLoadingFiles(bool bLoading) { State().m_bLoadingFiles = bLoading; }
+void FakeJigsawNeighbours_SetVideoBitmap(tQFBitmap* pBitmap) { State().m_pVideoBitmap = pBitmap; }
 void FakeJigsawNeighbours_SetSideBox(float MinX, float MinY, float MaxX, float MaxY) {
   State().m_bSideBox = true;
   State().m_Box[0] = MinX;
@@ -87,46 +81,6 @@ bool tJigsawFrontend::m_bEnteredWithJigInProgress = false;
 bool tJigsawFrontend::m_bLoadingResources = false;
 void tJigsawFrontend::SetJigsawInfo() { Record("tJigsawFrontend::SetJigsawInfo"); }
 
-// The lid.
-JigsawCover* GetJigsawCover() {
-  static JigsawCover s_Cover;
-  return &s_Cover;
-}
-bool JigsawCover::AddCover(JigsawLogic*) {
-  Record("JigsawCover::AddCover");
-  return true;
-}
-bool JigsawCover::FadeCover(bool bFadeIn, int32_t TimeMs) {
-  Record("JigsawCover::FadeCover(" + std::to_string(bFadeIn ? 1 : 0) + ", " + std::to_string(TimeMs) + ")");
-  State().m_bFadingIn = bFadeIn;
-  return true;
-}
-bool JigsawCover::IsFadeComplete() { return State().m_bFadeComplete; }
-bool JigsawCover::IsFadeComplete(bool* pbFadeToFullImage) {
-  if (pbFadeToFullImage) *pbFadeToFullImage = State().m_bFadingIn;
-  return State().m_bFadeComplete;
-}
-void JigsawCover::UpdatecoverPosition(JigsawLogic*) {}
-void JigsawCover::RemoveModel() { Record("JigsawCover::RemoveModel"); }
-void JigsawCover::ReleaseCover() { Record("JigsawCover::ReleaseCover"); }
-
-// Sounds.
-JigsawAudio g_JigsawAudio;
-void JigsawAudio::PlaySound(JigsawSoundEvent Event) {
-  Record("JigsawAudio::PlaySound(" + std::to_string(static_cast<int>(Event)) + ")");
-}
-
-// The camera.
-JigsawCamera* GetJigsawCamera() {
-  static JigsawCamera s_Camera;
-  return &s_Camera;
-}
-void JigsawCamera::ZoomToJigsaw() { Record("JigsawCamera::ZoomToJigsaw"); }
-void JigsawCamera::ZoomOutMoveCentre() { Record("JigsawCamera::ZoomOutMoveCentre"); }
-void JigsawCamera::EndNonScreenCameraMove() { Record("JigsawCamera::EndNonScreenCameraMove"); }
-void JigsawCamera::ResetCameraToDefaultPosition() { Record("JigsawCamera::ResetCameraToDefaultPosition"); }
-bool JigsawCamera::CameraFinsihedMoving() { return State().m_bCameraFinished; }
-
 // The movie.
 bool tJigsawVideoManager::IsStopped() { return true; }
 bool tJigsawVideoManager::IsStarted() { return true; }
@@ -134,3 +88,5 @@ bool tJigsawVideoManager::IsNewStopTimeAvailable() { return false; }
 void tJigsawVideoManager::PlayVideo() { Record("tJigsawVideoManager::PlayVideo"); }
 void tJigsawVideoManager::RestartVideo() { Record("tJigsawVideoManager::RestartVideo"); }
 void tJigsawVideoManager::Release() { Record("tJigsawVideoManager::Release"); }
+bool tJigsawVideoManager::IsBitmapReady() { return State().m_pVideoBitmap != nullptr; }
+tQFBitmap* tJigsawVideoManager::GetJigsawVideoBitmap() { return State().m_pVideoBitmap; }

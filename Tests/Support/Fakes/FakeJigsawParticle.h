@@ -1,4 +1,5 @@
-// Fake of the success sparks (links in place of their placeholder): records
+// Fake of the success sparks (the slide puzzle's suite links it in place of
+// the real sparks): records
 // every call with its arguments, "EnableParticles 1 500", "UpdateParticles 30",
 // "InitParticles 4 3", "ReleaseParticles".  A fake that keeps its own ordered
 // list of calls (the slide presentation's) has them copied there too.

@@ -19,3 +19,4 @@ void FakeProgressionNeighbours_Reset() {
 
 int32_t FakePuzzleSelect_UnlockCount() { return State().m_PuzzleUnlocks; }
 void tScreenPuzzleSelect::UnlockPuzzles() { ++State().m_PuzzleUnlocks; }
+tQFBitmap* tScreenPuzzleSelect::GetLoadedPuzzleBitmap(int32_t) { return nullptr; }
