@@ -135,6 +135,14 @@ class tQFEmitter : public tQFAssetReferenceable, public tQFWorldProcessAPI, publ
   // The development build's row "Display particles" (the editor); the
   // release build adds none.
   void DebugSelectAsset(tQFAssetDebugList& rList) override;
+  // The emitter's own lines of its page, in order.
+  struct tPreviewLines {
+    static constexpr int32_t MAX_LINES = 20;
+    static constexpr int32_t LINE_LENGTH = 320;
+    int32_t m_Count;
+    char m_Text[MAX_LINES][LINE_LENGTH];
+  };
+  void GetPreviewLines(tPreviewLines& rLines) const;
   // The preview camera's angle on its circle (4096 a turn), shared by every
   // emitter's preview and moved one step by each.
   static int32_t Rx;

@@ -4,6 +4,7 @@
 // emission polygons, forces and collision planes as depth-tested 2D lines.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "QF2D/QF2D.h"
 #include "QFBinSort/QFBinSort.h"
@@ -29,6 +30,33 @@ void PreviewBounds(const tQFCullBox& rBox, qfvector* pCentre, float* pS) {
 }
 }  // namespace
 
+void tQFEmitter::GetPreviewLines(tPreviewLines& rLines) const {
+  rLines.m_Count = 0;
+  const auto Add = [&rLines](const char* pFormat, auto... Args) {
+    if (rLines.m_Count >= tPreviewLines::MAX_LINES) return;
+    std::snprintf(rLines.m_Text[rLines.m_Count++], tPreviewLines::LINE_LENGTH, pFormat, Args...);
+  };
+  Add("Max particles:\t%d", m_NumParticles);
+  Add("Location:\t(%.1f, %.1f, %.1f)", static_cast<double>(m_Location.X), static_cast<double>(m_Location.Y),
+      static_cast<double>(m_Location.Z));
+  Add("Direction:\t(%.1f, %.1f, %.1f)", static_cast<double>(m_Direction.X), static_cast<double>(m_Direction.Y),
+      static_cast<double>(m_Direction.Z));
+  if (m_pEmitAsset) Add("Emit asset:\t%s", m_pEmitAsset->GetName());
+  Add("Off axis:\t%d Deg", PreviewDegrees(m_OffAxis));
+  Add("Off axis sprd:\t%d Deg", PreviewDegrees(m_OffAxisVariation));
+  Add("Off plane:\t%d Deg", PreviewDegrees(m_OffPlane));
+  Add("Off plane sprd:\t%d Deg", PreviewDegrees(m_OffPlaneVariation));
+  Add("Emit speed:\t%.2f", static_cast<double>(m_EmitSpeed));
+  Add("Emit variation:\t%.2f%%", static_cast<double>(m_EmitVariation * 100.0f));
+  Add("Drag:\t\t%.2f%%", static_cast<double>(m_Drag * 100.0f));
+  Add("Respawn:\t%s", m_Respawn ? "Yes" : "No");
+  Add("Lifespan:\t%.2f", static_cast<double>(m_Lifespan));
+  Add("Num forces:\t%d", m_NumForces);
+  Add("Num planes:\t%d", m_NumPlanes);
+  Add("%s", "System type:\tIterative");
+  if (m_pEmitPolygon) Add("Emit polygon:\t%s", m_pEmitPolygon->GetName());
+}
+
 void tQFEmitter::Preview(float& rX, float& rY) {
   tQFBinSort::InitSort(tQFModel::tMesh::GetNumSortBins(), 256, 2048);
   const tQF2DBox SavedClip = *QF2D_GetClipZone();
@@ -50,25 +78,9 @@ void tQFEmitter::Preview(float& rX, float& rY) {
   if (Result != QFCULL_CULLED) Process(QFCamera_GetCurrent(), Result);
   QF2D_SetClipZone(&SavedClip);
 
-  rY = QFFont_DrawString(rX, rY, "Max particles:\t%d", m_NumParticles);
-  rY = QFFont_DrawString(rX, rY, "Location:\t(%.1f, %.1f, %.1f)", static_cast<double>(m_Location.X),
-                         static_cast<double>(m_Location.Y), static_cast<double>(m_Location.Z));
-  rY = QFFont_DrawString(rX, rY, "Direction:\t(%.1f, %.1f, %.1f)", static_cast<double>(m_Direction.X),
-                         static_cast<double>(m_Direction.Y), static_cast<double>(m_Direction.Z));
-  if (m_pEmitAsset) rY = QFFont_DrawString(rX, rY, "Emit asset:\t%s", m_pEmitAsset->GetName());
-  rY = QFFont_DrawString(rX, rY, "Off axis:\t%d Deg", PreviewDegrees(m_OffAxis));
-  rY = QFFont_DrawString(rX, rY, "Off axis sprd:\t%d Deg", PreviewDegrees(m_OffAxisVariation));
-  rY = QFFont_DrawString(rX, rY, "Off plane:\t%d Deg", PreviewDegrees(m_OffPlane));
-  rY = QFFont_DrawString(rX, rY, "Off plane sprd:\t%d Deg", PreviewDegrees(m_OffPlaneVariation));
-  rY = QFFont_DrawString(rX, rY, "Emit speed:\t%.2f", static_cast<double>(m_EmitSpeed));
-  rY = QFFont_DrawString(rX, rY, "Emit variation:\t%.2f%%", static_cast<double>(m_EmitVariation * 100.0f));
-  rY = QFFont_DrawString(rX, rY, "Drag:\t\t%.2f%%", static_cast<double>(m_Drag * 100.0f));
-  rY = QFFont_DrawString(rX, rY, "Respawn:\t%s", m_Respawn ? "Yes" : "No");
-  rY = QFFont_DrawString(rX, rY, "Lifespan:\t%.2f", static_cast<double>(m_Lifespan));
-  rY = QFFont_DrawString(rX, rY, "Num forces:\t%d", m_NumForces);
-  rY = QFFont_DrawString(rX, rY, "Num planes:\t%d", m_NumPlanes);
-  rY = QFFont_DrawString(rX, rY, "System type:\tIterative");
-  if (m_pEmitPolygon) rY = QFFont_DrawString(rX, rY, "Emit polygon:\t%s", m_pEmitPolygon->GetName());
+  tPreviewLines Lines;
+  GetPreviewLines(Lines);
+  for (int32_t i = 0; i < Lines.m_Count; ++i) rY = QFFont_DrawString(rX, rY, "%s", Lines.m_Text[i]);
 
   tQFBinSort::SortMeshList(27);
   tQFBinSort::Release();

@@ -619,6 +619,9 @@ void tQFParticleEditor::Open(tQFEmitter* pEmitter) {
   }
   v.s_DrawBound = 2;
   Test_Particle_MenuInit(pEmitter);
+  // A button still held from the browser's choice waits like a new press.
+  v.s_Debounce = EDITOR_REPEAT;
+  v.s_Debounce2 = 2;
   m_Direction = pEmitter->GetDirection();
   v.s_EmitVec = m_Direction;
 
