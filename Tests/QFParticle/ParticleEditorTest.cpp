@@ -399,6 +399,26 @@ TEST_F(ParticleEditor, ARateAboveTheCountLeavesALifespanOfZeroUntilTheNextFrame)
   m_Editor.Close();
 }
 
+TEST_F(ParticleEditor, AModelEmitterWithoutARandomAxisTurnsItsNewParticlesAboutX) {
+  Emitter e;
+  e.m_Type = "PRMD";
+  e.m_Name = "cubes";
+  e.m_Asset = "cube";
+  e.m_Count = 5;
+  e.m_RandomAxis = 0;
+  e.m_Orientation = {0, 0, 1};
+  ASSERT_TRUE(LoadModels(InstancedBox("cube", 5)));
+  ASSERT_TRUE(Load(ParticleDesc::EmitterRecord(e)));
+  tQFModelEmitter* p = ModelEmitter("cubes");
+  ASSERT_NE(p, nullptr);
+  m_Editor.Open(p);
+  Frame(Read());
+  m_Editor.Close();
+  // Particles born after the editor ran, once it has closed too.
+  p->SetAges();
+  for (int32_t i = 0; i < 5; ++i) EXPECT_TRUE(Same(p->GetOrientations()[i], qfvector(1, 0, 0))) << i;
+}
+
 // Runs of many frames draw on the null back end.
 class ParticleEditorUndrawn : public ParticleEditor {
  protected:
