@@ -14,6 +14,7 @@
 #include "QFModel/QFModel.h"
 #include "QFParticle/QFEmitter.h"
 #include "QFParticle/QFParticleDebug.h"
+#include "QFParticle/Shared/QFParticleInternal.h"
 #include "QFScreen/MSScreenRecord.h"
 
 int32_t tQFEmitter::Rx = 0;
@@ -21,13 +22,6 @@ int32_t tQFEmitter::Rx = 0;
 namespace {
 // Engine angle units shown as whole degrees, toward zero.
 int32_t PreviewDegrees(int32_t Angle) { return static_cast<int32_t>(static_cast<int64_t>(Angle) * 360 / 4096); }
-
-// The cull box's middle and its largest extent.
-void PreviewBounds(const tQFCullBox& rBox, qfvector* pCentre, float* pS) {
-  *pCentre = (rBox.m_Min + rBox.m_Max) * 0.5f;
-  const qfvector Extent = rBox.m_Max - rBox.m_Min;
-  *pS = std::fmax(Extent.X, std::fmax(Extent.Y, Extent.Z));
-}
 }  // namespace
 
 void tQFEmitter::GetPreviewLines(tPreviewLines& rLines) const {
@@ -63,7 +57,7 @@ void tQFEmitter::Preview(float& rX, float& rY) {
 
   qfvector Centre;
   float S;
-  PreviewBounds(m_CullBox, &Centre, &S);
+  QFParticle_BoxCentreAndSize(m_CullBox, &Centre, &S);
   qfcamera Camera;
   QFCamera_Initialise(&Camera);
   Camera.Target = Centre;

@@ -591,10 +591,7 @@ void tQFParticleEditor::Open(tQFEmitter* pEmitter) {
   if (tQFInput* pInput = tQFInput::Get())
     if (tQFInput::tUser* pUser = pInput->GetUser(0)) pUser->AllowLink(false);
   v.s_MaxActive = 0;
-  const tQFCullBox& rBox = pEmitter->GetCullBox();
-  m_Centre = (rBox.m_Min + rBox.m_Max) * 0.5f;
-  const qfvector Extent = rBox.m_Max - rBox.m_Min;
-  m_S = std::fmax(Extent.X, std::fmax(Extent.Y, Extent.Z));
+  QFParticle_BoxCentreAndSize(pEmitter->GetCullBox(), &m_Centre, &m_S);
   m_Step = 0.2f * m_S;
   ResetCamera();
   qfcamera Camera;
