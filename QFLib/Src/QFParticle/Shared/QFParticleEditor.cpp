@@ -59,7 +59,7 @@ tQFParticleEditorVars& EditorVars() {
   return s_Vars;
 }
 
-// A float as an integer in [Min, Max]; NaN gives Min's side of 0.
+// A float as an integer toward zero, held to [Min, Max]; NaN counts as 0.
 int32_t EditorToInt(double Value, int32_t Min, int32_t Max) {
   const int32_t v = QFParticle_ToInt(Value);
   return v < Min ? Min : (v > Max ? Max : v);
