@@ -27,7 +27,7 @@ set(kinds
   "fuzz_home_menu: Vantrel/HomeButton/*.txt Vantrel/HomeButton/*.csv Vantrel/HomeButton/homeBtn.arc"
   "fuzz_mascot_assets: home/mascot/*.ast activities/zantic/*.ast"
   "fuzz_spline_model: Samples/splines.ast"
-  "fuzz_particle_package: Samples/particles.ast quiz/quiz_particles.ast"
+  "fuzz_particle_package: Samples/particles.ast quiz/quiz_particles.ast Samples/particle_edit.ast"
   "fuzz_credits_txt: credits.txt")
 # Files that live inside the archives: their sources.
 set(archived

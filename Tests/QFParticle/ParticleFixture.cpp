@@ -22,7 +22,7 @@ void ParticleTest::SetUp() {
   QFCamera_SetCurrent(nullptr, &m_Camera);
   tQFBinSort::InitSort(8, 256, 2048);
   tQFEmitter::SetRandSeed(0);
-  m_GX.Recording().Clear();
+  if (m_bRecording) m_GX.Recording().Clear();
 }
 
 void ParticleTest::TearDown() {

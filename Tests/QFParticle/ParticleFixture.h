@@ -29,7 +29,10 @@ inline bool Same(const qfvector& a, const qfvector& b) { return a.X == b.X && a.
 
 class ParticleTest : public PackageTest {
  protected:
-  ParticleTest() : m_Screen(GXEurgb60Hz480IntDf) {}
+  // Kind: the graphics back end (the null one for long runs that check no
+  // drawing).
+  explicit ParticleTest(HostGXBackendKind Kind = HostGXBackendKind::Recording)
+      : m_Screen(GXEurgb60Hz480IntDf), m_GX(Kind), m_bRecording(Kind == HostGXBackendKind::Recording) {}
   void SetUp() override;
   void TearDown() override;
 
@@ -65,6 +68,7 @@ class ParticleTest : public PackageTest {
 
   ScopedTestScreen m_Screen;
   ScopedGX m_GX;
+  bool m_bRecording;
   qfcamera m_Camera;
   std::vector<std::unique_ptr<tQFAssetBlock>> m_Blocks;
 };

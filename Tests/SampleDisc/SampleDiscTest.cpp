@@ -993,6 +993,47 @@ TEST_F(SampleDisc, TheParticlePackagesResolveEveryNameTheyUse) {
   }
 }
 
+// The particle editor's samples, after the sample particles (their
+// material): the fountain has both forces, both planes and the three
+// shapes, the plain emitter none of them, and the burst does not respawn.
+TEST_F(SampleDisc, TheParticleEditorsSamplesHaveWhatTheirPagesShow) {
+  tWIISpriteEmitter::GetAssetType();
+  tWIIPointEmitter::GetAssetType();
+  tQFModelEmitter::GetAssetType();
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  for (const char* pName : {"Samples/particle_textures.ast", "Samples/particle_models.ast", "Samples/particles.ast",
+                            "Samples/particle_edit.ast"})
+    Load(pName);
+  tQFAssetPool::SetGroup(pPrevious);
+  const auto Emitter = [](const char* pName, uint32_t Type) -> tQFEmitter* {
+    tQFAsset* pAsset = tQFAssetPool::Find(pName, Type);
+    return pAsset ? static_cast<tQFEmitter*>(pAsset->GetAssetReferenceable()) : nullptr;
+  };
+  tQFEmitter* pFountain = Emitter("//Samples/edit_fountain", tQFSpriteEmitter::TypeID);
+  ASSERT_NE(pFountain, nullptr);
+  ASSERT_NE(pFountain->GetEmitAsset(), nullptr);
+  ASSERT_EQ(pFountain->GetNumForces(), 2);
+  EXPECT_EQ(pFountain->GetAttachedForce(0)->GetStrength(), 2.0f);
+  EXPECT_EQ(pFountain->GetAttachedForce(0)->GetForceType(), tQFForce::FORCE_PLANAR);
+  EXPECT_EQ(pFountain->GetAttachedForce(1)->GetStrength(), -1.0f);
+  EXPECT_EQ(pFountain->GetAttachedForce(1)->GetForceType(), tQFForce::FORCE_SPHERICAL);
+  ASSERT_EQ(pFountain->GetNumPlanes(), 2);
+  EXPECT_EQ(pFountain->GetPlane(0)->GetNumEdges(), 1);
+  EXPECT_EQ(pFountain->GetPlane(1)->GetNumEdges(), 2);
+  ASSERT_NE(pFountain->GetEmitPolygon(), nullptr);
+  ASSERT_EQ(pFountain->GetEmitPolygon()->GetNumPolygons(), 3);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(pFountain->GetEmitPolygon()->GetPolygon(i)->GetNumEdges(), i + 2);
+  tQFEmitter* pPlain = Emitter("//Samples/edit_plain", tQFPointEmitter::TypeID);
+  ASSERT_NE(pPlain, nullptr);
+  EXPECT_EQ(pPlain->GetNumForces() + pPlain->GetNumPlanes(), 0);
+  EXPECT_EQ(pPlain->GetEmitPolygon(), nullptr);
+  tQFEmitter* pBurst = Emitter("//Samples/edit_burst", tQFSpriteEmitter::TypeID);
+  ASSERT_NE(pBurst, nullptr);
+  EXPECT_FALSE(pBurst->GetRespawn());
+  for (tQFEmitter* p : {pFountain, pPlain, pBurst}) p->Release();
+}
+
 // The quiz's camera animation tree, in the group the "main" screen set loads
 // it into: found by its path, with the questions' camera moves, each an
 // animation of the cursor's camera track and its target.

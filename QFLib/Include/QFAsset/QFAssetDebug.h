@@ -6,6 +6,9 @@ class tQFAssetDebug {
  public:
   // Registers the browser's asset types.
   static void Initialise();
+  // The current function of an asset's own rows: the asset (user data)
+  // stays on show while its row is highlighted.
+  static void DisplayAsset(void* pUserData);
 
   tQFAssetDebug();
   ~tQFAssetDebug();

@@ -76,6 +76,7 @@
 #include <cstdint>
 
 #include "QFAsset/QFAsset.h"
+#include "QFAsset/QFAssetDebugList.h"
 #include "QFAsset/QFFourCC.h"
 #include "QFBinSort/QFBinSort.h"
 #include "QFCull/QFCull.h"
@@ -128,8 +129,23 @@ class tQFEmitter : public tQFAssetReferenceable, public tQFWorldProcessAPI, publ
 
   // --- Asset operations ---
   tQFWorldProcessAPI* GetProcessAPI() override { return this; }
-  // The emitter's own lines of the asset browser (then the kind's).
+  // The emitter drawn from a camera circling its bounds, and its own lines
+  // of the asset browser (then the kind's).
   void Preview(float& rX, float& rY) override;
+  // The development build's row "Display particles" (the editor); the
+  // release build adds none.
+  void DebugSelectAsset(tQFAssetDebugList& rList) override;
+  // The emitter's own lines of its page, in order.
+  struct tPreviewLines {
+    static constexpr int32_t MAX_LINES = 20;
+    static constexpr int32_t LINE_LENGTH = 320;
+    int32_t m_Count;
+    char m_Text[MAX_LINES][LINE_LENGTH];
+  };
+  void GetPreviewLines(tPreviewLines& rLines) const;
+  // The preview camera's angle on its circle (4096 a turn), shared by every
+  // emitter's preview and moved one step by each.
+  static int32_t Rx;
   // Frees the particle arrays, releases the emit asset, the forces, the
   // planes and the polygon list.
   void Reset() override;
@@ -267,6 +283,43 @@ class tQFEmitter : public tQFAssetReferenceable, public tQFWorldProcessAPI, publ
   int32_t GetSpawnMultiplier() const { return m_SpawnMultiplier; }
   bool GetSpawnOnCollision() const { return m_SpawnOnCollision; }
   bool GetSpawnOnDeath() const { return m_SpawnOnDeath; }
+#if !ORBIAN_RELEASE_BUILD
+  // --- The particle editor's operations ---
+  // Runs the editor on the emitter (user data) until the user leaves it;
+  // RETTYPE_NONE.
+  static tQFAssetDebugList::RetType DisplayParticles(void* pUserData);
+  // Each does nothing for an unchanged value (floats within 0.001).
+  // A lifespan not above 0 is reported and changes nothing; a shorter one
+  // raises the rate to count / lifespan; the particles restart.
+  void SetLifespan(float Lifespan);
+  // Held to count × frame rate; below count / lifespan the lifespan becomes
+  // whole seconds of count / rate.  A rate not above 0 is reported and
+  // changes nothing.  The rate set.
+  float SetEmitRate(float Rate);
+  // At least 5; the velocities rescaled by old / new.
+  void SetFrameRate(float FrameRate);
+  // Normalised; the axis matrix rebuilt.
+  void SetDirection(const qfvector* pDirection);
+  void SetOffAxis(int32_t Angle);
+  void SetOffAxisVariation(int32_t Angle);
+  void SetOffPlane(int32_t Angle);
+  void SetOffPlaneVariation(int32_t Angle);
+  void SetEmitVariation(float Variation);
+  void SetEmitSpeed(float Speed);
+  void SetEmitType(int32_t Type);
+  void SetBubbleAmplitude(float Amplitude);
+  void SetBubbleAmplitudeVariation(float Variation);
+  void SetBubblePeriod(float Period);
+  void SetBubblePeriodVariation(float Variation);
+  void SetBubblePhase(int32_t Phase);
+  void SetBubblePhaseVariation(float Variation);
+  // The bounds from the particles not past their life, widened by 100.
+  void UpdateBounds();
+  // Particles with 0 <= age < lifespan.
+  int32_t GetNumActive() const;
+  // The attached force; past the count reported (level 4) and null.
+  tQFForce* GetForce(int32_t Index) const;
+#endif
   // Frames the bounds simulation runs for Count particles: 10000 / Count,
   // raised to the lifespan's frames, else held to 1000.
   static int32_t BoundsFrames(int32_t Count, float Lifespan, float FrameRate);

@@ -9,6 +9,7 @@ void (*s_pLoop)() = nullptr;
 }  // namespace
 
 void tQFAssetDebug::Initialise() {}
+void tQFAssetDebug::DisplayAsset(void*) {}
 
 tQFAssetDebug::tQFAssetDebug() { ++s_Alive; }
 

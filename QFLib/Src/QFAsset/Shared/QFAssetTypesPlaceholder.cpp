@@ -3,6 +3,7 @@
 #include "QFAsset/QFAssetDebug.h"
 
 void tQFAssetDebug::Initialise() {}
+void tQFAssetDebug::DisplayAsset(void*) {}
 
 tQFAssetDebug::tQFAssetDebug() {}
 

@@ -428,11 +428,14 @@ void tQFEmitter::ClaimParticles(int32_t Count, bool) {
 void tQFEmitter::InitialiseParticles() {
   if (m_NumParticles < 1) return;
   const float Count = static_cast<float>(m_NumParticles);
-  if (m_EmitRate == 0.0f)
+  // The editor can leave a lifespan of 0 (a rate above the count): no rate
+  // is then "below count / lifespan", and nothing divides by it.
+  const bool bLives = m_Lifespan > 0.0f;
+  if (m_EmitRate == 0.0f && bLives)
     m_EmitRate = Count / m_Lifespan;
   else if (m_EmitRate > Count * m_FrameRate)
     m_EmitRate = Count * m_FrameRate;
-  else if (m_EmitRate < Count / m_Lifespan)
+  else if (bLives && m_EmitRate > 0.0f && m_EmitRate < Count / m_Lifespan)
     m_Lifespan = Count / m_EmitRate;
   SetBounds();
   SetAges();

@@ -67,7 +67,8 @@ uint32_t KindColourAt(const tColour& rStart, const tColour& rMid, const tColour&
                       float MidPoint, float Age, float Lifespan, bool bSpriteSums) {
   tQFParticleColourRamp Ramp;
   Ramp.Prepare(rStart, rMid, rEnd, Interpolate, MidPoint, bSpriteSums);
-  return Ramp.At(Age / Lifespan);
+  // No particle of a lifespan not above 0 is alive: nothing to colour.
+  return Ramp.At(Lifespan > 0.0f ? Age / Lifespan : 0.0f);
 }
 
 template <class tColour>

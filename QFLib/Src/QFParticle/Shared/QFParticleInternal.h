@@ -11,6 +11,7 @@
 #endif
 
 #include "QFAsset/QFAssetFile.h"
+#include "QFCull/QFCull.h"
 #include "QFMaths/QFVector.h"
 #include "XQMem/XQMem.h"
 
@@ -173,4 +174,12 @@ constexpr int32_t QFPARTICLE_NAME_BUFFER = 257;
 inline bool QFParticle_ReadString(tQFAssetFile& rFile, char* pName) {
   if (!rFile.GetStringRounded(pName, QFPARTICLE_NAME_BUFFER)) return false;
   return std::strlen(pName) <= 255;
+}
+
+// A box's middle and its largest extent (maximum − minimum over the three
+// axes): what the preview's and the editor's cameras frame.
+inline void QFParticle_BoxCentreAndSize(const tQFCullBox& rBox, qfvector* pCentre, float* pSize) {
+  *pCentre = (rBox.m_Min + rBox.m_Max) * 0.5f;
+  const qfvector Extent = rBox.m_Max - rBox.m_Min;
+  *pSize = std::fmax(Extent.X, std::fmax(Extent.Y, Extent.Z));
 }
