@@ -27,3 +27,10 @@ void JigsawParticle::EnableParticles(bool enabled, int32_t time) {
   Record(std::string("EnableParticles ") + (enabled ? "1 " : "0 ") + std::to_string(time));
 }
 void JigsawParticle::ReleaseParticles() { Record("ReleaseParticles"); }
+void JigsawParticle::LoadResources(tQFWorldNode_Base*) { Record("LoadResources"); }
+bool JigsawParticle::AreResourcesLoaded() const { return true; }
+void JigsawParticle::ReleaseResources() { Record("ReleaseResources"); }
+void JigsawParticle::clean(bool, bool) {}
+#if ORBIAN_RELEASE_BUILD
+bool JigsawParticle::MoveParticles(pvector*) { return true; }
+#endif
