@@ -2,6 +2,8 @@
 // so far.
 #pragma once
 
+#include <cstdint>
+
 class tScreenPuzzleSelect {
  public:
   // Its registration before the screen files load (on the loading thread).
@@ -13,4 +15,12 @@ class tScreenPuzzleSelect {
   // Unlocks every puzzle of every series on the screen (the development
   // unlock of the progression).
   static void UnlockPuzzles();
+  // Prepares the picture of a puzzle (series index, the progression's index
+  // of the puzzle, kind: 0 jigsaw, 1 squares, 2 slide) for the globe's
+  // location window, and releases it again.
+  static void PreparePuzzle(int32_t Series, int32_t Index, int32_t Kind);
+  static void ReleasePuzzle();
+  // The prepared puzzle's picture is ready, and its path.
+  static bool IsSelectedPuzzleReady();
+  static const char* GetSelectedPuzzleImagePath();
 };

@@ -221,7 +221,7 @@ void GlobeFixture::Open(bool bAddLocInfo, bool bShowGlobeExtras, bool bQuizGlobe
 
 void GlobeFixture::Frame(int32_t Count) {
   for (int32_t i = 0; i < Count; ++i) {
-    m_Clock.AdvanceMilliseconds(16);
+    m_Clock.AdvanceMilliseconds(m_FrameMs);
     KPADStatus k = InputFixture::Resting();
     k.hold = m_Remote.m_Hold;
     k.dpd_valid_fg = m_Remote.m_bPointerOn ? 1 : 0;

@@ -74,7 +74,7 @@ class GlobeFixture : public ::testing::Test {
   // The disc, the menus, the content and the package; the screen opened and
   // the cursor at the globe's view; the globe bound with these flags.
   void Open(bool bAddLocInfo = true, bool bShowGlobeExtras = true, bool bQuizGlobe = false);
-  // Frames of 16 ms: remote 0's sample, the input poll (which polls the
+  // Frames of m_FrameMs (16 ms unless set): remote 0's sample, the input poll (which polls the
   // cursor), then the globe's update with the movement and face flags.
   void Frame(int32_t Count = 1);
   // The pointer on the screen pixel where the model point (of the globe, in
@@ -104,6 +104,8 @@ class GlobeFixture : public ::testing::Test {
   // Every series' episodes unlocked (and their clues solved) as the content
   // loads.
   bool m_bUnlockAll = true;
+  // The length of a frame (ms).
+  int32_t m_FrameMs = 16;
   bool m_bAllowMovement = true;
   bool m_bFaceCamera = true;
   GlobeRemote m_Remote;

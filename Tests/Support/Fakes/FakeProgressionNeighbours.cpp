@@ -20,6 +20,8 @@ struct tState {
   int32_t m_PuzzleUnlocks = 0;
   // The jigsaws (series, index, square flag) that answer locked.
   std::vector<FakeJigsawCall> m_Locked;
+  std::vector<int32_t> m_Prepared = {-1, -1, -1};
+  bool m_bPuzzleReady = true;
 };
 tState& State() {
   static tState* s_pState = new tState();
@@ -36,6 +38,8 @@ void FakeProgressionNeighbours_Reset() {
   r.m_PiecesLeftCalls.clear();
   r.m_PuzzleUnlocks = 0;
   r.m_Locked.clear();
+  r.m_Prepared = {-1, -1, -1};
+  r.m_bPuzzleReady = true;
 }
 
 void FakeJigsaw_SetAvailable(bool bAvailable) { State().m_bJigsaws = bAvailable; }
@@ -82,3 +86,11 @@ bool JigsawLogic::UnlockAPiece() {
 
 int32_t FakePuzzleSelect_UnlockCount() { return State().m_PuzzleUnlocks; }
 void tScreenPuzzleSelect::UnlockPuzzles() { ++State().m_PuzzleUnlocks; }
+std::vector<int32_t> FakePuzzleSelect_Prepared() { return State().m_Prepared; }
+void FakePuzzleSelect_SetReady(bool bReady) { State().m_bPuzzleReady = bReady; }
+void tScreenPuzzleSelect::PreparePuzzle(int32_t Series, int32_t Index, int32_t Kind) {
+  State().m_Prepared = {Series, Index, Kind};
+}
+void tScreenPuzzleSelect::ReleasePuzzle() {}
+bool tScreenPuzzleSelect::IsSelectedPuzzleReady() { return State().m_bPuzzleReady; }
+const char* tScreenPuzzleSelect::GetSelectedPuzzleImagePath() { return ""; }
