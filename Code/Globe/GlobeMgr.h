@@ -432,6 +432,10 @@ class tGlobeMgr {
   void TurnHomeForUnlock();
   // A pin turned to as the start and go-to pins.
   void TurnToPin(int32_t nPin);
+  // The window's place above vSurface (where the camera's view meets the
+  // globe) and its size at the marker scale.
+  void WindowPlacement(const pvector& vSurface, const pvector& vCamDir, pvector* pvPos, float* pWidth,
+                       float* pHeight);
   // The outgoing transition to a screen: the commentary handed over.
   void BeginScreenTransition(int32_t To, const tDBEpisode* pEpisode);
 

@@ -312,6 +312,20 @@ tMLVideo* tGlobeMgr::FindEpisodeLocatorVideoMLControl() {
   return static_cast<tMLVideo*>(static_cast<tMLBaseControl*>(pAsset));
 }
 
+void tGlobeMgr::WindowPlacement(const pvector& vSurface, const pvector& vCamDir, pvector* pvPos, float* pWidth,
+                                float* pHeight) {
+  float fWidth = 1.0f, fHeight = 1.0f;
+  if (tMLVideo* pVideo = FindEpisodeLocatorVideoMLControl()) {
+    fWidth = pVideo->GetCurrentWidth();
+    fHeight = pVideo->GetCurrentHeight();
+  }
+  const float s = tGlobeUtils::GetEpisodeMarkerScale();
+  // The window stands above the surface, toward the camera.
+  if (pvPos) *pvPos = vSurface - vCamDir * (WINDOW_LIFT - m_fGlobeRadius);
+  if (pWidth) *pWidth = fWidth * s;
+  if (pHeight) *pHeight = fHeight * s;
+}
+
 bool tGlobeMgr::GetWindowPosOnceCentred(pvector* pvPos, float* pWidth, float* pHeight) {
   qfcamera* pCam = tMenuLib::Get()->GetCamera();
   pvector vCamPos(pCam->Location);
@@ -328,16 +342,7 @@ bool tGlobeMgr::GetWindowPosOnceCentred(pvector* pvPos, float* pWidth, float* pH
       return false;
     }
   }
-  vPoint = vPoint - vCamDir * (WINDOW_LIFT - m_fGlobeRadius);
-  float fWidth = 1.0f, fHeight = 1.0f;
-  if (tMLVideo* pVideo = FindEpisodeLocatorVideoMLControl()) {
-    fWidth = pVideo->GetCurrentWidth();
-    fHeight = pVideo->GetCurrentHeight();
-  }
-  const float s = tGlobeUtils::GetEpisodeMarkerScale();
-  if (pvPos) *pvPos = vPoint;
-  if (pWidth) *pWidth = fWidth * s;
-  if (pHeight) *pHeight = fHeight * s;
+  WindowPlacement(vPoint, vCamDir, pvPos, pWidth, pHeight);
   return true;
 }
 
@@ -347,16 +352,7 @@ bool tGlobeMgr::GetWindowPosOnceCentred(pvector* pvPos, float* pWidth, float* pH
   pvector vPoint;
   if (!tGlobeUtils::GetIntersectionPointAheadOfCamera(vPoint, *vCamPos, *vCamDir, m_vPosition, m_fGlobeRadius))
     return false;
-  vPoint = vPoint - *vCamDir * (WINDOW_LIFT - m_fGlobeRadius);
-  float fWidth = 1.0f, fHeight = 1.0f;
-  if (tMLVideo* pVideo = FindEpisodeLocatorVideoMLControl()) {
-    fWidth = pVideo->GetCurrentWidth();
-    fHeight = pVideo->GetCurrentHeight();
-  }
-  const float s = tGlobeUtils::GetEpisodeMarkerScale();
-  if (pvPos) *pvPos = vPoint;
-  if (pWidth) *pWidth = fWidth * s;
-  if (pHeight) *pHeight = fHeight * s;
+  WindowPlacement(vPoint, *vCamDir, pvPos, pWidth, pHeight);
   return true;
 }
 

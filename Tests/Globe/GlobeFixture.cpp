@@ -67,6 +67,16 @@ void* UpdateEvent(tMLScreen*, int32_t, void*, void*, void*);
 
 }  // namespace
 
+std::string GlobeFixture::PuzzleSeries() {
+  return "series { series_id 1 name_string_id \"One\"\n"
+         "  puzzle { series_id 1 name_string_id \"J\" type 0 jigsaw_level 1 progression_index 0"
+         " latitude 20 longitude 20 picture_ids [] }\n"
+         "  puzzle { series_id 1 name_string_id \"Q\" type 1 progression_index 0 latitude 30 longitude 30"
+         " picture_ids [] }\n"
+         "  puzzle { series_id 1 name_string_id \"S\" type 2 progression_index 0 latitude 10 longitude 10"
+         " picture_ids [] }\n}\n";
+}
+
 std::string GlobeFixture::LightRecords() {
   return "astpack\n"
          "asset LGHT \"light_globe\" version=3\n"

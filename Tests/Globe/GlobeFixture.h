@@ -59,6 +59,10 @@ class GlobeFixture : public ::testing::Test {
   static std::string AtmosphereModel();
   static std::string OverlayModels(const std::string& Skip = "");
   static std::string StandardPackage() { return "set QFAS\n" + LightRecords() + GlobeModel() + AtmosphereModel() + OverlayModels(); }
+  // Series 1 with a jigsaw at (20° N, 20° E), a squares
+  // puzzle at (30°, 30°) and a slide puzzle at (10°, 10°), each its kind's
+  // first (progression index 0).
+  static std::string PuzzleSeries();
   // Series 1 with episodes at each (latitude, longitude) in degrees.
   static std::string Content(const std::vector<std::pair<float, float>>& Places);
 

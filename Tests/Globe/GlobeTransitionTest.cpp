@@ -27,14 +27,7 @@ typedef tGlobeTransition tGT;
 // a slide, jigsaw and squares puzzle; then eleven more episodes along the
 // equator.
 std::string TransitionContent() {
-  std::string s =
-      "series { series_id 1 name_string_id \"One\"\n"
-      "  puzzle { series_id 1 name_string_id \"J\" type 0 jigsaw_level 1 progression_index 0"
-      " latitude 20 longitude 20 picture_ids [] }\n"
-      "  puzzle { series_id 1 name_string_id \"Q\" type 1 progression_index 0 latitude 30 longitude 30"
-      " picture_ids [] }\n"
-      "  puzzle { series_id 1 name_string_id \"S\" type 2 progression_index 0 latitude 10 longitude 10"
-      " picture_ids [] }\n}\n"
+  std::string s = GlobeFixture::PuzzleSeries() +
       "episode { episode_id 100 name_string_id \"E100\" series_id 1 package_id 1 order 0 latitude 10"
       " longitude 170 progression_index 0 clue_latitude 5 clue_longitude 40 unlock_episode_ids [] }\n"
       "episode { episode_id 101 name_string_id \"E101\" series_id 1 package_id 1 order 1 latitude 20"
