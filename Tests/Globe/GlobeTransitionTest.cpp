@@ -278,7 +278,7 @@ TEST_F(GlobeTransition, TheWindowStandsInFrontOfTheCameraOnceCentred) {
   // No window screen here: a 1 × 1 window at the marker scale.
   EXPECT_FLOAT_EQ(w, tGlobeUtils::GetEpisodeMarkerScale());
   EXPECT_FLOAT_EQ(h, tGlobeUtils::GetEpisodeMarkerScale());
-  EXPECT_TRUE(m_Asserts.Contains("Failed to find video control on episode_locator screen"));
+  EXPECT_EQ(!ORBIAN_RELEASE_BUILD, m_Asserts.Contains("Failed to find video control on episode_locator screen"));
 
   // The menu camera looking past the globe: the ray toward the centre.
   qfcamera* pCam = tMenuLib::Get()->GetCamera();
@@ -287,13 +287,14 @@ TEST_F(GlobeTransition, TheWindowStandsInFrontOfTheCameraOnceCentred) {
   pCam->Direction = qfvector(1.0f, 0.0f, 0.0f);
   m_Asserts.Clear();
   EXPECT_TRUE(Globe()->GetWindowPosOnceCentred(&vPos, &w, &h));
-  EXPECT_TRUE(m_Asserts.Contains(
+  EXPECT_EQ(!ORBIAN_RELEASE_BUILD, m_Asserts.Contains(
       "Failed to intesect camera dir with globe - is the camera in the wrong position?  Using hack instead.."));
   // A camera that is nowhere: both ways miss.
   pCam->Location = qfvector(NAN, vCentre.Y, vCentre.Z);
   m_Asserts.Clear();
   EXPECT_FALSE(Globe()->GetWindowPosOnceCentred(&vPos, &w, &h));
-  EXPECT_TRUE(m_Asserts.Contains("Failed to intesect camera dir with globe - completely failed!"));
+  EXPECT_EQ(!ORBIAN_RELEASE_BUILD,
+            m_Asserts.Contains("Failed to intesect camera dir with globe - completely failed!"));
   *pCam = Saved;
 
   // A camera whose ray misses answers false in the five-argument form.
@@ -306,7 +307,7 @@ TEST_F(GlobeTransition, CentringTheNearestPinNeedsOne) {
   tGA::NearestTarget(Globe()) = -1;
   m_Asserts.Clear();
   Globe()->GoToNearestTargetNow();
-  EXPECT_TRUE(m_Asserts.Contains("m_nNearestTarget not set"));
+  EXPECT_EQ(!ORBIAN_RELEASE_BUILD, m_Asserts.Contains("m_nNearestTarget not set"));
   EXPECT_TRUE(tGA::DestReached(Globe())) << "nothing turns";
   tGA::NearestTarget(Globe()) = P_E100;
   Globe()->GoToNearestTargetNow();

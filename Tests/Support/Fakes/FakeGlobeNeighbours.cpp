@@ -46,7 +46,9 @@ void tGlobeMgr::ClearWindowAssetPaths() {
   Record("ClearWindowAssetPaths");
 }
 
-void tGlobeMgr::SetWindowAssetPath(const char* pPath) { Record(std::string("SetWindowAssetPath ") + (pPath ? pPath : "(null)")); }
+void tGlobeMgr::SetWindowAssetPath(const char* pPath) {
+  Record(std::string("SetWindowAssetPath ") + (pPath ? pPath : "(null)"));
+}
 void tGlobeMgr::GetHomeTransitionImageAssetPath(char* pAssetPath) {
   if (pAssetPath) pAssetPath[0] = 0;
 }
