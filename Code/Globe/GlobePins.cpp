@@ -78,7 +78,7 @@ int32_t SeriesIndexOf(const tDBPuzzle* pPuzzle) {
 // The jigsaw of a puzzle has pieces still locked (no series: locked).
 bool IsJigsawLocked(const tDBPuzzle* pPuzzle) {
   const int32_t Series = SeriesIndexOf(pPuzzle);
-  return Series < 0 || JigsawManager::IsLocked(Series, pPuzzle->GetProgressionIndex(), false);
+  return Series < 0 || g_JigsawManager.IsLocked(Series, pPuzzle->GetProgressionIndex(), false);
 }
 
 // A content place (degrees) in radians; a coordinate that is not a number

@@ -231,7 +231,7 @@ void tGlobeMgr::TransitionReady() {
       else if (Type == tPin::OBJECT_TYPE_SQUAREPUZZLE)
         bUnlocked = rProgression.IsSquarePuzzleUnlocked(pPuzzle);
       else
-        bUnlocked = Series >= 0 && !JigsawManager::IsLocked(Series, Index, false);
+        bUnlocked = Series >= 0 && !g_JigsawManager.IsLocked(Series, Index, false);
       if (bUnlocked) {
         TurnToPin(nPin);
         if (tScreenPuzzleSelect::IsSelectedPuzzleReady()) {

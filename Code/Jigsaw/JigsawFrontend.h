@@ -1,5 +1,12 @@
-// The jigsaw's front-end screens.  Only what the game's start-up calls is declared so far.
+// The jigsaw's screen "Main/Jigsaw".  Declared here is what the game's
+// start-up and the jigsaw's flow call of it.
+//
+//   tJigsawFrontend::RegisterSaveChunks();   // cuts every jigsaw, registers "JigsawData"
 #pragma once
+
+class tMLControl3;
+class tMLDS;
+class tQFWorldNode_Base;
 
 class tJigsawFrontend {
  public:
@@ -9,6 +16,17 @@ class tJigsawFrontend {
   static void InitialisePostLoad();
   // The functions its screen files name, registered before they load.
   static void InitialiseFunctions();
-  // Registers its save chunks.
+  // Cuts every jigsaw and registers their save chunk.
   static void RegisterSaveChunks();
+  // Fills the puzzle HUD for the current puzzle.
+  static void SetJigsawInfo();
+
+  static tMLControl3* m_pJigsawControl;
+  // The screen's data source "//menulib/main/jigsaw/jigsawds".
+  static tMLDS* m_pDS;
+  static tQFWorldNode_Base* m_pWorldNode;
+  static bool m_bSaveRequired;
+  static bool m_bEnteredWithJigInProgress;
+  // True while the jigsaw waits for the player to start.
+  static bool m_bLoadingResources;
 };

@@ -1,4 +1,4 @@
-// Placeholder of the jigsaw's front end, renderer and movies until they are built: nothing.
+// Placeholder of the jigsaw's screen start-up, renderer and movies until they are built: nothing.
 #include "Jigsaw/JigsawFrontend.h"
 #include "Jigsaw/JigsawRender.h"
 #include "Jigsaw/JigsawVideoManager.h"
@@ -6,7 +6,6 @@
 void tJigsawFrontend::InitialisePreLoad() {}
 void tJigsawFrontend::InitialisePostLoad() {}
 void tJigsawFrontend::InitialiseFunctions() {}
-void tJigsawFrontend::RegisterSaveChunks() {}
 tJigsawRender* tJigsawRender::Get() {
   static tJigsawRender s_Render;
   return &s_Render;

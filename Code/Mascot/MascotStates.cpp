@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Mascot/MascotAI.h"
+#include "MenuLib/MenuLib.h"
 #include "QFAnimBlender/QFStateGraph.h"
 #include "QFDebug/QFDebug.h"
 #include "QFMaths/QFAlgebra.h"
@@ -70,7 +71,35 @@ void tMascotWalk::Execute(tMascot* pMascot) {
 void tMascotWalk::Exit(tMascot*) {}
 
 // --- Card game ---
-void tZanticState::Enter(tMascot* pMascot) { pMascot->SetVariable("idle", tMascot::ZANTIC_IDLE_VALUE); }
+void tZanticState::Enter(tMascot* pMascot) {
+  // A slide left running by the last card game ends here: the rules place
+  // the frog anew.
+  m_Blend = false;
+  m_BlendStartTime = 0.0f;
+  pMascot->SetVariable("idle", tMascot::ZANTIC_IDLE_VALUE);
+}
+
+void tZanticState::SlideToUpperSlot(tMascot* pMascot) {
+  tZanticMgr* pMgr = tZanticMgr::Instance();
+  tQFStateGraph* pGraph = pMascot->GetStateGraph(tMascot::MODE_ZANTIC);
+  if (!m_Blend && pGraph && pGraph->GetNumStatesInList() == 1 && pMascot->IsNode(pGraph, "idle") &&
+      pMgr->GetMascotPos() == tZanticMgr::MASCOT_POS_TOP && pMgr->IsPosCorrectionNeeded()) {
+    m_Blend = true;
+    m_BlendStartTime = 0.0f;
+    m_DiffY = UPPER_SLOT_Y - pMascot->GetDisplayFrame().m_Position.Y;
+    pMgr->ClearPosCorrectionNeeded();
+  }
+  if (!m_Blend) return;
+  qfvector& rPosition = pMascot->GetDisplayFrame().m_Position;
+  if (m_BlendStartTime <= SLIDE_MS) {
+    const float Step = tMenuLib::Get()->GetTimeStepMS();
+    rPosition.Y += Step / SLIDE_MS * m_DiffY;
+    m_BlendStartTime += Step;
+  } else {
+    m_Blend = false;
+    rPosition.Y = UPPER_SLOT_Y;
+  }
+}
 
 namespace {
 
@@ -102,6 +131,9 @@ void tZanticState::Execute(tMascot* pMascot) {
     pMascot->SendCommand("point");
     pMascot->SetCommandState(tMascot::DO_NOTHING_STATE);
   }
+#if ORBIAN_RELEASE_BUILD
+  SlideToUpperSlot(pMascot);
+#endif
 
   const char* pCommand = nullptr;
   switch (pMascot->GetCommandState()) {

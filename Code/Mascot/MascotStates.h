@@ -31,7 +31,28 @@ namespace tMascotStates {
 ORBIAN_MASCOT_STATE(tMascotIdle)
 ORBIAN_MASCOT_STATE(tMascotPreWalk)
 ORBIAN_MASCOT_STATE(tMascotWalk)
-ORBIAN_MASCOT_STATE(tZanticState)
+// The card-game command state; in the release build it also slides the
+// frog into the upper card-game slot when the card game asks for it.
+class tZanticState : public tState<tMascot> {
+ public:
+  static tZanticState* Instance();
+  const char* Descrip() override;
+  bool OnMessage(tMascot*, tTelegram&) override { return false; }
+  void Enter(tMascot* pMascot) override;
+  void Execute(tMascot* pMascot) override;
+  void Exit(tMascot* pMascot) override;
+
+  // How long the slide takes and where it ends.
+  static constexpr float SLIDE_MS = 4000.0f;
+  static constexpr float UPPER_SLOT_Y = -48.0f;
+
+  bool m_Blend = false;            // a slide to the upper slot is running
+  float m_DiffY = 0.0f;            // its vertical distance
+  float m_BlendStartTime = 0.0f;   // milliseconds since it began
+
+ private:
+  void SlideToUpperSlot(tMascot* pMascot);
+};
 ORBIAN_MASCOT_STATE(tQuizState)
 ORBIAN_MASCOT_STATE(tTeamSelect)
 

@@ -6,12 +6,12 @@
 namespace {
 
 const tSaveFileChunkInfo s_ChunkTable[] = {
-    {10, "SliderPuzzle", 0, true},
+    {10, "SliderPuzzle", 2472, true},
     {20, "Profiles", 3252, false},
     {30, "QuestProgress", ProgressionChunk::SIZE, true},
     {40, "JigsawHighScore", 1960, false},
     {50, "SliderHighScore", 1680, false},
-    {60, "JigsawData", 0, true},
+    {60, "JigsawData", 140156, true},
     {70, "Leaderboard", 13440, false},
     {80, "gallery", 804, true},
     {90, "QuizQuestionsAsked", 30004, false},

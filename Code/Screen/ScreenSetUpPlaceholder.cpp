@@ -9,7 +9,6 @@
 #include "Screen/ScreenEpisodeLocator.h"
 #include "Screen/ScreenFactSheet.h"
 #include "Screen/ScreenGlobe.h"
-#include "Screen/ZanticCardScreen.h"
 #include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenEpisode.h"
 #include "Screen/ScreenPuzzleSelect.h"
@@ -21,8 +20,6 @@ void tScreenEpisodeLocator::InitialisePreScreenFunctions() {}
 void tScreenFactSheet::InitialisePreLoad() {}
 void tScreenFactSheet::InitialisePostLoad() {}
 void tScreenGlobe::InitialisePostLoad() {}
-void tZanticCardScreen::InitialisePreLoad() {}
-void tZanticCardScreen::InitialisePreScreenFunctions() {}
 void tScreenGlobeMenu::InitialisePreLoad() {}
 void tScreenGlobeMenu::InitialisePostLoad() {}
 void tScreenGlobeMenu::InitialisePreScreenFunctions() {}

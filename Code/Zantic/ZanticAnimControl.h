@@ -16,11 +16,75 @@
 
 #include <cstdint>
 
+#include "QFMaths/QFMatrix.h"
+#include "QFMaths/QFVector.h"
 #include "Session/GameSession.h"
+
+class tLMFile;
+class tQFAnim;
+class tQFAnimGroup;
+class tQFAnimList;
+class tQFAnimSkel;
+class tQFAnimTree;
+class tQFDisplayFrame;
+class tQFModel;
+class tQFWorldNode_List;
 
 class tZanticAnimControl {
  public:
-  enum tLoadType { FIRST_LOAD = 0, SECOND_LOAD = 1 };
+  // The two loads: the animations at start-up, the rest on the way to a game.
+  enum tLoadingIndex : int32_t { FIRST_LOAD = 0, SECOND_LOAD = 1 };
+  static constexpr int32_t NUM_CARD_INSTANCES = 8;
+  static constexpr int32_t NUM_BOX_INSTANCES = 12;
+  static constexpr int32_t NUM_PARTS_PER_BOX = 3;
+  static constexpr int32_t NUM_RESOLVE_INSTANCES = 20;
+  static constexpr int32_t NUM_CARD_GROUPS = 52;
+  static constexpr int32_t NUM_BOX_GROUPS = 36;
+  // The most skeleton nodes a prop's animation may pose.
+  static constexpr int32_t MAX_PROP_NODES = 16;
+  // Names are formatted into buffers of this size; a longer one is not found.
+  static constexpr int32_t NAME_SIZE = 128;
+  static constexpr const char* ASSET_GROUP = "//zantic";
+  static constexpr const char* ASSET_PATH = "activities/zantic/zantic";
+  static constexpr const char* SCREEN_PATH = "//menulib/main/zantic";
+
+  // One animated prop of the table.
+  class tAnimInstance {
+   public:
+    tAnimInstance();
+    ~tAnimInstance();
+    tAnimInstance(const tAnimInstance&) = delete;
+    tAnimInstance& operator=(const tAnimInstance&) = delete;
+
+    // Frame 0, flags "started" and the new animation; a missing animation
+    // leaves the instance complete (the prop does not move).
+    void Start(tQFAnim* pAnim);
+    // Poses the prop and advances its frame.
+    void Update(float fElapsedTime);
+    // Puts the pose on the world node (the last visible skeleton node wins).
+    void Update(msmatrix* pStack);
+    void Animate(float fElapsedTime);
+    bool IsComplete() const { return m_AnimFlag == COMPLETE; }
+    void Release();
+
+    static constexpr uint32_t STARTED = 2;
+    static constexpr uint32_t COMPLETE = 256;
+
+    tQFWorldNode_List* m_pNode = nullptr;
+    tQFAnim* m_pAnim = nullptr;
+    const tQFAnimSkel* m_pSkeleton = nullptr;
+    msmatrix* m_pInternalStack = nullptr;
+    qfvector* m_pOffSet = nullptr;
+    tQFDisplayFrame* m_pDF = nullptr;
+    uint32_t m_AnimFlag = COMPLETE;
+    float m_fFrame = 0.0f;
+    float m_Speed = 1.0f;
+    uint32_t m_CardType = 0;
+    // A card sent to the pile that took a pile place (counted when it lands).
+    bool m_bTakesPilePlace = false;
+    // The model drawn by the node that this instance referenced (released with it).
+    tQFModel* m_pModelRef = nullptr;
+  };
   // The four deck places of the table.
   enum tDeckType : int32_t { DECK1 = 0, DECK2 = 1, DECK3 = 2, DECK4 = 3, NUM_DECKS = 4 };
   // A deck's two card positions: its top card and its second card.
@@ -58,9 +122,13 @@ class tZanticAnimControl {
   // The control (null before it is made).
   static tZanticAnimControl* GetZanticAnimControl();
   // Starts a load of its assets.
-  void LoadAssets(tLoadType Type);
-  // Whether the assets asked for have loaded.
+  void LoadAssets(tLoadingIndex Index);
+  void LoadAssets(const char* pPath, tLoadingIndex Index);
+  // Whether the second load's three files are all held and their loads have
+  // ended (one that failed is reported: the game then goes without it).
   bool IsLoadComplete();
+  // The tests' answer of IsLoadComplete (0 or 1; -1: the loads').
+  void SetLoadCompleteForTest(int32_t State) { m_LoadCompleteForTest = State; }
   // Releases the assets of the second load.
   void ReleaseAssets();
 
@@ -85,9 +153,98 @@ class tZanticAnimControl {
   uint32_t GetNumCardsInResolvedState();
   void SetDeckVisible(tDeckType Deck, bool Visible);
   void SetAllCardsHidden(bool Hidden);
+  // Opens (the box records its opener) or closes a box's flap.
+  void TriggerBoxOpenClose(tDeckType Deck, tBoxAnimType BoxAnimType, bool InnerFlaps);
+
+  // Where the props stand: null while hidden, out of range or before a game.
+  msmatrix* GetStack(tDeckType Deck, tCardType Card);
+  msmatrix* GetBoxStack(tDeckType Deck);
+  msmatrix* GetStack_ResolveState(uint32_t Index);
 
   // A deck's team colour, tTeamColour_Max for none: one team plays DECK3 in
   // its colour against the computer's DECK4 (Blue against a Red team, else
   // Red); two teams DECK3 and DECK4; three DECK1 to DECK3; four a deck each.
   static tGameSessionTeam::tTeamColour GetColour(tDeckType Deck);
+
+  // The group names looked up in the card-game animation tree.
+  static const char* const s_ppCardAnimGroupNames[NUM_CARD_GROUPS];
+  static const char* const s_ppBoxAnimGroupNames[NUM_BOX_GROUPS];
+
+  // Every operation the rules and states ask of the props goes through
+  // here first, named with its arguments ("PlayCardAnim 2 0 5"); a call
+  // made inside another operation is not named again (the tests listen
+  // through it).
+  typedef void (*tCallTrace)(const char* pCall);
+  static void SetCallTrace(tCallTrace pTrace) { s_pCallTrace = pTrace; }
+
+  // For the checks of the tests.
+  tAnimInstance* GetCardInstance(tDeckType Deck, tCardType Card);
+  tAnimInstance* GetBoxInstance(tDeckType Deck, int32_t Part);
+  tAnimInstance* GetResolveInstance(uint32_t Index);
+  bool IsBoxOpen(tDeckType Deck) const { return Deck >= DECK1 && Deck < NUM_DECKS && m_BoxOpened[Deck]; }
+  uint32_t GetNumCardsBeingResolved() const { return m_NumCardsBeingResolved; }
+  bool IsInitialised() const { return m_CardAnimInitialised; }
+
+ private:
+  tZanticAnimControl();
+  ~tZanticAnimControl();
+  tZanticAnimControl(const tZanticAnimControl&) = delete;
+  tZanticAnimControl& operator=(const tZanticAnimControl&) = delete;
+
+  void InitialiseCards(int32_t SeriesIdx);
+  void InitialiseBoxes();
+  void InitialiseResolveCards();
+  tQFAnim* CardAnim(tDeckType Deck, tCardAnimType Anim) const;
+  tQFAnim* BoxAnim(tDeckType Deck, tBoxAnimType Anim, uint32_t AnimIndex, bool InnerFlaps) const;
+  // The node of that name under the screen's world node, drawn by pModel.
+  tQFWorldNode_List* PlaceNode(const char* pName, tQFModel* pModel, tAnimInstance* pInstance, bool bReference);
+  void ReleaseInstance(tAnimInstance* pInstance);
+  // The instances, nodes and references of a game (the loads and the session stay).
+  void ReleaseProps();
+  bool IsAnyDecksAnim(const tQFAnim* pAnim, tCardAnimType Anim) const;
+  // Names an outermost call to the trace.
+  class tTraceScope {
+   public:
+    tTraceScope(tZanticAnimControl* pOwner, const char* pFormat, ...);
+    ~tTraceScope() { --m_pOwner->m_TraceDepth; }
+    tTraceScope(const tTraceScope&) = delete;
+    tTraceScope& operator=(const tTraceScope&) = delete;
+
+   private:
+    tZanticAnimControl* m_pOwner;
+  };
+  int32_t m_TraceDepth = 0;
+  int32_t m_LoadCompleteForTest = -1;
+  static tCallTrace s_pCallTrace;
+
+ public:
+  tQFAnimTree* m_pAnimTree = nullptr;
+  tQFAnimList* m_pAnimList = nullptr;
+  tAnimInstance* m_ppCardAnimInstances = nullptr;
+  tAnimInstance* m_ppBoxAnimInstances = nullptr;
+  tAnimInstance* m_ppResolveStateAnimInstances = nullptr;
+  tQFAnimGroup* m_pCardAnimGroups[NUM_CARD_GROUPS] = {};
+  tQFAnimGroup* m_pBoxAnimGroups[NUM_BOX_GROUPS] = {};
+  bool m_BoxOpened[NUM_DECKS] = {};
+  bool m_BoxOpened_InnerFlap[NUM_DECKS] = {};
+  tAnimInstance* m_pLastAnimInstanceToOpenBox[NUM_DECKS] = {};
+  tAnimInstance* m_pNonSelectedAnimInstance[NUM_DECKS] = {};
+  uint32_t m_NumCardsInResolveState = 0;
+  uint32_t m_NumCardsBeingResolved = 0;
+  qfvector m_ResolveStateOffset[NUM_RESOLVE_INSTANCES];
+  tQFModel* m_pCardModelRef[NUM_CARD_INSTANCES] = {};
+  tQFModel* m_pResolveCardModelRef[NUM_RESOLVE_INSTANCES] = {};
+  int32_t m_CardAnimIndex = 0;
+  int32_t m_BoxAnimIndex = 0;
+  int32_t m_DeckIndex = 0;
+  int32_t m_CardIndex = 0;
+  bool m_CardAnimInitialised = false;
+  bool m_BoxAnimInitialised = false;
+  tLMFile* m_pFileMascotAnims = nullptr;
+  tLMFile* m_pFileTextures = nullptr;
+  tLMFile* m_pFileModels = nullptr;
+  // The first load's file (the animations, kept for the run).
+  tLMFile* m_pFileAnims = nullptr;
+  // The screen whose world node holds the props (referenced while they stand).
+  class tMLScreen* m_pScreen = nullptr;
 };

@@ -31,6 +31,7 @@
 #include <cstdint>
 
 #include "QF2D/QF2DTypes.h"
+#include "QFMaths/QFMatrix.h"
 #include "Zantic/ZanticAnimControl.h"
 
 class tGameSessionTeam;
@@ -210,6 +211,11 @@ class tZanticMgr {
   // The deck number of a deck type; 4 for a place without a deck.
   int32_t GetDeckNum(tDeckType eDeckType) const;
   tZanticPlayers GetPlayerInControl() const { return m_ePlayerInControl; }
+  // The mascot's slot correction (nothing in the game requests it but the
+  // tests, through the seam below).
+  bool IsPosCorrectionNeeded() const { return m_PosCorrectionNeeded; }
+  void ClearPosCorrectionNeeded() { m_PosCorrectionNeeded = false; }
+  void SetPosCorrectionNeededForTest(bool bNeeded);
   // The last round's winner until the next round starts; 4 otherwise.
   tZanticPlayers GetLastRoundWinner() const { return m_eRoundWinner; }
   int32_t GetRoundNumber() const { return m_nRoundNumber; }
@@ -314,6 +320,50 @@ class tZanticMgr {
   int32_t GetSlotDeck(int32_t nCardIdx, tCardType* peCardType) const;
   // Card 1 or 2 of the current pass: the digit pictures of the value.
   void UpdateCompareDigits(int32_t nCompareCard, int32_t nStatVal);
+  // The card index a slot shows: the pile's last (bFront) or first card
+  // dropped, a deck's top card, or its second card (its top card once the
+  // round's cards were taken away).  False and -1 for an empty slot.
+  bool GetCardNumber(int32_t nCardIdx, int32_t* pnCardNumber, bool bFront) const;
+  // The slot's card differs from the one it showed last (remembered); an
+  // empty slot is remembered as -1 and answers false.
+  bool HasCardNumChanged(int32_t nCardIndex);
+  const char* GetCardTitle(int32_t nCardIdx, bool bFront) const;
+  // The card's picture, only once the pictures are loaded.
+  const char* GetCardImage(int32_t nCardIdx, bool bFront) const;
+  bool GetCardImageRect(int32_t nCardIdx, tQF2DBox* pImageBox) const;
+  const char* GetStatText(int32_t nCardIdx, int32_t nStat) const;
+  int32_t GetStatNum(int32_t nCardIdx, int32_t nStat) const;
+  // Whether a side of a slot's card may be clicked now.
+  bool IsActive(int32_t nCardIdx, tCardType eCardSide) const;
+  // 3 for a second-card slot, 0 otherwise.
+  int32_t GetCardButton(int32_t nCardIdx) const;
+  // --- Comparisons on the table ---
+  int32_t GetCompareStat() const;
+  bool GetIsCardBeingCompared(int32_t nCardIdx) const;
+  bool GetIsCardEliminated(int32_t nCardIdx) const;
+  // Digit 1, 2 or 3 of the slot's compared value, or null.
+  const char* GetCompareDigit(int32_t nCardIdx, int32_t nDigit) const;
+  // 2 below 100, else 3; 0 when the card was not compared.
+  int32_t DisplayDigits(int32_t nCardIdx) const;
+  bool IsCompareNumNegative(int32_t nCardIdx) const;
+  // --- Boxes ---
+  int32_t GetNumLeftBoxes() const { return m_nNumDecks >= 3 ? 2 : 1; }
+  int32_t GetNumRightBoxes() const { return m_nNumDecks >= 4 ? 2 : 1; }
+  tDeckType GetDeckFromIdx(int32_t nBoxIdx, bool bLeft) const;
+  // The box's digit pictures follow its deck's card count; false for a
+  // box without a deck.
+  bool UpdateBoxDigits(int32_t nBoxIdx, bool bLeft);
+  const char* GetBoxDigit(int32_t nBoxIdx, bool bLeft, int32_t nDigit) const;
+  // --- Where the 2D parts lie on the 3D table ---
+  bool GetCardMatrix(int32_t nCardIdx, msmatrix* pmResult, bool bFront) const;
+  bool GetBoxMatrix(int32_t nBoxIdx, msmatrix* pmResult, bool bLeft) const;
+  bool GetWinningBoxMatrix(msmatrix* pmResult) const;
+  // Card-face scales and offsets on the table.
+  static constexpr float CARD_FRONT_SCALE = 0.25f;
+  static constexpr float CARD_BACK_SCALE = 0.375f;
+  static constexpr float CARD_LIFT = 0.7f;
+  static constexpr float BOX_SCALE = 0.4f;
+  static constexpr float BOX_LIFT = 26.0f;
 
   // --- Hints ---
   void DisplaySelectStatAttackerHint();
@@ -368,6 +418,11 @@ class tZanticMgr {
   void ClearPasses();
   void PlayBoxAnimParts(int32_t nDeck, tZanticAnimControl::tBoxAnimType eAnim, float fSpeed) const;
   uint32_t TablePile() const;
+  // The first pass of the round that compared a card: the pass and whether
+  // the card was its first (1) or second (2); null when none.
+  const tCardComparePass* FindPass(int32_t nCard, int32_t* pnWhich) const;
+  // The fact file of the card a slot shows.
+  const class tDBFactFile* SlotFactFile(int32_t nCardIdx, bool bFront) const;
 
  public:
   // Fields in the order of the design.
@@ -407,6 +462,7 @@ class tZanticMgr {
   tLMFile* m_pCardImages = nullptr;
   tCallerSelection m_CallerSelection;
   int32_t m_anCardNumbers[NUM_SLOTS] = {};  // the card each table slot showed last
+  bool m_PosCorrectionNeeded = false;  // the frog's card-game slot wants the slide
 
  private:
   // The cards were dealt: every deck got a card and the template has a

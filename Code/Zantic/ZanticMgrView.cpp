@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "DB/DBFactFile.h"
+#include "DB/DBMinor.h"
 #include "DB/DBPackage.h"
 #include "DB/DBSeries.h"
 #include "LoadingManager/LoadingManager.h"
+#include "MenuLib/MLControl3.h"
 #include "MenuLib/MenuLib.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFDebug/QFDebug.h"
@@ -87,6 +90,263 @@ void tZanticMgr::UpdateCompareDigits(int32_t nCompareCard, int32_t nStatVal) {
   std::snprintf(pTens, tCardComparePass::DIGIT_SIZE, "%s%d}", DIGIT_PREFIX, Tens);
   std::snprintf(pHundreds, tCardComparePass::DIGIT_SIZE, "%s%d}", DIGIT_PREFIX, Hundreds);
 }
+
+bool tZanticMgr::GetCardNumber(int32_t nCardIdx, int32_t* pnCardNumber, bool bFront) const {
+  if (pnCardNumber) *pnCardNumber = -1;
+  tDeckType eDeckType;
+  tCardType eCardType = tZanticAnimControl::FRONT;
+  bool bResolveStack = false;
+  if (!GetPlacement(nCardIdx, &eDeckType, &eCardType, &bResolveStack)) return false;
+  int32_t Card = -1;
+  if (bResolveStack) {
+    if (m_nDroppedCardPileSize <= 0 || m_nDroppedCardPileSize > MAX_CARDS) return false;
+    Card = m_aDroppedCardPile[bFront ? m_nDroppedCardPileSize - 1 : 0];
+  } else {
+    const tZanticPack* pPack = GetPack(GetDeckNum(eDeckType));
+    if (!pPack) return false;
+    const bool bSecond = eCardType == tZanticAnimControl::BACK && !m_bShowTopCardAsSecond;
+    // A position beyond the deck's cards holds none: the slot is empty.
+    Card = CardAt(*pPack, bSecond ? 1 : 0);
+  }
+  if (Card < 0 || Card >= MAX_CARDS) return false;
+  if (pnCardNumber) *pnCardNumber = Card;
+  return true;
+}
+
+bool tZanticMgr::HasCardNumChanged(int32_t nCardIndex) {
+  if (nCardIndex < 0 || nCardIndex >= NUM_SLOTS) return false;
+  int32_t Card = -1;
+  if (!GetCardNumber(nCardIndex, &Card, true)) {
+    m_anCardNumbers[nCardIndex] = -1;
+    return false;
+  }
+  if (m_anCardNumbers[nCardIndex] == Card) return false;
+  m_anCardNumbers[nCardIndex] = Card;
+  return true;
+}
+
+const tDBFactFile* tZanticMgr::SlotFactFile(int32_t nCardIdx, bool bFront) const {
+  int32_t Card = -1;
+  if (!GetCardNumber(nCardIdx, &Card, bFront)) return nullptr;
+  return tDBPackage::Get().GetFactFileByID(m_aCards[Card].GetFactFileID());
+}
+
+const char* tZanticMgr::GetCardTitle(int32_t nCardIdx, bool bFront) const {
+  const tDBFactFile* pFact = SlotFactFile(nCardIdx, bFront);
+  return pFact ? pFact->GetName() : nullptr;
+}
+
+const char* tZanticMgr::GetCardImage(int32_t nCardIdx, bool bFront) const {
+  int32_t Card = -1;
+  if (!m_bImagesLoaded || !GetCardNumber(nCardIdx, &Card, bFront)) return nullptr;
+  return m_aCards[Card].m_szCardImage[0] ? m_aCards[Card].m_szCardImage : nullptr;
+}
+
+bool tZanticMgr::GetCardImageRect(int32_t nCardIdx, tQF2DBox* pImageBox) const {
+  int32_t Card = -1;
+  if (!m_bImagesLoaded || !pImageBox || !GetCardNumber(nCardIdx, &Card, true)) return false;
+  *pImageBox = m_aCards[Card].m_ImageBox;
+  return true;
+}
+
+const char* tZanticMgr::GetStatText(int32_t nCardIdx, int32_t nStat) const {
+  if (nStat < 0 || nStat >= NUM_STATS) return nullptr;
+  const tDBFactFile* pFact = SlotFactFile(nCardIdx, true);
+  if (!pFact || pFact->GetNumStats() <= 0) return nullptr;
+  const tDBStat* pStat = tDBPackage::Get().GetStatByID(m_anStatIDs[nStat]);
+  return pStat ? pStat->GetName() : nullptr;
+}
+
+int32_t tZanticMgr::GetStatNum(int32_t nCardIdx, int32_t nStat) const {
+  int32_t Card = -1;
+  if (!GetCardNumber(nCardIdx, &Card, true)) return 0;
+  return WholeValue(m_aCards[Card].GetStat(nStat));
+}
+
+bool tZanticMgr::IsActive(int32_t nCardIdx, tCardType eCardSide) const {
+  if (!m_bCanCallerSelect && !m_bCanPlayerSelect) return false;
+  tCardType eCardType = tZanticAnimControl::FRONT;
+  const int32_t Deck = GetSlotDeck(nCardIdx, &eCardType);
+  const tZanticPack* pPack = GetPack(Deck);
+  if (!pPack || pPack->m_bIsAI || pPack->m_bMadeSelection) return false;
+  const bool bCaller = Deck == m_ePlayerInControl;
+  if (bCaller ? !m_bCanCallerSelect : !m_bCanPlayerSelect) return false;
+  if (pPack->m_ePlayerSelection != tZanticPack::ZANTIC_OPTION_MAX) return false;
+  return bCaller ? eCardSide == tZanticAnimControl::FRONT : eCardSide == tZanticAnimControl::BACK;
+}
+
+int32_t tZanticMgr::GetCardButton(int32_t nCardIdx) const {
+  tDeckType eDeckType;
+  tCardType eCardType = tZanticAnimControl::FRONT;
+  bool bResolveStack = false;
+  if (!GetPlacement(nCardIdx, &eDeckType, &eCardType, &bResolveStack) || bResolveStack) return 0;
+  return eCardType == tZanticAnimControl::BACK ? 3 : 0;
+}
+
+// --- Comparisons on the table ---
+
+int32_t tZanticMgr::GetCompareStat() const { return GetPlayerSelection(m_ePlayerInControl); }
+
+const tCardComparePass* tZanticMgr::FindPass(int32_t nCard, int32_t* pnWhich) const {
+  if (nCard < 0) return nullptr;
+  for (const tCardComparePass& rPass : m_CardCompare.m_ComparePass) {
+    if (rPass.m_nCompareCardOne == nCard) {
+      if (pnWhich) *pnWhich = 1;
+      return &rPass;
+    }
+    if (rPass.m_nCompareCardTwo == nCard) {
+      if (pnWhich) *pnWhich = 2;
+      return &rPass;
+    }
+  }
+  return nullptr;
+}
+
+bool tZanticMgr::GetIsCardBeingCompared(int32_t nCardIdx) const {
+  int32_t Card = -1;
+  return GetCardNumber(nCardIdx, &Card, true) && FindPass(Card, nullptr) != nullptr;
+}
+
+bool tZanticMgr::GetIsCardEliminated(int32_t nCardIdx) const {
+  int32_t Card = -1;
+  if (!GetCardNumber(nCardIdx, &Card, true)) return false;
+  for (const tCardComparePass& rPass : m_CardCompare.m_ComparePass)
+    if (rPass.m_bShowPlayerElimination && rPass.m_nEliminatedCard == Card) return true;
+  return false;
+}
+
+const char* tZanticMgr::GetCompareDigit(int32_t nCardIdx, int32_t nDigit) const {
+  int32_t Card = -1;
+  int32_t Which = 0;
+  if (!GetCardNumber(nCardIdx, &Card, true)) return nullptr;
+  const tCardComparePass* pPass = FindPass(Card, &Which);
+  if (!pPass) return nullptr;
+  switch (nDigit) {
+    case 1: return Which == 1 ? pPass->m_szCard1Digit1 : pPass->m_szCard2Digit1;
+    case 2: return Which == 1 ? pPass->m_szCard1Digit2 : pPass->m_szCard2Digit2;
+    case 3: return Which == 1 ? pPass->m_szCard1Digit3 : pPass->m_szCard2Digit3;
+    default: return nullptr;
+  }
+}
+
+int32_t tZanticMgr::DisplayDigits(int32_t nCardIdx) const {
+  int32_t Card = -1;
+  int32_t Which = 0;
+  if (!GetCardNumber(nCardIdx, &Card, true)) return 0;
+  const tCardComparePass* pPass = FindPass(Card, &Which);
+  if (!pPass) return 0;
+  const int64_t Value = Which == 1 ? pPass->m_nCompareStatOne : pPass->m_nCompareStatTwo;
+  return (Value < 0 ? -Value : Value) < 100 ? 2 : 3;
+}
+
+bool tZanticMgr::IsCompareNumNegative(int32_t nCardIdx) const {
+  int32_t Card = -1;
+  int32_t Which = 0;
+  if (!GetCardNumber(nCardIdx, &Card, true)) return false;
+  const tCardComparePass* pPass = FindPass(Card, &Which);
+  return pPass && (Which == 1 ? pPass->m_nCompareStatOne : pPass->m_nCompareStatTwo) < 0;
+}
+
+// --- Boxes ---
+
+tZanticMgr::tDeckType tZanticMgr::GetDeckFromIdx(int32_t nBoxIdx, bool bLeft) const {
+  if (m_nNumDecks == 2) ++nBoxIdx;
+  if (bLeft) return nBoxIdx == 0 ? tZanticAnimControl::DECK1 : tZanticAnimControl::DECK3;
+  return nBoxIdx == 0 ? tZanticAnimControl::DECK2 : tZanticAnimControl::DECK4;
+}
+
+bool tZanticMgr::UpdateBoxDigits(int32_t nBoxIdx, bool bLeft) {
+  tZanticPack* pPack = Pack(GetDeckNum(GetDeckFromIdx(nBoxIdx, bLeft)));
+  if (!pPack) return false;
+  if (pPack->m_nNumCards != pPack->m_nPrevCardCount) {
+    const int32_t Count = pPack->m_nNumCards;
+    std::snprintf(pPack->m_szDigit1, sizeof(pPack->m_szDigit1), "%s%d}", DIGIT_PREFIX, static_cast<int>(Count % 10));
+    std::snprintf(pPack->m_szDigit2, sizeof(pPack->m_szDigit2), "%s%d}", DIGIT_PREFIX,
+                  static_cast<int>((Count / 10) % 10));
+    pPack->m_nPrevCardCount = Count;
+  }
+  return true;
+}
+
+const char* tZanticMgr::GetBoxDigit(int32_t nBoxIdx, bool bLeft, int32_t nDigit) const {
+  const tZanticPack* pPack = GetPack(GetDeckNum(GetDeckFromIdx(nBoxIdx, bLeft)));
+  if (!pPack) return nullptr;
+  if (nDigit == 1) return pPack->m_szDigit1;
+  if (nDigit == 2) return pPack->m_szDigit2;
+  return nullptr;
+}
+
+// --- Placement on the table ---
+
+namespace {
+
+// Negate × stack × scale × lift × turn.
+void PlaceOnTable(msmatrix* pResult, const msmatrix* pStack, float Scale, float Lift, int32_t TurnX, int32_t TurnY,
+                  int32_t TurnZ, bool bTurn) {
+  msmatrix Work = pStack ? *pStack : *QFMatrix_GetUnity();
+  msmatrix Part;
+  QFMatrix_CreateIS(&Part, Scale, Scale, Scale);
+  QFMatrix_Multiply(&Work, &Work, &Part);
+  QFMatrix_CreateIT(&Part, 0.0f, 0.0f, Lift);
+  QFMatrix_Multiply(&Work, &Work, &Part);
+  if (bTurn) {
+    QFMatrix_CreateIR(&Part, TurnX, TurnY, TurnZ);
+    QFMatrix_Multiply(&Work, &Work, &Part);
+  }
+  *pResult = *QFMatrix_GetUnity();
+  QFMatrix_Multiply(pResult, tMLControl3::GetNegateMatrix(), &Work);
+}
+
+}  // namespace
+
+bool tZanticMgr::GetCardMatrix(int32_t nCardIdx, msmatrix* pmResult, bool bFront) const {
+  if (!pmResult) return false;
+  int32_t Card = -1;
+  if (!GetCardNumber(nCardIdx, &Card, bFront)) return false;
+  tDeckType eDeckType = tZanticAnimControl::DECK1;
+  tCardType eCardType = tZanticAnimControl::FRONT;
+  bool bResolveStack = false;
+  GetPlacement(nCardIdx, &eDeckType, &eCardType, &bResolveStack);
+  tZanticAnimControl* pAnims = tZanticAnimControl::GetZanticAnimControl();
+  const msmatrix* pStack = nullptr;
+  bool bEliminationShown = false;
+  if (pAnims && bResolveStack) {
+    const uint32_t Pile = pAnims->GetNumCardsInResolvedState();
+    if (Pile > 0) pStack = pAnims->GetStack_ResolveState(bFront ? Pile - 1 : 0);
+  } else if (pAnims) {
+    pStack = pAnims->GetStack(eDeckType, eCardType);
+    const tZanticPack* pPack = GetPack(GetDeckNum(eDeckType));
+    bEliminationShown = pPack && pPack->m_bIsEliminateAnimPlayed;
+  }
+  float Scale = bFront ? CARD_FRONT_SCALE : CARD_BACK_SCALE;
+  if (!pStack || bEliminationShown) Scale = 0.0f;
+  PlaceOnTable(pmResult, pStack, Scale, CARD_LIFT, 0, bFront ? 0 : 0x800, 0x400, true);
+  return true;
+}
+
+bool tZanticMgr::GetBoxMatrix(int32_t nBoxIdx, msmatrix* pmResult, bool bLeft) const {
+  tZanticAnimControl* pAnims = tZanticAnimControl::GetZanticAnimControl();
+  if (!pmResult || !pAnims) return false;
+  const tDeckType eDeckType = GetDeckFromIdx(nBoxIdx, bLeft);
+  const msmatrix* pStack = pAnims->GetBoxStack(eDeckType);
+  if (!pStack) return false;
+  // The winner's box is drawn by the winning-box placement.
+  const float Scale = m_eGameWinner == eDeckType ? 0.0f : BOX_SCALE;
+  PlaceOnTable(pmResult, pStack, Scale, BOX_LIFT, 0, 0, 0, false);
+  return true;
+}
+
+bool tZanticMgr::GetWinningBoxMatrix(msmatrix* pmResult) const {
+  tZanticAnimControl* pAnims = tZanticAnimControl::GetZanticAnimControl();
+  if (!pmResult || !pAnims || m_eGameWinner < tZanticAnimControl::DECK1 || m_eGameWinner >= tZanticAnimControl::NUM_DECKS)
+    return false;
+  const msmatrix* pStack = pAnims->GetBoxStack(static_cast<tDeckType>(m_eGameWinner));
+  if (!pStack) return false;
+  PlaceOnTable(pmResult, pStack, BOX_SCALE, BOX_LIFT, 0, 0, 0, false);
+  return true;
+}
+
+void tZanticMgr::SetPosCorrectionNeededForTest(bool bNeeded) { m_PosCorrectionNeeded = bNeeded; }
 
 // --- Hints ---
 

@@ -30,8 +30,9 @@ TEST_F(ContentTest, ContentPackageSampleDisc) {
     EXPECT_EQ(DB.GetQuestionCount(), 5457);
     EXPECT_EQ(DB.GetFactFileCount(), 16 + 14);
     // 104 is the attract movie's picture; 201-213 the question kinds', 214-215
-    // the clips', 4411 a cover, 9101-9110 and 9201-9204 the cards'.
-    EXPECT_EQ(DB.GetImageCount(), 53 + 100 + 50);
+    // the clips', 4411 a cover, 9101-9110 and 9201-9204 the cards', 790-791
+    // the jigsaws', 780-784 the slide puzzles'.
+    EXPECT_EQ(DB.GetImageCount(), 55 + 100 + 50 + 5);
     EXPECT_EQ(DB.GetStatsCount(), 5);
     EXPECT_EQ(DB.GetCrypticClueCount(), 2);
     EXPECT_EQ(DB.GetTrumpTemplateCount(), 1);
@@ -39,7 +40,8 @@ TEST_F(ContentTest, ContentPackageSampleDisc) {
     const tDBSeries* s = DB.GetSeries(0);
     EXPECT_STREQ(s->GetName(), "Wild Places");
     EXPECT_EQ(s->GetEpisodeCount(), 4);
-    EXPECT_EQ(s->GetPuzzleCount(), 3);
+    // A jigsaw of each of the first three levels, squares and five slide puzzles.
+    EXPECT_EQ(s->GetPuzzleCount(), 9);
     // Every puzzle has a place of its own on the globe, and the two
     // episodes with clues a clue place a few hundred kilometres off.
     std::vector<std::pair<float, float>> Places;
@@ -53,7 +55,7 @@ TEST_F(ContentTest, ContentPackageSampleDisc) {
         Places.push_back(Place);
       }
     }
-    EXPECT_EQ(Places.size(), 15u);
+    EXPECT_EQ(Places.size(), 21u);
     for (const auto& [ID, Lat, Long] : {std::tuple{100, -1.0f, 39.0f}, std::tuple{105, 54.0f, -130.0f}}) {
       const tDBEpisode* pEpisode = DB.GetEpisodeByID(ID);
       ASSERT_NE(pEpisode, nullptr);

@@ -1,6 +1,8 @@
 // The progression's statistics for the award rules: the recorders, the
 // profile queries (menu user 0's player only) and the guest queries (a
 // session gamer only: none on this console).
+#include "Jigsaw/JigsawLogic.h"
+#include "Jigsaw/JigsawManager.h"
 #include "ProgressionFixture.h"
 
 namespace {
@@ -138,7 +140,8 @@ TEST_F(PlayerStats, ProfileQueries) {
   P().PuzzleCompleted(s->GetPuzzle(0, tDBPackage::Squares));
   P().EarntFastestPuzzle();
   P().CrypticClueCompleted(Episode(3)->GetCrypticClue());  // and the two perfect quizzes earned a card
-  FakeJigsaw_SetPiecesLeft(17);
+  // Series 11 (index 0) keeps the catalogue's 116 withheld pieces.
+  JigsawManager::GenerateJigsaws();
   SetLeader(0, 0, "KIM");
   SetLeader(0, 1, "kim");
   SetLeader(0, 2, "Kim");
@@ -164,7 +167,7 @@ TEST_F(PlayerStats, ProfileQueries) {
       {"fastest puzzle", &tProgression::GetEarntFastestPuzzle, 0, 1},
       {"first attempts of 10", &tProgression::GetNumFirstAttemptMaxScores, 0, 2},
       {"percentage", &tProgression::GetUserPercentComplete, 0, 33},
-      {"pieces left in series 11", &tProgression::GetRemainingMissingPiecesForSeries, 11, 17},
+      {"pieces left in series 11", &tProgression::GetRemainingMissingPiecesForSeries, 11, 116},
       {"pieces left in no series", &tProgression::GetRemainingMissingPiecesForSeries, 7, -1},
       {"all puzzles of 11", &tProgression::GetPuzzlesCompleteInSeries, 11, 0},
       {"all puzzles of 12 (it has none)", &tProgression::GetPuzzlesCompleteInSeries, 12, 1},
@@ -185,8 +188,6 @@ TEST_F(PlayerStats, ProfileQueries) {
     const int32_t Nobody = c.m_pQuery == &tProgression::GetRemainingMissingPiecesForSeries ? -1 : 0;
     for (int32_t Player : {0, 1, 3}) EXPECT_EQ((P().*c.m_pQuery)(Player, c.m_Parameter), Nobody) << c.m_pName;
   }
-  // The jigsaw manager counts by the series' index.
-  EXPECT_EQ(FakeJigsaw_PiecesLeftCalls(), (std::vector<int32_t>{0}));
   // All puzzles of series 11 once the other slide puzzle is done.
   P().PuzzleCompleted(s->GetPuzzle(0, tDBPackage::SlidePuzzle));
   EXPECT_EQ(P().GetPuzzlesCompleteInSeries(2, 11), 1);
@@ -206,12 +207,13 @@ series { series_id 7 }
 series { series_id 3 }
 )"));
   tMenuLib::Get()->SetCurrentUser(0, 1);
-  FakeJigsaw_SetPiecesLeft(9);
+  // One piece of series index 1's level-2 jigsaw unlocked: 115 left there.
+  JigsawManager::GenerateJigsaws();
+  ASSERT_TRUE(JigsawManager::GetJigsaw(2, 1, false)->UnlockAPiece());
   const tAchievementRules::tAwardVariable* pVariable =
       tAchievementRules::Get().FindVariable("[NUM_REMAINING_MISSING_JIGSAW_PIECES(7)]");
   ASSERT_NE(pVariable, nullptr);
-  EXPECT_TRUE(pVariable->Test(tAchievementRules::Equals, "9", 1, &P()));
-  EXPECT_EQ(FakeJigsaw_PiecesLeftCalls(), (std::vector<int32_t>{1}));
+  EXPECT_TRUE(pVariable->Test(tAchievementRules::Equals, "115", 1, &P()));
   EXPECT_FALSE(tAchievementRules::Get().FindVariable("[NUM_REMAINING_MISSING_JIGSAW_PIECES(9)]")
                    ->Test(tAchievementRules::Equals, "9", 1, &P()));
   EXPECT_EQ(P().GetRemainingMissingPiecesForSeries(1, 9), -1);

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "ProgressionFixture.h"
+#include "Jigsaw/JigsawLogic.h"
+#include "Jigsaw/JigsawManager.h"
 #include "QFSys/QFSys.h"
 #include "Screen/ScreenScoreWidget.h"
 #include "Support/FakeClock.h"
@@ -37,6 +39,7 @@ TEST_F(Progression, AQuestWithoutAnAgeGroupEntersNoLocalScore) {
 }
 
 TEST_F(Progression, QuestResults) {
+  JigsawManager::GenerateJigsaws();
   LoadQuest();
   // A first attempt of 7: best, last and first; 49 quest points; three pieces.
   EXPECT_TRUE(P().SetQuizScore(Episode(1), 0, 7, 0, tProfile::DIFFICULTY_ADULT));
@@ -51,7 +54,9 @@ TEST_F(Progression, QuestResults) {
   EXPECT_EQ(Events(), (tEvents{{tDBPackage::JigsawPieceUnlocked, Slot(1, 0)},
                                {tDBPackage::JigsawPieceUnlocked, Slot(1, 1)},
                                {tDBPackage::JigsawPieceUnlocked, Slot(1, 2)}}));
-  EXPECT_EQ(FakeJigsaw_GetCalls(), (std::vector<FakeJigsawCall>(3, {0, 0, false})));
+  // The slots hold the level-0 jigsaw of series 0, which withholds nothing.
+  EXPECT_EQ(JigsawManager::GetJigsaw(0, 0, false)->GetNumBasketPieces(), 0);
+  EXPECT_EQ(JigsawManager::NumJigsawsPiecesLeftForSeries(0), 116);
   // The quest's leaderboard entry: the series' quest score in the
   // difficulty's column, under the profile's name.
   const tScreenLeaderboard::tScores* pEntry = tScreenLeaderboard::GetLocalScore(0, 0, tProfile::DIFFICULTY_ADULT);
@@ -130,14 +135,23 @@ TEST_F(Progression, CompletingEpisodes) {
 
 TEST_F(Progression, PiecesGoOnlyToSlotsHoldingAJigsaw) {
   LoadQuest();
-  FakeJigsaw_SetAvailable(true);
+  JigsawManager::GenerateJigsaws();
   // Episode 3 holds the jigsaw's last two pieces: an 8 earns three slots.
   EXPECT_TRUE(P().SetQuizScore(Episode(3), 0, 8, 0, 1));
   EXPECT_EQ(Events(), (tEvents{{tDBPackage::JigsawPieceUnlocked, Slot(3, 0)},
                                {tDBPackage::JigsawPieceUnlocked, Slot(3, 1)},
                                {tDBPackage::JigsawPieceUnlocked, Slot(3, 2)}}));
   EXPECT_EQ(Slot(3, 2)->m_pPuzzle, nullptr);
-  EXPECT_EQ(FakeJigsaw_UnlockCalls(), (std::vector<FakeJigsawCall>(2, {0, 0, false})));
+  // Only the two slots holding a puzzle reach the jigsaw (level 0, which withholds nothing).
+  if (kAssertsOn) {
+    const std::string& Printed = m_Asserts.Printed();
+    size_t Count = 0;
+    for (size_t At = Printed.find("Unlocking a piece of jigsaw 0 of series 0.\n"); At != std::string::npos;
+         At = Printed.find("Unlocking a piece of jigsaw 0 of series 0.\n", At + 1))
+      ++Count;
+    EXPECT_EQ(Count, 2u);
+  }
+  EXPECT_EQ(JigsawManager::GetJigsaw(0, 0, false)->GetNumBasketPieces(), 0);
 }
 
 TEST_F(Progression, PerfectQuizzesEarnCards) {

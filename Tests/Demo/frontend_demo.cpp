@@ -58,7 +58,9 @@
 //                   the screen's "globecontrol" as the screen of that mode
 //                   binds it, updating it every frame and releasing it after
 //                   the last: "menu" the globe menu's (turned home, the
-//                   pointer, stick, directions and zoom turn it), "quiz" the
+//                   pointer, stick, directions and zoom turn it; the first
+//                   series is unlocked, as for a profile that has begun the
+//                   quest, so its first episodes show joined to home), "quiz" the
 //                   quiz globe's between rounds (its political overlay; the
 //                   idle spin east from frame 30), "factsheet:LON,LAT" the
 //                   fact sheet's (the place at longitude LON, latitude LAT,
@@ -900,6 +902,11 @@ void FrontendGame() {
     if (s_Options.m_bUnlockEpisodes) {
       tDBPackage& rDB = tDBPackage::Get();
       for (int32_t i = 0; i < rDB.GetSeriesCount(); ++i) rDB.GetProgression().UnlockAllEpisodesByCheating(rDB.GetSeries(i));
+    } else if (s_Options.m_Globe == "menu" && tDBPackage::Get().GetSeriesCount() > 0) {
+      // The globe menu is reached by a profile that has begun the quest: its
+      // first series is open, so the roots of its chains show, each joined
+      // to home.
+      tDBPackage::Get().GetProgression().UnlockSeries(tDBPackage::Get().GetSeries(0));
     }
     const std::string Path = OpenScreen();
     StartCounting(Path);

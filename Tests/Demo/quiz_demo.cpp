@@ -146,12 +146,16 @@ tQuiz::tQuizRoundMode ModeOfRound(int32_t Round, int32_t Teams) {
   return Teams > 1 ? Several[Round] : One[Round];
 }
 
-// Assertion reports go to standard error, one a line; the engine's other
-// debug prints are not shown.
+// Assertion reports go to standard error, one a line; of the engine's other
+// debug prints only the jigsaw's unlocks are shown there (the quest's checks
+// count them), the rest not.
 void ReportToStandardError(const char*, int32_t, const char*, const char* pMessage, int32_t*, tAssertLevel) {
   std::fprintf(stderr, "%s: assertion: %s\n", s_pProgram, pMessage);
 }
-void DropPrint(const char*) {}
+void DropPrint(const char* pText) {
+  if (std::strncmp(pText, "unlocking piece ", 16) == 0 || std::strncmp(pText, "Unlocking a piece of jigsaw ", 28) == 0)
+    std::fputs(pText, stderr);
+}
 
 int GenerateMain(int argc, char** argv) {
   std::string Disc = ORBIAN_DEMO_DISC;

@@ -2,7 +2,9 @@
 // once as they are (the checksum in force) and once framed and checksummed
 // so that the chunk readers see them; the profiles and best-time tables read
 // back afterwards must be in range, and every local leaderboard name
-// terminated inside its field.  The release build's chunk set has the
+// terminated inside its field; the slide puzzles' chunk (10) is read by its
+// own handlers, and its boards must come out reachable by slides.
+// The release build's chunk set has the
 // placeholder chunk 120 (the seed "release_chunks_with_dummy.bin" holds it).
 #include <cstddef>
 #include <cstdint>
@@ -10,30 +12,34 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzSaveFile.h"
+#include "Jigsaw/JigsawManager.h"
+#include "Jigsaw/JigsawSaveLoad.h"
 #include "Main/Main.h"
 #include "QFDebug/QFDebug.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "SaveGame/SaveFile.h"
 #include "Screen/ScreenLeaderboard.h"
+#include "Slide/SlidePuzzleMgr.h"
 
 namespace {
 // Damaged files raise their assertions by design; keep them quiet.
 void QuietReport(const char*, int32_t, const char*, const char*, int32_t*, tAssertLevel) {}
 void QuietPrint(const char*) {}
 
-struct tTestChunks {
-  uint8_t m_PerProfile[7];
-  static void Reset(void* pUser) { std::memset(pUser, 0, sizeof(tTestChunks)); }
-};
-
 tOrbianSaveSystem& System() {
-  static tTestChunks s_Chunks;
   static tOrbianSaveSystem* s_pSystem = [] {
     QFDebug_SetReportHook(QuietReport);
     QFDebug_SetPrintHook(QuietPrint);
     auto* p = new tOrbianSaveSystem(1, 0, "Orbian", "Orbian");
-    p->RegisterSaveData(tOrbianSaveSystem::SID_JigsawData, sizeof(s_Chunks.m_PerProfile), 1, s_Chunks.m_PerProfile,
-                        tTestChunks::Reset, nullptr, nullptr, "JigsawData", true, &s_Chunks);
+    // The jigsaws' own chunk over the generated catalogue, per profile.
+    JigsawManager::GenerateJigsaws();
+    p->RegisterSaveData(tOrbianSaveSystem::SID_JigsawData, JigsawSaveLoad::GetSaveDataSize(), JigsawSaveLoad::VERSION,
+                        nullptr, JigsawSaveLoad::ResetData, JigsawSaveLoad::SaveData, JigsawSaveLoad::LoadData,
+                        "JigsawData", true, nullptr);
+    p->RegisterSaveData(tOrbianSaveSystem::SID_SlidePuzzle, tSlidePuzzleMgr::Instance()->GetSaveDataSize(), 1, nullptr,
+                        tSlidePuzzleMgr::ResetData, tSlidePuzzleMgr::SaveData, tSlidePuzzleMgr::LoadData,
+                        "SliderPuzzle", true, nullptr);
     // The local leaderboards' chunk with its own handlers over its table.
     tScreenLeaderboard::InitialisePreLoad();
     p->RegisterSaveData(tOrbianSaveSystem::SID_Leaderboard, tScreenLeaderboard::CHUNK_SIZE,
@@ -68,6 +74,21 @@ void CheckRecords(tOrbianSaveSystem& rSystem) {
     (void)b;
     if (const char* pDisplay = p->GetDisplayName()) CheckName(pDisplay, tProfile::NAME_SIZE);
   }
+  // Every board has one piece in every cell, its gap's home and its size.
+  tSlidePuzzleMgr* pSlide = tSlidePuzzleMgr::Instance();
+  for (int32_t b = 0; b < tSlidePuzzleMgr::NUM_PUZZLES; ++b) {
+    const tSlidePuzzle* pBoard = pSlide->GetPuzzle(b);
+    const tSlidePuzzle::tSlidePuzzleData& rData = pBoard->GetData();
+    const uint32_t Cells = static_cast<uint32_t>(rData.m_nPuzzleWidth) * rData.m_nPuzzleHeight;
+    if (Cells < 9 || Cells > 36 || rData.m_nNumTiles + 1u != Cells || rData.m_MovablePiece.m_nLocation >= Cells)
+      std::abort();
+    uint64_t Used = 1ull << rData.m_MovablePiece.m_nLocation;
+    for (uint32_t t = 0; t < rData.m_nNumTiles; ++t) {
+      const uint32_t Cell = pBoard->GetPieces()[t].m_nLocation;
+      if (Cell >= Cells || (Used & (1ull << Cell))) std::abort();
+      Used |= 1ull << Cell;
+    }
+  }
   for (int32_t Table = 0; Table < tScreenLeaderboard::NUM_TABLES; ++Table)
     for (int32_t Column = 0; Column < tScreenLeaderboard::NUM_COLUMNS; ++Column)
       for (int32_t Row = 0; Row < tScreenLeaderboard::NUM_RANKS; ++Row)
@@ -95,24 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
 
   // Framed: the input fills the payload, the frame and (by the first byte)
   // the chunk headers are made right, and the checksum is computed over it.
-  const uint32_t PayloadSize = rSystem.GetSaveSize();
-  std::vector<uint8_t> File(SaveFile_Length(PayloadSize), 0);
-  for (size_t i = 0; i < File.size() && Size > 1; ++i) File[i] = pData[1 + i % (Size - 1)];
-  ByteOrder_StoreBE32(&File[SAVEFILE_OFFSET_PAYLOAD_SIZE], PayloadSize);
-  ByteOrder_StoreBE16(&File[SAVEFILE_OFFSET_MAJOR], SAVEFILE_MAJOR_VERSION);
-  ByteOrder_StoreBE16(&File[SAVEFILE_OFFSET_MINOR], SAVEFILE_MINOR_VERSION);
-  ByteOrder_StoreBE32(&File[SAVEFILE_OFFSET_MAGIC], SAVEFILE_MAGIC);
-  ByteOrder_StoreBE32(&File[SAVEFILE_HEADER_SIZE + PayloadSize], SAVEFILE_END_MARKER);
-  if (Size == 0 || (pData[0] & 0x80) == 0) {
-    uint32_t Offset = SAVEFILE_HEADER_SIZE;
-    for (auto* pChunk = rSystem.GetFirstChunk(); pChunk; pChunk = pChunk->GetNext()) {
-      ByteOrder_StoreBE32(&File[Offset], static_cast<uint32_t>(pChunk->m_Header.m_SaveID));
-      ByteOrder_StoreBE32(&File[Offset + 4], static_cast<uint32_t>(pChunk->m_Header.m_Size));
-      ByteOrder_StoreBE32(&File[Offset + 8], static_cast<uint32_t>(pChunk->m_Header.m_Version));
-      Offset += SAVEFILE_CHUNK_HEADER_SIZE + static_cast<uint32_t>(pChunk->m_Header.m_Size);
-    }
-  }
-  ByteOrder_StoreBE32(&File[0], SaveFile_Checksum(File.data(), static_cast<uint32_t>(File.size())));
+  const std::vector<uint8_t> File = FuzzSaveFile_Frame(rSystem, pData, Size, Size == 0 || (pData[0] & 0x80) == 0);
   rSystem.ProcessRestoredData(File.data(), static_cast<uint32_t>(File.size()));
   CheckRecords(rSystem);
   return 0;

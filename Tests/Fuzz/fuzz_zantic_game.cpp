@@ -19,7 +19,7 @@
 #include "SaveGame/OrbianSaveSystem.h"
 #include "Session/GameSession.h"
 #include "Support/FakeClock.h"
-#include "Support/Fakes/FakeZanticNeighbours.h"
+#include "Zantic/ZanticRecorder.h"
 #include "Support/FreshContent.h"
 #include "Support/FuzzDraws.h"
 #include "Support/FuzzFileLayer.h"
@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   if (!FreshContent_Load(pData, Size) && !FreshContent_Load(pData, Size - CONTROL_BYTES)) return 0;
   const uint8_t* pControl = pData + Size - CONTROL_BYTES;
   FakeClock Clock;
-  FakeZantic_Reset();
-  FakeZantic_State().m_AnimUpdates = 0;
+  ZanticRecord_Reset();
+  ZanticRecord_SetAnimUpdates(0);
 
   tDBPackage& rDB = tDBPackage::Get();
   tOrbianSaveSystem::Get()->SetActiveProfile(0);

@@ -7,6 +7,7 @@
 
 #include "DB/DBPackage.h"
 #include "Globe/GlobeUtils.h"
+#include "Jigsaw/JigsawManager.h"
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MenuLib.h"
 #include "Platform/DVD.h"
@@ -19,7 +20,6 @@
 #include "QFWorld/QFWorld.h"
 #include "Screen/ScreenGlobeMenu.h"
 #include "Support/Fakes/FakeGlobeNeighbours.h"
-#include "Support/Fakes/FakeProgressionNeighbours.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/FreshContent.h"
 #include "Support/MenuScreens.h"
@@ -127,7 +127,10 @@ void GlobeFixture::SetUp() {
   m_Content = Content({{1.0f, 36.0f}, {51.5f, 0.0f}, {-18.0f, 147.0f}});
   Units_SetFPS(60.0f);
   FakeGlobe_Reset();
-  FakeProgressionNeighbours_Reset();
+  // Every jigsaw freshly cut: those past the first two levels locked until
+  // one of their withheld pieces is handed out.
+  JigsawManager::GenerateJigsaws();
+  g_JigsawManager.m_AllJigsawsUnlocked = false;
 }
 
 void GlobeFixture::TearDown() {

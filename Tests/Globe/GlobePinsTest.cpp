@@ -11,8 +11,9 @@
 #include "DB/DBSeries.h"
 #include "GlobeFixture.h"
 #include "Globe/GlobeUtils.h"
+#include "Jigsaw/JigsawLogic.h"
+#include "Jigsaw/JigsawManager.h"
 #include "QFWorld/QFWorld.h"
-#include "Support/Fakes/FakeProgressionNeighbours.h"
 
 namespace {
 
@@ -45,6 +46,16 @@ class GlobePins : public GlobeFixture {
   tDBPackage::tProgression& Progression() { return tDBPackage::Get().GetProgression(); }
   const tDBEpisode* Episode(int32_t ID) { return tDBPackage::Get().GetEpisodeByID(ID); }
   const tPin& Pin(int32_t n) { return tGA::Pins(Globe())[n]; }
+  // The series' jigsaw moved to its third level, whose withheld pieces are
+  // all still locked after the fixture's fresh cut (the first two levels
+  // never lock).
+  void UseTheLockedJigsaw() {
+    const std::string From = "jigsaw_level 1 progression_index 0";
+    const size_t At = m_Content.find(From);
+    ASSERT_NE(At, std::string::npos);
+    m_Content.replace(At, From.size(), "jigsaw_level 1 progression_index 2");
+    ASSERT_TRUE(g_JigsawManager.IsLocked(0, 2, false));
+  }
   std::vector<bool> Shown() {
     std::vector<bool> v;
     for (int32_t n = 0; n < Globe()->GetNumPoints(); ++n) v.push_back(Pin(n).IsVisible());
@@ -91,9 +102,9 @@ TEST_F(GlobePins, TheArrayHoldsHomeEpisodesPuzzlesAndCluesInOrder) {
 
 TEST_F(GlobePins, AnOpenClueHidesItsEpisodeAndShowsItsPinUnlessItsUnlockWaits) {
   m_bUnlockAll = false;
+  UseTheLockedJigsaw();
   Open();
   Progression().UnlockSeries(tDBPackage::Get().GetSeries(0));
-  FakeJigsaw_SetLocked(0, 0, false, true);
   Globe()->SetCurrentFilter(-1, true);
   ASSERT_TRUE(Progression().IsEpisodeUnlocked(Episode(100)));
   ASSERT_FALSE(Progression().IsCrypticClueCompleted(Episode(100)->GetCrypticClue()));
@@ -309,18 +320,31 @@ TEST_F(GlobePins, PuzzlesCountAsUnlockedByTheirKindsRules) {
   EXPECT_TRUE(Globe()->HaveAllPuzzlesBeenUnlocked(tPin::OBJECT_TYPE_SLIDEPUZZLE)) << "the series' starter";
   EXPECT_FALSE(Globe()->HaveAllPuzzlesBeenUnlocked(tPin::OBJECT_TYPE_SQUAREPUZZLE));
   EXPECT_FALSE(Globe()->AllSquarePuzzlesUnlocked());
-  EXPECT_TRUE(Globe()->HaveAllPuzzlesBeenUnlocked(tPin::OBJECT_TYPE_JIGSAWPUZZLE)) << "no jigsaw is locked";
+  EXPECT_TRUE(Globe()->HaveAllPuzzlesBeenUnlocked(tPin::OBJECT_TYPE_JIGSAWPUZZLE)) << "a first level never locks";
   EXPECT_TRUE(Globe()->HaveAllPuzzlesBeenUnlocked(tPin::OBJECT_TYPE_EPISODE));
-  FakeJigsaw_SetLocked(0, 0, false, true);
-  EXPECT_FALSE(Globe()->HaveAllPuzzlesBeenUnlocked(tPin::OBJECT_TYPE_JIGSAWPUZZLE));
-  Globe()->SetCurrentFilter(-1, true);
-  EXPECT_FALSE(Pin(JIGSAW).IsVisible()) << "a locked jigsaw shows no pin";
+  EXPECT_TRUE(Pin(JIGSAW).IsVisible());
   // Series one's squares puzzle outside the filter does not count.
   Globe()->SetCurrentFilter(2, false);
   EXPECT_TRUE(Globe()->AllSquarePuzzlesUnlocked());
   Progression().UnlockAllPuzzlesByCheating(tDBPackage::Get().GetSeries(0));
   EXPECT_TRUE(Globe()->HaveAllPuzzlesBeenUnlocked(tPin::OBJECT_TYPE_SLIDEPUZZLE));
   EXPECT_TRUE(Globe()->HaveAllPuzzlesBeenUnlocked(tPin::OBJECT_TYPE_SQUAREPUZZLE));
+}
+
+TEST_F(GlobePins, ALockedJigsawShowsNoPinUntilAPieceIsHandedOut) {
+  UseTheLockedJigsaw();
+  Open();
+  Globe()->SetCurrentFilter(-1, true);
+  EXPECT_FALSE(Globe()->HaveAllPuzzlesBeenUnlocked(tPin::OBJECT_TYPE_JIGSAWPUZZLE));
+  EXPECT_FALSE(Pin(JIGSAW).IsVisible()) << "a locked jigsaw shows no pin";
+  ASSERT_TRUE(JigsawManager::GetJigsaw(2, 0, false)->UnlockAPiece());
+  EXPECT_TRUE(Globe()->HaveAllPuzzlesBeenUnlocked(tPin::OBJECT_TYPE_JIGSAWPUZZLE));
+  Globe()->SetCurrentFilter(-1, true);
+  EXPECT_TRUE(Pin(JIGSAW).IsVisible()) << "one piece handed out unlocks it";
+  // Cut afresh, every piece withheld again: locked once more.
+  JigsawManager::GenerateJigsaws();
+  Globe()->SetCurrentFilter(-1, true);
+  EXPECT_FALSE(Pin(JIGSAW).IsVisible());
 }
 
 TEST_F(GlobePins, APositionThatIsNotANumberIsZeroAndReported) {

@@ -15,7 +15,7 @@
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenSeriesSelect.h"
 #include "Support/Fakes/FakeGlobeNeighbours.h"
-#include "Support/Fakes/FakeProgressionNeighbours.h"
+#include "Jigsaw/JigsawManager.h"
 #include "Support/Fakes/FakeScreenNeighbours.h"
 
 namespace {
@@ -210,26 +210,33 @@ TEST_F(GlobeTransition, PuzzlePinsTurnAndEnterTheirScreenOrAreUnlockedByKind) {
     int32_t m_Kind;        // the series select's puzzle kind
   } Cases[] = {{P_SLIDE, true, "BeginTransition 1 6 (null) ", 2},
                {P_JIGSAW, true, "BeginTransition 1 7 (null) ", 0},
-               {P_SQUARES, true, "BeginTransition 1 7 (null) ", 1},
-               {P_JIGSAW, false, nullptr, 0}};
+               {P_SQUARES, true, "BeginTransition 1 7 (null) ", 1}};
   m_bUnlockAll = false;
   Open();
   for (const auto& c : Cases) {
     FakeScreenNeighbours_Reset();
-    FakeJigsaw_SetLocked(0, 0, false, !c.m_bUnlocked);
     if (c.m_bUnlocked && c.m_Pin == P_SLIDE) Progression().SlidePuzzleUnlocked(Puzzle(tDBPackage::SlidePuzzle));
     if (c.m_bUnlocked && c.m_Pin == P_SQUARES) Progression().SquarePuzzleUnlocked(Puzzle(tDBPackage::Squares));
     Choose(c.m_Pin);
     Globe()->TransitionReady();
     EXPECT_FALSE(tGA::WaitingForTransition(Globe())) << c.m_Pin;
-    if (c.m_pBegun) {
-      EXPECT_EQ(Begun(), (std::vector<std::string>{c.m_pBegun})) << c.m_Pin;
-      EXPECT_EQ(tGA::PuzzleParam(Globe()), tScreenSeriesSelect::MakeParam(0, c.m_Kind, 0)) << c.m_Pin;
-      EXPECT_EQ(tGA::GotoPin(Globe()), c.m_Pin);
-    } else {
-      EXPECT_TRUE(Begun().empty()) << "a locked jigsaw only ends the wait";
-    }
+    EXPECT_EQ(Begun(), (std::vector<std::string>{c.m_pBegun})) << c.m_Pin;
+    EXPECT_EQ(tGA::PuzzleParam(Globe()), tScreenSeriesSelect::MakeParam(0, c.m_Kind, 0)) << c.m_Pin;
+    EXPECT_EQ(tGA::GotoPin(Globe()), c.m_Pin);
   }
+}
+
+TEST_F(GlobeTransition, ALockedJigsawOnlyEndsTheWait) {
+  // The series' jigsaw on its third level, whose withheld pieces are all
+  // still locked.
+  const std::string From = "jigsaw_level 1 progression_index 0";
+  m_Content.replace(m_Content.find(From), From.size(), "jigsaw_level 1 progression_index 2");
+  Open();
+  ASSERT_TRUE(g_JigsawManager.IsLocked(0, 2, false));
+  Choose(P_JIGSAW);
+  Globe()->TransitionReady();
+  EXPECT_FALSE(tGA::WaitingForTransition(Globe()));
+  EXPECT_TRUE(Begun().empty());
 }
 
 TEST_F(GlobeTransition, ALockedSlidePuzzleIsUnlockedAndAnnounced) {

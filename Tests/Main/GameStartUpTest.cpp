@@ -34,6 +34,8 @@
 #include "FE/FEGallery.h"
 #include "Screen/ScreenGallery.h"
 #include "Screen/ScreenMainMenu.h"
+#include "Screen/ZanticCardScreen.h"
+#include "Zantic/ZanticMenu.h"
 #include "Screen/ScreenProfile.h"
 #include "Screen/ScreenAwards.h"
 #include "Screen/ScreenCredits.h"
@@ -277,11 +279,10 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
       "tScreenSaveWarning::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
       "tScreenPuzzleSelect::InitialisePreLoad", "tScreenYesNoDialog::InitialisePreLoad",
       "tJigsawFrontend::InitialisePreLoad", "tSlidePuzzleMenu::InitialisePreLoad",
-      "tScreenGameOptions::InitialisePreLoad", "tZanticCardScreen::InitialisePreLoad",
+      "tScreenGameOptions::InitialisePreLoad",
       "tScreenNotification::InitialisePreLoad",
       "tScreenEpisode::InitialiseNonDependantFunctions",
       "tScreenGlobeMenu::InitialisePreScreenFunctions", "tScreenPuzzleSelect::InitialisePreScreenFunctions",
-      "tZanticCardScreen::InitialisePreScreenFunctions",
       "tJigsawFrontend::InitialiseFunctions", "tScreenEpisodeLocator::InitialisePreScreenFunctions",
       "tSlidePuzzleMenu::InitialisePreScreenFunctions"};
   EXPECT_EQ(FakeShell_Calls(), PreLoad);
@@ -301,7 +302,13 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenAwards::m_pAwardsDS, nullptr);
   EXPECT_NE(tScreenCredits::m_pDS, nullptr);
   EXPECT_NE(tScreenLeaderboard::m_pScreenLeaderboardScoresDS, nullptr);
-  for (const char* pPath : {"//func/SelectProfile", "//func/OnDifficultySelect", "//func/OnDLC", "//MenuLib/Main/series selection/SelectSeries",
+  for (const tMLDS* pDS : {static_cast<const tMLDS*>(tZanticCardScreen::m_pFrontCardDS),
+                            static_cast<const tMLDS*>(tZanticCardScreen::m_pBackCardDS),
+                            static_cast<const tMLDS*>(tZanticCardScreen::m_pLeftBoxDS),
+                            static_cast<const tMLDS*>(tZanticCardScreen::m_pRightBoxDS),
+                            static_cast<const tMLDS*>(tZanticCardScreen::m_pZanticScreenDS)})
+    EXPECT_NE(pDS, nullptr);
+  for (const char* pPath : {tZanticCardScreen::STAT_FUNC_PATH, tZanticCardScreen::CARD_FUNC_PATH,"//func/SelectProfile", "//func/OnDifficultySelect", "//func/OnDLC", "//MenuLib/Main/series selection/SelectSeries",
                             "//MenuLib/Main/series selection/OpenSelectSeries",
                             "//func/SelectTeam", "//func/StartGame", "//menulib/quiz/AnswerSelected", "//menulib/ResultScreenRetry", "//menulib/quiz/SetDifficulty",
                             "//menulib/main/score_widgets/LeaveScoreScreen"
@@ -319,12 +326,15 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   tMain::Get().InitialisePostLoad();
   std::vector<std::string> PostLoad;
   for (const char* pClass :
-       {"tJigsawFrontend", "tSlidePuzzleMenu", "tZanticMenu", "tScreenGlobeMenu",
+       {"tJigsawFrontend", "tSlidePuzzleMenu", "tScreenGlobeMenu",
         "tScreenGameOptions", "tScreenEpisodeLocator", "tScreenGlobe", "tScreenEpisode",
         "tScreenSaveWarning", "tScreenFactSheet", "tScreenPuzzleSelect",
         "tScreenYesNoDialog", "tScreenStartMenu", "tScreenNotification"})
     PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");
   EXPECT_EQ(FakeShell_Calls(), PostLoad);
+  tMLSelectFunc* pExit = tMLSelectFunc::Find(tZanticMenu::EXIT_FUNC_PATH);
+  EXPECT_TRUE(pExit && pExit->HasFunction() && pExit == tZanticMenu::m_pExitFunc);
+  if (pExit) pExit->DecRef();
 }
 
 // One test: the save system commits its chunk list once per process.
@@ -335,8 +345,20 @@ TEST_F(GameStartUp, SaveChunksAreRegisteredAndCommittedWithTheReleaseBuildsDummy
   if (pSave->IsCommitted()) GTEST_SKIP() << "the save layout is committed once a process";
   tMain::Get().RegisterSaveChunks();
   EXPECT_TRUE(pSave->IsCommitted());
-  EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tSlidePuzzleMgr::Instance",
-                                                         "tJigsawFrontend::RegisterSaveChunks"}));
+  EXPECT_EQ(FakeShell_Calls(), std::vector<std::string>{});
+  // The jigsaws' chunk: every cut's pieces, per profile.
+  tOrbianSaveSystem::tSaveChunk* pJigsaws = pSave->FindChunk(tOrbianSaveSystem::SID_JigsawData);
+  ASSERT_NE(pJigsaws, nullptr);
+  EXPECT_STREQ(pJigsaws->GetSafeName(), "JigsawData");
+  EXPECT_TRUE(pJigsaws->m_bSavePerProfile);
+  EXPECT_EQ(pJigsaws->GetSlotSize(), 140156);
+  // The slide puzzles' boards, one slot of 2,472 bytes a profile.
+  tOrbianSaveSystem::tSaveChunk* pSlider = pSave->FindChunk(tOrbianSaveSystem::SID_SlidePuzzle);
+  ASSERT_NE(pSlider, nullptr);
+  EXPECT_STREQ(pSlider->GetSafeName(), "SliderPuzzle");
+  EXPECT_TRUE(pSlider->m_bSavePerProfile);
+  EXPECT_EQ(pSlider->GetSlotSize(), 2472);
+  EXPECT_EQ(pSlider->m_Header.m_Version, 1);
   tOrbianSaveSystem::tSaveChunk* pLeaderboard = pSave->FindChunk(tOrbianSaveSystem::SID_Leaderboard);
   ASSERT_NE(pLeaderboard, nullptr);
   EXPECT_STREQ(pLeaderboard->GetSafeName(), "Leaderboard");

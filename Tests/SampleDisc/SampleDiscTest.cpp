@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "Audio/SoundMixLevels.h"
+#include "DB/DBEpisode.h"
 #include "DB/DBImage.h"
 #include "DB/DBPackage.h"
+#include "DB/DBSeries.h"
 #include "LoadingManager/LoadingManager.h"
 #include "Main/BackgroundManager.h"
 #include "MenuLib/MLBaseControl.h"
@@ -83,10 +85,12 @@
 #include "Screen/ScreenSaveWarning.h"
 #include "Screen/ScreenSeriesSelect.h"
 #include "Screen/ScreenTeamSelect.h"
+#include "Screen/ZanticCardScreen.h"
 #include "Screen/ScreenYesNoDialog.h"
 #include "Screen/ScreenResults.h"
 #include "Screen/ScreenScoreWidget.h"
 #include "Screen/ScreenUtil.h"
+#include "Slide/SlidePuzzleMgr.h"
 #include "Support/MainTestHook.h"
 #include "Support/GXTestSupport.h"
 #include "Support/SampleRegistry.h"
@@ -417,6 +421,10 @@ TEST_F(SampleDisc, TheBitmapPackagesHoldTheirPictures) {
       {"images/1/701", {{"701", {256, 192}, GX_TF_RGB565}}},
       {"images/1/702", {{"702", {256, 192}, GX_TF_RGB565}}},
       {"images/1/703", {{"703", {256, 192}, GX_TF_RGB565}}},
+      {"images/1/790", {{"790", {480, 320}, GX_TF_RGB565}}},
+      {"images/1/791", {{"791", {480, 320}, GX_TF_RGB565}}},
+      {"images/1/780", {{"780", {480, 480}, GX_TF_RGB565}}},
+      {"images/1/784", {{"784", {480, 480}, GX_TF_RGB565}}},
       {"menu/frontend",
        {{"home_background", {256, 256}, GX_TF_RGB565},
         {"panel", {64, 64}, GX_TF_RGB5A3},
@@ -521,6 +529,95 @@ TEST_F(SampleDisc, EveryPictureOnTheDiscHoldsTheBitmapOfItsId) {
   // what-is-it cover.
   for (int32_t ID : {209, 210, 211, 212, 213, 4411})
     EXPECT_NE(std::find(OnDisc.begin(), OnDisc.end(), ID), OnDisc.end()) << ID;
+}
+
+// The sample series' jigsaws: after its first, a 6 x 4 and a 7 x 5 whose
+// content index, progression index and jigsaw level agree, each with a 3:2
+// picture cropped for 4:3 and 16:9 and a place on the globe; the 7 x 5's 14
+// withheld pieces are handed to the slots of the series' first episodes.
+TEST_F(SampleDisc, TheSampleSeriesJigsawsAndWhereTheirPiecesAre) {
+  const std::string Content = Read("DB/package_1_enGB.dat");
+  ASSERT_FALSE(Content.empty());
+  tDBPackage& rDB = tDBPackage::Get();
+  rDB.Clear();
+  ASSERT_TRUE(rDB.AddFromBuffer(1, Content.data(), static_cast<int32_t>(Content.size())));
+  const tDBSeries* pSeries = rDB.GetSeries(0);
+  ASSERT_NE(pSeries, nullptr);
+  const struct {
+    int32_t m_Level, m_Size, m_Picture;
+  } Jigsaws[] = {{1, 1, 790}, {2, 2, 791}};
+  for (const auto& j : Jigsaws) {
+    const tDBPuzzle* pPuzzle = pSeries->GetPuzzle(j.m_Level, tDBPackage::Jigsaw);
+    ASSERT_NE(pPuzzle, nullptr) << j.m_Level;
+    EXPECT_EQ(pPuzzle->GetProgressionIndex(), j.m_Level);
+    EXPECT_EQ(pPuzzle->GetLevel(), j.m_Size);
+    EXPECT_NE(pPuzzle->GetLatitude(), 0.0f);
+    ASSERT_EQ(pPuzzle->GetNumImages(), 1);
+    EXPECT_EQ(pPuzzle->GetImage(0), j.m_Picture);
+    const tDBImage* pImage = rDB.GetImageByID(j.m_Picture);
+    ASSERT_NE(pImage, nullptr) << j.m_Picture;
+    std::vector<int32_t> Aspects;
+    for (int32_t a = 0; a < pImage->GetNumAspectRatios(); ++a)
+      Aspects.push_back(static_cast<int32_t>(pImage->GetAspectRatio(a)->GetType()));
+    EXPECT_EQ(Aspects, (std::vector<int32_t>{6, 7, 8})) << j.m_Picture;
+    EXPECT_TRUE(QFFile_Exists((std::string(pImage->GetAssetFilename()) + ".ast").c_str())) << j.m_Picture;
+  }
+  const tDBPuzzle* pWithheld = pSeries->GetPuzzle(2, tDBPackage::Jigsaw);
+  std::vector<int32_t> Holders;
+  int32_t Pieces = 0;
+  for (int32_t e = 0; e < pSeries->GetEpisodeCount(); ++e) {
+    const tDBEpisode* pEpisode = pSeries->GetEpisode(e);
+    bool bHolds = false;
+    for (int32_t n = 0; n < tDBEpisode::NUM_PUZZLE_UNLOCKS; ++n) {
+      const tDBEpisode::tPuzzlePiece* pSlot = pEpisode->GetPuzzlePieceByIndex(n);
+      if (pSlot && pSlot->m_pPuzzle) {
+        EXPECT_EQ(pSlot->m_pPuzzle, pWithheld);
+        bHolds = true;
+        ++Pieces;
+      }
+    }
+    if (bHolds) Holders.push_back(pEpisode->GetEpisodeID());
+  }
+  EXPECT_EQ(Pieces, 14);
+  std::sort(Holders.begin(), Holders.end());
+  EXPECT_EQ(Holders, (std::vector<int32_t>{100, 101, 102, 121}));
+  rDB.Clear();
+}
+
+// The slide puzzles of the content: series 1 has five, of levels 1, 1, 2, 3
+// and 4, on its boards 0 to 4; every other series one of level 1 on its first
+// board.  Each names a picture on the disc with a square crop, which the
+// board and the puzzle-select lids show.
+TEST_F(SampleDisc, TheSlidePuzzlesOpenTheirBoardsWithSquarePictures) {
+  const std::string Content = Read("DB/package_1_enGB.dat");
+  ASSERT_FALSE(Content.empty());
+  tDBPackage::Get().Clear();
+  ASSERT_TRUE(tDBPackage::Get().AddFromBuffer(1, Content.data(), static_cast<int32_t>(Content.size())));
+  const std::vector<std::vector<int32_t>> Levels{{1, 1, 2, 3, 4}, {1}, {1}, {1}, {1}};
+  const std::vector<std::vector<int32_t>> Boards{{0, 1, 2, 3, 4}, {6}, {12}, {18}, {24}};
+  for (int32_t s = 0; s < 5; ++s) {
+    const tDBSeries* pSeries = tDBPackage::Get().GetSeries(s);
+    ASSERT_NE(pSeries, nullptr);
+    ASSERT_EQ(pSeries->GetPuzzleCount(tDBPackage::SlidePuzzle), static_cast<int32_t>(Levels[s].size())) << s;
+    for (int32_t n = 0; n < static_cast<int32_t>(Levels[s].size()); ++n) {
+      SCOPED_TRACE(std::to_string(s) + " " + std::to_string(n));
+      const tDBPuzzle* pPuzzle = pSeries->GetPuzzle(n, tDBPackage::SlidePuzzle);
+      ASSERT_NE(pPuzzle, nullptr);
+      EXPECT_EQ(pPuzzle->GetLevel(), Levels[s][n]);
+      EXPECT_EQ(tSlidePuzzleMgr::Instance()->FindPuzzleIndex(s, n), Boards[s][n]);
+      const tDBImage* pImage = tDBPackage::Get().GetImageByID(pPuzzle->GetImage(0));
+      ASSERT_NE(pImage, nullptr);
+      EXPECT_TRUE(QFFile_Exists((std::string(pImage->GetAssetFilename()) + ".ast").c_str()));
+      float x = 0, y = 0, w = 0, h = 0;
+      pImage->GetImageCoords(DB_ASPECT_RATIO_1_1, &x, &y, &w, &h);
+      EXPECT_GT(w, 0.0f);
+      EXPECT_GT(h, 0.0f);
+      if (s == 0) {
+        EXPECT_EQ(pImage->GetImageID(), 780 + n);
+      }
+    }
+  }
+  tDBPackage::Get().Clear();
 }
 
 // The globe questions' small globe, in the group the "main" screen set loads
@@ -1248,6 +1345,9 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   // The gallery's (the picture view's render functions) and its screen's.
   tFEGallery::InitialisePreLoad();
   tScreenGallery::InitialisePreLoad();
+  // The card game's.
+  tZanticCardScreen::InitialisePreLoad();
+  tZanticCardScreen::InitialisePreScreenFunctions();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tQFAssetPool::CreateGroup("MenuLib", true);
   tQFAssetGroup* pMenuLib = tQFAssetPool::GetCurrentGroup();
@@ -1723,12 +1823,13 @@ TEST_F(SampleDisc, TheDefaultScoresAndTheCreditsAreReadWholeWithoutAReport) {
 // The disc stays small, and its sources are text. The bound catches a
 // generated picture, movie or sound made far larger than it needs to be; it
 // leaves room for every question kind's sample (the attract movie alone is
-// over 3 MiB).
+// over 3 MiB) and for the puzzles' full-size pictures (a 480 x 480 slide
+// puzzle picture is 450 KiB).
 TEST_F(SampleDisc, TheDiscIsSmallAndItsSourcesAreText) {
   uintmax_t Total = 0;
   for (const auto& Entry : std::filesystem::recursive_directory_iterator(kDisc))
     if (Entry.is_regular_file()) Total += Entry.file_size();
-  EXPECT_LT(Total, 16u << 20) << "bytes on the disc";
+  EXPECT_LT(Total, 24u << 20) << "bytes on the disc";
   for (const auto& Entry : std::filesystem::recursive_directory_iterator(ORBIAN_TEST_SOURCE_DIR "/Data")) {
     if (!Entry.is_regular_file()) continue;
     std::ifstream In(Entry.path(), std::ios::binary);

@@ -13,11 +13,12 @@ namespace {
 using SaveDump = SaveUtilFixture;
 
 TEST_F(SaveDump, ShowsTheSaveAndNamesTheFirstFailingCheck) {
-  // The program's chunk set: the system's own chunks and one whose size its
-  // module computes.
+  // The program's chunk set: the system's own chunks and a module's chunk of
+  // one slot a profile, at the chunk table's size.
+  static uint8_t s_Tutorial[15];
   m_pSystem = std::make_unique<tTestSaveSystem>();
-  m_pSystem->RegisterSaveData(tOrbianSaveSystem::SID_JigsawData, sizeof(m_Data.m_PerProfile), 1, m_Data.m_PerProfile,
-                              TestChunkData::ResetPerProfile, nullptr, nullptr, "JigsawData", true, &m_Data);
+  m_pSystem->RegisterSaveData(tOrbianSaveSystem::SID_Tutorial, sizeof(s_Tutorial), 1, s_Tutorial, nullptr, nullptr,
+                              nullptr, "TutorialProgress", true, nullptr);
   m_pSystem->Commit();
   m_pSystem->SetSavingEnabled(true, 0);
   FirstLoad();
@@ -30,7 +31,7 @@ TEST_F(SaveDump, ShowsTheSaveAndNamesTheFirstFailingCheck) {
                             "magic: 0x1ABE11ED", "chunk 20 \"Profiles\": 3252 bytes, version 1",
                             "chunk 40 \"JigsawHighScore\": 1960 bytes, version 1",
                             "chunk 50 \"SliderHighScore\": 1680 bytes, version 1",
-                            "chunk 60 \"JigsawData\": 15 bytes (3 slots of 5), version 1",
+                            "chunk 100 \"TutorialProgress\": 45 bytes (3 slots of 15), version 1",
                             "chunk 110 \"SquareHighScore\": 1960 bytes, version 1", "end marker: 0x707A11ED",
                             "bytes, all zero", "\nvalid\n"})
     EXPECT_NE(Output.find(pLine), std::string::npos) << pLine << "\n" << Output;

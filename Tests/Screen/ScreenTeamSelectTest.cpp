@@ -11,6 +11,7 @@
 #include "Screen/HubScreenFixture.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenTeamSelect.h"
+#include "Zantic/ZanticAnimControl.h"
 #include "Session/GameSession.h"
 #include "Support/Fakes/FakeScreenNeighbours.h"
 #include "Support/InputFixture.h"
@@ -62,7 +63,6 @@ class ScreenTeamSelect : public HubScreenFixture {
     // with the test, so that its reports stay the test's.
     BackgroundLoads_Finish();
     for (int32_t Port = 0; Port < 4; ++Port) tTS::SetPortTypeForTest(Port, -1);
-    FakeScreenNeighbours_State().m_bCardAnimsLoaded = true;
     tMLHistory::Prev(false, 1);
     for (int32_t User = 0; User < 4; ++User) tMenuLib::Get()->SetCurrentUser(User, -1);
     tScreenGameOptions::m_bEnablePause = false;
@@ -167,19 +167,21 @@ TEST_F(ScreenTeamSelect, StartingNeedsThePressingControllerInATeam) {
 TEST_F(ScreenTeamSelect, ForTheCardGameNothingStartsUntilItsAnimationsHaveLoaded) {
   MakeScreen("zantic");
   tTS::SetNextScreen(tTS::ZanticScreen);
-  FakeScreenNeighbours_Reset();
-  FakeScreenNeighbours_State().m_bCardAnimsLoaded = false;
+  if (!tZanticAnimControl::GetZanticAnimControl()) tZanticAnimControl::CreateZanticAnimControl();
+  tZanticAnimControl* pAnims = tZanticAnimControl::GetZanticAnimControl();
+  pAnims->SetLoadCompleteForTest(0);
   Reenter();
-  EXPECT_EQ(FakeScreenNeighbours_State().m_Calls,
-            (std::vector<std::string>{"Card anims ReleaseAssets", "Card anims LoadAssets 1"}))
-      << "going back releases them, entry starts the second load";
+  if (g_pLoadingManager) {
+    EXPECT_TRUE(pAnims->m_pFileTextures && pAnims->m_pFileModels && pAnims->m_pFileMascotAnims)
+        << "entry starts the second load";
+  }
   Point(0, "redteam");
   Frame();
   EXPECT_EQ(Int(m_pDS, tTS::ID_SVIS), 0) << "a controller in a team, the animations loading";
   tTS::StartGame(Ctrl("start"), nullptr, ACTION_MAINACTION, 0, nullptr);
   EXPECT_EQ(tGameSession::Get()->GetGameMode(), tGameSession::Menus) << "no session made";
   EXPECT_EQ(tMenuLib::GetGoToScreen(), nullptr);
-  FakeScreenNeighbours_State().m_bCardAnimsLoaded = true;
+  pAnims->SetLoadCompleteForTest(1);
   Frame();
   EXPECT_EQ(Int(m_pDS, tTS::ID_SVIS), 1);
   tTS::StartGame(Ctrl("start"), nullptr, ACTION_MAINACTION, 0, nullptr);
@@ -188,6 +190,9 @@ TEST_F(ScreenTeamSelect, ForTheCardGameNothingStartsUntilItsAnimationsHaveLoaded
   EXPECT_STREQ(tMenuLib::GetGoToScreen()->GetName(), "zantic");
   EXPECT_FALSE(tMenuLib::GetKeepCurScreenOpen());
   tMenuLib::m_pGoToScreen = nullptr;
+  BackgroundLoads_Finish();
+  pAnims->ReleaseAssets();
+  pAnims->SetLoadCompleteForTest(-1);
 }
 
 TEST_F(ScreenTeamSelect, ABigButtonPadJoinsItsPortsTeamUntilItLeavesRedForNoTeam) {

@@ -8,7 +8,11 @@
 # "saved", and never "stuck in".
 # Usage: quiz_run.sh PROGRAM STORED SAVEDIR fresh|kept SAVEDUMP|- OPTIONS...
 # "fresh" empties SAVEDIR first, "kept" plays on what an earlier run left.
-# With a SAVEDUMP program the saved game must be valid and hold chunk 90.
+# With a SAVEDUMP program the saved game must be valid and hold chunk 90 and
+# the jigsaws' chunk 60 of its catalogue's size and the slide puzzles' chunk
+# 10 of three 2,472-byte slots.  With QUIZ_RUN_UNLOCKS=N in the environment,
+# standard error must hold N lines "unlocking piece %i" of N different pieces
+# (the development build prints them).
 # ORBIAN_UPDATE_OUTPUTS=1 rewrites the stored files (look at them before
 # committing).
 # The run compares no picture: every frame's draws are discarded (a
@@ -49,6 +53,17 @@ if [ "$savedump" != - ]; then
   dump=$("$savedump" "$save")
   printf '%s\n' "$dump" | grep -q '^valid$' || { printf '%s\n' "$dump"; echo "the saved game is not valid"; failed=1; }
   printf '%s\n' "$dump" | grep -q '^chunk 90 ' || { echo "the saved game holds no chunk 90"; failed=1; }
+  printf '%s\n' "$dump" | grep -qx 'chunk 60 "JigsawData": 420468 bytes (3 slots of 140156), version 1' ||
+    { echo "the saved game holds no jigsaw chunk of the catalogue's size"; failed=1; }
+  printf '%s\n' "$dump" | grep -qx 'chunk 10 "SliderPuzzle": 7416 bytes (3 slots of 2472), version 1' ||
+    { echo "the saved game holds no slide puzzle chunk of three 2,472-byte slots"; failed=1; }
+fi
+if [ -n "${QUIZ_RUN_UNLOCKS:-}" ]; then
+  unlocks=$(grep -c '^unlocking piece [0-9]*$' "$err.other")
+  distinct=$(grep '^unlocking piece [0-9]*$' "$err.other" | sort -u | wc -l)
+  if [ "$unlocks" -ne "$QUIZ_RUN_UNLOCKS" ] || [ "$distinct" -ne "$QUIZ_RUN_UNLOCKS" ]; then
+    echo "$unlocks pieces unlocked ($distinct different), $QUIZ_RUN_UNLOCKS expected"; failed=1
+  fi
 fi
 if [ $failed -ne 0 ] && [ -s "$err.other" ]; then
   echo "other lines on standard error:"

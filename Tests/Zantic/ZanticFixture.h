@@ -21,7 +21,7 @@
 #include "Support/GalleryTestSupport.h"
 #include "Support/FakeClock.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
-#include "Support/Fakes/FakeZanticNeighbours.h"
+#include "Zantic/ZanticRecorder.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/FreshContent.h"
 #include "Support/MainTestHook.h"
@@ -86,7 +86,7 @@ class ZanticTest : public FileLayerTest {
   void SetUp() override {
     FileLayerTest::SetUp();
     tMainTestHook::SetLanguagePrefix("enGB");
-    FakeZantic_Reset();
+    ZanticRecord_Reset();
     GalleryTest_ResetTaggable();
     tMenuLib::Get()->ResetUsers();
     tGameSession::Get()->CloseGameSession();
@@ -107,7 +107,7 @@ class ZanticTest : public FileLayerTest {
     Profile()->Initialise(0);
     tOrbianSaveSystem::Get()->SetActiveProfile(-1);
     FreshContent_Reset();
-    FakeZantic_Reset();
+    ZanticRecord_End();
     FileLayerTest::TearDown();
   }
 

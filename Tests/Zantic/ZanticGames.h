@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Support/Fakes/FakeZanticNeighbours.h"
+#include "Zantic/ZanticRecorder.h"
 #include "Zantic/ZanticMgr.h"
 
 struct ZanticGameResult {
@@ -118,7 +118,7 @@ class ZanticRulesGame {
     const int32_t Winner = pMgr->GetRoundWinner();
     const int32_t Pile = pMgr->GetDroppedCardPileSize();
     const int32_t WinnerCards = Winner != tZanticMgr::NONE ? pMgr->GetPlayerCardsRemaining(Winner) : 0;
-    if (Winner != tZanticMgr::NONE) FakeZantic_State().m_Pile = 0;  // swept into the winner's box
+    if (Winner != tZanticMgr::NONE) ZanticPile() = 0;  // swept into the winner's box
     pMgr->UpdatePlayerCards();
     pMgr->SetCardsResolved();
     if (Winner != tZanticMgr::NONE) {
@@ -131,7 +131,7 @@ class ZanticRulesGame {
 
   void Drop(int32_t Deck) {
     tZanticMgr::Instance()->DropCard(static_cast<tZanticMgr::tZanticPlayers>(Deck));
-    ++FakeZantic_State().m_Pile;  // the RESOLVE lands on the table's pile
+    ++ZanticPile();  // the RESOLVE lands on the table's pile
   }
 
   // Ends the round as the states do; true when the game is over.

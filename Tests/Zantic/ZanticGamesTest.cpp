@@ -54,7 +54,7 @@ TEST_F(ZanticGames, EveryGameEndsByTheRules) {
   for (int32_t Series = 0; Series < 5; ++Series)
     Progression().UnlockAllZanticByCheating(tDBPackage::Get().GetSeries(Series));
   const tGuestProfileData* pGuest = Progression().GetGuestProfileData(nullptr);
-  FakeZantic_State().m_AnimUpdates = 0;
+  ZanticRecord_SetAnimUpdates(0);
   uint32_t Dealt = 0;
   int64_t Rounds = 0;
   for (uint32_t Seed = 0; Seed < GAMES; ++Seed) {
@@ -71,7 +71,7 @@ TEST_F(ZanticGames, EveryGameEndsByTheRules) {
     Mgr()->SetSeries(Series);
     Mgr()->SetGameLength(static_cast<tZanticMgr::tGameLength>(Length));
     QFAlgebra_SetRand(Seed);
-    FakeZantic_State().m_Pile = 0;
+    ZanticPile() = 0;
     Mgr()->CreateGame();
     ASSERT_TRUE(Mgr()->IsGameRunning());
     const int32_t WonBefore = pGuest->m_NumZanticGamesWon, LostBefore = pGuest->m_NumZanticGamesLost;

@@ -75,7 +75,7 @@ class ZanticRules : public ZanticTest {
 
   static std::vector<std::string> BoxAnims(int32_t Anim) {
     std::vector<std::string> Out;
-    for (const std::string& rCall : FakeZantic_State().m_AnimCalls)
+    for (const std::string& rCall : ZanticRecord_State().m_AnimCalls)
       if (rCall.rfind("PlayBoxAnim", 0) == 0 && rCall.find(" " + std::to_string(Anim) + " 0 0 ") != std::string::npos)
         Out.push_back(rCall);
     return Out;
@@ -115,14 +115,14 @@ TEST_F(ZanticRules, SetUpAndDeal) {
 }
 
 TEST_F(ZanticRules, OneTeamPlaysTheComputerAtTheFront) {
-  FakeZantic_Reset();
+  ZanticRecord_Reset();
   StartGame(1, ZanticRisingCards(10));
   EXPECT_FALSE(Mgr()->IsDeckAIControlled(0));
   EXPECT_TRUE(Mgr()->IsDeckAIControlled(1));
   EXPECT_FALSE(Mgr()->IsDeckAIControlled(4));
   EXPECT_EQ(Mgr()->GetPack(1)->m_pTeam, nullptr);
   EXPECT_EQ(Mgr()->GetPlayerInControl(), 0);
-  EXPECT_EQ(FakeZantic_State().m_AnimCalls,
+  EXPECT_EQ(ZanticRecord_State().m_AnimCalls,
             (std::vector<std::string>{"SetDeckVisible 0 0", "SetDeckVisible 1 0", "SetDeckVisible 2 1",
                                       "SetDeckVisible 3 1"}));
   // The cards carry the template's statistics, the pictures and their 2:3 boxes.
@@ -176,7 +176,7 @@ TEST_F(ZanticRules, HintsComeAndGoOnTheirClock) {
   Mgr()->m_ePlayerInControl = tZanticMgr::ZANTIC_TWO_PLAYERS;
   EXPECT_TRUE(Mgr()->DisplaySpacer());
   Mgr()->StartNewRound();
-  std::vector<std::string>& rCalls = FakeZantic_State().m_ScreenCalls;
+  std::vector<std::string>& rCalls = ZanticRecord_State().m_ScreenCalls;
   rCalls.clear();
   Mgr()->DisplayUnseenHint();
   EXPECT_EQ(rCalls, (std::vector<std::string>{"DisplayHints 1 3", "AddPlayerHintIcon 1"}));
@@ -303,7 +303,7 @@ TEST_F(ZanticRules, RouletteSlowsDownAndStopsOnTheCaller) {
   for (const Row& r : {Row{2, {"1.200", "1.025", "0.850", "0.675", "0.600"}, 100},
                        Row{3, {"1.200", "1.083", "0.967", "0.850", "0.733", "0.617", "0.600"}, 66}}) {
     SCOPED_TRACE(r.m_Teams);
-    FakeZantic_Reset();
+    ZanticRecord_Reset();
     s_Sounds.clear();
     StartGame(r.m_Teams, ZanticRisingCards(12));
     s_Draw = 1;
@@ -315,12 +315,12 @@ TEST_F(ZanticRules, RouletteSlowsDownAndStopsOnTheCaller) {
     int32_t Updates = 0;
     bool bStopped = false;
     for (; Updates < 100000 && !bStopped; ++Updates) {
-      const size_t Before = FakeZantic_State().m_AnimCalls.size();
+      const size_t Before = ZanticRecord_State().m_AnimCalls.size();
       m_Clock.AdvanceMilliseconds(10);
       bStopped = Mgr()->UpdateCallerSelection();
       // At most one step per update: one box (three parts) at a time.
-      EXPECT_LE(FakeZantic_State().m_AnimCalls.size() - Before, 3u);
-      if (FakeZantic_State().m_AnimCalls.size() != Before && !bStopped)
+      EXPECT_LE(ZanticRecord_State().m_AnimCalls.size() - Before, 3u);
+      if (ZanticRecord_State().m_AnimCalls.size() != Before && !bStopped)
         Gaps.push_back(Mgr()->m_CallerSelection.m_nMaxTimeBetweenDeckHighlight);
     }
     ASSERT_TRUE(bStopped);
@@ -497,7 +497,7 @@ TEST_F(ZanticRules, PointerPicks) {
   }
   EXPECT_FALSE(Mgr()->GetPlacement(7, &eType, &eCard, &bPile));
   EXPECT_TRUE(bPile);
-  FakeZantic_State().m_Pile = 2;
+  ZanticPile() = 2;
   EXPECT_TRUE(Mgr()->GetPlacement(7, &eType, &eCard, &bPile));
   EXPECT_EQ(Mgr()->GetNumCardsOnView(), 8);
 }
@@ -629,7 +629,7 @@ TEST_F(ZanticRules, SuddenDeathWhileTheTwoBestAreLevel) {
   Mgr()->m_nNumRoundsLeft = 1;
   Mgr()->StartNewRound();
   EXPECT_FALSE(Mgr()->IsGameOver());
-  EXPECT_EQ(FakeZantic_State().m_ScreenCalls.back(), "DisplaySuddenDeath");
+  EXPECT_EQ(ZanticRecord_State().m_ScreenCalls.back(), "DisplaySuddenDeath");
   Choose(0, 0);
   PlayRound();  // deck 1's higher card wins
   Mgr()->StartNewRound();

@@ -86,21 +86,30 @@ TEST_F(ZanticSampleContent, ANewProfilesStarterCardsDeal) {
   EXPECT_FALSE(Mgr()->IsGameDealt());
 }
 
-TEST_F(ZanticSampleContent, AMissingPicturePackageEndsItsLoad) {
+TEST_F(ZanticSampleContent, ASeriesPicturePackageLoadsAndAMissingOneEndsItsLoad) {
   tLoadingManager::Init();
   g_pLoadingManager->Initialise(true);
-  Mgr()->LoadAssets();
-  ASSERT_NE(Mgr()->m_pCardImages, nullptr);
-  EXPECT_STREQ(Mgr()->m_pCardImages->GetFilename(), "//images/zantic1_1.ast");
-  EXPECT_TRUE(WaitFor([] {
-    tQFAsset::FlushFinaliseList();
-    g_pLoadingManager->Update();
-    return Mgr()->IsFileLoaded();
-  }));
-  EXPECT_FALSE(Mgr()->AreImagesLoaded());
-  EXPECT_EQ(m_Asserts.Contains("//images/zantic1_1.ast", true), kAssertsOn) << m_Asserts.Describe();
-  Mgr()->ReleaseAssets();
-  EXPECT_FALSE(Mgr()->IsFileLoaded());
+  // Series 1 has its card pictures; series index 2 has none on the disc.
+  for (const int32_t Series : {0, 2}) {
+    SCOPED_TRACE(Series);
+    m_Asserts.Clear();
+    Mgr()->SetSeries(Series);
+    Mgr()->LoadAssets();
+    ASSERT_NE(Mgr()->m_pCardImages, nullptr);
+    if (Series == 0) {
+      EXPECT_STREQ(Mgr()->m_pCardImages->GetFilename(), "//images/zantic1_1.ast");
+    }
+    EXPECT_TRUE(WaitFor([] {
+      tQFAsset::FlushFinaliseList();
+      g_pLoadingManager->Update();
+      return Mgr()->IsFileLoaded();
+    }));
+    EXPECT_EQ(Mgr()->AreImagesLoaded(), Series == 0);
+    EXPECT_EQ(m_Asserts.Contains("//images/zantic1_", true), Series != 0 && kAssertsOn) << m_Asserts.Describe();
+    Mgr()->ReleaseAssets();
+    EXPECT_FALSE(Mgr()->IsFileLoaded());
+  }
+  Mgr()->SetSeries(0);
   tLoadingManager::Shutdown();
 }
 

@@ -8,6 +8,9 @@
 
 #include "LoadingManager/LoadingManager.h"
 #include "Mascot/Mascot.h"
+#include "Mascot/MascotStates.h"
+#include "MenuLib/MenuLib.h"
+#include "QFAnimBlender/QFStateGraph.h"
 #include "QFAnim/QFAnim.h"
 #include "QFAnimBlender/QFAnimBlender.h"
 #include "QFMaths/QFTrig.h"
@@ -52,7 +55,7 @@ class ZanticStates : public ZanticTest {
       g_pLoadingManager->Initialise(true);
     }
     ASSERT_TRUE(LoadFrog()) << "build the sample disc first\n" << m_Asserts.Describe();
-    FakeZantic_State().m_AnimUpdates = 3;
+    ZanticRecord_SetAnimUpdates(3);
     MakeTeams(2);
     LoadCards(ZanticContent(ZanticRisingCards(6)));
   }
@@ -168,17 +171,17 @@ class ZanticStates : public ZanticTest {
 
 TEST_F(ZanticStates, TheIntroductionWaitsForTheButton) {
   Start();
-  EXPECT_EQ(FakeZantic_State().m_AnimCalls[0], "Initialise 0");
+  EXPECT_EQ(ZanticRecord_State().m_AnimCalls[0], "Initialise 0");
   ASSERT_TRUE(RunUntil("Display instructions on screen"));
   // Nothing advances while the pause menu is open, the pause included.
   m_bPaused = true;
-  const int32_t Updates = FakeZantic_State().m_Updates;
+  const int32_t Updates = ZanticRecord_State().m_Updates;
   for (int32_t n = 0; n < 100; ++n) {
     tMenuLib::Get()->SetReleasedButtons(0, tQFInput::ACTION_BUTTON1);
     Frame();
   }
   EXPECT_EQ(State(), "Display instructions on screen");
-  EXPECT_EQ(FakeZantic_State().m_Updates, Updates);
+  EXPECT_EQ(ZanticRecord_State().m_Updates, Updates);
   m_bPaused = false;
   s_Sounds.clear();
   tMenuLib::Get()->SetReleasedButtons(0, tQFInput::ACTION_BUTTON1);
@@ -236,10 +239,10 @@ TEST_F(ZanticStates, AGameWithoutTeamsGoesToTheResults) {
   ASSERT_TRUE(RunUntil("Game over"));
 }
 
-TEST_F(ZanticStates, AMissingPicturePackageStillStartsTheGame) {
+TEST_F(ZanticStates, TheSeriesCardPicturesAreInByTheFirstRound) {
   Start();
   ASSERT_TRUE(RunUntil("Start the first round", 50000)) << m_Transcript.str();
-  EXPECT_FALSE(Mgr()->AreImagesLoaded());
+  EXPECT_TRUE(Mgr()->AreImagesLoaded());
 }
 
 TEST_F(ZanticStates, ADrawKeepsTheCallerAndTheFrogAtTheBack) {
@@ -251,7 +254,7 @@ TEST_F(ZanticStates, ADrawKeepsTheCallerAndTheFrogAtTheBack) {
   const int32_t Caller = Mgr()->GetPlayerInControl();
   ASSERT_TRUE(RunUntil("Select card or stat", 50000));
   EXPECT_EQ(Mgr()->GetPlayerInControl(), Caller);
-  EXPECT_EQ(FakeZantic_State().m_Pile, 2u);
+  EXPECT_EQ(ZanticPile(), 2u);
   EXPECT_EQ(Mgr()->GetMascotPos(), tZanticMgr::MASCOT_POS_TOP);
   // Three drawn rounds empty both decks: the deck shown out last wins.
   ASSERT_TRUE(RunUntil("Game over", 50000)) << m_Transcript.str();
@@ -352,6 +355,69 @@ TEST_F(ZanticStates, TheTwoTeamTranscript) {
   std::stringstream Expected;
   Expected << In.rdbuf();
   EXPECT_EQ(m_Transcript.str(), Expected.str());
+}
+
+}  // namespace
+
+namespace {
+
+// The frog's slide into the upper card-game slot, asked for through the
+// manager's test seam (nothing in the game asks for it).
+class ZanticSlide : public ZanticStates {
+ protected:
+  static tMascotStates::tZanticState* Slide() { return tMascotStates::tZanticState::Instance(); }
+  static bool SettledInIdle() {
+    tQFStateGraph* pGraph = Frog()->GetStateGraph(tMascot::MODE_ZANTIC);
+    return pGraph && pGraph->GetNumStatesInList() == 1 && Frog()->IsNode(pGraph, "idle");
+  }
+  void TearDown() override {
+    Mgr()->SetPosCorrectionNeededForTest(false);
+    Slide()->m_Blend = false;
+    ZanticStates::TearDown();
+  }
+};
+
+TEST_F(ZanticSlide, TheFrogSlidesIntoTheUpperSlotInTheReleaseBuildOnly) {
+  Start();
+  ASSERT_TRUE(RunUntil("Start the first round", 50000)) << m_Transcript.str();
+  // The game waits; only the frog moves.
+  m_bPaused = true;
+  tMenuLib::Get()->m_TimeStepMS = 20.0f;
+  ASSERT_EQ(Frog()->GetStateMachine()->CurrentState(), Slide());
+  for (int32_t i = 0; i < 1000 && !SettledInIdle(); ++i) Frame();
+  ASSERT_TRUE(SettledInIdle());
+  // At the lower place the request waits.
+  Mgr()->SetMascotPos(tZanticMgr::MASCOT_POS_BOTTOM);
+  Mgr()->SetPosCorrectionNeededForTest(true);
+  Frame();
+  EXPECT_TRUE(Mgr()->IsPosCorrectionNeeded());
+  EXPECT_FALSE(Slide()->m_Blend);
+  Mgr()->SetMascotPos(tZanticMgr::MASCOT_POS_TOP);
+  const qfvector Before = Frog()->GetDisplayFrame().m_Position;
+  Frame();
+  if (!ORBIAN_RELEASE_BUILD) {
+    EXPECT_TRUE(Mgr()->IsPosCorrectionNeeded()) << "the development build never slides";
+    EXPECT_FALSE(Slide()->m_Blend);
+    return;
+  }
+  EXPECT_FALSE(Mgr()->IsPosCorrectionNeeded());
+  EXPECT_TRUE(Slide()->m_Blend);
+  int32_t Frames = 1;
+  for (; Frames < 400 && Slide()->m_Blend; ++Frames) Frame();
+  EXPECT_FALSE(Slide()->m_Blend);
+  EXPECT_GE(Frames, 4000 / 20);
+  const qfvector After = Frog()->GetDisplayFrame().m_Position;
+  EXPECT_EQ(After.Y, tMascotStates::tZanticState::UPPER_SLOT_Y);
+  EXPECT_EQ(After.X, Before.X);
+  EXPECT_EQ(After.Z, Before.Z);
+  // A slide still running when the game is left ends with it.
+  Mgr()->SetPosCorrectionNeededForTest(true);
+  Frog()->SetPosition(tMascot::GetZanticMascotPosition(tZanticMgr::MASCOT_POS_BOTTOM));
+  Frame();
+  ASSERT_TRUE(Slide()->m_Blend);
+  States()->Release();
+  Frog()->GetStateMachine()->ChangeState(Slide());
+  EXPECT_FALSE(Slide()->m_Blend);
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 #include "FE/FETransition.h"
 #include "Messaging/MessageEntity.h"
 #include "Screen/ScreenGlobeMenu.h"
-#include "Zantic/ZanticAnimControl.h"
-#include "Zantic/ZanticMenu.h"
 
 namespace {
 void Record(const std::string& Call) { FakeScreenNeighbours_State().m_Calls.push_back(Call); }
@@ -61,12 +59,3 @@ void tScreenGlobeMenu::ResetGlobeOverlay() {
 }
 
 // --- The card game's animation control ---
-void tZanticMenu::InitialisePostLoad() {}
-void tZanticAnimControl::CreateZanticAnimControl() {}
-tZanticAnimControl* tZanticAnimControl::GetZanticAnimControl() {
-  static tZanticAnimControl s_Control;
-  return &s_Control;
-}
-void tZanticAnimControl::LoadAssets(tLoadType Type) { Record("Card anims LoadAssets " + std::to_string(Type)); }
-bool tZanticAnimControl::IsLoadComplete() { return FakeScreenNeighbours_State().m_bCardAnimsLoaded; }
-void tZanticAnimControl::ReleaseAssets() { Record("Card anims ReleaseAssets"); }

@@ -16,7 +16,6 @@
 struct FakeScreenNeighboursState {
   bool m_bTransitioning = false;  // tFETransition::IsTransitioning
   bool m_bGlobeTransition = false;  // tFETransition::IsGlobeTransitionInProgress
-  bool m_bCardAnimsLoaded = true;  // tZanticAnimControl::IsLoadComplete
   // "BeginTransition <from> <to> <window 1 or (null)> <window 2 or (null)>",
   // "ReleasedButtons", "ScreenEnterAfterTransition", "RestorePreviousCameraHeight",
   // "Card anims LoadAssets <type>", "Card anims ReleaseAssets".

@@ -61,13 +61,9 @@ void FakeShell_Clear() {
 #include "Screen/ScreenSaveWarning.h"
 #include "Screen/ScreenStartMenu.h"
 #include "Screen/ScreenYesNoDialog.h"
-#include "Screen/ZanticCardScreen.h"
 #include "Slide/SlidePuzzleAssets.h"
 #include "Slide/SlidePuzzleMenu.h"
-#include "Slide/SlidePuzzleMgr.h"
 #include "Slideshow/Slideshow.h"
-#include "Zantic/ZanticAnimControl.h"
-#include "Zantic/ZanticMenu.h"
 #include "MenuLib/MLScreen.h"
 #include "QFMaths/QFMatrix.h"
 
@@ -83,8 +79,6 @@ void tScreenYesNoDialog::InitialisePostLoad() { FakeShell_Record("tScreenYesNoDi
 void tScreenNotification::InitialisePreLoad() { FakeShell_Record("tScreenNotification::InitialisePreLoad"); }
 void tScreenNotification::InitialisePostLoad() { FakeShell_Record("tScreenNotification::InitialisePostLoad"); }
 void tScreenGlobe::InitialisePostLoad() { FakeShell_Record("tScreenGlobe::InitialisePostLoad"); }
-void tZanticCardScreen::InitialisePreLoad() { FakeShell_Record("tZanticCardScreen::InitialisePreLoad"); }
-void tZanticCardScreen::InitialisePreScreenFunctions() { FakeShell_Record("tZanticCardScreen::InitialisePreScreenFunctions"); }
 void tScreenStartMenu::InitialisePreLoad() { FakeShell_Record("tScreenStartMenu::InitialisePreLoad"); }
 void tScreenStartMenu::InitialisePostLoad() { FakeShell_Record("tScreenStartMenu::InitialisePostLoad"); }
 void tScreenGlobeMenu::InitialisePreLoad() { FakeShell_Record("tScreenGlobeMenu::InitialisePreLoad"); }
@@ -109,28 +103,13 @@ tFEGallery* tScreenEpisode::GetGalleryInstance() {
   static tFEGallery s_Gallery;
   return &s_Gallery;
 }
-void tZanticMenu::InitialisePostLoad() { FakeShell_Record("tZanticMenu::InitialisePostLoad"); }
-void tZanticAnimControl::CreateZanticAnimControl() { FakeShell_Record("tZanticAnimControl::CreateZanticAnimControl"); }
-tZanticAnimControl* tZanticAnimControl::GetZanticAnimControl() {
-  static tZanticAnimControl s_Control;
-  return &s_Control;
-}
-void tZanticAnimControl::LoadAssets(tLoadType) { FakeShell_Record("tZanticAnimControl::LoadAssets"); }
-bool tZanticAnimControl::IsLoadComplete() { return true; }
-void tZanticAnimControl::ReleaseAssets() {}
 void tSlidePuzzleMenu::InitialisePreLoad() { FakeShell_Record("tSlidePuzzleMenu::InitialisePreLoad"); }
 void tSlidePuzzleMenu::InitialisePostLoad() { FakeShell_Record("tSlidePuzzleMenu::InitialisePostLoad"); }
 void tSlidePuzzleMenu::InitialisePreScreenFunctions() { FakeShell_Record("tSlidePuzzleMenu::InitialisePreScreenFunctions"); }
-tSlidePuzzleMgr* tSlidePuzzleMgr::Instance() {
-  FakeShell_Record("tSlidePuzzleMgr::Instance");
-  static tSlidePuzzleMgr s_Mgr;
-  return &s_Mgr;
-}
 void tSlidePuzzleAssets::LoadAssets() { FakeShell_Record("tSlidePuzzleAssets::LoadAssets"); }
 void tJigsawFrontend::InitialisePreLoad() { FakeShell_Record("tJigsawFrontend::InitialisePreLoad"); }
 void tJigsawFrontend::InitialisePostLoad() { FakeShell_Record("tJigsawFrontend::InitialisePostLoad"); }
 void tJigsawFrontend::InitialiseFunctions() { FakeShell_Record("tJigsawFrontend::InitialiseFunctions"); }
-void tJigsawFrontend::RegisterSaveChunks() { FakeShell_Record("tJigsawFrontend::RegisterSaveChunks"); }
 tJigsawRender* tJigsawRender::Get() {
   FakeShell_Record("tJigsawRender::Get");
   static tJigsawRender s_Render;

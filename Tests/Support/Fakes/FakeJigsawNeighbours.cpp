@@ -1,0 +1,136 @@
+#include "Support/Fakes/FakeJigsawNeighbours.h"
+
+#include <algorithm>
+
+#include "Jigsaw/JigsawAudio.h"
+#include "Jigsaw/JigsawCamera.h"
+#include "Jigsaw/JigsawCover.h"
+#include "Jigsaw/JigsawFrontend.h"
+#include "Jigsaw/JigsawRender.h"
+#include "Jigsaw/JigsawVideoManager.h"
+#include "QFMaths/QFVector.h"
+#include "QFThread/QFMutex.h"
+
+namespace {
+struct tState {
+  std::vector<std::string> m_Calls;
+  bool m_bFadeComplete = true;
+  bool m_bFadingIn = false;
+  bool m_bCameraFinished = true;
+  bool m_bLoadingFiles = false;
+  bool m_bSideBox = false;
+  float m_Box[4] = {};
+};
+tState& State() {
+  static tState* s_pState = new tState();
+  return *s_pState;
+}
+void Record(const std::string& Call) { State().m_Calls.push_back(Call); }
+}  // namespace
+
+void FakeJigsawNeighbours_Reset() { State() = tState(); }
+std::vector<std::string> FakeJigsawNeighbours_Calls() { return State().m_Calls; }
+bool FakeJigsawNeighbours_Called(const std::string& Call) {
+  const auto& Calls = State().m_Calls;
+  return std::find(Calls.begin(), Calls.end(), Call) != Calls.end();
+}
+void FakeJigsawNeighbours_SetFadeComplete(bool bComplete) { State().m_bFadeComplete = bComplete; }
+void FakeJigsawNeighbours_SetCameraFinished(bool bFinished) { State().m_bCameraFinished = bFinished; }
+void FakeJigsawNeighbours_SetLoadingFiles(bool bLoading) { State().m_bLoadingFiles = bLoading; }
+void FakeJigsawNeighbours_SetSideBox(float MinX, float MinY, float MaxX, float MaxY) {
+  State().m_bSideBox = true;
+  State().m_Box[0] = MinX;
+  State().m_Box[1] = MinY;
+  State().m_Box[2] = MaxX;
+  State().m_Box[3] = MaxY;
+}
+
+// The renderer.
+tQFMutex* tJigsawRender::GetMutex() {
+  static tQFMutex* s_pMutex = new tQFMutex("JisgawLoadingMutex");
+  return s_pMutex;
+}
+bool tJigsawRender::IsLoadingFiles() const { return State().m_bLoadingFiles; }
+bool tJigsawRender::AreResourcesLoaded() { return true; }
+bool tJigsawRender::AreAssetsReadyToInit() { return true; }
+bool tJigsawRender::InitJigsawRender() {
+  Record("tJigsawRender::InitJigsawRender");
+  return true;
+}
+void tJigsawRender::UpdatePieceData() {}
+void tJigsawRender::AddPieceModelsToJigsawNode(bool bDetach) {
+  Record(std::string("tJigsawRender::AddPieceModelsToJigsawNode(") + (bDetach ? "1" : "0") + ")");
+  m_AddedToScene = !bDetach;
+}
+void tJigsawRender::RemovePieceModelsToJigsawNode() { AddPieceModelsToJigsawNode(true); }
+void tJigsawRender::SetPieceBitmap(tQFBitmap*, int32_t Set, bool) {
+  Record("tJigsawRender::SetPieceBitmap(" + std::to_string(Set) + ")");
+}
+bool tJigsawRender::IsSetUsingVideo(int32_t) const { return false; }
+tQFBitmap* tJigsawRender::GetDefaultBitmap() { return nullptr; }
+bool tJigsawRender::InitGhostPieces() { return true; }
+void tJigsawRender::ReleaseJigsawResources() { Record("tJigsawRender::ReleaseJigsawResources"); }
+bool tJigsawRender::GetSideModelBounds(int32_t, int32_t, int32_t Variant, qfvector& rMin, qfvector& rMax) {
+  const tState& r = State();
+  if (!r.m_bSideBox || Variant != 0) return false;
+  rMin = qfvector(r.m_Box[0], r.m_Box[1], 0.0f, 0.0f);
+  rMax = qfvector(r.m_Box[2], r.m_Box[3], 0.0f, 0.0f);
+  return true;
+}
+
+// The screen's state.
+tMLControl3* tJigsawFrontend::m_pJigsawControl = nullptr;
+tMLDS* tJigsawFrontend::m_pDS = nullptr;
+tQFWorldNode_Base* tJigsawFrontend::m_pWorldNode = nullptr;
+bool tJigsawFrontend::m_bSaveRequired = false;
+bool tJigsawFrontend::m_bEnteredWithJigInProgress = false;
+bool tJigsawFrontend::m_bLoadingResources = false;
+void tJigsawFrontend::SetJigsawInfo() { Record("tJigsawFrontend::SetJigsawInfo"); }
+
+// The lid.
+JigsawCover* GetJigsawCover() {
+  static JigsawCover s_Cover;
+  return &s_Cover;
+}
+bool JigsawCover::AddCover(JigsawLogic*) {
+  Record("JigsawCover::AddCover");
+  return true;
+}
+bool JigsawCover::FadeCover(bool bFadeIn, int32_t TimeMs) {
+  Record("JigsawCover::FadeCover(" + std::to_string(bFadeIn ? 1 : 0) + ", " + std::to_string(TimeMs) + ")");
+  State().m_bFadingIn = bFadeIn;
+  return true;
+}
+bool JigsawCover::IsFadeComplete() { return State().m_bFadeComplete; }
+bool JigsawCover::IsFadeComplete(bool* pbFadeToFullImage) {
+  if (pbFadeToFullImage) *pbFadeToFullImage = State().m_bFadingIn;
+  return State().m_bFadeComplete;
+}
+void JigsawCover::UpdatecoverPosition(JigsawLogic*) {}
+void JigsawCover::RemoveModel() { Record("JigsawCover::RemoveModel"); }
+void JigsawCover::ReleaseCover() { Record("JigsawCover::ReleaseCover"); }
+
+// Sounds.
+JigsawAudio g_JigsawAudio;
+void JigsawAudio::PlaySound(JigsawSoundEvent Event) {
+  Record("JigsawAudio::PlaySound(" + std::to_string(static_cast<int>(Event)) + ")");
+}
+
+// The camera.
+JigsawCamera* GetJigsawCamera() {
+  static JigsawCamera s_Camera;
+  return &s_Camera;
+}
+void JigsawCamera::ZoomToJigsaw() { Record("JigsawCamera::ZoomToJigsaw"); }
+void JigsawCamera::ZoomOutMoveCentre() { Record("JigsawCamera::ZoomOutMoveCentre"); }
+void JigsawCamera::EndNonScreenCameraMove() { Record("JigsawCamera::EndNonScreenCameraMove"); }
+void JigsawCamera::ResetCameraToDefaultPosition() { Record("JigsawCamera::ResetCameraToDefaultPosition"); }
+bool JigsawCamera::CameraFinsihedMoving() { return State().m_bCameraFinished; }
+
+// The movie.
+bool tJigsawVideoManager::IsStopped() { return true; }
+bool tJigsawVideoManager::IsStarted() { return true; }
+bool tJigsawVideoManager::IsNewStopTimeAvailable() { return false; }
+void tJigsawVideoManager::PlayVideo() { Record("tJigsawVideoManager::PlayVideo"); }
+void tJigsawVideoManager::RestartVideo() { Record("tJigsawVideoManager::RestartVideo"); }
+void tJigsawVideoManager::Release() { Record("tJigsawVideoManager::Release"); }
