@@ -17,6 +17,7 @@ set(kinds
   "fuzz_vorbis: Sound/data/*.ogg"
   "fuzz_content_package: DB/*.dat"
   "fuzz_globe_content: DB/*.dat"
+  "fuzz_unlock_display: DB/*.dat"
   "fuzz_quiz_generation: DB/*.dat"
   "fuzz_question_cycle: DB/*.dat"
   "fuzz_zantic_game: DB/*.dat"

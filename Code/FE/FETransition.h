@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class tDBEpisode;
+class tSoundEntity;
 struct tTelegram;
 
 class tFETransition {
@@ -14,13 +15,17 @@ class tFETransition {
   // From one screen kind to another (the quiz engine's tScreenEnum values),
   // through two window asset paths (null or empty: none), from a start
   // episode to one destination episode or to a list of them, with a
-  // narration (null: none).
+  // narration entity (null: none) that the transition then owns.
   void BeginTransition(int32_t From, int32_t To, const char* pWindowPath1, const char* pWindowPath2,
-                       const tDBEpisode* pStartEpisode, const tDBEpisode* pEndEpisode, const char* pNarration);
+                       const tDBEpisode* pStartEpisode, const tDBEpisode* pEndEpisode, tSoundEntity* pNarration);
   void BeginTransition(int32_t From, int32_t To, const char* pWindowPath1, const char* pWindowPath2,
                        const tDBEpisode* pStartEpisode, const tDBEpisode* const* ppEpisodes, int32_t NumEpisodes,
-                       const char* pNarration);
+                       tSoundEntity* pNarration);
   void CancelTransition();
+  // The image path the transition holds for the globe's location window
+  // (empty when none is set).
+  bool IsWindowAssetPathSet();
+  const char* GetWindowAssetPath();
   bool IsTransitioning();
   // A transition into or out of the globe runs (the globe then stands
   // still and its scales follow the camera as it moves).

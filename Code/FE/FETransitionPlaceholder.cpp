@@ -52,13 +52,15 @@ void tFETransition::Update() {
   tMenuLib::GoTo(s_pLandedOn, 0, false);
 }
 void tFETransition::BeginTransition(int32_t, int32_t To, const char*, const char*, const tDBEpisode*,
-                                    const tDBEpisode*, const char*) {
+                                    const tDBEpisode*, tSoundEntity*) {
   Begin(To);
 }
 void tFETransition::BeginTransition(int32_t, int32_t To, const char*, const char*, const tDBEpisode*,
-                                    const tDBEpisode* const*, int32_t, const char*) {
+                                    const tDBEpisode* const*, int32_t, tSoundEntity*) {
   Begin(To);
 }
+bool tFETransition::IsWindowAssetPathSet() { return false; }
+const char* tFETransition::GetWindowAssetPath() { return ""; }
 void tFETransition::CancelTransition() { s_Leg = LEG_NONE; }
 bool tFETransition::IsTransitioning() {
   // Landed once the menu library has made the change (or dropped it for

@@ -126,6 +126,8 @@ tGlobeMgr::tGlobeMgr()
       m_bAudioTriggered(false),
       m_sLastNearestLocationIdx(-1),
       m_bShouldDoCCFound(false),
+      m_bTitleNarrationMissing(false),
+      m_bCommentaryMissing(false),
       m_HomeTransitionImage(nullptr),
       m_HomeTransitionLoadTriggered(false),
       m_PositionList(nullptr) {}

@@ -57,6 +57,8 @@
 #include "QFMaths/QFMatrix.h"
 #include "Util/ValueTypes.h"
 
+class tDBEpisode;
+class tMLVideo;
 class tQFWorldNode_Base;
 class tQFWorldNode_List;
 class tSoundEntity;
@@ -300,13 +302,64 @@ class tGlobeMgr {
   void SetLocatorCheckBox(bool bChecked);
   void StartAudioLoad();
   void LoadHomeTransitionImage();
+  // The window's image path ("EImg").
+  void SetWindowAssetPath(const char* pPath);
+  // The home transition image's path (empty when it is not set up).
+  void GetHomeTransitionImageAssetPath(char* pAssetPath);
 
-  // --- Unlock display and transitions (their module completes them) ---
+  // --- Unlock display (GlobeUnlockDisplay.cpp; see GlobeUnlockDisplay.h) ---
+  // The home location (longitude, latitude, radians) the cards fly to and
+  // the series and credits stages turn to.
+  static constexpr float HOME_LONGITUDE = -1.3442526f;
+  static constexpr float HOME_LATITUDE = 0.6787586f;
+  // Starts the announcements of the queued events (the frame update does
+  // with PUZZLE_UNLOCK_NONE once a visit; a locked puzzle chosen on the
+  // globe with its kind).
   void StartUnlockDisplay(tGlobeUnlockDisplay::tPuzzleUnlock ePuzzleUnlock);
+  // Each stage's start: a stage with nothing to show passes on to the next.
+  void StartZanticUnlockDisplay();
+  void StartCrypticUnlockDisplay();
+  void StartEpisodeUnlockDisplay();
+  void StartPuzzleUnlockDisplay();
+  void StartSeriesUnlockDisplay();
+  void StartCreditsUnlockDisplay();
+  // One step of the current stage, every 10 ms (only the pause clock moves
+  // while the pause menu is open).
   void UpdateUnlockDisplay();
-  void TransitionReady();
-  void PrepareVideo();
+  // A pause of nPauseTime ms, or one that hides the notification after
+  // nPreDlgPauseTime ms and ends nPostDlgPauseTime ms later.
+  void StartUnlockPause(uint32_t nPauseTime);
+  void StartUnlockPause(uint32_t nPreDlgPauseTime, uint32_t nPostDlgPauseTime);
+  // True when the pause has ended and the next stage was started.
+  bool UpdateUnlockPause();
+  // The turn home of the series or credits stage has arrived.
+  bool UpdateSeriesUnlockMsg();
+  bool UpdateCreditsUnlockMsg();
+  bool HasUnlockDisplayFinished() const {
+    return m_UnlockDisplay.m_eState == tGlobeUnlockDisplay::UNLOCK_STATE_FINISHED;
+  }
+  tGlobeUnlockDisplay::tUnlockState GetUnlockState() const { return m_UnlockDisplay.m_eState; }
+
+  // --- Transitions (GlobeTransition.cpp; see GlobeTransition.h) ---
+  // The incoming transition over the episodes just played: their pins fly
+  // together and the window opens there.
+  void StartGlobeTransition(const tDBEpisode* const* Episodes, int32_t nNumEpisodes);
   void UpdateScreenTransition();
+  // The incoming transition shows its goal with the window at full size.
+  bool IsGlobeTransitioned();
+  tGlobeTransition::tTransitionState GetTransitionState() const { return m_Transition.m_eState; }
+  // The outgoing transition of a chosen pin, once its window is ready.
+  void TransitionReady();
+  // The window's video once the episode's commentary is loaded.
+  void PrepareVideo();
+  // Where the window will stand once the globe is centred on it (the menu
+  // camera's view, or the given camera's), and its size.
+  bool GetWindowPosOnceCentred(pvector* pvPos, float* pWidth, float* pHeight);
+  bool GetWindowPosOnceCentred(pvector* pvPos, float* pWidth, float* pHeight, pvector* vCamPos, pvector* vCamDir);
+  // The window's movie control, or null (its find reference is dropped).
+  static tMLVideo* FindEpisodeLocatorVideoMLControl();
+  // Centres the pin nearest the front.
+  void GoToNearestTargetNow();
 
   // --- Stateless angle helpers ---
   // The signed angle from (origin - pos2) to (origin - pos1) in the x-z
@@ -370,6 +423,21 @@ class tGlobeMgr {
   // A go-to, snap or path to a place that is not a number is refused with a
   // report.
   static bool IsFinitePlace(float fLongitude, float fLatitude, const char* pWhat);
+  // The unlock display's icon of a stage, from the front toward vGoal;
+  // false when the list is full.
+  bool AddUnlockIcon(tGlobePosition::tObjectType Type, const pvector2d& vGoal);
+  // The front of the globe now (longitude, latitude).
+  pvector2d FrontLocation() const { return pvector2d(-m_vGlobeRot.X, m_vGlobeRot.Y); }
+  // The series and credits stages' turn home.
+  void TurnHomeForUnlock();
+  // A pin turned to as the start and go-to pins.
+  void TurnToPin(int32_t nPin);
+  // The window's place above vSurface (where the camera's view meets the
+  // globe) and its size at the marker scale.
+  void WindowPlacement(const pvector& vSurface, const pvector& vCamDir, pvector* pvPos, float* pWidth,
+                       float* pHeight);
+  // The outgoing transition to a screen: the commentary handed over.
+  void BeginScreenTransition(int32_t To, const tDBEpisode* pEpisode);
 
   // --- Members, in their order ---
   pquat m_CurrentQ, m_DesiredQ, m_TempQ;
@@ -421,6 +489,10 @@ class tGlobeMgr {
   bool m_bAudioTriggered;
   int32_t m_sLastNearestLocationIdx;
   bool m_bShouldDoCCFound;
+  // The nearest episode's title narration or commentary is not on the
+  // disc: the way into the episode does not wait for it.
+  bool m_bTitleNarrationMissing;
+  bool m_bCommentaryMissing;
   tFEMediaItemSet m_HomeTransitionImage;
   bool m_HomeTransitionLoadTriggered;
   tGlobeLight m_GlobeLight;

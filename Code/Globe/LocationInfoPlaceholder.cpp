@@ -22,3 +22,7 @@ void tGlobeMgr::ClearWindowAssetPaths() {
   AssetPath[0] = 0;
   AssetPath2[0] = 0;
 }
+void tGlobeMgr::SetWindowAssetPath(const char*) {}
+void tGlobeMgr::GetHomeTransitionImageAssetPath(char* pAssetPath) {
+  if (pAssetPath) pAssetPath[0] = 0;
+}

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+class tDBEpisode;
 class tMLBaseControl;
 class tMLScreen;
 class tFEGallery;
@@ -21,6 +22,8 @@ class tScreenEpisode {
   static void InitialiseNonDependantFunctions();
   // The episode screen (null while it does not exist).
   static tMLScreen* GetScreen();
+  // The movie the globe's location window shows for an episode.
+  static const char* GetVideoPathForEpisode(const tDBEpisode* pEpisode);
   // The medal picture of a quest score (clamped to 0 to 10).
   static const char* GetMedal(int32_t Score);
   // Shows or hides the screen's button bar (the gallery hides it while a

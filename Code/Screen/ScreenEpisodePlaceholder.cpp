@@ -2,3 +2,4 @@
 #include "Screen/ScreenEpisode.h"
 
 tMLScreen* tScreenEpisode::GetScreen() { return nullptr; }
+const char* tScreenEpisode::GetVideoPathForEpisode(const tDBEpisode*) { return "video/1/Tarne_Sting_no_audio"; }

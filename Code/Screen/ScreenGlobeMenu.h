@@ -22,4 +22,7 @@ class tScreenGlobeMenu {
   // Forgets the overlay the globe menu last laid over the globe (the title
   // screen resets it on every visit).
   static void ResetGlobeOverlay();
+  // Shows or hides the menu bar over the globe (the release build hides it
+  // while the globe announces unlocks).
+  static void DisplayMenuBar(bool bDisplay);
 };

@@ -20,4 +20,12 @@ class tScreenPuzzleSelect {
   // The picture of a level (0 to 6) of the series shown, once its media item
   // has loaded; null before, or for a level outside the series.
   static tQFBitmap* GetLoadedPuzzleBitmap(int32_t Level);
+  // Prepares the picture of a puzzle (series index, the progression's index
+  // of the puzzle, kind: 0 jigsaw, 1 squares, 2 slide) for the globe's
+  // location window, and releases it again.
+  static void PreparePuzzle(int32_t Series, int32_t Index, int32_t Kind);
+  static void ReleasePuzzle();
+  // The prepared puzzle's picture is ready, and its path.
+  static bool IsSelectedPuzzleReady();
+  static const char* GetSelectedPuzzleImagePath();
 };

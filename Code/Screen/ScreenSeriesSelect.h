@@ -94,6 +94,8 @@ class tScreenSeriesSelect {
   static int32_t PuzzleIndexFromParam(int32_t Param) { return Param & 0xFF; }
 
   static void UnlockSeries() { m_bUnlockSeries = true; }
+  // A series unlock is to be shown when the screen next enters.
+  static bool IsSeriesUnlockPending() { return m_bUnlockSeries; }
   static bool IsWaitingForGlobeTransition() { return m_bWaitingForGlobeTransition; }
   static void StartedGlobeTransition() { m_bWaitingForGlobeTransition = false; }
 

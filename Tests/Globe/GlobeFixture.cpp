@@ -67,6 +67,16 @@ void* UpdateEvent(tMLScreen*, int32_t, void*, void*, void*);
 
 }  // namespace
 
+std::string GlobeFixture::PuzzleSeries() {
+  return "series { series_id 1 name_string_id \"One\"\n"
+         "  puzzle { series_id 1 name_string_id \"J\" type 0 jigsaw_level 1 progression_index 0"
+         " latitude 20 longitude 20 picture_ids [] }\n"
+         "  puzzle { series_id 1 name_string_id \"Q\" type 1 progression_index 0 latitude 30 longitude 30"
+         " picture_ids [] }\n"
+         "  puzzle { series_id 1 name_string_id \"S\" type 2 progression_index 0 latitude 10 longitude 10"
+         " picture_ids [] }\n}\n";
+}
+
 std::string GlobeFixture::LightRecords() {
   return "astpack\n"
          "asset LGHT \"light_globe\" version=3\n"
@@ -224,7 +234,7 @@ void GlobeFixture::Open(bool bAddLocInfo, bool bShowGlobeExtras, bool bQuizGlobe
 
 void GlobeFixture::Frame(int32_t Count) {
   for (int32_t i = 0; i < Count; ++i) {
-    m_Clock.AdvanceMilliseconds(16);
+    m_Clock.AdvanceMilliseconds(m_FrameMs);
     KPADStatus k = InputFixture::Resting();
     k.hold = m_Remote.m_Hold;
     k.dpd_valid_fg = m_Remote.m_bPointerOn ? 1 : 0;

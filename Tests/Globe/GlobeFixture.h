@@ -59,6 +59,10 @@ class GlobeFixture : public ::testing::Test {
   static std::string AtmosphereModel();
   static std::string OverlayModels(const std::string& Skip = "");
   static std::string StandardPackage() { return "set QFAS\n" + LightRecords() + GlobeModel() + AtmosphereModel() + OverlayModels(); }
+  // Series 1 with a jigsaw at (20° N, 20° E), a squares
+  // puzzle at (30°, 30°) and a slide puzzle at (10°, 10°), each its kind's
+  // first (progression index 0).
+  static std::string PuzzleSeries();
   // Series 1 with episodes at each (latitude, longitude) in degrees.
   static std::string Content(const std::vector<std::pair<float, float>>& Places);
 
@@ -74,7 +78,7 @@ class GlobeFixture : public ::testing::Test {
   // The disc, the menus, the content and the package; the screen opened and
   // the cursor at the globe's view; the globe bound with these flags.
   void Open(bool bAddLocInfo = true, bool bShowGlobeExtras = true, bool bQuizGlobe = false);
-  // Frames of 16 ms: remote 0's sample, the input poll (which polls the
+  // Frames of m_FrameMs (16 ms unless set): remote 0's sample, the input poll (which polls the
   // cursor), then the globe's update with the movement and face flags.
   void Frame(int32_t Count = 1);
   // The pointer on the screen pixel where the model point (of the globe, in
@@ -104,6 +108,8 @@ class GlobeFixture : public ::testing::Test {
   // Every series' episodes unlocked (and their clues solved) as the content
   // loads.
   bool m_bUnlockAll = true;
+  // The length of a frame (ms).
+  int32_t m_FrameMs = 16;
   bool m_bAllowMovement = true;
   bool m_bFaceCamera = true;
   GlobeRemote m_Remote;

@@ -19,6 +19,7 @@
 #include "QFWorld/QFWorld.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Support/Fakes/FakeGlobeNeighbours.h"
+#include "Support/Fakes/FakeScreenNeighbours.h"
 #include "Support/FreshContent.h"
 #include "XQMem/XQMem.h"
 
@@ -292,15 +293,13 @@ TEST_F(GlobeMgr, ZoomingPlaysItsLoopOnceAndFadesItWhenTheCameraStops) {
 TEST_F(GlobeMgr, AnUnlockWaitingStartsTheDisplayOffTheQuizGlobeOnly) {
   Open(true, false, true);
   tDBPackage::Get().GetProgression().EnqueueEvent(tDBPackage::EpisodeUnlocked, nullptr);
-  FakeGlobe_Reset();
   Frame();
-  for (const std::string& rCall : FakeGlobe_Calls()) EXPECT_EQ(rCall.find("StartUnlockDisplay"), std::string::npos);
+  EXPECT_FALSE(tGA::UnlockDisplay(Globe()).m_bUnlocksTriggered);
   Globe()->Initialise(tMLControl3::GetAnimNode(Control()), tMLControl3::GetWorldNode(Control()), true, true, true,
                       false);
-  FakeGlobe_Reset();
   Frame();
-  ASSERT_FALSE(FakeGlobe_Calls().empty());
-  EXPECT_EQ(FakeGlobe_Calls().front(), "StartUnlockDisplay 3");
+  EXPECT_TRUE(tGA::UnlockDisplay(Globe()).m_bUnlocksTriggered);
+  EXPECT_EQ(tGA::UnlockDisplay(Globe()).m_ePuzzleUnlock, tGlobeUnlockDisplay::PUZZLE_UNLOCK_NONE);
 }
 
 TEST_F(GlobeMgr, TheNeighboursRunInTheirOrderEachFrame) {
@@ -308,8 +307,7 @@ TEST_F(GlobeMgr, TheNeighboursRunInTheirOrderEachFrame) {
   Globe()->SetGlobeLocation(20.0f * DEG, 0.0f, false);
   FakeGlobe_Reset();
   Frame();
-  EXPECT_EQ(FakeGlobe_Calls(), (std::vector<std::string>{"TransitionReady", "UpdateUnlockDisplay", "ShowLocationInfo",
-                                                        "PrepareVideo", "UpdateScreenTransition"}));
+  EXPECT_EQ(FakeGlobe_Calls(), (std::vector<std::string>{"ShowLocationInfo"}));
   // Between the unlock display and the window, the arcs turned with the
   // globe and its camera correction.
   const pvector2d vSum = tGA::LookAtAngles(Globe()) + Globe()->GetGlobeRotation();
@@ -370,8 +368,12 @@ TEST_F(GlobeMgr, GoingHomeArrivesAndSelectsTheHomePin) {
   EXPECT_FALSE(tGA::IsGoingHome(Globe()));
   EXPECT_FLOAT_EQ(Globe()->GetGlobeRotation().X, 1.3442526f);
   EXPECT_FLOAT_EQ(Globe()->GetGlobeRotation().Y, 0.6787586f);
-  EXPECT_TRUE(tGA::IsWaitingForTransition(Globe()));
+  // The home pin chosen, its picture (none here) not waited for: the way
+  // home begins at once.
   EXPECT_EQ(tGA::TransitionTarget(Globe()), 0) << "the home pin chosen";
+  EXPECT_FALSE(tGA::IsWaitingForTransition(Globe()));
+  EXPECT_TRUE(Globe()->IsExitingGlobe());
+  EXPECT_EQ(FakeScreenNeighbours_State().m_Calls, (std::vector<std::string>{"BeginTransition 1 4 (null) "}));
   bool bAlpha = false;
   for (const std::string& rCall : FakeGlobe_Calls()) bAlpha |= rCall == "PublishImageAlpha 255";
   EXPECT_TRUE(bAlpha);

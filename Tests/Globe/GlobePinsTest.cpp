@@ -23,13 +23,7 @@ constexpr float EARTH_KM = 6371.0f;
 // Two series: the first with episodes 100 (its clue 1, unlocking 101) and
 // 101 and a slide, jigsaw and squares puzzle; the second with episode 200.
 std::string TwoSeries() {
-  return "series { series_id 1 name_string_id \"One\"\n"
-         "  puzzle { series_id 1 name_string_id \"J\" type 0 jigsaw_level 1 progression_index 0"
-         " latitude 20 longitude 20 picture_ids [] }\n"
-         "  puzzle { series_id 1 name_string_id \"Q\" type 1 progression_index 0 latitude 30 longitude 30"
-         " picture_ids [] }\n"
-         "  puzzle { series_id 1 name_string_id \"S\" type 2 progression_index 0 latitude 10 longitude 10"
-         " picture_ids [] }\n}\n"
+  return GlobeFixture::PuzzleSeries() +
          "series { series_id 2 name_string_id \"Two\" }\n"
          "episode { episode_id 100 name_string_id \"E100\" series_id 1 package_id 1 order 0 latitude 1"
          " longitude 36 progression_index 0 clue_latitude 5 clue_longitude 40 unlock_episode_ids [101] }\n"

@@ -51,6 +51,19 @@ class tGlobeMgrTestAccess {
   static tGlobeLight& Light(tGlobeMgr* p) { return p->m_GlobeLight; }
   static tGlobeMgr::tGlobeLinePath& LinePath(tGlobeMgr* p) { return p->m_GlobeLinePath; }
   static tGlobeMgr::tGlobeMouseData& MouseData(tGlobeMgr* p) { return p->m_MouseData; }
+  static bool& WaitingForTransition(tGlobeMgr* p) { return p->m_bWaitingForTransition; }
+  static int32_t& TransitionTargetRef(tGlobeMgr* p) { return p->m_nTransitionTarget; }
+  static bool& WaitingForVideo(tGlobeMgr* p) { return p->m_bWaitingForVideo; }
+  static bool& AudioTriggered(tGlobeMgr* p) { return p->m_bAudioTriggered; }
+  static bool& TitleNarrationMissing(tGlobeMgr* p) { return p->m_bTitleNarrationMissing; }
+  static bool& CommentaryMissing(tGlobeMgr* p) { return p->m_bCommentaryMissing; }
+  static tSoundEntity*& Commentary(tGlobeMgr* p) { return p->m_pNarrationSE; }
+  static tSoundEntity*& TitleNarration(tGlobeMgr* p) { return p->m_pEpisodeTitleNarration; }
+  static int32_t StartLoc(tGlobeMgr* p) { return p->m_nStartLoc; }
+  static int32_t& NumPins(tGlobeMgr* p) { return p->m_nNumPins; }
+  static bool& CCUnlockNarration(tGlobeMgr* p) { return p->m_bRunningCCUnlockNarration; }
+  static pvector& Position(tGlobeMgr* p) { return p->m_vPosition; }
+  static int32_t PuzzleParam(tGlobeMgr* p) { return p->m_nPuzzleParam; }
   static pquat& CurrentQ(tGlobeMgr* p) { return p->m_CurrentQ; }
   static pquat& DesiredQ(tGlobeMgr* p) { return p->m_DesiredQ; }
 };

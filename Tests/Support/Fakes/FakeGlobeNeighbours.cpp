@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Globe/GlobeMgr.h"
+#include "Screen/ScreenGlobeMenu.h"
 
 namespace {
 void Record(const std::string& Call) { FakeGlobe_Calls().push_back(Call); }
@@ -45,11 +46,12 @@ void tGlobeMgr::ClearWindowAssetPaths() {
   Record("ClearWindowAssetPaths");
 }
 
-// --- Unlock display and transitions ---
-void tGlobeMgr::StartUnlockDisplay(tGlobeUnlockDisplay::tPuzzleUnlock ePuzzleUnlock) {
-  Record("StartUnlockDisplay " + std::to_string(static_cast<int32_t>(ePuzzleUnlock)));
+void tGlobeMgr::SetWindowAssetPath(const char* pPath) {
+  Record(std::string("SetWindowAssetPath ") + (pPath ? pPath : "(null)"));
 }
-void tGlobeMgr::UpdateUnlockDisplay() { Record("UpdateUnlockDisplay"); }
-void tGlobeMgr::TransitionReady() { Record("TransitionReady"); }
-void tGlobeMgr::PrepareVideo() { Record("PrepareVideo"); }
-void tGlobeMgr::UpdateScreenTransition() { Record("UpdateScreenTransition"); }
+void tGlobeMgr::GetHomeTransitionImageAssetPath(char* pAssetPath) {
+  if (pAssetPath) pAssetPath[0] = 0;
+}
+
+// --- The globe menu's bar ---
+void tScreenGlobeMenu::DisplayMenuBar(bool bDisplay) { Record("DisplayMenuBar " + Flag(bDisplay)); }

@@ -22,15 +22,17 @@ void FakeScreenNeighbours_Reset() { FakeScreenNeighbours_State() = FakeScreenNei
 tFETransition g_FETransition;
 void tFETransition::Update() {}
 void tFETransition::BeginTransition(int32_t From, int32_t To, const char* pWindowPath1, const char* pWindowPath2,
-                                    const tDBEpisode*, const tDBEpisode*, const char*) {
+                                    const tDBEpisode*, const tDBEpisode*, tSoundEntity*) {
   Record("BeginTransition " + std::to_string(From) + " " + std::to_string(To) + " " + Text(pWindowPath1) + " " +
          Text(pWindowPath2));
 }
 void tFETransition::BeginTransition(int32_t From, int32_t To, const char* pWindowPath1, const char* pWindowPath2,
-                                    const tDBEpisode*, const tDBEpisode* const*, int32_t, const char*) {
+                                    const tDBEpisode*, const tDBEpisode* const*, int32_t, tSoundEntity*) {
   Record("BeginTransition " + std::to_string(From) + " " + std::to_string(To) + " " + Text(pWindowPath1) + " " +
          Text(pWindowPath2));
 }
+bool tFETransition::IsWindowAssetPathSet() { return false; }
+const char* tFETransition::GetWindowAssetPath() { return ""; }
 void tFETransition::CancelTransition() {}
 bool tFETransition::IsTransitioning() { return FakeScreenNeighbours_State().m_bTransitioning; }
 bool tFETransition::IsGlobeTransitionInProgress() { return FakeScreenNeighbours_State().m_bGlobeTransition; }
