@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class tTestRender;
+
 class tSlidePuzzleMenu {
  public:
   // Its registration before the screen files load (on the loading thread).
@@ -19,6 +21,10 @@ class tSlidePuzzleMenu {
   static void HideTips();
   // Fills the puzzle HUD with the active board's information.
   static void SetSlideHUDInfo();
+  // The slider's renderer, made (and initialised) on first use.
+  static tTestRender* GetRenderer();
   // True when the user's pointer is over the screen's Back control.
   static bool IsUserOverBackButton(int32_t User);
+
+  static tTestRender* m_pRenderer;
 };

@@ -74,12 +74,6 @@ bool tSlidePuzzleModel::HaveFadesFinished() { return FakeSlide_State().m_bFadesF
 void tSlidePuzzleModel::UpdateTiles() { Record("UpdateTiles"); }
 int32_t tSlidePuzzleModel::GetPositionNum(float, float, uint32_t, uint32_t) { return FakeSlide_State().m_PositionNum; }
 
-tSlidePuzzleAssets* tSlidePuzzleAssets::Instance() {
-  Record("tSlidePuzzleAssets::Instance");
-  static tSlidePuzzleAssets s_Assets;
-  return &s_Assets;
-}
-
 void tSlidePuzzleMenu::ShowNavBar(bool bShow) { Record(std::string("ShowNavBar ") + (bShow ? "1" : "0")); }
 void tSlidePuzzleMenu::ShowStartPrompt(bool bShow) { Record(std::string("ShowStartPrompt ") + (bShow ? "1" : "0")); }
 void tSlidePuzzleMenu::HideTips() { Record("HideTips"); }
