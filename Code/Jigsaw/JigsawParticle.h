@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class tQFWorldNode_List;
+
 class JigsawParticle {
  public:
   // The border of a board of Width × Height pieces of that size.
@@ -19,6 +21,11 @@ class JigsawParticle {
   // Switches the sparks on or off for time milliseconds.
   void EnableParticles(bool enabled, int32_t time);
   void ReleaseParticles();
+  // The sparks' pictures and models, loaded under the node (none: nothing
+  // to hang them on).
+  void LoadResources(tQFWorldNode_List* pWorldNode);
+  bool AreResourcesLoaded();
+  void ReleaseResources();
 };
 
 // The one success-spark object of the game.

@@ -2,6 +2,10 @@
 // so far.
 #pragma once
 
+#include <cstdint>
+
+class tQFBitmap;
+
 class tScreenPuzzleSelect {
  public:
   // Its registration before the screen files load (on the loading thread).
@@ -13,4 +17,6 @@ class tScreenPuzzleSelect {
   // Unlocks every puzzle of every series on the screen (the development
   // unlock of the progression).
   static void UnlockPuzzles();
+  // The picture of the selected puzzle (none: null and -1).
+  static void GetImageForSelectedPuzzle(tQFBitmap** ppBitmap, int32_t* pImageID);
 };

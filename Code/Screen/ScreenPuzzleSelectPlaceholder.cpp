@@ -2,3 +2,7 @@
 #include "Screen/ScreenPuzzleSelect.h"
 
 void tScreenPuzzleSelect::UnlockPuzzles() {}
+void tScreenPuzzleSelect::GetImageForSelectedPuzzle(tQFBitmap** ppBitmap, int32_t* pImageID) {
+  if (ppBitmap) *ppBitmap = nullptr;
+  if (pImageID) *pImageID = -1;
+}

@@ -27,3 +27,6 @@ void JigsawParticle::EnableParticles(bool enabled, int32_t time) {
   Record(std::string("EnableParticles ") + (enabled ? "1 " : "0 ") + std::to_string(time));
 }
 void JigsawParticle::ReleaseParticles() { Record("ReleaseParticles"); }
+void JigsawParticle::LoadResources(tQFWorldNode_List*) { Record("LoadResources"); }
+bool JigsawParticle::AreResourcesLoaded() { return true; }
+void JigsawParticle::ReleaseResources() { Record("ReleaseResources"); }

@@ -19,3 +19,7 @@ void FakeProgressionNeighbours_Reset() {
 
 int32_t FakePuzzleSelect_UnlockCount() { return State().m_PuzzleUnlocks; }
 void tScreenPuzzleSelect::UnlockPuzzles() { ++State().m_PuzzleUnlocks; }
+void tScreenPuzzleSelect::GetImageForSelectedPuzzle(tQFBitmap** ppBitmap, int32_t* pImageID) {
+  if (ppBitmap) *ppBitmap = nullptr;
+  if (pImageID) *pImageID = -1;
+}

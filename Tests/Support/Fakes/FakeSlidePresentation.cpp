@@ -5,7 +5,6 @@
 
 #include "Slide/SlideCamera.h"
 #include "Support/Fakes/FakeJigsawParticle.h"
-#include "Slide/SlidePuzzleAssets.h"
 #include "Slide/SlidePuzzleMenu.h"
 #include "Slide/SlidePuzzleModel.h"
 
@@ -86,5 +85,7 @@ bool tSlidePuzzleMenu::IsUserOverBackButton(int32_t User) {
 SlideCamera g_slidercamera;
 void SlideCamera::ZoomToSlider() { Record("ZoomToSlider"); }
 void SlideCamera::ZoomOutMoveCentre() { Record("ZoomOutMoveCentre"); }
+void SlideCamera::ResetCameraToDefaultPosition() { Record("ResetCameraToDefaultPosition"); }
+void SlideCamera::BeginNonScreenCameraMove(pvector, const pvector&, float) { Record("BeginNonScreenCameraMove"); }
 float SlideCamera::GetTransitionPoint() { return FakeSlide_State().m_TransitionPoint; }
 bool SlideCamera::CameraFinsihedMoving() { return FakeSlide_State().m_bCameraFinished; }
