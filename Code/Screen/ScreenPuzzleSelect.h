@@ -28,4 +28,6 @@ class tScreenPuzzleSelect {
   // The prepared puzzle's picture is ready, and its path.
   static bool IsSelectedPuzzleReady();
   static const char* GetSelectedPuzzleImagePath();
+  // The picture of the selected puzzle (none: null and -1).
+  static void GetImageForSelectedPuzzle(tQFBitmap** ppBitmap, int32_t* pImageID);
 };

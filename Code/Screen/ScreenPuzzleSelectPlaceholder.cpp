@@ -17,3 +17,7 @@ void tScreenPuzzleSelect::PreparePuzzle(int32_t Series, int32_t Index, int32_t K
 void tScreenPuzzleSelect::ReleasePuzzle() {}
 bool tScreenPuzzleSelect::IsSelectedPuzzleReady() { return true; }
 const char* tScreenPuzzleSelect::GetSelectedPuzzleImagePath() { return ""; }
+void tScreenPuzzleSelect::GetImageForSelectedPuzzle(tQFBitmap** ppBitmap, int32_t* pImageID) {
+  if (ppBitmap) *ppBitmap = nullptr;
+  if (pImageID) *pImageID = -1;
+}
