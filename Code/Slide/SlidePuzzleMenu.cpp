@@ -26,6 +26,7 @@
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenPuzzleHUD.h"
+#include "QFWorld/QFWorld.h"
 #include "Screen/ScreenPuzzleSelect.h"
 #include "Screen/ScreenSeriesSelect.h"
 #include "Slide/SlideCamera.h"
