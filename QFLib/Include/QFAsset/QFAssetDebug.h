@@ -14,4 +14,9 @@ class tQFAssetDebug {
   // Shows the browser, ending frames itself through QFScreen_Ready, until
   // the user leaves it.
   void DisplayLoop();
+
+  // The detail panes' pan offsets, shared by every page (moved by a list's
+  // pan input).
+  static float m_XOffset;
+  static float m_YOffset;
 };
