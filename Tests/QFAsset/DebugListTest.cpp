@@ -111,14 +111,15 @@ TEST(DebugList, HoldingDownRepeatsAfterTheCountdown) {
   for (size_t f = 1; f < Index.size(); ++f)
     if (Index[f] != Index[f - 1]) Moves.push_back(f);
   ASSERT_GE(Moves.size(), 6u) << ::testing::PrintToString(Index);
+  SCOPED_TRACE(::testing::PrintToString(Moves));
   // One row, 16 countdown steps, then every 2 steps (a move and two waits).
   EXPECT_EQ(Moves[1] - Moves[0], 17u);
   EXPECT_EQ(Moves[2] - Moves[1], 3u);
   EXPECT_EQ(Moves[3] - Moves[2], 3u);
   // After a release the next press moves at once and waits 16 again.
   size_t Second = 0;
-  for (size_t i = 1; i < Moves.size(); ++i)
-    if (Moves[i] - Moves[i - 1] > 3) Second = i;
+  for (size_t i = 3; i < Moves.size() && !Second; ++i)
+    if (Moves[i] - Moves[i - 1] != 3) Second = i;
   ASSERT_GT(Second, 0u);
   ASSERT_LT(Second + 1, Moves.size());
   EXPECT_EQ(Moves[Second + 1] - Moves[Second], 17u);
