@@ -16,6 +16,7 @@
 #include "QF2D/QF2D.h"
 #include "QFFont/QFFont.h"
 #include "QFInput/QFInput.h"
+#include "QFProfile/QFProfile.h"
 #include "QFScreen/MSScreenRecord.h"
 #include "QFScreen/QFScreen.h"
 #include "XQMem/Shared/XQMemInternal.h"
@@ -256,6 +257,10 @@ void tXQMem_MemType::Debug() {
     if (!p->IsEmpty() && AddrOf(p->GetEnd()) > EndAddr) EndAddr = AddrOf(p->GetEnd());
   const uint32_t SavedColour = QFScreen_GetColour();
   QFScreen_SetColour(0);
+#if !ORBIAN_RELEASE_BUILD
+  // The on-screen timers stay off after the display.
+  QFProfile_DisplayTimers(0);
+#endif
 
   tQF2DBox Screen;
   QF2D_GetScreenRect(&Screen);
