@@ -15,6 +15,9 @@
 // read, or 0 when the file could not be read.  A buffer loaded before is
 // released first.
 int32_t QFScript_Load(const char* pFileName);
+// Reads tokens from the caller's buffer of Size bytes plus one spare byte
+// (which terminates a token that ends the data), not owned by the reader.
+void QFScript_SetData(char* pData, int32_t Size);
 // The next token, or null at the end of the data (and, with a report "No
 // script file loaded", when nothing is loaded).
 char* QFScript_Parse();

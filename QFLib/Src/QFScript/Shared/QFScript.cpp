@@ -43,6 +43,14 @@ int32_t QFScript_Load(const char* pFileName) {
   return Size;
 }
 
+void QFScript_SetData(char* pData, int32_t Size) {
+  ReleaseScript();
+  if (!pData || Size < 0) return;
+  s_pScriptData = pData;
+  s_pScriptPtr = pData;
+  s_pScriptEnd = pData + Size;
+}
+
 char* QFScript_Parse() {
   if (!s_pScriptData) {
     QFFAIL("No script file loaded");
