@@ -126,7 +126,7 @@ TEST(XQMemSizeTree, AChainOfNestedPrefixesDeletesWithoutRecursion) {
   s_Names.clear();
   for (int32_t i = 1; i <= 300; ++i) s_Names.push_back(std::string(static_cast<size_t>(i), 'n'));
   std::vector<void*> Claims;
-  for (const std::string& Name : s_Names) Claims.push_back(Heap->Claim(8, XQMEM_NORMAL, 1, Name.c_str()));
+  for (const std::string& Name : s_Names) Claims.push_back(Heap->Claim(24, XQMEM_NORMAL, 1, Name.c_str()));
   const int32_t Before = GlobalClaimedBlocks();
   ASSERT_NE(Heap->CalcTreeBreakdown(false), nullptr);
   // The longer names hang below the last child at each level.
