@@ -12,7 +12,6 @@
 #include "QFAsset/QFAssetPool.h"
 #include "QFInput/QFInput.h"
 #include "QFAsset/QFAssetDebugList.h"
-#include "Support/Fakes/FakeAssetDebugList.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -316,13 +315,13 @@ TEST_F(MLControl, PreviewLinesDescribeTheRecord) {
 
 TEST_F(MLControl, TheAssetBrowserOffersTheViewer) {
   tMLBaseControl* p = MakeCtrl("browsed");
-  FakeDebugList_Reset();
-  {
-    tQFAssetDebugList List;
-    p->DebugSelectAsset(List);
-  }
-  EXPECT_EQ(FakeDebugList_Rows(), (std::vector<std::string>{"Display control"}));
-  FakeDebugList_Reset();
+  tQFAssetDebugList List;
+  p->DebugSelectAsset(List);
+  std::vector<std::string> Rows;
+  for (const tQFAssetDebugList::tRow* pRow = List.GetFirstRow(); pRow; pRow = pRow->m_pNext)
+    Rows.push_back(pRow->GetString(0));
+  EXPECT_EQ(Rows, (std::vector<std::string>{"Display control"}));
+  ASSERT_NE(List.GetFirstRow()->m_pSelectFn, nullptr) << "choosing the row opens the viewer";
 }
 
 TEST_F(MLControl, TheViewerMovesThroughTheTreeWithThePad) {

@@ -6,8 +6,9 @@
 #include <cmath>
 
 #include "QFSnd/QFSndData.h"
-#include "Support/Fakes/FakeAssetDebugList.h"
+#include "QFAsset/QFAssetDebugList.h"
 #include "Support/SoundFixture.h"
+#include "Support/ToolDriver.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -210,15 +211,24 @@ TEST_F(QFSndManager, Listeners) {
 }
 
 TEST_F(QFSndManager, AssetBrowserPageListsAndPlaysEffects) {
-  FakeDebugList_Reset();
-  FakeDebugList_Choose(1);
+  // The page, sorted by name: down to the second row, A plays it, B leaves.
+  ToolDriver Driver;
+  Driver.Hold(0, 2);
+  Driver.Press(KPAD_BUTTON_DOWN);
+  Driver.Press(KPAD_BUTTON_A);
+  Driver.Press(KPAD_BUTTON_B);
+  std::vector<std::string> Rows;
+  Driver.OnFrame([&](size_t) {
+    if (!Rows.empty() || !tQFAssetDebugList::GetRunning()) return;
+    for (const tQFAssetDebugList::tRow* p = tQFAssetDebugList::GetRunning()->GetFirstRow(); p; p = p->m_pNext)
+      Rows.push_back(p->GetString(0));
+  });
   tQFSnd* pSaved = tQFSnd::m_pQFSnd;
   tQFSnd::m_pQFSnd = m_pSnd;
-  EXPECT_EQ(m_pSnd->Debug(nullptr), 2);
+  EXPECT_EQ(m_pSnd->Debug(nullptr), tQFAssetDebugList::RETTYPE_NONE);
   tQFSnd::m_pQFSnd = pSaved;
-  EXPECT_EQ(FakeDebugList_Rows(), (std::vector<std::string>{"A", "B", "C", "ON_ONE"}));
-  ASSERT_EQ(FakeDebugList_Sorts().size(), 1u);
-  EXPECT_EQ(FakeDebugList_Sorts()[0].m_First, 0);
+  EXPECT_LT(Driver.Frame(), Driver.Length() + 5) << "B left the page";
+  EXPECT_EQ(Rows, (std::vector<std::string>{"A", "B", "C", "ON_ONE"}));
   ASSERT_NE(m_pSnd->FindEffect("B")->m_pCurHandle, nullptr) << "choosing row B played it";
   EXPECT_EQ(m_Module.LastHandle()->m_Starts, 1);
 }

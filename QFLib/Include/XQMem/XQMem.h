@@ -83,7 +83,33 @@ static_assert(XQMem_Align(32 * 1024) == 0xF00 && XQMem_Align(1) == 0 && XQMem_Al
 
 class tXQMem_Heap;
 class tXQMem_HeapI;
-struct tXQMem_TreeSize;
+
+// One node of a heap's size tree (tXQMem::CalcTreeBreakdown): the claims of
+// Normal memory gathered by name, one node per distinct name prefix, with
+// the claims of equal names and identifiers in one leaf.  The node keeps its
+// own copy of the claim's name, identifier and budget string (the names are
+// the heap's, kept for the whole run), so that the tree stays readable when
+// the blocks it counted are released.  Nodes are claims of the current heap,
+// named "&TS#" with identifier -2; the tree lives until the next breakdown.
+struct tXQMem_TreeSize {
+  int32_t m_ID;                  // the claim's identifier (its source line)
+  const char* m_pName;           // the claim's name ("" for the root)
+  const char* m_pBudgetString;   // the descriptor's budget string, or null
+  int32_t m_Length;              // how many characters of the name this node covers
+  int32_t m_Size;                // total block bytes below
+  int32_t m_NumClaims;
+  int32_t m_MaxClaimSize;        // the largest single block of a leaf; 0 in inner nodes
+  tXQMem_TreeSize* m_pChild;     // first child (ascending character at m_Length)
+  tXQMem_TreeSize* m_pNext;      // next sibling
+
+  // The root of the last breakdown (null before the first).
+  static tXQMem_TreeSize* m_pRoot;
+  // Deletes the old tree and makes a new root (empty name, identifier 0,
+  // length 0, size 0, one claim); false when the root could not be claimed.
+  static bool Init();
+  // Deletes a tree, its nodes released without recursion.
+  static void DeleteTree(tXQMem_TreeSize* pRoot);
+};
 
 class tXQMem {
  public:

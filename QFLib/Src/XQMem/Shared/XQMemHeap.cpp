@@ -539,14 +539,19 @@ void tXQMem_HeapI::PrintBreakDown(bool UnMarkedOnly, uint32_t Unused) {
   QFDebug_Printf("<hr>\n");
 }
 
-// The heap display, the size tree and the claim-list dump come with the heap
-// display itself; until then they show and build nothing.
-void tXQMem_HeapI::Debug() {}
+// The heap display, the size tree and the claim-list dump show Normal memory.
+void tXQMem_HeapI::Debug() { m_NormMem.Debug(); }
+
 tXQMem_TreeSize* tXQMem_HeapI::CalcTreeBreakdown(bool UnMarkedOnly) {
-  (void)UnMarkedOnly;
-  return nullptr;
+  tHeapLock Lock;
+  if (!tXQMem_TreeSize::Init()) return nullptr;
+  return m_NormMem.CalcTreeBreakdown(UnMarkedOnly);
 }
-void tXQMem_HeapI::DumpClaimList(bool UnMarkedOnly) { (void)UnMarkedOnly; }
+
+void tXQMem_HeapI::DumpClaimList(bool UnMarkedOnly) {
+  tHeapLock Lock;
+  m_NormMem.DumpClaimList(UnMarkedOnly);
+}
 
 // ---------------------------------------------------------------------------
 // Budgets

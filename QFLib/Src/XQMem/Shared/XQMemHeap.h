@@ -462,6 +462,27 @@ class tXQMem_MemType {
   bool CheckForFragmentation();
   tXQMem_Flags GetFlags() const { return m_Flags; }
 
+  // The size tree of the type's claimed blocks (and unmarked ones only, when
+  // asked) under the root that tTreeSize::Init made; returns the root.
+  tTreeSize* CalcTreeBreakdown(bool UnMarkedOnly);
+  // One entry of the claim-list dump: the claims of one name and identifier.
+  struct tTotaliser {
+    const tXQMem_Descriptor* m_pDesc;
+    int32_t m_Total;  // block bytes
+    int32_t m_Num;    // claims
+  };
+  // Prints the claims gathered by name and identifier, as CSV lines, through
+  // the debug output.
+  void DumpClaimList(bool UnMarkedOnly);
+  // The heap display: takes over the screen and input user 0 until START.
+  void Debug();
+  // The display's parts: the whole range in the overview bar, one block's
+  // text box (returns the rectangle it covers: left, top, right, bottom) and
+  // the options panel.
+  void DrawOverview(uintptr_t End, float BarLeft, float BarWidth, float BarTop, float BarBot);
+  const float* DrawText(const tXQMem_Block* pBlock, float X, float Y);
+  void DisplayOptions();
+
   // Sets the features of this type (f = Features AND Modify, others kept);
   // returns the previous empty-block flag word.
   uint32_t SetDebugFeatures(uint32_t Features, uint32_t Modify);
