@@ -13,7 +13,6 @@
 #include "QFInput/QFInput.h"
 #include "QFParticle/QFParticle.h"
 #include "QFParticle/QFParticleDebug.h"
-#include "Support/Fakes/FakeAssetDebugList.h"
 #include "Support/InputFixture.h"
 #include "QFParticle/ParticleFixture.h"
 
@@ -104,11 +103,13 @@ TEST_F(EmitterPreview, ThePageGainsTheEditorsRowInTheDevelopmentBuildOnly) {
   ASSERT_TRUE(Load(FountainRecords(e)));
   tQFAssetDebugList List;
   Sprite("fountain")->DebugSelectAsset(List);
+  std::vector<std::string> Rows;
+  for (const tQFAssetDebugList::tRow* pRow = List.GetFirstRow(); pRow; pRow = pRow->m_pNext)
+    Rows.push_back(pRow->GetString(0));
   if (ORBIAN_RELEASE_BUILD)
-    EXPECT_TRUE(FakeDebugList_Rows().empty());
+    EXPECT_TRUE(Rows.empty());
   else
-    EXPECT_EQ(FakeDebugList_Rows(), (std::vector<std::string>{"Display particles"}));
-  FakeDebugList_Reset();
+    EXPECT_EQ(Rows, (std::vector<std::string>{"Display particles"}));
 }
 
 #if !ORBIAN_RELEASE_BUILD
