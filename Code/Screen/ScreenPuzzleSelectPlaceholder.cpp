@@ -1,4 +1,4 @@
 // Placeholder of the puzzle selection screen until it is built.
 #include "Screen/ScreenPuzzleSelect.h"
 
-void tScreenPuzzleSelect::UnlockPuzzles() {}
+bool tScreenPuzzleSelect::UnlockPuzzles() { return true; }

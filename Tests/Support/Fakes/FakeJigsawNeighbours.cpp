@@ -18,6 +18,7 @@ struct tState {
   bool m_bFadingIn = false;
   bool m_bCameraFinished = true;
   bool m_bLoadingFiles = false;
+  bool m_bResourcesLoaded = true;
   bool m_bSideBox = false;
   float m_Box[4] = {};
 };
@@ -37,6 +38,7 @@ bool FakeJigsawNeighbours_Called(const std::string& Call) {
 void FakeJigsawNeighbours_SetFadeComplete(bool bComplete) { State().m_bFadeComplete = bComplete; }
 void FakeJigsawNeighbours_SetCameraFinished(bool bFinished) { State().m_bCameraFinished = bFinished; }
 void FakeJigsawNeighbours_SetLoadingFiles(bool bLoading) { State().m_bLoadingFiles = bLoading; }
+void FakeJigsawNeighbours_SetResourcesLoaded(bool bLoaded) { State().m_bResourcesLoaded = bLoaded; }
 void FakeJigsawNeighbours_SetSideBox(float MinX, float MinY, float MaxX, float MaxY) {
   State().m_bSideBox = true;
   State().m_Box[0] = MinX;
@@ -51,7 +53,13 @@ tQFMutex* tJigsawRender::GetMutex() {
   return s_pMutex;
 }
 bool tJigsawRender::IsLoadingFiles() const { return State().m_bLoadingFiles; }
-bool tJigsawRender::AreResourcesLoaded() { return true; }
+bool tJigsawRender::AreResourcesLoaded() { return State().m_bResourcesLoaded; }
+void tJigsawRender::BeginLoadingResources() { Record("tJigsawRender::BeginLoadingResources"); }
+void tJigsawRender::BeginUnloadingResources() {
+  Record("tJigsawRender::BeginUnloadingResources");
+  State().m_bResourcesLoaded = false;
+}
+tQFBitmap* tJigsawRender::GetPadLockBitmap() { return nullptr; }
 bool tJigsawRender::AreAssetsReadyToInit() { return true; }
 bool tJigsawRender::InitJigsawRender() {
   Record("tJigsawRender::InitJigsawRender");

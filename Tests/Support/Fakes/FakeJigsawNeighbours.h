@@ -20,5 +20,7 @@ bool FakeJigsawNeighbours_Called(const std::string& Call);
 void FakeJigsawNeighbours_SetFadeComplete(bool bComplete);
 void FakeJigsawNeighbours_SetCameraFinished(bool bFinished);
 void FakeJigsawNeighbours_SetLoadingFiles(bool bLoading);
+// What AreResourcesLoaded answers (true after a reset; an unload clears it).
+void FakeJigsawNeighbours_SetResourcesLoaded(bool bLoaded);
 // Every side model of every set answers this box (none while unset).
 void FakeJigsawNeighbours_SetSideBox(float MinX, float MinY, float MaxX, float MaxY);

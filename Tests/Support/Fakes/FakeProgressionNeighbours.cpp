@@ -18,4 +18,7 @@ void FakeProgressionNeighbours_Reset() {
 }
 
 int32_t FakePuzzleSelect_UnlockCount() { return State().m_PuzzleUnlocks; }
-void tScreenPuzzleSelect::UnlockPuzzles() { ++State().m_PuzzleUnlocks; }
+bool tScreenPuzzleSelect::UnlockPuzzles() {
+  ++State().m_PuzzleUnlocks;
+  return true;
+}
