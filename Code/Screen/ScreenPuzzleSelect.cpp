@@ -441,7 +441,8 @@ void tScreenPuzzleSelect::SetPuzzleStrings() {
         default: break;
       }
     }
-    if (pBest) {
+    // An entry never set holds time 0.
+    if (pBest && pBest->Time != 0) {
       char Time[16];
       tScreenPuzzleHUD::GetTimeString(Time, pBest->Time / 1000, false);
       AppendText(rInfo.m_Name, Time);
