@@ -68,8 +68,8 @@ class tScreenPuzzleSelect {
   static constexpr const char* SLIDER_SCREEN_PATH = "//MenuLib/Main/slider";
   static constexpr const char* DEFAULT_LID_GROUP = "//menu/items/";
   static constexpr const char* DEFAULT_LID_NAME = "jigsaw_image_!2!";
-  static constexpr const char* BOX_MODEL = "\\menu\\items\\box";
-  static constexpr const char* SLIDER_BOX_MODEL = "\\menu\\items\\puzzle_box";
+  static constexpr const char* BOX_MODEL = "\\\\menu\\items\\box";
+  static constexpr const char* SLIDER_BOX_MODEL = "\\\\menu\\items\\puzzle_box";
   static constexpr const char* LOCKED_SOUND = "UI_GAMES_QUIZ_ANSWER_INCORRECT#";
 
   // Variable ids; the box variables exist once per slot, the id's last
