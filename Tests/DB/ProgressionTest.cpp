@@ -345,7 +345,9 @@ series { series_id 1
   // series unlocked.
   for (int32_t n = 0; n < s->GetPuzzleCount(tDBPackage::Squares); ++n) {
     const tDBPuzzle* pPuzzle = s->GetPuzzle(n, tDBPackage::Squares);
-    if (pPuzzle->GetSeriesID() == s->GetSeriesID()) EXPECT_TRUE(P().IsSquarePuzzleUnlocked(pPuzzle)) << n;
+    if (pPuzzle->GetSeriesID() == s->GetSeriesID()) {
+      EXPECT_TRUE(P().IsSquarePuzzleUnlocked(pPuzzle)) << n;
+    }
   }
 }
 
