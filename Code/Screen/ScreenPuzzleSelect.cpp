@@ -114,12 +114,10 @@ bool ShowsPadlock(const tPuzzleInfo& rInfo) {
 #endif
     return !pPuzzle || !Progression().IsSquarePuzzleUnlocked(pPuzzle);
   }
-#if ORBIAN_RELEASE_BUILD
+  // A series whose jigsaw level is past the last level has every jigsaw
+  // open: the manager, asked about such a level, would answer locked.
   if (Level >= JigsawManager::NUM_LEVELS) return false;
   return g_JigsawManager.IsLocked(tPS::m_Series, Level, false);
-#else
-  return g_JigsawManager.IsLocked(tPS::m_Series, Level, false);
-#endif
 }
 
 // Leaving a jigsaw series: true once the renderer's files are no longer

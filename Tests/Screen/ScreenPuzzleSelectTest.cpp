@@ -471,8 +471,7 @@ TEST_F(PuzzleSelect, UnlockingEverythingSkipsMissingSeries) {
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
-#if ORBIAN_RELEASE_BUILD
-TEST_F(PuzzleSelect, ReleaseShowsNoPadlockFromJigsawLevelSeven) {
+TEST_F(PuzzleSelect, NoPadlockFromJigsawLevelSeven) {
   LoadPuzzles({{0, 0, 301}, {0, 3, 302}});
   tDBPackage& rDB = tDBPackage::Get();
   rDB.GetProgression().UnlockAllPuzzlesByCheating(rDB.GetSeries(0));
@@ -483,6 +482,5 @@ TEST_F(PuzzleSelect, ReleaseShowsNoPadlockFromJigsawLevelSeven) {
     EXPECT_NE(Var(tPS::ID_BOX_TEXTURE, s).find(std::to_string(301 + s)), std::string::npos) << "its own picture";
   }
 }
-#endif
 
 }  // namespace
