@@ -148,66 +148,31 @@ void tScreenPuzzleSelect::InitialisePreLoad() {
   if (m_pDS) return;
   m_pDS = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLDS(DS_PATH, true);
   typedef tQFVars::tVar tV;
-  static const tQFVars::tVarCreationItem s_Vars[] = {
-      {tV::TYPE_CONSTPSTRING, "PuzzleName0", SlotID(ID_PUZZLE_NAME, 0), 0},
-      {tV::TYPE_CONSTPSTRING, "PuzzleName1", SlotID(ID_PUZZLE_NAME, 1), 0},
-      {tV::TYPE_CONSTPSTRING, "PuzzleName2", SlotID(ID_PUZZLE_NAME, 2), 0},
-      {tV::TYPE_CONSTPSTRING, "PuzzleName3", SlotID(ID_PUZZLE_NAME, 3), 0},
-      {tV::TYPE_CONSTPSTRING, "PuzzleName4", SlotID(ID_PUZZLE_NAME, 4), 0},
-      {tV::TYPE_CONSTPSTRING, "PuzzleName5", SlotID(ID_PUZZLE_NAME, 5), 0},
-      {tV::TYPE_CONSTPSTRING, "PuzzleName6", SlotID(ID_PUZZLE_NAME, 6), 0},
-      {tV::TYPE_INTEGER, "PuzzleVisible0", SlotID(ID_VISIBLE, 0), 0},
-      {tV::TYPE_INTEGER, "PuzzleVisible1", SlotID(ID_VISIBLE, 1), 0},
-      {tV::TYPE_INTEGER, "PuzzleVisible2", SlotID(ID_VISIBLE, 2), 0},
-      {tV::TYPE_INTEGER, "PuzzleVisible3", SlotID(ID_VISIBLE, 3), 0},
-      {tV::TYPE_INTEGER, "PuzzleVisible4", SlotID(ID_VISIBLE, 4), 0},
-      {tV::TYPE_INTEGER, "PuzzleVisible5", SlotID(ID_VISIBLE, 5), 0},
-      {tV::TYPE_INTEGER, "PuzzleVisible6", SlotID(ID_VISIBLE, 6), 0},
-      {tV::TYPE_INTEGER, "PuzzleContainer0", SlotID(ID_CONTAINER, 0), 0},
-      {tV::TYPE_INTEGER, "PuzzleContainer1", SlotID(ID_CONTAINER, 1), 0},
-      {tV::TYPE_INTEGER, "PuzzleContainer2", SlotID(ID_CONTAINER, 2), 0},
-      {tV::TYPE_INTEGER, "PuzzleContainer3", SlotID(ID_CONTAINER, 3), 0},
-      {tV::TYPE_INTEGER, "PuzzleContainer4", SlotID(ID_CONTAINER, 4), 0},
-      {tV::TYPE_INTEGER, "PuzzleContainer5", SlotID(ID_CONTAINER, 5), 0},
-      {tV::TYPE_INTEGER, "PuzzleContainer6", SlotID(ID_CONTAINER, 6), 0},
-      {tV::TYPE_INTEGER, "PuzzleLockedStatus0", SlotID(ID_LOCKED, 0), 0},
-      {tV::TYPE_INTEGER, "PuzzleLockedStatus1", SlotID(ID_LOCKED, 1), 0},
-      {tV::TYPE_INTEGER, "PuzzleLockedStatus2", SlotID(ID_LOCKED, 2), 0},
-      {tV::TYPE_INTEGER, "PuzzleLockedStatus3", SlotID(ID_LOCKED, 3), 0},
-      {tV::TYPE_INTEGER, "PuzzleLockedStatus4", SlotID(ID_LOCKED, 4), 0},
-      {tV::TYPE_INTEGER, "PuzzleLockedStatus5", SlotID(ID_LOCKED, 5), 0},
-      {tV::TYPE_INTEGER, "PuzzleLockedStatus6", SlotID(ID_LOCKED, 6), 0},
-      {tV::TYPE_CONSTPSTRING, "MissingPieces0", SlotID(ID_MISSING, 0), 0},
-      {tV::TYPE_CONSTPSTRING, "MissingPieces1", SlotID(ID_MISSING, 1), 0},
-      {tV::TYPE_CONSTPSTRING, "MissingPieces2", SlotID(ID_MISSING, 2), 0},
-      {tV::TYPE_CONSTPSTRING, "MissingPieces3", SlotID(ID_MISSING, 3), 0},
-      {tV::TYPE_CONSTPSTRING, "MissingPieces4", SlotID(ID_MISSING, 4), 0},
-      {tV::TYPE_CONSTPSTRING, "MissingPieces5", SlotID(ID_MISSING, 5), 0},
-      {tV::TYPE_CONSTPSTRING, "MissingPieces6", SlotID(ID_MISSING, 6), 0},
-      {tV::TYPE_CONSTPSTRING, "BestTime0", SlotID(ID_BEST_TIME, 0), 0},
-      {tV::TYPE_CONSTPSTRING, "BestTime1", SlotID(ID_BEST_TIME, 1), 0},
-      {tV::TYPE_CONSTPSTRING, "BestTime2", SlotID(ID_BEST_TIME, 2), 0},
-      {tV::TYPE_CONSTPSTRING, "BestTime3", SlotID(ID_BEST_TIME, 3), 0},
-      {tV::TYPE_CONSTPSTRING, "BestTime4", SlotID(ID_BEST_TIME, 4), 0},
-      {tV::TYPE_CONSTPSTRING, "BestTime5", SlotID(ID_BEST_TIME, 5), 0},
-      {tV::TYPE_CONSTPSTRING, "BestTime6", SlotID(ID_BEST_TIME, 6), 0},
-      {tV::TYPE_CONSTPSTRING, "BoxModel", ID_BOX_MODEL, 0},
-      {tV::TYPE_QF2DBOX, "BoxUV", SlotID(ID_BOX_UV, 0), 0},
-      {tV::TYPE_QF2DBOX, "BoxUV1", SlotID(ID_BOX_UV, 1), 0},
-      {tV::TYPE_QF2DBOX, "BoxUV2", SlotID(ID_BOX_UV, 2), 0},
-      {tV::TYPE_QF2DBOX, "BoxUV3", SlotID(ID_BOX_UV, 3), 0},
-      {tV::TYPE_QF2DBOX, "BoxUV4", SlotID(ID_BOX_UV, 4), 0},
-      {tV::TYPE_QF2DBOX, "BoxUV5", SlotID(ID_BOX_UV, 5), 0},
-      {tV::TYPE_QF2DBOX, "BoxUV6", SlotID(ID_BOX_UV, 6), 0},
-      {tV::TYPE_CONSTPSTRING, "BoxTexture0", SlotID(ID_BOX_TEXTURE, 0), 0},
-      {tV::TYPE_CONSTPSTRING, "BoxTexture1", SlotID(ID_BOX_TEXTURE, 1), 0},
-      {tV::TYPE_CONSTPSTRING, "BoxTexture2", SlotID(ID_BOX_TEXTURE, 2), 0},
-      {tV::TYPE_CONSTPSTRING, "BoxTexture3", SlotID(ID_BOX_TEXTURE, 3), 0},
-      {tV::TYPE_CONSTPSTRING, "BoxTexture4", SlotID(ID_BOX_TEXTURE, 4), 0},
-      {tV::TYPE_CONSTPSTRING, "BoxTexture5", SlotID(ID_BOX_TEXTURE, 5), 0},
-      {tV::TYPE_CONSTPSTRING, "BoxTexture6", SlotID(ID_BOX_TEXTURE, 6), 0},
-      {tV::TYPE_CONSTPSTRING, "TypeTitle", ID_TYPE_TITLE, 0},
-      {tV::TYPE_INVALID, nullptr, 0, 0}};
+  // The box variables exist once per slot: the name and the id end in the
+  // slot's digit (the first lid rectangle is plain "BoxUV").
+  static const struct {
+    int32_t m_Type;
+    const char* m_pName;
+    uint32_t m_ID;
+  } s_BoxVars[] = {{tV::TYPE_CONSTPSTRING, "PuzzleName", ID_PUZZLE_NAME},  {tV::TYPE_INTEGER, "PuzzleVisible", ID_VISIBLE},
+                   {tV::TYPE_INTEGER, "PuzzleContainer", ID_CONTAINER},   {tV::TYPE_INTEGER, "PuzzleLockedStatus", ID_LOCKED},
+                   {tV::TYPE_CONSTPSTRING, "MissingPieces", ID_MISSING},  {tV::TYPE_CONSTPSTRING, "BestTime", ID_BEST_TIME},
+                   {tV::TYPE_QF2DBOX, "BoxUV", ID_BOX_UV},                {tV::TYPE_CONSTPSTRING, "BoxTexture", ID_BOX_TEXTURE}};
+  constexpr int32_t NUM_BOX_VARS = static_cast<int32_t>(sizeof(s_BoxVars) / sizeof(s_BoxVars[0]));
+  constexpr int32_t NUM_VARS = NUM_BOX_VARS * NUM_SLOTS + 2;
+  static char s_Names[NUM_BOX_VARS * NUM_SLOTS][24];
+  static tQFVars::tVarCreationItem s_Vars[NUM_VARS + 1];
+  int32_t n = 0;
+  for (int32_t Var = 0; Var < NUM_BOX_VARS; ++Var) {
+    for (int32_t Slot = 0; Slot < NUM_SLOTS; ++Slot, ++n) {
+      const bool bPlain = s_BoxVars[Var].m_ID == ID_BOX_UV && Slot == 0;
+      std::snprintf(s_Names[n], sizeof(s_Names[n]), bPlain ? "%s" : "%s%d", s_BoxVars[Var].m_pName, static_cast<int>(Slot));
+      s_Vars[n] = {s_BoxVars[Var].m_Type, s_Names[n], SlotID(s_BoxVars[Var].m_ID, Slot), 0};
+    }
+  }
+  s_Vars[n++] = {tV::TYPE_CONSTPSTRING, "BoxModel", ID_BOX_MODEL, 0};
+  s_Vars[n++] = {tV::TYPE_CONSTPSTRING, "TypeTitle", ID_TYPE_TITLE, 0};
+  s_Vars[n] = {tV::TYPE_INVALID, nullptr, 0, 0};
   m_pDS->CreateVarsFromList(s_Vars);
   for (int32_t Slot = 0; Slot < NUM_SLOTS; ++Slot) {
     m_pDS->SetString(SlotId(ID_PUZZLE_NAME, Slot), "Puzzle Name");
