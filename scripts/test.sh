@@ -48,7 +48,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/Tests/Sanitizers/tsan.supp}
 
 # The suites whose tests start threads, or whose code under test does.
-THREADED_SUITES=(Platform XQMem QFThread QFSys QFFile QFText QFDebug QFComm QFAsset LoadingManager QFSavedG SaveGame GameFlow GX QFXml QFSnd QFBitmap QFFMV MenuLib QFInput QFFont QFWorld QFAnimBlender Audio QFModel QFParticle FE Cursor Main Globe Zantic Jigsaw Slide)
+THREADED_SUITES=(Platform XQMem QFThread QFSys QFFile QFText QFDebug QFComm QFAsset LoadingManager QFSavedG SaveGame GameFlow GX QFXml QFSnd QFBitmap QFFMV MenuLib QFInput QFFont QFWorld QFAnimBlender Audio QFModel QFParticle FE Cursor Main Globe Zantic Jigsaw Slide Screen)
 
 start=$(date +%s)
 step_names=()

@@ -22,6 +22,14 @@ class tJigsawRender {
   bool IsLoadingFiles() const;
 
   bool AreResourcesLoaded();
+  // Starts loading the models and pictures of the jigsaw manager's current
+  // series and kind in the background (the puzzle select screen, once its
+  // boxes show), and drops them again (when the player goes back).
+  void BeginLoadingResources();
+  void BeginUnloadingResources();
+  // The padlock a locked puzzle's box shows on its lid; null while the
+  // renderer has none (the box then shows the default lid).
+  tQFBitmap* GetPadLockBitmap();
   bool AreAssetsReadyToInit();
   bool InitJigsawRender();
   void UpdatePieceData();

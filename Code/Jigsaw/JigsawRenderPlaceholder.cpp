@@ -11,6 +11,9 @@ tQFMutex* tJigsawRender::GetMutex() {
 }
 bool tJigsawRender::IsLoadingFiles() const { return false; }
 bool tJigsawRender::AreResourcesLoaded() { return true; }
+void tJigsawRender::BeginLoadingResources() {}
+void tJigsawRender::BeginUnloadingResources() {}
+tQFBitmap* tJigsawRender::GetPadLockBitmap() { return nullptr; }
 bool tJigsawRender::AreAssetsReadyToInit() { return true; }
 bool tJigsawRender::InitJigsawRender() { return true; }
 void tJigsawRender::UpdatePieceData() {}

@@ -11,7 +11,6 @@
 #include "Screen/ScreenGlobe.h"
 #include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenEpisode.h"
-#include "Screen/ScreenPuzzleSelect.h"
 #include "FE/FEGallery.h"
 
 void tScreenEpisodeLocator::InitialisePreLoad() {}
@@ -26,9 +25,6 @@ void tScreenGlobeMenu::InitialisePreScreenFunctions() {}
 void tScreenEpisode::InitialisePreLoad() {}
 void tScreenEpisode::InitialisePostLoad() {}
 void tScreenEpisode::InitialiseNonDependantFunctions() {}
-void tScreenPuzzleSelect::InitialisePreLoad() {}
-void tScreenPuzzleSelect::InitialisePostLoad() {}
-void tScreenPuzzleSelect::InitialisePreScreenFunctions() {}
 void tScreenEpisode::RenderDebugInfo() {}
 tFEGallery* tScreenEpisode::GetGalleryInstance() {
   static tFEGallery s_Gallery;

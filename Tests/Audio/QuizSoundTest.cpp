@@ -13,7 +13,6 @@
 #include "Quiz/Quiz.h"
 #include "Screen/ScreenScoreWidget.h"
 #include "Session/GameSession.h"
-#include "Support/Fakes/FakeProgressionNeighbours.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Support/ScriptedDraws.h"
 
@@ -83,7 +82,6 @@ class QuizSound : public NarrationTest {
                                       "UI_GENERIC_TRANSITIONWIND_CTOL", "UI_GENERIC_SELECT_PHOTO_1",
                                       "UI_GENERIC_NEWLEADER_1", "MASCOT_RIBBIT_2"});
     ASSERT_NE(m_pSnd->LoadSoundBlock("Sound/UI_QUIZ_TEST"), nullptr);
-    FakeProgressionNeighbours_Reset();
     ResetWidgets();
     FakeQuiz_Start(PFA);
     Teams(2);
@@ -92,7 +90,6 @@ class QuizSound : public NarrationTest {
   void TearDown() override {
     Said();
     FakeQuiz_Reset();
-    FakeProgressionNeighbours_Reset();
     ResetWidgets();
     tGameSession::Get()->InitSession();
     NarrationTest::TearDown();

@@ -13,7 +13,6 @@
 #include "MenuLib/MenuLib.h"
 #include "Screen/ScreenLeaderboard.h"
 #include "Screen/ScreenScoreWidget.h"
-#include "Support/Fakes/FakeProgressionNeighbours.h"
 
 // One series of five episodes in two unlock levels (1 and 5 are the roots;
 // 1 unlocks 2, 3 and 4 after an id that names no episode, 2 unlocks 3, 3
@@ -48,7 +47,6 @@ class ProgressionTest : public ContentTest {
 
   void SetUp() override {
     ContentTest::SetUp();
-    FakeProgressionNeighbours_Reset();
     // The real local tables, made once over the test disc, which has no
     // default entries.
     if (!tScreenLeaderboard::m_pLocalScoreTable) {
@@ -73,7 +71,6 @@ class ProgressionTest : public ContentTest {
     tAchievementRules::Get().Clear();
     tGameSession::Get()->CloseGameSession();
     tMenuLib::Get()->ResetUsers();
-    FakeProgressionNeighbours_Reset();
     tScreenScoreWidget::ResetDataSource();
     Profile()->Initialise(0);
     ContentTest::TearDown();

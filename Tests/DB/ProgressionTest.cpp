@@ -341,7 +341,14 @@ series { series_id 1
   P().UnlockAllPuzzlesByCheating(s);
   EXPECT_EQ(SeriesRecord(0).m_JigsawLevel, 99);
   EXPECT_EQ(SeriesRecord(0).m_SquaresPuzzleUnlocked, ~0u);
-  EXPECT_EQ(FakePuzzleSelect_UnlockCount(), 1);
+  // The puzzle select screen's unlock reports every square puzzle of the
+  // series unlocked.
+  for (int32_t n = 0; n < s->GetPuzzleCount(tDBPackage::Squares); ++n) {
+    const tDBPuzzle* pPuzzle = s->GetPuzzle(n, tDBPackage::Squares);
+    if (pPuzzle->GetSeriesID() == s->GetSeriesID()) {
+      EXPECT_TRUE(P().IsSquarePuzzleUnlocked(pPuzzle)) << n;
+    }
+  }
 }
 
 TEST_F(Progression, UnlockingASeries) {

@@ -41,6 +41,7 @@
 #include "Screen/ScreenCredits.h"
 #include "Screen/ScreenLeaderboard.h"
 #include "Screen/ScreenPuzzleHUD.h"
+#include "Screen/ScreenPuzzleSelect.h"
 #include "Screen/ScreenSeriesSelect.h"
 #include "Screen/ScreenTeamSelect.h"
 #include "Screen/ScreenQuizStart.h"
@@ -278,12 +279,12 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
       "tScreenGlobeMenu::InitialisePreLoad",
       "tScreenEpisodeLocator::InitialisePreLoad", "tScreenEpisode::InitialisePreLoad",
       "tScreenSaveWarning::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
-      "tScreenPuzzleSelect::InitialisePreLoad", "tScreenYesNoDialog::InitialisePreLoad",
+      "tScreenYesNoDialog::InitialisePreLoad",
       "tJigsawFrontend::InitialisePreLoad",
       "tScreenGameOptions::InitialisePreLoad",
       "tScreenNotification::InitialisePreLoad",
       "tScreenEpisode::InitialiseNonDependantFunctions",
-      "tScreenGlobeMenu::InitialisePreScreenFunctions", "tScreenPuzzleSelect::InitialisePreScreenFunctions",
+      "tScreenGlobeMenu::InitialisePreScreenFunctions",
       "tJigsawFrontend::InitialiseFunctions", "tScreenEpisodeLocator::InitialisePreScreenFunctions"};
   EXPECT_EQ(FakeShell_Calls(), PreLoad);
   // The screens built so far ran for real: their data sources and named
@@ -303,6 +304,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenCredits::m_pDS, nullptr);
   EXPECT_NE(tScreenLeaderboard::m_pScreenLeaderboardScoresDS, nullptr);
   EXPECT_NE(tSlidePuzzleMenu::m_pSliderDS, nullptr);
+  EXPECT_NE(tScreenPuzzleSelect::m_pDS, nullptr);
   for (const tMLDS* pDS : {static_cast<const tMLDS*>(tZanticCardScreen::m_pFrontCardDS),
                             static_cast<const tMLDS*>(tZanticCardScreen::m_pBackCardDS),
                             static_cast<const tMLDS*>(tZanticCardScreen::m_pLeftBoxDS),
@@ -310,7 +312,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
                             static_cast<const tMLDS*>(tZanticCardScreen::m_pZanticScreenDS)})
     EXPECT_NE(pDS, nullptr);
   for (const char* pPath : {tZanticCardScreen::STAT_FUNC_PATH, tZanticCardScreen::CARD_FUNC_PATH,"//func/SelectProfile", "//func/OnDifficultySelect", "//func/OnDLC", "//MenuLib/Main/series selection/SelectSeries",
-                            "//MenuLib/Main/series selection/OpenSelectSeries",
+                            "//MenuLib/Main/series selection/OpenSelectSeries", tScreenPuzzleSelect::SELECT_FN_PATH,
                             "//func/SelectTeam", "//func/StartGame", "//menulib/quiz/AnswerSelected", "//menulib/ResultScreenRetry", "//menulib/quiz/SetDifficulty",
                             "//menulib/main/score_widgets/LeaveScoreScreen", "//menulib/main/slider/HintFunc"
 #if ORBIAN_RELEASE_BUILD
@@ -329,7 +331,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   for (const char* pClass :
        {"tJigsawFrontend", "tScreenGlobeMenu",
         "tScreenGameOptions", "tScreenEpisodeLocator", "tScreenGlobe", "tScreenEpisode",
-        "tScreenSaveWarning", "tScreenFactSheet", "tScreenPuzzleSelect",
+        "tScreenSaveWarning", "tScreenFactSheet",
         "tScreenYesNoDialog", "tScreenStartMenu", "tScreenNotification"})
     PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");
   EXPECT_EQ(FakeShell_Calls(), PostLoad);

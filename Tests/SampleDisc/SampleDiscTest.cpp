@@ -59,6 +59,7 @@
 #include "Screen/ScreenCredits.h"
 #include "Screen/ScreenLeaderboard.h"
 #include "Screen/ScreenPuzzleHUD.h"
+#include "Screen/ScreenPuzzleSelect.h"
 #include "QFLight/QFLight.h"
 #include "QFLight/WIILight.h"
 #include "QFMaterial/QFMaterial.h"
@@ -1383,6 +1384,8 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   tScreenPuzzleHUD::InitialisePreLoad();
   tScreenCredits::InitialisePreLoad();
   tScreenAwards::InitialisePreLoad();
+  tScreenPuzzleSelect::InitialisePreLoad();
+  tScreenPuzzleSelect::InitialisePreScreenFunctions();
   // The gallery's (the picture view's render functions) and its screen's.
   tFEGallery::InitialisePreLoad();
   tScreenGallery::InitialisePreLoad();

@@ -13,6 +13,7 @@ struct tState {
   std::vector<std::string> m_Calls;
   bool m_bLoadingFiles = false;
   tQFBitmap* m_pVideoBitmap = nullptr;
+  bool m_bResourcesLoaded = true;
   bool m_bSideBox = false;
   float m_Box[4] = {};
 };
@@ -31,6 +32,7 @@ bool FakeJigsawNeighbours_Called(const std::string& Call) {
 }
 void FakeJigsawNeighbours_SetLoadingFiles(bool bLoading) { State().m_bLoadingFiles = bLoading; }
 void FakeJigsawNeighbours_SetVideoBitmap(tQFBitmap* pBitmap) { State().m_pVideoBitmap = pBitmap; }
+void FakeJigsawNeighbours_SetResourcesLoaded(bool bLoaded) { State().m_bResourcesLoaded = bLoaded; }
 void FakeJigsawNeighbours_SetSideBox(float MinX, float MinY, float MaxX, float MaxY) {
   State().m_bSideBox = true;
   State().m_Box[0] = MinX;
@@ -45,7 +47,13 @@ tQFMutex* tJigsawRender::GetMutex() {
   return s_pMutex;
 }
 bool tJigsawRender::IsLoadingFiles() const { return State().m_bLoadingFiles; }
-bool tJigsawRender::AreResourcesLoaded() { return true; }
+bool tJigsawRender::AreResourcesLoaded() { return State().m_bResourcesLoaded; }
+void tJigsawRender::BeginLoadingResources() { Record("tJigsawRender::BeginLoadingResources"); }
+void tJigsawRender::BeginUnloadingResources() {
+  Record("tJigsawRender::BeginUnloadingResources");
+  State().m_bResourcesLoaded = false;
+}
+tQFBitmap* tJigsawRender::GetPadLockBitmap() { return nullptr; }
 bool tJigsawRender::AreAssetsReadyToInit() { return true; }
 bool tJigsawRender::InitJigsawRender() {
   Record("tJigsawRender::InitJigsawRender");

@@ -21,5 +21,7 @@ bool FakeJigsawNeighbours_Called(const std::string& Call);
 void FakeJigsawNeighbours_SetLoadingFiles(bool bLoading);
 // The movie has this frame ready (null: no movie frame).
 void FakeJigsawNeighbours_SetVideoBitmap(tQFBitmap* pBitmap);
+// What AreResourcesLoaded answers (true after a reset; an unload clears it).
+void FakeJigsawNeighbours_SetResourcesLoaded(bool bLoaded);
 // Every side model of every set answers this box (none while unset).
 void FakeJigsawNeighbours_SetSideBox(float MinX, float MinY, float MaxX, float MaxY);

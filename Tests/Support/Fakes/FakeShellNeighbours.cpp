@@ -57,7 +57,6 @@ void FakeShell_Clear() {
 #include "Screen/ScreenGlobe.h"
 #include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenNotification.h"
-#include "Screen/ScreenPuzzleSelect.h"
 #include "Screen/ScreenSaveWarning.h"
 #include "Screen/ScreenStartMenu.h"
 #include "Screen/ScreenYesNoDialog.h"
@@ -85,9 +84,6 @@ void tScreenGlobeMenu::InitialisePreScreenFunctions() { FakeShell_Record("tScree
 void tScreenEpisode::InitialisePreLoad() { FakeShell_Record("tScreenEpisode::InitialisePreLoad"); }
 void tScreenEpisode::InitialisePostLoad() { FakeShell_Record("tScreenEpisode::InitialisePostLoad"); }
 void tScreenEpisode::InitialiseNonDependantFunctions() { FakeShell_Record("tScreenEpisode::InitialiseNonDependantFunctions"); }
-void tScreenPuzzleSelect::InitialisePreLoad() { FakeShell_Record("tScreenPuzzleSelect::InitialisePreLoad"); }
-void tScreenPuzzleSelect::InitialisePostLoad() { FakeShell_Record("tScreenPuzzleSelect::InitialisePostLoad"); }
-void tScreenPuzzleSelect::InitialisePreScreenFunctions() { FakeShell_Record("tScreenPuzzleSelect::InitialisePreScreenFunctions"); }
 void tScreenGameOptions::InitialisePreLoad() { FakeShell_Record("tScreenGameOptions::InitialisePreLoad"); }
 void tScreenGameOptions::InitialisePostLoad() { FakeShell_Record("tScreenGameOptions::InitialisePostLoad"); }
 void* tScreenStartMenu::StartScreenPostReadInput(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
