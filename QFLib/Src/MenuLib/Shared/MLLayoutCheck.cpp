@@ -34,7 +34,8 @@ struct tItem {
   tMLBaseControl* m_pCtrl;
   const char* m_pTree;
   int32_t m_Order;
-  tQF2DBox m_Box;    // the text's laid-out box, or the panel's
+  tQF2DBox m_Box;    // the text's laid-out box as shown (cut by a list's window), or the panel's
+  tQF2DBox m_Whole;  // the text's whole laid-out box
   tQF2DBox m_Inner;  // a text's room: its control's inner box
   uint32_t m_Colour;  // the text's colour, or the panel's
   bool m_bScrolls;    // a text that scrolls sideways
@@ -98,6 +99,13 @@ tQF2DBox TextBox(tMLBaseControl* pCtrl, const char* pText, float ContentX, float
   return QFFont_Plot(&Style, Width, ContentX + X, ContentY + Y, pText, false, nullptr, 0);
 }
 
+tQF2DBox Clipped(const tQF2DBox& a, const tQF2DBox& rClip) {
+  return MakeBox(std::max(a.TopLeft.X, rClip.TopLeft.X), std::max(a.TopLeft.Y, rClip.TopLeft.Y),
+                 std::min(a.BotRight.X, rClip.BotRight.X), std::min(a.BotRight.Y, rClip.BotRight.Y));
+}
+// No clip.
+const tQF2DBox NO_CLIP = {{-1e30f, -1e30f}, {1e30f, 1e30f}};
+
 // A box of the tree's units in the picture's 2D units: through the tree's
 // 3D plane and the current camera, or moved by its 2D origin.
 tQF2DBox ToPicture(const tMLLayoutCheck::tTree& rTree, const tQF2DBox& rBox) {
@@ -121,7 +129,8 @@ tQF2DBox ToPicture(const tMLLayoutCheck::tTree& rTree, const tQF2DBox& rBox) {
 
 // Collects the control and its subtree; (ParentX, ParentY) is the corner of
 // the parent's content, less its scroll.
-void Collect(tMLBaseControl* pCtrl, const tMLLayoutCheck::tTree& rTree, float ParentX, float ParentY, tCollected& rOut) {
+void Collect(tMLBaseControl* pCtrl, const tMLLayoutCheck::tTree& rTree, float ParentX, float ParentY,
+             const tQF2DBox& rClip, tCollected& rOut) {
   const char* pTree = rTree.m_pName;
   if (!pCtrl->GetVisible()) return;
   tMLStyle* pStyle = pCtrl->GetStyle();
@@ -132,15 +141,18 @@ void Collect(tMLBaseControl* pCtrl, const tMLLayoutCheck::tTree& rTree, float Pa
   const float H = static_cast<float>(pCtrl->GetCurrentHeight());
 
   const uint32_t Background = pStyle->GetColour(pCtrl->GetRenderState(), pCtrl->GetStateSet());
-  if ((Background & 0xFF) >= tMLLayoutCheck::PANEL_ALPHA && W > 0.0f && H > 0.0f) {
-    const float L = X + static_cast<float>(pStyle->GetMarginLeft());
-    const float T = Y + static_cast<float>(pStyle->GetMarginTop());
+  const float L = X + static_cast<float>(pStyle->GetMarginLeft());
+  const float T = Y + static_cast<float>(pStyle->GetMarginTop());
+  const tQF2DBox Back = Clipped(MakeBox(L, T, L + W - static_cast<float>(pStyle->GetMarginWidth()),
+                                        T + H - static_cast<float>(pStyle->GetMarginHeight())),
+                                rClip);
+  if ((Background & 0xFF) >= tMLLayoutCheck::PANEL_ALPHA && Back.BotRight.X > Back.TopLeft.X &&
+      Back.BotRight.Y > Back.TopLeft.Y) {
     tItem Panel{};
     Panel.m_pCtrl = pCtrl;
     Panel.m_pTree = pTree;
     Panel.m_Order = rOut.m_Order++;
-    Panel.m_Box = ToPicture(rTree, MakeBox(L, T, L + W - static_cast<float>(pStyle->GetMarginWidth()),
-                                           T + H - static_cast<float>(pStyle->GetMarginHeight())));
+    Panel.m_Box = ToPicture(rTree, Back);
     Panel.m_Colour = Background;
     tMLBitmap* pImage = pStyle->m_pImages[tMLStyle::IMAGE_MAIN];
     Panel.m_bPicture = pImage && pImage->GetQFBitmap(pCtrl->GetRenderState());
@@ -152,13 +164,17 @@ void Collect(tMLBaseControl* pCtrl, const tMLLayoutCheck::tTree& rTree, float Pa
   const float ContentX = InnerX - static_cast<float>(pCtrl->GetHScrollOffset());
   const float ContentY = InnerY - static_cast<float>(pCtrl->GetVScrollOffset());
   if (const char* pText = MLGeometry_Text(pCtrl)) {
-    const tQF2DBox Box = TextBox(pCtrl, pText, ContentX, ContentY);
+    const tQF2DBox Whole = TextBox(pCtrl, pText, ContentX, ContentY);
+    // A text scrolled out of its list's window is not seen; one at the
+    // window's edge is cut by it.
+    const tQF2DBox Box = Clipped(Whole, rClip);
     if (Box.BotRight.X > Box.TopLeft.X && Box.BotRight.Y > Box.TopLeft.Y) {
       tItem Text{};
       Text.m_pCtrl = pCtrl;
       Text.m_pTree = pTree;
       Text.m_Order = rOut.m_Order++;
       Text.m_Box = ToPicture(rTree, Box);
+      Text.m_Whole = ToPicture(rTree, Whole);
       Text.m_Inner = ToPicture(
           rTree, MakeBox(InnerX, InnerY, InnerX + static_cast<float>(pStyle->GetInternalWidth(pCtrl->GetCurrentWidth())),
                          InnerY + static_cast<float>(pStyle->GetInternalHeight(pCtrl->GetCurrentHeight()))));
@@ -168,8 +184,14 @@ void Collect(tMLBaseControl* pCtrl, const tMLLayoutCheck::tTree& rTree, float Pa
       rOut.m_Texts.push_back(Text);
     }
   }
+  // A list that scrolls shows its children only within its inner box.
+  tQF2DBox Clip = rClip;
+  if (pCtrl->GetScrollV() || pCtrl->GetScrollH() != tMLBaseControl::SCROLLH_OFF)
+    Clip = Clipped(MakeBox(InnerX, InnerY, InnerX + static_cast<float>(pStyle->GetInternalWidth(pCtrl->GetCurrentWidth())),
+                           InnerY + static_cast<float>(pStyle->GetInternalHeight(pCtrl->GetCurrentHeight()))),
+                   rClip);
   for (tMLBaseControl* pChild = pCtrl->GetChild(); pChild; pChild = pChild->GetNext())
-    Collect(pChild, rTree, ContentX, ContentY, rOut);
+    Collect(pChild, rTree, ContentX, ContentY, Clip, rOut);
 }
 
 // A report's pieces, written with printf's formats (the string
@@ -235,7 +257,7 @@ int32_t tMLLayoutCheck::CheckTrees(const tTree* pTrees, int32_t Count, const tQF
                                    void* pUser) {
   tCollected All;
   for (int32_t i = 0; i < Count; ++i)
-    if (pTrees[i].m_pRoot) Collect(pTrees[i].m_pRoot, pTrees[i], 0.0f, 0.0f, All);
+    if (pTrees[i].m_pRoot) Collect(pTrees[i].m_pRoot, pTrees[i], 0.0f, 0.0f, NO_CLIP, All);
 
   int32_t Faults = 0;
   const auto Report = [&](tFault Fault, const std::string& rLine) {
@@ -267,7 +289,7 @@ int32_t tMLLayoutCheck::CheckTrees(const tTree* pTrees, int32_t Count, const tQF
   for (size_t i = 0; i < All.m_Texts.size(); ++i) {
     const tItem& rText = All.m_Texts[i];
     if (rText.m_bHidden) continue;
-    if (!rText.m_bScrolls && !rText.m_bRotated && !Contains(rText.m_Inner, rText.m_Box, SLACK))
+    if (!rText.m_bScrolls && !rText.m_bRotated && !Contains(rText.m_Inner, rText.m_Whole, SLACK))
       Report(FAULT_TOO_LONG, Format("%s in a box of %s", Describe(rText).c_str(), Size(rText.m_Inner).c_str()));
     if (!Contains(rSafeArea, rText.m_Box, SLACK))
       Report(FAULT_OUTSIDE_SAFE_AREA, Format("%s beyond %s", Describe(rText).c_str(), Size(rSafeArea).c_str()));
