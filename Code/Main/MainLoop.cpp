@@ -12,6 +12,7 @@
 #include "Keyboard/KeyboardManager.h"
 #include "LoadingManager/LoadingManager.h"
 #include "Main/BackgroundManager.h"
+#include "Main/LayoutWatch.h"
 #include "Main/LightsManager.h"
 #include "Main/Main.h"
 #include "Mascot/Mascot.h"
@@ -83,6 +84,7 @@ void tMain::MainLoop(bool bDraw) {
   GetLightsManager()->Update();
   GameUpdates();
   tMenuLib::Get()->Update(MENU_TIME_LIMIT);
+  tLayoutWatch::Frame();
   if (!bDraw) {
     QFScreen_ReadyWithoutDrawing();
     return;

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "Jigsaw/JigsawRender.h"
+#include "Main/LayoutWatch.h"
 #include "Keyboard/KeyboardManager.h"
 #include "Main/Main.h"
 #include "MenuLib/MLScreen.h"
@@ -91,6 +92,9 @@ void tMain::LoadLocalIni() {
   if (tQFIni::tVariable* pVar = pSection->GetVariable("JigsawRender")) {
     if (pVar->GetInteger() != 0) tJigsawRender::Get();
   }
+#if !ORBIAN_RELEASE_BUILD
+  if (tQFIni::tVariable* pVar = pSection->GetVariable("LayoutCheck")) tLayoutWatch::SetEnabled(pVar->GetInteger() != 0);
+#endif
 }
 
 void tMain::SetUpLanguage() {
