@@ -2,5 +2,3 @@
 #include "Screen/ScreenGlobeMenu.h"
 
 bool tScreenGlobeMenu::IsGlobeMenuOpen() { return false; }
-tMLScreen* tScreenGlobeMenu::GetScreen() { return nullptr; }
-void tScreenGlobeMenu::SetWaitingForGlobeTransition() {}

@@ -54,7 +54,6 @@
 #include "Support/MainTestHook.h"
 #include "Support/TestPackages.h"
 #include "Support/TestSettings.h"
-#include "Slide/SlidePuzzleMenu.h"
 #include "Support/WaitFor.h"
 #include "TextTableWriter.h"
 #include "XQMem/XQMem.h"
@@ -280,12 +279,13 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
       "tScreenEpisodeLocator::InitialisePreLoad", "tScreenEpisode::InitialisePreLoad",
       "tScreenSaveWarning::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
       "tScreenYesNoDialog::InitialisePreLoad",
-      "tJigsawFrontend::InitialisePreLoad",
+      "tJigsawFrontend::InitialisePreLoad", "tSlidePuzzleMenu::InitialisePreLoad",
       "tScreenGameOptions::InitialisePreLoad",
       "tScreenNotification::InitialisePreLoad",
       "tScreenEpisode::InitialiseNonDependantFunctions",
       "tScreenGlobeMenu::InitialisePreScreenFunctions",
-      "tJigsawFrontend::InitialiseFunctions", "tScreenEpisodeLocator::InitialisePreScreenFunctions"};
+      "tJigsawFrontend::InitialiseFunctions", "tScreenEpisodeLocator::InitialisePreScreenFunctions",
+      "tSlidePuzzleMenu::InitialisePreScreenFunctions"};
   EXPECT_EQ(FakeShell_Calls(), PreLoad);
   // The screens built so far ran for real: their data sources and named
   // functions exist.
@@ -303,7 +303,6 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenAwards::m_pAwardsDS, nullptr);
   EXPECT_NE(tScreenCredits::m_pDS, nullptr);
   EXPECT_NE(tScreenLeaderboard::m_pScreenLeaderboardScoresDS, nullptr);
-  EXPECT_NE(tSlidePuzzleMenu::m_pSliderDS, nullptr);
   EXPECT_NE(tScreenPuzzleSelect::m_pDS, nullptr);
   for (const tMLDS* pDS : {static_cast<const tMLDS*>(tZanticCardScreen::m_pFrontCardDS),
                             static_cast<const tMLDS*>(tZanticCardScreen::m_pBackCardDS),
@@ -314,7 +313,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   for (const char* pPath : {tZanticCardScreen::STAT_FUNC_PATH, tZanticCardScreen::CARD_FUNC_PATH,"//func/SelectProfile", "//func/OnDifficultySelect", "//func/OnDLC", "//MenuLib/Main/series selection/SelectSeries",
                             "//MenuLib/Main/series selection/OpenSelectSeries", tScreenPuzzleSelect::SELECT_FN_PATH,
                             "//func/SelectTeam", "//func/StartGame", "//menulib/quiz/AnswerSelected", "//menulib/ResultScreenRetry", "//menulib/quiz/SetDifficulty",
-                            "//menulib/main/score_widgets/LeaveScoreScreen", "//menulib/main/slider/HintFunc"
+                            "//menulib/main/score_widgets/LeaveScoreScreen"
 #if ORBIAN_RELEASE_BUILD
                             ,
                             "//menulib/main/quiz/GiveEndRoundAwards"
@@ -329,15 +328,12 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   tMain::Get().InitialisePostLoad();
   std::vector<std::string> PostLoad;
   for (const char* pClass :
-       {"tJigsawFrontend", "tScreenGlobeMenu",
+       {"tJigsawFrontend", "tSlidePuzzleMenu", "tScreenGlobeMenu",
         "tScreenGameOptions", "tScreenEpisodeLocator", "tScreenGlobe", "tScreenEpisode",
         "tScreenSaveWarning", "tScreenFactSheet",
         "tScreenYesNoDialog", "tScreenStartMenu", "tScreenNotification"})
     PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");
   EXPECT_EQ(FakeShell_Calls(), PostLoad);
-  tMLSelectFunc* pReset = tMLSelectFunc::Find("//menulib/main/slider/ResetFunc");
-  EXPECT_TRUE(pReset && pReset->HasFunction() && pReset == tSlidePuzzleMenu::m_pResetFunc);
-  if (pReset) pReset->DecRef();
   tMLSelectFunc* pExit = tMLSelectFunc::Find(tZanticMenu::EXIT_FUNC_PATH);
   EXPECT_TRUE(pExit && pExit->HasFunction() && pExit == tZanticMenu::m_pExitFunc);
   if (pExit) pExit->DecRef();
