@@ -12,6 +12,7 @@
 #include "Globe/GlobeUtils.h"
 #include "MenuLib/MenuLib.h"
 #include "QFCamera/QFCamera.h"
+#include "Screen/ScreenPuzzleSelect.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenSeriesSelect.h"
 #include "Support/Fakes/FakeGlobeNeighbours.h"
@@ -202,27 +203,24 @@ TEST_F(GlobeTransition, ASoundThatIsStillAwaitedHoldsTheEpisode) {
   EXPECT_TRUE(tGA::WaitingForTransition(Globe()));
 }
 
-TEST_F(GlobeTransition, PuzzlePinsTurnAndEnterTheirScreenOrAreUnlockedByKind) {
-  const struct {
-    int32_t m_Pin;
-    bool m_bUnlocked;
-    const char* m_pBegun;  // null: no screen change
-    int32_t m_Kind;        // the series select's puzzle kind
-  } Cases[] = {{P_SLIDE, true, "BeginTransition 1 6 (null) ", 2},
-               {P_JIGSAW, true, "BeginTransition 1 7 (null) ", 0},
-               {P_SQUARES, true, "BeginTransition 1 7 (null) ", 1}};
+// An unlocked puzzle's pin turns the globe to it; its screen is entered only
+// once the puzzle select screen holds the puzzle's picture, which the
+// location window prepares: with none prepared, nothing is begun yet.
+TEST_F(GlobeTransition, PuzzlePinsTurnAndWaitForTheirPicture) {
+  const int32_t Pins[] = {P_SLIDE, P_JIGSAW, P_SQUARES};
   m_bUnlockAll = false;
   Open();
-  for (const auto& c : Cases) {
+  Progression().SlidePuzzleUnlocked(Puzzle(tDBPackage::SlidePuzzle));
+  Progression().SquarePuzzleUnlocked(Puzzle(tDBPackage::Squares));
+  ASSERT_FALSE(tScreenPuzzleSelect::IsSelectedPuzzleReady());
+  for (const int32_t Pin : Pins) {
     FakeScreenNeighbours_Reset();
-    if (c.m_bUnlocked && c.m_Pin == P_SLIDE) Progression().SlidePuzzleUnlocked(Puzzle(tDBPackage::SlidePuzzle));
-    if (c.m_bUnlocked && c.m_Pin == P_SQUARES) Progression().SquarePuzzleUnlocked(Puzzle(tDBPackage::Squares));
-    Choose(c.m_Pin);
+    Choose(Pin);
     Globe()->TransitionReady();
-    EXPECT_FALSE(tGA::WaitingForTransition(Globe())) << c.m_Pin;
-    EXPECT_EQ(Begun(), (std::vector<std::string>{c.m_pBegun})) << c.m_Pin;
-    EXPECT_EQ(tGA::PuzzleParam(Globe()), tScreenSeriesSelect::MakeParam(0, c.m_Kind, 0)) << c.m_Pin;
-    EXPECT_EQ(tGA::GotoPin(Globe()), c.m_Pin);
+    EXPECT_FALSE(tGA::WaitingForTransition(Globe())) << Pin;
+    EXPECT_TRUE(Begun().empty()) << Pin;
+    EXPECT_EQ(tGA::PuzzleParam(Globe()), -1) << Pin;
+    EXPECT_EQ(tGA::GotoPin(Globe()), Pin);
   }
 }
 
