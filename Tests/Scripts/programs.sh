@@ -535,8 +535,8 @@ Input frame 102: user 0 pressed 0x0000000 cursor (100.00, 120.00)"
       "$1" --disc "$2/disc" --save "$2/save" --screenshot "$2/shot.png" >"$2/run.log" 2>&1 &
       pid=$!
       "$3" window wait 170 340 1A3B5C until Return 277 300 305090 key Return gone 277 300 305090 \
-        move 200 162 wait 100 162 C89628 sleep 1500 click 200 162 \
-        wait 500 275 305090 click 330 275 wait 600 274 B49137 click 420 272 gone 600 274 B49137 \
+        move 200 162 wait 100 162 966914 sleep 1500 click 200 162 \
+        wait 500 275 305090 click 330 275 wait 600 274 886B25 click 420 272 gone 600 274 886B25 \
         sleep 3000 wait 2 2 57A6DE wait 637 2 57A6DE sleep 500 close >"$2/player.log" 2>&1
       played=$?
       [ $played -eq 0 ] || kill $pid
