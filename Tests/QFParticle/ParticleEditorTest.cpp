@@ -516,10 +516,18 @@ TEST_F(ParticleEditorUndrawn, RandomInputKeepsEverySettingInsideItsLimits) {
   const uint32_t Buttons[] = {tQFInput::ACTION_UP,   tQFInput::ACTION_DOWN,  tQFInput::ACTION_LEFT,
                               tQFInput::ACTION_RIGHT, tQFInput::ACTION_SELECT, tQFInput::ACTION_BACK,
                               tQFInput::ACTION_BUTTON5, 0u};
+  // Each frame lays out the page's text: under the sanitizers, which make
+  // that some ten times slower, a shorter walk keeps the check within its
+  // time on a busy machine.
+#if defined(ORBIAN_ASAN) || defined(ORBIAN_TSAN)
+  const int32_t Frames = 1000;
+#else
+  const int32_t Frames = 5000;
+#endif
   for (tQFEmitter* p : Emitters) {
     ASSERT_NE(p, nullptr);
     m_Editor.Open(p);
-    for (int32_t n = 0; n < 5000; ++n) {
+    for (int32_t n = 0; n < Frames; ++n) {
       tQFInput::tReadData r = Read(Buttons[Random() % 8] | (Random() % 4 == 0 ? Buttons[Random() % 8] : 0u));
       // Back is rare, so that the pages get walked.
       if ((r.m_Pressed & tQFInput::ACTION_BACK) && Random() % 8) r.m_Pressed &= ~tQFInput::ACTION_BACK;
