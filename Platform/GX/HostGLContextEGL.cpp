@@ -3,13 +3,10 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <mutex>
 
 #include "HostGLContext.h"
 #include "Platform/HostReport.h"
-#include "Platform/OS.h"
 
 #ifndef EGL_PLATFORM_SURFACELESS_MESA
 #define EGL_PLATFORM_SURFACELESS_MESA 0x31DD
@@ -23,7 +20,6 @@ struct Shared {
   EGLDisplay display = EGL_NO_DISPLAY;
   EGLContext context = EGL_NO_CONTEXT;
   bool tried = false;
-  int threads = 0;
 };
 
 Shared& S() {
@@ -61,19 +57,10 @@ bool Start(Shared& s) {
 class HeadlessContext : public GLContext {
  public:
   bool IsWindow() const override { return false; }
-  int RendererThreads() const override { return S().threads; }
   void MakeCurrent() override { eglMakeCurrent(S().display, EGL_NO_SURFACE, EGL_NO_SURFACE, S().context); }
 };
 
 }  // namespace
-
-int ProcessThreadCount() {
-  std::error_code error;
-  int n = 0;
-  for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error))
-    ++n;
-  return n;
-}
 
 std::unique_ptr<GLContext> CreateHeadlessContext() {
   static std::mutex lock;
@@ -81,18 +68,7 @@ std::unique_ptr<GLContext> CreateHeadlessContext() {
   Shared& s = S();
   if (!s.tried) {
     s.tried = true;
-    // The renderer reads how many processors it has, and starts its
-    // rasterizing threads, as the display and context are made: made on
-    // every processor the program may use, although a headless run keeps
-    // its own threads on one.  Its pictures do not depend on how many.
-    const int before = ProcessThreadCount();
-    struct Call {
-      Shared* s;
-      bool ok;
-    } call{&s, false};
-    HostOSOnStartProcessors([](void* p) { static_cast<Call*>(p)->ok = Start(*static_cast<Call*>(p)->s); }, &call);
-    if (!call.ok) s.context = EGL_NO_CONTEXT;
-    s.threads = std::max(0, ProcessThreadCount() - before);
+    if (!Start(s)) s.context = EGL_NO_CONTEXT;
   }
   if (s.context == EGL_NO_CONTEXT) return nullptr;
   auto c = std::make_unique<HeadlessContext>();

@@ -20,7 +20,6 @@
 #include <signal.h>
 #include <sched.h>
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -296,33 +295,6 @@ void* OSGetThreadSpecific(int32_t index) {
 }
 
 void OSYieldThread() { sched_yield(); }
-
-namespace {
-// The process's affinity as it started, read before main runs.
-struct StartProcessors {
-  cpu_set_t set;
-  bool known = false;
-  StartProcessors() {
-    CPU_ZERO(&set);
-    known = sched_getaffinity(0, sizeof set, &set) == 0;
-  }
-};
-const StartProcessors& StartAffinity() {
-  static const StartProcessors s;
-  return s;
-}
-[[maybe_unused]] const StartProcessors& s_ReadAtLoad = StartAffinity();
-}  // namespace
-
-int32_t HostOSStartProcessorCount() { return StartAffinity().known ? std::max(1, CPU_COUNT(&StartAffinity().set)) : 1; }
-
-void HostOSOnStartProcessors(void (*fn)(void*), void* arg) {
-  cpu_set_t own;
-  const bool widen = StartAffinity().known && pthread_getaffinity_np(pthread_self(), sizeof own, &own) == 0 &&
-                     pthread_setaffinity_np(pthread_self(), sizeof StartAffinity().set, &StartAffinity().set) == 0;
-  fn(arg);
-  if (widen) pthread_setaffinity_np(pthread_self(), sizeof own, &own);
-}
 
 BOOL HostOSKeepToOneProcessor() {
   const int cpu = sched_getcpu();

@@ -353,14 +353,6 @@ OSTime HostOSFrameTime();
 // quiz on two busy processors: 45 s spread over both, 12 s kept on one).
 // FALSE, changing nothing, where the system refuses.
 BOOL HostOSKeepToOneProcessor();
-// The processors the program may run on: the affinity it started with
-// (before any thread was kept to one), and how many they are (at least 1).
-int32_t HostOSStartProcessorCount();
-// Runs fn(arg) on the calling thread with every start processor allowed, then
-// puts back the processors the thread had.  Threads that fn starts keep the
-// wider set: a software renderer's rasterizing threads, which are the
-// renderer's, not the game's, and share out a frame's pixels among them.
-void HostOSOnStartProcessors(void (*fn)(void*), void* arg);
 HostOSClockMode HostOSGetClockMode();
 // How long the virtual clock waits for a frame before the other threads'
 // reading follows real time, and how much the frame thread may sleep within
