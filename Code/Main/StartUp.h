@@ -133,7 +133,8 @@ class tStartUp {
 
  private:
   void ParseList(const char* pText, int32_t Size);
-  // Moves to the next entry after the one showing (step 3 of a poll).
+  // Moves to the next entry after the one showing: past its whole group when
+  // it was skipped, round the group when it repeats.
   void Advance();
   // Draws the showing picture and watches its skip buttons (one frame).
   void StayFrame();

@@ -237,9 +237,9 @@ void* tScreenMainMenu::MainMenuEnter(tMLScreen*, int32_t, void* p2, void*, void*
   // history); nothing (or the history's "keeps none") on a fresh arrival.
   intptr_t Arg = reinterpret_cast<intptr_t>(p2);
   if (Arg < 0) Arg = 0;
-  // 1.
+  // Arriving from elsewhere highlights the quiz.
   if (Reason == tMLHistory::CHANGESCREEN_GOTO) SetMenuHighlight("c3quiz");
-  // 2.
+  // The title logo, held back in the release build while another screen is still going.
 #if ORBIAN_RELEASE_BUILD
   tMLScreen* pTo = tMLHistory::GetChangeScreenTo();
   if (pTo && pTo != m_pScreen) {
@@ -250,25 +250,25 @@ void* tScreenMainMenu::MainMenuEnter(tMLScreen*, int32_t, void* p2, void*, void*
 #else
   InsertTitleLogo();
 #endif
-  // 3.
+  // One user drives the menus; the title music and the presence follow.
   tMain::Get().EnableMultiUserInput(false);
   if (tMusicManager* pMusic = tSoundManager::GetMusicManager()) pMusic->ForceTitleMusic(false);
   if (tOrbianGame* pGame = tOrbianGame::Get()) pGame->SetPresence(0, tOrbianGame::PRESENCE_MENUS);
-  // 4.
+  // The background of the series the player came back from, or the home one.
   SetBackground(Arg == 0 ? HOME_BACKGROUND : static_cast<int32_t>(Arg - 1));
-  // 5.
+  // The profile and awards buttons' data.
   DSSetInt(ID_OPRO, 50);
   DSSetInt(ID_AWAR, 1);
-  // 6.
+  // Starter cards and downloaded episodes unlocked for the active profile.
   tDBPackage& rPackage = tDBPackage::Get();
   rPackage.GetProgression().UnlockZanticStarterCards();
   rPackage.GetProgression().CheckDLCEpisodesAreUnlocked();
-  // 7.
+  // The session is the menus' with the current user in it.
   if (tGameSession* pSession = tGameSession::Get()) {
     pSession->SetGameMode(tGameSession::Menus);
     pSession->AddParticipant(tMenuLib::GetCurrentUser(0));
   }
-  // 8.
+  // The play clock runs, and the frog walks the menus.
   rPackage.GetProgression().StartPlayTime();
   if (tMascot* pMascot = tMascot::GetMascot()) {
 #if ORBIAN_RELEASE_BUILD
@@ -278,7 +278,7 @@ void* tScreenMainMenu::MainMenuEnter(tMLScreen*, int32_t, void* p2, void*, void*
 #endif
     pMascot->SetPosition(tMascot::GetDefaultMascotPosition());
   }
-  // 9. Only on a fresh arrival, not on the way back.
+  // Only on a fresh arrival, not on the way back.
   if (Reason == tMLHistory::CHANGESCREEN_GOTO || Reason == tMLHistory::CHANGESCREEN_NEXT) {
     rPackage.UpdateStringFormatting();
     tOrbianSaveSystem* pSave = tOrbianSaveSystem::Get();
@@ -293,7 +293,7 @@ void* tScreenMainMenu::MainMenuEnter(tMLScreen*, int32_t, void* p2, void*, void*
       pMenu->DecRef();
     }
   }
-  // 10.
+  // Pausing is allowed again, and no picture stays offered for tagging.
   tScreenGameOptions::EnablePause(true);
   tScreenGallery::UnregisterAllTaggableImages();
   return nullptr;
@@ -359,24 +359,24 @@ void* tScreenMainMenu::MainMenuUpdate(tMLScreen*, int32_t, void*, void*, void*) 
 #endif
   if (!m_Focus) return nullptr;
   tTutorialManager* pTM = Tutorial();
-  // 1.
+  // Only once the last segment finished and the next is ready.
   if (!pTM->GetCurrentSegmentFinished() || !pTM->GetNextSegmentReady()) return nullptr;
-  // 2.
+  // After the first segment, wait while the player keeps moving the highlight.
   const int32_t Progress = pTM->GetProgress();
   const uint32_t Now = QFSys_GetTime();
   if (Progress != 0 && Now - tMenuLib::Get()->GetLastHighlightChangeTime(0) <= TUTORIAL_WAIT_MS) return nullptr;
-  // 3.
+  // Play the next one.
   s_LastPlayedTutorialTime = Now;
   constexpr int32_t Entries = static_cast<int32_t>(sizeof(s_pTutorialControls) / sizeof(s_pTutorialControls[0])) - 1;
   if (Progress < 0 || Progress >= Entries) return nullptr;
-  // 4.
+  // Its control takes the highlight once the camera has settled.
   const char* pName = s_pTutorialControls[Progress];
   if (pName[0] != '\0') {
     tCursor* pCursor = GetUserCursor(0);
     if (pCursor && !pCursor->CameraAnimationFinished()) return nullptr;
     SetMenuHighlight(pName);
   }
-  // 5.
+  // And its narration.
   tScreenUtil::PlayNextTutorialSegment();
   return nullptr;
 }
@@ -415,9 +415,9 @@ void tScreenMainMenu::RightBarStrip(float x0, float y0, float Width, float Heigh
 void tScreenMainMenu::LeftBarStrips(float xR, float Width, float yT, float yB, const qfvector& rTop,
                                     const qfvector& rBot, uint32_t Colour, tBandStrips* pOut) {
   const uint32_t Clear = Colour & 0xFFFFFF00u;
-  // 1. From the panel's edge to the item band's left edge.
+  // From the panel's edge to the item band's left edge.
   SetStrip(pOut->m_Join, xR, rTop.Y, Colour, rTop.X, rTop.Y, Colour, xR, rBot.Y, Colour, rBot.X, rBot.Y, Colour);
-  // 2. Above the band: solid across the panel down to its top edge when the
+  // Above the band: solid across the panel down to its top edge when the
   // top lies below the band, else a fade between the two to the right.
   if (yT > rTop.Y) {
     SetStrip(pOut->m_Above, xR, rTop.Y, Colour, xR - Width, rTop.Y, Colour, xR, yT, Colour, xR - Width, yT, Colour);
@@ -425,7 +425,7 @@ void tScreenMainMenu::LeftBarStrips(float xR, float Width, float yT, float yB, c
     SetStrip(pOut->m_Above, xR, rTop.Y, Colour, xR + BAND_FADE, rTop.Y, Clear, xR, yT, Colour, xR + BAND_FADE, yT,
              Clear);
   }
-  // 3. Below, the same between the band's bottom and the panel's bottom edge.
+  // Below, the same between the band's bottom and the panel's bottom edge.
   if (rBot.Y > yB) {
     SetStrip(pOut->m_Below, xR, yB, Colour, xR - Width, yB, Colour, xR, rBot.Y, Colour, xR - Width, rBot.Y, Colour);
   } else {
@@ -444,15 +444,15 @@ bool tScreenMainMenu::RenderRightBar(tMLBaseControl* pCtrl, uint32_t Colour, voi
   const float y0 = static_cast<float>(tMLBaseControl::m_RenderOffsetY) - Top;
   const float Width = pCtrl->GetCurrentWidth();
   const float Height = pCtrl->GetCurrentHeight();
-  // 1. Drawn in the colour of the previous frame.
+  // Drawn in the colour of the previous frame.
   tQF2DCoordCol Strip[4];
   RightBarStrip(x0, y0, Width, Height, m_RightCol, Strip);
   QF2D_PlotStrip(Strip, 4, QF2D_PLOTMODULATEALPHA);
-  // 2.
+  // Kept for the next frame's strip and for the pointer's hit test.
   m_pRight = pCtrl;
   m_RightTop = ToMenuCoordinates(qfvector(x0, y0, 0.0f));
   m_RightBot = ToMenuCoordinates(qfvector(x0, y0 + Height, 0.0f));
-  // 3.
+  // The colour the next frame draws with.
   m_RightCol = Modulate(pStyle ? pStyle->GetColour(pCtrl->GetRenderState(), 1) : 0xFFFFFFFF, Colour);
   return true;
 }

@@ -59,7 +59,7 @@ class tSlideshow {
 
  private:
   friend class tSlideshowTestAccess;
-  // Requests the image when it qualifies (step 2 to 4 of a choice).
+  // Requests the image when it qualifies: the checks a choice makes of each picture.
   static bool TryImage(const tDBImage* pImage);
   // The shown file's first asset when it is a bitmap.
   static tQFBitmap* DisplayedBitmap();

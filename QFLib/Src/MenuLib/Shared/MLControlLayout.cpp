@@ -224,7 +224,7 @@ void tMLBaseControl::SetHorizontalSize() {
     }
     int32_t RowNumber = 0;
     while (pStart) {
-      // 1. Fill the row: the first visible control always, then while the
+      // Fill the row: the first visible control always, then while the
       // next visible one fits and asks for no hard break; hidden ones ride.
       int32_t Remaining = Available;
       int32_t StretchWidth = 0;
@@ -248,7 +248,7 @@ void tMLBaseControl::SetHorizontalSize() {
           p->m_Y = 0;
         }
       }
-      // 2. A NOBREAK control stays with the one before it: give controls
+      // A NOBREAK control stays with the one before it: give controls
       // back until a visible control with a break begins the next row.
       if (pEnd && bBreakPoint) {
         while (!(pEnd->GetVisibleIgnoringColumn() && pEnd->GetBreak() != NOBREAK)) {
@@ -263,7 +263,7 @@ void tMLBaseControl::SetHorizontalSize() {
           }
         }
       }
-      // 3. Stretchable controls whose share would not hold their width keep
+      // Stretchable controls whose share would not hold their width keep
       // it; the others share what is left.
       int32_t Free = Remaining + StretchWidth;
       for (bool bChanged = true; bChanged && Weights > 0;) {
@@ -280,7 +280,7 @@ void tMLBaseControl::SetHorizontalSize() {
           }
         }
       }
-      // 4. Placement.
+      // Placement.
       int32_t X = 0;
       int32_t Justify = tMLJustification::Left;
       bool bFirst = true;
@@ -324,7 +324,7 @@ void tMLBaseControl::SetHorizontalSize() {
         p->SetHorizontalSize();
         if (p->m_pStyle && p->m_pStyle->GetAlternateLines())
           p->m_StateSet = static_cast<uint8_t>((RowNumber & 1) ? (p->m_StateSet | 1) : (p->m_StateSet & ~1));
-        // 5. The row's height and its smallest declared line height.
+        // The row's height and its smallest declared line height.
         if (!pFirst) {
           pFirst = p;
           SmallestLineHeight = p->m_InitialLineHeight;
@@ -380,7 +380,7 @@ bool tMLBaseControl::SetVerticalPosition() {
     return bAgain;
   }
 
-  // 3. The rows' heights and spacing; rows with a weight may stretch.
+  // The rows' heights and spacing; rows with a weight may stretch.
   int32_t Used = 0;
   int32_t StretchHeight = 0;
   int32_t Weights = 0;
@@ -402,7 +402,7 @@ bool tMLBaseControl::SetVerticalPosition() {
     pRow = pEnd;
   }
 
-  // 4. Overflow: the content height, and an automatic scroll bar.
+  // Overflow: the content height, and an automatic scroll bar.
   int32_t Free = Inner - Used;
   if (Used > Inner && !m_pStyle->GetIgnoreContentsSize()) {
     m_TotalHeight = MLGeometry_Short(Used);
@@ -420,7 +420,7 @@ bool tMLBaseControl::SetVerticalPosition() {
     }
   }
 
-  // 5. Stretchable rows whose share would not hold them keep their height.
+  // Stretchable rows whose share would not hold them keep their height.
   for (bool bChanged = true; bChanged && Weights > 0;) {
     bChanged = false;
     for (tMLBaseControl* pRow = m_pChild; pRow; pRow = EndOfRow(pRow)) {
@@ -437,7 +437,7 @@ bool tMLBaseControl::SetVerticalPosition() {
     }
   }
 
-  // 6. Placement.
+  // Placement.
   int32_t Y = 0;
   if (Weights <= 0 && Free > 0) {
     tMLBaseControl* pFirst = FirstVisibleOfRow(m_pChild, nullptr);

@@ -61,20 +61,20 @@ tMSInput::tMSInput()
       m_NumBadReads(),
       m_EventData(),
       m_GestureRecorder(nullptr) {
-  // 1.
+  // One gesture recorder for each channel.
   m_GestureRecorder =
       QFNewArray<tMSInputGestureRecorder>(MSINPUT_NUM_CHANNELS, XQMEM_NORMAL, __LINE__, "MSInput.cpp");
-  // 2.
+  // The pads' allocator and start-up.
   WPADRegisterAllocator(MSInput_Alloc32, MSInput_Free32);
   PADInit();
   KPADInit();
-  // 3.
+  // The pads' smoothing of distance, acceleration and position.
   for (int32_t Channel = 0; Channel < MSINPUT_NUM_CHANNELS; ++Channel) {
     KPADSetDistParam(Channel, 0.02f, 0.98f);
     KPADSetAccParam(Channel, 0.05f, 0.95f);
     KPADSetPosParam(Channel, 0.05f, 0.95f);
   }
-  // 4.
+  // The ports, each reading its channel's status.
   m_pPorts = QFNewArray<tPortI>(tQFInput::NUM_PORTS, XQMEM_NORMAL, __LINE__, "MSInput.cpp");
   QFASSERT(m_pPorts && m_GestureRecorder, "The input ports could not be created");
   for (int32_t Channel = 0; m_pPorts && Channel < MSINPUT_NUM_CHANNELS; ++Channel) {
@@ -108,12 +108,12 @@ void tMSInput::Poll() {
   if (!m_pPorts) return;
   // The pointer's span for the layer's mouse and scripts.
   HostKPADSetPointerSpan(MSInput_PointerSpanWidth(), static_cast<float>(__QFScreen.Height));
-  // 1.
+  // No insertion or removal seen yet this poll.
   m_EventData.m_PortInsertion = 0;
   m_EventData.m_PortRemoval = 0;
-  // 2.
+  // Read every channel.
   for (int32_t Channel = 0; Channel < MSINPUT_NUM_CHANNELS; ++Channel) PollChannel(Channel);
-  // 3.
+  // Report what was inserted or removed, then hand the mouse over.
   ProcessDeviceChanges();
   HandOverMouse();
 }

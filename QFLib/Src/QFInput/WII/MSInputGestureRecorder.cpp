@@ -72,12 +72,12 @@ void tMSInputGestureRecorder::Poll(const KPADStatus& Sample, float Milliseconds)
 }
 
 void tMSInputGestureRecorder::PollGestures(const KPADStatus& Sample) {
-  // 1.
+  // Samples ignored: no gesture runs.
   if (IgnoreSamples) {
     m_NumSamplesRecorded = 0;
     return;
   }
-  // 2.
+  // A gesture starts when the start callback (or the speed threshold) says so.
   bool bRunning = m_NumSamplesRecorded > 0;
   if (!bRunning) {
     const qfvector Acc(Sample.acc.x, Sample.acc.y, Sample.acc.z);
@@ -92,7 +92,7 @@ void tMSInputGestureRecorder::PollGestures(const KPADStatus& Sample) {
   }
   bool bEnded = false;
   if (bRunning) {
-    // 3.
+    // Record the sample while there is room.
     ++m_NumSamplesRecorded;
     if (m_TotalSamplesRecorded < MSINPUT_GESTURE_MAX_SAMPLES) {
       m_Samples[m_TotalSamplesRecorded][0] = Sample.acc.x;
@@ -100,7 +100,7 @@ void tMSInputGestureRecorder::PollGestures(const KPADStatus& Sample) {
       m_Samples[m_TotalSamplesRecorded][2] = Sample.acc.z;
       ++m_TotalSamplesRecorded;
     }
-    // 4. Still for 3 samples in a row, or as long as a gesture may be.
+    // Still for 3 samples in a row, or as long as a gesture may be.
     if (Sample.acc_speed >= STILL_SPEED)
       m_NumFramesBelowThreshold = 0;
     else if (Sample.acc_value < STILL_VALUE)
@@ -117,7 +117,7 @@ void tMSInputGestureRecorder::PollGestures(const KPADStatus& Sample) {
       if (m_pOnGestureEndCallback) m_pOnGestureEndCallback(this, m_pOnGestureEndCallbackData);
     }
   }
-  // 5. A finished gesture is visible for the rest of its frame only.
+  // A finished gesture is visible for the rest of its frame only.
   const int32_t Frame = static_cast<int32_t>(QFScreen_GetFrameCount());
   if (!bEnded && Frame != m_LastPollFrame) {
     std::memset(m_LastGesture, 0, sizeof(m_LastGesture));
@@ -202,7 +202,7 @@ void tMSInputGestureRecorder::NormaliseIntensity() {
 }
 
 void tMSInputGestureRecorder::PollSpinning(const KPADStatus& Sample, float Milliseconds) {
-  // 1.
+  // Spinning switched off: forget the spin.
   if (!ms_EnableSpinning) {
     m_SpinDirection = tDirection_None;
     m_SpinDuration = 0.0f;
@@ -211,9 +211,9 @@ void tMSInputGestureRecorder::PollSpinning(const KPADStatus& Sample, float Milli
     m_SpinSampleInterval = 0;
     return;
   }
-  // 2.
+  // A spin in progress lasts longer.
   if (m_SpinDirection != tDirection_None) m_SpinDuration += Milliseconds;
-  // 3.
+  // Spins are judged every few samples only.
   if (++m_SpinSampleInterval < SPIN_INTERVAL) return;
   m_SpinSampleInterval = 0;
   const qfvector a(Sample.acc.x - ms_SpinningGravity.X, Sample.acc.y - ms_SpinningGravity.Y,
@@ -237,7 +237,7 @@ void tMSInputGestureRecorder::PollSpinning(const KPADStatus& Sample, float Milli
     Direction = tDirection_None;
     bStill = true;
   }
-  // 4.
+  // A change of direction takes hold only after several samples agree.
   if (Direction != m_SpinDirection) {
     if (++m_SpinNumErrors > SPIN_MAX_ERRORS) {
       m_SpinDirection = Direction;

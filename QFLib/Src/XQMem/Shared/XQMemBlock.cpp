@@ -237,13 +237,13 @@ void tXQMem_Block::SetUpEmpty(tXQMem_Block* pPrev, tXQMem_Block* pNext, tXQMem_M
 }
 
 bool tXQMem_Block::IsValid(const tXQMem_MemType* pMemType) const {
-  // 1. The block itself; its fixed header must be readable.
+  // The block itself; its fixed header must be readable.
   if (!XQMem_IsAligned4(this) || !XQMem_CanRead(this, sizeof(tXQMem_Block))) {
     tXQMem_HeapI::SetValidError("Invalid address");
     tXQMem_HeapI::SetMemoryOverwrite(nullptr);
     return false;
   }
-  // 2. The memory type: only a live one is ever followed.
+  // The memory type: only a live one is ever followed.
   const tXQMem_MemType* pMType = GetMType();
   if (!tXQMem_HeapI::CheckGlobalAddress(pMType) || !tXQMem_MemType::IsMemType(pMType) ||
       (pMemType && pMType != pMemType)) {
@@ -259,7 +259,7 @@ bool tXQMem_Block::IsValid(const tXQMem_MemType* pMemType) const {
     tXQMem_HeapI::SetMemoryOverwrite(nullptr);
     return false;
   }
-  // 3, 4. The neighbours: inside the type, in address order.  A fixed header
+  // The neighbours: inside the type, in address order.  A fixed header
   // inside a contiguous type's range is inside its arena.
   const bool bContiguous = pMType->m_bContiguous;
   const tXQMem_Block* pNext = GetNext();
@@ -282,7 +282,7 @@ bool tXQMem_Block::IsValid(const tXQMem_MemType* pMemType) const {
       return false;
     }
   }
-  // 5. Both neighbours must point back.
+  // Both neighbours must point back.
   if (!bEndBlock && pNext && pNext->GetPrev() != this) {
     tXQMem_HeapI::SetValidError("-Next block's previous pointer does not point to this block");
     tXQMem_HeapI::SetMemoryOverwrite(&pNext->m_pPrev);
@@ -293,7 +293,7 @@ bool tXQMem_Block::IsValid(const tXQMem_MemType* pMemType) const {
     tXQMem_HeapI::SetMemoryOverwrite(&pPrev->m_pNext);
     return false;
   }
-  // 6. Empty blocks.
+  // Empty blocks.
   if (bEmpty) {
     if (m_pData != 0) {
       tXQMem_HeapI::SetValidError("Block is empty but has a non null data pointer");
@@ -302,7 +302,7 @@ bool tXQMem_Block::IsValid(const tXQMem_MemType* pMemType) const {
     }
     return true;
   }
-  // 7. The data of a claimed block lies inside the block, after its header.
+  // The data of a claimed block lies inside the block, after its header.
   const uint8_t* pData = GetData();
   const uint8_t* pEnd = GetEnd();
   const uint8_t* pSelf = reinterpret_cast<const uint8_t*>(this);
@@ -320,7 +320,7 @@ bool tXQMem_Block::IsValid(const tXQMem_MemType* pMemType) const {
     tXQMem_HeapI::SetMemoryOverwrite(&m_pData);
     return false;
   }
-  // 8. Cookies.
+  // Cookies.
   return m_Flags.CheckCookies();
 }
 
