@@ -63,7 +63,7 @@ class tFEUtil {
                                      qfvector* pvCorners);
 
  private:
-  // Steps 3 to 5 of the transform: the crop clamped to the picture and
-  // scaled to the sprite's part of the texture.
+  // The crop clamped to the picture and scaled to the sprite's part of
+  // the texture.
   static void ApplyCrop(tUVTransform* pUVTransform, const tQFBitmap* pBitmap, float X, float Y, float W, float H);
 };

@@ -89,7 +89,7 @@ constexpr int32_t MAX_SKIN_BONES = 128;
 // Normals and weights carry 14 fractional bits (a weight of 1.0 is 16384).
 constexpr int32_t UNIT_SHIFT = 14;
 
-// The locked-cache buffers of one list kind: the Part's console addresses
+// The locked-cache buffers of one list kind: the console's addresses
 // (0xE0000000 plus an offset, 0 for none) of the outputs, inputs, weights and
 // indices.
 struct tSKBuffer {

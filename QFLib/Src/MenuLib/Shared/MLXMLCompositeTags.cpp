@@ -70,7 +70,7 @@ tMLStyle* FindStyleOrPlaceHolder(tMLXML& rXML, const char* pName, const char* pS
   return pStyle;
 }
 
-// Steps 1 and 2: false, after the report, when "Id" or "Style" is missing.
+// The identity and style every composite tag starts with: false, after the report, when "Id" or "Style" is missing.
 bool ReadIdAndStyle(tMLXML& rXML, const tCompositeTag& rTag, tCommonAttributes& rOut) {
   rOut.m_pId = rXML.FindAttribute("Id");
   rOut.m_pStyleName = rXML.FindAttribute("Style");

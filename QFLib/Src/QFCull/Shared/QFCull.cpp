@@ -39,7 +39,7 @@ void SetSidePlane(qfvector& rPlane, const qfvector& rA, const qfvector& rB, cons
 // Column i of the matrix's rotation-scale part.
 qfvector Column(const msmatrix& rM, int i) { return qfvector(rM.m44[0][i], rM.m44[1][i], rM.m44[2][i]); }
 
-// Steps 2 and 3 of the box tests: a plane with no corner inside culls at
+// The corner tests of a box: a plane with no corner inside culls at
 // once; the volume is on screen when every plane has all its corners inside.
 tQFCullResult TestCorners(const qfvector* pCorners) {
   const qfcullplanes& Planes = s_CurrentFrustum.Planes;

@@ -30,7 +30,7 @@ constexpr uint32_t kMaxStoreBlocks = 128;
 
 using namespace WIISkin;
 
-// The list records keep the Part's field order; their sizes follow the host's
+// The list records keep the console's field order; their sizes follow the host's
 // 64-bit addresses.
 static_assert(offsetof(tSK1List, NumVertices) == 2 && offsetof(tSK1List, pVertices) == 8, "SK1 record order");
 static_assert(offsetof(tSK2List, pVertices) == 8 && offsetof(tSK2List, pWeights) == 16, "SK2 record order");

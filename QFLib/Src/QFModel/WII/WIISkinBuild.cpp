@@ -241,7 +241,7 @@ bool WIISkin::BuildMeshSkin(const tMeshSkinSource& r, tMeshSkinResult* pResult) 
     const tBones b = BonesOf(r.m_pWeights[i]);
     for (int32_t j = 0; j < b.m_Count; ++j) {
       if (b.m_Bone[j] < 0 || b.m_Bone[j] >= N) {
-        // The Part's four texts name the bone's place in the record.
+        // Each report names the bone's place in the record.
         switch (j) {
           case 0: QFFAILF("iBone0 is out of range of the skeleton (%d / %d)", b.m_Bone[j], N); break;
           case 1: QFFAILF("iBone1 is out of range of the skeleton (%d / %d)", b.m_Bone[j], N); break;
@@ -428,7 +428,8 @@ bool WIISkin::BuildMeshSkin(const tMeshSkinSource& r, tMeshSkinResult* pResult) 
     QFFAILF("Failed to claim the skin block of mesh %d of '%s'", r.m_MeshIndex, pName);
     return Fail();
   }
-  // Steps 10 to 13.
+  // The packets of each kind: one-bone lists, bone pairs, then the
+  // accumulated third and fourth bones.
   uint8_t* pInput = reinterpret_cast<uint8_t*>(pSkin->GetVertices());
   uint8_t* pWeight = reinterpret_cast<uint8_t*>(pSkin->GetWeights());
   uint8_t* pIndex = reinterpret_cast<uint8_t*>(pSkin->GetIndices());
