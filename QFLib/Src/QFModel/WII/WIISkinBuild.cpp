@@ -186,156 +186,240 @@ int64_t OutputsOf(int32_t n, int32_t Limit) {
   const int32_t Full = n / Limit, Rest = n % Limit;
   return static_cast<int64_t>(Full) * Padded(Limit) + Padded(Rest);
 }
-}  // namespace
+// One mesh's build: the source, the work tables, and what each step leaves
+// for the next.  Run takes the steps in order; a step that fails has made its
+// report, and Run releases what the build claimed.
+class tSkinBuild {
+ public:
+  explicit tSkinBuild(const tMeshSkinSource& r) : m_r(r), m_pName(r.m_pModelName ? r.m_pModelName : "") {}
+  bool Run(tMeshSkinResult* pResult);
 
-bool WIISkin::BuildMeshSkin(const tMeshSkinSource& r, tMeshSkinResult* pResult) {
-  *pResult = tMeshSkinResult();
-  const char* pName = r.m_pModelName ? r.m_pModelName : "";
-  auto TooLarge = [&](const char* pWhy) {
-    QFFAILF("Skinned mesh %d of '%s' is too large to skin (%s)", r.m_MeshIndex, pName, pWhy);
+ private:
+  bool TooLarge(const char* pWhy) const {
+    QFFAILF("Skinned mesh %d of '%s' is too large to skin (%s)", m_r.m_MeshIndex, m_pName, pWhy);
     return false;
-  };
-  // The bone table, and the weights that skinning reads through.
-  if (!r.m_pSkinIndices || !r.m_pWeights || r.m_NumPairs < 0) {
+  }
+  // A failure once the morph tables may be claimed releases them.
+  bool Fail() {
+    ReleaseChunkArrays(m_pInfo);
+    return false;
+  }
+  uint16_t& Pair(int32_t a, int32_t b) { return m_pNumPairs[a * m_N + b]; }
+
+  bool CheckSource();
+  bool MarkUsedVertices();
+  bool CheckDisplayList();
+  bool MapMorphPoints();
+  bool FillRecords();
+  void Classify();
+  bool CountLists();
+  bool WritePackets();
+  bool ClaimOutputAndPatch(tMeshSkinResult* pResult);
+
+  void Register(const tWeightedVertex& w, uint8_t* pVertex);
+  void Take(const tWeightedVertex& w);
+  void PadOutput();
+  template <class tSelect, class tOnTake, class tClose>
+  void Packets(int32_t Limit, tSelect Select, tOnTake OnTake, tClose Close);
+  void OneBonePackets(int32_t b);
+  void PairPackets(int32_t b0, int32_t b1);
+  void AccumulatePackets(int32_t b);
+
+  const tMeshSkinSource& m_r;
+  const char* m_pName;
+  // Bones usable, data vertices, and the positions' fractional bits.
+  int32_t m_N = 0, m_V = 0, m_Shift = 0;
+  tWork m_Work;
+  // Per data vertex: 0 unused, then kUsed, then its record's number.
+  uint16_t* m_pUse = nullptr;
+  bool m_Marked[MAX_SKIN_BONES] = {};
+  int32_t m_U = 0;
+  uint32_t m_RecordBytes = 0;
+  bool m_bNormalSlot = false;
+  tChunkInfo* m_pInfo = nullptr;
+  int32_t m_S = 0;
+  tWeightedVertex* m_pRecords = nullptr;
+  int32_t m_Count = 0;
+  uint16_t* m_pNumBones = nullptr;
+  uint16_t* m_pNumPatches = nullptr;
+  uint16_t* m_pNumPairs = nullptr;
+  bool m_bAllVertsWeightedToOneBone = true;
+  int32_t m_SK1Lists = 0, m_SK2Lists = 0, m_AccLists = 0, m_SK1Verts = 0, m_SK2Verts = 0, m_AccVerts = 0;
+  tSKNHeader* m_pSkin = nullptr;
+  // Where the packets write next: inputs, weights, indices, and the output
+  // byte offset and vertex number.
+  uint8_t* m_pInput = nullptr;
+  uint8_t* m_pWeight = nullptr;
+  uint8_t* m_pIndex = nullptr;
+  uint32_t m_O = 0;
+  int32_t m_Q = 0;
+  int32_t m_SK1 = 0, m_SK2 = 0, m_Acc = 0;
+  bool m_bRegistered = true;
+};
+
+void Split(uint8_t* p, uint8_t** ppRounded, uint16_t* pOffset) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  *ppRounded = p - (a & 31u);
+  *pOffset = static_cast<uint16_t>(a & 31u);
+}
+
+bool tSkinBuild::Run(tMeshSkinResult* pResult) {
+  if (!CheckSource() || !MarkUsedVertices() || !CheckDisplayList() || !MapMorphPoints()) return false;
+  if (!FillRecords()) return Fail();
+  Classify();
+  if (!CountLists() || !WritePackets()) return Fail();
+  return ClaimOutputAndPatch(pResult);
+}
+
+// The bone table, the weights that skinning reads through, and the limits of
+// the tables the build makes.
+bool tSkinBuild::CheckSource() {
+  if (!m_r.m_pSkinIndices || !m_r.m_pWeights || m_r.m_NumPairs < 0) {
     QFFAIL("6;Mesh is missing skinning info!");
     return false;
   }
   // Bone numbers are signed 8-bit and the used marks 128.
-  if (r.m_SkelBones > MAX_SKIN_BONES) {
-    QFFAILF("8;More bones in model than we expected - increase the buffer (%d > %d)", r.m_SkelBones, MAX_SKIN_BONES);
+  if (m_r.m_SkelBones > MAX_SKIN_BONES) {
+    QFFAILF("8;More bones in model than we expected - increase the buffer (%d > %d)", m_r.m_SkelBones, MAX_SKIN_BONES);
     return false;
   }
-  if (!(r.m_VertexFlags & (1u << tWIIModel::tMesh::SLOT_POS))) {
-    QFFAILF("Skinned mesh %d of '%s' has no positions to skin", r.m_MeshIndex, pName);
+  if (!(m_r.m_VertexFlags & (1u << tWIIModel::tMesh::SLOT_POS))) {
+    QFFAILF("Skinned mesh %d of '%s' has no positions to skin", m_r.m_MeshIndex, m_pName);
     return false;
   }
   // Bones usable: the skeleton's, and no more than the plot matrices hold.
-  const int32_t N = r.m_NumBones < r.m_SkelBones ? r.m_NumBones : r.m_SkelBones;
-  const int32_t V = r.m_NumDataVertices;
-  if (V < 0 || V > kMax16 + 1) return TooLarge("more than 65,536 data vertices");
-  const int32_t Shift = r.m_PositionShift;
+  m_N = m_r.m_NumBones < m_r.m_SkelBones ? m_r.m_NumBones : m_r.m_SkelBones;
+  m_V = m_r.m_NumDataVertices;
+  if (m_V < 0 || m_V > kMax16 + 1) return TooLarge("more than 65,536 data vertices");
+  m_Shift = m_r.m_PositionShift;
   GQRSetup6(UNIT_SHIFT, OS_GQR_S16, UNIT_SHIFT, OS_GQR_S16);
-  GQRSetup7(static_cast<uint32_t>(Shift), OS_GQR_S16, static_cast<uint32_t>(Shift), OS_GQR_S16);
+  GQRSetup7(static_cast<uint32_t>(m_Shift), OS_GQR_S16, static_cast<uint32_t>(m_Shift), OS_GQR_S16);
+  return true;
+}
 
-  // The use table.
-  tWork Work;
-  Work.m_pUse = static_cast<uint16_t*>(QFModel_Claim(static_cast<int64_t>(V) * 2, kTableClaim, kFile));
-  if (!Work.m_pUse) {
-    QFFAILF("Failed to claim the skin work tables of mesh %d of '%s'", r.m_MeshIndex, pName);
+// The first walk over the pairs the list wrote: the use table, and the bones
+// the used vertices name.
+bool tSkinBuild::MarkUsedVertices() {
+  m_Work.m_pUse = static_cast<uint16_t*>(QFModel_Claim(static_cast<int64_t>(m_V) * 2, kTableClaim, kFile));
+  if (!m_Work.m_pUse) {
+    QFFAILF("Failed to claim the skin work tables of mesh %d of '%s'", m_r.m_MeshIndex, m_pName);
     return false;
   }
-  uint16_t* pUse = Work.m_pUse;
-  // The first walk over the pairs the list wrote.
-  bool Marked[MAX_SKIN_BONES] = {};
-  int32_t U = 0;
-  for (int32_t k = 0; k < r.m_NumPairs; ++k) {
-    const int32_t i = r.m_pSkinIndices[2 * k];
-    if (i >= V || i >= r.m_NumWeights) {
+  m_pUse = m_Work.m_pUse;
+  for (int32_t k = 0; k < m_r.m_NumPairs; ++k) {
+    const int32_t i = m_r.m_pSkinIndices[2 * k];
+    if (i >= m_V || i >= m_r.m_NumWeights) {
       QFFAILF("iPos out of range (%d)", i);
       return false;
     }
-    if (pUse[i] == 0) {
-      ++U;
-      pUse[i] = kUsed;
+    if (m_pUse[i] == 0) {
+      ++m_U;
+      m_pUse[i] = kUsed;
     }
-    const tBones b = BonesOf(r.m_pWeights[i]);
+    const tBones b = BonesOf(m_r.m_pWeights[i]);
     for (int32_t j = 0; j < b.m_Count; ++j) {
-      if (b.m_Bone[j] < 0 || b.m_Bone[j] >= N) {
+      if (b.m_Bone[j] < 0 || b.m_Bone[j] >= m_N) {
         // Each report names the bone's place in the record.
         switch (j) {
-          case 0: QFFAILF("iBone0 is out of range of the skeleton (%d / %d)", b.m_Bone[j], N); break;
-          case 1: QFFAILF("iBone1 is out of range of the skeleton (%d / %d)", b.m_Bone[j], N); break;
-          case 2: QFFAILF("iBone2 is out of range of the skeleton (%d / %d)", b.m_Bone[j], N); break;
-          default: QFFAILF("iBone3 is out of range of the skeleton (%d / %d)", b.m_Bone[j], N); break;
+          case 0: QFFAILF("iBone0 is out of range of the skeleton (%d / %d)", b.m_Bone[j], m_N); break;
+          case 1: QFFAILF("iBone1 is out of range of the skeleton (%d / %d)", b.m_Bone[j], m_N); break;
+          case 2: QFFAILF("iBone2 is out of range of the skeleton (%d / %d)", b.m_Bone[j], m_N); break;
+          default: QFFAILF("iBone3 is out of range of the skeleton (%d / %d)", b.m_Bone[j], m_N); break;
         }
         return false;
       }
-      Marked[b.m_Bone[j]] = true;
+      m_Marked[b.m_Bone[j]] = true;
     }
   }
-  if (U > kMax16) return TooLarge("more than 65,535 vertices used");
-  // Every vertex the list draws must be one the pairs named, and the list's
-  // primitives must lie inside its written length.
-  uint32_t RecordBytes = 0;
+  if (m_U > kMax16) return TooLarge("more than 65,535 vertices used");
+  return true;
+}
+
+// Every vertex the list draws must be one the pairs named, and the list's
+// primitives must lie inside its written length.
+bool tSkinBuild::CheckDisplayList() {
   for (int32_t s = 0; s <= tWIIModel::tMesh::SLOT_TEX7; ++s)
-    if (r.m_VertexFlags & (1u << s)) RecordBytes += r.m_pDLAttribSize ? r.m_pDLAttribSize[s] : 0;
-  const bool bNormalSlot = (r.m_VertexFlags & (1u << tWIIModel::tMesh::SLOT_NRM)) != 0;
-  const uint32_t NeedBytes = bNormalSlot ? 4 : 2;
-  if (r.m_DLLength && (!r.m_pDisplayList || RecordBytes < NeedBytes)) {
-    QFFAILF("Skinned mesh %d of '%s' has a display list it cannot patch", r.m_MeshIndex, pName);
+    if (m_r.m_VertexFlags & (1u << s)) m_RecordBytes += m_r.m_pDLAttribSize ? m_r.m_pDLAttribSize[s] : 0;
+  m_bNormalSlot = (m_r.m_VertexFlags & (1u << tWIIModel::tMesh::SLOT_NRM)) != 0;
+  const uint32_t NeedBytes = m_bNormalSlot ? 4 : 2;
+  if (m_r.m_DLLength && (!m_r.m_pDisplayList || m_RecordBytes < NeedBytes)) {
+    QFFAILF("Skinned mesh %d of '%s' has a display list it cannot patch", m_r.m_MeshIndex, m_pName);
     return false;
   }
   int32_t Unnamed = -1;
-  const bool bWalked = WalkList(r.m_pDisplayList, r.m_DLLength, RecordBytes, [&](uint8_t* pRecord) {
+  const bool bWalked = WalkList(m_r.m_pDisplayList, m_r.m_DLLength, m_RecordBytes, [&](uint8_t* pRecord) {
     const int32_t i = ReadBE16(pRecord);
-    if (i < V && pUse[i]) return true;
+    if (i < m_V && m_pUse[i]) return true;
     Unnamed = i;
     return false;
   });
   if (!bWalked) {
     if (Unnamed >= 0)
-      QFFAILF("Skinned mesh %d of '%s' draws vertex %d, which has no skin weights", r.m_MeshIndex, pName, Unnamed);
+      QFFAILF("Skinned mesh %d of '%s' draws vertex %d, which has no skin weights", m_r.m_MeshIndex, m_pName, Unnamed);
     else
-      QFFAILF("Skinned mesh %d of '%s' has a primitive past the end of its display list", r.m_MeshIndex, pName);
+      QFFAILF("Skinned mesh %d of '%s' has a primitive past the end of its display list", m_r.m_MeshIndex, m_pName);
     return false;
   }
+  return true;
+}
 
-  // Where morph points land among the input vertices.
-  tChunkInfo* pInfo = r.m_pChunkInfo;
-  const int32_t S = r.m_NumStaticPoints < 0 ? 0 : r.m_NumStaticPoints;
-  if (pInfo) {
-    ReleaseChunkArrays(pInfo);
-    int64_t Pointers = 0, Indices = 0;
-    for (int32_t i = S; i < V; ++i) {
-      if (!pUse[i]) continue;
-      Pointers += PointersOf(BonesOf(r.m_pWeights[i]).m_Count);
-      Indices = i - S + 1;
-    }
-    ++Indices;
-    if (Indices > kMax16 || Pointers > kMax16) return TooLarge("more than 65,535 morph points");
-    pInfo->NumIndices = static_cast<uint16_t>(Indices);
-    pInfo->NumPointers = static_cast<uint16_t>(Pointers);
-    pInfo->pIndices = static_cast<uint16_t*>(QFModel_Claim(Indices * 2, kMorphClaim, kFile));
-    pInfo->ppPoints = static_cast<tSKIVertex**>(QFModel_Claim(Pointers * static_cast<int64_t>(sizeof(tSKIVertex*)), kMorphClaim, kFile));
-    if (!pInfo->pIndices || !pInfo->ppPoints) {
-      ReleaseChunkArrays(pInfo);
-      QFFAILF("Failed to claim the morph tables of skinned mesh %d of '%s'", r.m_MeshIndex, pName);
-      return false;
-    }
-    for (int32_t i = S; i < V; ++i)
-      if (pUse[i]) pInfo->pIndices[i - S] = static_cast<uint16_t>(PointersOf(BonesOf(r.m_pWeights[i]).m_Count));
-    uint32_t t = 0;
-    for (int32_t j = 0; j < pInfo->NumIndices; ++j) {
-      const uint16_t c = pInfo->pIndices[j];
-      pInfo->pIndices[j] = static_cast<uint16_t>(t);
-      t += c;
-    }
+// Where morph points land among the input vertices: per morphed vertex the
+// first of its pointers, one pointer per input record it becomes.
+bool tSkinBuild::MapMorphPoints() {
+  m_pInfo = m_r.m_pChunkInfo;
+  m_S = m_r.m_NumStaticPoints < 0 ? 0 : m_r.m_NumStaticPoints;
+  if (!m_pInfo) return true;
+  ReleaseChunkArrays(m_pInfo);
+  int64_t Pointers = 0, Indices = 0;
+  for (int32_t i = m_S; i < m_V; ++i) {
+    if (!m_pUse[i]) continue;
+    Pointers += PointersOf(BonesOf(m_r.m_pWeights[i]).m_Count);
+    Indices = i - m_S + 1;
   }
-  auto Fail = [&]() {
-    ReleaseChunkArrays(pInfo);
+  ++Indices;
+  if (Indices > kMax16 || Pointers > kMax16) return TooLarge("more than 65,535 morph points");
+  m_pInfo->NumIndices = static_cast<uint16_t>(Indices);
+  m_pInfo->NumPointers = static_cast<uint16_t>(Pointers);
+  m_pInfo->pIndices = static_cast<uint16_t*>(QFModel_Claim(Indices * 2, kMorphClaim, kFile));
+  m_pInfo->ppPoints = static_cast<tSKIVertex**>(
+      QFModel_Claim(Pointers * static_cast<int64_t>(sizeof(tSKIVertex*)), kMorphClaim, kFile));
+  if (!m_pInfo->pIndices || !m_pInfo->ppPoints) {
+    ReleaseChunkArrays(m_pInfo);
+    QFFAILF("Failed to claim the morph tables of skinned mesh %d of '%s'", m_r.m_MeshIndex, m_pName);
     return false;
-  };
-
-  // The second walk fills one record per used data vertex.
-  Work.m_pRecords = static_cast<tWeightedVertex*>(
-      QFModel_Claim(static_cast<int64_t>(U > 0 ? U : 1) * static_cast<int64_t>(sizeof(tWeightedVertex)), kWorkClaim, kFile));
-  Work.m_pCounts = static_cast<uint16_t*>(
-      QFModel_Claim((2 * static_cast<int64_t>(N) + static_cast<int64_t>(N) * N + 1) * 2, kTableClaim, kFile));
-  if (!Work.m_pRecords || !Work.m_pCounts) {
-    QFFAILF("Failed to claim the skin work tables of mesh %d of '%s'", r.m_MeshIndex, pName);
-    return Fail();
   }
-  tWeightedVertex* pRecords = Work.m_pRecords;
-  int32_t Count = 0;
-  for (int32_t i = 0; i < V; ++i) {
-    if (!pUse[i]) continue;
-    tWeightedVertex& w = pRecords[Count];
-    pUse[i] = static_cast<uint16_t>(Count++);
+  for (int32_t i = m_S; i < m_V; ++i)
+    if (m_pUse[i]) m_pInfo->pIndices[i - m_S] = static_cast<uint16_t>(PointersOf(BonesOf(m_r.m_pWeights[i]).m_Count));
+  uint32_t t = 0;
+  for (int32_t j = 0; j < m_pInfo->NumIndices; ++j) {
+    const uint16_t c = m_pInfo->pIndices[j];
+    m_pInfo->pIndices[j] = static_cast<uint16_t>(t);
+    t += c;
+  }
+  return true;
+}
+
+// The second walk fills one record per used data vertex: its position and
+// normal, and its bones ascending with their weights.
+bool tSkinBuild::FillRecords() {
+  m_Work.m_pRecords = static_cast<tWeightedVertex*>(QFModel_Claim(
+      static_cast<int64_t>(m_U > 0 ? m_U : 1) * static_cast<int64_t>(sizeof(tWeightedVertex)), kWorkClaim, kFile));
+  m_Work.m_pCounts = static_cast<uint16_t*>(
+      QFModel_Claim((2 * static_cast<int64_t>(m_N) + static_cast<int64_t>(m_N) * m_N + 1) * 2, kTableClaim, kFile));
+  if (!m_Work.m_pRecords || !m_Work.m_pCounts) {
+    QFFAILF("Failed to claim the skin work tables of mesh %d of '%s'", m_r.m_MeshIndex, m_pName);
+    return false;
+  }
+  m_pRecords = m_Work.m_pRecords;
+  for (int32_t i = 0; i < m_V; ++i) {
+    if (!m_pUse[i]) continue;
+    tWeightedVertex& w = m_pRecords[m_Count];
+    m_pUse[i] = static_cast<uint16_t>(m_Count++);
     int16_t Values[3];
-    ReadElement(r.m_Position, i, Shift, Values);
+    ReadElement(m_r.m_Position, i, m_Shift, Values);
     w.X = Values[0], w.Y = Values[1], w.Z = Values[2];
-    if (r.m_bNormals) {
-      ReadElement(r.m_Normal, i, UNIT_SHIFT, Values);
+    if (m_r.m_bNormals) {
+      ReadElement(m_r.m_Normal, i, UNIT_SHIFT, Values);
     } else {
       Values[0] = Values[1] = 0;
       Values[2] = 1 << UNIT_SHIFT;
@@ -343,30 +427,33 @@ bool WIISkin::BuildMeshSkin(const tMeshSkinSource& r, tMeshSkinResult* pResult) 
     w.NX = Values[0], w.NY = Values[1], w.NZ = Values[2];
     w.iPos = static_cast<uint16_t>(i);
     w.VertexID = 0;
-    const tBones b = BonesOf(r.m_pWeights[i], true);
+    const tBones b = BonesOf(m_r.m_pWeights[i], true);
     for (int32_t j = 0; j < 4; ++j) {
       w.BoneID[j] = static_cast<int8_t>(j < b.m_Count ? b.m_Bone[j] : -1);
       w.Weight[j] = j < b.m_Count ? QuantiseS16(b.m_Weight[j], UNIT_SHIFT) : 0;
     }
     SortBones(w, b.m_Count);
   }
+  return true;
+}
 
-  // Classification.
-  uint16_t* pNumBones = Work.m_pCounts;
-  uint16_t* pNumPatches = pNumBones + N;
-  uint16_t* pNumPairs = pNumPatches + N;
-  auto Pair = [&](int32_t a, int32_t b) -> uint16_t& { return pNumPairs[a * N + b]; };
-  bool AllVertsWeightedToOneBone = true;
-  for (int32_t k = 0; k < Count; ++k) {
-    tWeightedVertex& w = pRecords[k];
+// Classification: one-bone vertices counted per bone; the others by the pair
+// of their first two bones, reordered so the pair is one already seen where
+// one is, their third and fourth bones accumulated as patches.
+void tSkinBuild::Classify() {
+  m_pNumBones = m_Work.m_pCounts;
+  m_pNumPatches = m_pNumBones + m_N;
+  m_pNumPairs = m_pNumPatches + m_N;
+  for (int32_t k = 0; k < m_Count; ++k) {
+    tWeightedVertex& w = m_pRecords[k];
     const int32_t n = CountOf(w);
     const int32_t a = w.BoneID[0], b = w.BoneID[1], c = w.BoneID[2], d = w.BoneID[3];
     if (n == 1) {
-      ++pNumBones[a];
-      if (a != pRecords[0].BoneID[0]) AllVertsWeightedToOneBone = false;
+      ++m_pNumBones[a];
+      if (a != m_pRecords[0].BoneID[0]) m_bAllVertsWeightedToOneBone = false;
       continue;
     }
-    AllVertsWeightedToOneBone = false;
+    m_bAllVertsWeightedToOneBone = false;
     if (n == 2) {
       ++Pair(a, b);
       continue;
@@ -386,197 +473,209 @@ bool WIISkin::BuildMeshSkin(const tMeshSkinSource& r, tMeshSkinResult* pResult) 
         }
     }
     ++Pair(w.BoneID[0], w.BoneID[1]);
-    ++pNumPatches[w.BoneID[2]];
-    if (n == 4) ++pNumPatches[w.BoneID[3]];
+    ++m_pNumPatches[w.BoneID[2]];
+    if (n == 4) ++m_pNumPatches[w.BoneID[3]];
   }
+}
 
-  // List counts, and the 16-bit limits they must keep.
-  int32_t SK1Lists = 0, SK2Lists = 0, AccLists = 0, SK1Verts = 0, SK2Verts = 0, AccVerts = 0;
+// List counts, and the 16-bit limits they must keep.
+bool tSkinBuild::CountLists() {
   int64_t Outputs = 0;
-  for (int32_t b = 0; b < N; ++b) {
-    if (!pNumBones[b]) continue;
-    QFASSERT(Marked[b], "7;Unused mesh bone is being used");
-    SK1Lists += ListsOf(pNumBones[b], MAX_SK1);
-    SK1Verts += pNumBones[b];
-    Outputs += OutputsOf(pNumBones[b], MAX_SK1);
+  for (int32_t b = 0; b < m_N; ++b) {
+    if (!m_pNumBones[b]) continue;
+    QFASSERT(m_Marked[b], "7;Unused mesh bone is being used");
+    m_SK1Lists += ListsOf(m_pNumBones[b], MAX_SK1);
+    m_SK1Verts += m_pNumBones[b];
+    Outputs += OutputsOf(m_pNumBones[b], MAX_SK1);
   }
-  for (int32_t b0 = 0; b0 < N; ++b0)
-    for (int32_t b1 = b0; b1 < N; ++b1) {
+  for (int32_t b0 = 0; b0 < m_N; ++b0)
+    for (int32_t b1 = b0; b1 < m_N; ++b1) {
       const int32_t n = Pair(b0, b1);
       if (!n) continue;
-      SK2Lists += ListsOf(n, MAX_SK2);
-      SK2Verts += n;
+      m_SK2Lists += ListsOf(n, MAX_SK2);
+      m_SK2Verts += n;
       Outputs += OutputsOf(n, MAX_SK2);
     }
-  for (int32_t b = 0; b < N; ++b) {
-    if (!pNumPatches[b]) continue;
-    AccLists += ListsOf(pNumPatches[b], MAX_SKACC);
-    AccVerts += pNumPatches[b];
+  for (int32_t b = 0; b < m_N; ++b) {
+    if (!m_pNumPatches[b]) continue;
+    m_AccLists += ListsOf(m_pNumPatches[b], MAX_SKACC);
+    m_AccVerts += m_pNumPatches[b];
   }
-  if (SK1Verts > kMax16 || SK2Verts > kMax16 || AccVerts > kMax16) {
-    TooLarge("more than 65,535 inputs of a kind");
-    return Fail();
-  }
-  if (Outputs > kMax16 + 1) {
-    TooLarge("more than 65,536 output vertices");
-    return Fail();
-  }
+  if (m_SK1Verts > kMax16 || m_SK2Verts > kMax16 || m_AccVerts > kMax16)
+    return TooLarge("more than 65,535 inputs of a kind");
+  if (Outputs > kMax16 + 1) return TooLarge("more than 65,536 output vertices");
+  return true;
+}
 
-  // The skin block.
-  tSKNHeader* pSkin = tSKNHeader::Create(Shift, U, SK1Lists, SK2Lists, AccLists, 0, SK1Verts, SK2Verts, AccVerts, 0);
-  if (!pSkin) {
-    QFFAILF("Failed to claim the skin block of mesh %d of '%s'", r.m_MeshIndex, pName);
-    return Fail();
-  }
-  // The packets of each kind: one-bone lists, bone pairs, then the
-  // accumulated third and fourth bones.
-  uint8_t* pInput = reinterpret_cast<uint8_t*>(pSkin->GetVertices());
-  uint8_t* pWeight = reinterpret_cast<uint8_t*>(pSkin->GetWeights());
-  uint8_t* pIndex = reinterpret_cast<uint8_t*>(pSkin->GetIndices());
-  uint32_t O = 0;
-  int32_t Q = 0;
-  int32_t SK1 = 0, SK2 = 0, Acc = 0;
-  auto Split = [](uint8_t* p, uint8_t** ppRounded, uint16_t* pOffset) {
-    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    *ppRounded = p - (a & 31u);
-    *pOffset = static_cast<uint16_t>(a & 31u);
-  };
-  bool bRegistered = true;
-  auto Register = [&](const tWeightedVertex& w, uint8_t* pVertex) {
-    if (!pInfo || w.iPos < S) return;
-    const int32_t j = w.iPos - S;
-    bool bPlaced = false;
-    if (j + 1 < pInfo->NumIndices)
-      for (int32_t v = pInfo->pIndices[j]; v < pInfo->pIndices[j + 1] && v < pInfo->NumPointers && !bPlaced; ++v)
-        if (!pInfo->ppPoints[v]) {
-          pInfo->ppPoints[v] = reinterpret_cast<tSKIVertex*>(pVertex);
-          bPlaced = true;
-        }
-    if (!bPlaced) bRegistered = false;
-  };
-  auto Take = [&](const tWeightedVertex& w) {
-    std::memcpy(pInput, &w, sizeof(tSKIVertex));  // X, Y, Z, NX, NY, NZ lead the record
-    Register(w, pInput);
-    pInput += sizeof(tSKIVertex);
-  };
-  auto PadOutput = [&]() {
-    while (O % 32) O += sizeof(tSKOVertex), ++Q;
-  };
-  // One kind's packets: Select picks the records of a list, Limit closes it.
-  auto Packets = [&](int32_t Limit, auto Select, auto OnTake, auto Close) {
-    int32_t InPacket = 0;
-    uint8_t* pStart = pInput;
-    uint8_t* pWeightStart = pWeight;
-    uint8_t* pIndexStart = pIndex;
-    uint32_t OStart = O;
-    for (int32_t k = 0; k < Count; ++k) {
-      tWeightedVertex& w = pRecords[k];
-      if (!Select(w)) continue;
-      if (InPacket == Limit) {
-        Close(InPacket, pStart, pWeightStart, pIndexStart, OStart);
-        pStart = pInput, pWeightStart = pWeight, pIndexStart = pIndex, OStart = O, InPacket = 0;
+// A morphed vertex's input record takes the first free pointer of its range.
+void tSkinBuild::Register(const tWeightedVertex& w, uint8_t* pVertex) {
+  if (!m_pInfo || w.iPos < m_S) return;
+  const int32_t j = w.iPos - m_S;
+  bool bPlaced = false;
+  if (j + 1 < m_pInfo->NumIndices)
+    for (int32_t v = m_pInfo->pIndices[j]; v < m_pInfo->pIndices[j + 1] && v < m_pInfo->NumPointers && !bPlaced; ++v)
+      if (!m_pInfo->ppPoints[v]) {
+        m_pInfo->ppPoints[v] = reinterpret_cast<tSKIVertex*>(pVertex);
+        bPlaced = true;
       }
-      OnTake(w);
-      ++InPacket;
+  if (!bPlaced) m_bRegistered = false;
+}
+
+void tSkinBuild::Take(const tWeightedVertex& w) {
+  std::memcpy(m_pInput, &w, sizeof(tSKIVertex));  // X, Y, Z, NX, NY, NZ lead the record
+  Register(w, m_pInput);
+  m_pInput += sizeof(tSKIVertex);
+}
+
+void tSkinBuild::PadOutput() {
+  while (m_O % 32) m_O += sizeof(tSKOVertex), ++m_Q;
+}
+
+// One kind's packets: Select picks the records of a list, Limit closes it.
+template <class tSelect, class tOnTake, class tClose>
+void tSkinBuild::Packets(int32_t Limit, tSelect Select, tOnTake OnTake, tClose Close) {
+  int32_t InPacket = 0;
+  uint8_t* pStart = m_pInput;
+  uint8_t* pWeightStart = m_pWeight;
+  uint8_t* pIndexStart = m_pIndex;
+  uint32_t OStart = m_O;
+  for (int32_t k = 0; k < m_Count; ++k) {
+    tWeightedVertex& w = m_pRecords[k];
+    if (!Select(w)) continue;
+    if (InPacket == Limit) {
+      Close(InPacket, pStart, pWeightStart, pIndexStart, OStart);
+      pStart = m_pInput, pWeightStart = m_pWeight, pIndexStart = m_pIndex, OStart = m_O, InPacket = 0;
     }
-    if (InPacket) Close(InPacket, pStart, pWeightStart, pIndexStart, OStart);
-  };
-  for (int32_t b = 0; b < N; ++b) {
-    if (!pNumBones[b]) continue;
-    Packets(
-        MAX_SK1, [b](const tWeightedVertex& w) { return w.BoneID[0] == b && w.BoneID[1] == -1; },
-        [&](tWeightedVertex& w) {
-          w.VertexID = static_cast<uint16_t>(Q++);
-          QFASSERT(pInput >= reinterpret_cast<uint8_t*>(pSkin->GetVertices()) &&
-                       pInput < reinterpret_cast<uint8_t*>(pSkin->GetVertices() + SK1Verts),
-                   "pVertexData >= pSkin->GetVertices() && pVertexData < pSkin->GetVertices() + NumVerts1");
-          Take(w);
-        },
-        [&](int32_t n, uint8_t* pStart, uint8_t*, uint8_t*, uint32_t OStart) {
-          tSK1List& l = *pSkin->GetSK1List(SK1++);
-          l.Bone = static_cast<uint8_t>(b);
-          l.NumVertices = static_cast<uint16_t>(n);
-          Split(pStart, &l.pVertices, &l.IVertexOffset);
-          l.OutputBase = OStart & ~31u;
-          l.OVertexOffset = static_cast<uint16_t>(OStart & 31u);
-          O = OStart + sizeof(tSKOVertex) * n;
-          PadOutput();
-        });
+    OnTake(w);
+    ++InPacket;
   }
-  for (int32_t b0 = 0; b0 < N; ++b0)
-    for (int32_t b1 = b0; b1 < N; ++b1) {
-      if (!Pair(b0, b1)) continue;
-      Packets(
-          MAX_SK2, [b0, b1](const tWeightedVertex& w) { return w.BoneID[0] == b0 && w.BoneID[1] == b1; },
-          [&](tWeightedVertex& w) {
-            w.VertexID = static_cast<uint16_t>(Q++);
-            Take(w);
-            std::memcpy(pWeight, w.Weight, 4);
-            pWeight += 4;
-          },
-          [&](int32_t n, uint8_t* pStart, uint8_t* pWeightStart, uint8_t*, uint32_t OStart) {
-            tSK2List& l = *pSkin->GetSK2List(SK2++);
-            l.Bone1 = static_cast<uint8_t>(b0);
-            l.Bone2 = static_cast<uint8_t>(b1);
-            l.NumVertices = static_cast<uint16_t>(n);
-            Split(pStart, &l.pVertices, &l.IVertexOffset);
-            Split(pWeightStart, &l.pWeights, &l.WeightOffset);
-            l.OutputBase = OStart & ~31u;
-            l.OVertexOffset = static_cast<uint16_t>(OStart & 31u);
-            O = OStart + sizeof(tSKOVertex) * n;
-            PadOutput();
-          });
-    }
-  for (int32_t b = 0; b < N; ++b) {
-    if (!pNumPatches[b]) continue;
-    Packets(
-        MAX_SKACC, [b](const tWeightedVertex& w) { return w.BoneID[2] == b || w.BoneID[3] == b; },
-        [&](tWeightedVertex& w) {
-          Take(w);
-          const int16_t Weight = w.BoneID[2] == b ? w.Weight[2] : w.Weight[3];
-          std::memcpy(pWeight, &Weight, 2);
-          std::memcpy(pIndex, &w.VertexID, 2);
-          pWeight += 2;
-          pIndex += 2;
-        },
-        [&](int32_t n, uint8_t* pStart, uint8_t* pWeightStart, uint8_t* pIndexStart, uint32_t) {
-          tSKAccList& l = *pSkin->GetSKAcc1List(Acc++);
-          l.Bone1 = static_cast<uint8_t>(b);
-          l.Bone2 = 0xFF;
-          l.NumVertices = static_cast<uint16_t>(n);
-          Split(pStart, &l.pVertices, &l.IVertexOffset);
-          Split(pWeightStart, &l.pWeights, &l.WeightOffset);
-          Split(pIndexStart, &l.pIndices, &l.IndexOffset);
-        });
+  if (InPacket) Close(InPacket, pStart, pWeightStart, pIndexStart, OStart);
+}
+
+void tSkinBuild::OneBonePackets(int32_t b) {
+  Packets(
+      MAX_SK1, [b](const tWeightedVertex& w) { return w.BoneID[0] == b && w.BoneID[1] == -1; },
+      [&](tWeightedVertex& w) {
+        w.VertexID = static_cast<uint16_t>(m_Q++);
+        QFASSERT(m_pInput >= reinterpret_cast<uint8_t*>(m_pSkin->GetVertices()) &&
+                     m_pInput < reinterpret_cast<uint8_t*>(m_pSkin->GetVertices() + m_SK1Verts),
+                 "pVertexData >= pSkin->GetVertices() && pVertexData < pSkin->GetVertices() + NumVerts1");
+        Take(w);
+      },
+      [&](int32_t n, uint8_t* pStart, uint8_t*, uint8_t*, uint32_t OStart) {
+        tSK1List& l = *m_pSkin->GetSK1List(m_SK1++);
+        l.Bone = static_cast<uint8_t>(b);
+        l.NumVertices = static_cast<uint16_t>(n);
+        Split(pStart, &l.pVertices, &l.IVertexOffset);
+        l.OutputBase = OStart & ~31u;
+        l.OVertexOffset = static_cast<uint16_t>(OStart & 31u);
+        m_O = OStart + sizeof(tSKOVertex) * n;
+        PadOutput();
+      });
+}
+
+void tSkinBuild::PairPackets(int32_t b0, int32_t b1) {
+  Packets(
+      MAX_SK2, [b0, b1](const tWeightedVertex& w) { return w.BoneID[0] == b0 && w.BoneID[1] == b1; },
+      [&](tWeightedVertex& w) {
+        w.VertexID = static_cast<uint16_t>(m_Q++);
+        Take(w);
+        std::memcpy(m_pWeight, w.Weight, 4);
+        m_pWeight += 4;
+      },
+      [&](int32_t n, uint8_t* pStart, uint8_t* pWeightStart, uint8_t*, uint32_t OStart) {
+        tSK2List& l = *m_pSkin->GetSK2List(m_SK2++);
+        l.Bone1 = static_cast<uint8_t>(b0);
+        l.Bone2 = static_cast<uint8_t>(b1);
+        l.NumVertices = static_cast<uint16_t>(n);
+        Split(pStart, &l.pVertices, &l.IVertexOffset);
+        Split(pWeightStart, &l.pWeights, &l.WeightOffset);
+        l.OutputBase = OStart & ~31u;
+        l.OVertexOffset = static_cast<uint16_t>(OStart & 31u);
+        m_O = OStart + sizeof(tSKOVertex) * n;
+        PadOutput();
+      });
+}
+
+void tSkinBuild::AccumulatePackets(int32_t b) {
+  Packets(
+      MAX_SKACC, [b](const tWeightedVertex& w) { return w.BoneID[2] == b || w.BoneID[3] == b; },
+      [&](tWeightedVertex& w) {
+        Take(w);
+        const int16_t Weight = w.BoneID[2] == b ? w.Weight[2] : w.Weight[3];
+        std::memcpy(m_pWeight, &Weight, 2);
+        std::memcpy(m_pIndex, &w.VertexID, 2);
+        m_pWeight += 2;
+        m_pIndex += 2;
+      },
+      [&](int32_t n, uint8_t* pStart, uint8_t* pWeightStart, uint8_t* pIndexStart, uint32_t) {
+        tSKAccList& l = *m_pSkin->GetSKAcc1List(m_Acc++);
+        l.Bone1 = static_cast<uint8_t>(b);
+        l.Bone2 = 0xFF;
+        l.NumVertices = static_cast<uint16_t>(n);
+        Split(pStart, &l.pVertices, &l.IVertexOffset);
+        Split(pWeightStart, &l.pWeights, &l.WeightOffset);
+        Split(pIndexStart, &l.pIndices, &l.IndexOffset);
+      });
+}
+
+// The skin block, and its packets of each kind: one-bone lists, bone pairs,
+// then the accumulated third and fourth bones.
+bool tSkinBuild::WritePackets() {
+  m_pSkin = tSKNHeader::Create(m_Shift, m_U, m_SK1Lists, m_SK2Lists, m_AccLists, 0, m_SK1Verts, m_SK2Verts, m_AccVerts, 0);
+  if (!m_pSkin) {
+    QFFAILF("Failed to claim the skin block of mesh %d of '%s'", m_r.m_MeshIndex, m_pName);
+    return false;
   }
-  QFASSERT(bRegistered, "v < v2");
+  m_pInput = reinterpret_cast<uint8_t*>(m_pSkin->GetVertices());
+  m_pWeight = reinterpret_cast<uint8_t*>(m_pSkin->GetWeights());
+  m_pIndex = reinterpret_cast<uint8_t*>(m_pSkin->GetIndices());
+  for (int32_t b = 0; b < m_N; ++b)
+    if (m_pNumBones[b]) OneBonePackets(b);
+  for (int32_t b0 = 0; b0 < m_N; ++b0)
+    for (int32_t b1 = b0; b1 < m_N; ++b1)
+      if (Pair(b0, b1)) PairPackets(b0, b1);
+  for (int32_t b = 0; b < m_N; ++b)
+    if (m_pNumPatches[b]) AccumulatePackets(b);
+  QFASSERT(m_bRegistered, "v < v2");
   // The vertex count, flushed for the graphics processor.
-  pSkin->SetNumVertices(Q);
-  DCFlushRange(pSkin, static_cast<uint32_t>(pSkin->GetSize()));
+  m_pSkin->SetNumVertices(m_Q);
+  DCFlushRange(m_pSkin, static_cast<uint32_t>(m_pSkin->GetSize()));
+  return true;
+}
+
+// The output buffer, then the display list rewritten to index it.
+bool tSkinBuild::ClaimOutputAndPatch(tMeshSkinResult* pResult) {
   // The output buffer first: a failed claim leaves the list unpatched.
-  tSKOVertex* pVB = static_cast<tSKOVertex*>(
-      QFModel_Claim(static_cast<int64_t>(Q > 0 ? Q : 1) * static_cast<int64_t>(sizeof(tSKOVertex)), kVBClaim, kFile));
+  tSKOVertex* pVB = static_cast<tSKOVertex*>(QFModel_Claim(
+      static_cast<int64_t>(m_Q > 0 ? m_Q : 1) * static_cast<int64_t>(sizeof(tSKOVertex)), kVBClaim, kFile));
   if (!pVB) {
     QFFAIL("Failed to claim output VB for skin");
-    pSkin->Release();
+    m_pSkin->Release();
     return Fail();
   }
   // Position (and normal) indices become output numbers.
-  WalkList(r.m_pDisplayList, r.m_DLLength, RecordBytes, [&](uint8_t* pRecord) {
-    const uint16_t Out = pRecords[pUse[ReadBE16(pRecord)]].VertexID;
+  WalkList(m_r.m_pDisplayList, m_r.m_DLLength, m_RecordBytes, [&](uint8_t* pRecord) {
+    const uint16_t Out = m_pRecords[m_pUse[ReadBE16(pRecord)]].VertexID;
     WriteBE16(pRecord, Out);
-    if (bNormalSlot) WriteBE16(pRecord + 2, Out);
+    if (m_bNormalSlot) WriteBE16(pRecord + 2, Out);
     return true;
   });
-  if (r.m_pDisplayList) DCFlushRange(r.m_pDisplayList, r.m_DLLength + 32);
+  if (m_r.m_pDisplayList) DCFlushRange(m_r.m_pDisplayList, m_r.m_DLLength + 32);
   // A mesh weighted wholly to one bone skins as that bone.
-  if (AllVertsWeightedToOneBone && Count > 0) {
-    pSkin->SetSingleBone(pRecords[0].BoneID[0]);
-    QFDebug_Printf("Optimised skinned mesh because all verts are weighted to a single bone (%s)\n", pName);
+  if (m_bAllVertsWeightedToOneBone && m_Count > 0) {
+    m_pSkin->SetSingleBone(m_pRecords[0].BoneID[0]);
+    QFDebug_Printf("Optimised skinned mesh because all verts are weighted to a single bone (%s)\n", m_pName);
   }
-  pResult->m_pSkin = pSkin;
+  pResult->m_pSkin = m_pSkin;
   pResult->m_pVB = pVB;
   return true;
+}
+}  // namespace
+
+bool WIISkin::BuildMeshSkin(const tMeshSkinSource& r, tMeshSkinResult* pResult) {
+  *pResult = tMeshSkinResult();
+  return tSkinBuild(r).Run(pResult);
 }
 
 // --- The console model's side ------------------------------------------------------
