@@ -365,6 +365,14 @@ class tTEV {
   static void SendPassChanColours(uint32_t Mat0, uint32_t Mat1, uint32_t Amb1);
 
   void LoadShaderMatrices(tWIIModel* pModel, tWIIMaterial* pMaterial, const msmatrix* pModelView) const;
+  // The parts of a full Apply, each sending what differs from the mirror s
+  // (everything when bDirty) and bringing the mirror up to date.
+  void ApplySwapTablesAndKonstants(tTEV& s, bool bDirty) const;
+  void ApplyTexturing(tTEV& s, bool bDirty, int32_t BiasExtra) const;
+  int32_t ApplyColourStages(tTEV& s, bool bDirty, int32_t BiasExtra) const;
+  void ApplyDepthBias(uint32_t BiasZ, int32_t NumColourStages, bool bMayHaveBias) const;
+  void ApplyAlphaTest(tTEV& s, bool bDirty, uint32_t BiasZ) const;
+  void ApplyBlendAndWriteMasks(tTEV& s, bool bDirty) const;
 
   bool m_bModified;
   GXBlendMode m_BlendType;

@@ -131,9 +131,27 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
     s.m_ZTest_Write = ZWrite;
   }
 
-  // Swap tables.  Table 0 is the identity in every set-up that does not
-  // add more, so a set-up with one table sends it only to an untrusted
-  // pipeline.
+  ApplySwapTablesAndKonstants(s, bDirty);
+  ApplyTexturing(s, bDirty, BiasExtra);
+  const int32_t NumColourStages = ApplyColourStages(s, bDirty, BiasExtra);
+  ApplyDepthBias(BiasZ, NumColourStages, bDirty || m.s_BiasZ);
+  ApplyAlphaTest(s, bDirty, BiasZ);
+  ApplyBlendAndWriteMasks(s, bDirty);
+
+  // Per-draw matrices.
+  LoadShaderMatrices(pModel, pMaterial, pModelView);
+
+  // The set-up is applied and current.
+  m_bModified = false;
+  m.s_bDirty = false;
+  m.s_pLastTEV = this;
+  m.s_BiasZ = BiasZ;
+}
+
+// Swap tables.  Table 0 is the identity in every set-up that does not add
+// more, so a set-up with one table sends it only to an untrusted pipeline.
+// Then the konstant colours.
+void tTEV::ApplySwapTablesAndKonstants(tTEV& s, bool bDirty) const {
   if (bDirty || m_NumSwapTables >= 2) {
     for (int32_t i = 0; i < m_NumSwapTables; ++i) {
       if (bDirty || s.m_NumSwapTables != m_NumSwapTables || s.m_SwapTables[i] != m_SwapTables[i]) {
@@ -143,8 +161,6 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
     }
     s.m_NumSwapTables = m_NumSwapTables;
   }
-
-  // Konstant colours.
   for (int32_t i = 0; i < m_NumKonstants; ++i) {
     if (bDirty || !SameColour(s.m_Konstants[i], m_Konstants[i])) {
       GXSetTevKColor(static_cast<GXTevKColorID>(i), m_Konstants[i]);
@@ -152,30 +168,31 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
     }
   }
   s.m_NumKonstants = m_NumKonstants;
+}
 
-  // Textures, each with the palette slot of its map.
+// Textures, each with the palette slot of its map; the coordinate
+// generators (one more for a depth bias); the indirect stages and matrices.
+void tTEV::ApplyTexturing(tTEV& s, bool bDirty, int32_t BiasExtra) const {
   for (int32_t i = 0; i < m_NumTextures; ++i) {
     tWIIBitmap* pTexture = m_pTextures[i] ? m_pTextures[i] : QF3D_GetDefaultTexture();
     if (pTexture) pTexture->UseTexture(static_cast<GXTexMapID>(i), static_cast<GXTlut>(i));
   }
-
-  // Texture-coordinate generators (one more for a depth bias).
   const int32_t NumTexGens = m_NumTexGens + BiasExtra;
   if (bDirty || s.m_NumTexGens != NumTexGens) GXSetNumTexGens(static_cast<uint8_t>(NumTexGens));
   s.m_NumTexGens = NumTexGens;
   for (int32_t i = 0; i < m_NumTexGens; ++i) m_TexGens[i].Apply(static_cast<GXTexCoordID>(i));
-
-  // Indirect stages and matrices.
   if (bDirty || s.m_NumIndirectStages != m_NumIndirectStages)
     GXSetNumIndStages(static_cast<uint8_t>(m_NumIndirectStages));
   s.m_NumIndirectStages = m_NumIndirectStages;
   for (int32_t i = 0; i < m_NumIndirectStages; ++i) m_IndirectStages[i].Apply(static_cast<GXIndTexStageID>(i));
   for (int32_t i = 0; i < m_NumIndirectMatrices; ++i)
     m_IndirectMatrices[i].Apply(static_cast<GXIndTexMtxID>(GX_ITM_0 + i));
+}
 
-  // Colour stages.  A set-up without stages passes the rasterised colour
-  // through stage 0, and says so in the stage count, so that no stage left
-  // by another set-up runs after it.
+// Colour stages.  A set-up without stages passes the rasterised colour
+// through stage 0, and says so in the stage count, so that no stage left by
+// another set-up runs after it.  Answers the colour stages used.
+int32_t tTEV::ApplyColourStages(tTEV& s, bool bDirty, int32_t BiasExtra) const {
   const int32_t NumColourStages = m_NumStages > 0 ? m_NumStages : 1;
   const int32_t NumTevStages = NumColourStages + BiasExtra;
   if (bDirty || s.m_NumStages != NumTevStages) GXSetNumTevStages(static_cast<uint8_t>(NumTevStages));
@@ -186,14 +203,18 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
     const tStage PassThrough;  // stage 0, reset: GX_PASSCLR of the rasterised colour
     PassThrough.Apply();
   }
+  return NumColourStages;
+}
 
-  // Depth bias: a zero z texture on the map, coordinate and stage after
-  // the set-up's own, added with the bias to every pixel's depth.
+// Depth bias: a zero z texture on the map, coordinate and stage after the
+// set-up's own, added with the bias to every pixel's depth.  Without a bias
+// the z texture is switched off when the pipeline may still have one.
+void tTEV::ApplyDepthBias(uint32_t BiasZ, int32_t NumColourStages, bool bMayHaveBias) const {
   if (BiasZ) {
     QF3D_InitBiasTexture();
     const GXTexMapID Map = static_cast<GXTexMapID>(m_NumTextures);
     const GXTexCoordID Coord = static_cast<GXTexCoordID>(m_NumTexGens);
-    GXLoadTexObj(&m.s_BiasTexObj, Map);
+    GXLoadTexObj(&Module().s_BiasTexObj, Map);
     GXSetZTexture(GX_ZT_ADD, GX_TF_Z8, BiasZ);
     GXSetTexCoordGen2(Coord, GX_TG_MTX2x4, GX_TG_POS, GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);
     tStage Bias;
@@ -201,11 +222,14 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
     Bias.Reset();
     Bias.SetTevOrder(Coord, Map, GX_COLOR_NULL);
     Bias.Apply();
-  } else if (bDirty || m.s_BiasZ) {
+  } else if (bMayHaveBias) {
     GXSetZTexture(GX_ZT_DISABLE, GX_TF_Z8, 0);
   }
+}
 
-  // Alpha test.
+// The alpha test; a bias or an alpha test that can reject pixels needs the
+// depth compare after texturing.
+void tTEV::ApplyAlphaTest(tTEV& s, bool bDirty, uint32_t BiasZ) const {
   if (bDirty || s.m_bAlphaTest != m_bAlphaTest || s.m_AlphaTest_Comp0 != m_AlphaTest_Comp0 ||
       s.m_AlphaTest_Ref0 != m_AlphaTest_Ref0 || s.m_AlphaTest_Op != m_AlphaTest_Op ||
       s.m_AlphaTest_Comp1 != m_AlphaTest_Comp1 || s.m_AlphaTest_Ref1 != m_AlphaTest_Ref1) {
@@ -217,16 +241,17 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
     s.m_AlphaTest_Comp1 = m_AlphaTest_Comp1;
     s.m_AlphaTest_Ref1 = m_AlphaTest_Ref1;
   }
-
-  // A bias or an alpha test that can reject pixels needs the depth
-  // compare after texturing.
+  tModuleState& m = Module();
   const GXBool ZCompBeforeTex = (BiasZ || m_bAlphaTest) ? GX_FALSE : GX_TRUE;
   if (bDirty || m.s_ZCompLoc != ZCompBeforeTex) {
     GXSetZCompLoc(ZCompBeforeTex);
     m.s_ZCompLoc = ZCompBeforeTex;
   }
+}
 
-  // Blending: only the fields the type uses count as changes.
+// Blending (only the fields the type uses count as changes), then the
+// colour, alpha and destination-alpha write masks.
+void tTEV::ApplyBlendAndWriteMasks(tTEV& s, bool bDirty) const {
   bool bSendBlend = bDirty;
   if (!bSendBlend) {
     const bool bTypeDiffers = s.m_BlendType != m_BlendType;
@@ -253,8 +278,6 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
     s.m_BlendDstFactor = m_BlendDstFactor;
     s.m_BlendLogicOp = m_BlendLogicOp;
   }
-
-  // Write masks.
   if (bDirty || s.m_ColourUpdate != m_ColourUpdate) {
     GXSetColorUpdate(m_ColourUpdate);
     s.m_ColourUpdate = m_ColourUpdate;
@@ -268,13 +291,4 @@ void tTEV::Apply(uint32_t BiasZ, tWIIModel* pModel, tWIIMaterial* pMaterial, con
     s.m_DstAlpha_Enable = m_DstAlpha_Enable;
     s.m_DstAlpha_Value = m_DstAlpha_Value;
   }
-
-  // Per-draw matrices.
-  LoadShaderMatrices(pModel, pMaterial, pModelView);
-
-  // The set-up is applied and current.
-  m_bModified = false;
-  m.s_bDirty = false;
-  m.s_pLastTEV = this;
-  m.s_BiasZ = BiasZ;
 }
