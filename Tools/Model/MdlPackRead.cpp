@@ -248,6 +248,24 @@ class tReader {
  private:
   enum tScope { NONE, SKELETON, MODEL, DATA, WEIGHTS, MESH, LOD, RTREE };
   void Statement(const tLine& l);
+  // One function per statement keyword; Statement picks by the line's verb.
+  void ReadSet(const tLine& l);
+  void ReadAstpack(const tLine& l);
+  void ReadSkeleton(const tLine& l);
+  void ReadBone(const tLine& l);
+  void ReadModel(const tLine& l);
+  void ReadPose(const tLine& l);
+  void ReadInstances(const tLine& l);
+  void ReadInstance(const tLine& l);
+  void ReadData(const tLine& l);
+  void ReadWeights(const tLine& l);
+  void ReadWeight(const tLine& l);
+  void ReadLOD(const tLine& l);
+  void ReadGroup(const tLine& l);
+  void ReadBounds(const tLine& l);
+  void ReadInfo(const tLine& l);
+  void ReadRTree(const tLine& l);
+  void ReadRecord(const tLine& l);
   void Astpack(const std::string& Text, int32_t Line, const std::string& File);
   tModel& Model(const tLine& l) {
     if (m_rOut.m_Models.empty() || m_Scope == NONE || m_Scope == SKELETON) l.Fail(l.Verb() + " outside a model");
@@ -341,286 +359,300 @@ void tReader::Astpack(const std::string& Text, int32_t Line, const std::string& 
 }
 
 void tReader::Statement(const tLine& l) {
+  using tHandler = void (tReader::*)(const tLine&);
+  struct tKeyword {
+    const char* m_pVerb;
+    tHandler m_Handler;
+  };
+  static const tKeyword kKeywords[] = {
+    {"set", &tReader::ReadSet}, {"astpack", &tReader::ReadAstpack}, {"skeleton", &tReader::ReadSkeleton},
+    {"bone", &tReader::ReadBone}, {"model", &tReader::ReadModel}, {"pose", &tReader::ReadPose},
+    {"instances", &tReader::ReadInstances}, {"instance", &tReader::ReadInstance}, {"data", &tReader::ReadData},
+    {"v", &tReader::Vertex}, {"morph", &tReader::Morph}, {"move", &tReader::Morph}, {"scale", &tReader::Morph},
+    {"delta", &tReader::Morph}, {"weights", &tReader::ReadWeights}, {"band", &tReader::Band},
+    {"w", &tReader::ReadWeight}, {"mesh", &tReader::Mesh}, {"use", &tReader::Primitive},
+    {"strip", &tReader::Primitive}, {"tris", &tReader::Primitive}, {"lod", &tReader::ReadLOD},
+    {"group", &tReader::ReadGroup}, {"bounds", &tReader::ReadBounds}, {"info", &tReader::ReadInfo},
+    {"rtree", &tReader::ReadRTree}, {"record", &tReader::ReadRecord}, {"box", &tReader::Shape},
+    {"sphere", &tReader::Shape}, {"cone", &tReader::Shape}, {"tube", &tReader::Shape}, {"grid", &tReader::Shape},
+  };
   const std::string& v = l.Verb();
-  if (v == "set") {
-    if (m_bSetSeen || m_bWritten) l.Fail("set must come first, once");
-    const std::string& Magic = l.Word(1, "QFAS or SAFQ");
-    if (Magic != "QFAS" && Magic != "SAFQ") l.Fail("set needs QFAS or SAFQ");
-    if (l.Size() > 2) l.Fail("set takes nothing after its byte order");
-    m_rOut.m_bLittle = Magic == "SAFQ";
-    m_bSetSeen = true;
-    return;
-  }
-  m_bWritten = true;
-  if (v == "astpack") {
-    if (l.Size() != 2) l.Fail("astpack takes one file name, or none for a block up to end");
-    std::ifstream In(m_BaseDir + "/" + l.All()[1], std::ios::binary);
-    if (!In) l.Fail("cannot read " + l.All()[1]);
-    std::stringstream Text;
-    Text << In.rdbuf();
-    Astpack(Text.str(), l.Number(), l.All()[1]);
-    return;
-  }
-  if (v == "skeleton") {
-    tSkeleton s;
-    s.m_Name = l.Word(1, "a name");
-    CheckName(l, s.m_Name, kMaxName, "a skeleton name");
-    s.m_Version = Version(l, l.Options(2, {"version"}), 1, 0, 1);
-    s.m_Line = l.Number();
-    for (const tSkeleton& o : m_rOut.m_Skeletons)
-      if (o.m_Name == s.m_Name) l.Fail("a second skeleton " + s.m_Name);
-    m_rOut.m_Skeletons.push_back(s);
-    m_Scope = SKELETON;
-    return;
-  }
-  if (v == "bone") {
-    if (m_Scope != SKELETON) l.Fail("bone outside a skeleton");
-    tSkeleton& s = m_rOut.m_Skeletons.back();
-    tBone b;
-    b.m_Name = l.Word(1, "a name, a parent and a length");
-    CheckName(l, b.m_Name, kMaxName, "a bone name");
-    const std::string& Parent = l.Word(2, "a name, a parent and a length");
-    if (Parent != "-") {
-      b.m_Parent = -1;
-      for (size_t i = 0; i < s.m_Bones.size(); ++i)
-        if (s.m_Bones[i].m_Name == Parent) b.m_Parent = int32_t(i);
-      if (b.m_Parent < 0) l.Fail("no earlier bone '" + Parent + "'");
-    }
-    b.m_Length = l.Float(l.Word(3, "a name, a parent and a length"));
-    const auto o = l.Options(4, {"at", "matrix"});
-    if (o.count("at") && o.count("matrix")) l.Fail("a bone takes at= or matrix=, not both");
-    if (o.count("at")) {
-      const std::vector<float> At = l.Floats(o.at("at"), 3, "at=");
-      b.m_Matrix[3] = At[0];
-      b.m_Matrix[7] = At[1];
-      b.m_Matrix[11] = At[2];
-    }
-    if (o.count("matrix")) {
-      const std::vector<float> m = l.Floats(o.at("matrix"), 16, "matrix=");
-      std::copy(m.begin(), m.end(), b.m_Matrix.begin());
-    }
-    s.m_Bones.push_back(b);
-    return;
-  }
-  if (v == "model") {
-    tModel m;
-    m.m_Name = l.Word(1, "a name");
-    CheckName(l, m.m_Name, kMaxName, "a model name");
-    for (const tModel& o : m_rOut.m_Models)
-      if (o.m_Name == m.m_Name) l.Fail("a second model " + m.m_Name);
-    const auto o = l.Options(2, {"version", "flags", "shadowflags", "shadow", "permit", "groups", "pose"});
-    m.m_Version = Version(l, o, 7, 0, 7);
-    m.m_Line = l.Number();
-    if (o.count("flags") || o.count("shadowflags")) {
-      if (m.m_Version < 3) l.Fail("flags need header version 3 or later");
-      if (o.count("flags")) m.m_Flags = ModelFlags(l, o.at("flags"));
-      if (o.count("shadowflags")) m.m_ShadowFlags = l.IntWord(o.at("shadowflags"));
-    }
-    if (o.count("shadow")) {
-      if (m.m_Version < 2) l.Fail("a shadow needs header version 2 or later");
-      m.m_Shadow = o.at("shadow");
-      CheckName(l, m.m_Shadow, kMaxLongName, "a shadow name");
-    }
-    if (o.count("permit") || o.count("groups")) {
-      if (m.m_Version < 4) l.Fail("permit and groups need header version 4 or later");
-      if (o.count("permit")) m.m_Permit = int32_t(l.IntWord(o.at("permit")));
-      if (o.count("groups")) m.m_Groups = l.IntWord(o.at("groups"));
-    }
-    if (o.count("pose")) {
-      if (m.m_Version < 6) l.Fail("a rest pose needs header version 6 or later");
-      const tSkeleton* pSkel = nullptr;
-      for (const tSkeleton& s : m_rOut.m_Skeletons)
-        if (s.m_Name == o.at("pose")) pSkel = &s;
-      if (!pSkel) l.Fail("no earlier skeleton '" + o.at("pose") + "'");
-      for (const tBone& b : pSkel->m_Bones) m.m_Pose.push_back(b.m_Matrix);
-    }
-    m_rOut.m_Models.push_back(m);
-    m_Scope = MODEL;
-    return;
-  }
-  if (v == "pose") {
-    tModel& m = Model(l);
-    if (m.m_Version < 6) l.Fail("a rest pose needs header version 6 or later");
-    if (l.Size() != 17) l.Fail("pose needs 16 values");
-    m.m_Pose.push_back(MatrixFrom(l, l.All(), 1));
-    return;
-  }
-  if (v == "instances") {
-    tModel& m = Model(l);
-    if (m.m_Version < 7) l.Fail("instances need header version 7");
-    if (m.m_InstanceLine) l.Fail("a second instances");
-    m.m_InstanceLine = l.Number();
-    m.m_Instances = int32_t(l.Integer(l.Word(1, "a count and stream kinds"), 0, 32767));
-    if (m.m_Instances > 0) {
-      for (const std::string& k : Split(l.Word(2, "a count and stream kinds"), ',')) {
-        int8_t Kind = -1;
-        for (int8_t i = 0; i < 7; ++i)
-          if (k == kInstanceKinds[i]) Kind = i;
-        if (Kind < 0) l.Fail("unknown instance stream '" + k + "'");
-        m.m_InstanceKinds.push_back(Kind);
-      }
-      if (m.m_InstanceKinds.size() > 63) l.Fail("at most 63 instance streams");
-    }
-    if (l.Size() > (m.m_Instances > 0 ? 3u : 2u)) l.Fail("instances takes a count and a list of kinds");
-    return;
-  }
-  if (v == "instance") {
-    tModel& m = Model(l);
-    if (!m.m_InstanceLine || m.m_Instances == 0) l.Fail("instance before instances");
-    if (int32_t(m.m_InstanceRows.size()) >= m.m_Instances)
-      l.Fail("more instance lines than the " + std::to_string(m.m_Instances) + " instances");
-    size_t Words = 0;
-    for (int8_t k : m.m_InstanceKinds) Words += size_t(kInstanceWords[k]);
-    if (l.Size() != Words + 1) l.Fail("an instance needs " + std::to_string(Words) + " values");
-    std::vector<uint32_t> Row;
-    size_t At = 1;
-    for (int8_t k : m.m_InstanceKinds) {
-      for (int32_t i = 0; i < kInstanceWords[k]; ++i, ++At) {
-        const std::string& w = l.All()[At];
-        Row.push_back(k == 4 || k == 5 ? l.IntWord(w) : l.FloatWord(w));
-      }
-    }
-    m.m_InstanceRows.push_back(Row);
-    return;
-  }
-  if (v == "data") {
-    tModel& m = Model(l);
-    const int32_t ID = int32_t(l.Integer(l.Word(1, "an id"), 1, INT32_MAX));
-    const auto o = l.Options(2, {"streams", "flags", "weights", "version"});
-    tData& d = AddChunk(l, m, m.m_Data, C_DATA, ID, DATA);
-    if (!o.count("streams")) l.Fail("data needs streams=");
-    d.m_Streams = Streams(l, o.at("streams"));
-    d.m_Version = Version(l, o, 1, 0, 1);
-    if (o.count("flags")) d.m_Flags = DataFlags(l, o.at("flags"));
-    if (o.count("weights")) d.m_Weights = int32_t(l.Integer(o.at("weights"), 0, INT32_MAX));
-    return;
-  }
-  if (v == "v") return Vertex(l);
-  if (v == "morph" || v == "move" || v == "scale" || v == "delta") return Morph(l);
-  if (v == "weights") {
-    tModel& m = Model(l);
-    const int32_t ID = int32_t(l.Integer(l.Word(1, "an id"), 1, INT32_MAX));
-    const auto o = l.Options(2, {"version", "root"});
-    tWeights& w = AddChunk(l, m, m.m_Weights, C_WEIGHTS, ID, WEIGHTS);
-    w.m_Version = Version(l, o, 2, 1, 2);
-    if (o.count("root")) {
-      if (w.m_Version < 2) l.Fail("a root offset needs weights version 2");
-      w.m_Root = int32_t(l.Integer(o.at("root"), INT32_MIN, INT32_MAX));
-    }
-    return;
-  }
-  if (v == "band") return Band(l);
-  if (v == "w") {
-    tWeights& w = Chunk(l, WEIGHTS, Model(l).m_Weights, "weights");
-    if (w.m_Bands) l.Fail("a weights chunk takes w lines or band lines, not both");
-    std::vector<std::pair<int32_t, float>> Vert;
-    for (size_t i = 1; i < l.Size(); ++i) {
-      const std::vector<std::string> Pair = Split(l.All()[i], ':');
-      if (Pair.size() != 2) l.Fail("a weight is BONE:WEIGHT");
-      Vert.emplace_back(int32_t(l.Integer(Pair[0], INT32_MIN, INT32_MAX)), l.Float(Pair[1]));
-    }
-    if (Vert.size() > 32) l.Fail("a vertex has at most 32 bones");
-    w.m_Verts.push_back(Vert);
-    return;
-  }
-  if (v == "mesh") return Mesh(l);
-  if (v == "use" || v == "strip" || v == "tris") return Primitive(l);
-  if (v == "lod") {
-    tModel& m = Model(l);
-    const int32_t ID = int32_t(l.Integer(l.Word(1, "an id"), 1, 32767));
-    const auto o = l.Options(2, {"distance", "meshes", "skeleton", "groups", "version"});
-    tLOD& d = AddChunk(l, m, m.m_LODs, C_LOD, ID, LOD);
-    d.m_Version = Version(l, o, 2, 2, INT32_MAX);
-    if (o.count("distance")) d.m_Distance = l.Float(o.at("distance"));
-    if (o.count("meshes")) d.m_Meshes = l.Integers(o.at("meshes"), 1, UINT32_MAX);
-    if (o.count("skeleton")) d.m_Skeleton = o.at("skeleton");
-    CheckName(l, d.m_Skeleton, kMaxName, "a skeleton name");
-    if (o.count("groups")) d.m_Groups = int32_t(l.Integer(o.at("groups"), 0, 4096));
-    return;
-  }
-  if (v == "group") {
-    tLOD& d = Chunk(l, LOD, Model(l).m_LODs, "a lod");
-    std::vector<int32_t> r;
-    r.push_back(int32_t(l.Integer(l.Word(1, "a data chunk id"), 0, UINT32_MAX)));
-    for (size_t i = 2; i < l.Size(); ++i) r.push_back(int32_t(l.Integer(l.All()[i], INT32_MIN, INT32_MAX)));
-    if (int32_t(r.size()) != d.m_Groups + 1)
-      l.Fail("a group record of this lod has " + std::to_string(d.m_Groups) + " range values");
-    d.m_Records.push_back(r);
-    return;
-  }
-  if (v == "bounds") {
-    tModel& m = Model(l);
-    if (!m.m_Bounds.empty()) l.Fail("a second bounds in model " + m.m_Name);
-    const auto o = l.Options(1, {"version", "box", "min", "max", "centre", "radius", "groupmin", "groupmax",
-                                 "groupcentre", "groupradius"});
-    tBounds& b = AddChunk(l, m, m.m_Bounds, C_BOUNDS, 1, NONE);
-    m_Scope = MODEL;
-    b.m_Version = Version(l, o, 3, 0, 3);
-    if (o.count("box")) {
-      if (b.m_Version < 2) l.Fail("box culling needs bounds version 2 or later");
-      b.m_Flags = 1;
-    }
-    const int32_t Main = int32_t(o.count("min") + o.count("max") + o.count("centre") + o.count("radius"));
-    const int32_t Group = int32_t(o.count("groupmin") + o.count("groupmax") + o.count("groupcentre") +
-                                  o.count("groupradius"));
-    if (Main != 0 && Main != 4) l.Fail("given bounds need min=, max=, centre= and radius=");
-    if (Group != 0 && Group != 4) l.Fail("given group bounds need groupmin=, groupmax=, groupcentre= and groupradius=");
-    if (Group && b.m_Version < 3) l.Fail("group bounds need bounds version 3");
-    auto Fill = [&](std::array<float, 10>& a, const char* pMin, const char* pMax, const char* pCentre,
-                    const char* pRadius) {
-      const std::vector<float> Min = l.Floats(o.at(pMin), 3, pMin), Max = l.Floats(o.at(pMax), 3, pMax),
-                               C = l.Floats(o.at(pCentre), 3, pCentre);
-      a = {Min[0], Min[1], Min[2], Max[0], Max[1], Max[2], C[0], C[1], C[2], l.Float(o.at(pRadius))};
-    };
-    if (Main) {
-      Fill(b.m_Main, "min", "max", "centre", "radius");
-      b.m_bGiven = true;
-    }
-    if (Group) {
-      Fill(b.m_Group, "groupmin", "groupmax", "groupcentre", "groupradius");
-      b.m_bGroupGiven = true;
-    }
-    return;
-  }
-  if (v == "info") {
-    tModel& m = Model(l);
-    if (!m.m_Infos.empty()) l.Fail("a second info in model " + m.m_Name);
-    static const char* const kKeys[6] = {"date", "time", "user", "exporter", "exporterversion", "comment"};
-    const auto o = l.Options(1, {"version", "date", "time", "user", "exporter", "exporterversion", "comment"});
-    tInfo& n = AddChunk(l, m, m.m_Infos, C_INFO, 1, NONE);
-    m_Scope = MODEL;
-    n.m_Version = Version(l, o, 1, 0, 1);
-    for (size_t i = 0; i < 6; ++i) {
-      if (o.count(kKeys[i])) n.m_Texts[i] = o.at(kKeys[i]);
-      CheckName(l, n.m_Texts[i], kMaxName, "an info text");
-    }
-    return;
-  }
-  if (v == "rtree") {
-    tModel& m = Model(l);
-    if (!m.m_RTrees.empty()) l.Fail("a second rtree in model " + m.m_Name);
-    const auto o = l.Options(1, {"version", "flags", "root"});
-    tRTree& r = AddChunk(l, m, m.m_RTrees, C_RTREE, 1, RTREE);
-    r.m_Version = Version(l, o, 1, 0, 1);
-    if (o.count("flags")) r.m_Flags = l.IntWord(o.at("flags"));
-    if (o.count("root")) r.m_Root = uint32_t(l.Integer(o.at("root"), 0, 0xFFFE));
-    return;
-  }
-  if (v == "record") {
-    tRTree& r = Chunk(l, RTREE, Model(l).m_RTrees, "an rtree");
-    if (l.Size() != 10) l.Fail("record needs 9 values");
-    tRTreeRecord Rec;
-    for (int i = 0; i < 3; ++i) Rec.m_Min[i] = l.Float(l.All()[size_t(1 + i)]);
-    Rec.m_Index = uint32_t(l.Integer(l.All()[4], 0, UINT32_MAX));
-    for (int i = 0; i < 3; ++i) Rec.m_Max[i] = l.Float(l.All()[size_t(5 + i)]);
-    Rec.m_Sibling = uint16_t(l.Integer(l.All()[8], 0, 0xFFFF));
-    Rec.m_Child = uint16_t(l.Integer(l.All()[9], 0, 0xFFFF));
-    r.m_Records.push_back(Rec);
-    r.m_bGiven = true;
-    return;
-  }
-  if (v == "box" || v == "sphere" || v == "cone" || v == "tube" || v == "grid") return Shape(l);
+  // Every statement but the byte order writes something: the set comes first.
+  if (v != "set") m_bWritten = true;
+  for (const tKeyword& k : kKeywords)
+    if (v == k.m_pVerb) return (this->*k.m_Handler)(l);
   l.Fail("unknown statement '" + v + "'");
+}
+
+void tReader::ReadSet(const tLine& l) {
+  if (m_bSetSeen || m_bWritten) l.Fail("set must come first, once");
+  const std::string& Magic = l.Word(1, "QFAS or SAFQ");
+  if (Magic != "QFAS" && Magic != "SAFQ") l.Fail("set needs QFAS or SAFQ");
+  if (l.Size() > 2) l.Fail("set takes nothing after its byte order");
+  m_rOut.m_bLittle = Magic == "SAFQ";
+  m_bSetSeen = true;
+}
+
+void tReader::ReadAstpack(const tLine& l) {
+  if (l.Size() != 2) l.Fail("astpack takes one file name, or none for a block up to end");
+  std::ifstream In(m_BaseDir + "/" + l.All()[1], std::ios::binary);
+  if (!In) l.Fail("cannot read " + l.All()[1]);
+  std::stringstream Text;
+  Text << In.rdbuf();
+  Astpack(Text.str(), l.Number(), l.All()[1]);
+}
+
+void tReader::ReadSkeleton(const tLine& l) {
+  tSkeleton s;
+  s.m_Name = l.Word(1, "a name");
+  CheckName(l, s.m_Name, kMaxName, "a skeleton name");
+  s.m_Version = Version(l, l.Options(2, {"version"}), 1, 0, 1);
+  s.m_Line = l.Number();
+  for (const tSkeleton& o : m_rOut.m_Skeletons)
+    if (o.m_Name == s.m_Name) l.Fail("a second skeleton " + s.m_Name);
+  m_rOut.m_Skeletons.push_back(s);
+  m_Scope = SKELETON;
+}
+
+void tReader::ReadBone(const tLine& l) {
+  if (m_Scope != SKELETON) l.Fail("bone outside a skeleton");
+  tSkeleton& s = m_rOut.m_Skeletons.back();
+  tBone b;
+  b.m_Name = l.Word(1, "a name, a parent and a length");
+  CheckName(l, b.m_Name, kMaxName, "a bone name");
+  const std::string& Parent = l.Word(2, "a name, a parent and a length");
+  if (Parent != "-") {
+    b.m_Parent = -1;
+    for (size_t i = 0; i < s.m_Bones.size(); ++i)
+      if (s.m_Bones[i].m_Name == Parent) b.m_Parent = int32_t(i);
+    if (b.m_Parent < 0) l.Fail("no earlier bone '" + Parent + "'");
+  }
+  b.m_Length = l.Float(l.Word(3, "a name, a parent and a length"));
+  const auto o = l.Options(4, {"at", "matrix"});
+  if (o.count("at") && o.count("matrix")) l.Fail("a bone takes at= or matrix=, not both");
+  if (o.count("at")) {
+    const std::vector<float> At = l.Floats(o.at("at"), 3, "at=");
+    b.m_Matrix[3] = At[0];
+    b.m_Matrix[7] = At[1];
+    b.m_Matrix[11] = At[2];
+  }
+  if (o.count("matrix")) {
+    const std::vector<float> m = l.Floats(o.at("matrix"), 16, "matrix=");
+    std::copy(m.begin(), m.end(), b.m_Matrix.begin());
+  }
+  s.m_Bones.push_back(b);
+}
+
+void tReader::ReadModel(const tLine& l) {
+  tModel m;
+  m.m_Name = l.Word(1, "a name");
+  CheckName(l, m.m_Name, kMaxName, "a model name");
+  for (const tModel& o : m_rOut.m_Models)
+    if (o.m_Name == m.m_Name) l.Fail("a second model " + m.m_Name);
+  const auto o = l.Options(2, {"version", "flags", "shadowflags", "shadow", "permit", "groups", "pose"});
+  m.m_Version = Version(l, o, 7, 0, 7);
+  m.m_Line = l.Number();
+  if (o.count("flags") || o.count("shadowflags")) {
+    if (m.m_Version < 3) l.Fail("flags need header version 3 or later");
+    if (o.count("flags")) m.m_Flags = ModelFlags(l, o.at("flags"));
+    if (o.count("shadowflags")) m.m_ShadowFlags = l.IntWord(o.at("shadowflags"));
+  }
+  if (o.count("shadow")) {
+    if (m.m_Version < 2) l.Fail("a shadow needs header version 2 or later");
+    m.m_Shadow = o.at("shadow");
+    CheckName(l, m.m_Shadow, kMaxLongName, "a shadow name");
+  }
+  if (o.count("permit") || o.count("groups")) {
+    if (m.m_Version < 4) l.Fail("permit and groups need header version 4 or later");
+    if (o.count("permit")) m.m_Permit = int32_t(l.IntWord(o.at("permit")));
+    if (o.count("groups")) m.m_Groups = l.IntWord(o.at("groups"));
+  }
+  if (o.count("pose")) {
+    if (m.m_Version < 6) l.Fail("a rest pose needs header version 6 or later");
+    const tSkeleton* pSkel = nullptr;
+    for (const tSkeleton& s : m_rOut.m_Skeletons)
+      if (s.m_Name == o.at("pose")) pSkel = &s;
+    if (!pSkel) l.Fail("no earlier skeleton '" + o.at("pose") + "'");
+    for (const tBone& b : pSkel->m_Bones) m.m_Pose.push_back(b.m_Matrix);
+  }
+  m_rOut.m_Models.push_back(m);
+  m_Scope = MODEL;
+}
+
+void tReader::ReadPose(const tLine& l) {
+  tModel& m = Model(l);
+  if (m.m_Version < 6) l.Fail("a rest pose needs header version 6 or later");
+  if (l.Size() != 17) l.Fail("pose needs 16 values");
+  m.m_Pose.push_back(MatrixFrom(l, l.All(), 1));
+}
+
+void tReader::ReadInstances(const tLine& l) {
+  tModel& m = Model(l);
+  if (m.m_Version < 7) l.Fail("instances need header version 7");
+  if (m.m_InstanceLine) l.Fail("a second instances");
+  m.m_InstanceLine = l.Number();
+  m.m_Instances = int32_t(l.Integer(l.Word(1, "a count and stream kinds"), 0, 32767));
+  if (m.m_Instances > 0) {
+    for (const std::string& k : Split(l.Word(2, "a count and stream kinds"), ',')) {
+      int8_t Kind = -1;
+      for (int8_t i = 0; i < 7; ++i)
+        if (k == kInstanceKinds[i]) Kind = i;
+      if (Kind < 0) l.Fail("unknown instance stream '" + k + "'");
+      m.m_InstanceKinds.push_back(Kind);
+    }
+    if (m.m_InstanceKinds.size() > 63) l.Fail("at most 63 instance streams");
+  }
+  if (l.Size() > (m.m_Instances > 0 ? 3u : 2u)) l.Fail("instances takes a count and a list of kinds");
+}
+
+void tReader::ReadInstance(const tLine& l) {
+  tModel& m = Model(l);
+  if (!m.m_InstanceLine || m.m_Instances == 0) l.Fail("instance before instances");
+  if (int32_t(m.m_InstanceRows.size()) >= m.m_Instances)
+    l.Fail("more instance lines than the " + std::to_string(m.m_Instances) + " instances");
+  size_t Words = 0;
+  for (int8_t k : m.m_InstanceKinds) Words += size_t(kInstanceWords[k]);
+  if (l.Size() != Words + 1) l.Fail("an instance needs " + std::to_string(Words) + " values");
+  std::vector<uint32_t> Row;
+  size_t At = 1;
+  for (int8_t k : m.m_InstanceKinds) {
+    for (int32_t i = 0; i < kInstanceWords[k]; ++i, ++At) {
+      const std::string& w = l.All()[At];
+      Row.push_back(k == 4 || k == 5 ? l.IntWord(w) : l.FloatWord(w));
+    }
+  }
+  m.m_InstanceRows.push_back(Row);
+}
+
+void tReader::ReadData(const tLine& l) {
+  tModel& m = Model(l);
+  const int32_t ID = int32_t(l.Integer(l.Word(1, "an id"), 1, INT32_MAX));
+  const auto o = l.Options(2, {"streams", "flags", "weights", "version"});
+  tData& d = AddChunk(l, m, m.m_Data, C_DATA, ID, DATA);
+  if (!o.count("streams")) l.Fail("data needs streams=");
+  d.m_Streams = Streams(l, o.at("streams"));
+  d.m_Version = Version(l, o, 1, 0, 1);
+  if (o.count("flags")) d.m_Flags = DataFlags(l, o.at("flags"));
+  if (o.count("weights")) d.m_Weights = int32_t(l.Integer(o.at("weights"), 0, INT32_MAX));
+}
+
+void tReader::ReadWeights(const tLine& l) {
+  tModel& m = Model(l);
+  const int32_t ID = int32_t(l.Integer(l.Word(1, "an id"), 1, INT32_MAX));
+  const auto o = l.Options(2, {"version", "root"});
+  tWeights& w = AddChunk(l, m, m.m_Weights, C_WEIGHTS, ID, WEIGHTS);
+  w.m_Version = Version(l, o, 2, 1, 2);
+  if (o.count("root")) {
+    if (w.m_Version < 2) l.Fail("a root offset needs weights version 2");
+    w.m_Root = int32_t(l.Integer(o.at("root"), INT32_MIN, INT32_MAX));
+  }
+}
+
+void tReader::ReadWeight(const tLine& l) {
+  tWeights& w = Chunk(l, WEIGHTS, Model(l).m_Weights, "weights");
+  if (w.m_Bands) l.Fail("a weights chunk takes w lines or band lines, not both");
+  std::vector<std::pair<int32_t, float>> Vert;
+  for (size_t i = 1; i < l.Size(); ++i) {
+    const std::vector<std::string> Pair = Split(l.All()[i], ':');
+    if (Pair.size() != 2) l.Fail("a weight is BONE:WEIGHT");
+    Vert.emplace_back(int32_t(l.Integer(Pair[0], INT32_MIN, INT32_MAX)), l.Float(Pair[1]));
+  }
+  if (Vert.size() > 32) l.Fail("a vertex has at most 32 bones");
+  w.m_Verts.push_back(Vert);
+}
+
+void tReader::ReadLOD(const tLine& l) {
+  tModel& m = Model(l);
+  const int32_t ID = int32_t(l.Integer(l.Word(1, "an id"), 1, 32767));
+  const auto o = l.Options(2, {"distance", "meshes", "skeleton", "groups", "version"});
+  tLOD& d = AddChunk(l, m, m.m_LODs, C_LOD, ID, LOD);
+  d.m_Version = Version(l, o, 2, 2, INT32_MAX);
+  if (o.count("distance")) d.m_Distance = l.Float(o.at("distance"));
+  if (o.count("meshes")) d.m_Meshes = l.Integers(o.at("meshes"), 1, UINT32_MAX);
+  if (o.count("skeleton")) d.m_Skeleton = o.at("skeleton");
+  CheckName(l, d.m_Skeleton, kMaxName, "a skeleton name");
+  if (o.count("groups")) d.m_Groups = int32_t(l.Integer(o.at("groups"), 0, 4096));
+}
+
+void tReader::ReadGroup(const tLine& l) {
+  tLOD& d = Chunk(l, LOD, Model(l).m_LODs, "a lod");
+  std::vector<int32_t> r;
+  r.push_back(int32_t(l.Integer(l.Word(1, "a data chunk id"), 0, UINT32_MAX)));
+  for (size_t i = 2; i < l.Size(); ++i) r.push_back(int32_t(l.Integer(l.All()[i], INT32_MIN, INT32_MAX)));
+  if (int32_t(r.size()) != d.m_Groups + 1)
+    l.Fail("a group record of this lod has " + std::to_string(d.m_Groups) + " range values");
+  d.m_Records.push_back(r);
+}
+
+void tReader::ReadBounds(const tLine& l) {
+  tModel& m = Model(l);
+  if (!m.m_Bounds.empty()) l.Fail("a second bounds in model " + m.m_Name);
+  const auto o = l.Options(1, {"version", "box", "min", "max", "centre", "radius", "groupmin", "groupmax",
+                               "groupcentre", "groupradius"});
+  tBounds& b = AddChunk(l, m, m.m_Bounds, C_BOUNDS, 1, NONE);
+  m_Scope = MODEL;
+  b.m_Version = Version(l, o, 3, 0, 3);
+  if (o.count("box")) {
+    if (b.m_Version < 2) l.Fail("box culling needs bounds version 2 or later");
+    b.m_Flags = 1;
+  }
+  const int32_t Main = int32_t(o.count("min") + o.count("max") + o.count("centre") + o.count("radius"));
+  const int32_t Group = int32_t(o.count("groupmin") + o.count("groupmax") + o.count("groupcentre") +
+                                o.count("groupradius"));
+  if (Main != 0 && Main != 4) l.Fail("given bounds need min=, max=, centre= and radius=");
+  if (Group != 0 && Group != 4) l.Fail("given group bounds need groupmin=, groupmax=, groupcentre= and groupradius=");
+  if (Group && b.m_Version < 3) l.Fail("group bounds need bounds version 3");
+  auto Fill = [&](std::array<float, 10>& a, const char* pMin, const char* pMax, const char* pCentre,
+                  const char* pRadius) {
+    const std::vector<float> Min = l.Floats(o.at(pMin), 3, pMin), Max = l.Floats(o.at(pMax), 3, pMax),
+                             C = l.Floats(o.at(pCentre), 3, pCentre);
+    a = {Min[0], Min[1], Min[2], Max[0], Max[1], Max[2], C[0], C[1], C[2], l.Float(o.at(pRadius))};
+  };
+  if (Main) {
+    Fill(b.m_Main, "min", "max", "centre", "radius");
+    b.m_bGiven = true;
+  }
+  if (Group) {
+    Fill(b.m_Group, "groupmin", "groupmax", "groupcentre", "groupradius");
+    b.m_bGroupGiven = true;
+  }
+}
+
+void tReader::ReadInfo(const tLine& l) {
+  tModel& m = Model(l);
+  if (!m.m_Infos.empty()) l.Fail("a second info in model " + m.m_Name);
+  static const char* const kKeys[6] = {"date", "time", "user", "exporter", "exporterversion", "comment"};
+  const auto o = l.Options(1, {"version", "date", "time", "user", "exporter", "exporterversion", "comment"});
+  tInfo& n = AddChunk(l, m, m.m_Infos, C_INFO, 1, NONE);
+  m_Scope = MODEL;
+  n.m_Version = Version(l, o, 1, 0, 1);
+  for (size_t i = 0; i < 6; ++i) {
+    if (o.count(kKeys[i])) n.m_Texts[i] = o.at(kKeys[i]);
+    CheckName(l, n.m_Texts[i], kMaxName, "an info text");
+  }
+}
+
+void tReader::ReadRTree(const tLine& l) {
+  tModel& m = Model(l);
+  if (!m.m_RTrees.empty()) l.Fail("a second rtree in model " + m.m_Name);
+  const auto o = l.Options(1, {"version", "flags", "root"});
+  tRTree& r = AddChunk(l, m, m.m_RTrees, C_RTREE, 1, RTREE);
+  r.m_Version = Version(l, o, 1, 0, 1);
+  if (o.count("flags")) r.m_Flags = l.IntWord(o.at("flags"));
+  if (o.count("root")) r.m_Root = uint32_t(l.Integer(o.at("root"), 0, 0xFFFE));
+}
+
+void tReader::ReadRecord(const tLine& l) {
+  tRTree& r = Chunk(l, RTREE, Model(l).m_RTrees, "an rtree");
+  if (l.Size() != 10) l.Fail("record needs 9 values");
+  tRTreeRecord Rec;
+  for (int i = 0; i < 3; ++i) Rec.m_Min[i] = l.Float(l.All()[size_t(1 + i)]);
+  Rec.m_Index = uint32_t(l.Integer(l.All()[4], 0, UINT32_MAX));
+  for (int i = 0; i < 3; ++i) Rec.m_Max[i] = l.Float(l.All()[size_t(5 + i)]);
+  Rec.m_Sibling = uint16_t(l.Integer(l.All()[8], 0, 0xFFFF));
+  Rec.m_Child = uint16_t(l.Integer(l.All()[9], 0, 0xFFFF));
+  r.m_Records.push_back(Rec);
+  r.m_bGiven = true;
 }
 
 void tReader::Vertex(const tLine& l) {
