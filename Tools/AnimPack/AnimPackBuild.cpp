@@ -430,18 +430,283 @@ void DescribeTree(std::ostringstream& o, const tTree& t) {
     for (int32_t a : g.m_Anims) o << "    s16 " << a << "\n";
 }
 
+// One description's reading: the lists, trees and graphs in file order, and
+// the skeleton, raw animation and channel that the lines after them fill.
+class tDescriber {
+ public:
+  // One line's words (comments gone, not empty).
+  void Line(const std::vector<std::string>& w);
+  // The records of everything read, after the checks of a whole file.
+  std::string Describe(const std::string& FileName);
+
+ private:
+  tList* CurrentList() { return (!m_Order.empty() && !m_Order.back().m_bTree) ? &m_Lists[m_Order.back().m_Index] : nullptr; }
+  tTree* CurrentTree() { return (!m_Order.empty() && m_Order.back().m_bTree) ? &m_Trees[m_Order.back().m_Index] : nullptr; }
+  // A statement ends the channel before it, which must hold a row a frame.
+  void NeedRowsDone();
+  void ValueRow(const std::vector<std::string>& w);
+  void ReadList(const std::vector<std::string>& w);
+  void ReadSkeleton(const std::vector<std::string>& w);
+  void ReadNode(const std::vector<std::string>& w);
+  void ReadRaw(const std::vector<std::string>& w);
+  void ReadVelocity(const std::vector<std::string>& w);
+  void ReadEvents(const std::vector<std::string>& w);
+  void ReadChannel(const std::vector<std::string>& w);
+  void ReadAnim(const std::vector<std::string>& w);
+  void ReadTree(const std::vector<std::string>& w);
+  void ReadGroup(const std::vector<std::string>& w);
+
+  std::vector<tList> m_Lists;
+  std::vector<tTree> m_Trees;
+  std::vector<tAsset> m_Order;
+  tAnimPackGraphs m_Graphs;
+  tSkeleton* m_pSkel = nullptr;
+  tRaw* m_pRaw = nullptr;
+  tChannel* m_pChannel = nullptr;
+};
+
+void tDescriber::Line(const std::vector<std::string>& w) {
+  const std::string& s = w[0];
+  if (IsNumber(s)) return ValueRow(w);
+  std::string GraphFault;
+  if (m_Graphs.Statement(w, GraphFault)) {
+    if (!GraphFault.empty()) throw tFault{GraphFault};
+    NeedRowsDone();
+    return;
+  }
+  m_Graphs.EndContext();
+  using tHandler = void (tDescriber::*)(const std::vector<std::string>&);
+  struct tKeyword {
+    const char* m_pVerb;
+    tHandler m_Handler;
+  };
+  static const tKeyword kKeywords[] = {
+      {"list", &tDescriber::ReadList},     {"skeleton", &tDescriber::ReadSkeleton}, {"node", &tDescriber::ReadNode},
+      {"raw", &tDescriber::ReadRaw},       {"velocity", &tDescriber::ReadVelocity}, {"events", &tDescriber::ReadEvents},
+      {"channel", &tDescriber::ReadChannel}, {"anim", &tDescriber::ReadAnim},     {"tree", &tDescriber::ReadTree},
+      {"group", &tDescriber::ReadGroup},
+  };
+  for (const tKeyword& k : kKeywords)
+    if (s == k.m_pVerb) return (this->*k.m_Handler)(w);
+  throw tFault{"unknown statement '" + s + "'"};
+}
+
+void tDescriber::ValueRow(const std::vector<std::string>& w) {
+  if (!m_pChannel) throw tFault{"a value row outside a channel"};
+  std::vector<float> Row;
+  for (const std::string& v : w) Row.push_back(Number(v));
+  const int32_t k = m_pChannel->m_Kind;
+  const size_t Need = IsVector(k) ? 3 : IsQuat(k) ? 4 : k == 4 ? 1 : k == 14 ? 2 : 0;
+  if (Need && Row.size() != Need) throw tFault{"a row of this channel holds " + std::to_string(Need) + " values"};
+  if (k == 3 && !m_pChannel->m_Rows.empty() && Row.size() != m_pChannel->m_Rows[0].size())
+    throw tFault{"every morph row holds the same number of targets"};
+  if (m_pChannel->m_Rows.size() >= m_pRaw->m_Frames) throw tFault{"more rows than frames"};
+  m_pChannel->m_Rows.push_back(Row);
+}
+
+void tDescriber::NeedRowsDone() {
+  if (m_pChannel && m_pChannel->m_Rows.size() != m_pRaw->m_Frames)
+    throw tFault{"the channel before this line has " + std::to_string(m_pChannel->m_Rows.size()) + " rows, not " +
+                 std::to_string(m_pRaw->m_Frames)};
+  m_pChannel = nullptr;
+}
+
+void tDescriber::ReadList(const std::vector<std::string>& w) {
+  NeedRowsDone();
+  if (w.size() < 2) throw tFault{"list needs a name"};
+  tList l;
+  l.m_Name = w[1];
+  auto o = Options(w, 2, {"version", "listversion", "skelversion"});
+  if (o.count("version")) l.m_DataVersion = static_cast<int32_t>(Integer(o["version"]));
+  if (o.count("listversion")) l.m_ListVersion = static_cast<int32_t>(Integer(o["listversion"]));
+  if (o.count("skelversion")) l.m_SkelVersion = static_cast<int32_t>(Integer(o["skelversion"]));
+  if (l.m_DataVersion < 1 || l.m_DataVersion > 4) throw tFault{"version is 1 to 4"};
+  m_Lists.push_back(l);
+  m_Order.push_back({false, m_Lists.size() - 1});
+  m_pSkel = nullptr;
+  m_pRaw = nullptr;
+}
+
+void tDescriber::ReadSkeleton(const std::vector<std::string>& w) {
+  tList* pList = CurrentList();
+  NeedRowsDone();
+  if (!pList || w.size() != 2) throw tFault{"skeleton NAME inside a list"};
+  pList->m_Skeletons.push_back({w[1], {}});
+  m_pSkel = &pList->m_Skeletons.back();
+  m_pRaw = nullptr;
+}
+
+void tDescriber::ReadNode(const std::vector<std::string>& w) {
+  NeedRowsDone();
+  if (!m_pSkel || w.size() < 3) throw tFault{"node NAME PARENT inside a skeleton"};
+  tNode n;
+  n.m_Name = w[1];
+  if (n.m_Name.size() > 31) throw tFault{"a node name holds at most 31 characters"};
+  if (w[2] != "none") {
+    n.m_Parent = -1;
+    for (size_t i = 0; i < m_pSkel->m_Nodes.size(); ++i)
+      if (m_pSkel->m_Nodes[i].m_Name == w[2]) n.m_Parent = static_cast<int32_t>(i);
+    if (n.m_Parent < 0) throw tFault{"no earlier node '" + w[2] + "'"};
+  }
+  auto o = Options(w, 3, {"flip", "flags", "scale", "tran"});
+  n.m_Flip = o.count("flip") ? o["flip"] : std::string();
+  if (o.count("flags")) n.m_Flags = static_cast<int32_t>(Integer(o["flags"]));
+  if (o.count("scale")) Triple(o["scale"], n.m_Scale);
+  if (o.count("tran")) Triple(o["tran"], n.m_Tran);
+  m_pSkel->m_Nodes.push_back(n);
+}
+
+void tDescriber::ReadRaw(const std::vector<std::string>& w) {
+  tList* pList = CurrentList();
+  NeedRowsDone();
+  if (!pList || w.size() != 5) throw tFault{"raw ID SKELETON FRAMES FPS inside a list"};
+  tRaw r;
+  r.m_ID = static_cast<int32_t>(Integer(w[1]));
+  if (w[2] != "none") {
+    for (size_t i = 0; i < pList->m_Skeletons.size(); ++i)
+      if (pList->m_Skeletons[i].m_Name == w[2]) r.m_Skeleton = static_cast<int32_t>(i);
+    if (r.m_Skeleton < 0) throw tFault{"no skeleton '" + w[2] + "'"};
+  }
+  const long long Frames = Integer(w[3]);
+  if (Frames < 0 || Frames > 100000) throw tFault{"frames are 0 to 100000"};
+  r.m_Frames = static_cast<uint32_t>(Frames);
+  r.m_Fps = Number(w[4]);
+  pList->m_Raws.push_back(r);
+  m_pRaw = &pList->m_Raws.back();
+  m_pSkel = nullptr;
+}
+
+void tDescriber::ReadVelocity(const std::vector<std::string>& w) {
+  NeedRowsDone();
+  if (!m_pRaw || w.size() != 8) throw tFault{"velocity TX TY TZ QX QY QZ QW inside a raw animation"};
+  std::vector<float> v;
+  for (size_t i = 1; i < 8; ++i) v.push_back(Number(w[i]));
+  m_pRaw->m_Velocity.push_back(v);
+}
+
+void tDescriber::ReadEvents(const std::vector<std::string>& w) {
+  NeedRowsDone();
+  if (!m_pRaw || w.size() < 2) throw tFault{"events NAME inside a raw animation"};
+  tTrack t;
+  t.m_Name = w[1];
+  for (size_t i = 2; i < w.size(); ++i) {
+    const size_t Colon = w[i].find(':');
+    if (Colon == std::string::npos) throw tFault{"an event is FRAME:OFFSET"};
+    t.m_Events.push_back({Number(w[i].substr(0, Colon)), Number(w[i].substr(Colon + 1))});
+  }
+  m_pRaw->m_Tracks.push_back(t);
+}
+
+void tDescriber::ReadChannel(const std::vector<std::string>& w) {
+  tList* pList = CurrentList();
+  NeedRowsDone();
+  if (!m_pRaw || w.size() < 3) throw tFault{"channel NODE KIND inside a raw animation"};
+  if (m_pRaw->m_Skeleton < 0) throw tFault{"a raw animation without a skeleton has no channels"};
+  const tSkeleton& rSkel = pList->m_Skeletons[static_cast<size_t>(m_pRaw->m_Skeleton)];
+  tChannel c;
+  c.m_Node = -1;
+  if (w[1].size() > 1 && w[1][0] == '@') {
+    const long long Index = Integer(w[1].substr(1));
+    if (Index >= 0 && Index < static_cast<long long>(rSkel.m_Nodes.size())) c.m_Node = static_cast<int32_t>(Index);
+  }
+  for (size_t i = 0; c.m_Node < 0 && i < rSkel.m_Nodes.size(); ++i)
+    if (rSkel.m_Nodes[i].m_Name == w[1]) c.m_Node = static_cast<int32_t>(i);
+  if (c.m_Node < 0) throw tFault{"no node '" + w[1] + "' in the skeleton"};
+  c.m_Kind = ChannelOf(w[2]);
+  auto o = Options(w, 3, {"packed", "lut", "oldlayout"});
+  c.m_Packed = o.count("packed") > 0;
+  c.m_Lut = o.count("lut") > 0;
+  c.m_Old = o.count("oldlayout") > 0;
+  if ((c.m_Packed || c.m_Lut) && !IsVector(c.m_Kind) && !IsQuat(c.m_Kind))
+    throw tFault{"only vector and quaternion channels are packed or use a look-up table"};
+  for (const tChannel& Other : m_pRaw->m_Channels)
+    if (Other.m_Node == c.m_Node && Other.m_Kind == c.m_Kind) throw tFault{"the node has that channel already"};
+  m_pRaw->m_Channels.push_back(c);
+  m_pChannel = &m_pRaw->m_Channels.back();
+}
+
+void tDescriber::ReadAnim(const std::vector<std::string>& w) {
+  tList* pList = CurrentList();
+  NeedRowsDone();
+  if (!pList || w.size() < 2) throw tFault{"anim ID inside a list"};
+  tAnim a;
+  a.m_ID = static_cast<uint32_t>(Integer(w[1]));
+  auto o = Options(w, 2, {"flags", "event1", "event2", "raw"});
+  if (!o.count("raw")) throw tFault{"anim needs raw=ID"};
+  a.m_Raw = static_cast<int32_t>(Integer(o["raw"]));
+  if (o.count("flags")) a.m_Flags = static_cast<uint32_t>(Integer(o["flags"]));
+  if (o.count("event1")) a.m_Event1 = Number(o["event1"]);
+  if (o.count("event2")) a.m_Event2 = Number(o["event2"]);
+  pList->m_Anims.push_back(a);
+}
+
+void tDescriber::ReadTree(const std::vector<std::string>& w) {
+  NeedRowsDone();
+  if (w.size() != 2) throw tFault{"tree NAME"};
+  m_Trees.push_back({w[1], {}});
+  m_Order.push_back({true, m_Trees.size() - 1});
+  m_pRaw = nullptr;
+  m_pSkel = nullptr;
+}
+
+void tDescriber::ReadGroup(const std::vector<std::string>& w) {
+  tTree* pTree = CurrentTree();
+  if (!pTree || w.size() < 2) throw tFault{"group NAME... inside a tree"};
+  size_t End = 1;
+  while (End < w.size() && w[End].find('=') == std::string::npos) ++End;
+  if (End == 1) throw tFault{"group needs a name"};
+  auto o = Options(w, End, {"enum", "groupids", "anims"});
+  int32_t Parent = -1;
+  for (size_t i = 1; i < End; ++i) {
+    if (w[i].size() > 31) throw tFault{"a group name holds at most 31 characters"};
+    int32_t Found = -1;
+    for (size_t g = 0; g < pTree->m_Groups.size(); ++g)
+      if (pTree->m_Groups[g].m_Parent == Parent && pTree->m_Groups[g].m_Name == w[i]) Found = static_cast<int32_t>(g);
+    if (Found < 0 || i + 1 == End) {
+      if (Found >= 0) throw tFault{"group '" + w[i] + "' is given twice"};
+      tGroup g;
+      g.m_Name = w[i];
+      g.m_Parent = Parent;
+      pTree->m_Groups.push_back(g);
+      Found = static_cast<int32_t>(pTree->m_Groups.size() - 1);
+    }
+    Parent = Found;
+  }
+  tGroup& rGroup = pTree->m_Groups[static_cast<size_t>(Parent)];
+  if (o.count("enum")) rGroup.m_Enum = static_cast<int32_t>(Integer(o["enum"]));
+  if (o.count("groupids")) rGroup.m_GroupIDs = static_cast<int32_t>(Integer(o["groupids"]));
+  if (o.count("anims")) {
+    std::istringstream Ids(o["anims"]);
+    std::string Id;
+    while (std::getline(Ids, Id, ',')) rGroup.m_Anims.push_back(static_cast<int32_t>(Integer(Id)));
+  }
+}
+std::string tDescriber::Describe(const std::string& FileName) {
+  if (m_pChannel && m_pChannel->m_Rows.size() != m_pRaw->m_Frames)
+    throw tFault{"the last channel has " + std::to_string(m_pChannel->m_Rows.size()) + " rows, not " +
+                 std::to_string(m_pRaw->m_Frames)};
+  if (m_Order.empty() && m_Graphs.Empty()) throw tFault{"no list, tree or graph"};
+  std::ostringstream o;
+  o << "# written by animpack from " << FileName << "\n";
+  o << "set QFAS\n";
+  for (const tAsset& a : m_Order) {
+    if (a.m_bTree)
+      DescribeTree(o, m_Trees[a.m_Index]);
+    else
+      DescribeList(o, m_Lists[a.m_Index]);
+  }
+  std::string GraphRecords, GraphFault;
+  if (!m_Graphs.Describe(GraphRecords, GraphFault)) throw tFault{GraphFault};
+  o << GraphRecords;
+  return o.str();
+}
+
 }  // namespace
 
 bool AnimPack_Describe(const std::string& Source, const std::string& FileName, std::string& Description,
                        std::string& Error) {
-  std::vector<tList> Lists;
-  std::vector<tTree> Trees;
-  std::vector<tAsset> Order;
-  tAnimPackGraphs Graphs;
+  tDescriber Describer;
   int Line = 0;
-  tSkeleton* pSkel = nullptr;
-  tRaw* pRaw = nullptr;
-  tChannel* pChannel = nullptr;
   try {
     std::istringstream In(Source);
     std::string Text;
@@ -450,206 +715,10 @@ bool AnimPack_Describe(const std::string& Source, const std::string& FileName, s
       const size_t Hash = Text.find('#');
       if (Hash != std::string::npos) Text.resize(Hash);
       const std::vector<std::string> w = Words(Text);
-      if (w.empty()) continue;
-      tList* pList = (!Order.empty() && !Order.back().m_bTree) ? &Lists[Order.back().m_Index] : nullptr;
-      tTree* pTree = (!Order.empty() && Order.back().m_bTree) ? &Trees[Order.back().m_Index] : nullptr;
-      const std::string& s = w[0];
-      if (IsNumber(s)) {
-        if (!pChannel) throw tFault{"a value row outside a channel"};
-        std::vector<float> Row;
-        for (const std::string& v : w) Row.push_back(Number(v));
-        const int32_t k = pChannel->m_Kind;
-        const size_t Need = IsVector(k) ? 3 : IsQuat(k) ? 4 : k == 4 ? 1 : k == 14 ? 2 : 0;
-        if (Need && Row.size() != Need) throw tFault{"a row of this channel holds " + std::to_string(Need) + " values"};
-        if (k == 3 && !pChannel->m_Rows.empty() && Row.size() != pChannel->m_Rows[0].size())
-          throw tFault{"every morph row holds the same number of targets"};
-        if (pChannel->m_Rows.size() >= pRaw->m_Frames) throw tFault{"more rows than frames"};
-        pChannel->m_Rows.push_back(Row);
-        continue;
-      }
-      auto NeedRowsDone = [&]() {
-        if (pChannel && pChannel->m_Rows.size() != pRaw->m_Frames)
-          throw tFault{"the channel before this line has " + std::to_string(pChannel->m_Rows.size()) + " rows, not " +
-                       std::to_string(pRaw->m_Frames)};
-        pChannel = nullptr;
-      };
-      {
-        std::string GraphFault;
-        if (Graphs.Statement(w, GraphFault)) {
-          if (!GraphFault.empty()) throw tFault{GraphFault};
-          NeedRowsDone();
-          continue;
-        }
-        Graphs.EndContext();
-      }
-      if (s == "list") {
-        NeedRowsDone();
-        if (w.size() < 2) throw tFault{"list needs a name"};
-        tList l;
-        l.m_Name = w[1];
-        auto o = Options(w, 2, {"version", "listversion", "skelversion"});
-        if (o.count("version")) l.m_DataVersion = static_cast<int32_t>(Integer(o["version"]));
-        if (o.count("listversion")) l.m_ListVersion = static_cast<int32_t>(Integer(o["listversion"]));
-        if (o.count("skelversion")) l.m_SkelVersion = static_cast<int32_t>(Integer(o["skelversion"]));
-        if (l.m_DataVersion < 1 || l.m_DataVersion > 4) throw tFault{"version is 1 to 4"};
-        Lists.push_back(l);
-        Order.push_back({false, Lists.size() - 1});
-        pSkel = nullptr;
-        pRaw = nullptr;
-      } else if (s == "skeleton") {
-        NeedRowsDone();
-        if (!pList || w.size() != 2) throw tFault{"skeleton NAME inside a list"};
-        pList->m_Skeletons.push_back({w[1], {}});
-        pSkel = &pList->m_Skeletons.back();
-        pRaw = nullptr;
-      } else if (s == "node") {
-        NeedRowsDone();
-        if (!pSkel || w.size() < 3) throw tFault{"node NAME PARENT inside a skeleton"};
-        tNode n;
-        n.m_Name = w[1];
-        if (n.m_Name.size() > 31) throw tFault{"a node name holds at most 31 characters"};
-        if (w[2] != "none") {
-          n.m_Parent = -1;
-          for (size_t i = 0; i < pSkel->m_Nodes.size(); ++i)
-            if (pSkel->m_Nodes[i].m_Name == w[2]) n.m_Parent = static_cast<int32_t>(i);
-          if (n.m_Parent < 0) throw tFault{"no earlier node '" + w[2] + "'"};
-        }
-        auto o = Options(w, 3, {"flip", "flags", "scale", "tran"});
-        n.m_Flip = o.count("flip") ? o["flip"] : std::string();
-        if (o.count("flags")) n.m_Flags = static_cast<int32_t>(Integer(o["flags"]));
-        if (o.count("scale")) Triple(o["scale"], n.m_Scale);
-        if (o.count("tran")) Triple(o["tran"], n.m_Tran);
-        pSkel->m_Nodes.push_back(n);
-      } else if (s == "raw") {
-        NeedRowsDone();
-        if (!pList || w.size() != 5) throw tFault{"raw ID SKELETON FRAMES FPS inside a list"};
-        tRaw r;
-        r.m_ID = static_cast<int32_t>(Integer(w[1]));
-        if (w[2] != "none") {
-          for (size_t i = 0; i < pList->m_Skeletons.size(); ++i)
-            if (pList->m_Skeletons[i].m_Name == w[2]) r.m_Skeleton = static_cast<int32_t>(i);
-          if (r.m_Skeleton < 0) throw tFault{"no skeleton '" + w[2] + "'"};
-        }
-        const long long Frames = Integer(w[3]);
-        if (Frames < 0 || Frames > 100000) throw tFault{"frames are 0 to 100000"};
-        r.m_Frames = static_cast<uint32_t>(Frames);
-        r.m_Fps = Number(w[4]);
-        pList->m_Raws.push_back(r);
-        pRaw = &pList->m_Raws.back();
-        pSkel = nullptr;
-      } else if (s == "velocity") {
-        NeedRowsDone();
-        if (!pRaw || w.size() != 8) throw tFault{"velocity TX TY TZ QX QY QZ QW inside a raw animation"};
-        std::vector<float> v;
-        for (size_t i = 1; i < 8; ++i) v.push_back(Number(w[i]));
-        pRaw->m_Velocity.push_back(v);
-      } else if (s == "events") {
-        NeedRowsDone();
-        if (!pRaw || w.size() < 2) throw tFault{"events NAME inside a raw animation"};
-        tTrack t;
-        t.m_Name = w[1];
-        for (size_t i = 2; i < w.size(); ++i) {
-          const size_t Colon = w[i].find(':');
-          if (Colon == std::string::npos) throw tFault{"an event is FRAME:OFFSET"};
-          t.m_Events.push_back({Number(w[i].substr(0, Colon)), Number(w[i].substr(Colon + 1))});
-        }
-        pRaw->m_Tracks.push_back(t);
-      } else if (s == "channel") {
-        NeedRowsDone();
-        if (!pRaw || w.size() < 3) throw tFault{"channel NODE KIND inside a raw animation"};
-        if (pRaw->m_Skeleton < 0) throw tFault{"a raw animation without a skeleton has no channels"};
-        const tSkeleton& rSkel = pList->m_Skeletons[static_cast<size_t>(pRaw->m_Skeleton)];
-        tChannel c;
-        c.m_Node = -1;
-        if (w[1].size() > 1 && w[1][0] == '@') {
-          const long long Index = Integer(w[1].substr(1));
-          if (Index >= 0 && Index < static_cast<long long>(rSkel.m_Nodes.size())) c.m_Node = static_cast<int32_t>(Index);
-        }
-        for (size_t i = 0; c.m_Node < 0 && i < rSkel.m_Nodes.size(); ++i)
-          if (rSkel.m_Nodes[i].m_Name == w[1]) c.m_Node = static_cast<int32_t>(i);
-        if (c.m_Node < 0) throw tFault{"no node '" + w[1] + "' in the skeleton"};
-        c.m_Kind = ChannelOf(w[2]);
-        auto o = Options(w, 3, {"packed", "lut", "oldlayout"});
-        c.m_Packed = o.count("packed") > 0;
-        c.m_Lut = o.count("lut") > 0;
-        c.m_Old = o.count("oldlayout") > 0;
-        if ((c.m_Packed || c.m_Lut) && !IsVector(c.m_Kind) && !IsQuat(c.m_Kind))
-          throw tFault{"only vector and quaternion channels are packed or use a look-up table"};
-        for (const tChannel& Other : pRaw->m_Channels)
-          if (Other.m_Node == c.m_Node && Other.m_Kind == c.m_Kind) throw tFault{"the node has that channel already"};
-        pRaw->m_Channels.push_back(c);
-        pChannel = &pRaw->m_Channels.back();
-      } else if (s == "anim") {
-        NeedRowsDone();
-        if (!pList || w.size() < 2) throw tFault{"anim ID inside a list"};
-        tAnim a;
-        a.m_ID = static_cast<uint32_t>(Integer(w[1]));
-        auto o = Options(w, 2, {"flags", "event1", "event2", "raw"});
-        if (!o.count("raw")) throw tFault{"anim needs raw=ID"};
-        a.m_Raw = static_cast<int32_t>(Integer(o["raw"]));
-        if (o.count("flags")) a.m_Flags = static_cast<uint32_t>(Integer(o["flags"]));
-        if (o.count("event1")) a.m_Event1 = Number(o["event1"]);
-        if (o.count("event2")) a.m_Event2 = Number(o["event2"]);
-        pList->m_Anims.push_back(a);
-      } else if (s == "tree") {
-        NeedRowsDone();
-        if (w.size() != 2) throw tFault{"tree NAME"};
-        Trees.push_back({w[1], {}});
-        Order.push_back({true, Trees.size() - 1});
-        pRaw = nullptr;
-        pSkel = nullptr;
-      } else if (s == "group") {
-        if (!pTree || w.size() < 2) throw tFault{"group NAME... inside a tree"};
-        size_t End = 1;
-        while (End < w.size() && w[End].find('=') == std::string::npos) ++End;
-        if (End == 1) throw tFault{"group needs a name"};
-        auto o = Options(w, End, {"enum", "groupids", "anims"});
-        int32_t Parent = -1;
-        for (size_t i = 1; i < End; ++i) {
-          if (w[i].size() > 31) throw tFault{"a group name holds at most 31 characters"};
-          int32_t Found = -1;
-          for (size_t g = 0; g < pTree->m_Groups.size(); ++g)
-            if (pTree->m_Groups[g].m_Parent == Parent && pTree->m_Groups[g].m_Name == w[i]) Found = static_cast<int32_t>(g);
-          if (Found < 0 || i + 1 == End) {
-            if (Found >= 0) throw tFault{"group '" + w[i] + "' is given twice"};
-            tGroup g;
-            g.m_Name = w[i];
-            g.m_Parent = Parent;
-            pTree->m_Groups.push_back(g);
-            Found = static_cast<int32_t>(pTree->m_Groups.size() - 1);
-          }
-          Parent = Found;
-        }
-        tGroup& rGroup = pTree->m_Groups[static_cast<size_t>(Parent)];
-        if (o.count("enum")) rGroup.m_Enum = static_cast<int32_t>(Integer(o["enum"]));
-        if (o.count("groupids")) rGroup.m_GroupIDs = static_cast<int32_t>(Integer(o["groupids"]));
-        if (o.count("anims")) {
-          std::istringstream Ids(o["anims"]);
-          std::string Id;
-          while (std::getline(Ids, Id, ',')) rGroup.m_Anims.push_back(static_cast<int32_t>(Integer(Id)));
-        }
-      } else {
-        throw tFault{"unknown statement '" + s + "'"};
-      }
+      if (!w.empty()) Describer.Line(w);
     }
     ++Line;
-    if (pChannel && pChannel->m_Rows.size() != pRaw->m_Frames)
-      throw tFault{"the last channel has " + std::to_string(pChannel->m_Rows.size()) + " rows, not " +
-                   std::to_string(pRaw->m_Frames)};
-    if (Order.empty() && Graphs.Empty()) throw tFault{"no list, tree or graph"};
-    std::ostringstream o;
-    o << "# written by animpack from " << FileName << "\n";
-    o << "set QFAS\n";
-    for (const tAsset& a : Order) {
-      if (a.m_bTree)
-        DescribeTree(o, Trees[a.m_Index]);
-      else
-        DescribeList(o, Lists[a.m_Index]);
-    }
-    std::string GraphRecords, GraphFault;
-    if (!Graphs.Describe(GraphRecords, GraphFault)) throw tFault{GraphFault};
-    o << GraphRecords;
-    Description = o.str();
+    Description = Describer.Describe(FileName);
     return true;
   } catch (const tFault& Fault) {
     Error = FileName + ":" + std::to_string(Line) + ": " + Fault.m_Text;
