@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,6 +59,14 @@ class tAnimPackGraphs {
   enum tWants { POSE_NODE, STATE_NODE, ANY_NODE, ANIM_GRAPH, ANYTHING };
   std::string CodeOf(const tRef& r, tWants Wants) const;
   const tAsset* Named(const std::string& Name, tWants Wants) const;
+  void AddVariable(const std::vector<std::string>& w);
+  void AddTransition(const std::vector<std::string>& w);
+  // What a graph's entries may name.
+  static tWants EntryWants(const tAsset& a);
+  std::vector<const tAsset*> Needs(const tAsset& a) const;
+  std::vector<const tAsset*> LoadOrder() const;
+  void DescribeAsset(std::ostream& o, const tAsset& a) const;
+  void DescribeGraph(std::ostream& o, const tAsset& a) const;
   std::vector<tAsset> m_Assets;
   int m_Context = -1;
 };
