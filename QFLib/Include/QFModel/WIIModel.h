@@ -243,6 +243,10 @@ class tWIIModel : public tQFModel {
     bool CheckStreams(int32_t* pFloatRecord);
     bool LoadMorphData(tQFAssetFile& rFile);
     bool ConvertDataFormat(const uint8_t* pRecords);
+    int32_t ChooseFormats(const uint8_t* pRecords);
+    bool LargestMagnitude(const uint8_t* pRecords, int32_t s, float* pLargest) const;
+    void ConvertStream(const uint8_t* pRecords, int32_t s, int32_t OldStride, int32_t NormalSlot);
+    const uint8_t* DeltaElement(int32_t s, int32_t Index) const;
     void FreeOwned();
     // The model the chunk registered its morph data with, or null.
     tWIIModel* RegisteredModel() const;

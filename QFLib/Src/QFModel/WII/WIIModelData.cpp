@@ -376,14 +376,44 @@ bool tWIIModel::tData::LoadMorphData(tQFAssetFile& rFile) {
   return true;
 }
 
-bool tWIIModel::tData::ConvertDataFormat(const uint8_t* pRecords) {
-  const int32_t Total = GetNumElements();
-  // The magnitude a 16-bit stream must hold: base vertices and target 0 of
-  // every morph point.
-  auto Element = [&](int32_t s, int32_t i) -> const uint8_t* {
-    if (i < m_NumPoints) return pRecords + static_cast<int64_t>(i) * m_Stride + m_Offset[s];
-    return GetData(s, 0, i);
-  };
+// A morph point's element of stream s in the delta records (Index counts
+// past the base vertices), or null.
+const uint8_t* tWIIModel::tData::DeltaElement(int32_t s, int32_t Index) const {
+  if (!m_pDeltaGroup) return nullptr;
+  for (int32_t g = 0; g < m_NumDeltaGroups; ++g) {
+    if (Index < m_pDeltaGroup[g].m_NumDeltas)
+      return reinterpret_cast<const uint8_t*>(m_pDeltaGroup[g].m_pData) +
+             static_cast<int64_t>(m_pMorph->m_DeltaStride) * Index + DELTA_SLOT * m_StreamLocal[s];
+    Index -= m_pDeltaGroup[g].m_NumDeltas;
+  }
+  return nullptr;
+}
+
+// The largest magnitude stream s holds over the base vertices and every
+// morph point's target 0 (read from the delta records: the buffer does not
+// exist yet); false when a value is not finite.
+bool tWIIModel::tData::LargestMagnitude(const uint8_t* pRecords, int32_t s, float* pLargest) const {
+  const int8_t Kind = m_Streams[s];
+  float Largest = 0.0f;
+  for (int32_t i = 0; i < GetNumElements(); ++i) {
+    const uint8_t* p = i < m_NumPoints ? pRecords + static_cast<int64_t>(i) * m_Stride + m_Offset[s]
+                                       : DeltaElement(s, i - m_NumPoints);
+    if (!p) continue;
+    for (int32_t c = 0; c < s_Components[Kind]; ++c) {
+      const float v = LoadFloat(p + 4 * c);
+      if (!std::isfinite(v)) return false;
+      if (std::fabs(v) > Largest) Largest = std::fabs(v);
+    }
+  }
+  *pLargest = Largest;
+  return true;
+}
+
+// Each stream's console format and precision: positions and texture
+// coordinates as 16-bit values when their magnitudes allow, normals and the
+// tangent frames as unit 16-bit values, colours as bytes, floats for an
+// editable chunk.  Answers the console stride, or -1 after the load error.
+int32_t tWIIModel::tData::ChooseFormats(const uint8_t* pRecords) {
   int32_t Stride = 0;
   for (int32_t s = 0; s < MAX_STREAMS && m_Streams[s] != DATA_END; ++s) {
     const int8_t Kind = m_Streams[s];
@@ -392,33 +422,10 @@ bool tWIIModel::tData::ConvertDataFormat(const uint8_t* pRecords) {
         continue;
       case DATA_POSXYZ:
       case DATA_UV: {
-        bool bFloat = IsEditable();
-        if (!bFloat) {
-          float Largest = 0.0f;
-          for (int32_t i = 0; i < Total && !bFloat; ++i) {
-            const uint8_t* p = i < m_NumPoints ? Element(s, i) : nullptr;
-            // Morph points are read from the delta records (the buffer does
-            // not exist yet).
-            if (!p && m_pDeltaGroup) {
-              int32_t Index = i - m_NumPoints;
-              for (int32_t g = 0; g < m_NumDeltaGroups; ++g) {
-                if (Index < m_pDeltaGroup[g].m_NumDeltas) {
-                  p = reinterpret_cast<const uint8_t*>(m_pDeltaGroup[g].m_pData) +
-                      static_cast<int64_t>(m_pMorph->m_DeltaStride) * Index + DELTA_SLOT * m_StreamLocal[s];
-                  break;
-                }
-                Index -= m_pDeltaGroup[g].m_NumDeltas;
-              }
-            }
-            if (!p) continue;
-            for (int32_t c = 0; c < s_Components[Kind]; ++c) {
-              const float v = LoadFloat(p + 4 * c);
-              if (!std::isfinite(v)) bFloat = true;
-              else if (std::fabs(v) > Largest) Largest = std::fabs(v);
-            }
-          }
+        float Largest = 0.0f;
+        if (!IsEditable() && LargestMagnitude(pRecords, s, &Largest)) {
           const float Ceiling = std::ceil(Largest);
-          if (!bFloat && Ceiling < 16384.0f) {
+          if (Ceiling < 16384.0f) {
             int32_t p = 1;
             while (p < 15 && static_cast<float>(1 << p) < Ceiling) ++p;
             m_Format[s] = GX_S16;
@@ -426,7 +433,6 @@ bool tWIIModel::tData::ConvertDataFormat(const uint8_t* pRecords) {
             Stride += s_QSizes[Kind];
             break;
           }
-          bFloat = true;
         }
         m_Format[s] = GX_F32;
         m_Precision[s] = 0;
@@ -457,10 +463,17 @@ bool tWIIModel::tData::ConvertDataFormat(const uint8_t* pRecords) {
         break;
       default:
         QFFAILF("Invalid StreamType (%d)", Kind);
-        return QFModel_LoadFail("Invalid StreamType (%d)", Kind);
+        QFModel_LoadFail("Invalid StreamType (%d)", Kind);
+        return -1;
     }
   }
-  Stride = static_cast<int32_t>(RoundUp4(Stride));
+  return static_cast<int32_t>(RoundUp4(Stride));
+}
+
+bool tWIIModel::tData::ConvertDataFormat(const uint8_t* pRecords) {
+  const int32_t Total = GetNumElements();
+  const int32_t Stride = ChooseFormats(pRecords);
+  if (Stride < 0) return false;
   if (Stride > MAX_CONSOLE_STRIDE) return QFModel_LoadFail("Vertex data of %d bytes a vertex refused", Stride);
   m_OldStride = static_cast<uint32_t>(m_Stride);
   if (Total == 0 || Stride == 0) {
@@ -486,67 +499,66 @@ bool tWIIModel::tData::ConvertDataFormat(const uint8_t* pRecords) {
     const int8_t Kind = m_Streams[s];
     if (Kind == DATA_NONE) continue;
     if (Kind == DATA_NORMXYZ && NormalSlot < 0) NormalSlot = s;
-    const bool bQuantised = m_Format[s] == GX_S16;
-    if (bQuantised) GQRSetup7(static_cast<uint32_t>(m_Precision[s]), OS_GQR_S16, static_cast<uint32_t>(m_Precision[s]), OS_GQR_S16);
-    for (int32_t i = 0; i < Total; ++i) {
-      const bool bBase = i < m_NumPoints;
-      const uint8_t* pIn = bBase ? pRecords + static_cast<int64_t>(i) * OldStride + m_Offset[s] : nullptr;
-      if (!bBase) {
-        int32_t Index = i - m_NumPoints;
-        for (int32_t g = 0; g < m_NumDeltaGroups && !pIn; ++g) {
-          if (Index < m_pDeltaGroup[g].m_NumDeltas)
-            pIn = reinterpret_cast<const uint8_t*>(m_pDeltaGroup[g].m_pData) +
-                  static_cast<int64_t>(m_pMorph->m_DeltaStride) * Index + DELTA_SLOT * m_StreamLocal[s];
-          else
-            Index -= m_pDeltaGroup[g].m_NumDeltas;
-        }
-      }
-      uint8_t* pOut = m_pStreamData[s] + static_cast<int64_t>(i) * Stride;
-      if (!pIn) continue;
-      float Values[9];
-      switch (Kind) {
-        case DATA_RGBA:
-          // Delta records hold the colour as bytes already.
-          if (bBase)
-            StoreColour(pOut, LoadWord(pIn));
-          else
-            std::memcpy(pOut, pIn, 4);
-          break;
-        case DATA_TANXYZFLIP: {
-          const uint8_t* pN = nullptr;
-          if (NormalSlot >= 0)
-            pN = bBase ? pRecords + static_cast<int64_t>(i) * OldStride + m_Offset[NormalSlot]
-                       : pIn - DELTA_SLOT * m_StreamLocal[s] + DELTA_SLOT * m_StreamLocal[NormalSlot];
-          float N[3] = {0, 0, 0}, T[3], W = LoadFloat(pIn + 12);
-          for (int32_t c = 0; c < 3; ++c) {
-            if (pN) N[c] = LoadFloat(pN + 4 * c);
-            T[c] = LoadFloat(pIn + 4 * c);
-          }
-          Values[0] = N[0], Values[1] = N[1], Values[2] = N[2];
-          if (bBase) {
-            Values[3] = T[0], Values[4] = T[1], Values[5] = T[2];
-            Cross(Values + 6, T, N, W);
-          } else {
-            Cross(Values + 3, N, T, W);
-            Values[6] = T[0], Values[7] = T[1], Values[8] = T[2];
-          }
-          QuantiseValues(pOut, Values, 9);
-          break;
-        }
-        default: {
-          const int32_t n = s_Components[Kind];
-          for (int32_t c = 0; c < n; ++c) Values[c] = LoadFloat(pIn + 4 * c);
-          if (bQuantised)
-            QuantiseValues(pOut, Values, n);
-          else
-            for (int32_t c = 0; c < n; ++c) StoreFloat(pOut + 4 * c, Values[c]);
-          break;
-        }
-      }
-    }
+    ConvertStream(pRecords, s, OldStride, NormalSlot);
   }
   DCFlushRange(m_pData, static_cast<uint32_t>(Stride) * static_cast<uint32_t>(Total));
   return true;
+}
+
+// Stream s of every base vertex (records of OldStride bytes) and morph point
+// into the console buffer, in the stream's console format.
+void tWIIModel::tData::ConvertStream(const uint8_t* pRecords, int32_t s, int32_t OldStride, int32_t NormalSlot) {
+  const int8_t Kind = m_Streams[s];
+  const int32_t Total = GetNumElements();
+  const bool bQuantised = m_Format[s] == GX_S16;
+  if (bQuantised) GQRSetup7(static_cast<uint32_t>(m_Precision[s]), OS_GQR_S16, static_cast<uint32_t>(m_Precision[s]), OS_GQR_S16);
+  for (int32_t i = 0; i < Total; ++i) {
+    const bool bBase = i < m_NumPoints;
+    const uint8_t* pIn = bBase ? pRecords + static_cast<int64_t>(i) * OldStride + m_Offset[s]
+                               : DeltaElement(s, i - m_NumPoints);
+    uint8_t* pOut = m_pStreamData[s] + static_cast<int64_t>(i) * m_Stride;
+    if (!pIn) continue;
+    float Values[9];
+    switch (Kind) {
+      case DATA_RGBA:
+        // Delta records hold the colour as bytes already.
+        if (bBase)
+          StoreColour(pOut, LoadWord(pIn));
+        else
+          std::memcpy(pOut, pIn, 4);
+        break;
+      case DATA_TANXYZFLIP: {
+        const uint8_t* pN = nullptr;
+        if (NormalSlot >= 0)
+          pN = bBase ? pRecords + static_cast<int64_t>(i) * OldStride + m_Offset[NormalSlot]
+                     : pIn - DELTA_SLOT * m_StreamLocal[s] + DELTA_SLOT * m_StreamLocal[NormalSlot];
+        float N[3] = {0, 0, 0}, T[3], W = LoadFloat(pIn + 12);
+        for (int32_t c = 0; c < 3; ++c) {
+          if (pN) N[c] = LoadFloat(pN + 4 * c);
+          T[c] = LoadFloat(pIn + 4 * c);
+        }
+        Values[0] = N[0], Values[1] = N[1], Values[2] = N[2];
+        if (bBase) {
+          Values[3] = T[0], Values[4] = T[1], Values[5] = T[2];
+          Cross(Values + 6, T, N, W);
+        } else {
+          Cross(Values + 3, N, T, W);
+          Values[6] = T[0], Values[7] = T[1], Values[8] = T[2];
+        }
+        QuantiseValues(pOut, Values, 9);
+        break;
+      }
+      default: {
+        const int32_t n = s_Components[Kind];
+        for (int32_t c = 0; c < n; ++c) Values[c] = LoadFloat(pIn + 4 * c);
+        if (bQuantised)
+          QuantiseValues(pOut, Values, n);
+        else
+          for (int32_t c = 0; c < n; ++c) StoreFloat(pOut + 4 * c, Values[c]);
+        break;
+      }
+    }
+  }
 }
 
 // --- Access ------------------------------------------------------------------
