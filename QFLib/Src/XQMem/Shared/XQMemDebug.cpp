@@ -249,6 +249,126 @@ void tXQMem_MemType::DisplayOptions() {
   for (int32_t i = 0; i < NUM_VALUES; ++i) PlotText(1, WHITE, s_pValues[i], Leftmost - 20.0f, y0 + i * h);
 }
 
+namespace {
+
+// The first visible block follows the view's left edge; the parity flips
+// each step, so the rows the text boxes alternate on stay with the blocks.
+tXQMem_Block* FollowView(tXQMem_Block* pFirst, const tXQMem_Block* pStart, const tXQMem_Block* pEnd, double Left,
+                         uint32_t& rParity) {
+  while (pFirst != pStart && static_cast<double>(AddrOf(pFirst)) > Left) {
+    tXQMem_Block* pPrev = pFirst->GetPrev();
+    if (!pPrev) break;
+    pFirst = pPrev;
+    rParity ^= 1;
+  }
+  while (pFirst != pEnd && static_cast<double>(AddrOf(pFirst->GetEnd())) < Left) {
+    tXQMem_Block* pNext = pFirst->GetNext();
+    if (!pNext) break;
+    pFirst = pNext;
+    rParity ^= 1;
+  }
+  return pFirst;
+}
+
+// The detail bar over the addresses Left to Right: each block at least two
+// pixels past the last one drawn, its data part in the line colour (blue
+// when marked), and text boxes on two rows where they fit.
+void DrawDetail(tXQMem_MemType& rType, tXQMem_Block* pFirstVisible, uint32_t Parity, const tLayout& L, double Left,
+                double Right) {
+  const float BL = L.m_BarLeft, BW = L.m_BarWidth, BR = BL + BW;
+  const double ViewSpan = Right > Left ? Right - Left : 1.0;
+  auto X = [&](double a) { return BL + BW * (a - Left) / ViewSpan; };
+  uint32_t Row = s_Menu ? 0 : Parity;
+  double L0 = BL, L1 = BL;
+  double LastEdge = 0.0;
+  for (tXQMem_Block* p = pFirstVisible; p && p != rType.m_pEnd && static_cast<double>(AddrOf(p)) <= Right;
+       p = p->GetNext()) {
+    double x0 = X(static_cast<double>(AddrOf(p)));
+    double x1 = X(static_cast<double>(AddrOf(p->GetEnd())));
+    const double Middle = (x0 + x1) / 2.0;
+    if (x1 > LastEdge + 2.0) {
+      const bool bStartVisible = x0 > BL;
+      x0 = x0 < BL ? BL : x0 > BR ? BR : x0;
+      x1 = x1 < BL ? BL : x1 > BR ? BR : x1;
+      if (!p->IsEmpty() && X(static_cast<double>(AddrOf(p->GetEnd()))) > BL) {
+        const bool bMarked = p->m_Flags.IsMarked();
+        const uint32_t Fill = bMarked ? 0x0000C0FFu : 0xC00000FFu;
+        const uint32_t Line = bMarked ? 0x0000FFFFu : 0xFF0000FFu;
+        const double Data = static_cast<double>(AddrOf(p->GetData()));
+        double dx0 = X(Data);
+        double dx1 = X(Data + p->GetDataSize());
+        dx0 = dx0 < BL ? BL : dx0 > BR ? BR : dx0;
+        if (dx1 > BR) dx1 = BR;
+        if (dx0 > x0 + 1.0 || dx1 < x1 - 1.0) {
+          XQMemDebug_PlotBar(Coord(x0), Coord(x1), L.m_DetailTop, L.m_DetailBot, Fill, 0);
+          if (dx0 < dx1) XQMemDebug_PlotBar(Coord(dx0), Coord(dx1), L.m_DetailTop, L.m_DetailBot, Line, 0);
+        } else {
+          XQMemDebug_PlotBar(Coord(x0), Coord(x1), L.m_DetailTop, L.m_DetailBot, Line, 0);
+        }
+      }
+      if (bStartVisible) {
+        const tQF2DCoord a{Coord(x0), L.m_DetailTop}, b{Coord(x0), L.m_DetailBot};
+        QF2D_PlotLine(&a, &b, OUTLINE, 1.0f);
+      }
+      LastEdge = x1;
+    }
+
+    const double tx = Middle - 60.0;
+    bool bText = false;
+    if (Row == 0 && tx > L0 && Middle > L1 && tx < BR) bText = true;
+    if (Row == 1 && tx > L1 && Middle > L0 && tx < BR) bText = true;
+    if (bText) {
+      const float y = Row == 0 ? L.m_UpperRow : L.m_LowerRow;
+      const float* pRect = rType.DrawText(p, Coord(tx), y);
+      const tQF2DCoord a{Coord(Middle), L.m_DetailBot}, b{Coord(Middle), y - 4.0f};
+      QF2D_PlotLine(&a, &b, WHITE, 1.0f);
+      if (Row == 0) {
+        L0 = pRect[2] + 12.0;
+        L1 = Middle + 12.0;
+      } else {
+        L1 = pRect[2] + 12.0;
+        L0 = Middle + 12.0;
+      }
+    }
+    if (!s_Menu) Row ^= 1;
+  }
+}
+
+// User 0's input for one frame: the stick pans and the wings zoom; a press
+// (once until everything is let go) of START ends the display (true), STOP
+// shows or hides the options, and with them shown up, down and select pick
+// and switch a feature.
+bool ReadViewInput(tXQMem_MemType& rType, double& rCentre, double& rHalfWidth, bool& rbLatch) {
+  const tQFInput::tReadData* pRead = tQFInput::Get()->GetUser(0)->ReadInput();
+  const uint32_t Held = pRead->m_Pressed;
+  const float* v = pRead->m_AnalogueValues;
+  rCentre += rHalfWidth * 0.04 * (v[tQFInput::INDEX_RIGHT] - v[tQFInput::INDEX_LEFT]);
+  rHalfWidth += rHalfWidth * 0.1 * (v[tQFInput::INDEX_WINGLEFT] - v[tQFInput::INDEX_WINGRIGHT]);
+  if (Held == 0) {
+    rbLatch = false;
+    return false;
+  }
+  if (rbLatch) return false;
+  rbLatch = true;
+  if (Held & tQFInput::ACTION_START) return true;
+  if (Held & tQFInput::ACTION_STOP) s_Menu = !s_Menu;
+  if (s_Menu) {
+    if (Held & tQFInput::ACTION_UP)
+      s_Selected = s_Selected == 0 ? NUM_OPTIONS - 1 : s_Selected - 1;
+    else if (Held & tQFInput::ACTION_DOWN)
+      s_Selected = s_Selected == NUM_OPTIONS - 1 ? 0 : s_Selected + 1;
+    else if (Held & tQFInput::ACTION_SELECT) {
+      // Through the type's own setter, so that the claimed and the empty
+      // layouts keep the same features.
+      const uint32_t Bit = 1u << s_OptionBits[s_Selected];
+      rType.SetDebugFeatures(rType.m_Flags.m_Value & Bit ? 0u : Bit, Bit);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void tXQMem_MemType::Debug() {
   if (!m_pStart || !m_pHeap) return;
   const uintptr_t StartAddr = AddrOf(m_pStart);
@@ -297,76 +417,8 @@ void tXQMem_MemType::Debug() {
     const double Right = Centre + HalfWidth;
     const double ViewSpan = Right > Left ? Right - Left : 1.0;
     auto X = [&](double a) { return BL + BW * (a - Left) / ViewSpan; };
-
-    // The first visible block follows the view; its parity flips each step,
-    // so the rows the text boxes alternate on stay with the blocks.
-    while (pFirstVisible != m_pStart && static_cast<double>(AddrOf(pFirstVisible)) > Left) {
-      tXQMem_Block* pPrev = pFirstVisible->GetPrev();
-      if (!pPrev) break;
-      pFirstVisible = pPrev;
-      Parity ^= 1;
-    }
-    while (pFirstVisible != m_pEnd && static_cast<double>(AddrOf(pFirstVisible->GetEnd())) < Left) {
-      tXQMem_Block* pNext = pFirstVisible->GetNext();
-      if (!pNext) break;
-      pFirstVisible = pNext;
-      Parity ^= 1;
-    }
-
-    uint32_t Row = s_Menu ? 0 : Parity;
-    double L0 = BL, L1 = BL;
-    double LastEdge = 0.0;
-    for (tXQMem_Block* p = pFirstVisible; p && p != m_pEnd && static_cast<double>(AddrOf(p)) <= Right;
-         p = p->GetNext()) {
-      double x0 = X(static_cast<double>(AddrOf(p)));
-      double x1 = X(static_cast<double>(AddrOf(p->GetEnd())));
-      const double Middle = (x0 + x1) / 2.0;
-      if (x1 > LastEdge + 2.0) {
-        const bool bStartVisible = x0 > BL;
-        x0 = x0 < BL ? BL : x0 > BR ? BR : x0;
-        x1 = x1 < BL ? BL : x1 > BR ? BR : x1;
-        if (!p->IsEmpty() && X(static_cast<double>(AddrOf(p->GetEnd()))) > BL) {
-          const bool bMarked = p->m_Flags.IsMarked();
-          const uint32_t Fill = bMarked ? 0x0000C0FFu : 0xC00000FFu;
-          const uint32_t Line = bMarked ? 0x0000FFFFu : 0xFF0000FFu;
-          const double Data = static_cast<double>(AddrOf(p->GetData()));
-          double dx0 = X(Data);
-          double dx1 = X(Data + p->GetDataSize());
-          dx0 = dx0 < BL ? BL : dx0 > BR ? BR : dx0;
-          if (dx1 > BR) dx1 = BR;
-          if (dx0 > x0 + 1.0 || dx1 < x1 - 1.0) {
-            XQMemDebug_PlotBar(Coord(x0), Coord(x1), L.m_DetailTop, L.m_DetailBot, Fill, 0);
-            if (dx0 < dx1) XQMemDebug_PlotBar(Coord(dx0), Coord(dx1), L.m_DetailTop, L.m_DetailBot, Line, 0);
-          } else {
-            XQMemDebug_PlotBar(Coord(x0), Coord(x1), L.m_DetailTop, L.m_DetailBot, Line, 0);
-          }
-        }
-        if (bStartVisible) {
-          const tQF2DCoord a{Coord(x0), L.m_DetailTop}, b{Coord(x0), L.m_DetailBot};
-          QF2D_PlotLine(&a, &b, OUTLINE, 1.0f);
-        }
-        LastEdge = x1;
-      }
-
-      const double tx = Middle - 60.0;
-      bool bText = false;
-      if (Row == 0 && tx > L0 && Middle > L1 && tx < BR) bText = true;
-      if (Row == 1 && tx > L1 && Middle > L0 && tx < BR) bText = true;
-      if (bText) {
-        const float y = Row == 0 ? L.m_UpperRow : L.m_LowerRow;
-        const float* pRect = DrawText(p, Coord(tx), y);
-        const tQF2DCoord a{Coord(Middle), L.m_DetailBot}, b{Coord(Middle), y - 4.0f};
-        QF2D_PlotLine(&a, &b, WHITE, 1.0f);
-        if (Row == 0) {
-          L0 = pRect[2] + 12.0;
-          L1 = Middle + 12.0;
-        } else {
-          L1 = pRect[2] + 12.0;
-          L0 = Middle + 12.0;
-        }
-      }
-      if (!s_Menu) Row ^= 1;
-    }
+    pFirstVisible = FollowView(pFirstVisible, m_pStart, m_pEnd, Left, Parity);
+    DrawDetail(*this, pFirstVisible, Parity, L, Left, Right);
 
     const double ox0 = Start <= Left ? BL : X(Start);
     const double ox1 = End >= Right ? BR : X(End);
@@ -381,32 +433,7 @@ void tXQMem_MemType::Debug() {
     auto M = [&](double a) { return Coord(BL + BW * (a - Start) / UsedSpan); };
     XQMemDebug_DrawBox(M(Left) - 1.0f, L.m_OverBot + 4.0f, M(Right) + 1.0f, L.m_OverBot + 8.0f, WHITE);
 
-    const tQFInput::tReadData* pRead = tQFInput::Get()->GetUser(0)->ReadInput();
-    const uint32_t Held = pRead->m_Pressed;
-    const float* v = pRead->m_AnalogueValues;
-    Centre += HalfWidth * 0.04 * (v[tQFInput::INDEX_RIGHT] - v[tQFInput::INDEX_LEFT]);
-    HalfWidth += HalfWidth * 0.1 * (v[tQFInput::INDEX_WINGLEFT] - v[tQFInput::INDEX_WINGRIGHT]);
-
-    if (Held == 0) {
-      bLatch = false;
-    } else if (!bLatch) {
-      bLatch = true;
-      if (Held & tQFInput::ACTION_START) break;
-      if (Held & tQFInput::ACTION_STOP) s_Menu = !s_Menu;
-      if (s_Menu) {
-        if (Held & tQFInput::ACTION_UP)
-          s_Selected = s_Selected == 0 ? NUM_OPTIONS - 1 : s_Selected - 1;
-        else if (Held & tQFInput::ACTION_DOWN)
-          s_Selected = s_Selected == NUM_OPTIONS - 1 ? 0 : s_Selected + 1;
-        else if (Held & tQFInput::ACTION_SELECT) {
-          // Through the type's own setter, so that the claimed and the empty
-          // layouts keep the same features.
-          const uint32_t Bit = 1u << s_OptionBits[s_Selected];
-          SetDebugFeatures(m_Flags.m_Value & Bit ? 0u : Bit, Bit);
-        }
-      }
-    }
-
+    if (ReadViewInput(*this, Centre, HalfWidth, bLatch)) break;
     if (g_MemJump) {
       Centre = static_cast<double>(g_MemJump);
       g_MemJump = 0;
