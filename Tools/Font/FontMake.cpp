@@ -144,32 +144,11 @@ bool FontMake_ParseChars(const std::string& Text, std::vector<uint16_t>& rCodes,
   return true;
 }
 
-bool FontMake_Build(const tFontMakeOptions& o, std::vector<uint8_t>& rFnt, std::vector<uint8_t>& rPackage,
-                    std::string& rError) {
-  if (o.m_Version < 3 || o.m_Version > 5) {
-    rError = "the version must be 3 to 5";
-    return false;
-  }
-  if (o.m_PixelSize < 4 || o.m_PixelSize > 128 || o.m_Border < 0 || o.m_Border > 16) {
-    rError = "the pixel size must be 4 to 128 and the border 0 to 16";
-    return false;
-  }
-  tFace Face;
-  if (FT_Init_FreeType(&Face.m_Lib) != 0 || FT_New_Face(Face.m_Lib, o.m_FontPath.c_str(), 0, &Face.m_Face) != 0) {
-    rError = "cannot open the font \"" + o.m_FontPath + "\"";
-    return false;
-  }
-  FT_Set_Pixel_Sizes(Face.m_Face, 0, static_cast<FT_UInt>(o.m_PixelSize * OVERSAMPLE));
-  const FT_Size_Metrics& m = Face.m_Face->size->metrics;
-  const int32_t Ascent = static_cast<int32_t>(std::ceil(m.ascender / 64.0 / OVERSAMPLE));
-  const int32_t Descent = static_cast<int32_t>(std::ceil(-m.descender / 64.0 / OVERSAMPLE));
-  const int32_t LineHeight = Ascent + Descent;
-  if (LineHeight + 2 * o.m_Border > FONTMAKE_PAGE_SIZE || LineHeight > 255) {
-    rError = "the line is too high for a page";
-    return false;
-  }
+namespace {
 
-  // The glyph order: ASCII, the replacement, the space's copy, the rest.
+// The distance field of every glyph, in the font's glyph order: ASCII, the
+// replacement (the font's '?' when it has none), the space's copy, the rest.
+std::vector<tGlyph> RenderGlyphs(const tFontMakeOptions& o, tFace& Face, int32_t Ascent, int32_t LineHeight) {
   std::vector<uint16_t> Order;
   for (int32_t c = FIRST_ASCII; c <= LAST_ASCII; ++c) Order.push_back(static_cast<uint16_t>(c));
   Order.push_back(FONTMAKE_REPLACEMENT_CODE);
@@ -190,9 +169,14 @@ bool FontMake_Build(const tFontMakeOptions& o, std::vector<uint8_t>& rFnt, std::
     const int32_t W = g.m_Advance + 2 * B, H = LineHeight + 2 * B;
     g.m_Distance = Distances(Coverage(Face.m_Face, Index, W, H, B, Ascent), W, H);
   }
+  return Glyphs;
+}
 
-  // Pages: rows of cells, left to right, top to bottom.
-  std::vector<tBmPackBitmap> Pages;
+// The glyphs' cells on pages, in rows left to right, top to bottom; each
+// glyph learns where its cell is.  False (with rError) for a glyph wider
+// than a page.
+bool PackPages(std::vector<tGlyph>& Glyphs, int32_t LineHeight, int32_t B, std::vector<tBmPackBitmap>& Pages,
+               std::string& rError) {
   const auto NewPage = [&] {
     tBmPackBitmap b;
     b.m_Name = "page" + std::to_string(Pages.size());
@@ -234,31 +218,31 @@ bool FontMake_Build(const tFontMakeOptions& o, std::vector<uint8_t>& rFnt, std::
     g.m_V = static_cast<float>((static_cast<int32_t>(Pages.size()) - 1) * FONTMAKE_PAGE_SIZE + y + B);
     x += CellW;
   }
-  if (Pages.size() > 256) {
-    rError = "more than 256 pages";
-    return false;
-  }
+  return true;
+}
 
-  // Kerning: rows of whole-pixel advances for the glyphs below 128.
+// Kerning: rows of whole-pixel advances for the glyphs below 128, each row
+// 1 << Shift long.
+std::vector<uint8_t> BuildKerning(tFace& Face, const std::vector<tGlyph>& Glyphs, int32_t Rows, int32_t Shift) {
+  std::vector<uint8_t> Kerning(static_cast<size_t>(Rows) << Shift, 0);
+  const bool bPairs = FT_HAS_KERNING(Face.m_Face);
+  for (int32_t r = 0; r < Rows; ++r)
+    for (int32_t c = 0; c < Rows; ++c) {
+      double a = Glyphs[r].m_Advance;
+      FT_Vector k{0, 0};
+      if (bPairs && FT_Get_Kerning(Face.m_Face, Glyphs[r].m_FTIndex, Glyphs[c].m_FTIndex, FT_KERNING_UNFITTED, &k) == 0)
+        a += k.x / 64.0 / OVERSAMPLE;
+      Kerning[(static_cast<size_t>(r) << Shift) + c] = static_cast<uint8_t>(std::clamp(std::lround(a), 0L, 255L));
+    }
+  return Kerning;
+}
+
+// The font file: header, the ASCII look-up, the glyph records, the mapping
+// table (one page per high byte used) and the kerning rows.
+void WriteFnt(const tFontMakeOptions& o, const std::vector<tGlyph>& Glyphs, size_t NumPages, int32_t LineHeight,
+              int32_t Ascent, int32_t Shift, const std::vector<uint8_t>& Kerning, std::vector<uint8_t>& rFnt) {
   const int32_t NumGlyphs = static_cast<int32_t>(Glyphs.size());
-  const int32_t Rows = std::min(NumGlyphs, KERNING_ROWS);
-  int32_t Shift = 0;
-  while ((1 << Shift) < Rows) ++Shift;
-  std::vector<uint8_t> Kerning;
-  if (o.m_bKerning) {
-    Kerning.assign(static_cast<size_t>(Rows) << Shift, 0);
-    const bool bPairs = FT_HAS_KERNING(Face.m_Face);
-    for (int32_t r = 0; r < Rows; ++r)
-      for (int32_t c = 0; c < Rows; ++c) {
-        double a = Glyphs[r].m_Advance;
-        FT_Vector k{0, 0};
-        if (bPairs && FT_Get_Kerning(Face.m_Face, Glyphs[r].m_FTIndex, Glyphs[c].m_FTIndex, FT_KERNING_UNFITTED, &k) == 0)
-          a += k.x / 64.0 / OVERSAMPLE;
-        Kerning[(static_cast<size_t>(r) << Shift) + c] = static_cast<uint8_t>(std::clamp(std::lround(a), 0L, 255L));
-      }
-  }
-
-  // The mapping table: one page per high byte used.
+  const int32_t B = o.m_Border;
   std::map<int32_t, std::vector<int16_t>> MapPages;
   for (int32_t i = 0; i < NumGlyphs; ++i) {
     if (i == SPACE_COPY_GLYPH) continue;
@@ -279,7 +263,7 @@ bool FontMake_Build(const tFontMakeOptions& o, std::vector<uint8_t>& rFnt, std::
   uint8_t LookUp[256] = {};
   for (int32_t c = FIRST_ASCII; c <= LAST_ASCII; ++c) LookUp[c] = static_cast<uint8_t>(c - FIRST_ASCII);
   rFnt.insert(rFnt.end(), LookUp, LookUp + 256);
-  Put32(rFnt, static_cast<uint32_t>(Pages.size()));
+  Put32(rFnt, static_cast<uint32_t>(NumPages));
   Put32(rFnt, 0);
   for (const tGlyph& g : Glyphs) {
     PutF(rFnt, g.m_U);
@@ -299,5 +283,47 @@ bool FontMake_Build(const tFontMakeOptions& o, std::vector<uint8_t>& rFnt, std::
   for (const auto& e : MapPages)
     for (int16_t v : e.second) FontMake_Append16(rFnt, static_cast<uint16_t>(v));
   rFnt.insert(rFnt.end(), Kerning.begin(), Kerning.end());
+}
+
+}  // namespace
+
+bool FontMake_Build(const tFontMakeOptions& o, std::vector<uint8_t>& rFnt, std::vector<uint8_t>& rPackage,
+                    std::string& rError) {
+  if (o.m_Version < 3 || o.m_Version > 5) {
+    rError = "the version must be 3 to 5";
+    return false;
+  }
+  if (o.m_PixelSize < 4 || o.m_PixelSize > 128 || o.m_Border < 0 || o.m_Border > 16) {
+    rError = "the pixel size must be 4 to 128 and the border 0 to 16";
+    return false;
+  }
+  tFace Face;
+  if (FT_Init_FreeType(&Face.m_Lib) != 0 || FT_New_Face(Face.m_Lib, o.m_FontPath.c_str(), 0, &Face.m_Face) != 0) {
+    rError = "cannot open the font \"" + o.m_FontPath + "\"";
+    return false;
+  }
+  FT_Set_Pixel_Sizes(Face.m_Face, 0, static_cast<FT_UInt>(o.m_PixelSize * OVERSAMPLE));
+  const FT_Size_Metrics& m = Face.m_Face->size->metrics;
+  const int32_t Ascent = static_cast<int32_t>(std::ceil(m.ascender / 64.0 / OVERSAMPLE));
+  const int32_t Descent = static_cast<int32_t>(std::ceil(-m.descender / 64.0 / OVERSAMPLE));
+  const int32_t LineHeight = Ascent + Descent;
+  if (LineHeight + 2 * o.m_Border > FONTMAKE_PAGE_SIZE || LineHeight > 255) {
+    rError = "the line is too high for a page";
+    return false;
+  }
+  std::vector<tGlyph> Glyphs = RenderGlyphs(o, Face, Ascent, LineHeight);
+  std::vector<tBmPackBitmap> Pages;
+  if (!PackPages(Glyphs, LineHeight, o.m_Border, Pages, rError)) return false;
+  if (Pages.size() > 256) {
+    rError = "more than 256 pages";
+    return false;
+  }
+  const int32_t NumGlyphs = static_cast<int32_t>(Glyphs.size());
+  const int32_t Rows = std::min(NumGlyphs, KERNING_ROWS);
+  int32_t Shift = 0;
+  while ((1 << Shift) < Rows) ++Shift;
+  std::vector<uint8_t> Kerning;
+  if (o.m_bKerning) Kerning = BuildKerning(Face, Glyphs, Rows, Shift);
+  WriteFnt(o, Glyphs, Pages.size(), LineHeight, Ascent, Shift, Kerning, rFnt);
   return BmPack_Write(Pages, false, rPackage, rError);
 }
