@@ -67,6 +67,84 @@ void LoadPosition(const msmatrix& rView) {
   GXLoadPosMtxImm(rView.m, GX_PNMTX0);
   GXSetCurrentMtx(GX_PNMTX0);
 }
+// One vertex's index into a data chunk, of its chunk's index size (a
+// four-byte index keeps its low 16 bits); false when the stream is short.
+bool ReadVertexIndex(tQFAssetFile& rFile, int32_t IndexSize, uint32_t* pIndex) {
+  *pIndex = 0;
+  switch (IndexSize) {
+    case 1: {
+      uint8_t b;
+      if (!rFile.Get8(&b)) return false;
+      *pIndex = b;
+      return true;
+    }
+    case 2: {
+      uint16_t h;
+      if (!rFile.Get16(&h)) return false;
+      *pIndex = h;
+      return true;
+    }
+    case 4: {
+      uint32_t w;
+      if (!rFile.Get32(&w)) return false;
+      *pIndex = w & 0xFFFFu;
+      return true;
+    }
+    default:
+      QFFAILL(ASSERT_DEFAULT, "Invalid index-size.");
+      return rFile.Skip(IndexSize);
+  }
+}
+
+// The collision position of point Index of a position stream (fixed-point
+// base points, float morph points); false when it lies outside the data.
+bool CollisionPosition(const tWIIModel::tData* pData, int32_t Offset, uint32_t Index, qfvector* pOut) {
+  const uint8_t* pPoint = pData->GetData(0, Offset, static_cast<int32_t>(Index));
+  if (!pPoint) return false;
+  float xyz[3];
+  const bool bFixed = pData->GetStreamFormat(0) == GX_S16 && static_cast<int32_t>(Index) < pData->GetNumPoints();
+  for (int32_t c = 0; c < 3; ++c) {
+    if (bFixed) {
+      int16_t h;
+      std::memcpy(&h, pPoint + 2 * c, 2);
+      xyz[c] = std::ldexp(static_cast<float>(h), -pData->GetStreamPrecision(0));
+    } else {
+      std::memcpy(&xyz[c], pPoint + 4 * c, 4);
+    }
+  }
+  *pOut = qfvector(xyz[0], xyz[1], xyz[2]);
+  return true;
+}
+
+// The vertex slot a stream's index goes to: colours and texture coordinates
+// take their slots in stream order (counted in rColours and rTextures).
+void PlaceIndex(uint16_t* pSlots, int8_t StreamType, uint16_t Index, int32_t& rColours, int32_t& rTextures) {
+  using tData = tWIIModel::tData;
+  using tMesh = tWIIModel::tMesh;
+  switch (StreamType) {
+    case tData::DATA_POSXYZ:
+      pSlots[tMesh::SLOT_POS] = Index;
+      break;
+    case tData::DATA_NORMXYZ:
+      pSlots[tMesh::SLOT_NRM] = Index;
+      break;
+    case tData::DATA_BUMPMATRIX:
+    case tData::DATA_TANXYZFLIP:
+      pSlots[tMesh::SLOT_NBT] = Index;
+      break;
+    case tData::DATA_RGBA:
+      if (rColours < 2) pSlots[tMesh::SLOT_CLR0 + rColours] = Index;
+      ++rColours;
+      break;
+    case tData::DATA_UV:
+      if (rTextures < 8) pSlots[tMesh::SLOT_TEX0 + rTextures] = Index;
+      ++rTextures;
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 tQFLight* tWIIModel::tMesh::s_pLightBufferLight = nullptr;
@@ -284,70 +362,16 @@ bool tWIIModel::tMesh::ReadPrimitives(tQFAssetFile& rFile) {
         tData* pData = static_cast<tData*>(m_DataIDs[i].m_pData);
         if (!pData) continue;
         uint32_t Index = 0;
-        switch (m_DataIDs[i].m_IndexSize) {
-          case 1: {
-            uint8_t b;
-            if (!rFile.Get8(&b)) return QFModel_LoadFail("Mesh primitive stream is short");
-            Index = b;
-            break;
-          }
-          case 2: {
-            uint16_t h;
-            if (!rFile.Get16(&h)) return QFModel_LoadFail("Mesh primitive stream is short");
-            Index = h;
-            break;
-          }
-          case 4: {
-            uint32_t w;
-            if (!rFile.Get32(&w)) return QFModel_LoadFail("Mesh primitive stream is short");
-            Index = w & 0xFFFFu;
-            break;
-          }
-          default:
-            QFFAILL(ASSERT_DEFAULT, "Invalid index-size.");
-            if (!rFile.Skip(m_DataIDs[i].m_IndexSize)) return QFModel_LoadFail("Mesh primitive stream is short");
-            break;
-        }
+        if (!ReadVertexIndex(rFile, m_DataIDs[i].m_IndexSize, &Index))
+          return QFModel_LoadFail("Mesh primitive stream is short");
         if (i == 0 && bCollisionPoints) {
-          const uint8_t* pPoint = pCollisionData->GetData(0, CollisionOffset, static_cast<int32_t>(Index));
-          if (!pPoint) return QFModel_LoadFail("Mesh collision point %u outside its data", Index);
-          float xyz[3];
-          const bool bFixed = pCollisionData->GetStreamFormat(0) == GX_S16 &&
-                              static_cast<int32_t>(Index) < pCollisionData->GetNumPoints();
-          for (int32_t c = 0; c < 3; ++c) {
-            if (bFixed) {
-              int16_t h;
-              std::memcpy(&h, pPoint + 2 * c, 2);
-              xyz[c] = std::ldexp(static_cast<float>(h), -pCollisionData->GetStreamPrecision(0));
-            } else {
-              std::memcpy(&xyz[c], pPoint + 4 * c, 4);
-            }
-          }
-          CollisionAddPoint(qfvector(xyz[0], xyz[1], xyz[2]), false);
+          qfvector Point;
+          if (!CollisionPosition(pCollisionData, CollisionOffset, Index, &Point))
+            return QFModel_LoadFail("Mesh collision point %u outside its data", Index);
+          CollisionAddPoint(Point, false);
         }
         if (!(m_DataIDs[i].m_Platform & PLATFORM_WII)) continue;
-        switch (pData->GetStreamType(i)) {
-          case tData::DATA_POSXYZ:
-            Slots[SLOT_POS] = static_cast<uint16_t>(Index);
-            break;
-          case tData::DATA_NORMXYZ:
-            Slots[SLOT_NRM] = static_cast<uint16_t>(Index);
-            break;
-          case tData::DATA_BUMPMATRIX:
-          case tData::DATA_TANXYZFLIP:
-            Slots[SLOT_NBT] = static_cast<uint16_t>(Index);
-            break;
-          case tData::DATA_RGBA:
-            if (Colours < 2) Slots[SLOT_CLR0 + Colours] = static_cast<uint16_t>(Index);
-            ++Colours;
-            break;
-          case tData::DATA_UV:
-            if (Textures < 8) Slots[SLOT_TEX0 + Textures] = static_cast<uint16_t>(Index);
-            ++Textures;
-            break;
-          default:
-            break;
-        }
+        PlaceIndex(Slots, pData->GetStreamType(i), static_cast<uint16_t>(Index), Colours, Textures);
       }
       for (int32_t s = SLOT_POS; s <= SLOT_TEX7; ++s) {
         if (!(m_VertexFlags & (1u << s))) continue;
