@@ -84,6 +84,11 @@ class tWIIShader : public tQFShader {
 
  private:
   friend class tWIIShaderParserAccess;
+  // The kinds of AddToTEV that take more than one stage or a search.
+  bool AddReflectionMask(tTEV* pTEV, tQFMaterial::tEffect* pEffect, int32_t& rBase);
+  bool AddBump(tTEV* pTEV, tQFMaterial::tEffect* pEffect, int32_t& rBase);
+  bool AddPasses(tTEV* pTEV, tQFMaterial::tEffect* pEffect, int32_t& rBase, int32_t Kind);
+  bool AddSpecularMask(tTEV* pTEV, tQFMaterial::tEffect* pEffect, int32_t& rBase, int32_t Kind);
   int32_t m_ShaderID;
   int32_t m_nStagesReqd;
   int32_t m_nIndStagesReqd;

@@ -155,87 +155,14 @@ bool tWIIShader::AddToTEV(tTEV* pTEV, tQFMaterial::tEffect* pEffect, int32_t& rB
       pStage->SetTevOrder(Coord, Map, GX_COLOR0A0);
       return Blend(pTEV, pStage, pEffect, 0, GX_CC_CPREV, GX_CC_TEXC, GX_CC_TEXA);
     }
-    case SHADER_REFLECTIONMASK: {
-      tTEV::tStage* pFound = nullptr;
-      for (int32_t s = 0; s < pTEV->GetNumStages() && !pFound; ++s) {
-        tTEV::tStage* pStage = pTEV->GetStage(s);
-        const uint32_t Coord = pStage->GetTexCoordID();
-        if (Coord == GX_TEXCOORD_NULL || Coord >= static_cast<uint32_t>(pTEV->GetNumTexGens())) continue;
-        const tTEV::tTexGen* pGen = pTEV->GetTexGen(static_cast<int32_t>(Coord));
-        if (pGen && pGen->GetMtxID() == pTEV->GetReflectionMtxID()) pFound = pStage;
-      }
-      QFASSERT(pFound != nullptr, "Failed to find any reflection to mask");
-      if (pFound) {
-        pFound->SetTevColorOpOutput(GX_TEVREG1);
-        pFound->SetTevAlphaOpOutput(GX_TEVREG1);
-      }
-      const GXTexCoordID Coord = rBase > 0 ? UVGenerator(pTEV, 0) : UVGenerator(pTEV, rBase++);
-      const GXTexMapID Map = MapTexture(pTEV, pEffect, 0);
-      tTEV::tStage* pStage = pTEV->AddStage();
-      if (!pStage) return false;
-      pStage->SetTevOrder(Coord, Map, GX_COLOR_NULL);
-      MaskCombine(pStage, GX_CC_C1);
-      return true;
-    }
-    case SHADER_BUMP: {
-      int32_t Position = -1;
-      for (int32_t s = 0; s < tQFMaterial::MAX_STREAMS; ++s) {
-        const tQFMaterial::tEffect::tMaterialStream* p = pEffect->GetStream(s);
-        if (p->m_StreamType == tQFMaterial::DATA_END) break;
-        if (p->m_StreamType == tQFMaterial::DATA_UV) {
-          Position = s;
-          break;
-        }
-      }
-      if (Position < 0) {
-        QFFAIL("BUMP effect has no DATA_UV stream");
-        return false;
-      }
-      const int32_t Set = pEffect->GetStream(Position)->m_StreamID;
-      if (Position < rBase - 1) ++rBase;
-      const GXTexMapID Map = MapTexture(pTEV, pEffect, 0);
-      const GXTexCoordID A = UVGenerator(pTEV, Set);
-      const GXTexCoordID B = pTEV->AddTexCoordGen(GX_TG_BUMP0, static_cast<GXTexGenSrc>(GX_TG_TEXCOORD0 + Set),
-                                                  GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);
-      tTEV::tStage* p0 = pTEV->AddStage();
-      tTEV::tStage* p1 = pTEV->AddStage();
-      if (!p0 || !p1) return false;
-      p0->SetTevOrder(A, Map, GX_COLOR0A0);
-      p1->SetTevOrder(B, Map, GX_COLOR_NULL);
-      GXTevKColorSel Half = GX_TEV_KCSEL_4_8;
-      pTEV->AddKonstant8(128, &Half, nullptr);
-      p0->SetTevKColorSel(Half);
-      p1->SetTevKColorSel(Half);
-      p0->SetTevColorIn(GX_CC_ZERO, GX_CC_TEXC, GX_CC_KONST, GX_CC_CPREV);
-      p0->SetTevAlphaIn(GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO);
-      p0->SetTevColorOp(GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_FALSE, GX_TEVPREV);
-      p0->SetTevAlphaOp(GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_FALSE, GX_TEVPREV);
-      p1->SetTevColorIn(GX_CC_ZERO, GX_CC_TEXC, GX_CC_KONST, GX_CC_CPREV);
-      p1->SetTevAlphaIn(GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO);
-      p1->SetTevColorOp(GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
-      p1->SetTevAlphaOp(GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_FALSE, GX_TEVPREV);
-      return true;
-    }
+    case SHADER_REFLECTIONMASK:
+      return AddReflectionMask(pTEV, pEffect, rBase);
+    case SHADER_BUMP:
+      return AddBump(pTEV, pEffect, rBase);
     case SHADER_DUALPASS:
     case SHADER_TRIPASS:
-    case SHADER_QUADPASS: {
-      const int32_t n = Kind == SHADER_DUALPASS ? 2 : Kind == SHADER_TRIPASS ? 3 : 4;
-      bool bResult = true;
-      for (int32_t k = 0; k < n; ++k) {
-        const GXTexMapID Map = MapTexture(pTEV, pEffect, k);
-        const GXTexCoordID Coord = UVGenerator(pTEV, rBase++);
-        tTEV::tStage* pStage = pTEV->AddStage();
-        if (!pStage) return false;
-        pStage->SetTevOrder(Coord, Map, GX_COLOR0A0);
-        if (k == 0) {
-          pStage->SetTevOp(GX_MODULATE);
-          continue;
-        }
-        bResult = Blend(pTEV, pStage, pEffect, k, GX_CC_CPREV, GX_CC_TEXC, GX_CC_TEXA);
-        if (!bResult && k < n - 1) return false;
-      }
-      return bResult;
-    }
+    case SHADER_QUADPASS:
+      return AddPasses(pTEV, pEffect, rBase, Kind);
     case SHADER_SELFILLUMINATION: {
       const GXTexMapID Map = MapTexture(pTEV, pEffect, 0);
       // The set the previous effect took; the first set when none did.
@@ -257,28 +184,121 @@ bool tWIIShader::AddToTEV(tTEV* pTEV, tQFMaterial::tEffect* pEffect, int32_t& rB
       return true;
     }
     case SHADER_SPECULARMASK:
-    case SHADER_SPECULARMASKDUP: {
-      tWIIMaterial::AddSpecularTexLookup(pTEV, GX_CC_ZERO, GX_TEVREG0);
-      GXTexCoordID Coord;
-      if (Kind == SHADER_SPECULARMASKDUP && rBase > 0) {
-        Coord = UVGenerator(pTEV, rBase - 1);
-      } else {
-        QFASSERTL(Kind == SHADER_SPECULARMASK, ASSERT_ERROR,
-                  "No Previous texture coordinates to use - should be in Shader_SpecularMask case");
-        Coord = UVGenerator(pTEV, rBase);
-      }
-      const GXTexMapID Map = MapTexture(pTEV, pEffect, 0);
-      if (Kind == SHADER_SPECULARMASK || rBase == 0) ++rBase;
-      tTEV::tStage* pStage = pTEV->AddStage();
-      if (!pStage) return false;
-      pStage->SetTevOrder(Coord, Map, GX_COLOR1A1);
-      MaskCombine(pStage, GX_CC_C0);
-      return true;
-    }
+    case SHADER_SPECULARMASKDUP:
+      return AddSpecularMask(pTEV, pEffect, rBase, Kind);
     default:
       QFFAILF("Unsupported shader type '%s'", GetName());
       return false;
   }
+}
+
+// The reflection found among the stages so far writes to register 1;
+// a stage masks it with the effect's texture.
+bool tWIIShader::AddReflectionMask(tTEV* pTEV, tQFMaterial::tEffect* pEffect, int32_t& rBase) {
+  tTEV::tStage* pFound = nullptr;
+  for (int32_t s = 0; s < pTEV->GetNumStages() && !pFound; ++s) {
+    tTEV::tStage* pStage = pTEV->GetStage(s);
+    const uint32_t Coord = pStage->GetTexCoordID();
+    if (Coord == GX_TEXCOORD_NULL || Coord >= static_cast<uint32_t>(pTEV->GetNumTexGens())) continue;
+    const tTEV::tTexGen* pGen = pTEV->GetTexGen(static_cast<int32_t>(Coord));
+    if (pGen && pGen->GetMtxID() == pTEV->GetReflectionMtxID()) pFound = pStage;
+  }
+  QFASSERT(pFound != nullptr, "Failed to find any reflection to mask");
+  if (pFound) {
+    pFound->SetTevColorOpOutput(GX_TEVREG1);
+    pFound->SetTevAlphaOpOutput(GX_TEVREG1);
+  }
+  const GXTexCoordID Coord = rBase > 0 ? UVGenerator(pTEV, 0) : UVGenerator(pTEV, rBase++);
+  const GXTexMapID Map = MapTexture(pTEV, pEffect, 0);
+  tTEV::tStage* pStage = pTEV->AddStage();
+  if (!pStage) return false;
+  pStage->SetTevOrder(Coord, Map, GX_COLOR_NULL);
+  MaskCombine(pStage, GX_CC_C1);
+  return true;
+}
+
+// Emboss bump mapping: the texture through the first texture-coordinate
+// stream's set and through its bump offset, added and taken away at half
+// strength.
+bool tWIIShader::AddBump(tTEV* pTEV, tQFMaterial::tEffect* pEffect, int32_t& rBase) {
+  int32_t Position = -1;
+  for (int32_t s = 0; s < tQFMaterial::MAX_STREAMS; ++s) {
+    const tQFMaterial::tEffect::tMaterialStream* p = pEffect->GetStream(s);
+    if (p->m_StreamType == tQFMaterial::DATA_END) break;
+    if (p->m_StreamType == tQFMaterial::DATA_UV) {
+      Position = s;
+      break;
+    }
+  }
+  if (Position < 0) {
+    QFFAIL("BUMP effect has no DATA_UV stream");
+    return false;
+  }
+  const int32_t Set = pEffect->GetStream(Position)->m_StreamID;
+  if (Position < rBase - 1) ++rBase;
+  const GXTexMapID Map = MapTexture(pTEV, pEffect, 0);
+  const GXTexCoordID A = UVGenerator(pTEV, Set);
+  const GXTexCoordID B = pTEV->AddTexCoordGen(GX_TG_BUMP0, static_cast<GXTexGenSrc>(GX_TG_TEXCOORD0 + Set),
+                                              GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);
+  tTEV::tStage* p0 = pTEV->AddStage();
+  tTEV::tStage* p1 = pTEV->AddStage();
+  if (!p0 || !p1) return false;
+  p0->SetTevOrder(A, Map, GX_COLOR0A0);
+  p1->SetTevOrder(B, Map, GX_COLOR_NULL);
+  GXTevKColorSel Half = GX_TEV_KCSEL_4_8;
+  pTEV->AddKonstant8(128, &Half, nullptr);
+  p0->SetTevKColorSel(Half);
+  p1->SetTevKColorSel(Half);
+  p0->SetTevColorIn(GX_CC_ZERO, GX_CC_TEXC, GX_CC_KONST, GX_CC_CPREV);
+  p0->SetTevAlphaIn(GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO);
+  p0->SetTevColorOp(GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_FALSE, GX_TEVPREV);
+  p0->SetTevAlphaOp(GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_FALSE, GX_TEVPREV);
+  p1->SetTevColorIn(GX_CC_ZERO, GX_CC_TEXC, GX_CC_KONST, GX_CC_CPREV);
+  p1->SetTevAlphaIn(GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO);
+  p1->SetTevColorOp(GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+  p1->SetTevAlphaOp(GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_FALSE, GX_TEVPREV);
+  return true;
+}
+
+// Two to four textures: the first modulated, each further one blended.
+bool tWIIShader::AddPasses(tTEV* pTEV, tQFMaterial::tEffect* pEffect, int32_t& rBase, int32_t Kind) {
+  const int32_t n = Kind == SHADER_DUALPASS ? 2 : Kind == SHADER_TRIPASS ? 3 : 4;
+  bool bResult = true;
+  for (int32_t k = 0; k < n; ++k) {
+    const GXTexMapID Map = MapTexture(pTEV, pEffect, k);
+    const GXTexCoordID Coord = UVGenerator(pTEV, rBase++);
+    tTEV::tStage* pStage = pTEV->AddStage();
+    if (!pStage) return false;
+    pStage->SetTevOrder(Coord, Map, GX_COLOR0A0);
+    if (k == 0) {
+      pStage->SetTevOp(GX_MODULATE);
+      continue;
+    }
+    bResult = Blend(pTEV, pStage, pEffect, k, GX_CC_CPREV, GX_CC_TEXC, GX_CC_TEXA);
+    if (!bResult && k < n - 1) return false;
+  }
+  return bResult;
+}
+
+// The specular look-up masked by the effect's texture, through the last
+// set used (the duplicate kind) or a new one.
+bool tWIIShader::AddSpecularMask(tTEV* pTEV, tQFMaterial::tEffect* pEffect, int32_t& rBase, int32_t Kind) {
+  tWIIMaterial::AddSpecularTexLookup(pTEV, GX_CC_ZERO, GX_TEVREG0);
+  GXTexCoordID Coord;
+  if (Kind == SHADER_SPECULARMASKDUP && rBase > 0) {
+    Coord = UVGenerator(pTEV, rBase - 1);
+  } else {
+    QFASSERTL(Kind == SHADER_SPECULARMASK, ASSERT_ERROR,
+              "No Previous texture coordinates to use - should be in Shader_SpecularMask case");
+    Coord = UVGenerator(pTEV, rBase);
+  }
+  const GXTexMapID Map = MapTexture(pTEV, pEffect, 0);
+  if (Kind == SHADER_SPECULARMASK || rBase == 0) ++rBase;
+  tTEV::tStage* pStage = pTEV->AddStage();
+  if (!pStage) return false;
+  pStage->SetTevOrder(Coord, Map, GX_COLOR1A1);
+  MaskCombine(pStage, GX_CC_C0);
+  return true;
 }
 
 // ---------------------------------------------------------------------------
