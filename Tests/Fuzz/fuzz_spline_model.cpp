@@ -57,9 +57,9 @@ float Exercise(tZNSplineModel& rModel) {
       Check(static_cast<int64_t>(Count) * 40 <= tXQMem::GetSize(const_cast<tZNSplineModel::tKnot*>(p->GetKnots())),
             "a knot block shorter than its count");
     for (uint32_t k = 0; k < Count; ++k) Sum += p->GetKnots()[k].m_PosX + p->GetKnots()[k].m_OutVecZ;
-    p->PreviewLines([](const char*, void*) {}, nullptr);
+    p->PreviewLines([](const char*, float, void*) {}, nullptr);
   }
-  rModel.PreviewLines([](const char*, void*) {}, nullptr);
+  rModel.PreviewLines([](const char*, float, void*) {}, nullptr);
   Check(rModel.IsVisible(QFCULL_ONSCREEN, nullptr) == QFCULL_CULLED, "a spline model answered visible");
   return Sum;
 }

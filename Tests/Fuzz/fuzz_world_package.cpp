@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   tXQMem::Release(FuzzFileLayer_LoadPackage(pData, Size, &Block));
 
   std::vector<tQFWorldNode_LightList*> LightLists;
-  auto Line = [](const char*, void*) {};
+  auto Line = [](const char*, float, void*) {};
   for (tQFAsset* p : AssetsOf(tQFWorldNode_List::TypeID)) {
     tQFWorldNode_List* pNode = static_cast<tQFWorldNode_List*>(p);
     pNode->PreviewLines(Line, nullptr);

@@ -105,7 +105,7 @@ TEST_P(WorldTreeFiles, ThePreviewListsTheInterfaceAndTheState) {
   tQFWorldNode_List* pKid = Get<tQFWorldNode_List>("kid");
   ASSERT_NE(pKid, nullptr);
   std::vector<std::string> Lines;
-  auto Collect = [](const char* pLine, void* pUser) { static_cast<std::vector<std::string>*>(pUser)->push_back(pLine); };
+  auto Collect = [](const char* pLine, float, void* pUser) { static_cast<std::vector<std::string>*>(pUser)->push_back(pLine); };
   pKid->PreviewLines(Collect, &Lines);
   EXPECT_EQ(Lines, (std::vector<std::string>{"Interface", "\tAsset:\tNULL", "\tParent:\ttop",
                                              "\tVis Relationship: Inherits Visibility",

@@ -66,13 +66,13 @@ void ExpectKnots(const tZNSplineModel::tSpline& rSpline, int32_t Count) {
 
 std::vector<std::string> PreviewOf(const tZNSplineModel& rModel) {
   std::vector<std::string> Lines;
-  rModel.PreviewLines([](const char* p, void* pUser) { static_cast<std::vector<std::string>*>(pUser)->push_back(p); },
+  rModel.PreviewLines([](const char* p, float, void* pUser) { static_cast<std::vector<std::string>*>(pUser)->push_back(p); },
                       &Lines);
   return Lines;
 }
 std::vector<std::string> PreviewOf(const tZNSplineModel::tSpline& rSpline) {
   std::vector<std::string> Lines;
-  rSpline.PreviewLines([](const char* p, void* pUser) { static_cast<std::vector<std::string>*>(pUser)->push_back(p); },
+  rSpline.PreviewLines([](const char* p, float, void* pUser) { static_cast<std::vector<std::string>*>(pUser)->push_back(p); },
                        &Lines);
   return Lines;
 }

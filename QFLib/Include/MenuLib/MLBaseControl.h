@@ -38,6 +38,7 @@
 #include "QFAsset/QFAsset.h"
 #include "QFAsset/QFFourCC.h"
 #include "QFAsset/QFVars.h"
+#include "QFAsset/QFPreview.h"
 
 class tMLDS;
 class tMLScreen;
@@ -555,7 +556,6 @@ class tMLBaseControl : public tQFAsset {
 
   // --- Asset browser ---
   // The lines Preview shows.
-  typedef void (*tPreviewLineFn)(const char* pLine, void* pUser);
   void PreviewLines(tPreviewLineFn pFn, void* pUser);
   // The viewer's selection after the pressed buttons (tQFInput actions):
   // down the next sibling, up the previous, right the first child, left the

@@ -19,6 +19,7 @@
 #include "MenuLib/MLFunc.h"
 #include "QFAsset/QFAsset.h"
 #include "QFAsset/QFFourCC.h"
+#include "QFAsset/QFPreview.h"
 
 class tMLBitmap;
 class tMLAnim;
@@ -574,7 +575,7 @@ class tMLStyle : public tQFAsset {
   static tFont* GetFontSlot(int32_t Size, int32_t Style);
 
   // The asset browser's text lines, one call of pLine each.
-  void PreviewLines(void (*pLine)(const char* pText, void* pUser), void* pUser) const;
+  void PreviewLines(tPreviewLineFn pLine, void* pUser) const;
   void Preview(float& rX, float& rY) override;
 
   // --- The record ---

@@ -27,6 +27,7 @@
 #include "QFAsset/QFFourCC.h"
 #include "QFMaths/QFMatrix.h"
 #include "QF2D/QF2DTypes.h"
+#include "QFAsset/QFPreview.h"
 
 class tQFAssetFile;
 
@@ -231,7 +232,6 @@ class tQFVars {
 
   // Lines of a preview of the variables: the count, then each variable's
   // label and value.  Gap is the space before the line (4 after the first).
-  typedef void (*tPreviewLineFn)(const char* pLine, float Gap, void* pUser);
   void PreviewLines(tPreviewLineFn pFn, void* pUser);
 
  protected:

@@ -24,6 +24,7 @@
 #include "QF2D/QF2DTypes.h"
 #include "QFAsset/QFAsset.h"
 #include "QFAsset/QFFourCC.h"
+#include "QFAsset/QFPreview.h"
 
 class tQFAssetBlock;
 
@@ -234,7 +235,6 @@ class tQFBitmap : public tQFAssetReferenceable {
 
   // Lines of the development preview: the header fields.  Gap is the space
   // before the line.
-  typedef void (*tPreviewLineFn)(const char* pLine, float Gap, void* pUser);
   virtual void PreviewLines(tPreviewLineFn pFn, void* pUser);
 
  protected:

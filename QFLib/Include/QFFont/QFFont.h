@@ -285,6 +285,15 @@ float QFFont_PlotI(msfont* pFont, uint32_t Format, uint32_t Colour, const char* 
 // Debug text: white on half-transparent black, printf-style, wrapped at the
 // screen's right less 32; the bottom of the text drawn.
 float QFFont_DrawString(float X, float Y, const char* pFormat, ...) __attribute__((format(printf, 3, 4)));
+// Where QFFont_DrawPreviewLine draws a preview: from *m_pX, *m_pY down.
+struct tQFFontPreviewPos {
+  float* m_pX;
+  float* m_pY;
+};
+// A preview-line callback (tPreviewLineFn) that draws each line as debug text
+// its gap below the one before and moves Y below it; pUser is a
+// tQFFontPreviewPos.
+void QFFont_DrawPreviewLine(const char* pLine, float Gap, void* pUser);
 
 // ---------------------------------------------------------------------------
 // Glyph back end (main thread)

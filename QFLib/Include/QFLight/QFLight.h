@@ -25,6 +25,7 @@
 #include "QFMaths/QFMatrix.h"
 #include "QFMaths/QFVector.h"
 #include "QFWorld/QFWorldProcessAPI.h"
+#include "QFAsset/QFPreview.h"
 
 class tWIIBitmap;
 class tQFAssetBlock;
@@ -79,7 +80,6 @@ class tQFLight : public tQFAssetReferenceable, public tQFWorldProcessAPI {
     float m_Range;      // distance at which the intensity falls to 1/100
     float m_Intensity;  // at the object last asked about
   };
-  typedef void (*tPreviewLineFn)(const char* pLine, void* pUser);
 
   enum tLightType : int32_t {
     DIRECTION = 0,

@@ -24,6 +24,7 @@
 
 #include "QFAsset/QFAsset.h"
 #include "QFAsset/QFFourCC.h"
+#include "QFAsset/QFPreview.h"
 
 class tQFShader;
 class tQFBitmap;
@@ -84,7 +85,6 @@ class tQFMaterial : public tQFAssetReferenceable {
   };
 
   // Lines of the development preview; Gap is the space before the line.
-  typedef void (*tPreviewLineFn)(const char* pLine, float Gap, void* pUser);
 
   class tEffect : public tQFAsset::tChunk {
    public:

@@ -30,11 +30,11 @@
 #include "QFMaths/QFMatrix.h"
 #include "QFMaths/QFVector.h"
 #include "QFWorld/QFWorldProcessAPI.h"
+#include "QFAsset/QFPreview.h"
 
 struct qfcamera;
 
 // Lines of an asset's page in the asset browser, handed one by one.
-typedef void (*tQFWorldPreviewLineFn)(const char* pLine, void* pUser);
 
 // The shared stand-in for a container without an object: one identity
 // matrix, always unscissored, nothing to draw.
@@ -156,7 +156,7 @@ class tQFWorldNode_List : public tQFWorldNode_Base {
   int32_t DoGetSize() override { return static_cast<int32_t>(sizeof(*this)); }
   void Preview(float& rX, float& rY) override;
   // The preview's lines, in order.
-  void PreviewLines(tQFWorldPreviewLineFn pFn, void* pUser);
+  void PreviewLines(tPreviewLineFn pFn, void* pUser);
 
   // Attaches at the front (AddChild) or the end (AddChildAtEnd) of the list
   // the child's inheritance bits choose.  A node attached elsewhere, a node

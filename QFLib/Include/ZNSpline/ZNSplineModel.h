@@ -32,6 +32,7 @@
 #include "QFMaths/QFMatrix.h"
 #include "QFMaths/QFVector.h"
 #include "QFWorld/QFWorldProcessAPI.h"
+#include "QFAsset/QFPreview.h"
 
 class tZNSplineModel : public tQFAssetReferenceable, public tQFWorldProcessAPI {
  public:
@@ -48,7 +49,6 @@ class tZNSplineModel : public tQFAssetReferenceable, public tQFWorldProcessAPI {
   };
 
   // Typed line callback of the previews.
-  typedef void (*tPreviewLineFn)(const char* pLine, void* pUser);
 
   // One spline: a chunk of the model.  A chunk made as a reference of
   // another shares that chunk's knots and never frees them.

@@ -364,7 +364,7 @@ tQFAssetDebugList::RetType ViewControl(void* pUserData) {
 
 void tMLBaseControl::PreviewLines(tPreviewLineFn pFn, void* pUser) {
   char Line[384];
-  auto Emit = [&]() { pFn(Line, pUser); };
+  auto Emit = [&]() { pFn(Line, 0.0f, pUser); };
   if (!m_pStyle) {
     std::snprintf(Line, sizeof(Line), "Control %s has no style", GetName());
     Emit();
@@ -410,16 +410,8 @@ void tMLBaseControl::PreviewLines(tPreviewLineFn pFn, void* pUser) {
 }
 
 void tMLBaseControl::Preview(float& rX, float& rY) {
-  struct tPos {
-    float* pX;
-    float* pY;
-  } Pos{&rX, &rY};
-  PreviewLines(
-      [](const char* pLine, void* pUser) {
-        tPos& rPos = *static_cast<tPos*>(pUser);
-        *rPos.pY = QFFont_DrawString(*rPos.pX, *rPos.pY, "%s", pLine);
-      },
-      &Pos);
+  tQFFontPreviewPos Pos{&rX, &rY};
+  PreviewLines(QFFont_DrawPreviewLine, &Pos);
 }
 
 void tMLBaseControl::DebugSelectAsset(tQFAssetDebugList& rList) {

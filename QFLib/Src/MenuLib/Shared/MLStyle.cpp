@@ -625,10 +625,10 @@ void tMLStyle::UpdateControlsUsingStyle(tQFAssetGroup* pGroup) {
 // ---------------------------------------------------------------------------
 // Preview
 // ---------------------------------------------------------------------------
-void tMLStyle::PreviewLines(void (*pLine)(const char* pText, void* pUser), void* pUser) const {
+void tMLStyle::PreviewLines(tPreviewLineFn pLine, void* pUser) const {
   char Line[256];
   auto Emit = [&](int Length) {
-    if (Length >= 0) pLine(Line, pUser);
+    if (Length >= 0) pLine(Line, 0.0f, pUser);
   };
   Emit(std::snprintf(Line, sizeof(Line), "Minimum Size\t(%d,%d)", m_Width, m_Height));
   Emit(std::snprintf(Line, sizeof(Line), "Default Size\t(%d,%d)", GetDefaultWidth(), GetDefaultHeight()));
@@ -663,7 +663,7 @@ void tMLStyle::PreviewLines(void (*pLine)(const char* pText, void* pUser), void*
 void tMLStyle::Preview(float&, float& rY) {
   // Walks the lines and advances rY by a line each; the text itself is drawn
   // once the asset browser draws previews.
-  PreviewLines([](const char*, void* pUser) { *static_cast<float*>(pUser) += PREVIEW_LINE_HEIGHT; }, &rY);
+  PreviewLines([](const char*, float, void* pUser) { *static_cast<float*>(pUser) += PREVIEW_LINE_HEIGHT; }, &rY);
 }
 
 #if ORBIAN_RELEASE_BUILD

@@ -30,19 +30,8 @@ bool tQFAssetEx::StartLoad(tQFAssetFile& rFile, int32_t DataSize, int32_t Versio
 }
 
 void tQFAssetEx::Preview(float& rX, float& rY) {
-  // Each line sits its gap below the one before and is drawn in the default
-  // font; rY ends below the last line.
-  struct tPos {
-    float* pX;
-    float* pY;
-  } Pos{&rX, &rY};
-  PreviewLines(
-      [](const char* pLine, float Gap, void* pUser) {
-        tPos& r = *static_cast<tPos*>(pUser);
-        *r.pY += Gap;
-        *r.pY = QFFont_DrawString(*r.pX, *r.pY, "%s", pLine ? pLine : "");
-      },
-      &Pos);
+  tQFFontPreviewPos Pos{&rX, &rY};
+  PreviewLines(QFFont_DrawPreviewLine, &Pos);
 }
 
 template <class T>

@@ -665,7 +665,7 @@ int32_t tWIIBitmap::PreviewZoom(int32_t Zoom, bool bLeft, bool bRight) {
 
 namespace {
 
-void ZoomLines(int32_t Width, int32_t Height, int32_t Depth, int32_t Zoom, tQFBitmap::tPreviewLineFn pFn,
+void ZoomLines(int32_t Width, int32_t Height, int32_t Depth, int32_t Zoom, tPreviewLineFn pFn,
                void* pUser) {
   if (!pFn) return;
   pFn("Press LEFT\tZoom out", 0.0f, pUser);

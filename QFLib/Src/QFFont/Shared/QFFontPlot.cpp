@@ -735,3 +735,9 @@ float QFFont_DrawString(float X, float Y, const char* pFormat, ...) {
   const float MaxWidth = static_cast<float>(QFFont_Trunc(Screen.BotRight.X - 32.0f - X));
   return QFFont_Plot(&Style, MaxWidth, X, Y, Buffer, true, nullptr).BotRight.Y;
 }
+
+void QFFont_DrawPreviewLine(const char* pLine, float Gap, void* pUser) {
+  tQFFontPreviewPos& rPos = *static_cast<tQFFontPreviewPos*>(pUser);
+  *rPos.m_pY += Gap;
+  *rPos.m_pY = QFFont_DrawString(*rPos.m_pX, *rPos.m_pY, "%s", pLine ? pLine : "");
+}

@@ -19,7 +19,7 @@ void tQFLight::PreviewLines(tPreviewLineFn pFn, void* pUser) const {
   if (!pFn) return;
   char Line[256];
   char Term[64];
-  auto Emit = [&]() { pFn(Line, pUser); };
+  auto Emit = [&]() { pFn(Line, 0.0f, pUser); };
   const char* pType = "No idea";
   switch (m_LightType) {
     case DIRECTION: pType = "Directional"; break;
@@ -88,14 +88,6 @@ void tQFLight::PreviewLines(tPreviewLineFn pFn, void* pUser) const {
 }
 
 void tQFLight::Preview(float& rX, float& rY) {
-  struct tPos {
-    float* pX;
-    float* pY;
-  } Pos{&rX, &rY};
-  PreviewLines(
-      [](const char* pLine, void* pUser) {
-        tPos& r = *static_cast<tPos*>(pUser);
-        *r.pY = QFFont_DrawString(*r.pX, *r.pY, "%s", pLine);
-      },
-      &Pos);
+  tQFFontPreviewPos Pos{&rX, &rY};
+  PreviewLines(QFFont_DrawPreviewLine, &Pos);
 }

@@ -425,12 +425,12 @@ void tQFWorldNode_List::EnumerateNodes(tEnumerateFn pFn, tQFWorldNode_Base* pRoo
   if (pFn && pRoot) EnumerateLevel(pFn, pRoot, pUserData);
 }
 
-void tQFWorldNode_List::PreviewLines(tQFWorldPreviewLineFn pFn, void* pUser) {
+void tQFWorldNode_List::PreviewLines(tPreviewLineFn pFn, void* pUser) {
   if (!pFn) return;
   static const char* const s_Results[] = {"QFCULL_UNDEFINED", "QFCULL_CULLED", "QFCULL_SCISSORED",
                                           "QFCULL_UNSCISSORED", "QFCULL_ONSCREEN"};
   char Line[640];
-  auto Emit = [&]() { pFn(Line, pUser); };
+  auto Emit = [&]() { pFn(Line, 0.0f, pUser); };
   std::snprintf(Line, sizeof(Line), "Interface");
   Emit();
   tQFAsset* pAsset = m_ObjectToRender->GetAsset();
@@ -471,16 +471,8 @@ void tQFWorldNode_List::PreviewLines(tQFWorldPreviewLineFn pFn, void* pUser) {
 }
 
 void tQFWorldNode_List::Preview(float& rX, float& rY) {
-  struct tPos {
-    float* pX;
-    float* pY;
-  } Pos{&rX, &rY};
-  PreviewLines(
-      [](const char* pLine, void* pUser) {
-        tPos& r = *static_cast<tPos*>(pUser);
-        *r.pY = QFFont_DrawString(*r.pX, *r.pY, "%s", pLine);
-      },
-      &Pos);
+  tQFFontPreviewPos Pos{&rX, &rY};
+  PreviewLines(QFFont_DrawPreviewLine, &Pos);
 }
 
 // ---------------------------------------------------------------------------

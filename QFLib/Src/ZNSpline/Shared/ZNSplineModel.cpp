@@ -44,16 +44,6 @@ bool ReadVector(tQFAssetFile& rFile, qfvector& rOut) {
   return true;
 }
 
-// Draws preview lines as debug text from (rX, rY), moving rY down.
-struct tPreviewPos {
-  float* m_pX;
-  float* m_pY;
-};
-void DrawPreviewLine(const char* pLine, void* pUser) {
-  tPreviewPos& r = *static_cast<tPreviewPos*>(pUser);
-  *r.m_pY = QFFont_DrawString(*r.m_pX, *r.m_pY, "%s", pLine);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -124,12 +114,12 @@ void tZNSplineModel::PreviewLines(tPreviewLineFn pFn, void* pUser) const {
   // Shown as the file gives it: nothing indexes by it.
   char Text[64];
   std::snprintf(Text, sizeof(Text), "Num Splines:\t\t%d", static_cast<int32_t>(m_NumSplines));
-  pFn(Text, pUser);
+  pFn(Text, 0.0f, pUser);
 }
 
 void tZNSplineModel::Preview(float& rX, float& rY) {
-  tPreviewPos Pos{&rX, &rY};
-  PreviewLines(DrawPreviewLine, &Pos);
+  tQFFontPreviewPos Pos{&rX, &rY};
+  PreviewLines(QFFont_DrawPreviewLine, &Pos);
 }
 
 // ---------------------------------------------------------------------------
@@ -216,10 +206,10 @@ void tZNSplineModel::tSpline::PreviewLines(tPreviewLineFn pFn, void* pUser) cons
   if (!pFn) return;
   char Text[64];
   std::snprintf(Text, sizeof(Text), "Num Knots:\t\t%d", static_cast<int32_t>(m_NumKnots));
-  pFn(Text, pUser);
+  pFn(Text, 0.0f, pUser);
 }
 
 void tZNSplineModel::tSpline::Preview(float& rX, float& rY) {
-  tPreviewPos Pos{&rX, &rY};
-  PreviewLines(DrawPreviewLine, &Pos);
+  tQFFontPreviewPos Pos{&rX, &rY};
+  PreviewLines(QFFont_DrawPreviewLine, &Pos);
 }
