@@ -296,8 +296,9 @@ TEST_F(MLControl, PreviewLinesDescribeTheRecord) {
   p->SetPosition(10, 20);
   SetText(p, "hello");
   std::vector<std::string> Lines;
-  p->PreviewLines([](const char* pLine, float, void* pUser) { static_cast<std::vector<std::string>*>(pUser)->push_back(pLine); },
-                  &Lines);
+  p->PreviewLines(
+      [](const char* pLine, float, void* pUser) { static_cast<std::vector<std::string>*>(pUser)->push_back(pLine); },
+      &Lines);
   ASSERT_GE(Lines.size(), 2u);
   EXPECT_EQ(Lines.front(), "Control shown has no style");
   EXPECT_EQ(Lines.back(), "Text\t'hello'");

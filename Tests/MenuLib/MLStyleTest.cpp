@@ -666,8 +666,9 @@ TEST_F(MLStyleShortCuts, ThePreviewListsTheStyleAndEachSet) {
   p->SetPadding(1, 2, 3, 4);
   p->SetFontColour(0xAB, MAXSTATES, 1);
   std::vector<std::string> Lines;
-  p->PreviewLines([](const char* pText, float, void* pUser) { static_cast<std::vector<std::string>*>(pUser)->push_back(pText); },
-                  &Lines);
+  p->PreviewLines(
+      [](const char* pText, float, void* pUser) { static_cast<std::vector<std::string>*>(pUser)->push_back(pText); },
+      &Lines);
   ASSERT_EQ(Lines.size(), 10u + 2u * 5u);
   EXPECT_EQ(Lines[2], "Padding\tTL(1,2)\tBR(3,4)");
   EXPECT_EQ(Lines[7], "Text Formatting\t320");

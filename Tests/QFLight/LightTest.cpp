@@ -80,8 +80,9 @@ class LightSelect : public LightFixture {
 
 std::vector<std::string> Preview(const tQFLight& rLight) {
   std::vector<std::string> Lines;
-  rLight.PreviewLines([](const char* pLine, float, void* pUser) { static_cast<std::vector<std::string>*>(pUser)->push_back(pLine); },
-                      &Lines);
+  rLight.PreviewLines(
+      [](const char* pLine, float, void* pUser) { static_cast<std::vector<std::string>*>(pUser)->push_back(pLine); },
+      &Lines);
   return Lines;
 }
 

@@ -200,6 +200,7 @@ struct tUpDownSearch {
     const tSpan S = CtrlSpan(p);
     return m_Up ? S.m_Top - Top < Fraction(PAGE_UP, Height) : S.m_Bottom - Top > Fraction(PAGE_DOWN, Height);
   }
+  tCtrl* FindRow(tCtrl* pStart);
   // Entering a container: its settings change the mode.
   void Enter(tCtrl* p) {
     if (p->GetQuickNav() != tCtrl::NORMALNAV) {
@@ -215,6 +216,172 @@ struct tUpDownSearch {
 
 // Positions within a scroll container's content.
 int32_t ContentY(tCtrl* pScroll, int32_t ScreenY) { return ScreenY - WindowTop(pScroll) + pScroll->m_VertOffset; }
+
+// The row search of a move from pStart: rows of its level one way, climbing
+// out of containers at a level's end and entering the containers it takes.
+// Each control is looked at once: rows go one way, entering goes down and
+// climbing goes up.  Null when the tree ends with nothing remembered.
+tCtrl* tUpDownSearch::FindRow(tCtrl* pStart) {
+  tCtrl* pRemembered = nullptr;
+  tCtrl* pLevel = pStart;
+  tCtrl* pRow = m_Up ? RowAbove(pStart) : RowBelow(pStart);
+  for (;;) {
+    tCtrl* pTake = nullptr;
+    if (!pRow) {
+      tCtrl* pLeave = pLevel->GetParent();
+      if (pLeave && pLeave == m_pRef) {
+        // Out of the reference container.
+        if (pRemembered) {
+          pTake = pRemembered;
+          pRemembered = nullptr;
+          if (m_Mode == tCtrl::PAGEUPDOWN) m_Mode = tCtrl::NORMALNAV;
+        } else {
+          m_Mode = m_Mode == tCtrl::ENTERWITHOUTSCROLL ? tCtrl::NORMALNAV : tCtrl::QUICKNAV;
+        }
+        m_pRef = nullptr;
+      }
+      if (!pTake) {
+        if (!pLeave) {
+          // The tree's end: what was remembered, else nothing.
+          if (!pRemembered) break;
+          pTake = pRemembered;
+          pRemembered = nullptr;
+        } else {
+          if (pLeave->GetQuickNav() != tCtrl::NORMALNAV) {
+            if (m_Mode == tCtrl::QUICKNAV) m_Mode = tCtrl::NORMALNAV;
+            if (tMenuLib::GetRestrictMovementByQuickNav()) {
+              m_Restricted = true;
+              m_Action = static_cast<tMLStyle::tShortCutAction>(
+                  pLeave->GetStyle() ? pLeave->GetStyle()->GetShortCutAction() : tMLStyle::SHORTCUTACTION_NONE);
+            }
+          }
+          pLevel = pLeave;
+          pRow = m_Up ? RowAbove(pLeave) : RowBelow(pLeave);
+          continue;
+        }
+      }
+    } else {
+      tCtrl* pOtherEnd = pRow;
+      tCtrl* pBest = ScanRow(pRow, &pOtherEnd);
+      pLevel = pRow;
+      pRow = m_Up ? pOtherEnd->GetPrev() : RowBelow(pRow);
+      if (!pBest) continue;
+      if (m_Mode == tCtrl::TOPBOTTOMNAV) {
+        pRemembered = pBest;
+      } else if (m_Mode == tCtrl::PAGEUPDOWN && m_pRef) {
+        if (PastPage(pBest)) {
+          pTake = pRemembered ? pRemembered : pBest;
+          pRemembered = nullptr;
+        } else {
+          pRemembered = pBest;
+        }
+      } else if (m_Mode == tCtrl::ENTERWITHOUTSCROLL && m_pRef) {
+        const int32_t Where = AgainstWindow(pBest);
+        if (Where == 0) {
+          pTake = pBest;
+        } else if (Where > 0 && !pRemembered) {
+          pRemembered = pBest;
+        }
+      } else {
+        pTake = pBest;
+      }
+      if (!pTake) continue;
+    }
+    if (!NeedsEntering(pTake)) {
+      return pTake;
+    }
+    // Entering: the search goes on inside, from its first row (down) or
+    // its last (up).
+    Enter(pTake);
+    pLevel = pTake->GetChild();
+    pRow = m_Up ? LastChild(pTake) : pTake->GetChild();
+  }
+  return nullptr;
+}
+
+// The lists a move from pStart to pResult's link ResultLink passes through
+// scroll: within one list it follows the move, a list left with more to show
+// shows it first, lists entered start at their top or bottom.  False when
+// pStart keeps the highlight this time (its list scrolled towards it or
+// showed the rest of itself instead).  *ppResultScroll gets the result's
+// list.
+bool ScrollForMove(tCtrl* pStart, tCtrl* pResult, int32_t ResultLink, bool bUnchanged, bool bQuickMode,
+                   const tUpDownSearch& S, tCtrl** ppScrollingBar, tCtrl** ppResultScroll) {
+  tCtrl* pStartScroll = ScrollParentOf(pStart);
+  tCtrl* pResultScroll = pResult->GetScrollV() && pResult != pStart ? pResult : ScrollParentOf(pResult);
+  if (pResult == pStart && pStart->GetScrollV()) pResultScroll = pStart;
+  const tSpan Start = SpanOf(pStart, pStart->m_HighlightedLink);
+  if (pStartScroll == pResultScroll) {
+    if (tCtrl* pScroll = pStartScroll) {
+      const int32_t WTop = WindowTop(pScroll);
+      const int32_t WBottom = WTop + VisibleHeight(pScroll);
+      if ((!S.m_Up && Start.m_Bottom > WBottom) || (S.m_Up && Start.m_Top < WTop)) {
+        // The start itself is out of view: the list comes to it first.
+        const int32_t Edge = ContentY(pScroll, S.m_Up ? Start.m_Top : Start.m_Bottom);
+        pScroll->Scroll(S.m_Up, ToShort(Edge), ppScrollingBar, pStart, false);
+        return false;
+      }
+      int32_t Target;
+      if (pResult == pScroll || (bUnchanged && !bQuickMode)) {
+        Target = S.m_Up ? -1 : pScroll->m_TotalHeight + 1;
+      } else {
+        const tSpan R = SpanOf(pResult, ResultLink);
+        Target = ContentY(pScroll, S.m_Up ? R.m_Top : R.m_Bottom);
+      }
+      if (!pScroll->Scroll(S.m_Up, ToShort(Target), ppScrollingBar, pResult, false)) return false;
+    }
+  } else if (pStartScroll && !Inside(pStartScroll, pResultScroll) && !bQuickMode && CanScroll(pStartScroll, S.m_Up)) {
+    // Leaving a list that has more to show: it shows it first.
+    pStartScroll->ScrollVTo(ToShort(S.m_Up ? 0 : MaxOffset(pStartScroll)));
+    pStartScroll->SetScrollHighlight(S.m_Up, !S.m_Up);
+    if (ppScrollingBar) *ppScrollingBar = pStartScroll;
+    return false;
+  } else {
+    // Every list from the result's up to the start's starts at its top
+    // (down, or to the farthest control) or its bottom (up).
+    int32_t Guard = 0;
+    for (tCtrl* pScroll = pResultScroll; pScroll && pScroll != pStartScroll && Guard < 256;
+         pScroll = ScrollParentOf(pScroll), ++Guard) {
+      if (pScroll->GetStyle() && pScroll->GetStyle()->GetJumpInWithoutScroll()) continue;
+      const int32_t Offset = (!S.m_Up || S.m_Mode == tCtrl::TOPBOTTOMNAV) ? 0 : MaxOffset(pScroll);
+      pScroll->ScrollVTo(ToShort(Offset));
+      const tSpan R = SpanOf(pResult, ResultLink);
+      const int32_t Top = ContentY(pScroll, R.m_Top) - pScroll->m_VertOffset + Offset;
+      const int32_t Bottom = Top + (R.m_Bottom - R.m_Top);
+      const bool bAbove = Top < Offset;
+      const bool bBelow = Bottom > Offset + VisibleHeight(pScroll);
+      pScroll->SetScrollHighlight(bAbove, bBelow);
+      if ((bAbove || bBelow) && ppScrollingBar) *ppScrollingBar = pScroll;
+    }
+  }
+  *ppResultScroll = pResultScroll;
+  return true;
+}
+
+// The result's outer lists keep it inside the margin band.
+void KeepInBand(tCtrl* pResult, int32_t ResultLink, tCtrl* pResultScroll, bool Up) {
+  int32_t Guard = 0;
+  for (tCtrl* pOuter = ScrollParentOf(pResultScroll); pOuter && Guard < 256; pOuter = ScrollParentOf(pOuter), ++Guard) {
+    const tSpan R = SpanOf(pResult, ResultLink);
+    const int32_t Height = VisibleHeight(pOuter);
+    const int32_t Offset = pOuter->m_VertOffset;
+    if (!Up) {
+      const int32_t Bottom = ContentY(pOuter, R.m_Bottom);
+      if (Bottom > Offset + Fraction(BAND_DOWN, Height)) {
+        int32_t New = Bottom - Fraction(BAND_DOWN, Height);
+        if (New > MaxOffset(pOuter)) New = MaxOffset(pOuter);
+        pOuter->ScrollVTo(ToShort(New));
+      }
+    } else {
+      const int32_t Top = ContentY(pOuter, R.m_Top);
+      if (Top < Offset + Fraction(BAND_UP, Height)) {
+        int32_t New = Top - Fraction(BAND_UP, Height);
+        if (New < 0) New = 0;
+        pOuter->ScrollVTo(ToShort(New));
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -251,86 +418,7 @@ tMLBaseControl* tMLBaseControl::UpDown(bool Up, int16_t X, int32_t Group, tMLBas
     }
   }
 
-  // The row search, climbing out of containers and entering them.  Each
-  // control is looked at once: rows go one way, entering goes down and
-  // climbing goes up.
-  if (!pResult) {
-    tCtrl* pRemembered = nullptr;
-    tCtrl* pLevel = this;
-    tCtrl* pRow = Up ? RowAbove(this) : RowBelow(this);
-    for (;;) {
-      tCtrl* pTake = nullptr;
-      if (!pRow) {
-        tCtrl* pLeave = pLevel->GetParent();
-        if (pLeave && pLeave == S.m_pRef) {
-          // Out of the reference container.
-          if (pRemembered) {
-            pTake = pRemembered;
-            pRemembered = nullptr;
-            if (S.m_Mode == PAGEUPDOWN) S.m_Mode = NORMALNAV;
-          } else {
-            S.m_Mode = S.m_Mode == ENTERWITHOUTSCROLL ? NORMALNAV : QUICKNAV;
-          }
-          S.m_pRef = nullptr;
-        }
-        if (!pTake) {
-          if (!pLeave) {
-            // The tree's end: what was remembered, else nothing.
-            if (!pRemembered) break;
-            pTake = pRemembered;
-            pRemembered = nullptr;
-          } else {
-            if (pLeave->GetQuickNav() != NORMALNAV) {
-              if (S.m_Mode == QUICKNAV) S.m_Mode = NORMALNAV;
-              if (tMenuLib::GetRestrictMovementByQuickNav()) {
-                S.m_Restricted = true;
-                S.m_Action = static_cast<tMLStyle::tShortCutAction>(
-                    pLeave->GetStyle() ? pLeave->GetStyle()->GetShortCutAction() : tMLStyle::SHORTCUTACTION_NONE);
-              }
-            }
-            pLevel = pLeave;
-            pRow = Up ? RowAbove(pLeave) : RowBelow(pLeave);
-            continue;
-          }
-        }
-      } else {
-        tCtrl* pOtherEnd = pRow;
-        tCtrl* pBest = S.ScanRow(pRow, &pOtherEnd);
-        pLevel = pRow;
-        pRow = Up ? pOtherEnd->GetPrev() : RowBelow(pRow);
-        if (!pBest) continue;
-        if (S.m_Mode == TOPBOTTOMNAV) {
-          pRemembered = pBest;
-        } else if (S.m_Mode == PAGEUPDOWN && S.m_pRef) {
-          if (S.PastPage(pBest)) {
-            pTake = pRemembered ? pRemembered : pBest;
-            pRemembered = nullptr;
-          } else {
-            pRemembered = pBest;
-          }
-        } else if (S.m_Mode == ENTERWITHOUTSCROLL && S.m_pRef) {
-          const int32_t Where = S.AgainstWindow(pBest);
-          if (Where == 0) {
-            pTake = pBest;
-          } else if (Where > 0 && !pRemembered) {
-            pRemembered = pBest;
-          }
-        } else {
-          pTake = pBest;
-        }
-        if (!pTake) continue;
-      }
-      if (!NeedsEntering(pTake)) {
-        pResult = pTake;
-        break;
-      }
-      // Entering: the search goes on inside, from its first row (down) or
-      // its last (up).
-      S.Enter(pTake);
-      pLevel = pTake->GetChild();
-      pRow = Up ? LastChild(pTake) : pTake->GetChild();
-    }
-  }
+  if (!pResult) pResult = S.FindRow(this);
 
   // The link of a result with links: the first (down) or last (up) unless
   // one was chosen, then the one of its line nearest the cursor.
@@ -351,76 +439,10 @@ tMLBaseControl* tMLBaseControl::UpDown(bool Up, int16_t X, int32_t Group, tMLBas
   }
   const bool bUnchanged = pResult == this && ResultLink == m_HighlightedLink;
 
-  // Scrolling.
-  tCtrl* pStartScroll = ScrollParentOf(this);
-  tCtrl* pResultScroll = pResult->GetScrollV() && pResult != this ? pResult : ScrollParentOf(pResult);
-  if (pResult == this && GetScrollV()) pResultScroll = this;
-  const tSpan Start = SpanOf(this, m_HighlightedLink);
-  if (pStartScroll == pResultScroll) {
-    if (tCtrl* pScroll = pStartScroll) {
-      const int32_t WTop = WindowTop(pScroll);
-      const int32_t WBottom = WTop + VisibleHeight(pScroll);
-      if ((!Up && Start.m_Bottom > WBottom) || (Up && Start.m_Top < WTop)) {
-        // The start itself is out of view: the list comes to it first.
-        pScroll->Scroll(Up, ToShort(ContentY(pScroll, Up ? Start.m_Top : Start.m_Bottom)), ppScrollingBar, this,
-                        false);
-        return this;
-      }
-      int32_t Target;
-      if (pResult == pScroll || (bUnchanged && !bQuickMode)) {
-        Target = Up ? -1 : pScroll->m_TotalHeight + 1;
-      } else {
-        const tSpan R = SpanOf(pResult, ResultLink);
-        Target = ContentY(pScroll, Up ? R.m_Top : R.m_Bottom);
-      }
-      if (!pScroll->Scroll(Up, ToShort(Target), ppScrollingBar, pResult, false)) return this;
-    }
-  } else if (pStartScroll && !Inside(pStartScroll, pResultScroll) && !bQuickMode && CanScroll(pStartScroll, Up)) {
-    // Leaving a list that has more to show: it shows it first.
-    pStartScroll->ScrollVTo(ToShort(Up ? 0 : MaxOffset(pStartScroll)));
-    pStartScroll->SetScrollHighlight(Up, !Up);
-    if (ppScrollingBar) *ppScrollingBar = pStartScroll;
+  tCtrl* pResultScroll = nullptr;
+  if (!ScrollForMove(this, pResult, ResultLink, bUnchanged, bQuickMode, S, ppScrollingBar, &pResultScroll))
     return this;
-  } else {
-    // Every list from the result's up to the start's starts at its top
-    // (down, or to the farthest control) or its bottom (up).
-    int32_t Guard = 0;
-    for (tCtrl* pScroll = pResultScroll; pScroll && pScroll != pStartScroll && Guard < 256;
-         pScroll = ScrollParentOf(pScroll), ++Guard) {
-      if (pScroll->GetStyle() && pScroll->GetStyle()->GetJumpInWithoutScroll()) continue;
-      const int32_t Offset = (!Up || S.m_Mode == TOPBOTTOMNAV) ? 0 : MaxOffset(pScroll);
-      pScroll->ScrollVTo(ToShort(Offset));
-      const tSpan R = SpanOf(pResult, ResultLink);
-      const int32_t Top = ContentY(pScroll, R.m_Top) - pScroll->m_VertOffset + Offset;
-      const int32_t Bottom = Top + (R.m_Bottom - R.m_Top);
-      const bool bAbove = Top < Offset;
-      const bool bBelow = Bottom > Offset + VisibleHeight(pScroll);
-      pScroll->SetScrollHighlight(bAbove, bBelow);
-      if ((bAbove || bBelow) && ppScrollingBar) *ppScrollingBar = pScroll;
-    }
-  }
-  // The result's outer lists keep it inside the margin band.
-  int32_t Guard = 0;
-  for (tCtrl* pOuter = ScrollParentOf(pResultScroll); pOuter && Guard < 256; pOuter = ScrollParentOf(pOuter), ++Guard) {
-    const tSpan R = SpanOf(pResult, ResultLink);
-    const int32_t Height = VisibleHeight(pOuter);
-    const int32_t Offset = pOuter->m_VertOffset;
-    if (!Up) {
-      const int32_t Bottom = ContentY(pOuter, R.m_Bottom);
-      if (Bottom > Offset + Fraction(BAND_DOWN, Height)) {
-        int32_t New = Bottom - Fraction(BAND_DOWN, Height);
-        if (New > MaxOffset(pOuter)) New = MaxOffset(pOuter);
-        pOuter->ScrollVTo(ToShort(New));
-      }
-    } else {
-      const int32_t Top = ContentY(pOuter, R.m_Top);
-      if (Top < Offset + Fraction(BAND_UP, Height)) {
-        int32_t New = Top - Fraction(BAND_UP, Height);
-        if (New < 0) New = 0;
-        pOuter->ScrollVTo(ToShort(New));
-      }
-    }
-  }
+  KeepInBand(pResult, ResultLink, pResultScroll, Up);
   pResult->m_HighlightedLink = static_cast<int8_t>(ResultLink);
   return pResult;
 }

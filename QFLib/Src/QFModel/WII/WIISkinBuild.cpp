@@ -622,7 +622,8 @@ void tSkinBuild::AccumulatePackets(int32_t b) {
 // The skin block, and its packets of each kind: one-bone lists, bone pairs,
 // then the accumulated third and fourth bones.
 bool tSkinBuild::WritePackets() {
-  m_pSkin = tSKNHeader::Create(m_Shift, m_U, m_SK1Lists, m_SK2Lists, m_AccLists, 0, m_SK1Verts, m_SK2Verts, m_AccVerts, 0);
+  m_pSkin = tSKNHeader::Create(m_Shift, m_U, m_SK1Lists, m_SK2Lists, m_AccLists, 0, m_SK1Verts, m_SK2Verts,
+                               m_AccVerts, 0);
   if (!m_pSkin) {
     QFFAILF("Failed to claim the skin block of mesh %d of '%s'", m_r.m_MeshIndex, m_pName);
     return false;
