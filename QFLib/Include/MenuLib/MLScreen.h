@@ -226,6 +226,13 @@ class tMLScreen : public tQFAsset {
   void SetCursor(int32_t StartUser, bool X, bool Y);
   // Directional movement; answers whether a menu is to open.
   bool Movement(int32_t User);
+  // Movement's parts: a move up or down, a move left or right (true when a
+  // menu is to open), the pointer's highlight.
+  void MoveUpDown(int32_t User, tMLBaseControl* pHigh, bool bUp, bool bQuick, int32_t Group, tMLBaseControl** ppBar);
+  bool MoveLeftRight(int32_t User, tMLBaseControl* pHigh, bool bLeft, bool bQuick, int32_t Group,
+                     tMLBaseControl** ppBar);
+  void FollowPointer(int32_t User, tMLBaseControl** ppBar);
+  static void PlayNoMoveOnce();
   void ShortCutsPreMove(int32_t User);
   void ShortCutsPostMove(int32_t User);
   // Selection while no pop-up menu is open, and while menus are open.

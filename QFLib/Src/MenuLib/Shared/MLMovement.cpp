@@ -751,88 +751,10 @@ bool tMLScreen::Movement(int32_t User) {
       if (Dir == tMLBaseControl::DIR_NONE && !(bSide && bLRSelect) && ((Held & r.m_Button) || Auto == r.m_Dir))
         Dir = r.m_Dir;
     }
-    auto PlayNoMove = [] {
-      if (m_sPlayedNoMove) return;
-      PlayMenuSound("NoMove");
-      m_sPlayedNoMove = true;
-    };
-
     if (pHigh && (Dir == tMLBaseControl::DIR_UP || Dir == tMLBaseControl::DIR_DOWN)) {
-      const bool bUp = Dir == tMLBaseControl::DIR_UP;
-      const int8_t OldLink = pHigh->GetHighlightedLink();
-      tMLBaseControl* pTo = pHigh->UpDown(bUp, m_VCursorX[User], Group, ppBar,
-                                          bQuick ? tMLBaseControl::QUICKNAV : tMLBaseControl::NORMALNAV, User);
-      if (bQuick && pTo == pHigh && pHigh->GetHighlightedLink() == OldLink)
-        pTo = pHigh->UpDown(bUp, m_VCursorX[User], Group, ppBar, tMLBaseControl::NORMALNAV, User);
-      if (!pTo) pTo = pHigh;
-      if (pTo != pHigh || pTo->GetHighlightedLink() != OldLink || *ppBar) {
-        if (tMLStyle* pStyle = pTo->GetStyle()) pStyle->PlayOver();
-        // The link the search chose stays (an unlit one is -1 either way).
-        SetHighlight(User, HIGHLIGHTCHANGE_CURSOR, pTo, pTo->GetHighlightedLink(), false);
-        SetCursor(User, false, true);
-        m_sPlayedNoMove = false;
-      } else {
-        m_VCursorY[User] = MLGeometry_Short(pHigh->GetScreenY() + (bUp ? 0 : pHigh->m_Height));
-        PlayNoMove();
-      }
+      MoveUpDown(User, pHigh, Dir == tMLBaseControl::DIR_UP, bQuick, Group, ppBar);
     } else if (pHigh && (Dir == tMLBaseControl::DIR_LEFT || Dir == tMLBaseControl::DIR_RIGHT)) {
-      const bool bLeft = Dir == tMLBaseControl::DIR_LEFT;
-      const int32_t Step = bLeft ? -1 : 1;
-      bool bMoveY = false;
-      if (!(bQuick && AutoMenu(User, pHigh, Step, true, nullptr))) {
-        const int8_t OldLink = pHigh->GetHighlightedLink();
-        tMLBaseControl* pTo = pHigh->LeftRight(bLeft, m_VCursorY[User], bMoveY, Group, ppBar, bQuick, User);
-        if (bQuick && pTo == pHigh && pHigh->GetHighlightedLink() == OldLink)
-          pTo = pHigh->LeftRight(bLeft, m_VCursorY[User], bMoveY, Group, ppBar, false, User);
-        if (!pTo) pTo = pHigh;
-        const bool bMoved = pTo != pHigh || pTo->GetHighlightedLink() != OldLink;
-        const int32_t Open = GetNumMenusOpen();
-        bool bHandled = false;
-        if (!bMoved && tMenuLib::GetNextPrevMenuViaLeftRight() && m_sShortCutOpenMenuNo != 0 && Open > 0) {
-          // The next menu of a menu bar opened by a shortcut.
-          int32_t From = Open - 1;
-          while (From > 0 && (m_sAutoCloseMenu & (1u << From))) --From;
-          tMLBaseControl* pParent = GetMenuParent(From);
-          if (tMLBaseControl* pFound = pParent ? pParent->FindNextPrevMenuOpen(!bLeft, true, false) : nullptr) {
-            const int8_t Keep = m_sShortCutOpenMenuNo;
-            for (int32_t Closes = GetNumMenusOpen(); Closes > 0 && GetNumMenusOpen() > 0; --Closes)
-              CloseMenu(true, false, 0, false);
-            m_sShortCutOpenMenuNo = Keep;
-            SetHighlight(User, HIGHLIGHTCHANGE_CLOSEMENU, nullptr, -1, false);
-            m_spSelectDown[User] = pFound;
-            pLib->SetReleasedButtons(User, pLib->GetReleasedButtons(User) | tQFInput::ACTION_SELECT);
-            pFound->EnsureVisible(nullptr, false);
-            bHandled = true;
-          }
-        }
-        if (!bMoved && !bHandled && Open > 1) {
-          tMLBaseControl* pTopParent = GetMenuParent(Open - 1);
-          if (bLeft && pTopParent && pTopParent->GetGainFocus()) {
-            // Back to the item whose sub-menu this is.
-            pHigh->SetState(CLICKED);
-            SetHighlight(User, HIGHLIGHTCHANGE_CURSOR, pTopParent, -1, true);
-            pLib->SetReleasedButtons(User, pLib->GetReleasedButtons(User) | tQFInput::ACTION_SELECT);
-            bOpenMenu = true;
-            bHandled = true;
-          } else if (!bLeft && pHigh->GetGainFocus() && GetMenuParent(Open - 2) == m_spOpenMenus[Open - 1]) {
-            // Into the previewed sub-menu.
-            m_spSelectDown[User] = pHigh;
-            pLib->SetReleasedButtons(User, pLib->GetReleasedButtons(User) | tQFInput::ACTION_SELECT);
-            bOpenMenu = true;
-            bHandled = true;
-          }
-        }
-        if (bMoved) {
-          if (tMLStyle* pStyle = pTo->GetStyle()) pStyle->PlayOver();
-          SetHighlight(User, HIGHLIGHTCHANGE_CURSOR, pTo, pTo->GetHighlightedLink(), true);
-          m_sPlayedNoMove = false;
-        } else if (!bHandled) {
-          const bool bAutoMenu = !bQuick && pHigh->GetStyle() && pHigh->GetStyle()->GetAllowAutoMenu() &&
-                                 AutoMenu(User, pHigh, Step, true, nullptr);
-          if (!bAutoMenu) PlayNoMove();
-        }
-      }
-      SetCursor(User, true, bMoveY);
+      bOpenMenu = MoveLeftRight(User, pHigh, Dir == tMLBaseControl::DIR_LEFT, bQuick, Group, ppBar);
     }
     if (bQuick && Dir != tMLBaseControl::DIR_NONE) m_sQuickNaved = true;
 
@@ -846,54 +768,155 @@ bool tMLScreen::Movement(int32_t User) {
   }
 
   // The pointer.
-  if (pLib->GetMouseMoved(User) && pLib->GetCursor(User) && !pLib->GetDigitalLocked(User)) {
-    tMLBaseControl* pHigh = m_pHighlighted[User];
-    tMLBaseControl* pRoot = pHigh ? pHigh->GetRoot() : m_pRoot;
-#if !ORBIAN_RELEASE_BUILD
-    bool bMenuRoot = false;
-    for (int32_t i = 0; i < MAXMENUS; ++i) bMenuRoot = bMenuRoot || (m_spOpenMenus[i] && m_spOpenMenus[i] == pRoot);
-    if (pRoot != m_pRoot && !bMenuRoot) QFFAIL("5;Highlighted control's root control doesn't match the screen's root control");
-#endif
-    tMLCursorInfo Cursor;
-    float X = 0.0f;
-    float Y = 0.0f;
-    bool bPoint = false;
-    if (Cursor.InitCursor(pLib->GetCursor(User))) {
-      Cursor.TransformCursor(GetMatrix());
-      bPoint = Cursor.IntersectCursorLine(X, Y);
-    }
-    if (bPoint) {
-      m_RCursorX[User] = MLGeometry_ShortOf(X);
-      m_RCursorY[User] = MLGeometry_ShortOf(Y);
-    }
-    tMLBaseControl* pHit = pRoot ? pRoot->HitTest(Cursor, true, User) : nullptr;
-    if (pHit && pHit->GetScrollV()) {
-      // The list's bar: the pointer drags it.
-      *ppBar = pHit;
-      if (bPoint) {
-        m_VCursorX[User] = m_RCursorX[User];
-        m_VCursorY[User] = m_RCursorY[User];
-      }
-    } else {
-      if (pHit) {
-        *ppBar = nullptr;
-        if (MouseOver(User, pHit)) {
-          if (bPoint) {
-            m_VCursorX[User] = m_RCursorX[User];
-            m_VCursorY[User] = m_RCursorY[User];
-          }
-        } else {
-          pHit = nullptr;
-        }
-      }
-      if (!pHit) {
-        // Empty space: no highlight, but the control to return to stays.
-        tMLBaseControl* pReturn = m_pHighlightBeforeMouseOver[User];
-        SetHighlight(User, HIGHLIGHTCHANGE_MOUSE, nullptr, -1, false);
-        m_pHighlightBeforeMouseOver[User] = pReturn;
-      }
-    }
-    pLib->SetMouseMoved(User, false);
-  }
+  if (pLib->GetMouseMoved(User) && pLib->GetCursor(User) && !pLib->GetDigitalLocked(User)) FollowPointer(User, ppBar);
   return bOpenMenu;
+}
+
+// "NoMove" once until the highlight moves again.
+void tMLScreen::PlayNoMoveOnce() {
+  if (m_sPlayedNoMove) return;
+  PlayMenuSound("NoMove");
+  m_sPlayedNoMove = true;
+}
+
+// Up or down from the highlight (a quick move that finds nothing tries a
+// normal one); the highlight and the cursor follow, or "NoMove" sounds.
+void tMLScreen::MoveUpDown(int32_t User, tMLBaseControl* pHigh, bool bUp, bool bQuick, int32_t Group,
+                           tMLBaseControl** ppBar) {
+    const int8_t OldLink = pHigh->GetHighlightedLink();
+  tMLBaseControl* pTo = pHigh->UpDown(bUp, m_VCursorX[User], Group, ppBar,
+                                      bQuick ? tMLBaseControl::QUICKNAV : tMLBaseControl::NORMALNAV, User);
+  if (bQuick && pTo == pHigh && pHigh->GetHighlightedLink() == OldLink)
+    pTo = pHigh->UpDown(bUp, m_VCursorX[User], Group, ppBar, tMLBaseControl::NORMALNAV, User);
+  if (!pTo) pTo = pHigh;
+  if (pTo != pHigh || pTo->GetHighlightedLink() != OldLink || *ppBar) {
+    if (tMLStyle* pStyle = pTo->GetStyle()) pStyle->PlayOver();
+    // The link the search chose stays (an unlit one is -1 either way).
+    SetHighlight(User, HIGHLIGHTCHANGE_CURSOR, pTo, pTo->GetHighlightedLink(), false);
+    SetCursor(User, false, true);
+    m_sPlayedNoMove = false;
+  } else {
+    m_VCursorY[User] = MLGeometry_Short(pHigh->GetScreenY() + (bUp ? 0 : pHigh->m_Height));
+    PlayNoMoveOnce();
+  }
+}
+
+// Left or right from the highlight: along the line, else the next menu of a
+// shortcut's menu bar, back out of a sub-menu or into a previewed one, else
+// an automatic menu or "NoMove".  Answers whether a menu is to open.
+bool tMLScreen::MoveLeftRight(int32_t User, tMLBaseControl* pHigh, bool bLeft, bool bQuick, int32_t Group,
+                              tMLBaseControl** ppBar) {
+  tMenuLib* pLib = tMenuLib::Get();
+  bool bOpenMenu = false;
+    const int32_t Step = bLeft ? -1 : 1;
+  bool bMoveY = false;
+  if (!(bQuick && AutoMenu(User, pHigh, Step, true, nullptr))) {
+    const int8_t OldLink = pHigh->GetHighlightedLink();
+    tMLBaseControl* pTo = pHigh->LeftRight(bLeft, m_VCursorY[User], bMoveY, Group, ppBar, bQuick, User);
+    if (bQuick && pTo == pHigh && pHigh->GetHighlightedLink() == OldLink)
+      pTo = pHigh->LeftRight(bLeft, m_VCursorY[User], bMoveY, Group, ppBar, false, User);
+    if (!pTo) pTo = pHigh;
+    const bool bMoved = pTo != pHigh || pTo->GetHighlightedLink() != OldLink;
+    const int32_t Open = GetNumMenusOpen();
+    bool bHandled = false;
+    if (!bMoved && tMenuLib::GetNextPrevMenuViaLeftRight() && m_sShortCutOpenMenuNo != 0 && Open > 0) {
+      // The next menu of a menu bar opened by a shortcut.
+      int32_t From = Open - 1;
+      while (From > 0 && (m_sAutoCloseMenu & (1u << From))) --From;
+      tMLBaseControl* pParent = GetMenuParent(From);
+      if (tMLBaseControl* pFound = pParent ? pParent->FindNextPrevMenuOpen(!bLeft, true, false) : nullptr) {
+        const int8_t Keep = m_sShortCutOpenMenuNo;
+        for (int32_t Closes = GetNumMenusOpen(); Closes > 0 && GetNumMenusOpen() > 0; --Closes)
+          CloseMenu(true, false, 0, false);
+        m_sShortCutOpenMenuNo = Keep;
+        SetHighlight(User, HIGHLIGHTCHANGE_CLOSEMENU, nullptr, -1, false);
+        m_spSelectDown[User] = pFound;
+        pLib->SetReleasedButtons(User, pLib->GetReleasedButtons(User) | tQFInput::ACTION_SELECT);
+        pFound->EnsureVisible(nullptr, false);
+        bHandled = true;
+      }
+    }
+    if (!bMoved && !bHandled && Open > 1) {
+      tMLBaseControl* pTopParent = GetMenuParent(Open - 1);
+      if (bLeft && pTopParent && pTopParent->GetGainFocus()) {
+        // Back to the item whose sub-menu this is.
+        pHigh->SetState(CLICKED);
+        SetHighlight(User, HIGHLIGHTCHANGE_CURSOR, pTopParent, -1, true);
+        pLib->SetReleasedButtons(User, pLib->GetReleasedButtons(User) | tQFInput::ACTION_SELECT);
+        bOpenMenu = true;
+        bHandled = true;
+      } else if (!bLeft && pHigh->GetGainFocus() && GetMenuParent(Open - 2) == m_spOpenMenus[Open - 1]) {
+        // Into the previewed sub-menu.
+        m_spSelectDown[User] = pHigh;
+        pLib->SetReleasedButtons(User, pLib->GetReleasedButtons(User) | tQFInput::ACTION_SELECT);
+        bOpenMenu = true;
+        bHandled = true;
+      }
+    }
+    if (bMoved) {
+      if (tMLStyle* pStyle = pTo->GetStyle()) pStyle->PlayOver();
+      SetHighlight(User, HIGHLIGHTCHANGE_CURSOR, pTo, pTo->GetHighlightedLink(), true);
+      m_sPlayedNoMove = false;
+    } else if (!bHandled) {
+      const bool bAutoMenu = !bQuick && pHigh->GetStyle() && pHigh->GetStyle()->GetAllowAutoMenu() &&
+                             AutoMenu(User, pHigh, Step, true, nullptr);
+      if (!bAutoMenu) PlayNoMoveOnce();
+    }
+  }
+  SetCursor(User, true, bMoveY);
+  return bOpenMenu;
+}
+
+// The pointer moved: the control under it takes the highlight (a list's bar
+// takes the drag); empty space lights nothing but keeps the control to
+// return to.
+void tMLScreen::FollowPointer(int32_t User, tMLBaseControl** ppBar) {
+  tMenuLib* pLib = tMenuLib::Get();
+  tMLBaseControl* pHigh = m_pHighlighted[User];
+  tMLBaseControl* pRoot = pHigh ? pHigh->GetRoot() : m_pRoot;
+#if !ORBIAN_RELEASE_BUILD
+  bool bMenuRoot = false;
+  for (int32_t i = 0; i < MAXMENUS; ++i) bMenuRoot = bMenuRoot || (m_spOpenMenus[i] && m_spOpenMenus[i] == pRoot);
+  if (pRoot != m_pRoot && !bMenuRoot) QFFAIL("5;Highlighted control's root control doesn't match the screen's root control");
+#endif
+  tMLCursorInfo Cursor;
+  float X = 0.0f;
+  float Y = 0.0f;
+  bool bPoint = false;
+  if (Cursor.InitCursor(pLib->GetCursor(User))) {
+    Cursor.TransformCursor(GetMatrix());
+    bPoint = Cursor.IntersectCursorLine(X, Y);
+  }
+  if (bPoint) {
+    m_RCursorX[User] = MLGeometry_ShortOf(X);
+    m_RCursorY[User] = MLGeometry_ShortOf(Y);
+  }
+  tMLBaseControl* pHit = pRoot ? pRoot->HitTest(Cursor, true, User) : nullptr;
+  if (pHit && pHit->GetScrollV()) {
+    // The list's bar: the pointer drags it.
+    *ppBar = pHit;
+    if (bPoint) {
+      m_VCursorX[User] = m_RCursorX[User];
+      m_VCursorY[User] = m_RCursorY[User];
+    }
+  } else {
+    if (pHit) {
+      *ppBar = nullptr;
+      if (MouseOver(User, pHit)) {
+        if (bPoint) {
+          m_VCursorX[User] = m_RCursorX[User];
+          m_VCursorY[User] = m_RCursorY[User];
+        }
+      } else {
+        pHit = nullptr;
+      }
+    }
+    if (!pHit) {
+      // Empty space: no highlight, but the control to return to stays.
+      tMLBaseControl* pReturn = m_pHighlightBeforeMouseOver[User];
+      SetHighlight(User, HIGHLIGHTCHANGE_MOUSE, nullptr, -1, false);
+      m_pHighlightBeforeMouseOver[User] = pReturn;
+    }
+  }
+  pLib->SetMouseMoved(User, false);
 }
