@@ -783,7 +783,7 @@ void tMLScreen::PlayNoMoveOnce() {
 // normal one); the highlight and the cursor follow, or "NoMove" sounds.
 void tMLScreen::MoveUpDown(int32_t User, tMLBaseControl* pHigh, bool bUp, bool bQuick, int32_t Group,
                            tMLBaseControl** ppBar) {
-    const int8_t OldLink = pHigh->GetHighlightedLink();
+  const int8_t OldLink = pHigh->GetHighlightedLink();
   tMLBaseControl* pTo = pHigh->UpDown(bUp, m_VCursorX[User], Group, ppBar,
                                       bQuick ? tMLBaseControl::QUICKNAV : tMLBaseControl::NORMALNAV, User);
   if (bQuick && pTo == pHigh && pHigh->GetHighlightedLink() == OldLink)
@@ -808,7 +808,7 @@ bool tMLScreen::MoveLeftRight(int32_t User, tMLBaseControl* pHigh, bool bLeft, b
                               tMLBaseControl** ppBar) {
   tMenuLib* pLib = tMenuLib::Get();
   bool bOpenMenu = false;
-    const int32_t Step = bLeft ? -1 : 1;
+  const int32_t Step = bLeft ? -1 : 1;
   bool bMoveY = false;
   if (!(bQuick && AutoMenu(User, pHigh, Step, true, nullptr))) {
     const int8_t OldLink = pHigh->GetHighlightedLink();
