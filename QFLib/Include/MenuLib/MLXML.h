@@ -303,6 +303,8 @@ class tMLXML {
   // Reads one tag (attributes already read) and its body with pParent as the
   // enclosing control; false for a tag no reader knows.
   bool ParseTagForControls(char* pTag, char* pContents, tMLBaseControl* pParent);
+  tMLBaseControl* ReadTag(int32_t Kind, char* pContents, tMLBaseControl* pParent, int32_t* pRepeatCount,
+                          char* pRepeatPrefix);
   tMLBaseControl* ParseBaseCtrlTag(char* pContents, tMLBaseControl* pParent);
   tMLBaseControl* ParseCopyCtrlTag(char* pContents, tMLBaseControl* pParent);
   void ParseDefaultAttributes(tMLBaseControl* pCtrl, tMLBaseControl* pParent);

@@ -216,36 +216,12 @@ tMLStyle* FindControlStyle(tMLXML& rXML, const char* pStyleName, const char* pTa
 // ---------------------------------------------------------------------------
 // The element reader
 // ---------------------------------------------------------------------------
-bool tMLXML::ParseTagForControls(char* pTag, char* pContents, tMLBaseControl* pParent) {
-  if (!pTag) {
-    QFFAILF("6;tMLXML::ParseTagForControls, pTag is NULL");
-    return true;
-  }
-  if (pTag == CLOSED) {
-    QFFAILF("6;tMLXML::ParseTagForControls, pTag is bad (-1)");
-    return true;
-  }
-  // Names[d]: the open element at depth d of a recorded template body (0:
-  // this element).
-  char Names[MAXTEMPLATEDEPTH + 1][MAXNAME];
-  CopyName(Names[0], pTag);
-  const tTagKind Kind = KindOf(Names[0]);
-  if (Kind == TAG_UNKNOWN) return false;
-
-  if (s_ElementDepth >= MAXELEMENTDEPTH) {
-    QFFAILF("6;Element '%s' nested deeper than %d levels on line %d of %s (its content is skipped)", Names[0],
-            MAXELEMENTDEPTH, GetLineNumber(), GetPath());
-    m_NumAttributes = 0;
-    SkipBody(Names[0]);
-    return true;
-  }
-  const tElementDepth Depth;
-
-  // The control the tag made (none when the reader made none).
+// The reader of one element kind: the control it made (null, or the
+// enclosing control, when it made none); a repeat's count and prefix.
+tMLBaseControl* tMLXML::ReadTag(int32_t Kind, char* pContents, tMLBaseControl* pParent, int32_t* pRepeatCount,
+                                char* pRepeatPrefix) {
   tMLBaseControl* pCtrl = nullptr;
-  int32_t RepeatCount = 0;
-  char RepeatPrefix[MAXNAME] = "";
-  switch (Kind) {
+  switch (static_cast<tTagKind>(Kind)) {
     case TAG_BASECTRL:
       pCtrl = ParseBaseCtrlTag(pContents, pParent);
       break;
@@ -308,7 +284,7 @@ bool tMLXML::ParseTagForControls(char* pTag, char* pContents, tMLBaseControl* pP
       }
       break;
     case TAG_REPEAT:
-      RepeatCount = ParseRepeatTag(pContents, RepeatPrefix);
+      *pRepeatCount = ParseRepeatTag(pContents, pRepeatPrefix);
       break;
     case TAG_INCLUDE:
       ParseIncludeTag(pContents);
@@ -325,6 +301,38 @@ bool tMLXML::ParseTagForControls(char* pTag, char* pContents, tMLBaseControl* pP
     case TAG_UNKNOWN:
       break;
   }
+  return pCtrl;
+}
+
+bool tMLXML::ParseTagForControls(char* pTag, char* pContents, tMLBaseControl* pParent) {
+  if (!pTag) {
+    QFFAILF("6;tMLXML::ParseTagForControls, pTag is NULL");
+    return true;
+  }
+  if (pTag == CLOSED) {
+    QFFAILF("6;tMLXML::ParseTagForControls, pTag is bad (-1)");
+    return true;
+  }
+  // Names[d]: the open element at depth d of a recorded template body (0:
+  // this element).
+  char Names[MAXTEMPLATEDEPTH + 1][MAXNAME];
+  CopyName(Names[0], pTag);
+  const tTagKind Kind = KindOf(Names[0]);
+  if (Kind == TAG_UNKNOWN) return false;
+
+  if (s_ElementDepth >= MAXELEMENTDEPTH) {
+    QFFAILF("6;Element '%s' nested deeper than %d levels on line %d of %s (its content is skipped)", Names[0],
+            MAXELEMENTDEPTH, GetLineNumber(), GetPath());
+    m_NumAttributes = 0;
+    SkipBody(Names[0]);
+    return true;
+  }
+  const tElementDepth Depth;
+
+  // The control the tag made (none when the reader made none).
+  int32_t RepeatCount = 0;
+  char RepeatPrefix[MAXNAME] = "";
+  tMLBaseControl* pCtrl = ReadTag(Kind, pContents, pParent, &RepeatCount, RepeatPrefix);
   // A reader that made nothing answers the enclosing control.
   if (pCtrl == pParent) pCtrl = nullptr;
   CheckAttributesUsed(Names[0]);
