@@ -317,6 +317,7 @@ class tMLScreen : public tQFAsset {
   // starts the fade; CalcMenuPosition only places).
   static void PositionMenu(tMLBaseControl* pMenu, tMLBaseControl* pParent, int32_t Direction,
                            tMLBaseControl* pPosition, int32_t MinWidth);
+  static int32_t MenuTop(tMLBaseControl* pMenu, int32_t Direction, float y0, float y1);
   static void CalcMenuPosition(tMLBaseControl* pMenu, tMLBaseControl* pParent, int32_t Direction,
                                tMLBaseControl* pPosition, int32_t MinWidth);
   // The close callback that a tooltip box installs over the one it keeps.

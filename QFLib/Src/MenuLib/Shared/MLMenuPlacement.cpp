@@ -132,6 +132,70 @@ void tMLScreen::PositionMenu(tMLBaseControl* pMenu, tMLBaseControl* pParent, int
   m_sMenuFadeTime = QFSys_GetTime();
 }
 
+// The top of a menu opened above (DIR_UP) or below its anchor's box, whose
+// top and bottom are y0 and y1: on the side asked for where it fits, else
+// the other side, else scrolled within the room there is; the fade follows
+// the side taken.
+int32_t tMLScreen::MenuTop(tMLBaseControl* pMenu, int32_t Direction, float y0, float y1) {
+  const int32_t ScreenY = m_sScreenY;
+  const int32_t H = pMenu->GetCurrentHeight();
+  int32_t Y = MLGeometry_Int(y1);
+  int32_t Dir = Direction;
+  bool bPlaced = false;
+  if (Dir == C::DIR_UP) {
+    if (MLGeometry_Int(y0) - H >= ScreenY) {
+      Y = MLGeometry_Int(y0) - H;
+      bPlaced = true;
+    } else if (MLGeometry_Int(y1) + H <= Bottom()) {
+      Y = MLGeometry_Int(y1);
+      ScrollWithin(pMenu, Bottom() - MLGeometry_Int(y1));
+      m_sMenuFadeType = C::DIR_DOWN;
+      bPlaced = true;
+    } else {
+      Dir = C::DIR_DOWN;
+      m_sMenuFadeType = C::DIR_DOWN;
+    }
+  }
+  if (!bPlaced) {
+    const bool bDown = Dir == C::DIR_DOWN;
+    const int32_t First = bDown ? MLGeometry_Int(y1) : MLGeometry_Int(y0);
+    int32_t t = First;
+    Y = t;
+    if (t + H > Bottom()) {
+      bool bFlipped = false;
+      if (Bottom() - t < t - ScreenY) {
+        const int32_t e = bDown ? MLGeometry_Int(y0) : MLGeometry_Int(y1);
+        if (e - H >= ScreenY) {
+          Y = e - H;
+          bFlipped = true;
+          if (m_sMenuFadeType == C::DIR_DOWN) m_sMenuFadeType = C::DIR_UP;
+        } else {
+          t = e;
+          if ((MLGeometry_Int(y1) + H - Bottom()) < (H + ScreenY - MLGeometry_Int(y0))) t = First;
+        }
+      }
+      if (!bFlipped) {
+        if (bDown) {
+          if ((MLGeometry_Int(y1) + H - Bottom()) <= (H + ScreenY - MLGeometry_Int(y0))) {
+            Y = t;
+            ScrollWithin(pMenu, Bottom() - t);
+          } else {
+            Y = ScreenY;
+            ScrollWithin(pMenu, t - ScreenY);
+            m_sMenuFadeType = C::DIR_UP;
+          }
+        } else if (Bottom() - H >= ScreenY) {
+          Y = Bottom() - H;
+        } else {
+          Y = ScreenY;
+          ScrollWithin(pMenu, m_sScreenH);
+        }
+      }
+    }
+  }
+  return Y;
+}
+
 void tMLScreen::CalcMenuPosition(tMLBaseControl* pMenu, tMLBaseControl* pParent, int32_t Direction,
                                  tMLBaseControl* pPosition, int32_t MinWidth) {
   if (!pMenu) return;
@@ -224,60 +288,7 @@ void tMLScreen::CalcMenuPosition(tMLBaseControl* pMenu, tMLBaseControl* pParent,
     }
 
     // Vertical.
-    const int32_t H = pMenu->GetCurrentHeight();
-    int32_t Dir = Direction;
-    bool bPlaced = false;
-    if (Dir == C::DIR_UP) {
-      if (MLGeometry_Int(y0) - H >= ScreenY) {
-        Y = MLGeometry_Int(y0) - H;
-        bPlaced = true;
-      } else if (MLGeometry_Int(y1) + H <= Bottom()) {
-        Y = MLGeometry_Int(y1);
-        ScrollWithin(pMenu, Bottom() - MLGeometry_Int(y1));
-        m_sMenuFadeType = C::DIR_DOWN;
-        bPlaced = true;
-      } else {
-        Dir = C::DIR_DOWN;
-        m_sMenuFadeType = C::DIR_DOWN;
-      }
-    }
-    if (!bPlaced) {
-      const bool bDown = Dir == C::DIR_DOWN;
-      const int32_t First = bDown ? MLGeometry_Int(y1) : MLGeometry_Int(y0);
-      int32_t t = First;
-      Y = t;
-      if (t + H > Bottom()) {
-        bool bFlipped = false;
-        if (Bottom() - t < t - ScreenY) {
-          const int32_t e = bDown ? MLGeometry_Int(y0) : MLGeometry_Int(y1);
-          if (e - H >= ScreenY) {
-            Y = e - H;
-            bFlipped = true;
-            if (m_sMenuFadeType == C::DIR_DOWN) m_sMenuFadeType = C::DIR_UP;
-          } else {
-            t = e;
-            if ((MLGeometry_Int(y1) + H - Bottom()) < (H + ScreenY - MLGeometry_Int(y0))) t = First;
-          }
-        }
-        if (!bFlipped) {
-          if (bDown) {
-            if ((MLGeometry_Int(y1) + H - Bottom()) <= (H + ScreenY - MLGeometry_Int(y0))) {
-              Y = t;
-              ScrollWithin(pMenu, Bottom() - t);
-            } else {
-              Y = ScreenY;
-              ScrollWithin(pMenu, t - ScreenY);
-              m_sMenuFadeType = C::DIR_UP;
-            }
-          } else if (Bottom() - H >= ScreenY) {
-            Y = Bottom() - H;
-          } else {
-            Y = ScreenY;
-            ScrollWithin(pMenu, m_sScreenH);
-          }
-        }
-      }
-    }
+    Y = MenuTop(pMenu, Direction, y0, y1);
   }
 
   PlaceParent(pTemp, X, Y);
