@@ -38,11 +38,17 @@
 
 namespace {
 
-std::vector<int32_t> s_Steps;
-std::vector<bool> s_DrawingDoneAtStep;
-void RecordStep(int32_t Step) {
-  s_Steps.push_back(Step);
-  s_DrawingDoneAtStep.push_back(__QFScreen.bDrawingDone);
+std::vector<tQFScreenPhase> s_Phases;
+std::vector<bool> s_DrawingDoneAtPhase;
+void RecordPhase(tQFScreenPhase Phase) {
+  s_Phases.push_back(Phase);
+  s_DrawingDoneAtPhase.push_back(__QFScreen.bDrawingDone);
+}
+// Where a phase ran in the recorded frame end (-1 when it did not).
+int32_t PlaceOf(tQFScreenPhase Phase) {
+  for (size_t i = 0; i < s_Phases.size(); ++i)
+    if (s_Phases[i] == Phase) return static_cast<int32_t>(i);
+  return -1;
 }
 
 uint32_t s_CountInCallback = 0;
@@ -58,7 +64,7 @@ class ScreenFrame : public ::testing::Test {
     m_Asserts.Clear();
   }
   void TearDown() override {
-    QFScreen_SetStepHook(nullptr);
+    QFScreen_SetPhaseHook(nullptr);
     HostDVDClearInjectedStates();
     MSSys_ResetState();
   }
@@ -96,17 +102,33 @@ class ScreenFrame : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ScreenFrame, StepsRunInOrderAndDrawingDoneMarksElevenToTwentyOne) {
-  s_Steps.clear();
-  s_DrawingDoneAtStep.clear();
-  QFScreen_SetStepHook(RecordStep);
+TEST_F(ScreenFrame, PhasesRunOnceInTheirOrderAndTheFrameIsDrawnFromTheWaitToTheNextFrame) {
+  s_Phases.clear();
+  s_DrawingDoneAtPhase.clear();
+  QFScreen_SetPhaseHook(RecordPhase);
   QFScreen_Ready();
-  std::vector<int32_t> Expected;
-  for (int32_t Step = 1; Step <= 23; ++Step) Expected.push_back(Step);
-  ASSERT_EQ(s_Steps, Expected);
-  // The hook runs as each step begins: it sees what the steps before did.
-  for (int32_t Step = 1; Step <= 23; ++Step)
-    EXPECT_EQ(s_DrawingDoneAtStep[Step - 1], Step >= 12 && Step <= 22) << "at the start of step " << Step;
+  ASSERT_EQ(s_Phases.size(), static_cast<size_t>(QFSCREEN_NUM_PHASES));
+  for (int32_t p = 0; p < QFSCREEN_NUM_PHASES; ++p) EXPECT_GE(PlaceOf(static_cast<tQFScreenPhase>(p)), 0) << p;
+  const auto Before = [](tQFScreenPhase a, tQFScreenPhase b) { return PlaceOf(a) < PlaceOf(b); };
+  // Loads are finished before the reset check, which may leave the program.
+  EXPECT_TRUE(Before(QFSCREEN_PHASE_FINALISE_ASSETS, QFSCREEN_PHASE_RESET_CHECK));
+  // The blur and the fade go over the frame before the wait for the drawing.
+  EXPECT_TRUE(Before(QFSCREEN_PHASE_BLUR, QFSCREEN_PHASE_POST_RENDER));
+  EXPECT_TRUE(Before(QFSCREEN_PHASE_POST_RENDER, QFSCREEN_PHASE_DRAW_DONE));
+  // The wait, the copy to the display, the swap, then the frame count that
+  // the frame-swap callbacks read.
+  EXPECT_TRUE(Before(QFSCREEN_PHASE_DRAW_DONE, QFSCREEN_PHASE_FRAME_COPY));
+  EXPECT_TRUE(Before(QFSCREEN_PHASE_FRAME_COPY, QFSCREEN_PHASE_SWAP));
+  EXPECT_TRUE(Before(QFSCREEN_PHASE_FRAME_COUNT, QFSCREEN_PHASE_FRAME_SWAP_CALLBACKS));
+  // The hook runs as each phase begins: the frame counts as drawn from the
+  // phase after it is marked to the one that marks drawing open again.
+  const auto DoneAt = [](tQFScreenPhase p) { return static_cast<bool>(s_DrawingDoneAtPhase[PlaceOf(p)]); };
+  EXPECT_FALSE(DoneAt(QFSCREEN_PHASE_POST_RENDER));
+  EXPECT_FALSE(DoneAt(QFSCREEN_PHASE_MARK_DRAWN));
+  EXPECT_TRUE(DoneAt(QFSCREEN_PHASE_FRAME_COPY));
+  EXPECT_TRUE(DoneAt(QFSCREEN_PHASE_FRAME_SWAP_CALLBACKS));
+  EXPECT_TRUE(DoneAt(QFSCREEN_PHASE_MARK_DRAWING));
+  EXPECT_FALSE(DoneAt(QFSCREEN_PHASE_ASSET_BROWSER));
   EXPECT_FALSE(__QFScreen.bDrawingDone);
   // The wait for the drawing comes before the copy, the copy before the swap.
   EXPECT_EQ(Sequence({"GXDrawDone", "GXCopyDisp"}), (std::vector<std::string>{"GXDrawDone", "GXCopyDisp"}));
@@ -212,22 +234,22 @@ class ScreenFrameFinalise : public AssetTest {
  protected:
   ScopedScreenModule m_Screen;
 };
-int32_t s_LastStep = 0;
-void RecordLastStep(int32_t Step) { s_LastStep = Step; }
+tQFScreenPhase s_LastPhase = QFSCREEN_NUM_PHASES;
+void RecordLastPhase(tQFScreenPhase Phase) { s_LastPhase = Phase; }
 }  // namespace
 
 TEST_F(ScreenFrameFinalise, QueuedAssetsAreFinalisedBeforeTheResetCheck) {
   TestAsset* pAsset = MakeTestAsset("loaded");
-  int32_t StepAtFinalise = 0;
-  pAsset->m_Hooks.m_OnFinalise = [&StepAtFinalise](tQFAsset&) { StepAtFinalise = s_LastStep; };
+  tQFScreenPhase PhaseAtFinalise = QFSCREEN_NUM_PHASES;
+  pAsset->m_Hooks.m_OnFinalise = [&PhaseAtFinalise](tQFAsset&) { PhaseAtFinalise = s_LastPhase; };
   tQFAsset::AddToFinaliseList(pAsset);
-  s_LastStep = 0;
-  QFScreen_SetStepHook(RecordLastStep);
+  s_LastPhase = QFSCREEN_NUM_PHASES;
+  QFScreen_SetPhaseHook(RecordLastPhase);
   QFScreen_Ready();
-  QFScreen_SetStepHook(nullptr);
+  QFScreen_SetPhaseHook(nullptr);
   EXPECT_TRUE(pAsset->IsValid());
-  EXPECT_EQ(StepAtFinalise, 2) << "after step 2 began, before step 3 (the reset check is step 6)";
-  EXPECT_EQ(s_LastStep, 23);
+  EXPECT_EQ(PhaseAtFinalise, QFSCREEN_PHASE_FINALISE_ASSETS);
+  EXPECT_EQ(s_LastPhase, QFSCREEN_PHASE_ASSET_BROWSER);
 }
 
 TEST_F(ScreenFrame, ClearTakesTheSelectedBits) {

@@ -107,10 +107,37 @@ void MSScreen_RenderBufferChanged();
 // Draws the motion-blur overlay (the last frame at Alpha, 0-255).
 void MSScreen_RenderBlur(int32_t Alpha);
 
-// Test hooks: a function called with each step number (1 to 23) of the frame
-// end as it begins; null for none.
-typedef void (*tQFScreenStepHook)(int32_t Step);
-void QFScreen_SetStepHook(tQFScreenStepHook pHook);
+// The phases of the frame end (QFScreen_Ready), in the order they run.
+enum tQFScreenPhase : int32_t {
+  QFSCREEN_PHASE_BREAK_CHECK,           // the debugger's break on ready
+  QFSCREEN_PHASE_FINALISE_ASSETS,       // loads finished off the graphics thread are finalised
+  QFSCREEN_PHASE_FRAME_RATE,            // the measured frame rate
+  QFSCREEN_PHASE_VSYNC_FUNC,            // the pending retrace function is dropped
+  QFSCREEN_PHASE_BLUR,                  // the motion-blur overlay over the frame
+  QFSCREEN_PHASE_RESET_CHECK,           // the reset and power buttons (may leave the program)
+  QFSCREEN_PHASE_HOME_MENU,             // the console's home menu
+  QFSCREEN_PHASE_POST_RENDER,           // post-processing and the fade, over everything drawn
+  QFSCREEN_PHASE_COPY_SETTINGS,         // the display copy's filter and gamma
+  QFSCREEN_PHASE_DRAW_DONE,             // the wait for the drawing
+  QFSCREEN_PHASE_MARK_DRAWN,            // the frame is marked drawn
+  QFSCREEN_PHASE_FRAME_COPY,            // the copy to the display
+  QFSCREEN_PHASE_SWAP,                  // the buffers swap (and the power screenshot)
+  QFSCREEN_PHASE_LAST_FRAME_COPY,       // the frame kept for the blur
+  QFSCREEN_PHASE_HOST_SCREENSHOT,       // the development host's screenshot
+  QFSCREEN_PHASE_SNAPSHOT,              // a requested snapshot is written
+  QFSCREEN_PHASE_PRE_RENDER,            // the next frame's set-up
+  QFSCREEN_PHASE_PIPELINE_DIRTY,        // the pixel pipeline's mirror is distrusted
+  QFSCREEN_PHASE_FRAME_COUNT,           // the frame count moves on
+  QFSCREEN_PHASE_FRAME_SWAP_CALLBACKS,  // the frame-swap callbacks
+  QFSCREEN_PHASE_DRIVE_STATUS,          // the disc drive's state
+  QFSCREEN_PHASE_MARK_DRAWING,          // drawing the next frame may start
+  QFSCREEN_PHASE_ASSET_BROWSER,         // the development build's asset browser
+  QFSCREEN_NUM_PHASES
+};
+// Test hook: a function called with each phase of the frame end as it
+// begins; null for none.
+typedef void (*tQFScreenPhaseHook)(tQFScreenPhase Phase);
+void QFScreen_SetPhaseHook(tQFScreenPhaseHook pHook);
 // The screen module as at load (the frame buffers and bitmaps it holds are
 // let go): for tests that start the screen afresh.
 void QFScreen_ResetForTests();

@@ -55,13 +55,13 @@ struct tScreenState {
   bool m_bInAssetBrowser = false;
   bool m_bScreenshotWritten = false;
   bool m_bScreenshotCallback = false;
-  tQFScreenStepHook m_pStepHook = nullptr;
+  tQFScreenPhaseHook m_pPhaseHook = nullptr;
 };
 
 tScreenState s_State;
 
-void Step(int32_t Number) {
-  if (s_State.m_pStepHook) s_State.m_pStepHook(Number);
+void Phase(tQFScreenPhase Which) {
+  if (s_State.m_pPhaseHook) s_State.m_pPhaseHook(Which);
 }
 
 // The PNG that the command line asks for: the picture shown when the power
@@ -236,15 +236,15 @@ void QFScreen_Ready() {
     return;
   }
   const GXRenderModeObj& Mode = MSScreenI_RenderMode();
-  Step(1);
+  Phase(QFSCREEN_PHASE_BREAK_CHECK);
   if (__atomic_load_n(&g_BreakOnReady, __ATOMIC_RELAXED)) QFDebug_Break();
-  Step(2);
+  Phase(QFSCREEN_PHASE_FINALISE_ASSETS);
   tQFAsset::FlushFinaliseList();
-  Step(3);
+  Phase(QFSCREEN_PHASE_FRAME_RATE);
   MSScreen_CalculateFrameRate();
-  Step(4);
+  Phase(QFSCREEN_PHASE_VSYNC_FUNC);
   MSScreen_ClearPendingVSyncFunc();
-  Step(5);
+  Phase(QFSCREEN_PHASE_BLUR);
   int32_t Blur = MSScreen_UpdateBlur();
   if (Blur > MAX_BLUR_ALPHA) Blur = MAX_BLUR_ALPHA;
   if (Blur < 0) Blur = 0;
@@ -254,45 +254,45 @@ void QFScreen_Ready() {
   } else {
     s_State.m_bCopyFrameBuffer = false;
   }
-  Step(6);
+  Phase(QFSCREEN_PHASE_RESET_CHECK);
   MSSys_DoResetCheck(true);
-  Step(7);
+  Phase(QFSCREEN_PHASE_HOME_MENU);
   MSScreenHomeMenu_Poll();
-  Step(8);
+  Phase(QFSCREEN_PHASE_POST_RENDER);
   MSScreen_PostRender();
-  Step(9);
+  Phase(QFSCREEN_PHASE_COPY_SETTINGS);
   GXSetCopyFilter(Mode.aa, Mode.sample_pattern, GX_TRUE, Mode.vfilter);
   GXSetDispCopyGamma(GX_GM_1_0);
-  Step(10);
+  Phase(QFSCREEN_PHASE_DRAW_DONE);
   GXDrawDone();
-  Step(11);
+  Phase(QFSCREEN_PHASE_MARK_DRAWN);
   __QFScreen.bDrawingDone = true;
-  Step(12);
+  Phase(QFSCREEN_PHASE_FRAME_COPY);
   MSScreen_StartFrameCopy(true, !s_State.m_bCopyFrameBuffer);
-  Step(13);
+  Phase(QFSCREEN_PHASE_SWAP);
   MSScreen_SwapBuffers(true);
   MSScreenI_ScreenshotOnPower();
-  Step(14);
+  Phase(QFSCREEN_PHASE_LAST_FRAME_COPY);
   if (s_State.m_bCopyFrameBuffer) CopyToLastFrame();
-  Step(15);
+  Phase(QFSCREEN_PHASE_HOST_SCREENSHOT);
 #if !ORBIAN_RELEASE_BUILD
   MSScreen_HIOScreenshot();
 #endif
-  Step(16);
+  Phase(QFSCREEN_PHASE_SNAPSHOT);
   if (s_State.m_bSnapshotRequested) WriteSnapshot();
-  Step(17);
+  Phase(QFSCREEN_PHASE_PRE_RENDER);
   MSScreen_PreRender();
-  Step(18);
+  Phase(QFSCREEN_PHASE_PIPELINE_DIRTY);
   tTEV::SetDirty();
-  Step(19);
+  Phase(QFSCREEN_PHASE_FRAME_COUNT);
   ++tQFScreen::m_FrameCount;
-  Step(20);
+  Phase(QFSCREEN_PHASE_FRAME_SWAP_CALLBACKS);
   g_QFCB_FrameSwap.CallFns(nullptr);
-  Step(21);
+  Phase(QFSCREEN_PHASE_DRIVE_STATUS);
   MSSys_CheckDriveStatus();
-  Step(22);
+  Phase(QFSCREEN_PHASE_MARK_DRAWING);
   __QFScreen.bDrawingDone = false;
-  Step(23);
+  Phase(QFSCREEN_PHASE_ASSET_BROWSER);
 #if !ORBIAN_RELEASE_BUILD
   CheckAssetBrowser();
 #endif
@@ -458,7 +458,7 @@ void MSScreen_RenderBlur(int32_t Alpha) {
   GXEnd();
 }
 
-void QFScreen_SetStepHook(tQFScreenStepHook pHook) { s_State.m_pStepHook = pHook; }
+void QFScreen_SetPhaseHook(tQFScreenPhaseHook pHook) { s_State.m_pPhaseHook = pHook; }
 
 void QFScreen_ResetForTests() {
   for (tWIIBitmap*& rBuffer : s_State.m_pLightBuffers) {
