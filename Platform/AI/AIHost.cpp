@@ -84,7 +84,7 @@ struct Output {
   uint32_t m_QueueRead = 0, m_QueueCount = 0, m_QueueOffset = 0;  // offset in samples into the head frame
 };
 
-Output& O() {
+Output& AudioOut() {
   static Output* p = new Output();  // never destroyed: the device may call back during exit
   return *p;
 }
@@ -141,7 +141,7 @@ void MixOne(Output& o, int16_t* pFrame, bool bWaitSteps) {
   } Mixing;
   float Tv[kStereoFrame] = {};
   float Spk[4][AX_FRAME_SAMPLES] = {};
-  hostax::State& s = hostax::S();
+  hostax::State& s = hostax::VoiceTable();
   const BOOL Level = OSDisableInterrupts();
   AXUserCallback pCallback;
   {
@@ -199,7 +199,7 @@ void CatchUp(Output& o) {
   }
 }
 
-void PresentHook() { CatchUp(O()); }
+void PresentHook() { CatchUp(AudioOut()); }
 
 // Null, on the virtual clock: the thread that runs the frames sleeps (a wait
 // within one frame, such as the game's for a stream's pre-cache, which only
@@ -214,7 +214,7 @@ void PresentHook() { CatchUp(O()); }
 // some runs and the sleep's frames in others.
 void SleepHook(OSTime Ticks) {
   if (HostOSInterruptsDisabled() || tl_bMixing) return;
-  Output& o = O();
+  Output& o = AudioOut();
   std::lock_guard<std::mutex> Lock(o.m_MixLock);
   o.m_SleepTicks += Ticks;
   const OSTime Now = HostOSFrameTime();
@@ -227,7 +227,7 @@ void SleepHook(OSTime Ticks) {
 }
 
 void NullThread() {
-  Output& o = O();
+  Output& o = AudioOut();
   while (!o.m_bStop.load()) {
     CatchUp(o);
     const auto Sleep = HostOSGetClockMode() == HostOSClockMode::Virtual ? kNullIdleLimit : kNullPoll;
@@ -238,7 +238,7 @@ void NullThread() {
 
 // SDL: the device's thread drains the queue; an empty queue plays silence.
 void SDLCALL DeviceCallback(void*, Uint8* pStream, int Bytes) {
-  Output& o = O();
+  Output& o = AudioOut();
   int16_t* pOut = reinterpret_cast<int16_t*>(pStream);
   uint32_t Want = static_cast<uint32_t>(Bytes) / sizeof(int16_t);
   bool bUnderrun = false;
@@ -268,7 +268,7 @@ void SDLCALL DeviceCallback(void*, Uint8* pStream, int Bytes) {
 }
 
 void SdlThread() {
-  Output& o = O();
+  Output& o = AudioOut();
   int16_t Frame[kStereoFrame];
   while (!o.m_bStop.load()) {
     {
@@ -381,7 +381,7 @@ void ExitHandler() { HostAudioClose(); }
 }  // namespace
 
 void AIInit(void*) {
-  Output& o = O();
+  Output& o = AudioOut();
   std::lock_guard<std::mutex> Lock(o.m_Lock);
   if (o.m_bAIInit) return;
   o.m_bAIInit = true;
@@ -393,13 +393,13 @@ void AIInit(void*) {
 }
 
 bool AICheckInit() {
-  Output& o = O();
+  Output& o = AudioOut();
   std::lock_guard<std::mutex> Lock(o.m_Lock);
   return o.m_bAIInit;
 }
 
 void HostAudioSetOutput(HostAudioOutput Choice) {
-  Output& o = O();
+  Output& o = AudioOut();
   std::lock_guard<std::mutex> Lock(o.m_Lock);
   o.m_Chosen = Choice;
   if (o.m_bOpen) {
@@ -411,34 +411,34 @@ void HostAudioSetOutput(HostAudioOutput Choice) {
 }
 
 HostAudioOutput HostAudioGetOutput() {
-  Output& o = O();
+  Output& o = AudioOut();
   std::lock_guard<std::mutex> Lock(o.m_Lock);
   return o.m_Active;
 }
 
 void HostAudioClose() {
-  Output& o = O();
+  Output& o = AudioOut();
   std::lock_guard<std::mutex> Lock(o.m_Lock);
   Close(o);
 }
 
 void HostAudioRunFrames(uint32_t Frames) {
-  Output& o = O();
+  Output& o = AudioOut();
   std::lock_guard<std::mutex> Lock(o.m_MixLock);
   for (uint32_t i = 0; i < Frames; ++i) MixOne(o, nullptr, true);
 }
 
-void HostAudioCatchUp() { CatchUp(O()); }
+void HostAudioCatchUp() { CatchUp(AudioOut()); }
 
 void HostAudioStepWoken(uint32_t Step) {
   if (Step >= HOST_AUDIO_MAX_STEPS) return;
   uint32_t Idle = STEP_IDLE;
-  O().m_Steps[Step].compare_exchange_strong(Idle, STEP_WOKEN);
+  AudioOut().m_Steps[Step].compare_exchange_strong(Idle, STEP_WOKEN);
 }
 
 void HostAudioStepDone(uint32_t Step) {
   if (Step >= HOST_AUDIO_MAX_STEPS) return;
-  Output& o = O();
+  Output& o = AudioOut();
   o.m_Steps[Step].store(STEP_IDLE);
   if (!o.m_bStepWaiting.load() || AnyStepWoken(o)) return;
   // Taking the lock orders this wake-up after the mixer's test of the steps,
@@ -448,7 +448,7 @@ void HostAudioStepDone(uint32_t Step) {
 }
 
 uint32_t HostAudioRead(HostAudioBus Bus, int16_t* pOut, uint32_t Frames) {
-  Output& o = O();
+  Output& o = AudioOut();
   if (!pOut || static_cast<uint32_t>(Bus) >= kBuses) return 0;
   std::lock_guard<std::mutex> Lock(o.m_MixLock);
   uint64_t Have = o.m_Kept < HOST_AUDIO_HISTORY_FRAMES ? o.m_Kept : HOST_AUDIO_HISTORY_FRAMES;
@@ -472,7 +472,7 @@ uint32_t HostAudioRead(HostAudioBus Bus, int16_t* pOut, uint32_t Frames) {
 }
 
 HostAudioStats HostAudioGetStats() {
-  Output& o = O();
+  Output& o = AudioOut();
   std::lock_guard<std::mutex> Lock(o.m_MixLock);
   HostAudioStats Stats{};
   Stats.m_Frames = o.m_StatFrames;
@@ -483,7 +483,7 @@ HostAudioStats HostAudioGetStats() {
 }
 
 void HostAudioResetStats() {
-  Output& o = O();
+  Output& o = AudioOut();
   std::lock_guard<std::mutex> Lock(o.m_MixLock);
   o.m_StatFrames = 0;
   for (int32_t& p : o.m_Peaks) p = 0;

@@ -6,7 +6,7 @@
 using namespace hostax;
 
 void AXARTInit() {
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   s.m_pSounds = nullptr;
 }
@@ -14,25 +14,25 @@ void AXARTInit() {
 void AXARTQuit() { AXARTInit(); }
 
 void AXARTSet3DDopplerScale(float Scale) {
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   s.m_DopplerScale = Scale;
 }
 
 void AXARTSet3DDistanceScale(float Scale) {
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   s.m_DistanceScale = Scale;
 }
 
 float AXARTGet3DDopplerScale() {
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   return s.m_DopplerScale;
 }
 
 float AXARTGet3DDistanceScale() {
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   return s.m_DistanceScale;
 }
@@ -67,7 +67,7 @@ void AXARTInitArtPitch(AXARTPitch* pArt) {
 
 void AXARTAddArticulator(AXARTSound* pSound, AXARTArticulator* pArt) {
   if (!pSound || !pArt) return;
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   pArt->next = nullptr;
   AXARTArticulator** ppLink = &pSound->articulators;
@@ -77,7 +77,7 @@ void AXARTAddArticulator(AXARTSound* pSound, AXARTArticulator* pArt) {
 
 void AXARTAddSound(AXARTSound* pSound) {
   if (!pSound) return;
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   for (AXARTSound* p = s.m_pSounds; p; p = p->next)
     if (p == pSound) return;
@@ -89,7 +89,7 @@ void AXARTAddSound(AXARTSound* pSound) {
 
 void AXARTRemoveSound(AXARTSound* pSound) {
   if (!pSound) return;
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   for (AXARTSound* p = s.m_pSounds; p; p = p->next) {
     if (p != pSound) continue;
@@ -102,7 +102,7 @@ void AXARTRemoveSound(AXARTSound* pSound) {
 }
 
 void AXARTServiceSounds() {
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   for (AXARTSound* p = s.m_pSounds; p; p = p->next) {
     Voice* v = Lookup(p->axvpb);

@@ -82,7 +82,7 @@ struct State {
   float m_DistanceScale = 1.0f;
 };
 
-State& S();
+State& VoiceTable();
 
 // The voice a handle names, or null when the handle is stale.  Voice lock held.
 Voice* Lookup(const AXVPB* pVoice);

@@ -7,7 +7,7 @@
 
 namespace hostax {
 
-State& S() {
+State& VoiceTable() {
   static State* s = new State();  // never destroyed: the mixer may run during exit
   return *s;
 }
@@ -34,7 +34,7 @@ AXVPB* MakeHandle(uint32_t Index, uint32_t Generation) {
 }
 
 Voice* Lookup(const AXVPB* pVoice) {
-  State& s = S();
+  State& s = VoiceTable();
   uint32_t Index, Generation;
   if (!Decode(pVoice, Index, Generation) || Index >= s.m_NumVoices) return nullptr;
   Voice& v = s.m_Voices[Index];
@@ -83,7 +83,7 @@ void RunDrop(void* pArg) {
 
 template <class Fn>
 void WithVoice(const AXVPB* pVoice, Fn&& Body) {
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   if (Voice* v = Lookup(pVoice)) Body(s, *v);
 }
@@ -94,7 +94,7 @@ void WithVoice(const AXVPB* pVoice, Fn&& Body) {
 using namespace hostax;
 
 void AXInitSpecifyMem(uint32_t Voices, void*) {
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   for (Voice& v : s.m_Voices) {
     if (v.m_bUsed) ++v.m_Generation;
@@ -111,32 +111,32 @@ void AXInit() { AXInitSpecifyMem(AX_MAX_VOICES, nullptr); }
 
 void AXQuit() {
   AXInitSpecifyMem(0, nullptr);
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   s.m_bInit = false;
   s.m_pCallback = nullptr;
 }
 
 bool AXIsInit() {
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   return s.m_bInit;
 }
 
 void AXSetMode(uint32_t Mode) {
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   s.m_Mode = Mode;
 }
 
 uint32_t AXGetMode() {
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   return s.m_Mode;
 }
 
 AXUserCallback AXRegisterCallback(AXUserCallback Callback) {
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   AXUserCallback pOld = s.m_pCallback;
   s.m_pCallback = Callback;
@@ -144,7 +144,7 @@ AXUserCallback AXRegisterCallback(AXUserCallback Callback) {
 }
 
 AXVPB* AXAcquireVoice(uint32_t Priority, AXVoiceCallback Callback, void* Context) {
-  State& s = S();
+  State& s = VoiceTable();
   if (Priority < AX_PRIORITY_LOWEST) Priority = AX_PRIORITY_LOWEST;
   if (Priority > AX_PRIORITY_HIGHEST) Priority = AX_PRIORITY_HIGHEST;
   DropCall* pDrop = nullptr;
@@ -204,7 +204,7 @@ void AXFreeVoice(AXVPB* pVoice) {
 }
 
 void* AXGetVoiceContext(const AXVPB* pVoice) {
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   if (Voice* v = Lookup(pVoice)) return v->m_pContext;
   uint32_t Index, Generation;
@@ -214,7 +214,7 @@ void* AXGetVoiceContext(const AXVPB* pVoice) {
 }
 
 bool AXIsVoiceValid(const AXVPB* pVoice) {
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   return Lookup(pVoice) != nullptr;
 }
@@ -319,7 +319,7 @@ HostAudioVoiceInfo HostAudioInspectVoice(const AXVPB* pVoice) {
 }
 
 uint32_t HostAudioVoicesInUse() {
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   uint32_t Count = 0;
   for (uint32_t i = 0; i < s.m_NumVoices; ++i) Count += s.m_Voices[i].m_bUsed ? 1 : 0;

@@ -53,23 +53,23 @@ struct Menu {
   std::vector<std::string> log;
 };
 
-Menu& M() {
+Menu& MenuState() {
   static Menu s_Menu;
   return s_Menu;
 }
 
-void ClearState() { M().state = FreshState(); }
+void ClearState() { MenuState().state = FreshState(); }
 
 void ViewExtent(float& w, float& h) {
   w = DEFAULT_HALF_WIDTH;
   h = DEFAULT_HALF_HEIGHT;
-  if (M().hasSink && M().sink.ViewExtent) M().sink.ViewExtent(&w, &h);
+  if (MenuState().hasSink && MenuState().sink.ViewExtent) MenuState().sink.ViewExtent(&w, &h);
 }
 
 // The button under a menu point, or -1.  NaN compares false everywhere, so a
 // non-finite pointer is over no button.
 int32_t ButtonAt(float x, float y) {
-  const HostHBMLayout& l = M().state.layout;
+  const HostHBMLayout& l = MenuState().state.layout;
   for (int32_t b = 0; b < HBM_NUM_BUTTONS; ++b) {
     const HostHBMRect& r = l.button[b];
     if (x >= static_cast<float>(r.x0) && x <= static_cast<float>(r.x1) && y >= static_cast<float>(r.y0) &&
@@ -80,7 +80,7 @@ int32_t ButtonAt(float x, float y) {
 }
 
 void MoveHighlight(uint32_t pressed) {
-  int32_t& h = M().state.highlight;
+  int32_t& h = MenuState().state.highlight;
   if ((pressed & KPAD_BUTTON_UP) && h == HBM_SELECT_HOMEBTN) h = HBM_SELECT_BTN1;
   if ((pressed & KPAD_BUTTON_DOWN) && h != HBM_SELECT_HOMEBTN) h = HBM_SELECT_HOMEBTN;
   if ((pressed & (KPAD_BUTTON_LEFT | KPAD_BUTTON_RIGHT)) && h != HBM_SELECT_HOMEBTN)
@@ -94,7 +94,7 @@ uint32_t WithAlpha(uint32_t rgba, float fade) {
 
 // A text centred on (cx, cy), cut to the longest run the sink takes.
 void CentredText(const std::u16string& text, int32_t cx, int32_t cy, int32_t height, uint32_t rgba) {
-  const HostHBMDrawSink& sink = M().sink;
+  const HostHBMDrawSink& sink = MenuState().sink;
   if (!sink.DrawText) return;
   const auto* run = reinterpret_cast<const uint16_t*>(text.data());
   const uint32_t length = text.size() < HBM_MAX_TEXT ? static_cast<uint32_t>(text.size()) : HBM_MAX_TEXT;
@@ -105,15 +105,15 @@ void CentredText(const std::u16string& text, int32_t cx, int32_t cy, int32_t hei
 }
 
 void FillRect(const HostHBMRect& r, uint32_t rgba) {
-  if (M().sink.FillRect)
-    M().sink.FillRect(static_cast<float>(r.x0), static_cast<float>(r.y0), static_cast<float>(r.x1),
+  if (MenuState().sink.FillRect)
+    MenuState().sink.FillRect(static_cast<float>(r.x0), static_cast<float>(r.y0), static_cast<float>(r.x1),
                       static_cast<float>(r.y1), rgba);
 }
 
 }  // namespace
 
 void HBMCreate(const HBMDataInfo* pInfo) {
-  Menu& m = M();
+  Menu& m = MenuState();
   m.log.push_back("HBMCreate");
   ClearState();
   HostHBMState& s = m.state;
@@ -133,7 +133,7 @@ void HBMCreate(const HBMDataInfo* pInfo) {
 }
 
 void HBMInit() {
-  Menu& m = M();
+  Menu& m = MenuState();
   m.log.push_back("HBMInit");
   m.state.initialised = true;
   m.state.highlight = HBM_SELECT_HOMEBTN;
@@ -145,19 +145,19 @@ void HBMInit() {
 }
 
 void HBMSetAdjustFlag(bool flag) {
-  M().log.push_back("HBMSetAdjustFlag");
-  M().state.adjustFlag = flag;
+  MenuState().log.push_back("HBMSetAdjustFlag");
+  MenuState().state.adjustFlag = flag;
 }
 
 void HBMCreateSound(void*, void*, uint32_t) {
-  M().log.push_back("HBMCreateSound");
-  M().state.soundCreated = true;
+  MenuState().log.push_back("HBMCreateSound");
+  MenuState().state.soundCreated = true;
 }
 
-void HBMUpdateSound() { M().log.push_back("HBMUpdateSound"); }
+void HBMUpdateSound() { MenuState().log.push_back("HBMUpdateSound"); }
 
 int32_t HBMCalc(const HBMControllerData* pController) {
-  Menu& m = M();
+  Menu& m = MenuState();
   HostHBMState& s = m.state;
   if (!s.initialised) return HBM_SELECT_NULL;
   if (s.choice >= 0) return s.choice;
@@ -207,10 +207,10 @@ int32_t HBMCalc(const HBMControllerData* pController) {
   return chosen;
 }
 
-int32_t HBMGetSelectBtnNum() { return M().state.choice; }
+int32_t HBMGetSelectBtnNum() { return MenuState().state.choice; }
 
 void HBMDraw() {
-  Menu& m = M();
+  Menu& m = MenuState();
   m.log.push_back("HBMDraw");
   const HostHBMState& s = m.state;
   if (!s.initialised) return;
@@ -246,37 +246,37 @@ void HBMDraw() {
 }
 
 void HBMDelete() {
-  M().log.push_back("HBMDelete");
-  const bool sound = M().state.soundCreated;
+  MenuState().log.push_back("HBMDelete");
+  const bool sound = MenuState().state.soundCreated;
   ClearState();
-  M().state.soundCreated = sound;
-  for (Channel& c : M().channels) c = Channel{};
+  MenuState().state.soundCreated = sound;
+  for (Channel& c : MenuState().channels) c = Channel{};
 }
 
 void HBMDeleteSound() {
-  M().log.push_back("HBMDeleteSound");
-  M().state.soundCreated = false;
+  MenuState().log.push_back("HBMDeleteSound");
+  MenuState().state.soundCreated = false;
 }
 
 void HostHBMSetDrawSink(const HostHBMDrawSink* sink) {
-  M().hasSink = sink != nullptr;
-  M().sink = sink ? *sink : HostHBMDrawSink{};
+  MenuState().hasSink = sink != nullptr;
+  MenuState().sink = sink ? *sink : HostHBMDrawSink{};
 }
 
 HostHBMLook HostHBMBuiltInLook() { return kBuiltInLook; }
 HostHBMLayout HostHBMBuiltInLayout() { return kBuiltInLayout; }
 
-const HostHBMState& HostHBMGetState() { return M().state; }
+const HostHBMState& HostHBMGetState() { return MenuState().state; }
 
-const std::vector<std::string>& HostHBMCallLog() { return M().log; }
-void HostHBMClearCallLog() { M().log.clear(); }
+const std::vector<std::string>& HostHBMCallLog() { return MenuState().log; }
+void HostHBMClearCallLog() { MenuState().log.clear(); }
 
 void HostHBMReset() {
   ClearState();
-  M().hasSink = false;
-  M().sink = HostHBMDrawSink{};
-  M().sinkReported = false;
-  M().fadeTime = 0.0f;
-  for (Channel& c : M().channels) c = Channel{};
-  M().log.clear();
+  MenuState().hasSink = false;
+  MenuState().sink = HostHBMDrawSink{};
+  MenuState().sinkReported = false;
+  MenuState().fadeTime = 0.0f;
+  for (Channel& c : MenuState().channels) c = Channel{};
+  MenuState().log.clear();
 }

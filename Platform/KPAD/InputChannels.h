@@ -83,7 +83,7 @@ struct State {
   WPADFree free = nullptr;
 };
 
-State& S();
+State& Pads();
 
 // True when a device delivers samples on the channel.
 bool DevicePresent(const State& s, int32_t chan);

@@ -160,7 +160,7 @@ void CompleteInfoRequest(State& s, int32_t chan) {
 
 }  // namespace
 
-State& S() {
+State& Pads() {
   static State* s = new State();  // never destroyed: events may arrive during exit
   return *s;
 }
@@ -245,7 +245,7 @@ using namespace hostinput;
 KPADStatus KPADRestingSample() { return Resting(); }
 
 void KPADInit() {
-  State& s = S();
+  State& s = Pads();
   std::lock_guard<std::recursive_mutex> lk(s.lock);
   HostVISetEventHook(HostInputHandleEvent);
   OpenControllers(s);
@@ -253,7 +253,7 @@ void KPADInit() {
 
 static void SetParam(int32_t chan, int32_t which, float playRadius, float sensitivity) {
   if (chan < 0 || chan >= kChannels) return;
-  State& s = S();
+  State& s = Pads();
   std::lock_guard<std::recursive_mutex> lk(s.lock);
   s.channels[chan].params[which][0] = playRadius;
   s.channels[chan].params[which][1] = sensitivity;
@@ -263,7 +263,7 @@ void KPADSetAccParam(int32_t chan, float playRadius, float sensitivity) { SetPar
 void KPADSetPosParam(int32_t chan, float playRadius, float sensitivity) { SetParam(chan, 2, playRadius, sensitivity); }
 
 int32_t KPADRead(int32_t chan, KPADStatus* samples, uint32_t length) {
-  State& s = S();
+  State& s = Pads();
   s.reads.fetch_add(1, std::memory_order_relaxed);
   if (chan < 0 || chan >= kChannels || !samples || length == 0) return 0;
   std::lock_guard<std::recursive_mutex> lk(s.lock);
@@ -305,14 +305,14 @@ int32_t KPADRead(int32_t chan, KPADStatus* samples, uint32_t length) {
 
 void HostKPADSetPointerSpan(float width, float height) {
   if (!std::isfinite(width) || !std::isfinite(height) || width < 2.0f || height < 2.0f) return;
-  State& s = S();
+  State& s = Pads();
   std::lock_guard<std::recursive_mutex> lk(s.lock);
   s.spanWidth = width;
   s.spanHeight = height;
 }
 
 void HostKPADTakeMouse(HostKPADMouse& mouse) {
-  State& s = S();
+  State& s = Pads();
   std::lock_guard<std::recursive_mutex> lk(s.lock);
   KPADVec2 pos{0, 0};
   mouse.onPicture = MousePos(s, pos);
@@ -329,7 +329,7 @@ void HostKPADTakeMouse(HostKPADMouse& mouse) {
 
 void HostKPADInject(int32_t chan, const KPADStatus* samples, uint32_t count) {
   if (chan < 0 || chan >= kChannels) return;
-  State& s = S();
+  State& s = Pads();
   std::lock_guard<std::recursive_mutex> lk(s.lock);
   Channel& ch = s.channels[chan];
   TakeOver(ch, true);
@@ -342,7 +342,7 @@ void HostKPADInject(int32_t chan, const KPADStatus* samples, uint32_t count) {
 
 void HostKPADSetConnected(int32_t chan, bool connected) {
   if (chan < 0 || chan >= kChannels) return;
-  State& s = S();
+  State& s = Pads();
   std::lock_guard<std::recursive_mutex> lk(s.lock);
   Channel& ch = s.channels[chan];
   TakeOver(ch, connected);
@@ -352,23 +352,23 @@ void HostKPADSetConnected(int32_t chan, bool connected) {
 void HostKPADGetParams(int32_t chan, int32_t which, float& playRadius, float& sensitivity) {
   playRadius = sensitivity = 0.0f;
   if (chan < 0 || chan >= kChannels || which < 0 || which > 2) return;
-  State& s = S();
+  State& s = Pads();
   std::lock_guard<std::recursive_mutex> lk(s.lock);
   playRadius = s.channels[chan].params[which][0];
   sensitivity = s.channels[chan].params[which][1];
 }
 
-uint32_t HostKPADGetReadCount() { return S().reads.load(std::memory_order_relaxed); }
+uint32_t HostKPADGetReadCount() { return Pads().reads.load(std::memory_order_relaxed); }
 
 KPADVec2 HostKPADGetControllerPointer(int32_t chan) {
   if (chan < 0 || chan >= kChannels) return KPADVec2{0, 0};
-  State& s = S();
+  State& s = Pads();
   std::lock_guard<std::recursive_mutex> lk(s.lock);
   return s.channels[chan].pad.pointer;
 }
 
 void HostKPADReset() {
-  State& s = S();
+  State& s = Pads();
   std::lock_guard<std::recursive_mutex> lk(s.lock);
   for (Channel& ch : s.channels) {
     ClosePad(ch.pad);

@@ -296,7 +296,7 @@ using namespace hostinput;
 void HostInputHandleEvent(const void* sdlEvent) {
   if (!sdlEvent) return;
   const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
-  State& s = S();
+  State& s = Pads();
   std::lock_guard<std::recursive_mutex> lk(s.lock);
   switch (e.type) {
     case SDL_KEYDOWN:

@@ -12,7 +12,7 @@ int32_t ClampPan(int32_t Value) { return Value < 0 ? 0 : (Value > 127 ? 127 : Va
 
 template <class Fn>
 void WithChannel(const AXVPB* pVoice, Fn&& Body) {
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   if (Voice* v = Lookup(pVoice)) Body(*v);
 }
@@ -24,13 +24,13 @@ void MIXInit() {}
 void MIXQuit() {}
 
 void MIXSetSoundMode(uint32_t Mode) {
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   s.m_MixSoundMode = Mode;
 }
 
 uint32_t MIXGetSoundMode() {
-  State& s = S();
+  State& s = VoiceTable();
   std::lock_guard<std::mutex> Lock(s.m_Lock);
   return s.m_MixSoundMode;
 }

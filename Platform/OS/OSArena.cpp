@@ -35,7 +35,7 @@ struct ArenaState {
   std::mutex lock;
 };
 
-ArenaState& S() {
+ArenaState& Arenas() {
   static ArenaState s;
   return s;
 }
@@ -76,7 +76,7 @@ void Prefault(uintptr_t start, uint32_t size) {
 }
 
 void Make() {
-  ArenaState& s = S();
+  ArenaState& s = Arenas();
   std::call_once(s.once, [&s] {
     uint32_t m1 = AlignUp(s.mem1Size ? s.mem1Size : SizeFromEnv("ORBIAN_MEM1_SIZE", OS_DEFAULT_MEM1_SIZE));
     uint32_t m2 = AlignUp(s.mem2Size ? s.mem2Size : SizeFromEnv("ORBIAN_MEM2_SIZE", OS_DEFAULT_MEM2_SIZE));
@@ -127,7 +127,7 @@ void* P(uintptr_t v) { return reinterpret_cast<void*>(v); }
 }  // namespace
 
 bool HostOSConfigureArenas(uint32_t mem1Size, uint32_t mem2Size) {
-  ArenaState& s = S();
+  ArenaState& s = Arenas();
   std::lock_guard<std::mutex> lk(s.lock);
   if (s.made) return false;
   if (uint64_t(AlignUp(mem1Size)) + AlignUp(mem2Size) > OS_MAX_ARENA_TOTAL) return false;
@@ -137,7 +137,7 @@ bool HostOSConfigureArenas(uint32_t mem1Size, uint32_t mem2Size) {
 }
 
 bool HostOSPrefaultArenas() {
-  ArenaState& s = S();
+  ArenaState& s = Arenas();
   std::lock_guard<std::mutex> lk(s.lock);
   if (s.made) return false;
   s.prefault = true;
@@ -146,17 +146,17 @@ bool HostOSPrefaultArenas() {
 
 uintptr_t HostOSGetArenaBase() {
   Make();
-  return S().base;
+  return Arenas().base;
 }
 
 uint32_t HostOSGetArenaSize() {
   Make();
-  return S().size;
+  return Arenas().size;
 }
 
 bool HostOSInArenas(const void* p, size_t size) {
   Make();
-  const ArenaState& s = S();
+  const ArenaState& s = Arenas();
   uintptr_t a = reinterpret_cast<uintptr_t>(p);
   if (size == 0) size = 1;
   auto inside = [&](uintptr_t lo, uintptr_t hi) { return a >= lo && a < hi && size <= hi - a; };
@@ -168,37 +168,37 @@ uint32_t OSCachedToPhysical(const void* caddr) {
     HOST_REPORT_ONCE("OS: OSCachedToPhysical(%p) lies outside the arenas; answered 0", caddr);
     return 0;
   }
-  return OS_PHYSICAL_BASE + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(caddr) - S().base);
+  return OS_PHYSICAL_BASE + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(caddr) - Arenas().base);
 }
 
 void* OSPhysicalToCached(uint32_t paddr) {
   Make();
   if (paddr < OS_PHYSICAL_BASE) return nullptr;
-  void* p = P(S().base + (paddr - OS_PHYSICAL_BASE));
+  void* p = P(Arenas().base + (paddr - OS_PHYSICAL_BASE));
   return HostOSInArenas(p) ? p : nullptr;
 }
 
 void HostOSGetMEM1Extent(void** start, void** end) {
   Make();
-  if (start) *start = P(S().mem1Start);
-  if (end) *end = P(S().mem1End);
+  if (start) *start = P(Arenas().mem1Start);
+  if (end) *end = P(Arenas().mem1End);
 }
 
 void HostOSGetMEM2Extent(void** start, void** end) {
   Make();
-  if (start) *start = P(S().mem2Start);
-  if (end) *end = P(S().mem2End);
+  if (start) *start = P(Arenas().mem2Start);
+  if (end) *end = P(Arenas().mem2End);
 }
 
-void* OSGetMEM1ArenaLo() { Make(); std::lock_guard<std::mutex> lk(S().lock); return P(S().mem1Lo); }
-void* OSGetMEM1ArenaHi() { Make(); std::lock_guard<std::mutex> lk(S().lock); return P(S().mem1Hi); }
-void* OSGetMEM2ArenaLo() { Make(); std::lock_guard<std::mutex> lk(S().lock); return P(S().mem2Lo); }
-void* OSGetMEM2ArenaHi() { Make(); std::lock_guard<std::mutex> lk(S().lock); return P(S().mem2Hi); }
+void* OSGetMEM1ArenaLo() { Make(); std::lock_guard<std::mutex> lk(Arenas().lock); return P(Arenas().mem1Lo); }
+void* OSGetMEM1ArenaHi() { Make(); std::lock_guard<std::mutex> lk(Arenas().lock); return P(Arenas().mem1Hi); }
+void* OSGetMEM2ArenaLo() { Make(); std::lock_guard<std::mutex> lk(Arenas().lock); return P(Arenas().mem2Lo); }
+void* OSGetMEM2ArenaHi() { Make(); std::lock_guard<std::mutex> lk(Arenas().lock); return P(Arenas().mem2Hi); }
 
-void OSSetMEM1ArenaLo(void* lo) { Make(); std::lock_guard<std::mutex> lk(S().lock); S().mem1Lo = reinterpret_cast<uintptr_t>(lo); }
-void OSSetMEM1ArenaHi(void* hi) { Make(); std::lock_guard<std::mutex> lk(S().lock); S().mem1Hi = reinterpret_cast<uintptr_t>(hi); }
-void OSSetMEM2ArenaLo(void* lo) { Make(); std::lock_guard<std::mutex> lk(S().lock); S().mem2Lo = reinterpret_cast<uintptr_t>(lo); }
-void OSSetMEM2ArenaHi(void* hi) { Make(); std::lock_guard<std::mutex> lk(S().lock); S().mem2Hi = reinterpret_cast<uintptr_t>(hi); }
+void OSSetMEM1ArenaLo(void* lo) { Make(); std::lock_guard<std::mutex> lk(Arenas().lock); Arenas().mem1Lo = reinterpret_cast<uintptr_t>(lo); }
+void OSSetMEM1ArenaHi(void* hi) { Make(); std::lock_guard<std::mutex> lk(Arenas().lock); Arenas().mem1Hi = reinterpret_cast<uintptr_t>(hi); }
+void OSSetMEM2ArenaLo(void* lo) { Make(); std::lock_guard<std::mutex> lk(Arenas().lock); Arenas().mem2Lo = reinterpret_cast<uintptr_t>(lo); }
+void OSSetMEM2ArenaHi(void* hi) { Make(); std::lock_guard<std::mutex> lk(Arenas().lock); Arenas().mem2Hi = reinterpret_cast<uintptr_t>(hi); }
 
 void OSGetSavedRegion(void** start, void** end) {
   if (start) *start = nullptr;

@@ -42,7 +42,7 @@ struct Pace {
 
 // Made once and never destroyed: paced threads may still wait on it while
 // the program exits.
-Pace& P() {
+Pace& Pacing() {
   static Pace* s_pPace = new Pace;
   return *s_pPace;
 }
@@ -54,7 +54,7 @@ void Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(
 }  // namespace
 
 int32_t HostOSPaceAcquire() {
-  Pace& p = P();
+  Pace& p = Pacing();
   std::lock_guard<std::mutex> Lock(p.m_Lock);
   for (int32_t i = 0; i < kPaceSlots; ++i) {
     Slot& s = p.m_Slots[i];
@@ -73,7 +73,7 @@ void HostOSPaceWait(int32_t slot, uint32_t sleepMs) {
     Sleep(sleepMs);
     return;
   }
-  Pace& p = P();
+  Pace& p = Pacing();
   std::unique_lock<std::mutex> Lock(p.m_Lock);
   Slot& s = p.m_Slots[slot];
   if (s.m_State != SlotState::Paced) {
@@ -91,7 +91,7 @@ void HostOSPaceWait(int32_t slot, uint32_t sleepMs) {
 
 void HostOSPaceRelease(int32_t slot) {
   if (!ValidSlot(slot)) return;
-  Pace& p = P();
+  Pace& p = Pacing();
   {
     std::lock_guard<std::mutex> Lock(p.m_Lock);
     Slot& s = p.m_Slots[slot];
@@ -106,13 +106,13 @@ void HostOSPaceRelease(int32_t slot) {
 void HostOSPaceFree(int32_t slot) {
   if (!ValidSlot(slot)) return;
   HostOSPaceRelease(slot);
-  Pace& p = P();
+  Pace& p = Pacing();
   std::lock_guard<std::mutex> Lock(p.m_Lock);
   p.m_Slots[slot].m_State = SlotState::Free;
 }
 
 void HostOSPaceFrame() {
-  Pace& p = P();
+  Pace& p = Pacing();
   std::unique_lock<std::mutex> Lock(p.m_Lock);
   if (p.m_NumPaced == 0) return;
   for (Slot& s : p.m_Slots) {

@@ -29,7 +29,7 @@ struct ProtectState {
   std::once_flag installOnce;
 };
 
-ProtectState& S() {
+ProtectState& ProtectRecord() {
   static ProtectState s;
   return s;
 }
@@ -88,7 +88,7 @@ void PassOn(const struct sigaction& previous, int sig, siginfo_t* info, void* co
 }
 
 void FaultHandler(int sig, siginfo_t* info, void* context) {
-  ProtectState& s = S();
+  ProtectState& s = ProtectRecord();
   const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
   for (uint32_t chan = 0; chan < OS_PROTECT_CHAN_COUNT; ++chan) {
     const uintptr_t start = s.ranges[chan].start.load(std::memory_order_relaxed);
@@ -105,7 +105,7 @@ void FaultHandler(int sig, siginfo_t* info, void* context) {
 }
 
 void InstallFaultHandler() {
-  ProtectState& s = S();
+  ProtectState& s = ProtectRecord();
   std::call_once(s.installOnce, [&s] {
     struct sigaction sa {};
     sa.sa_sigaction = FaultHandler;
@@ -125,12 +125,12 @@ OSErrorHandler OSSetErrorHandler(OSError error, OSErrorHandler handler) {
   if (error != OS_ERROR_PROTECTION) return nullptr;
   EnsureAltStack();
   InstallFaultHandler();
-  return S().handler.exchange(handler);
+  return ProtectRecord().handler.exchange(handler);
 }
 
 void OSProtectRange(uint32_t chan, void* addr, uint32_t nBytes, uint32_t) {
   if (chan >= OS_PROTECT_CHAN_COUNT) return;
-  Range& r = S().ranges[chan];
+  Range& r = ProtectRecord().ranges[chan];
   const uintptr_t start = reinterpret_cast<uintptr_t>(addr);
   r.start.store(nBytes ? start : 0);
   r.end.store(nBytes ? start + nBytes : 0);

@@ -36,13 +36,13 @@ struct ResetState {
   std::mutex argsLock;
 };
 
-ResetState& S() {
+ResetState& ResetRecord() {
   static ResetState s;
   return s;
 }
 
 void CallbackThread() {
-  ResetState& s = S();
+  ResetState& s = ResetRecord();
   for (;;) {
     if (sem_wait(&s.powerSem) != 0) {
       if (errno == EINTR) continue;
@@ -54,7 +54,7 @@ void CallbackThread() {
 }
 
 void StartCallbackThread() {
-  ResetState& s = S();
+  ResetState& s = ResetRecord();
   std::call_once(s.startOnce, [&s] {
     sem_init(&s.powerSem, 0, 0);
     std::thread(CallbackThread).detach();
@@ -63,20 +63,20 @@ void StartCallbackThread() {
 
 void PowerSignal(int) {
   // Only async-signal-safe work here.
-  ResetState& s = S();
+  ResetState& s = ResetRecord();
   s.powerRequested.store(true);
   sem_post(&s.powerSem);
 }
 
 [[noreturn]] void Leave(HostOSExitKind kind, int status) {
   std::fflush(nullptr);
-  HostOSExitHook hook = S().exitHook.load();
+  HostOSExitHook hook = ResetRecord().exitHook.load();
   if (hook) hook(kind, status);
   if (kind == HostOSExitKind::Restart) {
     std::vector<char*> argv;
     {
-      std::lock_guard<std::mutex> lk(S().argsLock);
-      for (std::string& a : S().args) argv.push_back(a.data());
+      std::lock_guard<std::mutex> lk(ResetRecord().argsLock);
+      for (std::string& a : ResetRecord().args) argv.push_back(a.data());
     }
     if (!argv.empty()) {
       argv.push_back(nullptr);
@@ -96,32 +96,32 @@ void PowerSignal(int) {
 
 OSPowerCallback OSSetPowerCallback(OSPowerCallback callback) {
   StartCallbackThread();
-  OSPowerCallback previous = S().powerCallback.exchange(callback);
+  OSPowerCallback previous = ResetRecord().powerCallback.exchange(callback);
   // Until a callback is installed the power signals keep their default action.
   if (callback) HostOSInstallSignalHandlers();
   return previous;
 }
 
 BOOL OSGetResetButtonState() {
-  ResetState& s = S();
+  ResetState& s = ResetRecord();
   const bool down = s.resetDown.load();
   s.resetReads.fetch_add(1);
   return down ? TRUE : FALSE;
 }
 
-uint32_t HostOSResetButtonReads() { return S().resetReads.load(); }
+uint32_t HostOSResetButtonReads() { return ResetRecord().resetReads.load(); }
 
-void HostOSSetResetButton(bool down) { S().resetDown.store(down); }
+void HostOSSetResetButton(bool down) { ResetRecord().resetDown.store(down); }
 
 void HostOSRequestPower() {
   StartCallbackThread();
-  S().powerRequested.store(true);
-  sem_post(&S().powerSem);
+  ResetRecord().powerRequested.store(true);
+  sem_post(&ResetRecord().powerSem);
 }
 
-bool HostOSPowerRequested() { return S().powerRequested.load(); }
+bool HostOSPowerRequested() { return ResetRecord().powerRequested.load(); }
 
-void HostOSForgetPowerRequest() { S().powerRequested.store(false); }
+void HostOSForgetPowerRequest() { ResetRecord().powerRequested.store(false); }
 
 void HostOSInstallSignalHandlers() {
   StartCallbackThread();
@@ -133,22 +133,22 @@ void HostOSInstallSignalHandlers() {
   sigaction(SIGTERM, &sa, nullptr);
 }
 
-HostOSExitHook HostOSSetExitHook(HostOSExitHook hook) { return S().exitHook.exchange(hook); }
+HostOSExitHook HostOSSetExitHook(HostOSExitHook hook) { return ResetRecord().exitHook.exchange(hook); }
 
 void HostOSSetArguments(int argc, char** argv) {
-  std::lock_guard<std::mutex> lk(S().argsLock);
-  S().args.clear();
-  for (int i = 0; i < argc && argv && argv[i]; ++i) S().args.emplace_back(argv[i]);
+  std::lock_guard<std::mutex> lk(ResetRecord().argsLock);
+  ResetRecord().args.clear();
+  for (int i = 0; i < argc && argv && argv[i]; ++i) ResetRecord().args.emplace_back(argv[i]);
 }
 
 void HostOSSetFailureStatus(int status) {
   int none = 0;
-  if (status != 0) S().failureStatus.compare_exchange_strong(none, status);
+  if (status != 0) ResetRecord().failureStatus.compare_exchange_strong(none, status);
 }
 
-int HostOSGetFailureStatus() { return S().failureStatus.load(); }
+int HostOSGetFailureStatus() { return ResetRecord().failureStatus.load(); }
 
-void HostOSClearFailureStatus() { S().failureStatus.store(0); }
+void HostOSClearFailureStatus() { ResetRecord().failureStatus.store(0); }
 
 void OSRestart(uint32_t) { Leave(HostOSExitKind::Restart, 0); }
 void OSShutdownSystem() { Leave(HostOSExitKind::Shutdown, HostOSGetFailureStatus()); }

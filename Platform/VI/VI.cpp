@@ -51,7 +51,7 @@ struct VIState {
   bool exitDrawsDiscarded = false;
 };
 
-VIState& V() {
+VIState& Video() {
   static VIState* s = new VIState();  // never destroyed: the clock may tick during exit
   return *s;
 }
@@ -81,7 +81,7 @@ void Retrace(VIState& v) {
 }
 
 void ClockThread() {
-  VIState& v = V();
+  VIState& v = Video();
   auto next = std::chrono::steady_clock::now();
   std::unique_lock<std::mutex> lk(v.lock);
   while (!v.stopClock) {
@@ -146,7 +146,7 @@ void Present(VIState& v) {
 }  // namespace
 
 void VIInit() {
-  VIState& v = V();
+  VIState& v = Video();
   std::lock_guard<std::mutex> lk(v.lock);
   v.next = v.flushed = v.current = nullptr;
   v.hasFlushed = false;
@@ -169,7 +169,7 @@ void VISetTrapFilter(bool) {}
 
 void VIConfigure(const GXRenderModeObj* rm) {
   if (!rm) return;
-  VIState& v = V();
+  VIState& v = Video();
   {
     std::lock_guard<std::mutex> lk(v.lock);
     v.mode = *rm;
@@ -186,45 +186,45 @@ uint32_t VIGetTvFormat() {
 uint32_t VIGetDTVStatus() { return HostGetConfig().componentCable ? 1 : 0; }
 
 void VISetBlack(bool black) {
-  VIState& v = V();
+  VIState& v = Video();
   std::lock_guard<std::mutex> lk(v.lock);
   v.blackPending = black;
 }
 
 uint32_t VIGetNextField() {
-  const VIState& v = V();
+  const VIState& v = Video();
   uint32_t mode = v.mode.viTVmode % 4;
   if (mode != VI_INTERLACE) return VI_FIELD_ABOVE;
   return (v.retraceCount.load() & 1) ? VI_FIELD_BELOW : VI_FIELD_ABOVE;
 }
 
 void VISetNextFrameBuffer(void* fb) {
-  VIState& v = V();
+  VIState& v = Video();
   std::lock_guard<std::mutex> lk(v.lock);
   v.next = fb;
 }
 
 void* VIGetNextFrameBuffer() {
-  VIState& v = V();
+  VIState& v = Video();
   std::lock_guard<std::mutex> lk(v.lock);
   return v.next;
 }
 
 void* VIGetCurrentFrameBuffer() {
-  VIState& v = V();
+  VIState& v = Video();
   std::lock_guard<std::mutex> lk(v.lock);
   return v.current;
 }
 
 void VIFlush() {
-  VIState& v = V();
+  VIState& v = Video();
   std::lock_guard<std::mutex> lk(v.lock);
   v.flushed = v.next;
   v.hasFlushed = true;
 }
 
 void VIWaitForRetrace() {
-  VIState& v = V();
+  VIState& v = Video();
   if (!HostVIRetraceIsRealTime()) {
     // Headless: the next retrace happens now and the virtual clock moves on
     // by one field period, so runs are the same every time.
@@ -255,10 +255,10 @@ void HostVIPumpEvents() {
   if (Windowed() && HostGXIsInitialised() && HostGXIsGraphicsThread()) gx::B().PumpEvents();
 }
 
-uint32_t VIGetRetraceCount() { return V().retraceCount.load(); }
+uint32_t VIGetRetraceCount() { return Video().retraceCount.load(); }
 
 uint32_t VIGetCurrentLine() {
-  VIState& v = V();
+  VIState& v = Video();
   std::lock_guard<std::mutex> lk(v.lock);
   const uint32_t rate = RateOf(v.mode);
   const uint32_t lines = rate == 50 ? 625 : 525;
@@ -268,27 +268,27 @@ uint32_t VIGetCurrentLine() {
   return static_cast<uint32_t>(fraction * lines / 2);
 }
 
-VIRetraceCallback VISetPreRetraceCallback(VIRetraceCallback cb) { return V().pre.exchange(cb); }
-VIRetraceCallback VISetPostRetraceCallback(VIRetraceCallback cb) { return V().post.exchange(cb); }
+VIRetraceCallback VISetPreRetraceCallback(VIRetraceCallback cb) { return Video().pre.exchange(cb); }
+VIRetraceCallback VISetPostRetraceCallback(VIRetraceCallback cb) { return Video().post.exchange(cb); }
 
 void VISetGamma(uint32_t gammaTenths) {
   if (gammaTenths < 1 || gammaTenths > 30) {
     HOST_REPORT_ONCE("VISetGamma: gamma %u is outside 1..30; clamped", gammaTenths);
     gammaTenths = gammaTenths < 1 ? 1 : 30;
   }
-  V().gamma = gammaTenths;
+  Video().gamma = gammaTenths;
 }
 
-uint32_t HostVIGetGamma() { return V().gamma.load(); }
+uint32_t HostVIGetGamma() { return Video().gamma.load(); }
 
 bool HostVIIsBlack() {
-  VIState& v = V();
+  VIState& v = Video();
   std::lock_guard<std::mutex> lk(v.lock);
   return v.black;
 }
 
 uint32_t HostVIGetRate() {
-  VIState& v = V();
+  VIState& v = Video();
   std::lock_guard<std::mutex> lk(v.lock);
   return RateOf(v.mode);
 }
@@ -296,7 +296,7 @@ uint32_t HostVIGetRate() {
 OSTime HostVIGetRetracePeriod() { return OS_TIMER_CLOCK / HostVIGetRate(); }
 
 const GXRenderModeObj* HostVIGetRenderMode() {
-  VIState& v = V();
+  VIState& v = Video();
   std::lock_guard<std::mutex> lk(v.lock);
   return v.configured ? &v.mode : nullptr;
 }
@@ -314,9 +314,9 @@ void HostVIFitPicture(int32_t windowWidth, int32_t windowHeight, int32_t& x, int
   y = (windowHeight - height) / 2;
 }
 
-void HostVISetRealTimeRetrace(bool realTime) { V().realTime = realTime; }
+void HostVISetRealTimeRetrace(bool realTime) { Video().realTime = realTime; }
 
-bool HostVIRetraceIsRealTime() { return Windowed() || V().realTime.load(); }
+bool HostVIRetraceIsRealTime() { return Windowed() || Video().realTime.load(); }
 
 HostVIEventHook HostVISetEventHook(HostVIEventHook hook) { return s_EventHook.exchange(hook); }
 
@@ -328,7 +328,7 @@ void ForwardWindowEvent(const void* event) {
 }  // namespace gx
 
 void HostVIShutdown() {
-  VIState& v = V();
+  VIState& v = Video();
   std::thread clock;
   {
     std::lock_guard<std::mutex> lk(v.lock);

@@ -7,7 +7,7 @@
 using namespace hostinput;
 
 void WPADRegisterAllocator(WPADAlloc alloc, WPADFree free) {
-  State& s = S();
+  State& s = Pads();
   std::lock_guard<std::recursive_mutex> lk(s.lock);
   s.alloc = alloc;
   s.free = free;
@@ -15,7 +15,7 @@ void WPADRegisterAllocator(WPADAlloc alloc, WPADFree free) {
 
 int32_t WPADGetInfoAsync(int32_t chan, WPADInfo* info, WPADCallback callback) {
   if (chan < 0 || chan >= kChannels || !info) return WPAD_ERR_NO_CONTROLLER;
-  State& s = S();
+  State& s = Pads();
   std::lock_guard<std::recursive_mutex> lk(s.lock);
   s.channels[chan].pendingInfo = info;
   s.channels[chan].pendingCallback = callback;
@@ -24,7 +24,7 @@ int32_t WPADGetInfoAsync(int32_t chan, WPADInfo* info, WPADCallback callback) {
 
 void WPADDisconnect(int32_t chan) {
   if (chan < 0 || chan >= kChannels) return;
-  State& s = S();
+  State& s = Pads();
   std::lock_guard<std::recursive_mutex> lk(s.lock);
   Channel& ch = s.channels[chan];
   ch.refused = true;
@@ -34,7 +34,7 @@ void WPADDisconnect(int32_t chan) {
 
 void WPADControlMotor(int32_t chan, uint32_t command) {
   if (chan < 0 || chan >= kChannels) return;
-  State& s = S();
+  State& s = Pads();
   std::lock_guard<std::recursive_mutex> lk(s.lock);
   Channel& ch = s.channels[chan];
   ch.motor = command == WPAD_MOTOR_RUMBLE;
@@ -44,7 +44,7 @@ void WPADControlMotor(int32_t chan, uint32_t command) {
 
 int32_t WPADProbe(int32_t chan, uint32_t* type) {
   if (chan < 0 || chan >= kChannels) return WPAD_ERR_NO_CONTROLLER;
-  State& s = S();
+  State& s = Pads();
   std::lock_guard<std::recursive_mutex> lk(s.lock);
   if (!DevicePresent(s, chan)) return WPAD_ERR_NO_CONTROLLER;
   const Channel& ch = s.channels[chan];
@@ -58,7 +58,7 @@ int32_t WPADProbe(int32_t chan, uint32_t* type) {
 }
 
 void HostWPADGetAllocator(WPADAlloc* alloc, WPADFree* free) {
-  State& s = S();
+  State& s = Pads();
   std::lock_guard<std::recursive_mutex> lk(s.lock);
   if (alloc) *alloc = s.alloc;
   if (free) *free = s.free;
@@ -66,21 +66,21 @@ void HostWPADGetAllocator(WPADAlloc* alloc, WPADFree* free) {
 
 void HostWPADSetLowBattery(int32_t chan, bool low) {
   if (chan < 0 || chan >= kChannels) return;
-  State& s = S();
+  State& s = Pads();
   std::lock_guard<std::recursive_mutex> lk(s.lock);
   s.channels[chan].lowBattery = low;
 }
 
 bool HostWPADGetMotor(int32_t chan) {
   if (chan < 0 || chan >= kChannels) return false;
-  State& s = S();
+  State& s = Pads();
   std::lock_guard<std::recursive_mutex> lk(s.lock);
   return s.channels[chan].motor;
 }
 
 uint32_t HostWPADGetMotorCalls(int32_t chan) {
   if (chan < 0 || chan >= kChannels) return 0;
-  State& s = S();
+  State& s = Pads();
   std::lock_guard<std::recursive_mutex> lk(s.lock);
   return s.channels[chan].motorCalls;
 }
