@@ -25,9 +25,6 @@ constexpr int32_t kWorkClaim = XQMEM_NORMAL | XQMEM_TOP_DOWN | XQMem_Align(32);
 constexpr int32_t kTableClaim = XQMEM_NORMAL | XQMEM_TOP_DOWN | XQMEM_ZERO_FILL;
 constexpr int32_t kMorphClaim = XQMEM_NORMAL | XQMEM_ZERO_FILL;
 constexpr int32_t kVBClaim = XQMEM_NORMAL | XQMEM_ZERO_FILL | XQMem_Align(32);
-// Display-list commands that begin a triangle list and a strip.
-constexpr uint8_t kTriangles = 0x90;
-constexpr uint8_t kStrip = 0x98;
 constexpr uint16_t kUsed = 0xFFFF;
 constexpr int32_t kMax16 = 0xFFFF;
 
@@ -139,7 +136,9 @@ bool WalkList(uint8_t* pList, uint32_t Length, uint32_t RecordBytes, tVisit Visi
   uint32_t At = 0;
   while (At < Length) {
     const uint8_t Command = pList[At++];
-    if (Command != kTriangles && Command != kStrip) continue;  // padding and other one-byte commands
+    // Display-list commands other than a triangle list or strip are padding
+    // and one-byte commands.
+    if (Command != GX_TRIANGLES && Command != GX_TRIANGLESTRIP) continue;
     if (Length - At < 2) return false;
     const uint32_t Count = (uint32_t(pList[At]) << 8) | pList[At + 1];
     At += 2;
