@@ -217,18 +217,18 @@ TEST(XQMemHeap, ReallocTable) {
 TEST(XQMemHeap, DebugFeaturesAndNumbers) {
   TestHeapFixture Heap(256 * 1024);
   tXQMem_HeapI& H = Heap.Heap();
-  H.SetDebugFeatures(0x4F8, 0x7FF, 0);
+  H.SetDebugFeatures(tXQMem_Flags::DEFAULT_FEATURES, tXQMem_Flags::FEATURES, 0);
   const uint32_t Normal = H.m_NormMem.m_Flags.m_Value, ByPass = H.m_ByPassMem.m_Flags.m_Value;
   EXPECT_EQ(H.SetDebugFeatures(0x10, 0x10, XQMEM_SLOW), 0x800004F8u);
   EXPECT_EQ(H.m_NormMem.m_Flags.m_Value, Normal);
   EXPECT_EQ(H.m_ByPassMem.m_Flags.m_Value, ByPass);
   AssertRecorder Asserts;
-  EXPECT_EQ(H.SetDebugFeatures(0, 0x7FF, XQMEM_PLAIN), 0xFFFFFFFFu);
+  EXPECT_EQ(H.SetDebugFeatures(0, tXQMem_Flags::FEATURES, XQMEM_PLAIN), 0xFFFFFFFFu);
   EXPECT_EQ(H.m_NormMem.m_Flags.m_Value, Normal);
   EXPECT_EQ(Asserts.Contains("You failed to pass a valid memtype to SetDebugFeatures()"), !ORBIAN_RELEASE_BUILD);
 
   // Fragmentation: releasing the older of two claims.
-  H.SetDebugFeatures(tXQMem_Flags::FRAGMENTATION | tXQMem_Flags::FRAG_CHECK, 0x7FF, 0);
+  H.SetDebugFeatures(tXQMem_Flags::FRAGMENTATION | tXQMem_Flags::FRAG_CHECK, tXQMem_Flags::FEATURES, 0);
   for (bool bOlderFirst : {true, false}) {
     void* pA = H.Claim(32, XQMEM_NORMAL, 1, "A");
     void* pB = H.Claim(32, XQMEM_NORMAL, 1, "B");
@@ -241,7 +241,7 @@ TEST(XQMemHeap, DebugFeaturesAndNumbers) {
   }
 
   // Stop-on numbers raise at the operation they name.
-  H.SetDebugFeatures(0x4F8, 0x7FF, 0);
+  H.SetDebugFeatures(tXQMem_Flags::DEFAULT_FEATURES, tXQMem_Flags::FEATURES, 0);
   Asserts.Clear();
   const int32_t Next = H.StopOnClaimNum(0, 0) + 1;
   H.StopOnClaimNum(Next, XQMEM_NORMAL);

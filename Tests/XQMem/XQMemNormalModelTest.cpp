@@ -212,13 +212,13 @@ void RunModel(uint32_t Features, uint32_t Range = RANGE, bool bLargeIndex = fals
 }  // namespace
 
 TEST(XQMemNormalModel, NoFeatures) { RunModel(0x000); }
-TEST(XQMemNormalModel, DefaultFeatures) { RunModel(0x4F8); }
+TEST(XQMemNormalModel, DefaultFeatures) { RunModel(tXQMem_Flags::DEFAULT_FEATURES); }
 TEST(XQMemNormalModel, DevelopmentFeatures) { RunModel(0x5FC); }
-TEST(XQMemNormalModel, AllFeatures) { RunModel(0x7FF); }
+TEST(XQMemNormalModel, AllFeatures) { RunModel(tXQMem_Flags::FEATURES); }
 // A range too large for the index inside the memory type: 1 KiB regions in an
 // index before the range, the blocks of the model's claims spread over many.
 TEST(XQMemNormalModel, LargeRangeIndex) {
   constexpr uint32_t LARGE_RANGE = 8u << 20;
   ASSERT_GT(tXQMem_FastPtrs::LargeIndexRegions(LARGE_RANGE), tXQMem_FastPtrs::MAX_REGIONS);
-  RunModel(0x4F8, LARGE_RANGE, true);
+  RunModel(tXQMem_Flags::DEFAULT_FEATURES, LARGE_RANGE, true);
 }

@@ -93,7 +93,7 @@ TEST(XQMemNormal, LeftoverStaysOrSplits) {
 }
 
 TEST(XQMemNormal, ReleaseMergesNeighbours) {
-  NormalMemoryFixture Mem(64 * 1024, 0x4F8);
+  NormalMemoryFixture Mem(64 * 1024, tXQMem_Flags::DEFAULT_FEATURES);
   tXQMem_Block* pA = Mem.Claim(64);
   tXQMem_Block* pB = Mem.Claim(64);
   tXQMem_Block* pC = Mem.Claim(64);
@@ -109,7 +109,7 @@ TEST(XQMemNormal, ReleaseMergesNeighbours) {
 
   // The block before the end block merges with its free predecessor, never
   // with the end block.
-  NormalMemoryFixture Top(64 * 1024, 0x4F8);
+  NormalMemoryFixture Top(64 * 1024, tXQMem_Flags::DEFAULT_FEATURES);
   tXQMem_Block* pLast = Top.Claim(64, XQMEM_NORMAL | XQMEM_TOP_DOWN);
   ASSERT_EQ(pLast->GetNext(), Top.Norm().m_pEnd);
   Top.Release(pLast);
