@@ -47,13 +47,13 @@ void GXSetCopyClear(GXColor clearColor, uint32_t clearZ) {
   GX_ENTER("GXSetCopyClear");
   GX_LOG("GXSetCopyClear", "%02X%02X%02X%02X, 0x%06X", clearColor.r, clearColor.g, clearColor.b, clearColor.a,
          clearZ & 0xFFFFFF);
-  S().copy.clearColor = clearColor;
-  S().copy.clearZ = clearZ & 0x00FFFFFF;
+  Pipeline().copy.clearColor = clearColor;
+  Pipeline().copy.clearZ = clearZ & 0x00FFFFFF;
 }
 
 void GXSetCopyFilter(GXBool aa, const uint8_t samplePattern[12][2], GXBool vf, const uint8_t vfilter[7]) {
   GX_ENTER("GXSetCopyFilter");
-  CopyState& c = S().copy;
+  CopyState& c = Pipeline().copy;
   c.aa = aa ? 1 : 0;
   if (samplePattern) std::memcpy(c.samplePattern, samplePattern, sizeof c.samplePattern);
   c.vfEnable = vf ? 1 : 0;
@@ -64,14 +64,14 @@ void GXSetCopyFilter(GXBool aa, const uint8_t samplePattern[12][2], GXBool vf, c
 
 void GXSetDispCopyGamma(GXGamma gamma) {
   GX_ENTER("GXSetDispCopyGamma");
-  S().copy.dispGamma = static_cast<uint8_t>(GX_VALID(gamma, gamma <= GX_GM_2_2, GX_GM_1_0, "GXSetDispCopyGamma", "gamma"));
-  GX_LOG("GXSetDispCopyGamma", "%u", S().copy.dispGamma);
+  Pipeline().copy.dispGamma = static_cast<uint8_t>(GX_VALID(gamma, gamma <= GX_GM_2_2, GX_GM_1_0, "GXSetDispCopyGamma", "gamma"));
+  GX_LOG("GXSetDispCopyGamma", "%u", Pipeline().copy.dispGamma);
 }
 
 void GXSetDispCopySrc(uint16_t left, uint16_t top, uint16_t wd, uint16_t ht) {
   GX_ENTER("GXSetDispCopySrc");
   GX_LOG("GXSetDispCopySrc", "%u, %u, %u, %u", left, top, wd, ht);
-  CopyState& c = S().copy;
+  CopyState& c = Pipeline().copy;
   c.dispLeft = left;
   c.dispTop = top;
   c.dispWidth = wd;
@@ -82,8 +82,8 @@ void GXSetDispCopySrc(uint16_t left, uint16_t top, uint16_t wd, uint16_t ht) {
 void GXSetDispCopyDst(uint16_t wd, uint16_t ht) {
   GX_ENTER("GXSetDispCopyDst");
   GX_LOG("GXSetDispCopyDst", "%u, %u", wd, ht);
-  S().copy.dispDstWidth = wd;
-  S().copy.dispDstHeight = ht;
+  Pipeline().copy.dispDstWidth = wd;
+  Pipeline().copy.dispDstHeight = ht;
 }
 
 void GXSetDispCopyFrame2Field(GXCopyMode mode) {
@@ -110,7 +110,7 @@ uint16_t GXGetNumXfbLines(uint16_t efbHeight, float yScale) {
 uint32_t GXSetDispCopyYScale(float yScale) {
   static HostReportSite site;
   if (!EnterSlow("GXSetDispCopyYScale", site)) return 0;
-  CopyState& c = S().copy;
+  CopyState& c = Pipeline().copy;
   // The copy unit scales down only up to 1/4 and up to at most 1024 lines.
   c.yScale = (yScale >= 0.25f && std::isfinite(yScale)) ? yScale : 1.0f;
   c.dispLines = GXGetNumXfbLines(c.dispHeight, c.yScale);
@@ -125,13 +125,13 @@ void GXCopyDisp(void* dest, GXBool clear) {
     HOST_REPORT_ONCE("GXCopyDisp: null destination; ignored");
     return;
   }
-  B().CopyDisplay(S(), dest, clear != 0);
+  B().CopyDisplay(Pipeline(), dest, clear != 0);
 }
 
 void GXSetTexCopySrc(uint16_t left, uint16_t top, uint16_t wd, uint16_t ht) {
   GX_ENTER("GXSetTexCopySrc");
   GX_LOG("GXSetTexCopySrc", "%u, %u, %u, %u", left, top, wd, ht);
-  CopyState& c = S().copy;
+  CopyState& c = Pipeline().copy;
   c.texLeft = left;
   c.texTop = top;
   c.texWidth = wd;
@@ -140,7 +140,7 @@ void GXSetTexCopySrc(uint16_t left, uint16_t top, uint16_t wd, uint16_t ht) {
 
 void GXSetTexCopyDst(uint16_t wd, uint16_t ht, GXTexFmt fmt, GXBool mipmap) {
   GX_ENTER("GXSetTexCopyDst");
-  CopyState& c = S().copy;
+  CopyState& c = Pipeline().copy;
   c.texDstWidth = wd;
   c.texDstHeight = ht;
   c.texFormat = static_cast<uint8_t>(GX_VALID(fmt, IsKnownTextureFormat(fmt) && !IsIndexFormat(fmt) && fmt != GX_TF_CMPR,
@@ -152,12 +152,12 @@ void GXSetTexCopyDst(uint16_t wd, uint16_t ht, GXTexFmt fmt, GXBool mipmap) {
 void GXCopyTex(void* dest, GXBool clear) {
   GX_ENTER("GXCopyTex");
   GX_LOG("GXCopyTex", "%p, %u", dest, clear ? 1u : 0u);
-  const CopyState& c = S().copy;
+  const CopyState& c = Pipeline().copy;
   if (!dest || c.texDstWidth == 0 || c.texDstHeight == 0 || c.texDstWidth > 1024 || c.texDstHeight > 1024) {
     HOST_REPORT_ONCE("GXCopyTex: no destination or a destination of %ux%u; ignored", c.texDstWidth, c.texDstHeight);
     return;
   }
-  B().CopyTexture(S(), dest, clear != 0);
+  B().CopyTexture(Pipeline(), dest, clear != 0);
 }
 
 void GXPeekARGB(uint16_t x, uint16_t y, uint32_t* color) {

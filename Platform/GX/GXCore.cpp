@@ -98,7 +98,7 @@ void LogCall(const char* name, const char* fmt, ...) {
 }
 
 void LoadTexMtx(const float m[3][4], uint32_t id, uint32_t type) {
-  State& s = S();
+  State& s = Pipeline();
   float t[3][4];
   std::memcpy(t, m, sizeof t);
   if (type == GX_MTX2x4) {

@@ -49,7 +49,7 @@ struct Context {
 };
 
 Context& Ctx();
-inline State& S() { return Ctx().state; }
+inline State& Pipeline() { return Ctx().state; }
 inline Backend& B() { return *Ctx().backend; }
 
 // The choice made by HostGXSetBackend (kept across shutdowns).
@@ -86,8 +86,8 @@ void LogCall(const char* name, const char* fmt, ...) __attribute__((format(print
     return static_cast<uint32_t>(safe);                                            \
   }())
 
-inline void CodeChanged() { ++S().codeGen; }
-inline void UniformChanged(UniformGroup g) { ++S().uniformGen[g]; }
+inline void CodeChanged() { ++Pipeline().codeGen; }
+inline void UniformChanged(UniformGroup g) { ++Pipeline().uniformGen[g]; }
 
 // Texture-matrix load shared by the direct call and the queue.
 void LoadTexMtx(const float m[3][4], uint32_t id, uint32_t type);

@@ -69,8 +69,8 @@ void GXSetProjection(const Mtx44 mtx, GXProjectionType type) {
   GX_LOG("GXSetProjection", "[%g %g %g %g | %g %g %g %g | %g %g %g %g | %g %g %g %g], %u", mtx[0][0], mtx[0][1],
          mtx[0][2], mtx[0][3], mtx[1][0], mtx[1][1], mtx[1][2], mtx[1][3], mtx[2][0], mtx[2][1], mtx[2][2], mtx[2][3],
          mtx[3][0], mtx[3][1], mtx[3][2], mtx[3][3], t);
-  std::memcpy(S().projection, mtx, sizeof(S().projection));
-  S().projectionType = static_cast<uint8_t>(t);
+  std::memcpy(Pipeline().projection, mtx, sizeof(Pipeline().projection));
+  Pipeline().projectionType = static_cast<uint8_t>(t);
   UniformChanged(kUniProjection);
 }
 
@@ -83,7 +83,7 @@ void GXLoadPosMtxImm(const Mtx mtx, uint32_t id) {
   }
   GX_LOG("GXLoadPosMtxImm", "[%g %g %g %g | %g %g %g %g | %g %g %g %g], %u", mtx[0][0], mtx[0][1], mtx[0][2],
          mtx[0][3], mtx[1][0], mtx[1][1], mtx[1][2], mtx[1][3], mtx[2][0], mtx[2][1], mtx[2][2], mtx[2][3], id);
-  std::memcpy(S().posMtx[id / 3], mtx, sizeof(float) * 12);
+  std::memcpy(Pipeline().posMtx[id / 3], mtx, sizeof(float) * 12);
   UniformChanged(kUniPosMtx);
 }
 
@@ -97,7 +97,7 @@ void GXLoadNrmMtxImm(const Mtx mtx, uint32_t id) {
   GX_LOG("GXLoadNrmMtxImm", "[%g %g %g | %g %g %g | %g %g %g], %u", mtx[0][0], mtx[0][1], mtx[0][2], mtx[1][0],
          mtx[1][1], mtx[1][2], mtx[2][0], mtx[2][1], mtx[2][2], id);
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) S().nrmMtx[id / 3][r][c] = mtx[r][c];
+    for (int c = 0; c < 3; ++c) Pipeline().nrmMtx[id / 3][r][c] = mtx[r][c];
   UniformChanged(kUniPosMtx);
 }
 
@@ -109,7 +109,7 @@ void GXLoadNrmMtxImm3x3(const Mtx33 mtx, uint32_t id) {
     return;
   }
   GX_LOG("GXLoadNrmMtxImm3x3", "%u", id);
-  std::memcpy(S().nrmMtx[id / 3], mtx, sizeof(float) * 9);
+  std::memcpy(Pipeline().nrmMtx[id / 3], mtx, sizeof(float) * 9);
   UniformChanged(kUniPosMtx);
 }
 
@@ -120,7 +120,7 @@ void GXSetCurrentMtx(uint32_t id) {
     return;
   }
   GX_LOG("GXSetCurrentMtx", "%u", id);
-  S().currentMtx = id;
+  Pipeline().currentMtx = id;
   UniformChanged(kUniPosMtx);
 }
 
@@ -132,7 +132,7 @@ void GXSetViewport(float left, float top, float wd, float ht, float nearz, float
     HOST_REPORT_ONCE("GXSetViewport: values that are not finite; ignored");
     return;
   }
-  S().viewport = Viewport{left, top, wd, ht, nearz, farz};
+  Pipeline().viewport = Viewport{left, top, wd, ht, nearz, farz};
   UniformChanged(kUniViewport);
 }
 
@@ -146,11 +146,11 @@ void GXSetViewportJitter(float left, float top, float wd, float ht, float nearz,
 void GXSetScissor(uint32_t left, uint32_t top, uint32_t wd, uint32_t ht) {
   GX_ENTER("GXSetScissor");
   GX_LOG("GXSetScissor", "%u, %u, %u, %u", left, top, wd, ht);
-  S().scissor = Scissor{left, top, wd, ht};
+  Pipeline().scissor = Scissor{left, top, wd, ht};
 }
 
 void GXGetScissor(uint32_t* left, uint32_t* top, uint32_t* wd, uint32_t* ht) {
-  const Scissor& s = S().scissor;
+  const Scissor& s = Pipeline().scissor;
   if (left) *left = s.left;
   if (top) *top = s.top;
   if (wd) *wd = s.width;
@@ -161,31 +161,31 @@ void GXSetCullMode(GXCullMode mode) {
   GX_ENTER("GXSetCullMode");
   uint32_t m = GX_VALID(mode, mode <= GX_CULL_ALL, GX_CULL_NONE, "GXSetCullMode", "cull mode");
   GX_LOG("GXSetCullMode", "%u", m);
-  S().cullMode = static_cast<uint8_t>(m);
+  Pipeline().cullMode = static_cast<uint8_t>(m);
 }
 
 void GXGetCullMode(GXCullMode* mode) {
-  if (mode) *mode = static_cast<GXCullMode>(S().cullMode);
+  if (mode) *mode = static_cast<GXCullMode>(Pipeline().cullMode);
 }
 
 void GXSetClipMode(GXClipMode mode) {
   GX_ENTER("GXSetClipMode");
   uint32_t m = GX_VALID(mode, mode <= GX_CLIP_DISABLE, GX_CLIP_ENABLE, "GXSetClipMode", "clip mode");
   GX_LOG("GXSetClipMode", "%u", m);
-  S().clipMode = static_cast<uint8_t>(m);
+  Pipeline().clipMode = static_cast<uint8_t>(m);
 }
 
 void GXSetLineWidth(uint8_t width, GXTexOffset texOffsets) {
   GX_ENTER("GXSetLineWidth");
   GX_LOG("GXSetLineWidth", "%u, %u", width, static_cast<unsigned>(texOffsets));
-  S().lineWidth = width;
+  Pipeline().lineWidth = width;
   UniformChanged(kUniViewport);
 }
 
 void GXSetPointSize(uint8_t size, GXTexOffset texOffsets) {
   GX_ENTER("GXSetPointSize");
   GX_LOG("GXSetPointSize", "%u, %u", size, static_cast<unsigned>(texOffsets));
-  S().pointSize = size;
+  Pipeline().pointSize = size;
   UniformChanged(kUniViewport);
 }
 
@@ -196,7 +196,7 @@ void GXSetNumChans(uint8_t nChans) {
   GX_ENTER("GXSetNumChans");
   uint32_t n = GX_VALID(nChans, nChans <= 2, 2, "GXSetNumChans", "channel count");
   GX_LOG("GXSetNumChans", "%u", n);
-  S().numChans = static_cast<uint8_t>(n);
+  Pipeline().numChans = static_cast<uint8_t>(n);
   CodeChanged();
 }
 
@@ -216,7 +216,7 @@ void GXSetChanCtrl(GXChannelID chan, GXBool enable, GXColorSrc ambSrc, GXColorSr
   c.attnFn = static_cast<uint8_t>(GX_VALID(attnFn, attnFn <= GX_AF_NONE, GX_AF_NONE, "GXSetChanCtrl", "attenuation function"));
   GX_LOG("GXSetChanCtrl", "%u, %u, %u, %u, 0x%02X, %u, %u", static_cast<unsigned>(chan), c.enable, c.ambSrc, c.matSrc,
          c.lightMask, c.diffFn, c.attnFn);
-  State& s = S();
+  State& s = Pipeline();
   switch (chan) {
     case GX_COLOR0A0:
       s.chan[0] = s.chan[2] = c;
@@ -261,13 +261,13 @@ void SetChanColor(GXColor* colors, GXChannelID chan, GXColor color, const char* 
 void GXSetChanAmbColor(GXChannelID chan, GXColor color) {
   GX_ENTER("GXSetChanAmbColor");
   GX_LOG("GXSetChanAmbColor", "%u, %02X%02X%02X%02X", static_cast<unsigned>(chan), color.r, color.g, color.b, color.a);
-  SetChanColor(S().ambColor, chan, color, "GXSetChanAmbColor");
+  SetChanColor(Pipeline().ambColor, chan, color, "GXSetChanAmbColor");
 }
 
 void GXSetChanMatColor(GXChannelID chan, GXColor color) {
   GX_ENTER("GXSetChanMatColor");
   GX_LOG("GXSetChanMatColor", "%u, %02X%02X%02X%02X", static_cast<unsigned>(chan), color.r, color.g, color.b, color.a);
-  SetChanColor(S().matColor, chan, color, "GXSetChanMatColor");
+  SetChanColor(Pipeline().matColor, chan, color, "GXSetChanMatColor");
 }
 
 // Light objects are CPU records: any thread may build them.
@@ -394,7 +394,7 @@ void GXLoadLightObjImm(const GXLightObj* lt, GXLightID light) {
   GX_LOG("GXLoadLightObjImm", "pos (%g %g %g) dir (%g %g %g) colour %02X%02X%02X%02X a (%g %g %g) k (%g %g %g), 0x%02X",
          lt->pos[0], lt->pos[1], lt->pos[2], lt->dir[0], lt->dir[1], lt->dir[2], lt->color.r, lt->color.g, lt->color.b,
          lt->color.a, lt->a[0], lt->a[1], lt->a[2], lt->k[0], lt->k[1], lt->k[2], id);
-  S().lights[index] = *lt;
+  Pipeline().lights[index] = *lt;
   UniformChanged(kUniLights);
 }
 
@@ -405,7 +405,7 @@ void GXSetNumTexGens(uint8_t nTexGens) {
   GX_ENTER("GXSetNumTexGens");
   uint32_t n = GX_VALID(nTexGens, nTexGens <= kMaxTexGens, kMaxTexGens, "GXSetNumTexGens", "generator count");
   GX_LOG("GXSetNumTexGens", "%u", n);
-  S().numTexGens = static_cast<uint8_t>(n);
+  Pipeline().numTexGens = static_cast<uint8_t>(n);
   CodeChanged();
 }
 
@@ -424,7 +424,7 @@ void GXSetTexCoordGen2(GXTexCoordID dst, GXTexGenType func, GXTexGenSrc src, uin
   g.postMtx = static_cast<uint8_t>(GX_VALID(postMtx, ValidPostMtxId(postMtx), GX_PTIDENTITY, "GXSetTexCoordGen2", "post matrix"));
   GX_LOG("GXSetTexCoordGen2", "%u, %u, %u, %u, %u, %u", static_cast<unsigned>(dst), g.type, g.src, g.mtx, g.normalize,
          g.postMtx);
-  S().texGens[dst] = g;
+  Pipeline().texGens[dst] = g;
   CodeChanged();
 }
 
@@ -435,7 +435,7 @@ void GXSetNumTevStages(uint8_t nStages) {
   GX_ENTER("GXSetNumTevStages");
   uint32_t n = GX_VALID(nStages, nStages >= 1 && nStages <= kMaxTevStages, 1, "GXSetNumTevStages", "stage count");
   GX_LOG("GXSetNumTevStages", "%u", n);
-  S().numTevStages = static_cast<uint8_t>(n);
+  Pipeline().numTevStages = static_cast<uint8_t>(n);
   CodeChanged();
 }
 
@@ -473,7 +473,7 @@ void GXSetTevOp(GXTevStageID id, GXTevMode mode) {
       a[0] = GX_CA_ZERO, a[1] = GX_CA_ZERO, a[2] = GX_CA_ZERO, a[3] = aprev;
       break;
   }
-  TevStage& t = S().tev[id];
+  TevStage& t = Pipeline().tev[id];
   std::memcpy(t.colorIn, c, 4);
   std::memcpy(t.alphaIn, a, 4);
   t.colorOp = t.alphaOp = GX_TEV_ADD;
@@ -487,7 +487,7 @@ void GXSetTevOp(GXTevStageID id, GXTevMode mode) {
 void GXSetTevOrder(GXTevStageID stage, GXTexCoordID coord, GXTexMapID map, GXChannelID color) {
   GX_ENTER("GXSetTevOrder");
   GX_STAGE(stage, "GXSetTevOrder");
-  TevStage& t = S().tev[stage];
+  TevStage& t = Pipeline().tev[stage];
   t.texCoord = static_cast<uint8_t>(
       GX_VALID(coord, coord < kMaxTexGens || coord == GX_TEXCOORD_NULL, GX_TEXCOORD_NULL, "GXSetTevOrder", "texture coordinate"));
   t.texMap = static_cast<uint8_t>(
@@ -504,7 +504,7 @@ void GXSetTevColorIn(GXTevStageID stage, GXTevColorArg a, GXTevColorArg b, GXTev
   GX_ENTER("GXSetTevColorIn");
   GX_STAGE(stage, "GXSetTevColorIn");
   const GXTevColorArg in[4] = {a, b, c, d};
-  TevStage& t = S().tev[stage];
+  TevStage& t = Pipeline().tev[stage];
   for (int i = 0; i < 4; ++i)
     t.colorIn[i] = static_cast<uint8_t>(GX_VALID(in[i], in[i] <= GX_CC_ZERO, GX_CC_ZERO, "GXSetTevColorIn", "input"));
   GX_LOG("GXSetTevColorIn", "%u, %u, %u, %u, %u", static_cast<unsigned>(stage), t.colorIn[0], t.colorIn[1], t.colorIn[2],
@@ -516,7 +516,7 @@ void GXSetTevAlphaIn(GXTevStageID stage, GXTevAlphaArg a, GXTevAlphaArg b, GXTev
   GX_ENTER("GXSetTevAlphaIn");
   GX_STAGE(stage, "GXSetTevAlphaIn");
   const GXTevAlphaArg in[4] = {a, b, c, d};
-  TevStage& t = S().tev[stage];
+  TevStage& t = Pipeline().tev[stage];
   for (int i = 0; i < 4; ++i)
     t.alphaIn[i] = static_cast<uint8_t>(GX_VALID(in[i], in[i] <= GX_CA_ZERO, GX_CA_ZERO, "GXSetTevAlphaIn", "input"));
   GX_LOG("GXSetTevAlphaIn", "%u, %u, %u, %u, %u", static_cast<unsigned>(stage), t.alphaIn[0], t.alphaIn[1], t.alphaIn[2],
@@ -539,7 +539,7 @@ void SetTevOpFields(const char* site, GXTevOp op, GXTevBias bias, GXTevScale sca
 void GXSetTevColorOp(GXTevStageID stage, GXTevOp op, GXTevBias bias, GXTevScale scale, GXBool clamp, GXTevRegID out) {
   GX_ENTER("GXSetTevColorOp");
   GX_STAGE(stage, "GXSetTevColorOp");
-  TevStage& t = S().tev[stage];
+  TevStage& t = Pipeline().tev[stage];
   SetTevOpFields("GXSetTevColorOp", op, bias, scale, clamp, out, t.colorOp, t.colorBias, t.colorScale, t.colorClamp,
                  t.colorReg);
   GX_LOG("GXSetTevColorOp", "%u, %u, %u, %u, %u, %u", static_cast<unsigned>(stage), t.colorOp, t.colorBias,
@@ -550,7 +550,7 @@ void GXSetTevColorOp(GXTevStageID stage, GXTevOp op, GXTevBias bias, GXTevScale 
 void GXSetTevAlphaOp(GXTevStageID stage, GXTevOp op, GXTevBias bias, GXTevScale scale, GXBool clamp, GXTevRegID out) {
   GX_ENTER("GXSetTevAlphaOp");
   GX_STAGE(stage, "GXSetTevAlphaOp");
-  TevStage& t = S().tev[stage];
+  TevStage& t = Pipeline().tev[stage];
   SetTevOpFields("GXSetTevAlphaOp", op, bias, scale, clamp, out, t.alphaOp, t.alphaBias, t.alphaScale, t.alphaClamp,
                  t.alphaReg);
   GX_LOG("GXSetTevAlphaOp", "%u, %u, %u, %u, %u, %u", static_cast<unsigned>(stage), t.alphaOp, t.alphaBias,
@@ -571,7 +571,7 @@ void GXSetTevColorS10(GXTevRegID reg, GXColorS10 color) {
   auto clamp11 = [](int16_t v) -> int16_t { return static_cast<int16_t>(v < -1024 ? -1024 : (v > 1023 ? 1023 : v)); };
   GXColorS10 c{clamp11(color.r), clamp11(color.g), clamp11(color.b), clamp11(color.a)};
   GX_LOG("GXSetTevColor", "%u, %d %d %d %d", static_cast<unsigned>(reg), c.r, c.g, c.b, c.a);
-  S().tevRegs[reg] = c;
+  Pipeline().tevRegs[reg] = c;
   UniformChanged(kUniTevColors);
 }
 
@@ -582,7 +582,7 @@ void GXSetTevKColor(GXTevKColorID id, GXColor color) {
     return;
   }
   GX_LOG("GXSetTevKColor", "%u, %02X%02X%02X%02X", static_cast<unsigned>(id), color.r, color.g, color.b, color.a);
-  S().konst[id] = color;
+  Pipeline().konst[id] = color;
   UniformChanged(kUniTevColors);
 }
 
@@ -591,7 +591,7 @@ void GXSetTevKColorSel(GXTevStageID stage, GXTevKColorSel sel) {
   GX_STAGE(stage, "GXSetTevKColorSel");
   uint32_t v = GX_VALID(sel, ValidKColorSel(sel), GX_TEV_KCSEL_1, "GXSetTevKColorSel", "selection");
   GX_LOG("GXSetTevKColorSel", "%u, %u", static_cast<unsigned>(stage), v);
-  S().tev[stage].kcsel = static_cast<uint8_t>(v);
+  Pipeline().tev[stage].kcsel = static_cast<uint8_t>(v);
   CodeChanged();
 }
 
@@ -600,14 +600,14 @@ void GXSetTevKAlphaSel(GXTevStageID stage, GXTevKAlphaSel sel) {
   GX_STAGE(stage, "GXSetTevKAlphaSel");
   uint32_t v = GX_VALID(sel, ValidKAlphaSel(sel), GX_TEV_KASEL_1, "GXSetTevKAlphaSel", "selection");
   GX_LOG("GXSetTevKAlphaSel", "%u, %u", static_cast<unsigned>(stage), v);
-  S().tev[stage].kasel = static_cast<uint8_t>(v);
+  Pipeline().tev[stage].kasel = static_cast<uint8_t>(v);
   CodeChanged();
 }
 
 void GXSetTevSwapMode(GXTevStageID stage, GXTevSwapSel rasSel, GXTevSwapSel texSel) {
   GX_ENTER("GXSetTevSwapMode");
   GX_STAGE(stage, "GXSetTevSwapMode");
-  TevStage& t = S().tev[stage];
+  TevStage& t = Pipeline().tev[stage];
   t.rasSwap = static_cast<uint8_t>(GX_VALID(rasSel, rasSel <= GX_TEV_SWAP3, GX_TEV_SWAP0, "GXSetTevSwapMode", "table"));
   t.texSwap = static_cast<uint8_t>(GX_VALID(texSel, texSel <= GX_TEV_SWAP3, GX_TEV_SWAP0, "GXSetTevSwapMode", "table"));
   GX_LOG("GXSetTevSwapMode", "%u, %u, %u", static_cast<unsigned>(stage), t.rasSwap, t.texSwap);
@@ -622,7 +622,7 @@ void GXSetTevSwapModeTable(GXTevSwapSel table, GXTevColorChan red, GXTevColorCha
     return;
   }
   const GXTevColorChan ch[4] = {red, green, blue, alpha};
-  uint8_t* t = S().swapTables[table];
+  uint8_t* t = Pipeline().swapTables[table];
   for (int i = 0; i < 4; ++i)
     t[i] = static_cast<uint8_t>(GX_VALID(ch[i], ch[i] <= GX_CH_ALPHA, i, "GXSetTevSwapModeTable", "channel"));
   GX_LOG("GXSetTevSwapModeTable", "%u, %u, %u, %u, %u", static_cast<unsigned>(table), t[0], t[1], t[2], t[3]);
@@ -636,7 +636,7 @@ void GXSetNumIndStages(uint8_t nIndStages) {
   GX_ENTER("GXSetNumIndStages");
   uint32_t n = GX_VALID(nIndStages, nIndStages <= kMaxIndStages, 0, "GXSetNumIndStages", "stage count");
   GX_LOG("GXSetNumIndStages", "%u", n);
-  S().numIndStages = static_cast<uint8_t>(n);
+  Pipeline().numIndStages = static_cast<uint8_t>(n);
   CodeChanged();
 }
 
@@ -646,7 +646,7 @@ void GXSetIndTexOrder(GXIndTexStageID indStage, GXTexCoordID coord, GXTexMapID m
     HOST_REPORT_ONCE("GXSetIndTexOrder: invalid indirect stage %u; ignored", static_cast<unsigned>(indStage));
     return;
   }
-  IndStage& i = S().ind[indStage];
+  IndStage& i = Pipeline().ind[indStage];
   i.texCoord = static_cast<uint8_t>(
       GX_VALID(coord, coord < kMaxTexGens || coord == GX_TEXCOORD_NULL, GX_TEXCOORD_NULL, "GXSetIndTexOrder", "texture coordinate"));
   i.texMap = static_cast<uint8_t>(
@@ -661,7 +661,7 @@ void GXSetIndTexCoordScale(GXIndTexStageID indStage, GXIndTexScale scaleS, GXInd
     HOST_REPORT_ONCE("GXSetIndTexCoordScale: invalid indirect stage %u; ignored", static_cast<unsigned>(indStage));
     return;
   }
-  IndStage& i = S().ind[indStage];
+  IndStage& i = Pipeline().ind[indStage];
   i.scaleS = static_cast<uint8_t>(GX_VALID(scaleS, scaleS <= GX_ITS_256, GX_ITS_1, "GXSetIndTexCoordScale", "scale"));
   i.scaleT = static_cast<uint8_t>(GX_VALID(scaleT, scaleT <= GX_ITS_256, GX_ITS_1, "GXSetIndTexCoordScale", "scale"));
   GX_LOG("GXSetIndTexCoordScale", "%u, %u, %u", static_cast<unsigned>(indStage), i.scaleS, i.scaleT);
@@ -677,7 +677,7 @@ void GXSetIndTexMtx(GXIndTexMtxID mtxId, const float offset[2][3], int8_t scaleE
   }
   GX_LOG("GXSetIndTexMtx", "%u, [%g %g %g | %g %g %g], %d", static_cast<unsigned>(mtxId), offset[0][0], offset[0][1],
          offset[0][2], offset[1][0], offset[1][1], offset[1][2], scaleExp);
-  IndMtx& m = S().indMtx[mtxId - GX_ITM_0];
+  IndMtx& m = Pipeline().indMtx[mtxId - GX_ITM_0];
   std::memcpy(m.m, offset, sizeof m.m);
   m.scaleExp = scaleExp;
   UniformChanged(kUniIndMtx);
@@ -689,7 +689,7 @@ void GXSetTevIndirect(GXTevStageID tevStage, GXIndTexStageID indStage, GXIndTexF
   GX_ENTER("GXSetTevIndirect");
   GX_STAGE(tevStage, "GXSetTevIndirect");
   const char* site = "GXSetTevIndirect";
-  TevStage& t = S().tev[tevStage];
+  TevStage& t = Pipeline().tev[tevStage];
   t.indStage = static_cast<uint8_t>(GX_VALID(indStage, indStage < kMaxIndStages, GX_INDTEXSTAGE0, site, "indirect stage"));
   t.indFormat = static_cast<uint8_t>(GX_VALID(format, format <= GX_ITF_3, GX_ITF_8, site, "format"));
   t.indBias = static_cast<uint8_t>(GX_VALID(biasSel, biasSel <= GX_ITB_STU, GX_ITB_NONE, site, "bias"));
@@ -708,7 +708,7 @@ void GXSetTevDirect(GXTevStageID tevStage) {
   GX_ENTER("GXSetTevDirect");
   GX_STAGE(tevStage, "GXSetTevDirect");
   GX_LOG("GXSetTevDirect", "%u", static_cast<unsigned>(tevStage));
-  TevStage& t = S().tev[tevStage];
+  TevStage& t = Pipeline().tev[tevStage];
   t.indStage = GX_INDTEXSTAGE0;
   t.indFormat = GX_ITF_8;
   t.indBias = GX_ITB_NONE;
@@ -724,7 +724,7 @@ void GXSetTevDirect(GXTevStageID tevStage) {
 // ---------------------------------------------------------------------------
 void GXSetAlphaCompare(GXCompare comp0, uint8_t ref0, GXAlphaOp op, GXCompare comp1, uint8_t ref1) {
   GX_ENTER("GXSetAlphaCompare");
-  State& s = S();
+  State& s = Pipeline();
   s.alphaComp0 = static_cast<uint8_t>(GX_VALID(comp0, comp0 <= GX_ALWAYS, GX_ALWAYS, "GXSetAlphaCompare", "compare"));
   s.alphaOp = static_cast<uint8_t>(GX_VALID(op, op <= GX_AOP_XNOR, GX_AOP_AND, "GXSetAlphaCompare", "operation"));
   s.alphaComp1 = static_cast<uint8_t>(GX_VALID(comp1, comp1 <= GX_ALWAYS, GX_ALWAYS, "GXSetAlphaCompare", "compare"));
@@ -737,7 +737,7 @@ void GXSetAlphaCompare(GXCompare comp0, uint8_t ref0, GXAlphaOp op, GXCompare co
 
 void GXSetZMode(GXBool compareEnable, GXCompare func, GXBool updateEnable) {
   GX_ENTER("GXSetZMode");
-  State& s = S();
+  State& s = Pipeline();
   s.zEnable = Flag(compareEnable);
   s.zFunc = static_cast<uint8_t>(GX_VALID(func, func <= GX_ALWAYS, GX_ALWAYS, "GXSetZMode", "compare"));
   s.zUpdate = Flag(updateEnable);
@@ -747,12 +747,12 @@ void GXSetZMode(GXBool compareEnable, GXCompare func, GXBool updateEnable) {
 void GXSetZCompLoc(GXBool beforeTex) {
   GX_ENTER("GXSetZCompLoc");
   GX_LOG("GXSetZCompLoc", "%u", beforeTex ? 1u : 0u);
-  S().zCompBeforeTex = Flag(beforeTex);
+  Pipeline().zCompBeforeTex = Flag(beforeTex);
 }
 
 void GXSetZTexture(GXZTexOp op, GXTexFmt fmt, uint32_t bias) {
   GX_ENTER("GXSetZTexture");
-  State& s = S();
+  State& s = Pipeline();
   s.zTexOp = static_cast<uint8_t>(GX_VALID(op, op <= GX_ZT_REPLACE, GX_ZT_DISABLE, "GXSetZTexture", "operation"));
   s.zTexFmt = static_cast<uint8_t>(
       GX_VALID(fmt, fmt == GX_TF_Z8 || fmt == GX_TF_Z16 || fmt == GX_TF_Z24X8, GX_TF_Z8, "GXSetZTexture", "format"));
@@ -764,7 +764,7 @@ void GXSetZTexture(GXZTexOp op, GXTexFmt fmt, uint32_t bias) {
 
 void GXSetBlendMode(GXBlendMode type, GXBlendFactor srcFactor, GXBlendFactor dstFactor, GXLogicOp op) {
   GX_ENTER("GXSetBlendMode");
-  State& s = S();
+  State& s = Pipeline();
   s.blendMode = static_cast<uint8_t>(GX_VALID(type, type <= GX_BM_SUBTRACT, GX_BM_NONE, "GXSetBlendMode", "mode"));
   s.blendSrc = static_cast<uint8_t>(GX_VALID(srcFactor, srcFactor <= GX_BL_INVDSTALPHA, GX_BL_ONE, "GXSetBlendMode", "source factor"));
   s.blendDst = static_cast<uint8_t>(GX_VALID(dstFactor, dstFactor <= GX_BL_INVDSTALPHA, GX_BL_ZERO, "GXSetBlendMode", "destination factor"));
@@ -775,25 +775,25 @@ void GXSetBlendMode(GXBlendMode type, GXBlendFactor srcFactor, GXBlendFactor dst
 void GXSetColorUpdate(GXBool updateEnable) {
   GX_ENTER("GXSetColorUpdate");
   GX_LOG("GXSetColorUpdate", "%u", updateEnable ? 1u : 0u);
-  S().colorUpdate = Flag(updateEnable);
+  Pipeline().colorUpdate = Flag(updateEnable);
 }
 
 void GXSetAlphaUpdate(GXBool updateEnable) {
   GX_ENTER("GXSetAlphaUpdate");
   GX_LOG("GXSetAlphaUpdate", "%u", updateEnable ? 1u : 0u);
-  S().alphaUpdate = Flag(updateEnable);
+  Pipeline().alphaUpdate = Flag(updateEnable);
 }
 
 void GXSetDstAlpha(GXBool enable, uint8_t alpha) {
   GX_ENTER("GXSetDstAlpha");
   GX_LOG("GXSetDstAlpha", "%u, %u", enable ? 1u : 0u, alpha);
-  S().dstAlphaEnable = Flag(enable);
-  S().dstAlpha = alpha;
+  Pipeline().dstAlphaEnable = Flag(enable);
+  Pipeline().dstAlpha = alpha;
 }
 
 void GXSetFog(GXFogType type, float startz, float endz, float nearz, float farz, GXColor color) {
   GX_ENTER("GXSetFog");
-  Fog& f = S().fog;
+  Fog& f = Pipeline().fog;
   f.type = static_cast<uint8_t>(GX_VALID(type, ValidFog(type), GX_FOG_NONE, "GXSetFog", "fog type"));
   f.start = std::isfinite(startz) ? startz : 0.0f;
   f.end = std::isfinite(endz) ? endz : 0.0f;
@@ -808,7 +808,7 @@ void GXSetFog(GXFogType type, float startz, float endz, float nearz, float farz,
 
 void GXSetPixelFmt(GXPixelFmt pixFmt, GXZFmt16 zFmt) {
   GX_ENTER("GXSetPixelFmt");
-  State& s = S();
+  State& s = Pipeline();
   s.pixelFmt = static_cast<uint8_t>(GX_VALID(pixFmt, pixFmt <= GX_PF_Y8, GX_PF_RGB8_Z24, "GXSetPixelFmt", "pixel format"));
   s.zFmt = static_cast<uint8_t>(GX_VALID(zFmt, zFmt <= GX_ZC_FAR, GX_ZC_LINEAR, "GXSetPixelFmt", "depth format"));
   if (s.pixelFmt != GX_PF_RGB8_Z24) HOST_REPORT_ONCE("GXSetPixelFmt: only RGB8 with 24-bit depth is drawn; kept for the record");
@@ -818,5 +818,5 @@ void GXSetPixelFmt(GXPixelFmt pixFmt, GXZFmt16 zFmt) {
 void GXSetDither(GXBool dither) {
   GX_ENTER("GXSetDither");
   GX_LOG("GXSetDither", "%u", dither ? 1u : 0u);
-  S().dither = Flag(dither);
+  Pipeline().dither = Flag(dither);
 }

@@ -122,7 +122,7 @@ void GXLoadTexObj(const GXTexObj* obj, GXTexMapID id) {
          obj->height, obj->format, b.levels, obj->wrapS, obj->wrapT, obj->minFilter, obj->magFilter,
          static_cast<unsigned>(id));
   const TlutSlot* tlut = obj->isCI && obj->tlut < GX_MAX_TLUT ? &Ctx().tluts[obj->tlut] : nullptr;
-  S().texMaps[id] = b;
+  Pipeline().texMaps[id] = b;
   UniformChanged(kUniIndMtx);  // texture sizes are uniforms
   B().LoadTexture(id, b, tlut);
 }

@@ -409,7 +409,7 @@ void EmitDraw(DrawMode mode, uint32_t primitive, uint32_t fmt, uint32_t primitiv
               const uint8_t* vertices, uint32_t vertexCount, const PodBuffer<uint32_t>& indices) {
   if (indices.Empty() || !(layout.present & (1u << kSlotPos)) || Ctx().drawsDiscarded) return;
   DrawCall d;
-  d.state = &S();
+  d.state = &Pipeline();
   d.mode = mode;
   d.primitive = primitive;
   d.vtxFmt = fmt;
@@ -687,7 +687,7 @@ using namespace gx;
 void GXClearVtxDesc() {
   GX_ENTER("GXClearVtxDesc");
   GX_LOG("GXClearVtxDesc", "%s", "");
-  std::memset(S().vtxDesc, GX_NONE, sizeof(S().vtxDesc));
+  std::memset(Pipeline().vtxDesc, GX_NONE, sizeof(Pipeline().vtxDesc));
 }
 
 void GXSetVtxDesc(GXAttr attr, GXAttrType type) {
@@ -698,7 +698,7 @@ void GXSetVtxDesc(GXAttr attr, GXAttrType type) {
   }
   uint32_t t = GX_VALID(type, type <= GX_INDEX16, GX_NONE, "GXSetVtxDesc", "attribute type");
   GX_LOG("GXSetVtxDesc", "%u, %u", static_cast<unsigned>(attr), t);
-  S().vtxDesc[attr] = static_cast<uint8_t>(t);
+  Pipeline().vtxDesc[attr] = static_cast<uint8_t>(t);
 }
 
 void GXSetVtxDescv(const GXVtxDescList* list) {
@@ -706,7 +706,7 @@ void GXSetVtxDescv(const GXVtxDescList* list) {
 }
 
 void GXGetVtxDesc(GXAttr attr, GXAttrType* type) {
-  if (type) *type = attr < GX_VA_MAX_ATTR ? static_cast<GXAttrType>(S().vtxDesc[attr]) : GX_NONE;
+  if (type) *type = attr < GX_VA_MAX_ATTR ? static_cast<GXAttrType>(Pipeline().vtxDesc[attr]) : GX_NONE;
 }
 
 void GXSetVtxAttrFmt(GXVtxFmt fmt, GXAttr attr, GXCompCnt cnt, GXCompType type, uint8_t frac) {
@@ -718,7 +718,7 @@ void GXSetVtxAttrFmt(GXVtxFmt fmt, GXAttr attr, GXCompCnt cnt, GXCompType type, 
   }
   uint32_t maxCnt = IsNormalAttr(attr) ? uint32_t(GX_NRM_NBT3) : 1u;
   uint32_t maxType = IsColorAttr(attr) ? uint32_t(GX_RGBA8) : uint32_t(GX_F32);
-  AttrFmt& f = S().vtxFmt[fmt][attr];
+  AttrFmt& f = Pipeline().vtxFmt[fmt][attr];
   f.cnt = static_cast<uint8_t>(GX_VALID(cnt, cnt <= maxCnt, 1, "GXSetVtxAttrFmt", "component count"));
   f.type = static_cast<uint8_t>(GX_VALID(type, type <= maxType, maxType, "GXSetVtxAttrFmt", "component type"));
   f.frac = static_cast<uint8_t>(GX_VALID(frac, frac < 32, 0, "GXSetVtxAttrFmt", "fraction bits"));
@@ -738,7 +738,7 @@ void GXSetArray(GXAttr attr, const void* base, uint32_t stride, uint32_t count) 
     return;
   }
   GX_LOG("GXSetArray", "%u, %p, %u, %u", static_cast<unsigned>(attr), base, stride, count);
-  S().arrays[attr] = ArraySpec{static_cast<const uint8_t*>(base), stride, base ? count : 0};
+  Pipeline().arrays[attr] = ArraySpec{static_cast<const uint8_t*>(base), stride, base ? count : 0};
 }
 
 // ---------------------------------------------------------------------------
@@ -771,14 +771,14 @@ void Wrote(uint32_t writes = 1) {
   }
 }
 
-const AttrFmt& Fmt(uint32_t attr) { return S().vtxFmt[Ctx().imm.fmt][attr]; }
+const AttrFmt& Fmt(uint32_t attr) { return Pipeline().vtxFmt[Ctx().imm.fmt][attr]; }
 float Scale(uint32_t attr) {
   const AttrFmt& f = Fmt(attr);
   return f.type == GX_F32 ? 1.0f : std::ldexp(1.0f, -static_cast<int>(f.frac));
 }
 
 // The normal attribute in use (NBT when its descriptor is set).
-uint32_t NormalAttr() { return S().vtxDesc[GX_VA_NBT] != GX_NONE ? GX_VA_NBT : GX_VA_NRM; }
+uint32_t NormalAttr() { return Pipeline().vtxDesc[GX_VA_NBT] != GX_NONE ? GX_VA_NBT : GX_VA_NRM; }
 
 void PutFloats(uint8_t* vtx, int slot, const float* v, uint32_t n) {
   if (!(Ctx().imm.layout.present & (1u << slot))) return;
@@ -808,7 +808,7 @@ void ImmColor(const uint8_t* rgba) {
   uint8_t* vtx = CurrentVertex("GXColor");
   if (!vtx) return;
   Immediate& im = Ctx().imm;
-  int slot = im.colorsWritten == 0 && S().vtxDesc[GX_VA_CLR0] != GX_NONE ? kSlotClr0 : kSlotClr1;
+  int slot = im.colorsWritten == 0 && Pipeline().vtxDesc[GX_VA_CLR0] != GX_NONE ? kSlotClr0 : kSlotClr1;
   ++im.colorsWritten;
   if (im.layout.present & (1u << slot)) {
     uint8_t c[4] = {rgba[0], rgba[1], rgba[2], rgba[3]};
@@ -825,7 +825,7 @@ void ImmTexCoord(float s, float t) {
   // Texture coordinates fill the described sets in order.
   int set = -1;
   for (int i = 0, seen = 0; i < 8; ++i) {
-    if (S().vtxDesc[GX_VA_TEX0 + i] == GX_NONE) continue;
+    if (Pipeline().vtxDesc[GX_VA_TEX0 + i] == GX_NONE) continue;
     if (seen++ == static_cast<int>(im.texWritten)) {
       set = i;
       break;
@@ -845,7 +845,7 @@ void ImmIndexed(uint32_t attr, uint32_t index, const char* site) {
   if (!vtx) return;
   Immediate& im = Ctx().imm;
   Plan plan;
-  BuildPlan(S(), im.fmt, plan);
+  BuildPlan(Pipeline(), im.fmt, plan);
   const Step* st = nullptr;
   for (int i = 0; i < plan.n; ++i)
     if (plan.steps[i].attr == attr) st = &plan.steps[i];
@@ -869,10 +869,10 @@ void ImmIndexed(uint32_t attr, uint32_t index, const char* site) {
 }
 
 // The attribute that the next colour or texture index refers to.
-uint32_t NextColorAttr() { return Ctx().imm.colorsWritten == 0 && S().vtxDesc[GX_VA_CLR0] != GX_NONE ? GX_VA_CLR0 : GX_VA_CLR1; }
+uint32_t NextColorAttr() { return Ctx().imm.colorsWritten == 0 && Pipeline().vtxDesc[GX_VA_CLR0] != GX_NONE ? GX_VA_CLR0 : GX_VA_CLR1; }
 uint32_t NextTexAttr() {
   for (uint32_t i = 0, seen = 0; i < 8; ++i) {
-    if (S().vtxDesc[GX_VA_TEX0 + i] == GX_NONE) continue;
+    if (Pipeline().vtxDesc[GX_VA_TEX0 + i] == GX_NONE) continue;
     if (seen++ == Ctx().imm.texWritten) return GX_VA_TEX0 + i;
   }
   return GX_VA_TEX7;
@@ -895,11 +895,11 @@ void GXBegin(GXPrimitive type, GXVtxFmt fmt, uint16_t nverts) {
   im.primitive = type;
   im.fmt = fmt;
   im.expected = nverts;
-  im.layout = MakeLayout(LayoutPresentForState(S(), fmt));
+  im.layout = MakeLayout(LayoutPresentForState(Pipeline(), fmt));
   uint32_t writes = 0;
   for (uint8_t attr : kOrder) {
-    if (S().vtxDesc[attr] == GX_NONE) continue;
-    const AttrFmt& f = S().vtxFmt[fmt][attr];
+    if (Pipeline().vtxDesc[attr] == GX_NONE) continue;
+    const AttrFmt& f = Pipeline().vtxFmt[fmt][attr];
     // An NBT normal counts three writes: three GXNormal calls, three index
     // calls of separately indexed vectors, or one index call that counts three.
     writes += IsNormalAttr(attr) && f.cnt != GX_NRM_XYZ ? 3 : 1;

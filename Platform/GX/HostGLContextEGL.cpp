@@ -22,7 +22,7 @@ struct Shared {
   bool tried = false;
 };
 
-Shared& S() {
+Shared& Egl() {
   static Shared s;
   return s;
 }
@@ -57,7 +57,7 @@ bool Start(Shared& s) {
 class HeadlessContext : public GLContext {
  public:
   bool IsWindow() const override { return false; }
-  void MakeCurrent() override { eglMakeCurrent(S().display, EGL_NO_SURFACE, EGL_NO_SURFACE, S().context); }
+  void MakeCurrent() override { eglMakeCurrent(Egl().display, EGL_NO_SURFACE, EGL_NO_SURFACE, Egl().context); }
 };
 
 }  // namespace
@@ -65,7 +65,7 @@ class HeadlessContext : public GLContext {
 std::unique_ptr<GLContext> CreateHeadlessContext() {
   static std::mutex lock;
   std::lock_guard<std::mutex> lk(lock);
-  Shared& s = S();
+  Shared& s = Egl();
   if (!s.tried) {
     s.tried = true;
     if (!Start(s)) s.context = EGL_NO_CONTEXT;

@@ -43,7 +43,7 @@ void Draw(FuzzInput& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartRecordingGXOnce();
-  gx::ResetState(gx::S());
+  gx::ResetState(gx::Pipeline());
   FuzzInput in{data, size};
   int ops = 0;
   while (in.More() && ops++ < 400) {
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The generator on the state the calls left, for every primitive kind.
   for (int mode = 0; mode < 3; ++mode) {
     gx::ProgramKey key;
-    gx::MakeProgramKey(gx::S(), in.U32() & ((1u << gx::kSlotCount) - 1), static_cast<gx::DrawMode>(mode), key);
+    gx::MakeProgramKey(gx::Pipeline(), in.U32() & ((1u << gx::kSlotCount) - 1), static_cast<gx::DrawMode>(mode), key);
     gx::ShaderSources src = gx::GenerateShaders(key);
     // Only numbers derived from checked enumerations reach the code.
     if (src.fragment.find("nan") != std::string::npos || src.vertex.empty()) __builtin_trap();
