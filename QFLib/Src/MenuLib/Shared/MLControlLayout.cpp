@@ -78,6 +78,188 @@ tMLBaseControl* EndOfRow(tMLBaseControl* pStart) {
   return p;
 }
 
+// Children placed by their own coordinates: each sizes itself, and the
+// parent is at least as tall as the lowest visible one.
+void SizeFreeChildren(tMLBaseControl* pParent, int32_t& rHeight) {
+  int32_t Bottom = 0;
+  for (tMLBaseControl* p = pParent->m_pChild; p; p = p->m_pNext) {
+    p->SetHorizontalSize();
+    if (p->GetVisibleIgnoringColumn() && p->m_Y + p->m_Height > Bottom) Bottom = p->m_Y + p->m_Height;
+  }
+  const int32_t Outer = MLGeometry_ExternalHeight(pParent->m_pStyle, Bottom);
+  if (Outer > rHeight) rHeight = Outer;
+}
+
+// One row of auto-positioned children while it is being filled: where it
+// ends, the width left, and the stretchable controls' widths and weights
+// (a stretchable control is marked by m_Y == -1 until it is placed).
+struct tRowFill {
+  tMLBaseControl* m_pEnd = nullptr;
+  int32_t m_Remaining = 0;
+  int32_t m_StretchWidth = 0;
+  int32_t m_Weights = 0;
+  bool m_bBreakPoint = false;
+};
+
+// Fills the row: the first visible control always, then while the next
+// visible one fits and asks for no hard break; hidden ones ride along.
+tRowFill FillRow(tMLBaseControl* pStart, int32_t Available) {
+  tRowFill Row;
+  Row.m_Remaining = Available;
+  Row.m_pEnd = pStart;
+  for (tMLBaseControl* p = pStart; p; p = p->m_pNext) {
+    if (p != pStart && p->GetVisibleIgnoringColumn()) {
+      const tMLBreak Break = p->GetBreak();
+      if (p->m_Width > Row.m_Remaining || Break == FORCEBREAK || Break == PARAGRAPHBREAK) break;
+      if (Break != NOBREAK) Row.m_bBreakPoint = true;
+    }
+    Row.m_pEnd = p->m_pNext;
+    if (!p->GetVisibleIgnoringColumn()) continue;
+    Row.m_Remaining -= p->m_Width;
+    if (IsWeight(p->m_InitialWidth)) {
+      p->m_Y = -1;
+      Row.m_Weights -= p->m_InitialWidth;
+      Row.m_StretchWidth += p->m_Width;
+    } else {
+      p->m_Y = 0;
+    }
+  }
+  return Row;
+}
+
+// A NOBREAK control stays with the one before it: gives controls back until
+// a visible control with a break begins the next row.
+void KeepUnbreakableTogether(tMLBaseControl* pStart, tRowFill& rRow) {
+  if (!rRow.m_pEnd || !rRow.m_bBreakPoint) return;
+  while (!(rRow.m_pEnd->GetVisibleIgnoringColumn() && rRow.m_pEnd->GetBreak() != NOBREAK)) {
+    tMLBaseControl* pBack = rRow.m_pEnd->m_pPrev;
+    if (!pBack || pBack == pStart) break;
+    rRow.m_pEnd = pBack;
+    if (!pBack->GetVisibleIgnoringColumn()) continue;
+    rRow.m_Remaining += pBack->m_Width;
+    if (pBack->m_Y == -1) {
+      rRow.m_Weights += pBack->m_InitialWidth;
+      rRow.m_StretchWidth -= pBack->m_Width;
+    }
+  }
+}
+
+// Stretchable controls whose share would not hold their width keep it; the
+// others share what is left, which this returns.
+int32_t SettleStretchShares(tMLBaseControl* pStart, tRowFill& rRow) {
+  int32_t Free = rRow.m_Remaining + rRow.m_StretchWidth;
+  for (bool bChanged = true; bChanged && rRow.m_Weights > 0;) {
+    bChanged = false;
+    for (tMLBaseControl* p = pStart; p != rRow.m_pEnd; p = p->m_pNext) {
+      if (p->m_Y != -1 || !p->GetVisibleIgnoringColumn()) continue;
+      const int32_t Weight = -p->m_InitialWidth;
+      if (static_cast<int64_t>(Weight) * Free / rRow.m_Weights < p->m_Width) {
+        p->m_Y = 0;
+        rRow.m_Weights -= Weight;
+        Free -= p->m_Width;
+        bChanged = true;
+        break;
+      }
+    }
+  }
+  return Free;
+}
+
+// What placing a row found: its first visible control, which carries the
+// row's height, and its smallest declared line height.
+struct tPlacedRow {
+  tMLBaseControl* m_pFirst = nullptr;
+  int32_t m_Height = 0;
+  int32_t m_SmallestLineHeight = 0;
+};
+
+// Places the row's controls from the left: stretchable ones take their
+// share of the free width, and without stretchable ones the first
+// control's justification (or a centred run followed by a right-justified
+// control) moves the row by the free width.  Each control then sizes its
+// own children.
+tPlacedRow PlaceRow(tMLBaseControl* pStart, tMLBaseControl* pEnd, int32_t RowNumber, int32_t Free,
+                    int32_t Weights) {
+  tPlacedRow Row;
+  int32_t X = 0;
+  int32_t Justify = tMLJustification::Left;
+  bool bFirst = true;
+  for (tMLBaseControl* p = pStart; p != pEnd; p = p->m_pNext) {
+    if (!p->GetVisibleIgnoringColumn()) {
+      p->m_X = MLGeometry_Short(X);
+      p->m_Y = MLGeometry_Short(RowNumber);
+      p->m_LineHeight = -1;
+      continue;
+    }
+    if (p->m_Y == -1 && Weights > 0) {
+      const int32_t Weight = -p->m_InitialWidth;
+      const int32_t Share =
+          Weight >= Weights ? Free : static_cast<int32_t>(static_cast<int64_t>(Weight) * Free / Weights);
+      p->m_Width = MLGeometry_Short(Share);
+      Free -= Share;
+      Weights -= Weight;
+    } else if (Weights <= 0 && p->m_pStyle) {
+      const int32_t New = p->m_pStyle->GetHorizFomattingType(Justify);
+      if (Free > 0) {
+        if (bFirst && New == tMLJustification::Centered) {
+          X += Free / 2;
+          Free -= Free / 2;
+        } else if (bFirst && New == tMLJustification::Right) {
+          X += Free;
+          Free = 0;
+        } else if (!bFirst && Justify == tMLJustification::Centered && New == tMLJustification::Right) {
+          X += Free;
+          Free = 0;
+        }
+      }
+      Justify = New;
+    }
+    bFirst = false;
+    p->m_X = MLGeometry_Short(X);
+    p->m_Y = MLGeometry_Short(RowNumber);
+    X += p->m_Width;
+    p->SetHorizontalSize();
+    if (p->m_pStyle && p->m_pStyle->GetAlternateLines())
+      p->m_StateSet = static_cast<uint8_t>((RowNumber & 1) ? (p->m_StateSet | 1) : (p->m_StateSet & ~1));
+    if (!Row.m_pFirst) {
+      Row.m_pFirst = p;
+      Row.m_SmallestLineHeight = p->m_InitialLineHeight;
+    } else {
+      p->m_LineHeight = -1;
+      if (p->m_InitialLineHeight < Row.m_SmallestLineHeight) Row.m_SmallestLineHeight = p->m_InitialLineHeight;
+    }
+    if (p->m_Height > Row.m_Height) Row.m_Height = p->m_Height;
+    if (p->m_InitialLineHeight > Row.m_Height) Row.m_Height = p->m_InitialLineHeight;
+  }
+  return Row;
+}
+
+// Auto-positioned children flow into rows; the parent's height grows by
+// each row's height and the spacing before it.
+void LayOutRows(tMLBaseControl* pParent, int32_t Available, int32_t& rHeight) {
+  // Children before the first visible one ride on row 0.
+  tMLBaseControl* pStart = pParent->m_pChild;
+  while (pStart && !pStart->GetVisibleIgnoringColumn()) {
+    pStart->m_X = 0;
+    pStart->m_Y = 0;
+    pStart->m_LineHeight = -1;
+    pStart = pStart->m_pNext;
+  }
+  for (int32_t RowNumber = 0; pStart; ++RowNumber) {
+    tRowFill Fill = FillRow(pStart, Available);
+    KeepUnbreakableTogether(pStart, Fill);
+    const int32_t Free = SettleStretchShares(pStart, Fill);
+    const tPlacedRow Row = PlaceRow(pStart, Fill.m_pEnd, RowNumber, Free, Fill.m_Weights);
+    if (Row.m_pFirst) {
+      Row.m_pFirst->m_LineHeight = MLGeometry_Short(Row.m_Height);
+      Row.m_pFirst->m_LineHeightPerecent = MLGeometry_Short(Row.m_SmallestLineHeight);
+      if (RowNumber > 0) rHeight += SpacingBefore(pParent->m_pStyle, Row.m_pFirst);
+      rHeight += Row.m_Height;
+    }
+    pStart = Fill.m_pEnd;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -204,147 +386,10 @@ void tMLBaseControl::SetHorizontalSize() {
   int32_t Available = MLGeometry_InternalWidth(m_pStyle, UsesContentWidth(this) ? m_TotalWidth : m_Width);
   if (ScrollsWithVisibleBar(this)) Available -= m_VScrollBarWidth;
   int32_t Height = MLGeometry_ExternalHeight(m_pStyle, 0);
-
-  if (!GetAutoPositionChildren()) {
-    int32_t Bottom = 0;
-    for (tMLBaseControl* p = m_pChild; p; p = p->m_pNext) {
-      p->SetHorizontalSize();
-      if (p->GetVisibleIgnoringColumn() && p->m_Y + p->m_Height > Bottom) Bottom = p->m_Y + p->m_Height;
-    }
-    const int32_t Outer = MLGeometry_ExternalHeight(m_pStyle, Bottom);
-    if (Outer > Height) Height = Outer;
-  } else {
-    // Children before the first visible one ride on row 0.
-    tMLBaseControl* pStart = m_pChild;
-    while (pStart && !pStart->GetVisibleIgnoringColumn()) {
-      pStart->m_X = 0;
-      pStart->m_Y = 0;
-      pStart->m_LineHeight = -1;
-      pStart = pStart->m_pNext;
-    }
-    int32_t RowNumber = 0;
-    while (pStart) {
-      // Fill the row: the first visible control always, then while the
-      // next visible one fits and asks for no hard break; hidden ones ride.
-      int32_t Remaining = Available;
-      int32_t StretchWidth = 0;
-      int32_t Weights = 0;
-      bool bBreakPoint = false;
-      tMLBaseControl* pEnd = pStart;
-      for (tMLBaseControl* p = pStart; p; p = p->m_pNext) {
-        if (p != pStart && p->GetVisibleIgnoringColumn()) {
-          const tMLBreak Break = p->GetBreak();
-          if (p->m_Width > Remaining || Break == FORCEBREAK || Break == PARAGRAPHBREAK) break;
-          if (Break != NOBREAK) bBreakPoint = true;
-        }
-        pEnd = p->m_pNext;
-        if (!p->GetVisibleIgnoringColumn()) continue;
-        Remaining -= p->m_Width;
-        if (IsWeight(p->m_InitialWidth)) {
-          p->m_Y = -1;
-          Weights -= p->m_InitialWidth;
-          StretchWidth += p->m_Width;
-        } else {
-          p->m_Y = 0;
-        }
-      }
-      // A NOBREAK control stays with the one before it: give controls
-      // back until a visible control with a break begins the next row.
-      if (pEnd && bBreakPoint) {
-        while (!(pEnd->GetVisibleIgnoringColumn() && pEnd->GetBreak() != NOBREAK)) {
-          tMLBaseControl* pBack = pEnd->m_pPrev;
-          if (!pBack || pBack == pStart) break;
-          pEnd = pBack;
-          if (!pEnd->GetVisibleIgnoringColumn()) continue;
-          Remaining += pEnd->m_Width;
-          if (pEnd->m_Y == -1) {
-            Weights += pEnd->m_InitialWidth;
-            StretchWidth -= pEnd->m_Width;
-          }
-        }
-      }
-      // Stretchable controls whose share would not hold their width keep
-      // it; the others share what is left.
-      int32_t Free = Remaining + StretchWidth;
-      for (bool bChanged = true; bChanged && Weights > 0;) {
-        bChanged = false;
-        for (tMLBaseControl* p = pStart; p != pEnd; p = p->m_pNext) {
-          if (p->m_Y != -1 || !p->GetVisibleIgnoringColumn()) continue;
-          const int32_t Weight = -p->m_InitialWidth;
-          if (static_cast<int64_t>(Weight) * Free / Weights < p->m_Width) {
-            p->m_Y = 0;
-            Weights -= Weight;
-            Free -= p->m_Width;
-            bChanged = true;
-            break;
-          }
-        }
-      }
-      // Placement.
-      int32_t X = 0;
-      int32_t Justify = tMLJustification::Left;
-      bool bFirst = true;
-      tMLBaseControl* pFirst = nullptr;
-      int32_t RowHeight = 0;
-      int32_t SmallestLineHeight = 0;
-      for (tMLBaseControl* p = pStart; p != pEnd; p = p->m_pNext) {
-        if (!p->GetVisibleIgnoringColumn()) {
-          p->m_X = MLGeometry_Short(X);
-          p->m_Y = MLGeometry_Short(RowNumber);
-          p->m_LineHeight = -1;
-          continue;
-        }
-        if (p->m_Y == -1 && Weights > 0) {
-          const int32_t Weight = -p->m_InitialWidth;
-          const int32_t Share =
-              Weight >= Weights ? Free : static_cast<int32_t>(static_cast<int64_t>(Weight) * Free / Weights);
-          p->m_Width = MLGeometry_Short(Share);
-          Free -= Share;
-          Weights -= Weight;
-        } else if (Weights <= 0 && p->m_pStyle) {
-          const int32_t New = p->m_pStyle->GetHorizFomattingType(Justify);
-          if (Free > 0) {
-            if (bFirst && New == tMLJustification::Centered) {
-              X += Free / 2;
-              Free -= Free / 2;
-            } else if (bFirst && New == tMLJustification::Right) {
-              X += Free;
-              Free = 0;
-            } else if (!bFirst && Justify == tMLJustification::Centered && New == tMLJustification::Right) {
-              X += Free;
-              Free = 0;
-            }
-          }
-          Justify = New;
-        }
-        bFirst = false;
-        p->m_X = MLGeometry_Short(X);
-        p->m_Y = MLGeometry_Short(RowNumber);
-        X += p->m_Width;
-        p->SetHorizontalSize();
-        if (p->m_pStyle && p->m_pStyle->GetAlternateLines())
-          p->m_StateSet = static_cast<uint8_t>((RowNumber & 1) ? (p->m_StateSet | 1) : (p->m_StateSet & ~1));
-        // The row's height and its smallest declared line height.
-        if (!pFirst) {
-          pFirst = p;
-          SmallestLineHeight = p->m_InitialLineHeight;
-        } else {
-          p->m_LineHeight = -1;
-          if (p->m_InitialLineHeight < SmallestLineHeight) SmallestLineHeight = p->m_InitialLineHeight;
-        }
-        if (p->m_Height > RowHeight) RowHeight = p->m_Height;
-        if (p->m_InitialLineHeight > RowHeight) RowHeight = p->m_InitialLineHeight;
-      }
-      if (pFirst) {
-        pFirst->m_LineHeight = MLGeometry_Short(RowHeight);
-        pFirst->m_LineHeightPerecent = MLGeometry_Short(SmallestLineHeight);
-        if (RowNumber > 0) Height += SpacingBefore(m_pStyle, pFirst);
-        Height += RowHeight;
-      }
-      ++RowNumber;
-      pStart = pEnd;
-    }
-  }
+  if (!GetAutoPositionChildren())
+    SizeFreeChildren(this, Height);
+  else
+    LayOutRows(this, Available, Height);
 
   if (m_pStyle->GetIgnoreContentsSize()) {
     m_Height = m_InitialHeight;

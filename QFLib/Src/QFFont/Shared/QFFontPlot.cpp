@@ -133,6 +133,8 @@ class tLayout {
   void OpenLink(const char* pName);
   void CloseLink(msfont_line* pLine, msfont_charpos* pEnd);
   void SpreadLine(msfont_line& L);
+  int32_t ReadTag(msfont_line& L, float& rX, float& rLineH);
+  void PlaceLine(msfont_line& L, float LineH, float TotalX);
   float Advance(int32_t c, int32_t n) const {
     return (static_cast<float>(QFFont_GetKernedWidth(s_pFont, c, n)) + s_FS.GetItalicKerning()) *
            s_FS.GetTotalXScale();
@@ -214,6 +216,73 @@ void tLayout::SpreadLine(msfont_line& L) {
   if (bSpread) L.m_MaxXPos = m_MaxWidth;
 }
 
+// A tag in the text: "{name/}" opens a link and the next "{...}" closes it;
+// "{name}" places the bitmap of that name as a sprite ("{name#}" tinted by
+// the text's colour), and a name that finds no bitmap stands for '#', which
+// this returns as the character to place; −1 when nothing is to be placed.
+int32_t tLayout::ReadTag(msfont_line& L, float& rX, float& rLineH) {
+  char Name[QFFONT_TAG_NAME_SIZE];
+  const char Open = *m_p;
+  const char* pName = nullptr;
+  QFFont_ReadTag(m_p, Name, &pName);
+  if (Open != '{') return -1;
+  const size_t Length = std::strlen(Name);
+  if (m_Links.m_bOpen) {
+    CloseLink(&L, m_pPos);
+    return -1;
+  }
+  if (Length > 0 && Name[Length - 1] == '/') {
+    OpenLink(pName);
+    return -1;
+  }
+  if (Name[0] == '#') return -1;
+  bool bTinted = false;
+  if (Length > 0 && Name[Length - 1] == '#') {
+    Name[Length - 1] = 0;
+    bTinted = true;
+  }
+  tQFBitmap* pBitmap = tQFBitmap::Find(Name);
+  if (!pBitmap) return '#';
+  const int16_t w = QFFont_Trunc16(pBitmap->GetSpriteWidth() * s_FS.m_XScale);
+  if (w >= 1 && Store(rX, reinterpret_cast<uintptr_t>(pBitmap) | (bTinted ? 1u : 0u))) {
+    L.m_EmbededSpritesFound = true;
+    rX += w;
+    rLineH = std::max(rLineH, pBitmap->GetSpriteHeight() * s_FS.m_YScale);
+  }
+  pBitmap->DecRef();
+  return -1;
+}
+
+// A finished line with items: its offset for the justification, the text's
+// extent, its place and height (a line with a taller sprite is that tall,
+// its text centred in it), and the change to the overflow store when the
+// character store is nearly full.
+void tLayout::PlaceLine(msfont_line& L, float LineH, float TotalX) {
+  const float FontH = s_FontHeight;
+  m_pPos = L.m_EndChar;
+  if (s_FS.Format & QFFONT_FORMAT_RIGHT)
+    L.m_LineOffset = -L.m_MaxXPos;
+  else if (s_FS.Format & QFFONT_FORMAT_CENTRE)
+    L.m_LineOffset = -L.m_MaxXPos * 0.5f;
+  const msfont_charpos& First = L.m_pFirstChar[0];
+  const msfont_charpos& Last = L.m_EndChar[-1];
+  s_Result.TopLeft.X = std::min(s_Result.TopLeft.X, First.Position + L.m_LineOffset);
+  s_Result.BotRight.X = std::max(s_Result.BotRight.X, Last.Position + ItemWidth(Last, TotalX) + L.m_LineOffset);
+  L.m_YPos = m_Y;
+  if (LineH > FontH) {
+    L.m_YPos += (LineH - FontH) * 0.5f;
+    L.m_Height = LineH;
+  } else {
+    L.m_Height = static_cast<float>(s_FS.LineSpacing) + FontH;
+  }
+  m_Y += L.m_Height;
+  if (!m_bOverflow && !Before(L.m_EndChar, m_pStoreEnd - std::min(STORE_MARGIN, gMSFont.MaxChars))) {
+    m_pPos = CharExtraInfo;
+    m_pStoreEnd = CharExtraInfo + OVERFLOW_ITEMS;
+    m_bOverflow = true;
+  }
+}
+
 void tLayout::Run() {
   const float FontH = s_FontHeight;
   const float TotalX = s_FS.GetTotalXScale();
@@ -221,7 +290,6 @@ void tLayout::Run() {
   m_pStoreEnd = gMSFont.pCharacters + gMSFont.MaxChars;
   s_NumLines = 0;
   bool bLinkContinues = false;
-  char Name[QFFONT_TAG_NAME_SIZE];
 
   while (*m_p && !m_bStop) {
     if (s_NumLines >= gMSFont.m_MaxLines) {
@@ -261,34 +329,7 @@ void tLayout::Run() {
       const char* pC = m_p;
       int32_t c = -1;
       if (QFFont_IsTagStart(m_p)) {
-        const char Open = *m_p;
-        const char* pName = nullptr;
-        QFFont_ReadTag(m_p, Name, &pName);
-        if (Open == '{') {
-          const size_t Length = std::strlen(Name);
-          if (m_Links.m_bOpen) {
-            CloseLink(&L, m_pPos);
-          } else if (Length > 0 && Name[Length - 1] == '/') {
-            OpenLink(pName);
-          } else if (Name[0] != '#') {
-            bool bTinted = false;
-            if (Length > 0 && Name[Length - 1] == '#') {
-              Name[Length - 1] = 0;
-              bTinted = true;
-            }
-            if (tQFBitmap* pBitmap = tQFBitmap::Find(Name)) {
-              const int16_t w = QFFont_Trunc16(pBitmap->GetSpriteWidth() * s_FS.m_XScale);
-              if (w >= 1 && Store(x, reinterpret_cast<uintptr_t>(pBitmap) | (bTinted ? 1u : 0u))) {
-                L.m_EmbededSpritesFound = true;
-                x += w;
-                LineH = std::max(LineH, pBitmap->GetSpriteHeight() * s_FS.m_YScale);
-              }
-              pBitmap->DecRef();
-            } else {
-              c = '#';  // a name that finds no bitmap stands for '#'
-            }
-          }
-        }
+        c = ReadTag(L, x, LineH);
       } else {
         const bool bDoubled = (m_p[0] == '{' || m_p[0] == '[') && m_p[1] == m_p[0];
         c = QFFont_NextLayoutCode(s_pFont, m_p);
@@ -361,28 +402,7 @@ void tLayout::Run() {
       bLinkContinues = true;
     }
     if (!bFinal) SpreadLine(L);
-    m_pPos = L.m_EndChar;
-    if (s_FS.Format & QFFONT_FORMAT_RIGHT)
-      L.m_LineOffset = -L.m_MaxXPos;
-    else if (s_FS.Format & QFFONT_FORMAT_CENTRE)
-      L.m_LineOffset = -L.m_MaxXPos * 0.5f;
-    const msfont_charpos& First = L.m_pFirstChar[0];
-    const msfont_charpos& Last = L.m_EndChar[-1];
-    s_Result.TopLeft.X = std::min(s_Result.TopLeft.X, First.Position + L.m_LineOffset);
-    s_Result.BotRight.X = std::max(s_Result.BotRight.X, Last.Position + ItemWidth(Last, TotalX) + L.m_LineOffset);
-    L.m_YPos = m_Y;
-    if (LineH > FontH) {
-      L.m_YPos += (LineH - FontH) * 0.5f;
-      L.m_Height = LineH;
-    } else {
-      L.m_Height = static_cast<float>(s_FS.LineSpacing) + FontH;
-    }
-    m_Y += L.m_Height;
-    if (!m_bOverflow && !Before(L.m_EndChar, m_pStoreEnd - std::min(STORE_MARGIN, gMSFont.MaxChars))) {
-      m_pPos = CharExtraInfo;
-      m_pStoreEnd = CharExtraInfo + OVERFLOW_ITEMS;
-      m_bOverflow = true;
-    }
+    PlaceLine(L, LineH, TotalX);
     ++s_NumLines;
     if (bFinal) break;
   }
