@@ -61,6 +61,14 @@ class Backend {
   // Benchmark reference: seconds for `quads` single-quad draws in plain GL
   // on this back end's context (−1 without OpenGL).
   virtual double PlainGLQuadsSeconds(uint32_t quads) { return -1.0; }
+  // Benchmark reference: seconds for `copies` plain copies of a 640 × 480
+  // picture into a texture of its size (one texel fetched a pixel), to the
+  // end of drawing (−1 without OpenGL).
+  virtual double PlainGLCopySeconds(uint32_t copies) { return -1.0; }
+  // The renderer that draws (empty for the null and recording back ends)
+  // and the threads it started.
+  virtual std::string RendererName() const { return std::string(); }
+  virtual int RendererThreads() const { return 0; }
 };
 
 std::unique_ptr<Backend> CreateNullBackend();

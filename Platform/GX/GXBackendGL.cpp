@@ -102,8 +102,7 @@ GLBackend::~GLBackend() {
   glDeleteTextures(3, textures);
   GLuint fbos[2] = {m_EFB, m_CopyFBO};
   glDeleteFramebuffers(2, fbos);
-  glDeleteProgram(m_CopyTexProgram);
-  glDeleteProgram(m_CopyDispProgram);
+  for (auto& p : m_CopyPrograms) glDeleteProgram(p.second);
   glDeleteProgram(m_PresentProgram);
   glDeleteProgram(m_PresentPlainProgram);
   glFinish();
@@ -139,10 +138,20 @@ GLuint GLBackend::Link(const char* vs, const char* gs, const char* fs, const cha
   return p;
 }
 
+GLuint GLBackend::CopyProgram(uint32_t key, const char* defines, const char* body, const char* what) {
+  auto it = m_CopyPrograms.find(key);
+  if (it != m_CopyPrograms.end()) return it->second;
+  const GLuint p = Link(kFullScreenVS, nullptr, (std::string("#version 330 core\n") + defines + body).c_str(), what);
+  m_CopyPrograms.emplace(key, p);
+  return p;
+}
+
 bool GLBackend::Start() {
   m_Context->MakeCurrent();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  const GLubyte* renderer = glGetString(GL_RENDERER);
+  m_Renderer = renderer ? reinterpret_cast<const char*>(renderer) : "";
   GLint n = 0;
   glGetIntegerv(GL_NUM_EXTENSIONS, &n);
   for (GLint i = 0; i < n; ++i) {
@@ -172,14 +181,15 @@ bool GLBackend::Start() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   for (auto& t : m_M.tex) t = ~0u;  // bound behind the mirror's back
   for (auto& t : m_MapTex) t = m_NoTexture;
-  m_CopyTexProgram = Link(kFullScreenVS, nullptr, kCopyTexFS, "texture copy");
-  m_CopyDispProgram = Link(kFullScreenVS, nullptr, kCopyDispFS, "display copy");
+  // The copies every frame makes, linked now so that a renderer that cannot
+  // make them fails the start: a colour texture copy and the display copy.
+  const GLuint colourCopy = CopyTexProgram(GX_TF_RGBA8, false), displayCopy = CopyDispProgram(false, false, false);
   m_PresentProgram = Link(kFullScreenVS, nullptr, (std::string(kPresentGammaFS) + kPresentFS).c_str(), "presentation");
   m_PresentPlainProgram =
       Link(kFullScreenVS, nullptr, (std::string(kPresentPlainFS) + kPresentFS).c_str(), "presentation without gamma");
   glEnable(GL_PROGRAM_POINT_SIZE);
   glFrontFace(GL_CCW);  // clockwise on screen, with the picture stored top-down
-  return m_CopyTexProgram && m_CopyDispProgram && m_PresentProgram && m_PresentPlainProgram &&
+  return colourCopy && displayCopy && m_PresentProgram && m_PresentPlainProgram &&
          glGetError() == GL_NO_ERROR;
 }
 
@@ -675,6 +685,47 @@ void main() { o_Color = v_Clr; }
   BindVAO(m_EmptyVAO);
   glDeleteBuffers(1, &vbo);
   glDeleteVertexArrays(1, &vao);
+  UseProgram(0);
+  glDeleteProgram(program);
+  return seconds;
+}
+
+double GLBackend::PlainGLCopySeconds(uint32_t copies) {
+  static const char* kFS = R"(#version 330 core
+uniform sampler2D u_Color;
+out vec4 o_Color;
+void main() { o_Color = texelFetch(u_Color, ivec2(gl_FragCoord.xy), 0); }
+)";
+  GLuint program = Link(kFullScreenVS, nullptr, kFS, "benchmark");
+  if (!program) return -1.0;
+  GLuint source, target;
+  glGenTextures(1, &source);
+  glGenTextures(1, &target);
+  m_M.tex[m_M.activeUnit < 0 ? 0 : m_M.activeUnit] = ~0u;
+  std::vector<uint8_t> picture(640 * 480 * 4);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(i * 7 + i / 2560);
+  for (GLuint t : {source, target}) {
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 640, 480, 0, GL_RGBA, GL_UNSIGNED_BYTE, t == source ? picture.data() : nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  }
+  BindDrawFBO(m_CopyFBO);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+  BeginPass(640, 480);
+  UseProgram(program);
+  glUniform1i(glGetUniformLocation(program, "u_Color"), 0);
+  BindTexture(0, source, 0);
+  BindVAO(m_EmptyVAO);
+  glFinish();
+  const auto start = std::chrono::steady_clock::now();
+  for (uint32_t i = 0; i < copies; ++i) glDrawArrays(GL_TRIANGLES, 0, 3);
+  glFinish();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  BindTexture(0, m_NoTexture, 0);
+  glDeleteTextures(1, &source);
+  glDeleteTextures(1, &target);
   UseProgram(0);
   glDeleteProgram(program);
   return seconds;

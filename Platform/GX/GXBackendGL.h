@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -44,6 +45,9 @@ class GLBackend : public Backend {
   uint32_t ProgramCacheSize() const override { return static_cast<uint32_t>(m_Programs.size()); }
   uint32_t TextureDecodeCount() const override { return m_Decodes; }
   double PlainGLQuadsSeconds(uint32_t quads) override;
+  double PlainGLCopySeconds(uint32_t copies) override;
+  std::string RendererName() const override { return m_Renderer; }
+  int RendererThreads() const override { return m_Context->RendererThreads(); }
 
  private:
   // ---- programs ----
@@ -153,7 +157,13 @@ class GLBackend : public Backend {
   void ReadTexture(GLuint tex, uint32_t w, uint32_t h, std::vector<uint8_t>& rgba);
 
   // ---- utility programs ----
-  GLuint m_CopyTexProgram = 0, m_CopyDispProgram = 0, m_PresentProgram = 0, m_PresentPlainProgram = 0, m_YuvProgram = 0;
+  // The copy programs, linked when a copy first asks for them, by what they
+  // were made for (0 where one does not link).
+  std::map<uint32_t, GLuint> m_CopyPrograms;
+  GLuint CopyTexProgram(uint32_t copyFormat, bool mip);
+  GLuint CopyDispProgram(bool taps3, bool scale, bool gamma);
+  GLuint CopyProgram(uint32_t key, const char* defines, const char* body, const char* what);
+  GLuint m_PresentProgram = 0, m_PresentPlainProgram = 0, m_YuvProgram = 0;
   GLuint m_CopyFBO = 0;
 
   // ---- programs by key ----
@@ -163,6 +173,7 @@ class GLBackend : public Backend {
   uint64_t m_LastCodeGen = 0;
   uint32_t m_Compiles = 0;
   float m_MaxAniso = 1.0f;
+  std::string m_Renderer;
 
   std::unique_ptr<GLContext> m_Context;
 };

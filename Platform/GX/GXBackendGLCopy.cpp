@@ -2,6 +2,7 @@
 // presentation.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "GXBackendGL.h"
@@ -14,65 +15,86 @@
 namespace gx {
 
 // Texture copy: the texel each destination texture texel decodes to, from
-// the source rectangle (reduced 2×2 with mip), by copy format.
-extern const char* const kCopyTexFS = R"(#version 330 core
+// the source rectangle (reduced 2×2 with MIP), for the copy format FORMAT.
+// Made once per format and reduction, with the format's conversion alone and
+// the depth read only by the depth formats: a software renderer runs every
+// line of the program for every pixel, and the conversions of the other
+// formats and the depth fetch were most of a plain colour copy's cost.
+extern const char* const kCopyTexFS = R"(
 uniform sampler2D u_Color;
 uniform sampler2D u_Depth;
 uniform ivec4 u_Rect;
 uniform ivec2 u_Efb;
-uniform int u_Mip;
-uniform int u_Format;
 out vec4 o_Color;
 vec4 Fetch(ivec2 p) {
   p = clamp(p, max(u_Rect.xy, ivec2(0)), min(u_Rect.xy + u_Rect.zw, u_Efb) - 1);
+#if DEPTH
   return vec4(floor(texelFetch(u_Color, p, 0).rgb * 255.0 + 0.5), floor(texelFetch(u_Depth, p, 0).r * 16777215.0 + 0.5));
+#else
+  return vec4(floor(texelFetch(u_Color, p, 0).rgb * 255.0 + 0.5), 0.0);
+#endif
 }
 float Q(float v, float levels) { return floor((v * levels + 127.0) / 255.0); }
 float Q4(float v) { return Q(v, 15.0) * 17.0; }
 float Q5(float v) { float q = Q(v, 31.0); return q * 8.0 + floor(q / 4.0); }
 float Q6(float v) { float q = Q(v, 63.0); return q * 4.0 + floor(q / 16.0); }
+float I(vec3 c) { return floor((299.0 * c.r + 587.0 * c.g + 114.0 * c.b + 500.0) / 1000.0); }
 void main() {
   ivec2 d = ivec2(gl_FragCoord.xy);
-  vec4 c;
-  if (u_Mip != 0) {
-    ivec2 s = u_Rect.xy + 2 * d;
-    vec4 a = Fetch(s), b = Fetch(s + ivec2(1, 0)), e = Fetch(s + ivec2(0, 1)), f = Fetch(s + ivec2(1, 1));
-    c = vec4(floor((a.rgb + b.rgb + e.rgb + f.rgb + 2.0) / 4.0), a.w);
-  } else {
-    c = Fetch(u_Rect.xy + d);
-  }
+#if MIP
+  ivec2 s = u_Rect.xy + 2 * d;
+  vec4 s00 = Fetch(s), s10 = Fetch(s + ivec2(1, 0)), s01 = Fetch(s + ivec2(0, 1)), s11 = Fetch(s + ivec2(1, 1));
+  vec4 c = vec4(floor((s00.rgb + s10.rgb + s01.rgb + s11.rgb + 2.0) / 4.0), s00.w);
+#else
+  vec4 c = Fetch(u_Rect.xy + d);
+#endif
   float r = c.r, g = c.g, b = c.b;
-  float i = floor((299.0 * r + 587.0 * g + 114.0 * b + 500.0) / 1000.0);
-  float z = floor(c.w / 65536.0);
-  vec4 t;
-  switch (u_Format) {
-    case 0: t = vec4(Q4(i)); break;                       // I4
-    case 1: t = vec4(i); break;                           // I8
-    case 2: t = vec4(vec3(Q4(i)), 255.0); break;          // IA4
-    case 3: t = vec4(vec3(i), 255.0); break;              // IA8
-    case 4: t = vec4(Q5(r), Q6(g), Q5(b), 255.0); break;  // RGB565
-    case 5: t = vec4(Q5(r), Q5(g), Q5(b), 255.0); break;  // RGB5A3, opaque
-    case 6: t = vec4(r, g, b, 255.0); break;              // RGBA8
-    case 17: case 19: case 22: t = vec4(z); break;        // Z8, Z16, Z24X8: the top 8 bits
-    case 32: t = vec4(Q4(r)); break;                      // R4
-    case 34: t = vec4(vec3(Q4(r)), 255.0); break;         // RA4
-    case 35: t = vec4(vec3(r), 255.0); break;             // RA8
-    case 39: t = vec4(255.0); break;                      // A8
-    case 40: t = vec4(r); break;                          // R8
-    case 41: t = vec4(g); break;                          // G8
-    case 42: t = vec4(b); break;                          // B8
-    case 43: t = vec4(vec3(g), r); break;                 // RG8
-    case 44: t = vec4(vec3(b), g); break;                 // GB8
-    default: t = vec4(r, g, b, 255.0); break;
-  }
+#if FORMAT == 0
+  vec4 t = vec4(Q4(I(c.rgb)));                       // I4
+#elif FORMAT == 1
+  vec4 t = vec4(I(c.rgb));                           // I8
+#elif FORMAT == 2
+  vec4 t = vec4(vec3(Q4(I(c.rgb))), 255.0);          // IA4
+#elif FORMAT == 3
+  vec4 t = vec4(vec3(I(c.rgb)), 255.0);              // IA8
+#elif FORMAT == 4
+  vec4 t = vec4(Q5(r), Q6(g), Q5(b), 255.0);         // RGB565
+#elif FORMAT == 5
+  vec4 t = vec4(Q5(r), Q5(g), Q5(b), 255.0);         // RGB5A3, opaque
+#elif FORMAT == 17 || FORMAT == 19 || FORMAT == 22
+  vec4 t = vec4(floor(c.w / 65536.0));               // Z8, Z16, Z24X8: the top 8 bits
+#elif FORMAT == 32
+  vec4 t = vec4(Q4(r));                              // R4
+#elif FORMAT == 34
+  vec4 t = vec4(vec3(Q4(r)), 255.0);                 // RA4
+#elif FORMAT == 35
+  vec4 t = vec4(vec3(r), 255.0);                     // RA8
+#elif FORMAT == 39
+  vec4 t = vec4(255.0);                              // A8
+#elif FORMAT == 40
+  vec4 t = vec4(r);                                  // R8
+#elif FORMAT == 41
+  vec4 t = vec4(g);                                  // G8
+#elif FORMAT == 42
+  vec4 t = vec4(b);                                  // B8
+#elif FORMAT == 43
+  vec4 t = vec4(vec3(g), r);                         // RG8
+#elif FORMAT == 44
+  vec4 t = vec4(vec3(b), g);                         // GB8
+#else
+  vec4 t = vec4(r, g, b, 255.0);                     // RGBA8 and the rest
+#endif
   o_Color = t / 255.0;
 }
 )";
 
-// Display copy: the source rectangle scaled to the line count through the
-// vertical filter (weights of the line above, the line and the line below),
-// then the copy gamma.
-extern const char* const kCopyDispFS = R"(#version 330 core
+// Display copy: the source rectangle scaled to the line count (SCALE; one
+// source pixel a destination pixel without it) through the vertical filter
+// (TAPS3: weights of the line above, the line and the line below; without
+// it the line's own weight alone), then the copy gamma (GAMMA; none at 1.0).
+// Made once per combination, chosen by the copy's settings: a copy that
+// neither scales, filters nor changes gamma reads one texel a pixel.
+extern const char* const kCopyDispFS = R"(
 uniform sampler2D u_Color;
 uniform ivec4 u_Rect;
 uniform ivec2 u_Efb;
@@ -84,14 +106,24 @@ vec3 Pixel(int x, int y) {
   ivec2 p = clamp(ivec2(x, y), max(u_Rect.xy, ivec2(0)), min(u_Rect.xy + u_Rect.zw, u_Efb) - 1);
   return floor(texelFetch(u_Color, p, 0).rgb * 255.0 + 0.5);
 }
+#if TAPS3
 vec3 Row(int x, int y) { return u_Filter.x * Pixel(x, y - 1) + u_Filter.y * Pixel(x, y) + u_Filter.z * Pixel(x, y + 1); }
+#else
+vec3 Row(int x, int y) { return u_Filter.y * Pixel(x, y); }
+#endif
 void main() {
   vec2 d = gl_FragCoord.xy;
+#if SCALE
   int x = u_Rect.x + int(floor((d.x) * float(u_Rect.z) / u_Dst.x));
   float sy = d.y * float(u_Rect.w) / u_Dst.y - 0.5;
   float y0 = floor(sy);
   vec3 c = mix(Row(x, u_Rect.y + int(y0)), Row(x, u_Rect.y + int(y0) + 1), sy - y0);
+#else
+  vec3 c = Row(u_Rect.x + int(d.x), u_Rect.y + int(d.y));
+#endif
+#if GAMMA
   c = 255.0 * pow(clamp(c / 255.0, 0.0, 1.0), vec3(u_Gamma));
+#endif
   o_Color = vec4(floor(c + 0.5) / 255.0, 1.0);
 }
 )";
@@ -344,6 +376,22 @@ void EncoderInput(uint32_t copyFormat, const uint8_t* rgb, uint32_t depth, uint8
 }
 }  // namespace
 
+GLuint GLBackend::CopyTexProgram(uint32_t copyFormat, bool mip) {
+  const bool depth = copyFormat == GX_TF_Z8 || copyFormat == GX_TF_Z16 || copyFormat == GX_TF_Z24X8;
+  char defines[80];
+  std::snprintf(defines, sizeof defines, "#define FORMAT %u\n#define MIP %d\n#define DEPTH %d\n", copyFormat, mip ? 1 : 0,
+                depth ? 1 : 0);
+  return CopyProgram((copyFormat & 0xFFFFu) << 1 | (mip ? 1u : 0u), defines, kCopyTexFS, "texture copy");
+}
+
+GLuint GLBackend::CopyDispProgram(bool taps3, bool scale, bool gamma) {
+  char defines[80];
+  std::snprintf(defines, sizeof defines, "#define TAPS3 %d\n#define SCALE %d\n#define GAMMA %d\n", taps3 ? 1 : 0,
+                scale ? 1 : 0, gamma ? 1 : 0);
+  return CopyProgram(1u << 20 | (taps3 ? 1u : 0u) | (scale ? 2u : 0u) | (gamma ? 4u : 0u), defines, kCopyDispFS,
+                     "display copy");
+}
+
 void GLBackend::CopyTexture(const State& s, void* dest, bool clear) {
   const CopyState& c = s.copy;
   const uint32_t w = c.texDstWidth, h = c.texDstHeight;
@@ -376,17 +424,17 @@ void GLBackend::CopyTexture(const State& s, void* dest, bool clear) {
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, e.tex, 0);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
   BeginPass(w, h);
-  UseProgram(m_CopyTexProgram);
-  glUniform1i(glGetUniformLocation(m_CopyTexProgram, "u_Color"), 0);
-  glUniform1i(glGetUniformLocation(m_CopyTexProgram, "u_Depth"), 1);
-  glUniform4i(glGetUniformLocation(m_CopyTexProgram, "u_Rect"), c.texLeft, c.texTop, c.texWidth, c.texHeight);
-  glUniform2i(glGetUniformLocation(m_CopyTexProgram, "u_Efb"), static_cast<GLint>(m_EFBWidth), static_cast<GLint>(m_EFBHeight));
-  glUniform1i(glGetUniformLocation(m_CopyTexProgram, "u_Mip"), c.texMip);
-  glUniform1i(glGetUniformLocation(m_CopyTexProgram, "u_Format"), c.texFormat);
+  const bool depthFormat = c.texFormat == GX_TF_Z8 || c.texFormat == GX_TF_Z16 || c.texFormat == GX_TF_Z24X8;
+  const GLuint program = CopyTexProgram(c.texFormat, c.texMip != 0);
+  UseProgram(program);
+  glUniform1i(glGetUniformLocation(program, "u_Color"), 0);
+  if (depthFormat) glUniform1i(glGetUniformLocation(program, "u_Depth"), 1);
+  glUniform4i(glGetUniformLocation(program, "u_Rect"), c.texLeft, c.texTop, c.texWidth, c.texHeight);
+  glUniform2i(glGetUniformLocation(program, "u_Efb"), static_cast<GLint>(m_EFBWidth), static_cast<GLint>(m_EFBHeight));
   BindTexture(0, m_EFBColor, 0);
-  BindTexture(1, m_EFBDepth, 0);
+  if (depthFormat) BindTexture(1, m_EFBDepth, 0);
   BindVAO(m_EmptyVAO);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  if (program) glDrawArrays(GL_TRIANGLES, 0, 3);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
 
   if (Ctx().copyWritesMemory) {
@@ -464,23 +512,28 @@ void GLBackend::CopyDisplay(const State& s, void* dest, bool clear) {
   ApplyWaitingClears();
   BindDrawFBO(e.fbo);
   BeginPass(w, lines);
-  UseProgram(m_CopyDispProgram);
-  glUniform1i(glGetUniformLocation(m_CopyDispProgram, "u_Color"), 0);
-  glUniform4i(glGetUniformLocation(m_CopyDispProgram, "u_Rect"), c.dispLeft, c.dispTop, c.dispWidth, c.dispHeight);
-  glUniform2i(glGetUniformLocation(m_CopyDispProgram, "u_Efb"), static_cast<GLint>(m_EFBWidth), static_cast<GLint>(m_EFBHeight));
-  glUniform2f(glGetUniformLocation(m_CopyDispProgram, "u_Dst"), static_cast<float>(w), static_cast<float>(lines));
+  // The program reads only what the settings use: the lines above and below
+  // when the filter weighs them, two source lines a destination line when
+  // the copy scales, the power when the gamma is not 1.0.
+  float prev = 0.0f, cur = 1.0f, next = 0.0f;
   if (c.vfEnable) {
-    const float prev = (c.vfilter[0] + c.vfilter[1]) / 64.0f, cur = (c.vfilter[2] + c.vfilter[3] + c.vfilter[4]) / 64.0f,
-                next = (c.vfilter[5] + c.vfilter[6]) / 64.0f;
-    glUniform3f(glGetUniformLocation(m_CopyDispProgram, "u_Filter"), prev, cur, next);
-  } else {
-    glUniform3f(glGetUniformLocation(m_CopyDispProgram, "u_Filter"), 0.0f, 1.0f, 0.0f);
+    prev = (c.vfilter[0] + c.vfilter[1]) / 64.0f;
+    cur = (c.vfilter[2] + c.vfilter[3] + c.vfilter[4]) / 64.0f;
+    next = (c.vfilter[5] + c.vfilter[6]) / 64.0f;
   }
   const float gamma = c.dispGamma == GX_GM_1_7 ? 1.0f / 1.7f : (c.dispGamma == GX_GM_2_2 ? 1.0f / 2.2f : 1.0f);
-  glUniform1f(glGetUniformLocation(m_CopyDispProgram, "u_Gamma"), gamma);
+  const bool scale = w != c.dispWidth || lines != c.dispHeight;
+  const GLuint program = CopyDispProgram(prev != 0.0f || next != 0.0f, scale, gamma != 1.0f);
+  UseProgram(program);
+  glUniform1i(glGetUniformLocation(program, "u_Color"), 0);
+  glUniform4i(glGetUniformLocation(program, "u_Rect"), c.dispLeft, c.dispTop, c.dispWidth, c.dispHeight);
+  glUniform2i(glGetUniformLocation(program, "u_Efb"), static_cast<GLint>(m_EFBWidth), static_cast<GLint>(m_EFBHeight));
+  glUniform2f(glGetUniformLocation(program, "u_Dst"), static_cast<float>(w), static_cast<float>(lines));
+  glUniform3f(glGetUniformLocation(program, "u_Filter"), prev, cur, next);
+  glUniform1f(glGetUniformLocation(program, "u_Gamma"), gamma);
   BindTexture(0, m_EFBColor, 0);
   BindVAO(m_EmptyVAO);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  if (program) glDrawArrays(GL_TRIANGLES, 0, 3);
   if (clear) ClearRect(s, c.dispLeft, c.dispTop, c.dispWidth, c.dispHeight);
 }
 

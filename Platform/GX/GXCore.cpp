@@ -442,4 +442,15 @@ double HostGXPlainGLQuadsSeconds(uint32_t quads) {
   if (!EnterSlow("HostGXPlainGLQuadsSeconds", site)) return -1.0;
   return B().PlainGLQuadsSeconds(quads);
 }
+double HostGXPlainGLCopySeconds(uint32_t copies) {
+  static HostReportSite site;
+  if (!EnterSlow("HostGXPlainGLCopySeconds", site)) return -1.0;
+  return B().PlainGLCopySeconds(copies);
+}
+bool HostGXRenderer(std::string& name, int& threads) {
+  if (!Ctx().initialised.load()) return false;
+  name = B().RendererName();
+  threads = B().RendererThreads();
+  return !name.empty();
+}
 HostGXRecording* HostGXGetRecording() { return Ctx().initialised.load() ? B().Recording() : nullptr; }

@@ -22,7 +22,14 @@ class GLContext {
   // Window events: close and keys go to the console's power and reset
   // buttons, the rest to the video interface's event hook.
   virtual void PumpEvents() {}
+  // Threads the renderer started with the context (a software renderer's
+  // rasterizing threads and its helpers; 0 when it draws on the calling
+  // thread alone).
+  virtual int RendererThreads() const { return 0; }
 };
+
+// Threads of the process now.
+int ProcessThreadCount();
 
 // Null when no context can be made.  The headless context is made once per
 // process and shared by every back end that asks for one.

@@ -3,6 +3,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <mutex>
 
 #include "HostGLContext.h"
@@ -20,6 +22,7 @@ struct Shared {
   EGLDisplay display = EGL_NO_DISPLAY;
   EGLContext context = EGL_NO_CONTEXT;
   bool tried = false;
+  int threads = 0;
 };
 
 Shared& Egl() {
@@ -57,10 +60,19 @@ bool Start(Shared& s) {
 class HeadlessContext : public GLContext {
  public:
   bool IsWindow() const override { return false; }
+  int RendererThreads() const override { return Egl().threads; }
   void MakeCurrent() override { eglMakeCurrent(Egl().display, EGL_NO_SURFACE, EGL_NO_SURFACE, Egl().context); }
 };
 
 }  // namespace
+
+int ProcessThreadCount() {
+  std::error_code error;
+  int n = 0;
+  for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error))
+    ++n;
+  return n;
+}
 
 std::unique_ptr<GLContext> CreateHeadlessContext() {
   static std::mutex lock;
@@ -68,7 +80,11 @@ std::unique_ptr<GLContext> CreateHeadlessContext() {
   Shared& s = Egl();
   if (!s.tried) {
     s.tried = true;
+    // The renderer starts its rasterizing threads as the display and context
+    // are made; they are counted so the development log can say how many.
+    const int before = ProcessThreadCount();
     if (!Start(s)) s.context = EGL_NO_CONTEXT;
+    s.threads = std::max(0, ProcessThreadCount() - before);
   }
   if (s.context == EGL_NO_CONTEXT) return nullptr;
   auto c = std::make_unique<HeadlessContext>();

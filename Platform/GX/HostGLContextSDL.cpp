@@ -2,6 +2,7 @@
 // the power button; F5 is the reset button.
 #include <SDL.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "HostGLContext.h"
@@ -59,7 +60,9 @@ class WindowContext : public GLContext {
       HostReport("SDL: no window (%s)", SDL_GetError());
       return false;
     }
+    const int before = ProcessThreadCount();
     m_Context = SDL_GL_CreateContext(m_Window);
+    m_Threads = std::max(0, ProcessThreadCount() - before);
     if (!m_Context) {
       HostReport("SDL: no OpenGL 3.3 core context (%s)", SDL_GetError());
       return false;
@@ -73,6 +76,7 @@ class WindowContext : public GLContext {
   }
 
   bool IsWindow() const override { return true; }
+  int RendererThreads() const override { return m_Threads; }
   void MakeCurrent() override { SDL_GL_MakeCurrent(m_Window, m_Context); }
   void DrawableSize(int& width, int& height) override { SDL_GL_GetDrawableSize(m_Window, &width, &height); }
   void SwapBuffers() override { SDL_GL_SwapWindow(m_Window); }
@@ -109,6 +113,7 @@ class WindowContext : public GLContext {
 
  private:
   SDL_Window* m_Window = nullptr;
+  int m_Threads = 0;
   SDL_GLContext m_Context = nullptr;
 };
 

@@ -9,11 +9,24 @@
 //   2. 600 headless frames with the layer's retrace clock ticking in real
 //      time (HostVISetRealTimeRetrace): the achieved frame rate against FPS
 //      (target: within 1 %).
+//   3. the drawn cost of a frame of the flavour's program, headless on a
+//      copy of the sample disc that skips the intro pictures: of the title
+//      (frames 230–290 of a run without input) and of a quiz question (frames
+//      1740–1800 of the played way from the profile to the first question),
+//      each the wall time of the run with those frames drawn less that of
+//      the same run with none drawn, over the frames drawn; against a plain
+//      640 × 480 textured copy on the same renderer in this run (target: at
+//      most 8 copies a frame).  Medians of three.
 // The frames are drawn by the headless OpenGL back end when there is one,
 // else (or with --null) by the null back end.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +38,7 @@
 #include "QFScreen/QFScreen.h"
 #include "Support/BenchTiming.h"
 #include "Support/ScreenModule.h"
+#include "Support/TempFolder.h"
 
 namespace {
 
@@ -79,6 +93,103 @@ void CompareFrameEnds(const char* pName, int32_t Quads, void* const* ppXFB) {
               pName, Engine * 1e6, Layer * 1e6, FRAMES, Engine / Layer);
 }
 
+#ifdef ORBIAN_BENCH_PROGRAM
+constexpr int32_t PROGRAM_RUNS = 3;
+constexpr int32_t DRAWN_FRAMES = 60;
+constexpr double TARGET_COPIES = 8.0;
+
+// The program's run, its output thrown away; its wall time, or −1 when it
+// did not end with status 0.
+double ProgramRun(const TempFolder& Folder, const std::vector<std::string>& Options, int32_t Index) {
+  const std::string Run = "run" + std::to_string(Index);
+  std::filesystem::remove_all(Folder / Run);
+  Folder.MakeFolder(Run + "/save");
+  Folder.MakeFolder(Run + "/out");
+  std::vector<std::string> Args = {ORBIAN_BENCH_PROGRAM, "--headless", "--disc", Folder / "disc", "--save",
+                                   Folder / (Run + "/save"), "--out", Folder / (Run + "/out")};
+  Args.insert(Args.end(), Options.begin(), Options.end());
+  const tClock::time_point Start = tClock::now();
+  const pid_t Child = fork();
+  if (Child < 0) return -1.0;
+  if (Child == 0) {
+    const int Null = open("/dev/null", O_WRONLY);
+    dup2(Null, STDOUT_FILENO);
+    dup2(Null, STDERR_FILENO);
+    std::vector<char*> Argv;
+    for (const std::string& rArg : Args) Argv.push_back(const_cast<char*>(rArg.c_str()));
+    Argv.push_back(nullptr);
+    execv(Argv[0], Argv.data());
+    _exit(127);
+  }
+  int Status = 0;
+  waitpid(Child, &Status, 0);
+  const double Elapsed = Seconds(Start);
+  return WIFEXITED(Status) && WEXITSTATUS(Status) == 0 ? Elapsed : -1.0;
+}
+
+// Seconds a drawn frame adds: the run with its last DRAWN_FRAMES frames drawn
+// against the same run with none drawn, in turn; −1 when a run failed.
+double DrawnFrameCost(const TempFolder& Folder, std::vector<std::string> Options, int32_t Frames) {
+  Options.push_back("--frames");
+  Options.push_back(std::to_string(Frames));
+  std::vector<std::string> Drawn = Options, Undrawn = Options;
+  Drawn.insert(Drawn.end(), {"--draw-from", std::to_string(Frames - DRAWN_FRAMES)});
+  Undrawn.insert(Undrawn.end(), {"--draw-from", std::to_string(Frames + 1)});
+  std::vector<double> Costs;
+  for (int32_t Run = 0; Run < PROGRAM_RUNS; ++Run) {
+    const double A = ProgramRun(Folder, Drawn, 2 * Run), B = ProgramRun(Folder, Undrawn, 2 * Run + 1);
+    if (A < 0.0 || B < 0.0) return -1.0;
+    Costs.push_back((A - B) / DRAWN_FRAMES);
+  }
+  return Median(Costs);
+}
+
+// A plain 640 × 480 textured copy on the layer's renderer: the median of
+// three batches of 30.
+double PlainCopySeconds() {
+  ScopedScreenModule Screen(HostGXBackendKind::OpenGLHeadless);
+  if (!Screen.Started()) return -1.0;
+  std::vector<double> Times;
+  HostGXPlainGLCopySeconds(5);
+  for (int32_t Batch = 0; Batch < 3; ++Batch) Times.push_back(HostGXPlainGLCopySeconds(30) / 30.0);
+  return Median(Times);
+}
+
+void CompareProgramFrames() {
+  const double Copy = PlainCopySeconds();
+  if (Copy <= 0.0) {
+    std::printf("Program frames: no OpenGL renderer for the reference copy\n");
+    return;
+  }
+  std::string Renderer;
+  int Threads = 0;
+  {
+    ScopedScreenModule Screen(HostGXBackendKind::OpenGLHeadless);
+    HostGXRenderer(Renderer, Threads);
+  }
+  TempFolder Folder("orbian-bench-frame");
+  std::filesystem::copy(ORBIAN_BENCH_DISC, Folder / "disc", std::filesystem::copy_options::recursive);
+  Folder.Write("disc/local.ini", "[Local]\r\nSkipLogos = TRUE\r\n");
+  std::printf("Program frames (%s, %d threads of its own; a plain 640 x 480 textured copy %.2f ms; medians of %d):\n",
+              Renderer.c_str(), Threads, Copy * 1e3, PROGRAM_RUNS);
+  const struct {
+    const char* m_pName;
+    std::vector<std::string> m_Options;
+    int32_t m_Frames;
+  } Cases[] = {{"title", {}, 290},
+               {"quiz question", {"--input-script", std::string(ORBIAN_BENCH_SCRIPTS) + "/quiz_from_teams.script"}, 1800}};
+  for (const auto& rCase : Cases) {
+    const double Cost = DrawnFrameCost(Folder, rCase.m_Options, rCase.m_Frames);
+    if (Cost < 0.0) {
+      std::printf("  %s: a run failed\n", rCase.m_pName);
+      continue;
+    }
+    std::printf("  %s frame drawn: %.2f ms, %.2f plain copies (target: at most %.0f) %s\n", rCase.m_pName, Cost * 1e3,
+                Cost / Copy, TARGET_COPIES, Cost / Copy <= TARGET_COPIES ? "met" : "NOT MET");
+  }
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,5 +236,8 @@ int main(int argc, char** argv) {
                 PACED_FRAMES, Rate, static_cast<double>(FPS), (Rate / FPS - 1.0) * 100.0, Retraces, Elapsed);
     HostVISetRealTimeRetrace(false);
   }
+#ifdef ORBIAN_BENCH_PROGRAM
+  if (bGL) CompareProgramFrames();
+#endif
   return 0;
 }

@@ -3,6 +3,7 @@
 // cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -259,6 +260,56 @@ TEST_F(GXCopy, DisplayCopyScalesTo574LinesOfStudioRangeYUV) {
   EXPECT_EQ(h, 574u);
   EXPECT_EQ(pic[0], 255);
   EXPECT_EQ(pic[(static_cast<size_t>(573) * 640) * 4], 0);
+}
+
+// The display copy at the frame buffer's own size, through each kind of
+// setting: a plain copy, the three-line filter, a filter that weighs the
+// line alone, and a gamma; every row of a picture of distinct rows is what
+// the weights and the power make of it.
+TEST_F(GXCopy, DisplayCopyRowsFollowTheFilterAndGammaSettings) {
+  GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+  auto level = [](int y) { return 10 + 5 * std::clamp(y, 0, 47); };
+  for (int y = 0; y < 48; ++y) {
+    const uint32_t v = static_cast<uint32_t>(level(y));
+    Rect(0, static_cast<float>(y), 64, static_cast<float>(y + 1), v << 24 | v << 16 | v << 8 | 0xFF);
+  }
+  const uint8_t none[7] = {0, 0, 21, 22, 21, 0, 0}, soft[7] = {8, 8, 10, 12, 10, 8, 8}, half[7] = {0, 0, 10, 12, 10, 0, 0};
+  const struct {
+    const char* name;
+    bool filter;
+    const uint8_t* weights;
+    uint8_t gamma;
+  } cases[] = {{"plain", false, none, GX_GM_1_0},       {"identity filter", true, none, GX_GM_1_0},
+               {"three lines", true, soft, GX_GM_1_0},  {"the line at half", true, half, GX_GM_1_0},
+               {"gamma 1.7", false, none, GX_GM_1_7},   {"three lines, gamma 2.2", true, soft, GX_GM_2_2}};
+  static uint8_t xfb[64 * 48 * 2];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GXSetDispCopySrc(0, 0, 64, 48);
+    GXSetDispCopyDst(64, 48);
+    GXSetCopyFilter(GX_FALSE, nullptr, c.filter ? GX_TRUE : GX_FALSE, c.weights);
+    GXSetDispCopyGamma(static_cast<GXGamma>(c.gamma));
+    GXCopyDisp(xfb, GX_FALSE);
+    VISetNextFrameBuffer(xfb);
+    VIFlush();
+    VISetBlack(false);
+    VIWaitForRetrace();
+    std::vector<uint8_t> pic;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(HostGXReadShownPicture(pic, w, h));
+    ASSERT_EQ(w, 64u);
+    ASSERT_EQ(h, 48u);
+    const uint8_t* k = c.filter ? c.weights : none;
+    const double prev = (k[0] + k[1]) / 64.0, cur = (k[2] + k[3] + k[4]) / 64.0, next = (k[5] + k[6]) / 64.0;
+    const double power = c.gamma == GX_GM_1_7 ? 1 / 1.7 : (c.gamma == GX_GM_2_2 ? 1 / 2.2 : 1.0);
+    for (int y = 0; y < 48; ++y) {
+      double v = prev * level(y - 1) + cur * level(y) + next * level(y + 1);
+      v = 255.0 * std::pow(std::clamp(v / 255.0, 0.0, 1.0), power);
+      EXPECT_NEAR(pic[(static_cast<size_t>(y) * 64 + 17) * 4], std::floor(v + 0.5), power == 1.0 ? 0.0 : 1.0) << "row " << y;
+    }
+  }
+  GXSetCopyFilter(GX_FALSE, nullptr, GX_FALSE, nullptr);
+  GXSetDispCopyGamma(GX_GM_1_0);
 }
 
 TEST_F(GXCopy, GammaTwentyTurns128Into181) {

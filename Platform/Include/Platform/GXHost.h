@@ -77,6 +77,14 @@ uint32_t HostGXTextureDecodeCount();
 // vertices each, one program) take in plain OpenGL on the layer's context,
 // to the end of drawing; −1 without the OpenGL back end.
 double HostGXPlainGLQuadsSeconds(uint32_t quads);
+// Benchmark reference: seconds that `copies` plain copies of a 640 × 480
+// picture into a texture take on the layer's context (one texel fetched a
+// pixel, the cheapest full-screen pass), to the end of drawing; −1 without
+// the OpenGL back end.
+double HostGXPlainGLCopySeconds(uint32_t copies);
+// The OpenGL renderer that draws and the threads it started for its own
+// rasterizing; false for the null and recording back ends.
+bool HostGXRenderer(std::string& name, int& threads);
 
 // ---------------------------------------------------------------------------
 // Recording back end

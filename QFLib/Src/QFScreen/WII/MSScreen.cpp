@@ -182,6 +182,17 @@ void MSScreen_Initialise() {
   s_BackEnd.m_pFifoMemory = pFifo;
   s_BackEnd.m_pFifo = GXInit(pFifo, FIFO_SIZE);
   s_BackEnd.m_bStarted = true;
+#if !ORBIAN_RELEASE_BUILD
+  // Which renderer draws, and with how many threads of its own, said once:
+  // a frame's cost depends on both.
+  static bool s_bRendererSaid = false;
+  std::string Renderer;
+  int Threads = 0;
+  if (!s_bRendererSaid && HostGXRenderer(Renderer, Threads)) {
+    s_bRendererSaid = true;
+    QFDebug_Printf("Renderer: %s, %d threads of its own\n", Renderer.c_str(), Threads);
+  }
+#endif
 
   g_WIIScreen.FirstFrame = true;
   __QFScreen.Colour = 0;
