@@ -48,11 +48,14 @@ tSlidePuzzleAssets* tSlidePuzzleAssets::Instance() {
 void tSlidePuzzleAssets::LoadAssets() {
   tQFAssetGroup* pGroup = tQFAssetPool::CreateGroup(ASSET_GROUP, false);
   if (!g_pLoadingManager || !pGroup) return;
-  if (tLMFile* pFile = g_pLoadingManager->LoadFile(TEXTURE_PACKAGE, pGroup, nullptr, nullptr, nullptr))
-    pFile->DecRef();
-  if (tLMFile* pFile =
-          g_pLoadingManager->LoadFileCustom(MODEL_PACKAGE, pGroup, nullptr, LMLoadAssets, nullptr, nullptr, nullptr))
-    pFile->DecRef();
+  // The loads are kept: letting them go would release the packages' blocks,
+  // and with them the models and pictures found below, once the load ends.
+  tSlidePuzzleAssets* pAssets = Instance();
+  if (!pAssets->m_pTextureFile)
+    pAssets->m_pTextureFile = g_pLoadingManager->LoadFile(TEXTURE_PACKAGE, pGroup, nullptr, nullptr, nullptr);
+  if (!pAssets->m_pModelFile)
+    pAssets->m_pModelFile =
+        g_pLoadingManager->LoadFileCustom(MODEL_PACKAGE, pGroup, nullptr, LMLoadAssets, nullptr, nullptr, nullptr);
 }
 
 tLMFileResult tSlidePuzzleAssets::LMLoadAssets(tLMCustomLoadParams& rParams) {

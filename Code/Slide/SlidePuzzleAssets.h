@@ -59,7 +59,7 @@ class tSlidePuzzleAssets {
 
   // The assets, made on first use.
   static tSlidePuzzleAssets* Instance();
-  // Queues both packages (start-up).
+  // Queues both packages (start-up), once; their loads are held for the run.
   static void LoadAssets();
   // The custom step of the model package's load (loading thread).
   static tLMFileResult LMLoadAssets(tLMCustomLoadParams& rParams);
@@ -90,4 +90,8 @@ class tSlidePuzzleAssets {
   tQFModel* m_pCoverCorners[PUZZLE_CORNER_MAX] = {};
   pvector m_vTileSize;
   tQFModel::tMorphLoader m_MorphLoader;
+  // The two packages' loads, held for the run: their asset blocks own the
+  // models and pictures that the boards use.
+  tLMFile* m_pTextureFile = nullptr;
+  tLMFile* m_pModelFile = nullptr;
 };

@@ -60,9 +60,8 @@ void tSlidePuzzleMenu::InitialisePreLoad() {
   if (m_pSliderDS) return;
   m_pSliderDS = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLDS(DS_PATH, true);
   static const tQFVars::tVarCreationItem s_Vars[] = {
-#if ORBIAN_RELEASE_BUILD
+      // The prompt's text: the one screen file binds it in both builds.
       {tQFVars::tVar::TYPE_CONSTPSTRING, "StartText", ID_START_TEXT, 0},
-#endif
       {tQFVars::tVar::TYPE_INTEGER, "Start", ID_START, 0},
       {tQFVars::tVar::TYPE_INTEGER, "Back", ID_BACK, 0},
       {tQFVars::tVar::TYPE_INTEGER, "Tips", ID_TIPS, 0},

@@ -25,13 +25,11 @@ namespace {
 constexpr int32_t MAX_LEVEL = 5;
 constexpr int32_t MAX_SERIES_SLIDERS = 5;
 
-#if ORBIAN_RELEASE_BUILD
 const char* MainText(const char* pKey) {
   tQFText* pText = tMain::GetMainText();
   const char* pValue = pText ? pText->MessageToString(pKey) : nullptr;
   return pValue ? pValue : pKey;
 }
-#endif
 }  // namespace
 
 void tSlidePuzzleMenu::SetInt(uint32_t ID, int32_t Value) {
@@ -41,12 +39,15 @@ void tSlidePuzzleMenu::SetInt(uint32_t ID, int32_t Value) {
 void tSlidePuzzleMenu::Refresh() { tMLScreen::Update(false); }
 
 void tSlidePuzzleMenu::SetStartText() {
+  if (!m_pSliderDS) return;
 #if ORBIAN_RELEASE_BUILD
+  // The release build says whether the board continues or starts.
   tSlidePuzzle* pBoard = tSlidePuzzleMgr::Instance()->GetActivePuzzle();
-  if (m_pSliderDS)
-    m_pSliderDS->SetString(static_cast<int32_t>(ID_START_TEXT),
-                           MainText(pBoard && pBoard->GetModified() ? "continue_game" : "start_puzzle"));
+  const char* pKey = pBoard && pBoard->GetModified() ? "continue_game" : "start_puzzle";
+#else
+  const char* pKey = "start_puzzle";
 #endif
+  m_pSliderDS->SetString(static_cast<int32_t>(ID_START_TEXT), MainText(pKey));
 }
 
 void tSlidePuzzleMenu::ShowNavBar(bool bShow) {

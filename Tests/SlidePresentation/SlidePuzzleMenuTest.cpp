@@ -69,14 +69,12 @@ TEST_F(SlidePuzzleMenu, PromptsTipsAndBarSetTheirVariables) {
   }
 }
 
-#if ORBIAN_RELEASE_BUILD
 TEST_F(SlidePuzzleMenu, TheStartPromptSaysStartWithoutAMovedBoard) {
   // No text table here: the message's key is what shows.
   tSlidePuzzleMenu::ShowStartPrompt(true);
   EXPECT_STREQ(tSlidePuzzleMenu::m_pSliderDS->GetString(static_cast<int32_t>(tSlidePuzzleMenu::ID_START_TEXT)),
                "start_puzzle");
 }
-#endif
 
 TEST_F(SlidePuzzleMenu, NoActiveBoardLeavesTheHUDAlone) {
   tSlidePuzzleMenu::SetSlideHUDInfo();
