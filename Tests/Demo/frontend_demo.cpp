@@ -181,7 +181,11 @@
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenResults.h"
 #include "Screen/ScreenScoreWidget.h"
+#include "Screen/ScreenPuzzleSelect.h"
+#include "Screen/ScreenSeriesSelect.h"
 #include "Screen/ScreenStartMenu.h"
+#include "Slide/SlidePuzzle.h"
+#include "Slide/SlidePuzzleMgr.h"
 #include "Support/DemoGameStart.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Support/QuizEngineTestAccess.h"
@@ -224,6 +228,7 @@ struct tOptions {
   int32_t m_Length = 0;      // its length, 0 to 2
   bool m_bAllCards = false;  // every card of the series, not the starters
   bool m_bAuto = false;      // the human decks play themselves
+  int32_t m_SlideSeries = -1, m_SlideNumber = -1;  // --slide: the slide puzzle shown; -1: none
 };
 tOptions s_Options;
 // The presented frame at which the screen was up (frame 0 of the counts).
@@ -258,7 +263,8 @@ bool ReadIds(const char* pText, std::vector<int32_t>& rIds) {
 int Usage(const char* pError) {
   if (pError) std::fprintf(stderr, "%s: %s\n", s_pProgram, pError);
   std::fprintf(pError ? stderr : stdout,
-               "usage: %s (--screen NAME [--question] [--param N] | --widgets SCENARIO | --quest EPISODE_ID [--seed S]\n"
+               "usage: %s (--screen NAME [--question] [--param N] | --slide SERIES:NUMBER | --widgets SCENARIO\n"
+               "         | --quest EPISODE_ID [--seed S]\n"
                "         | --globe menu|quiz|factsheet:LON,LAT [--check-memory] | --gallery PARAM [--keep IDS] [--offer IDS]\n"
                "         | --card-game [--teams N] [--series INDEX] [--length L] [--cards starters|all] [--seed S] [--auto])\n"
                "         [--unlock-episodes] [--frames N] [--input-script FILE]\n"
@@ -735,6 +741,37 @@ void RemoveTitle() {
   if (tMLScreen* pTitle = FindScreen(tScreenStartMenu::LOGO_PATH)) tMenuLib::Get()->RemoveScreen(pTitle, nullptr);
 }
 
+// The slide puzzle of --slide prepared as the puzzle select screen prepares
+// a chosen box (its picture loaded), and the slider screen's parameter.
+void PrepareSlidePuzzle() {
+  const int32_t Series = s_Options.m_SlideSeries, Number = s_Options.m_SlideNumber;
+  if (!tScreenPuzzleSelect::PreparePuzzle(Series, Number, tDBPackage::SlidePuzzle)) {
+    std::fprintf(stderr, "%s: the disc has no slide puzzle %d:%d\n", s_pProgram, Series, Number);
+    DemoGame_End(1);
+  }
+  for (int32_t i = 0; !tScreenPuzzleSelect::IsSelectedPuzzleReady(); ++i) {
+    if (i > STUCK_FRAMES) {
+      std::fprintf(stderr, "%s: the slide puzzle's picture did not load\n", s_pProgram);
+      DemoGame_End(3);
+    }
+    Frame();
+  }
+  s_Options.m_Param = tScreenSeriesSelect::MakeParam(Series, tDBPackage::SlidePuzzle, Number);
+}
+
+// The active slide puzzle's state, printed at each change.
+void PrintSlideState() {
+  static int32_t s_State = -1;
+  tSlidePuzzle* pBoard = tSlidePuzzleMgr::Instance()->GetActivePuzzle();
+  if (!pBoard) return;
+  const int32_t State = static_cast<int32_t>(pBoard->GetState());
+  if (s_State >= 0 && State != s_State) {
+    std::printf("slider state %d -> %d\n", s_State, State);
+    std::fflush(stdout);
+  }
+  s_State = State;
+}
+
 // The screen asked for, opened from the start menu; its path.
 std::string OpenScreen() {
   tMenuLib* pLib = tMenuLib::Get();
@@ -756,6 +793,7 @@ std::string OpenScreen() {
       pLib->InsertScreen(pWidgets, Index >= 0 ? Index : 0, false);
     }
   }
+  if (s_Options.m_SlideSeries >= 0) PrepareSlidePuzzle();
   tMenuLib::GoTo(pScreen, s_Options.m_Param, false);
   return Path;
 }
@@ -1219,6 +1257,7 @@ void FrontendGame() {
     Frame();
     PrintScreenChange();
     if (bLive) PrintWidgetChanges();
+    if (s_Options.m_SlideSeries >= 0) PrintSlideState();
     if (s_Options.m_Quest >= 0) PrintQuestProgress(Presented + 1);
     if (!s_Options.m_Globe.empty()) DriveGlobe(Presented + 1);
     if (s_Options.m_bCardGame) DriveCardGame(Presented + 1);
@@ -1265,7 +1304,8 @@ int main(int argc, char** argv) {
     const bool bOwn = Option == "--screen" || Option == "--quest" || Option == "--seed" || Option == "--frames" ||
                       Option == "--input-script" || Option == "--widgets" || Option == "--globe" ||
                       Option == "--gallery" || Option == "--keep" || Option == "--offer" || Option == "--param" ||
-                      Option == "--teams" || Option == "--series" || Option == "--length" || Option == "--cards";
+                      Option == "--teams" || Option == "--series" || Option == "--length" || Option == "--cards" ||
+                      Option == "--slide";
     if (!bOwn) {
       Program.push_back(argv[i]);
       continue;
@@ -1273,6 +1313,7 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Usage(("missing value of " + Option).c_str());
     const char* pValue = argv[++i];
     if (Option == "--screen") {
+      if (s_Options.m_SlideSeries >= 0) return Usage("--slide opens its own screen");
       s_Options.m_Screen = pValue;
     } else if (Option == "--widgets") {
       if (!IsWidgetScenario(pValue)) return Usage("--widgets takes scores, clock, marking, feedback or complete");
@@ -1280,6 +1321,14 @@ int main(int argc, char** argv) {
     } else if (Option == "--globe") {
       if (!IsGlobeMode(pValue)) return Usage("--globe takes menu, quiz or factsheet:LON,LAT");
       s_Options.m_Globe = pValue;
+    } else if (Option == "--slide") {
+      const char* pColon = std::strchr(pValue, ':');
+      if (!pColon || !DemoGame_ReadNumber(std::string(pValue, pColon).c_str(), s_Options.m_SlideSeries) ||
+          !DemoGame_ReadNumber(pColon + 1, s_Options.m_SlideNumber) || s_Options.m_SlideSeries < 0 ||
+          s_Options.m_SlideNumber < 0)
+        return Usage("--slide takes SERIES:NUMBER");
+      if (!s_Options.m_Screen.empty()) return Usage("--slide opens its own screen");
+      s_Options.m_Screen = "slider";
     } else if (Option == "--input-script") {
       s_Options.m_Script = pValue;
     } else if (Option == "--gallery") {

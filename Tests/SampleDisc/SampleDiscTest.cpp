@@ -91,6 +91,11 @@
 #include "Screen/ScreenTeamSelect.h"
 #include "Screen/ZanticCardScreen.h"
 #include "Screen/ScreenYesNoDialog.h"
+#include "Overlay/Overlay.h"
+#include "Render/Render.h"
+#include "Slide/SlidePuzzleAssets.h"
+#include "Slide/SlidePuzzleMenu.h"
+#include "Slide/SlidePuzzleModel.h"
 #include "Screen/ScreenResults.h"
 #include "Screen/ScreenScoreWidget.h"
 #include "Screen/ScreenUtil.h"
@@ -298,7 +303,10 @@ TEST_F(SampleDisc, TheTextTablesResolveTheirIds) {
                {"startmenu_press_start", "Press START to play"},
                {"ROUND_MODE_THEFT_NAME", "Theft"},
                {"ROUND_MODE_PLACE_YOUR_BET", "Place your bet"},
-               {"End_Of_Quiz_Title", "End of the quiz"}};
+               {"End_Of_Quiz_Title", "End of the quiz"},
+               {"puzzle_level", "Level %0"},
+               {"continue_game", "Continue"},
+               {"start_puzzle", "Start"}};
     for (const auto& Id : Ids) EXPECT_STREQ(Frontend.MessageLookUp(Id.pID), Id.pText) << Id.pID;
     tQFText Trc(("text/trc/" + std::string(pPrefix) + ".dat").c_str());
     for (const char* pID : {"savegame_title", "savegame_heading", "savegame_description"}) {
@@ -836,7 +844,7 @@ TEST_F(SampleDisc, TheCursorLightsPackageHoldsTheFillAndBackLights) {
   const struct {
     const char* pName;
     bool bCastsShadows;
-  } Lights[] = {{"//Cursor/light_fill", true}, {"//Cursor/light_back", false}};
+  } Lights[] = {{"//Cursor/light_fill", true}, {"//Cursor/light_back", false}, {"//Cursor/light_top", false}};
   for (const auto& Light : Lights) {
     tQFLight* pLight = tQFLight::Find(Light.pName);
     ASSERT_NE(pLight, nullptr) << Light.pName;
@@ -849,6 +857,63 @@ TEST_F(SampleDisc, TheCursorLightsPackageHoldsTheFillAndBackLights) {
     EXPECT_EQ(pNode->GetpParent(), nullptr) << Light.pName;
     pNode->DecRef();
   }
+}
+
+// The slide puzzle's packages, loaded as the start-up loads them: the
+// pictures, then the models through the slider assets' hook, which instances
+// the tile and the nine covers; the loading pictures' "yellow" and the fade
+// overlay, whose texture names no loaded picture.
+TEST_F(SampleDisc, TheSlidePuzzlePackagesHoldItsInstancedModelsAndTheFadeOverlay) {
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::CreateGroup("//gui/loading", true);
+  Load("gui/loading.ast");
+  tQFAssetPool::SetGroup(pPrevious);
+  tQFBitmap* pYellow = tQFBitmap::Find(tSlidePuzzleModel::DEFAULT_PICTURE);
+  ASSERT_NE(pYellow, nullptr);
+  pYellow->DecRef();
+  tQFAssetPool::CreateGroup(tSlidePuzzleAssets::ASSET_GROUP, true);
+  Load("activities//slider//s_01_p_01_textures.ast");
+  tSlidePuzzleAssets* pAssets = tSlidePuzzleAssets::Instance();
+  m_Blocks.push_back(new tQFAssetBlock);
+  ASSERT_TRUE(pAssets->LoadModels("activities//slider//s_01_p_01_models.ast", m_Blocks.back())) << m_Asserts.Describe();
+  tQFAssetPool::SetGroup(pPrevious);
+  tQFModel* pTile = pAssets->GetTileModel();
+  ASSERT_NE(pTile, nullptr);
+  EXPECT_EQ(pTile->GetInstanceCapacity(), tSlidePuzzleAssets::MAX_INSTANCES);
+  EXPECT_EQ(pTile->GetInstancedStride(), 32);
+  pvector vSize;
+  pAssets->GetTileSize(vSize);
+  EXPECT_FLOAT_EQ(vSize.X, 40.0f);
+  EXPECT_FLOAT_EQ(vSize.Y, 40.0f);
+  std::vector<tQFModel*> Covers = {pAssets->GetCoverCenterModel()};
+  for (int32_t i = 0; i < PUZZLE_SIDE_MAX; ++i) Covers.push_back(pAssets->GetCoverEdgeModel(i));
+  for (int32_t i = 0; i < PUZZLE_CORNER_MAX; ++i) Covers.push_back(pAssets->GetCoverCornerModel(i));
+  for (tQFModel* pCover : Covers) {
+    ASSERT_NE(pCover, nullptr);
+    EXPECT_EQ(pCover->GetInstanceCapacity(), tSlidePuzzleAssets::MAX_INSTANCES) << pCover->GetName();
+    EXPECT_EQ(pCover->GetInstancedStride(), 84) << pCover->GetName();
+  }
+  for (const char* pFrame : {tSlidePuzzleAssets::FRAME_EDGE_MODEL, tSlidePuzzleAssets::FRAME_CORNER_MODEL}) {
+    tQFModel* pModel = tQFModel::Find((std::string(tSlidePuzzleAssets::ASSET_GROUP) + "/" + pFrame).c_str());
+    ASSERT_NE(pModel, nullptr) << pFrame;
+    pModel->DecRef();
+  }
+  tQFBitmap* pCover = tQFBitmap::Find(tSlidePuzzleModel::COVER_PICTURE);
+  ASSERT_NE(pCover, nullptr);
+  pCover->DecRef();
+  tOverlay* pFade = tOverlay::Load(tTestRender::FADE_OVERLAY);
+  ASSERT_NE(pFade, nullptr) << m_Asserts.Describe();
+  EXPECT_EQ(pFade->m_nVersion, tOverlay::FILE_VERSION);
+  EXPECT_EQ(pFade->m_NumFrames, 30u);
+  EXPECT_EQ(pFade->m_NumMaterials, 1u);
+  ASSERT_EQ(pFade->m_NumTextures, 1u);
+  EXPECT_EQ(pFade->m_pTextures[0].m_pBitmap, nullptr);
+  ASSERT_EQ(pFade->m_NumNodes, 2u);
+  EXPECT_EQ(pFade->m_pNodes[0].m_pPos.front().Alpha, 0);
+  EXPECT_EQ(pFade->m_pNodes[0].m_pPos.back().Alpha, 255);
+  EXPECT_NE(pFade->m_pNodes[1].m_pString, nullptr);
+  tOverlay::Release(pFade);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
 // The title orb, in the group its two packages are loaded into: the sphere
@@ -1193,7 +1258,7 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
     int32_t Effects;
   } Blocks[] = {{"Sound/UI_MUSIC", 2},           {"Sound/AMBIENCE_BASES", 6},       {"Sound/UI_GENERIC", 24},
                 {"Sound/UI_GAMES_QUIZ", 2},      {"Sound/UI_GAMES_ZANTIC", 3},      {"Sound/UI_GLOBE", 2},
-                {"Sound/UI_REWARDS", 0},         {"Sound/UI_PUZZLE_JIGSAW", 0},     {"Sound/UI_PUZZLE_SLIDER", 0},
+                {"Sound/UI_REWARDS", 0},         {"Sound/UI_PUZZLE_JIGSAW", 0},     {"Sound/UI_PUZZLE_SLIDER", 2},
                 {"Sound/MASCOT", 5},             {"Sound/AMBIENCE_MAIN_MENU", 0},   {"Sound/AMBIENCE_KX", 1},
                 {"Sound/EN/NARRATION_KX", 0},    {"Sound/EN/NARRATION_LU", 0},      {"Sound/EN/NARRATION_TJ", 0},
                 {"Sound/EN/NARRATION_WV", 0},    {"Sound/EN/NARRATION_QUIZ", 144},    {"Sound/EN/NARRATION_FRONTEND", 2},
@@ -1507,6 +1572,9 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   tScreenAwards::InitialisePreLoad();
   tScreenPuzzleSelect::InitialisePreLoad();
   tScreenPuzzleSelect::InitialisePreScreenFunctions();
+  // The slider screen's.
+  tSlidePuzzleMenu::InitialisePreScreenFunctions();
+  tSlidePuzzleMenu::InitialisePreLoad();
   // The gallery's (the picture view's render functions) and its screen's.
   tFEGallery::InitialisePreLoad();
   tScreenGallery::InitialisePreLoad();

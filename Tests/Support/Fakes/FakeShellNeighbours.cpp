@@ -60,8 +60,6 @@ void FakeShell_Clear() {
 #include "Screen/ScreenSaveWarning.h"
 #include "Screen/ScreenStartMenu.h"
 #include "Screen/ScreenYesNoDialog.h"
-#include "Slide/SlidePuzzleAssets.h"
-#include "Slide/SlidePuzzleMenu.h"
 #include "Slideshow/Slideshow.h"
 #include "MenuLib/MLScreen.h"
 #include "QFMaths/QFMatrix.h"
@@ -99,10 +97,6 @@ tFEGallery* tScreenEpisode::GetGalleryInstance() {
   static tFEGallery s_Gallery;
   return &s_Gallery;
 }
-void tSlidePuzzleMenu::InitialisePreLoad() { FakeShell_Record("tSlidePuzzleMenu::InitialisePreLoad"); }
-void tSlidePuzzleMenu::InitialisePostLoad() { FakeShell_Record("tSlidePuzzleMenu::InitialisePostLoad"); }
-void tSlidePuzzleMenu::InitialisePreScreenFunctions() { FakeShell_Record("tSlidePuzzleMenu::InitialisePreScreenFunctions"); }
-void tSlidePuzzleAssets::LoadAssets() { FakeShell_Record("tSlidePuzzleAssets::LoadAssets"); }
 void tJigsawFrontend::InitialisePreLoad() { FakeShell_Record("tJigsawFrontend::InitialisePreLoad"); }
 void tJigsawFrontend::InitialisePostLoad() { FakeShell_Record("tJigsawFrontend::InitialisePostLoad"); }
 void tJigsawFrontend::InitialiseFunctions() { FakeShell_Record("tJigsawFrontend::InitialiseFunctions"); }
