@@ -171,8 +171,96 @@ tOverlay* tOverlay::LoadFromMemory(const uint8_t* pData, uint32_t Size, const ch
 }
 
 namespace {
+using tTextureInstance = tOverlay::tTextureInstance;
+using tFaceData = tOverlay::tFaceData;
+using tVert = tOverlay::tVert;
+using tFace = tOverlay::tFace;
+using tMapping = tOverlay::tMapping;
+using tUV = tOverlay::tUV;
+using tFrame = tOverlay::tFrame;
+
 bool ReadVert(tOverlay::tReader& r, int32_t Version, tOverlay::tVert& v, const char* pField);
+
+// A material: its name, a colour for each of its frames and its texture
+// instances, each with an amount for each frame.
+bool ReadMaterial(tOverlay::tReader& r, tOverlay::tMaterial& m) {
+  if (!r.Name(m.m_Name, "material name") || !r.U32(m.m_nFrames, "material frames") ||
+      !r.Fits(m.m_nFrames, 4, "material colours"))
+    return false;
+  m.m_pRGBStream.resize(size_t(m.m_nFrames) * 4);
+  if (!r.Bytes(m.m_pRGBStream.data(), m.m_nFrames * 4, "material colours") ||
+      !r.U32(m.m_nTextures, "texture instance count") ||
+      !r.Fits(m.m_nTextures, 8 + uint64_t(m.m_nFrames), "texture instance count"))
+    return false;
+  m.m_pTextures.resize(m.m_nTextures);
+  for (tTextureInstance& t : m.m_pTextures) {
+    if (!r.S32(t.m_TextureIndex, "texture number") || !r.U16(t.m_MappingChannel, "mapping channel") ||
+        !r.U16(t.m_BlendMode, "blend mode"))
+      return false;
+    t.m_pAmount.resize(m.m_nFrames);
+    if (!r.Bytes(t.m_pAmount.data(), m.m_nFrames, "texture amounts")) return false;
+  }
+  return true;
 }
+
+// A geometry node's face data, its mappings and each frame's choice of them;
+// a frame's numbers must name an entry of the node's own lists, or none.
+bool ReadGeometry(tOverlay::tReader& r, int32_t Version, uint64_t Frames, tOverlay::tNode& rNode) {
+  const uint32_t VertSize = Version == tOverlay::PACKED_VERTEX_VERSION ? 4 : 6;
+  if (!r.U32(rNode.m_NumUniqueFaceData, "face data count") ||
+      !r.Fits(rNode.m_NumUniqueFaceData, 4, "face data count"))
+    return false;
+  rNode.m_pUniqueFaceData.resize(rNode.m_NumUniqueFaceData);
+  for (tFaceData& f : rNode.m_pUniqueFaceData) {
+    if (!r.U16(f.m_NumVerts, "vertex count") || !r.U16(f.m_NumFaces, "face count") ||
+        !r.Fits(uint64_t(f.m_NumVerts) * VertSize + uint64_t(f.m_NumFaces) * 8, 1, "face data"))
+      return false;
+    f.m_pVerts.resize(f.m_NumVerts);
+    f.m_pFaces.resize(f.m_NumFaces);
+    for (tVert& v : f.m_pVerts)
+      if (!ReadVert(r, Version, v, "face vertex")) return false;
+    for (tFace& t : f.m_pFaces)
+      if (!r.U16(t.v0, "face") || !r.U16(t.v1, "face") || !r.U16(t.v2, "face") || !r.U16(t.spare, "face"))
+        return false;
+  }
+  if (!r.U32(rNode.m_NumUniqueMappingData, "mapping count") ||
+      !r.Fits(rNode.m_NumUniqueMappingData, 4, "mapping count"))
+    return false;
+  rNode.m_pUniqueMappingData.resize(rNode.m_NumUniqueMappingData);
+  for (tMapping& m : rNode.m_pUniqueMappingData) {
+    if (!r.U16(m.m_nTVerts, "UV count") || !r.U16(m.m_nTFaces, "mapping face count") ||
+        !r.Fits(uint64_t(m.m_nTVerts) * 4 + uint64_t(m.m_nTFaces) * 8, 1, "mapping"))
+      return false;
+    m.m_pTVerts.resize(m.m_nTVerts);
+    m.m_pTFaces.resize(m.m_nTFaces);
+    for (tUV& uv : m.m_pTVerts)
+      if (!r.S16(uv.U, "UV") || !r.S16(uv.V, "UV")) return false;
+    for (tFace& t : m.m_pTFaces)
+      if (!r.U16(t.v0, "face") || !r.U16(t.v1, "face") || !r.U16(t.v2, "face") || !r.U16(t.spare, "face"))
+        return false;
+  }
+  if (!r.Fits(Frames, 8, "node frames")) return false;
+  rNode.m_pFrames.resize(Frames);
+  for (tFrame& fr : rNode.m_pFrames) {
+    int32_t FaceData = -1;
+    uint32_t Maps = 0;
+    if (!r.S32(FaceData, "frame face data") || !r.U32(Maps, "frame map count") ||
+        !r.Fits(Maps, 4, "frame map count"))
+      return false;
+    if (FaceData < -1 || FaceData >= int32_t(rNode.m_NumUniqueFaceData)) return r.Fail("frame face data");
+    fr.m_pFaceData = FaceData < 0 ? nullptr : &rNode.m_pUniqueFaceData[size_t(FaceData)];
+    fr.m_MappingData.m_nMaps = Maps;
+    fr.m_MappingData.m_pMaps.resize(Maps);
+    for (tMapping*& rpMap : fr.m_MappingData.m_pMaps) {
+      int32_t Map = -1;
+      if (!r.S32(Map, "frame mapping")) return false;
+      if (Map < -1 || Map >= int32_t(rNode.m_NumUniqueMappingData)) return r.Fail("frame mapping");
+      rpMap = Map < 0 ? nullptr : &rNode.m_pUniqueMappingData[size_t(Map)];
+    }
+  }
+  return true;
+}
+}  // namespace
 
 bool tOverlay::Load(tReader& r, int32_t Version) {
   if (!r.U32(m_NumFrames, "frame count") || !r.F32(m_fFps, "frame rate")) return false;
@@ -181,24 +269,8 @@ bool tOverlay::Load(tReader& r, int32_t Version) {
   // Materials.
   if (!r.U32(m_NumMaterials, "material count") || !r.Fits(m_NumMaterials, NAME_SIZE + 8, "material count")) return false;
   m_pMaterials.resize(m_NumMaterials);
-  for (tMaterial& m : m_pMaterials) {
-    if (!r.Name(m.m_Name, "material name") || !r.U32(m.m_nFrames, "material frames") ||
-        !r.Fits(m.m_nFrames, 4, "material colours"))
-      return false;
-    m.m_pRGBStream.resize(size_t(m.m_nFrames) * 4);
-    if (!r.Bytes(m.m_pRGBStream.data(), m.m_nFrames * 4, "material colours") ||
-        !r.U32(m.m_nTextures, "texture instance count") ||
-        !r.Fits(m.m_nTextures, 8 + uint64_t(m.m_nFrames), "texture instance count"))
-      return false;
-    m.m_pTextures.resize(m.m_nTextures);
-    for (tTextureInstance& t : m.m_pTextures) {
-      if (!r.S32(t.m_TextureIndex, "texture number") || !r.U16(t.m_MappingChannel, "mapping channel") ||
-          !r.U16(t.m_BlendMode, "blend mode"))
-        return false;
-      t.m_pAmount.resize(m.m_nFrames);
-      if (!r.Bytes(t.m_pAmount.data(), m.m_nFrames, "texture amounts")) return false;
-    }
-  }
+  for (tMaterial& m : m_pMaterials)
+    if (!ReadMaterial(r, m)) return false;
 
   // Textures.
   if (!r.U32(m_NumTextures, "texture count") || !r.Fits(m_NumTextures, NAME_SIZE, "texture count")) return false;
@@ -261,58 +333,8 @@ bool tOverlay::Load(tReader& r, int32_t Version) {
         return false;
       // The owning flag belongs to the running program, never to the file.
       s.m_Flags = static_cast<uint16_t>(s.m_Flags & ~STRING_OWNS_TEXT);
-    } else {
-      if (!r.U32(rNode.m_NumUniqueFaceData, "face data count") ||
-          !r.Fits(rNode.m_NumUniqueFaceData, 4, "face data count"))
-        return false;
-      rNode.m_pUniqueFaceData.resize(rNode.m_NumUniqueFaceData);
-      for (tFaceData& f : rNode.m_pUniqueFaceData) {
-        if (!r.U16(f.m_NumVerts, "vertex count") || !r.U16(f.m_NumFaces, "face count") ||
-            !r.Fits(uint64_t(f.m_NumVerts) * VertSize + uint64_t(f.m_NumFaces) * 8, 1, "face data"))
-          return false;
-        f.m_pVerts.resize(f.m_NumVerts);
-        f.m_pFaces.resize(f.m_NumFaces);
-        for (tVert& v : f.m_pVerts)
-          if (!ReadVert(r, Version, v, "face vertex")) return false;
-        for (tFace& t : f.m_pFaces)
-          if (!r.U16(t.v0, "face") || !r.U16(t.v1, "face") || !r.U16(t.v2, "face") || !r.U16(t.spare, "face"))
-            return false;
-      }
-      if (!r.U32(rNode.m_NumUniqueMappingData, "mapping count") ||
-          !r.Fits(rNode.m_NumUniqueMappingData, 4, "mapping count"))
-        return false;
-      rNode.m_pUniqueMappingData.resize(rNode.m_NumUniqueMappingData);
-      for (tMapping& m : rNode.m_pUniqueMappingData) {
-        if (!r.U16(m.m_nTVerts, "UV count") || !r.U16(m.m_nTFaces, "mapping face count") ||
-            !r.Fits(uint64_t(m.m_nTVerts) * 4 + uint64_t(m.m_nTFaces) * 8, 1, "mapping"))
-          return false;
-        m.m_pTVerts.resize(m.m_nTVerts);
-        m.m_pTFaces.resize(m.m_nTFaces);
-        for (tUV& uv : m.m_pTVerts)
-          if (!r.S16(uv.U, "UV") || !r.S16(uv.V, "UV")) return false;
-        for (tFace& t : m.m_pTFaces)
-          if (!r.U16(t.v0, "face") || !r.U16(t.v1, "face") || !r.U16(t.v2, "face") || !r.U16(t.spare, "face"))
-            return false;
-      }
-      if (!r.Fits(Frames, 8, "node frames")) return false;
-      rNode.m_pFrames.resize(Frames);
-      for (tFrame& fr : rNode.m_pFrames) {
-        int32_t FaceData = -1;
-        uint32_t Maps = 0;
-        if (!r.S32(FaceData, "frame face data") || !r.U32(Maps, "frame map count") ||
-            !r.Fits(Maps, 4, "frame map count"))
-          return false;
-        if (FaceData < -1 || FaceData >= int32_t(rNode.m_NumUniqueFaceData)) return r.Fail("frame face data");
-        fr.m_pFaceData = FaceData < 0 ? nullptr : &rNode.m_pUniqueFaceData[size_t(FaceData)];
-        fr.m_MappingData.m_nMaps = Maps;
-        fr.m_MappingData.m_pMaps.resize(Maps);
-        for (tMapping*& rpMap : fr.m_MappingData.m_pMaps) {
-          int32_t Map = -1;
-          if (!r.S32(Map, "frame mapping")) return false;
-          if (Map < -1 || Map >= int32_t(rNode.m_NumUniqueMappingData)) return r.Fail("frame mapping");
-          rpMap = Map < 0 ? nullptr : &rNode.m_pUniqueMappingData[size_t(Map)];
-        }
-      }
+    } else if (!ReadGeometry(r, Version, Frames, rNode)) {
+      return false;
     }
   }
   if (!r.Skip(NODE_TRAILER_SIZE, "node trailer")) return false;
