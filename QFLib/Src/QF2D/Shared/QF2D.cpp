@@ -10,7 +10,7 @@
 #include "QFBitmap/QFBitmap.h"
 #include "QFDebug/QFDebug.h"
 #include "QFDebug/QFDebugPointer.h"
-#include "QFScreen/MSScreen.h"
+#include "QFScreen/MSScreenProjection.h"
 #include "QFScreen/MSScreenRecord.h"
 
 namespace {

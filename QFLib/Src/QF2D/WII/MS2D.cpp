@@ -14,7 +14,7 @@
 #include "QFDebug/QFDebug.h"
 #include "QFDebug/QFDebugPointer.h"
 #include "QFMaterial/WIIMaterial.h"
-#include "QFScreen/MSScreen.h"
+#include "QFScreen/MSScreenProjection.h"
 #include "QFScreen/MSScreenRecord.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "QF2D/QF2D.h"
 #include "QFCull/QFCull.h"
 #include "QFDebug/QFDebug.h"
-#include "QFScreen/MSScreen.h"
+#include "QFScreen/MSScreenProjection.h"
 #include "QFScreen/MSScreenRecord.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "QFDebug/QFDebug.h"
 #include "QFFont/QFFont.h"
 #include "QFFont/Shared/QFFontInternal.h"
-#include "QFScreen/MSScreen.h"
+#include "QFScreen/MSScreenProjection.h"
 #include "QFScreen/MSScreenRecord.h"
 #include "QFThread/QFThread.h"
 

@@ -13,7 +13,7 @@
 #include "QFFont/QFFont.h"
 #include "QFFont/Shared/QFFontInternal.h"
 #include "QFMaterial/WIIMaterial.h"
-#include "QFScreen/MSScreen.h"
+#include "QFScreen/MSScreenProjection.h"
 #include "QFScreen/MSScreenRecord.h"
 #include "XQMem/XQMem.h"
 

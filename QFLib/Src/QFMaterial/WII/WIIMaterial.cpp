@@ -24,7 +24,7 @@
 #include "QFMaterial/WIIShader.h"
 #include "QFMaths/QFTrig.h"
 #include "QFModel/WIIModel.h"
-#include "QFScreen/MSScreen.h"
+#include "QFScreen/MSScreenProjection.h"
 #include "XQMem/XQMem.h"
 
 namespace {

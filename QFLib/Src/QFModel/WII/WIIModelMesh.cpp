@@ -22,7 +22,7 @@
 #include "QFModel/QFSkeleton.h"
 #include "QFModel/WIIModel.h"
 #include "QFModel/Shared/QFModelInternal.h"
-#include "QFScreen/MSScreen.h"
+#include "QFScreen/MSScreenProjection.h"
 #include "QFThread/QFMutex.h"
 #include "XQMem/XQMem.h"
 

@@ -2,7 +2,7 @@
 // platform, sound mode and screen aspect.
 #include "Platform/Settings.h"
 #include "QFDebug/QFDebug.h"
-#include "QFScreen/MSScreen.h"
+#include "QFScreen/MSScreenProjection.h"
 #include "QFSys/MSSys.h"
 #include "QFSys/QFSys.h"
 
