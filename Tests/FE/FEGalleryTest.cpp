@@ -12,6 +12,8 @@
 #include "FEFixture.h"
 #include "MenuLib/MLDS.h"
 #include "MenuLib/MenuLib.h"
+#include "Messaging/MessageEntity.h"
+#include "QFInput/QFInput.h"
 #include "QFSys/QFSys.h"
 #include "Screen/Gallery.h"
 #include "Support/AssertRecorder.h"
@@ -204,6 +206,80 @@ TEST_F(FEGallery, TheOverlayFadesOverTheLastSevenTenthsOfTheFlight) {
   Cursor->m_CamInterp.m_fTime = 0.3f + 0.7f * 0.995f;
   Strip.UpdateImageCrossFade();
   EXPECT_EQ(rInfo.m_fAlpha, 0.5f);
+}
+
+// A strip that records the full-screen view's change notices.
+class RecordingStrip : public tFEGallery {
+ public:
+  struct tNotice {
+    tFullScreenChangeEvent m_Event;
+    tFEGalleryItem* m_pPrev;
+    tFEGalleryItem* m_pNew;
+    bool operator==(const tNotice& r) const {
+      return m_Event == r.m_Event && m_pPrev == r.m_pPrev && m_pNew == r.m_pNew;
+    }
+  };
+  void FullScreenImageChange(tFullScreenChangeEvent Event, tFEGalleryItem* pPrev, tFEGalleryItem* pNew) override {
+    m_Notices.push_back({Event, pPrev, pNew});
+  }
+  std::vector<tNotice> m_Notices;
+};
+
+// Right held while a picture shows full screen, as the owning screen
+// forwards it; answers whether the button was consumed.
+bool HoldRight(tFEGallery& rStrip) {
+  tMenuLib::Get()->SetButtons(0, tQFInput::ACTION_RIGHT);
+  rStrip.SendMessage(&rStrip, Msg_Buttons, nullptr);
+  const bool bConsumed = (tMenuLib::Get()->GetButtons(0) & tQFInput::ACTION_RIGHT) == 0;
+  tMenuLib::Get()->SetButtons(0, 0);
+  return bConsumed;
+}
+
+TEST_F(FEGallery, RightSlidesToALoadedNextPictureOnlyWhenNotSlidingAlreadyAndTheEndIsNoticed) {
+  WritePicture("images/1/1", "1");
+  WritePicture("images/1/2", "2");
+  RecordingStrip Strip;
+  Strip.Initialise();
+  Strip.SetFullScreenOnly(true);
+  tFEGalleryItem* pFirst = Strip.AddImage(1, 0);
+  tFEGalleryItem* pLast = Strip.AddImage(2, 0);
+  ASSERT_TRUE(pFirst && pLast);
+  ASSERT_TRUE(Settle(Strip));
+  ASSERT_EQ(Strip.GetNextItem(pFirst), pLast);
+  tFEGallery::tShowImageInfo& rInfo = Strip.GetShowImageInfo();
+
+  // At the last picture Right is only consumed.
+  Strip.ShowImageFullScreen(pLast);
+  ASSERT_TRUE(Strip.IsInState("Show image"));
+  EXPECT_TRUE(HoldRight(Strip));
+  EXPECT_EQ(rInfo.m_pItem, pLast);
+  EXPECT_FALSE(rInfo.m_RenderImage.IsTransitioning());
+
+  // From the first picture it slides to the next, with the change notice.
+  Strip.ShowImageFullScreen(pFirst);
+  Strip.m_Notices.clear();
+  EXPECT_TRUE(HoldRight(Strip));
+  EXPECT_EQ(rInfo.m_pItem, pLast);
+  EXPECT_TRUE(rInfo.m_RenderImage.IsTransitioning());
+  EXPECT_EQ(Strip.m_Notices,
+            (std::vector<RecordingStrip::tNotice>{{tFEGallery::FULLSCR_CHANGE_BEGIN, pFirst, pLast}}));
+
+  // Right again while sliding: consumed, nothing starts.
+  EXPECT_TRUE(HoldRight(Strip));
+  EXPECT_EQ(Strip.m_Notices.size(), 1u);
+  EXPECT_EQ(rInfo.m_pItem, pLast);
+
+  // The slide's end is noticed with the pictures left and shown.
+  for (int32_t Frame = 0; Frame < 600 && rInfo.m_RenderImage.IsTransitioning(); ++Frame) {
+    m_Clock.AdvanceMilliseconds(16);
+    Strip.Update();
+  }
+  ASSERT_FALSE(rInfo.m_RenderImage.IsTransitioning());
+  Strip.Update();
+  EXPECT_EQ(Strip.m_Notices,
+            (std::vector<RecordingStrip::tNotice>{{tFEGallery::FULLSCR_CHANGE_BEGIN, pFirst, pLast},
+                                                  {tFEGallery::FULLSCR_CHANGE_END, pFirst, pLast}}));
+  Strip.Release();
 }
 
 // The wall of a list of n tagged pictures.
