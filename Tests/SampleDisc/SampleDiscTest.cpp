@@ -1618,15 +1618,18 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   EXPECT_TRUE(std::is_sorted(Polled.begin(), Polled.end())) << ::testing::PrintToString(Polled);
   EXPECT_EQ(Polled.back(), 100);
 
-  // One font in two sizes: slot (0, 0), and slot (1, 0) at two thirds.
-  EXPECT_EQ(tMLStyle::GetNumFontSizes(), 2);
+  // One font in three sizes: slot (0, 0), slot (1, 0) at two thirds and
+  // slot (2, 0) at 0.45.
+  EXPECT_EQ(tMLStyle::GetNumFontSizes(), 3);
   EXPECT_EQ(tMLStyle::GetNumFontStyles(), 1);
-  for (int32_t Size = 0; Size < 2; ++Size) {
+  for (int32_t Size = 0; Size < 3; ++Size) {
     ASSERT_NE(tMLStyle::GetFontPath(Size, 0), nullptr);
     EXPECT_STRCASEEQ(tMLStyle::GetFontPath(Size, 0), "fonts/header_480");
   }
   EXPECT_FLOAT_EQ(tMLStyle::GetFontXScale(1, 0), 0.66f);
   EXPECT_FLOAT_EQ(tMLStyle::GetFontYScale(1, 0), 0.66f);
+  EXPECT_FLOAT_EQ(tMLStyle::GetFontXScale(2, 0), 0.45f);
+  EXPECT_FLOAT_EQ(tMLStyle::GetFontYScale(2, 0), 0.45f);
 
   // The pointers' sprites, where the cursors look for them.
   for (const char* pName : {"//gui/cursor/cursor", "//gui/cursor/cursor_grab", "//gui/cursor/cursor_red",
