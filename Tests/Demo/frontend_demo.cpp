@@ -69,10 +69,12 @@
 //                   fact sheet lays it out).  After each frame whose globe
 //                   rotation or camera height changed it prints "frame N
 //                   rotation X Y height H".  --check-memory: the heaps hold
-//                   no more after the last frame than after the first
-//                   (status 1 otherwise; they may hold less, as the sound
-//                   fades that the screen's opening started end and free
-//                   their automation).
+//                   no more after the last frame than halfway through the
+//                   run (status 1 otherwise; they may hold less, as the
+//                   sound fades that the screen's opening started end and
+//                   free their automation).  The location window loads what
+//                   its pin needs once the globe rests, so the run's first
+//                   half settles what the second half must keep steady.
 //   --unlock-episodes  before the globe binds (or the screen opens), every
 //                   series of the active profile 0 is unlocked by the
 //                   progression's development unlocks (every episode, every
@@ -822,11 +824,11 @@ void PlaceFactSheetView() {
 // rotation and height as they change, and after the last frame the heaps'
 // check and the release.
 void DriveGlobe(int32_t Frame) {
-  static int32_t s_AfterFirst = 0;
+  static int32_t s_Halfway = 0;
   static pvector2d s_vRotation(100.0f, 100.0f);
   static float s_fHeight = 0.0f;
   const int32_t Used = tXQMem::UsedMem(XQMEM_NORMAL, true);
-  if (Frame == 1) s_AfterFirst = Used;
+  if (Frame == (s_Options.m_Frames > 1 ? s_Options.m_Frames / 2 : 1)) s_Halfway = Used;
   tGlobeMgr* pGlobe = tGlobeMgr::Instance();
   const pvector2d vRotation = pGlobe->GetGlobeRotation();
   const tCursor* pCursor = GetUserCursor(0);
@@ -841,9 +843,9 @@ void DriveGlobe(int32_t Frame) {
   if (Frame == FACT_SHEET_VIEW_FRAME && GlobeFactSheet()) PlaceFactSheetView();
   if (s_Options.m_Frames == 0 || Frame != s_Options.m_Frames) return;
   if (s_Options.m_bCheckMemory) {
-    std::printf("%s: %d bytes held after the first frame, %d after frame %d\n", s_pProgram, s_AfterFirst, Used, Frame);
+    std::printf("%s: %d bytes held halfway, %d after frame %d\n", s_pProgram, s_Halfway, Used, Frame);
     std::fflush(stdout);
-    if (Used > s_AfterFirst) DemoGame_End(1);
+    if (Used > s_Halfway) DemoGame_End(1);
   }
   tGlobeMgr::Instance()->Release(true);
 }

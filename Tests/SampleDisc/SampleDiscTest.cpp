@@ -669,6 +669,25 @@ TEST_F(SampleDisc, TheGlobeAndTilePackagesHoldTheirModelsAndAnimations) {
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
+// The globe's location window and unlock announcements: every text they
+// name is in "text/frontend" in English of both countries, and "main" loads
+// the window's screen.
+TEST_F(SampleDisc, TheGlobesWindowAndAnnouncementTextsAreTranslated) {
+  for (const char* pPrefix : kEnglish) {
+    tQFText Frontend(("text/frontend/" + std::string(pPrefix) + ".dat").c_str());
+    for (const char* pID :
+         {"episode_heading", "multiple_heading", "slider_heading", "jigsaw_heading", "square_heading", "home_heading",
+          "level_heading", "globe_clue_solved", "puzzle_pieces_unlock", "multiple_puzzle_pieces_unlock",
+          "zantic_card_unlock", "multiple_zantic_cards_unlock", "cryptic_clue_unlock", "episode_unlock",
+          "multiple_episode_unlock", "new_slidepuzzle_unlocked", "new_jigsawpuzzle_unlocked",
+          "new_squarepuzzle_unlocked", "all_squarepuzzles_unlocked", "new_series_unlocked", "congrats_game_completed"})
+      EXPECT_STRNE(Frontend.MessageLookUp(pID), pID) << pPrefix << " " << pID;
+  }
+  std::ifstream Main(ORBIAN_TEST_SOURCE_DIR "/Data/orbian/Screens/main.xml", std::ios::binary);
+  const std::string Text((std::istreambuf_iterator<char>(Main)), std::istreambuf_iterator<char>());
+  EXPECT_NE(Text.find("<loadscreen Screen='episode_locator'/>"), std::string::npos);
+}
+
 // The globe's labels, read through the archive at start-up: each set holds
 // the source's labels of its prefix, and every key is a text of
 // "text/frontend" in English of both countries.  The arcs' line is among the
@@ -1392,6 +1411,8 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   // The card game's.
   tZanticCardScreen::InitialisePreLoad();
   tZanticCardScreen::InitialisePreScreenFunctions();
+  // The globe's location window's.
+  tGlobeMgr::Instance()->InitialisePreLoad();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tQFAssetPool::CreateGroup("MenuLib", true);
   tQFAssetGroup* pMenuLib = tQFAssetPool::GetCurrentGroup();
