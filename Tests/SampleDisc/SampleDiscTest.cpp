@@ -426,6 +426,7 @@ TEST_F(SampleDisc, TheBitmapPackagesHoldTheirPictures) {
       {"images/1/791", {{"791", {480, 320}, GX_TF_RGB565}}},
       {"images/1/780", {{"780", {480, 480}, GX_TF_RGB565}}},
       {"images/1/784", {{"784", {480, 480}, GX_TF_RGB565}}},
+      {"images/1/4378", {{"4378", {256, 192}, GX_TF_RGB565}}},
       {"menu/frontend",
        {{"home_background", {256, 256}, GX_TF_RGB565},
         {"panel", {64, 64}, GX_TF_RGB5A3},
