@@ -80,8 +80,9 @@ uint32_t WhiteWithAlpha(int32_t Alpha) { return 0xFFFFFF00u + static_cast<uint32
 
 // A bounded copy cut on a whole character; null copies as empty.
 template <int32_t N>
-void CopyText(char (&To)[N], const char* pFrom) {
+const char* CopyText(char (&To)[N], const char* pFrom) {
   QFFont_EncodeStringNCopy(To, pFrom ? pFrom : "", N);
+  return To;
 }
 
 const tDBEpisode* EpisodeOf(const tPin& rPin) {
@@ -286,7 +287,8 @@ void tGlobeMgr::SetEpisodeInfo(const tGlobePosition& rPin, bool bQuizTransition,
   m_bWaitingForVideo = true;
   const tDBEpisode* pEpisode = EpisodeOf(rPin);
   if (!pEpisode) return;
-  rpHeading = tGlobeUtils::MainText("episode_heading");
+  // The text table formats into one buffer: each text is copied at once.
+  rpHeading = CopyText(m_LocationInfo.m_szObjectName, tGlobeUtils::MainText("episode_heading"));
   const bool bMultiple = bQuizTransition && m_Transition.m_nNumAnimMarkers >= 2;
   CopyText(m_LocationInfo.m_szEpisodeName, bMultiple ? tGlobeUtils::MainText("multiple_heading") : pEpisode->GetName());
   pDS->SetString(tDS::ID_EPISODE_NAME, m_LocationInfo.m_szEpisodeName);
@@ -308,9 +310,9 @@ void tGlobeMgr::SetPuzzleInfo(const tGlobePosition& rPin, const char*& rpHeading
   const int32_t Kind = Type == tPin::OBJECT_TYPE_SLIDEPUZZLE    ? KIND_SLIDE
                        : Type == tPin::OBJECT_TYPE_SQUAREPUZZLE ? KIND_SQUARES
                                                                 : KIND_JIGSAW;
-  rpHeading = tGlobeUtils::MainText(Kind == KIND_SLIDE     ? "slider_heading"
-                                    : Kind == KIND_SQUARES ? "square_heading"
-                                                           : "jigsaw_heading");
+  rpHeading = CopyText(m_LocationInfo.m_szObjectName, tGlobeUtils::MainText(Kind == KIND_SLIDE     ? "slider_heading"
+                                                                           : Kind == KIND_SQUARES ? "square_heading"
+                                                                                                  : "jigsaw_heading"));
   tScreenPuzzleSelect::PreparePuzzle(pSeries ? pSeries->GetIndex() : -1, pPuzzle->GetProgressionIndex(), Kind);
   pDS->SetInteger(tDS::ID_DISP_MISSING_PIECES, Kind == KIND_SLIDE ? 0 : 1);
   CopyText(m_LocationInfo.m_szEpisodeName, pPuzzle->GetName(tDBPackage::Get()));
@@ -369,7 +371,7 @@ void tGlobeMgr::SetEpisodeLocInfo(int32_t nLocationIdx, bool bQuizTransition) {
       break;
     case tPin::OBJECT_TYPE_HOME:
       SetHomeInfo();
-      pHeading = tGlobeUtils::MainText("home_heading");
+      pHeading = CopyText(rInfo.m_szObjectName, tGlobeUtils::MainText("home_heading"));
       break;
     case tPin::OBJECT_TYPE_CRYPTIC:
       UpdateCCNarration();
@@ -377,7 +379,7 @@ void tGlobeMgr::SetEpisodeLocInfo(int32_t nLocationIdx, bool bQuizTransition) {
     default:
       break;
   }
-  CopyText(rInfo.m_szObjectName, pHeading);
+  if (pHeading != rInfo.m_szObjectName) CopyText(rInfo.m_szObjectName, pHeading);
   pDS->SetString(tDS::ID_OBJECT_TYPE, rInfo.m_szObjectName);
   pDS->SetString(tDS::ID_ICON_IMAGE, rPin.GetIconStr());
   UpdateLocationInfoProgress(bQuizTransition);

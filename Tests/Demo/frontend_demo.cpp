@@ -80,6 +80,14 @@
 //                   progression's development unlocks (every episode, every
 //                   clue solved); the globe's pin filter then takes every
 //                   series, so every episode's pin and link arc shows.
+//   --globe-at E    with --globe menu: the globe turned to episode E's place
+//                   (the location window at its full size) instead of home.
+//   --globe-return E1,E2,...  with --globe quiz: after the first globe
+//                   frame, the incoming transition over those episodes (no
+//                   idle spin).  In the development flavour the demo prints
+//                   "unlock state N" and "globe transition N" as those
+//                   states change, and "globe exiting" once the globe is
+//                   left for a chosen pin.
 //   --gallery PARAM opens "//menulib/main/gallery" with that screen
 //                   parameter (its low byte the series, 255 every series; 256
 //                   the tagging of the offered pictures), after the pictures
@@ -186,6 +194,8 @@ struct tOptions {
   float m_fGlobeLong = 0.0f, m_fGlobeLat = 0.0f;  // the fact sheet's place, degrees
   bool m_bCheckMemory = false;
   bool m_bUnlockEpisodes = false;
+  int32_t m_GlobeAt = -1;               // --globe-at: the episode turned to instead of home
+  std::vector<int32_t> m_GlobeReturn;   // --globe-return: the episodes of the incoming transition
   int32_t m_Gallery = -1;           // the gallery's screen parameter; -1: not opened
   std::vector<int32_t> m_Keep;      // pictures tagged in the profile's gallery
   std::vector<int32_t> m_Offer;     // pictures offered for tagging
@@ -682,6 +692,9 @@ void BindGlobe(const std::string& ScreenPath) {
   if (s_Options.m_Globe == "menu") {
     pGlobe->Initialise(pAnim, pWorld, true, true, true, false);
     pGlobe->SetGlobeLocationToHome();
+    if (const tDBEpisode* pAt = tDBPackage::Get().GetEpisodeByID(s_Options.m_GlobeAt))
+      pGlobe->SetGlobeLocation(pAt->GetLongitude() * tGlobeUtils::DEGREES_TO_RADIANS,
+                               pAt->GetLatitude() * tGlobeUtils::DEGREES_TO_RADIANS, true);
   } else if (bQuiz) {
     pGlobe->Initialise(pAnim, pWorld, true, true, false, true);
   } else {
@@ -823,6 +836,35 @@ void PlaceFactSheetView() {
 // The globe's frames: the quiz spin's start, the fact sheet's view, the
 // rotation and height as they change, and after the last frame the heaps'
 // check and the release.
+// The development flavour's lines of the globe's sequences: the unlock
+// display's and the transition's states as they change, and the way out.
+void PrintGlobeStates() {
+#if !ORBIAN_RELEASE_BUILD
+  static int32_t s_Unlock = -1, s_Transition = -1;
+  static bool s_bExiting = false;
+  tGlobeMgr* pGlobe = tGlobeMgr::Instance();
+  if (pGlobe->GetUnlockState() != s_Unlock) {
+    s_Unlock = pGlobe->GetUnlockState();
+    std::printf("unlock state %d\n", s_Unlock);
+  }
+  if (pGlobe->GetTransitionState() != s_Transition) {
+    s_Transition = pGlobe->GetTransitionState();
+    std::printf("globe transition %d\n", s_Transition);
+  }
+  if (pGlobe->IsExitingGlobe() && !s_bExiting) std::printf("globe exiting\n");
+  s_bExiting = pGlobe->IsExitingGlobe();
+  std::fflush(stdout);
+#endif
+}
+
+// --globe-return: after the first globe frame, the incoming transition over
+// the listed episodes, as the camera transition's pre-move state starts it.
+void StartGlobeReturn() {
+  std::vector<const tDBEpisode*> Episodes;
+  for (int32_t ID : s_Options.m_GlobeReturn) Episodes.push_back(tDBPackage::Get().GetEpisodeByID(ID));
+  tGlobeMgr::Instance()->StartGlobeTransition(Episodes.data(), static_cast<int32_t>(Episodes.size()));
+}
+
 void DriveGlobe(int32_t Frame) {
   static int32_t s_Halfway = 0;
   static pvector2d s_vRotation(100.0f, 100.0f);
@@ -839,7 +881,10 @@ void DriveGlobe(int32_t Frame) {
     s_vRotation = vRotation;
     s_fHeight = fHeight;
   }
-  if (Frame == QUIZ_SPIN_FRAME && s_Options.m_Globe == "quiz") pGlobe->StartGlobeQuizSpin();
+  if (Frame == 1 && !s_Options.m_GlobeReturn.empty()) StartGlobeReturn();
+  PrintGlobeStates();
+  if (Frame == QUIZ_SPIN_FRAME && s_Options.m_Globe == "quiz" && s_Options.m_GlobeReturn.empty())
+    pGlobe->StartGlobeQuizSpin();
   if (Frame == FACT_SHEET_VIEW_FRAME && GlobeFactSheet()) PlaceFactSheetView();
   if (s_Options.m_Frames == 0 || Frame != s_Options.m_Frames) return;
   if (s_Options.m_bCheckMemory) {
@@ -973,7 +1018,8 @@ int main(int argc, char** argv) {
     }
     const bool bOwn = Option == "--screen" || Option == "--quest" || Option == "--seed" || Option == "--frames" ||
                       Option == "--input-script" || Option == "--widgets" || Option == "--globe" ||
-                      Option == "--gallery" || Option == "--keep" || Option == "--offer" || Option == "--param";
+                      Option == "--gallery" || Option == "--keep" || Option == "--offer" || Option == "--param" ||
+                      Option == "--globe-at" || Option == "--globe-return";
     if (!bOwn) {
       Program.push_back(argv[i]);
       continue;
@@ -988,6 +1034,11 @@ int main(int argc, char** argv) {
     } else if (Option == "--globe") {
       if (!IsGlobeMode(pValue)) return Usage("--globe takes menu, quiz or factsheet:LON,LAT");
       s_Options.m_Globe = pValue;
+    } else if (Option == "--globe-at") {
+      if (!DemoGame_ReadNumber(pValue, s_Options.m_GlobeAt) || s_Options.m_GlobeAt < 0)
+        return Usage("--globe-at takes an episode id");
+    } else if (Option == "--globe-return") {
+      if (!ReadIds(pValue, s_Options.m_GlobeReturn)) return Usage("--globe-return takes episode ids (103,104)");
     } else if (Option == "--input-script") {
       s_Options.m_Script = pValue;
     } else if (Option == "--gallery") {
@@ -1014,6 +1065,9 @@ int main(int argc, char** argv) {
     s_Options.m_Screen = "globe";
   }
   if (s_Options.m_bCheckMemory && s_Options.m_Globe.empty()) return Usage("--check-memory goes with --globe");
+  if (s_Options.m_GlobeAt >= 0 && s_Options.m_Globe != "menu") return Usage("--globe-at goes with --globe menu");
+  if (!s_Options.m_GlobeReturn.empty() && s_Options.m_Globe != "quiz")
+    return Usage("--globe-return goes with --globe quiz");
   if ((!s_Options.m_Keep.empty() || !s_Options.m_Offer.empty()) && s_Options.m_Gallery < 0)
     return Usage("--keep and --offer go with --gallery");
   if ((s_Options.m_Gallery >= 0) + !s_Options.m_Screen.empty() + (s_Options.m_Quest >= 0) != 1)

@@ -101,6 +101,7 @@ TEST_F(GlobeTransition, TwoEpisodesFlyTogetherOverTheDateLineAlongAGreatCircleWi
   // The window filled for the first marker, as a quiz transition: two
   // markers read "multiple_heading".
   EXPECT_STREQ(tGA::LocationInfo(Globe()).m_pGlobeDS->GetString(tGlobeDS::ID_EPISODE_NAME), "Several episodes");
+  EXPECT_STREQ(tGA::LocationInfo(Globe()).m_pGlobeDS->GetString(tGlobeDS::ID_OBJECT_TYPE), "Episode");
   EXPECT_EQ(tGA::NearestTarget(Globe()), P_E100);
   EXPECT_TRUE(T().m_bTargetSet);
   // Transitioned only once the window has its full size.
