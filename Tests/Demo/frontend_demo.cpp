@@ -82,6 +82,11 @@
 //                   series, so every episode's pin and link arc shows.
 //   --globe-at E    with --globe menu: the globe turned to episode E's place
 //                   (the location window at its full size) instead of home.
+//   --globe-events SPEC  with --globe menu: unlock events queued before
+//                   the first globe frame, comma-separated: piece:E:K
+//                   (episode E's piece slot K), card, episode:E, clue:E
+//                   (E's cryptic clue completed), series, complete; an
+//                   unknown word or id ends the demo with status 2.
 //   --globe-return E1,E2,...  with --globe quiz: after the first globe
 //                   frame, the incoming transition over those episodes (no
 //                   idle spin).  In the development flavour the demo prints
@@ -196,6 +201,7 @@ struct tOptions {
   bool m_bUnlockEpisodes = false;
   int32_t m_GlobeAt = -1;               // --globe-at: the episode turned to instead of home
   std::vector<int32_t> m_GlobeReturn;   // --globe-return: the episodes of the incoming transition
+  std::string m_GlobeEvents;            // --globe-events: the unlock events queued before the first frame
   int32_t m_Gallery = -1;           // the gallery's screen parameter; -1: not opened
   std::vector<int32_t> m_Keep;      // pictures tagged in the profile's gallery
   std::vector<int32_t> m_Offer;     // pictures offered for tagging
@@ -661,6 +667,50 @@ bool IsGlobeMode(const std::string& Mode) {
 
 bool GlobeFactSheet() { return s_Options.m_Globe.rfind("factsheet", 0) == 0; }
 
+// One word of --globe-events queued; false for an unknown word or id.
+bool QueueGlobeEvent(const std::string& Word) {
+  tDBPackage& rDB = tDBPackage::Get();
+  tDBPackage::tProgression& rProgression = rDB.GetProgression();
+  int32_t ID = -1, Slot = -1;
+  char Extra = 0;
+  if (Word == "card") {
+    rProgression.EnqueueEvent(tDBPackage::ZanticCardUnlocked, nullptr);
+  } else if (Word == "series") {
+    rProgression.EnqueueEvent(tDBPackage::SeriesUnlocked, nullptr);
+  } else if (Word == "complete") {
+    rProgression.EnqueueEvent(tDBPackage::GameCompleted, nullptr);
+  } else if (std::sscanf(Word.c_str(), "piece:%d:%d%c", &ID, &Slot, &Extra) == 2) {
+    const tDBEpisode* pEpisode = rDB.GetEpisodeByID(ID);
+    if (!pEpisode || Slot < 0 || Slot >= tDBEpisode::NUM_PUZZLE_UNLOCKS) return false;
+    rProgression.EnqueueEvent(tDBPackage::JigsawPieceUnlocked, pEpisode->GetPuzzlePieceByIndex(Slot));
+  } else if (std::sscanf(Word.c_str(), "episode:%d%c", &ID, &Extra) == 1) {
+    const tDBEpisode* pEpisode = rDB.GetEpisodeByID(ID);
+    if (!pEpisode) return false;
+    rProgression.EnqueueEvent(tDBPackage::EpisodeUnlocked, pEpisode);
+  } else if (std::sscanf(Word.c_str(), "clue:%d%c", &ID, &Extra) == 1) {
+    const tDBEpisode* pEpisode = rDB.GetEpisodeByID(ID);
+    if (!pEpisode || !pEpisode->GetCrypticClue()) return false;
+    rProgression.EnqueueEvent(tDBPackage::CrypticClueCompleted, pEpisode->GetCrypticClue());
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// --globe-events: the comma-separated events queued; an unknown word or id
+// ends the demo with status 2.
+void QueueGlobeEvents() {
+  std::string Rest = s_Options.m_GlobeEvents;
+  while (!Rest.empty()) {
+    const size_t Comma = Rest.find(',');
+    const std::string Word = Rest.substr(0, Comma);
+    Rest = Comma == std::string::npos ? "" : Rest.substr(Comma + 1);
+    if (QueueGlobeEvent(Word)) continue;
+    std::fprintf(stderr, "%s: --globe-events: unknown event '%s'\n", s_pProgram, Word.c_str());
+    DemoGame_End(2);
+  }
+}
+
 void* GlobeUpdate(tMLScreen*, int32_t, void*, void*, void*) {
   tGlobeMgr::Instance()->UpdateGlobe(s_Options.m_Globe == "menu", !GlobeFactSheet());
   return nullptr;
@@ -881,6 +931,9 @@ void DriveGlobe(int32_t Frame) {
     s_vRotation = vRotation;
     s_fHeight = fHeight;
   }
+  // The events after the game's start-up made its new game (which empties
+  // the queue), before the globe's next update.
+  if (Frame == 1) QueueGlobeEvents();
   if (Frame == 1 && !s_Options.m_GlobeReturn.empty()) StartGlobeReturn();
   PrintGlobeStates();
   if (Frame == QUIZ_SPIN_FRAME && s_Options.m_Globe == "quiz" && s_Options.m_GlobeReturn.empty())
@@ -1019,7 +1072,7 @@ int main(int argc, char** argv) {
     const bool bOwn = Option == "--screen" || Option == "--quest" || Option == "--seed" || Option == "--frames" ||
                       Option == "--input-script" || Option == "--widgets" || Option == "--globe" ||
                       Option == "--gallery" || Option == "--keep" || Option == "--offer" || Option == "--param" ||
-                      Option == "--globe-at" || Option == "--globe-return";
+                      Option == "--globe-at" || Option == "--globe-return" || Option == "--globe-events";
     if (!bOwn) {
       Program.push_back(argv[i]);
       continue;
@@ -1037,6 +1090,8 @@ int main(int argc, char** argv) {
     } else if (Option == "--globe-at") {
       if (!DemoGame_ReadNumber(pValue, s_Options.m_GlobeAt) || s_Options.m_GlobeAt < 0)
         return Usage("--globe-at takes an episode id");
+    } else if (Option == "--globe-events") {
+      s_Options.m_GlobeEvents = pValue;
     } else if (Option == "--globe-return") {
       if (!ReadIds(pValue, s_Options.m_GlobeReturn)) return Usage("--globe-return takes episode ids (103,104)");
     } else if (Option == "--input-script") {
@@ -1066,6 +1121,8 @@ int main(int argc, char** argv) {
   }
   if (s_Options.m_bCheckMemory && s_Options.m_Globe.empty()) return Usage("--check-memory goes with --globe");
   if (s_Options.m_GlobeAt >= 0 && s_Options.m_Globe != "menu") return Usage("--globe-at goes with --globe menu");
+  if (!s_Options.m_GlobeEvents.empty() && s_Options.m_Globe != "menu")
+    return Usage("--globe-events goes with --globe menu");
   if (!s_Options.m_GlobeReturn.empty() && s_Options.m_Globe != "quiz")
     return Usage("--globe-return goes with --globe quiz");
   if ((!s_Options.m_Keep.empty() || !s_Options.m_Offer.empty()) && s_Options.m_Gallery < 0)
