@@ -70,15 +70,30 @@
 //                   fact sheet lays it out).  After each frame whose globe
 //                   rotation or camera height changed it prints "frame N
 //                   rotation X Y height H".  --check-memory: the heaps hold
-//                   no more after the last frame than after the first
-//                   (status 1 otherwise; they may hold less, as the sound
-//                   fades that the screen's opening started end and free
-//                   their automation).
+//                   no more after the last frame than halfway through the
+//                   run (status 1 otherwise; they may hold less, as the
+//                   sound fades that the screen's opening started end and
+//                   free their automation).  The location window loads what
+//                   its pin needs once the globe rests, so the run's first
+//                   half settles what the second half must keep steady.
 //   --unlock-episodes  before the globe binds (or the screen opens), every
 //                   series of the active profile 0 is unlocked by the
 //                   progression's development unlocks (every episode, every
 //                   clue solved); the globe's pin filter then takes every
 //                   series, so every episode's pin and link arc shows.
+//   --globe-at E    with --globe menu: the globe turned to episode E's place
+//                   (the location window at its full size) instead of home.
+//   --globe-events SPEC  with --globe menu: unlock events queued before
+//                   the first globe frame, comma-separated: piece:E:K
+//                   (episode E's piece slot K), card, episode:E, clue:E
+//                   (E's cryptic clue completed), series, complete; an
+//                   unknown word or id ends the demo with status 2.
+//   --globe-return E1,E2,...  with --globe quiz: after the first globe
+//                   frame, the incoming transition over those episodes (no
+//                   idle spin).  In the development flavour the demo prints
+//                   "unlock state N" and "globe transition N" as those
+//                   states change, and "globe exiting" once the globe is
+//                   left for a chosen pin.
 //   --gallery PARAM opens "//menulib/main/gallery" with that screen
 //                   parameter (its low byte the series, 255 every series; 256
 //                   the tagging of the offered pictures), after the pictures
@@ -219,6 +234,9 @@ struct tOptions {
   float m_fGlobeLong = 0.0f, m_fGlobeLat = 0.0f;  // the fact sheet's place, degrees
   bool m_bCheckMemory = false;
   bool m_bUnlockEpisodes = false;
+  int32_t m_GlobeAt = -1;               // --globe-at: the episode turned to instead of home
+  std::vector<int32_t> m_GlobeReturn;   // --globe-return: the episodes of the incoming transition
+  std::string m_GlobeEvents;            // --globe-events: the unlock events queued before the first frame
   int32_t m_Gallery = -1;           // the gallery's screen parameter; -1: not opened
   std::vector<int32_t> m_Keep;      // pictures tagged in the profile's gallery
   std::vector<int32_t> m_Offer;     // pictures offered for tagging
@@ -267,7 +285,8 @@ int Usage(const char* pError) {
                "         | --quest EPISODE_ID [--seed S]\n"
                "         | --globe menu|quiz|factsheet:LON,LAT [--check-memory] | --gallery PARAM [--keep IDS] [--offer IDS]\n"
                "         | --card-game [--teams N] [--series INDEX] [--length L] [--cards starters|all] [--seed S] [--auto])\n"
-               "         [--unlock-episodes] [--frames N] [--input-script FILE]\n"
+               "         [--unlock-episodes] [--globe-at EPISODE] [--globe-events EVENTS] [--globe-return IDS]\n"
+               "         [--frames N] [--input-script FILE]\n"
                "         [the program's options: --headless, --screenshot FILE.png, --aspect A, --disc DIR ...]\n"
                "       %s --compare SHOT.png STORED.png\n",
                s_pProgram, s_pProgram);
@@ -693,6 +712,50 @@ bool IsGlobeMode(const std::string& Mode) {
 
 bool GlobeFactSheet() { return s_Options.m_Globe.rfind("factsheet", 0) == 0; }
 
+// One word of --globe-events queued; false for an unknown word or id.
+bool QueueGlobeEvent(const std::string& Word) {
+  tDBPackage& rDB = tDBPackage::Get();
+  tDBPackage::tProgression& rProgression = rDB.GetProgression();
+  int32_t ID = -1, Slot = -1;
+  char Extra = 0;
+  if (Word == "card") {
+    rProgression.EnqueueEvent(tDBPackage::ZanticCardUnlocked, nullptr);
+  } else if (Word == "series") {
+    rProgression.EnqueueEvent(tDBPackage::SeriesUnlocked, nullptr);
+  } else if (Word == "complete") {
+    rProgression.EnqueueEvent(tDBPackage::GameCompleted, nullptr);
+  } else if (std::sscanf(Word.c_str(), "piece:%d:%d%c", &ID, &Slot, &Extra) == 2) {
+    const tDBEpisode* pEpisode = rDB.GetEpisodeByID(ID);
+    if (!pEpisode || Slot < 0 || Slot >= tDBEpisode::NUM_PUZZLE_UNLOCKS) return false;
+    rProgression.EnqueueEvent(tDBPackage::JigsawPieceUnlocked, pEpisode->GetPuzzlePieceByIndex(Slot));
+  } else if (std::sscanf(Word.c_str(), "episode:%d%c", &ID, &Extra) == 1) {
+    const tDBEpisode* pEpisode = rDB.GetEpisodeByID(ID);
+    if (!pEpisode) return false;
+    rProgression.EnqueueEvent(tDBPackage::EpisodeUnlocked, pEpisode);
+  } else if (std::sscanf(Word.c_str(), "clue:%d%c", &ID, &Extra) == 1) {
+    const tDBEpisode* pEpisode = rDB.GetEpisodeByID(ID);
+    if (!pEpisode || !pEpisode->GetCrypticClue()) return false;
+    rProgression.EnqueueEvent(tDBPackage::CrypticClueCompleted, pEpisode->GetCrypticClue());
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// --globe-events: the comma-separated events queued; an unknown word or id
+// ends the demo with status 2.
+void QueueGlobeEvents() {
+  std::string Rest = s_Options.m_GlobeEvents;
+  while (!Rest.empty()) {
+    const size_t Comma = Rest.find(',');
+    const std::string Word = Rest.substr(0, Comma);
+    Rest = Comma == std::string::npos ? "" : Rest.substr(Comma + 1);
+    if (QueueGlobeEvent(Word)) continue;
+    std::fprintf(stderr, "%s: --globe-events: unknown event '%s'\n", s_pProgram, Word.c_str());
+    DemoGame_End(2);
+  }
+}
+
 void* GlobeUpdate(tMLScreen*, int32_t, void*, void*, void*) {
   tGlobeMgr::Instance()->UpdateGlobe(s_Options.m_Globe == "menu", !GlobeFactSheet());
   return nullptr;
@@ -724,6 +787,9 @@ void BindGlobe(const std::string& ScreenPath) {
   if (s_Options.m_Globe == "menu") {
     pGlobe->Initialise(pAnim, pWorld, true, true, true, false);
     pGlobe->SetGlobeLocationToHome();
+    if (const tDBEpisode* pAt = tDBPackage::Get().GetEpisodeByID(s_Options.m_GlobeAt))
+      pGlobe->SetGlobeLocation(pAt->GetLongitude() * tGlobeUtils::DEGREES_TO_RADIANS,
+                               pAt->GetLatitude() * tGlobeUtils::DEGREES_TO_RADIANS, true);
   } else if (bQuiz) {
     pGlobe->Initialise(pAnim, pWorld, true, true, false, true);
   } else {
@@ -898,12 +964,41 @@ void PlaceFactSheetView() {
 // The globe's frames: the quiz spin's start, the fact sheet's view, the
 // rotation and height as they change, and after the last frame the heaps'
 // check and the release.
+// The development flavour's lines of the globe's sequences: the unlock
+// display's and the transition's states as they change, and the way out.
+void PrintGlobeStates() {
+#if !ORBIAN_RELEASE_BUILD
+  static int32_t s_Unlock = -1, s_Transition = -1;
+  static bool s_bExiting = false;
+  tGlobeMgr* pGlobe = tGlobeMgr::Instance();
+  if (pGlobe->GetUnlockState() != s_Unlock) {
+    s_Unlock = pGlobe->GetUnlockState();
+    std::printf("unlock state %d\n", s_Unlock);
+  }
+  if (pGlobe->GetTransitionState() != s_Transition) {
+    s_Transition = pGlobe->GetTransitionState();
+    std::printf("globe transition %d\n", s_Transition);
+  }
+  if (pGlobe->IsExitingGlobe() && !s_bExiting) std::printf("globe exiting\n");
+  s_bExiting = pGlobe->IsExitingGlobe();
+  std::fflush(stdout);
+#endif
+}
+
+// --globe-return: after the first globe frame, the incoming transition over
+// the listed episodes, as the camera transition's pre-move state starts it.
+void StartGlobeReturn() {
+  std::vector<const tDBEpisode*> Episodes;
+  for (int32_t ID : s_Options.m_GlobeReturn) Episodes.push_back(tDBPackage::Get().GetEpisodeByID(ID));
+  tGlobeMgr::Instance()->StartGlobeTransition(Episodes.data(), static_cast<int32_t>(Episodes.size()));
+}
+
 void DriveGlobe(int32_t Frame) {
-  static int32_t s_AfterFirst = 0;
+  static int32_t s_Halfway = 0;
   static pvector2d s_vRotation(100.0f, 100.0f);
   static float s_fHeight = 0.0f;
   const int32_t Used = tXQMem::UsedMem(XQMEM_NORMAL, true);
-  if (Frame == 1) s_AfterFirst = Used;
+  if (Frame == (s_Options.m_Frames > 1 ? s_Options.m_Frames / 2 : 1)) s_Halfway = Used;
   tGlobeMgr* pGlobe = tGlobeMgr::Instance();
   const pvector2d vRotation = pGlobe->GetGlobeRotation();
   const tCursor* pCursor = GetUserCursor(0);
@@ -914,13 +1009,19 @@ void DriveGlobe(int32_t Frame) {
     s_vRotation = vRotation;
     s_fHeight = fHeight;
   }
-  if (Frame == QUIZ_SPIN_FRAME && s_Options.m_Globe == "quiz") pGlobe->StartGlobeQuizSpin();
+  // The events after the game's start-up made its new game (which empties
+  // the queue), before the globe's next update.
+  if (Frame == 1) QueueGlobeEvents();
+  if (Frame == 1 && !s_Options.m_GlobeReturn.empty()) StartGlobeReturn();
+  PrintGlobeStates();
+  if (Frame == QUIZ_SPIN_FRAME && s_Options.m_Globe == "quiz" && s_Options.m_GlobeReturn.empty())
+    pGlobe->StartGlobeQuizSpin();
   if (Frame == FACT_SHEET_VIEW_FRAME && GlobeFactSheet()) PlaceFactSheetView();
   if (s_Options.m_Frames == 0 || Frame != s_Options.m_Frames) return;
   if (s_Options.m_bCheckMemory) {
-    std::printf("%s: %d bytes held after the first frame, %d after frame %d\n", s_pProgram, s_AfterFirst, Used, Frame);
+    std::printf("%s: %d bytes held halfway, %d after frame %d\n", s_pProgram, s_Halfway, Used, Frame);
     std::fflush(stdout);
-    if (Used > s_AfterFirst) DemoGame_End(1);
+    if (Used > s_Halfway) DemoGame_End(1);
   }
   tGlobeMgr::Instance()->Release(true);
 }
@@ -1305,7 +1406,7 @@ int main(int argc, char** argv) {
                       Option == "--input-script" || Option == "--widgets" || Option == "--globe" ||
                       Option == "--gallery" || Option == "--keep" || Option == "--offer" || Option == "--param" ||
                       Option == "--teams" || Option == "--series" || Option == "--length" || Option == "--cards" ||
-                      Option == "--slide";
+                      Option == "--slide" || Option == "--globe-at" || Option == "--globe-return" || Option == "--globe-events";
     if (!bOwn) {
       Program.push_back(argv[i]);
       continue;
@@ -1329,6 +1430,13 @@ int main(int argc, char** argv) {
         return Usage("--slide takes SERIES:NUMBER");
       if (!s_Options.m_Screen.empty()) return Usage("--slide opens its own screen");
       s_Options.m_Screen = "slider";
+    } else if (Option == "--globe-at") {
+      if (!DemoGame_ReadNumber(pValue, s_Options.m_GlobeAt) || s_Options.m_GlobeAt < 0)
+        return Usage("--globe-at takes an episode id");
+    } else if (Option == "--globe-events") {
+      s_Options.m_GlobeEvents = pValue;
+    } else if (Option == "--globe-return") {
+      if (!ReadIds(pValue, s_Options.m_GlobeReturn)) return Usage("--globe-return takes episode ids (103,104)");
     } else if (Option == "--input-script") {
       s_Options.m_Script = pValue;
     } else if (Option == "--gallery") {
@@ -1372,6 +1480,11 @@ int main(int argc, char** argv) {
   } else if (s_Options.m_bAuto) {
     return Usage("--auto goes with --card-game");
   }
+  if (s_Options.m_GlobeAt >= 0 && s_Options.m_Globe != "menu") return Usage("--globe-at goes with --globe menu");
+  if (!s_Options.m_GlobeEvents.empty() && s_Options.m_Globe != "menu")
+    return Usage("--globe-events goes with --globe menu");
+  if (!s_Options.m_GlobeReturn.empty() && s_Options.m_Globe != "quiz")
+    return Usage("--globe-return goes with --globe quiz");
   if ((!s_Options.m_Keep.empty() || !s_Options.m_Offer.empty()) && s_Options.m_Gallery < 0)
     return Usage("--keep and --offer go with --gallery");
   if ((s_Options.m_Gallery >= 0) + !s_Options.m_Screen.empty() + (s_Options.m_Quest >= 0) != 1)

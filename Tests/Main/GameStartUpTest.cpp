@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "QFAsset/QFAssetPool.h"
 #include "LoadingManager/LoadingManager.h"
 #include "Main/Main.h"
 #include "Main/StartUp.h"
@@ -305,6 +306,8 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenLeaderboard::m_pScreenLeaderboardScoresDS, nullptr);
   EXPECT_NE(tSlidePuzzleMenu::m_pSliderDS, nullptr);
   EXPECT_NE(tScreenPuzzleSelect::m_pDS, nullptr);
+  // The globe's location window.
+  EXPECT_NE(tQFAssetPool::Find("//Menulib/Main/episode_locator/globeds", tQFAssetEx::TypeID), nullptr);
   for (const tMLDS* pDS : {static_cast<const tMLDS*>(tZanticCardScreen::m_pFrontCardDS),
                             static_cast<const tMLDS*>(tZanticCardScreen::m_pBackCardDS),
                             static_cast<const tMLDS*>(tZanticCardScreen::m_pLeftBoxDS),

@@ -438,6 +438,7 @@ TEST_F(SampleDisc, TheBitmapPackagesHoldTheirPictures) {
       {"images/1/791", {{"791", {480, 320}, GX_TF_RGB565}}},
       {"images/1/780", {{"780", {480, 480}, GX_TF_RGB565}}},
       {"images/1/784", {{"784", {480, 480}, GX_TF_RGB565}}},
+      {"images/1/4378", {{"4378", {256, 192}, GX_TF_RGB565}}},
       {"menu/frontend",
        {{"home_background", {256, 256}, GX_TF_RGB565},
         {"panel", {64, 64}, GX_TF_RGB5A3},
@@ -679,6 +680,25 @@ TEST_F(SampleDisc, TheGlobeAndTilePackagesHoldTheirModelsAndAnimations) {
   }
   pTree->DecRef();
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+// The globe's location window and unlock announcements: every text they
+// name is in "text/frontend" in English of both countries, and "main" loads
+// the window's screen.
+TEST_F(SampleDisc, TheGlobesWindowAndAnnouncementTextsAreTranslated) {
+  for (const char* pPrefix : kEnglish) {
+    tQFText Frontend(("text/frontend/" + std::string(pPrefix) + ".dat").c_str());
+    for (const char* pID :
+         {"episode_heading", "multiple_heading", "slider_heading", "jigsaw_heading", "square_heading", "home_heading",
+          "level_heading", "globe_clue_solved", "puzzle_pieces_unlock", "multiple_puzzle_pieces_unlock",
+          "zantic_card_unlock", "multiple_zantic_cards_unlock", "cryptic_clue_unlock", "episode_unlock",
+          "multiple_episode_unlock", "new_slidepuzzle_unlocked", "new_jigsawpuzzle_unlocked",
+          "new_squarepuzzle_unlocked", "all_squarepuzzles_unlocked", "new_series_unlocked", "congrats_game_completed"})
+      EXPECT_STRNE(Frontend.MessageLookUp(pID), pID) << pPrefix << " " << pID;
+  }
+  std::ifstream Main(ORBIAN_TEST_SOURCE_DIR "/Data/orbian/Screens/main.xml", std::ios::binary);
+  const std::string Text((std::istreambuf_iterator<char>(Main)), std::istreambuf_iterator<char>());
+  EXPECT_NE(Text.find("<loadscreen Screen='episode_locator'/>"), std::string::npos);
 }
 
 // The globe's labels, read through the archive at start-up: each set holds
@@ -1581,6 +1601,8 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   // The card game's.
   tZanticCardScreen::InitialisePreLoad();
   tZanticCardScreen::InitialisePreScreenFunctions();
+  // The globe's location window's.
+  tGlobeMgr::Instance()->InitialisePreLoad();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tQFAssetPool::CreateGroup("MenuLib", true);
   tQFAssetGroup* pMenuLib = tQFAssetPool::GetCurrentGroup();
