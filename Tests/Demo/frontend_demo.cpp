@@ -1406,7 +1406,8 @@ int main(int argc, char** argv) {
                       Option == "--input-script" || Option == "--widgets" || Option == "--globe" ||
                       Option == "--gallery" || Option == "--keep" || Option == "--offer" || Option == "--param" ||
                       Option == "--teams" || Option == "--series" || Option == "--length" || Option == "--cards" ||
-                      Option == "--slide" || Option == "--globe-at" || Option == "--globe-return" || Option == "--globe-events";
+                      Option == "--slide" || Option == "--globe-at" || Option == "--globe-return" ||
+                      Option == "--globe-events";
     if (!bOwn) {
       Program.push_back(argv[i]);
       continue;
