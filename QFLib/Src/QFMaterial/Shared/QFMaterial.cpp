@@ -477,3 +477,17 @@ void tQFMaterial::PreviewLines(tPreviewLineFn pFn, void* pUser) {
 }
 
 void tQFMaterial::Preview(float&, float& rY) { PreviewAdvance(*this, rY); }
+
+namespace {
+// The preview picture held for the browser's material pane.
+tQFBitmap* s_pPreviewBitmap = nullptr;
+}  // namespace
+
+void tQFMaterial::CreatePreview() {}
+
+void tQFMaterial::PlotPreview(float, float) {}
+
+void tQFMaterial::ReleasePreview() {
+  if (s_pPreviewBitmap) s_pPreviewBitmap->Release();
+  s_pPreviewBitmap = nullptr;
+}
