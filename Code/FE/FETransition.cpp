@@ -1,4 +1,4 @@
-// Placeholder of the globe transition until it is built: no flight runs.  A
+// The globe transition, as far as it is built: no flight runs yet.  A
 // leg whose end is the quiz's question screen changes to that screen, as the
 // flight does when it lands there (the quiz engine opens every globe screen
 // itself, and only the flight brings a quiz back to its questions between
@@ -28,14 +28,24 @@ constexpr const char* QUESTION_SCREEN = "//MenuLib/Main/quiz_standard";
 enum tLeg { LEG_NONE, LEG_WAITING_FOR_CAMERA, LEG_LANDED };
 tLeg s_Leg = LEG_NONE;
 tMLScreen* s_pLandedOn = nullptr;
+tFETransitionObserver* s_pObserver = nullptr;
 
-void Begin(int32_t To) {
+void Begin(int32_t From, int32_t To, const char* pWindowPath1, const char* pWindowPath2) {
+  if (s_pObserver) {
+    s_pObserver->Began(From, To, pWindowPath1, pWindowPath2);
+    return;
+  }
   s_Leg = To == SCREEN_QUIZ ? LEG_WAITING_FOR_CAMERA : LEG_NONE;
   // Lands at once when no camera is moving.
   g_FETransition.Update();
 }
 
 }  // namespace
+
+void tFETransition::SetObserverForTest(tFETransitionObserver* pObserver) {
+  s_pObserver = pObserver;
+  s_Leg = LEG_NONE;
+}
 
 void tFETransition::Update() {
   if (s_Leg != LEG_WAITING_FOR_CAMERA) return;
@@ -51,23 +61,26 @@ void tFETransition::Update() {
   s_Leg = LEG_LANDED;
   tMenuLib::GoTo(s_pLandedOn, 0, false);
 }
-void tFETransition::BeginTransition(int32_t, int32_t To, const char*, const char*, const tDBEpisode*,
-                                    const tDBEpisode*, tSoundEntity*) {
-  Begin(To);
+void tFETransition::BeginTransition(int32_t From, int32_t To, const char* pWindowPath1, const char* pWindowPath2,
+                                    const tDBEpisode*, const tDBEpisode*, tSoundEntity*) {
+  Begin(From, To, pWindowPath1, pWindowPath2);
 }
-void tFETransition::BeginTransition(int32_t, int32_t To, const char*, const char*, const tDBEpisode*,
-                                    const tDBEpisode* const*, int32_t, tSoundEntity*) {
-  Begin(To);
+void tFETransition::BeginTransition(int32_t From, int32_t To, const char* pWindowPath1, const char* pWindowPath2,
+                                    const tDBEpisode*, const tDBEpisode* const*, int32_t, tSoundEntity*) {
+  Begin(From, To, pWindowPath1, pWindowPath2);
 }
 bool tFETransition::IsWindowAssetPathSet() { return false; }
 const char* tFETransition::GetWindowAssetPath() { return ""; }
 void tFETransition::CancelTransition() { s_Leg = LEG_NONE; }
 bool tFETransition::IsTransitioning() {
+  if (s_pObserver) return s_pObserver->Transitioning();
   // Landed once the menu library has made the change (or dropped it for
   // another).
   if (s_Leg == LEG_LANDED && tMenuLib::GetGoToScreen() != s_pLandedOn) s_Leg = LEG_NONE;
   return s_Leg != LEG_NONE;
 }
-bool tFETransition::IsGlobeTransitionInProgress() { return false; }
-void tFETransition::RestorePreviousCameraHeight() {}
+bool tFETransition::IsGlobeTransitionInProgress() { return s_pObserver && s_pObserver->GlobeTransitionInProgress(); }
+void tFETransition::RestorePreviousCameraHeight() {
+  if (s_pObserver) s_pObserver->RestoredCameraHeight();
+}
 void tFETransition::SetReturnToQuizAssetPath(const char*) {}
