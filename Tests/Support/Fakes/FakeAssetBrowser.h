@@ -1,6 +1,6 @@
 // A fake of the asset browser: it counts the browsers opened and runs a
 // test's function as the display loop.  Links in place of the placeholder of
-// QFAsset (QFAssetTypesPlaceholder.cpp).
+// QFAsset (QFAssetDebugPlaceholder.cpp).
 //
 //   FakeAssetBrowser_SetLoop(BrowserFrames);   // e.g. frames ended inside the browser
 //   ... user 0 holds up and start, QFScreen_Ready() ...
