@@ -16,6 +16,8 @@ class tJigsawVideoManager {
   void PlayVideo();
   void RestartVideo();
   void Release();
+  // The current puzzle's picture is a movie.
+  bool HasVideo();
   // The movie has a frame in its bitmap.
   bool IsBitmapReady();
   // The movie's bitmap (null without a movie).

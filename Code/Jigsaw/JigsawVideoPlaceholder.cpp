@@ -7,5 +7,6 @@ bool tJigsawVideoManager::IsNewStopTimeAvailable() { return false; }
 void tJigsawVideoManager::PlayVideo() {}
 void tJigsawVideoManager::RestartVideo() {}
 void tJigsawVideoManager::Release() {}
+bool tJigsawVideoManager::HasVideo() { return false; }
 bool tJigsawVideoManager::IsBitmapReady() { return false; }
 tQFBitmap* tJigsawVideoManager::GetJigsawVideoBitmap() { return nullptr; }

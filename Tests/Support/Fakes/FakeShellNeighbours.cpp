@@ -106,11 +106,6 @@ void tSlidePuzzleAssets::LoadAssets() { FakeShell_Record("tSlidePuzzleAssets::Lo
 void tJigsawFrontend::InitialisePreLoad() { FakeShell_Record("tJigsawFrontend::InitialisePreLoad"); }
 void tJigsawFrontend::InitialisePostLoad() { FakeShell_Record("tJigsawFrontend::InitialisePostLoad"); }
 void tJigsawFrontend::InitialiseFunctions() { FakeShell_Record("tJigsawFrontend::InitialiseFunctions"); }
-tJigsawRender* tJigsawRender::Get() {
-  FakeShell_Record("tJigsawRender::Get");
-  static tJigsawRender s_Render;
-  return &s_Render;
-}
 tJigsawVideoManager g_JigsawVideoManager;
 void tJigsawVideoManager::UpdateReleaseVideo() { FakeShell_Record("tJigsawVideoManager::UpdateReleaseVideo"); }
 void tFETransition::Initialise() { FakeShell_Record("g_FETransition.Initialise"); }
