@@ -1,9 +1,6 @@
-// Placeholder of the jigsaw's screen start-up and movies until they are built: nothing.
+// Placeholder of the jigsaw screen's start-up steps until the screen is built: nothing.
 #include "Jigsaw/JigsawFrontend.h"
-#include "Jigsaw/JigsawVideoManager.h"
 
 void tJigsawFrontend::InitialisePreLoad() {}
 void tJigsawFrontend::InitialisePostLoad() {}
 void tJigsawFrontend::InitialiseFunctions() {}
-tJigsawVideoManager g_JigsawVideoManager;
-void tJigsawVideoManager::UpdateReleaseVideo() {}

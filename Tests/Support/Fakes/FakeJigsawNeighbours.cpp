@@ -3,12 +3,10 @@
 #include <algorithm>
 
 #include "Jigsaw/JigsawFrontend.h"
-#include "Jigsaw/JigsawVideoManager.h"
 
 namespace {
 struct tState {
   std::vector<std::string> m_Calls;
-  tQFBitmap* m_pVideoBitmap = nullptr;
 };
 tState& State() {
   static tState* s_pState = new tState();
@@ -23,7 +21,6 @@ bool FakeJigsawNeighbours_Called(const std::string& Call) {
   const auto& Calls = State().m_Calls;
   return std::find(Calls.begin(), Calls.end(), Call) != Calls.end();
 }
-void FakeJigsawNeighbours_SetVideoBitmap(tQFBitmap* pBitmap) { State().m_pVideoBitmap = pBitmap; }
 
 // The screen's state.
 tMLControl3* tJigsawFrontend::m_pJigsawControl = nullptr;
@@ -33,14 +30,3 @@ bool tJigsawFrontend::m_bSaveRequired = false;
 bool tJigsawFrontend::m_bEnteredWithJigInProgress = false;
 bool tJigsawFrontend::m_bLoadingResources = false;
 void tJigsawFrontend::SetJigsawInfo() { Record("tJigsawFrontend::SetJigsawInfo"); }
-
-// The movie.
-bool tJigsawVideoManager::IsStopped() { return true; }
-bool tJigsawVideoManager::IsStarted() { return true; }
-bool tJigsawVideoManager::IsNewStopTimeAvailable() { return false; }
-void tJigsawVideoManager::PlayVideo() { Record("tJigsawVideoManager::PlayVideo"); }
-void tJigsawVideoManager::RestartVideo() { Record("tJigsawVideoManager::RestartVideo"); }
-void tJigsawVideoManager::Release() { Record("tJigsawVideoManager::Release"); }
-bool tJigsawVideoManager::HasVideo() { return State().m_pVideoBitmap != nullptr; }
-bool tJigsawVideoManager::IsBitmapReady() { return State().m_pVideoBitmap != nullptr; }
-tQFBitmap* tJigsawVideoManager::GetJigsawVideoBitmap() { return State().m_pVideoBitmap; }

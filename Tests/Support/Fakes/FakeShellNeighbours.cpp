@@ -47,7 +47,6 @@ void FakeShell_Clear() {
 #include "FE/FETransition.h"
 #include "Jigsaw/JigsawFrontend.h"
 #include "Jigsaw/JigsawRender.h"
-#include "Jigsaw/JigsawVideoManager.h"
 #include "Main/StartUp.h"
 #include "Quiz/QuizEngine.h"
 #include "Screen/ScreenEpisode.h"
@@ -106,8 +105,6 @@ void tSlidePuzzleAssets::LoadAssets() { FakeShell_Record("tSlidePuzzleAssets::Lo
 void tJigsawFrontend::InitialisePreLoad() { FakeShell_Record("tJigsawFrontend::InitialisePreLoad"); }
 void tJigsawFrontend::InitialisePostLoad() { FakeShell_Record("tJigsawFrontend::InitialisePostLoad"); }
 void tJigsawFrontend::InitialiseFunctions() { FakeShell_Record("tJigsawFrontend::InitialiseFunctions"); }
-tJigsawVideoManager g_JigsawVideoManager;
-void tJigsawVideoManager::UpdateReleaseVideo() { FakeShell_Record("tJigsawVideoManager::UpdateReleaseVideo"); }
 void tFETransition::Initialise() { FakeShell_Record("g_FETransition.Initialise"); }
 void tSlideshow::Initialise() { FakeShell_Record("tSlideshow::Initialise"); }
 void tSlideshow::Update(float) { FakeShell_Record("tSlideshow::Update"); }
