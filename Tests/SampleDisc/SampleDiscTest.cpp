@@ -996,7 +996,8 @@ TEST_F(SampleDisc, TheParticlePackagesResolveEveryNameTheyUse) {
 }
 
 // The jigsaw's packages: set 1's textures and every side model the renderer
-// names with its material, and the four spark templates on their picture,
+// names with its material, the pieces' default picture, and the four spark
+// templates on their picture,
 // each loaded into the group the jigsaw loads it into, with no report.
 TEST_F(SampleDisc, TheJigsawsSideModelsAndSparksLoadWithEveryName) {
   tWIISpriteEmitter::GetAssetType();
@@ -1031,6 +1032,13 @@ TEST_F(SampleDisc, TheJigsawsSideModelsAndSparksLoadWithEveryName) {
     }
   }
   EXPECT_EQ(Models, 88);
+  // The pieces' default picture, which Screens/main.xml loads.
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  tQFAssetPool::CreateGroup("//gui/loading", true);
+  Load("gui/loading.ast");
+  tQFBitmap* pDefault = tJigsawRender::Get()->GetDefaultBitmap();
+  ASSERT_NE(pDefault, nullptr);
+  pDefault->DecRef();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tQFAssetPool::CreateGroup("//gfxfx", true);
   Load("activities/jigsaw/jigsaw_particles_textures.ast");
