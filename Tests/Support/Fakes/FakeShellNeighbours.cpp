@@ -46,7 +46,6 @@ void FakeShell_Clear() {
 #include "FE/FEGallery.h"
 #include "FE/FETransition.h"
 #include "Jigsaw/JigsawFrontend.h"
-#include "Jigsaw/JigsawRender.h"
 #include "Main/StartUp.h"
 #include "Quiz/QuizEngine.h"
 #include "Screen/ScreenEpisode.h"
