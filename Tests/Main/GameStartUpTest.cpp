@@ -14,6 +14,7 @@
 
 #include "QFAsset/QFAssetPool.h"
 #include "LoadingManager/LoadingManager.h"
+#include "Jigsaw/JigsawRender.h"
 #include "Main/Main.h"
 #include "Main/StartUp.h"
 #include "MenuLib/MLScreen.h"
@@ -213,6 +214,8 @@ TEST_F(GameStartUp, LocalIniSkipsTheLogosAndStartsTheJigsawRenderer) {
       {"[Other]\nSkipLogos = 1\nLanguage = 2\n", false, false},
   };
   Console(QFSYS_GERMAN, COUNTRY_UK);
+  // The renderer, once made, stays for the run.
+  bool bMade = tJigsawRender::Exists();
   for (const auto& Row : Rows) {
     SCOPED_TRACE(Row.pIni ? Row.pIni : "(no file)");
     m_Disc.Write("x", "");
@@ -222,7 +225,8 @@ TEST_F(GameStartUp, LocalIniSkipsTheLogosAndStartsTheJigsawRenderer) {
     tMain::Get().LoadLocalIni();
     EXPECT_EQ(tMain::Get().GetSkipLogos(), Row.bSkip);
     EXPECT_EQ(tMain::GetLanguage(), QFSYS_GERMAN);
-    EXPECT_EQ(FakeShell_Calls("tJigsawRender::Get").size(), Row.bJigsaw ? 1u : 0u);
+    bMade = bMade || Row.bJigsaw;
+    EXPECT_EQ(tJigsawRender::Exists(), bMade);
     if (Row.pIni) LocalIni("[Local]\n");
   }
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();

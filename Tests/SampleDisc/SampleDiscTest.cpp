@@ -21,6 +21,7 @@
 #include "DB/DBImage.h"
 #include "DB/DBPackage.h"
 #include "DB/DBSeries.h"
+#include "Jigsaw/JigsawRender.h"
 #include "LoadingManager/LoadingManager.h"
 #include "Main/BackgroundManager.h"
 #include "MenuLib/MLBaseControl.h"
@@ -1081,6 +1082,67 @@ TEST_F(SampleDisc, TheParticlePackagesResolveEveryNameTheyUse) {
     }
     pAsset->Release();
   }
+}
+
+// The jigsaw's packages: set 1's textures and every side model the renderer
+// names with its material, the pieces' default picture, and the four spark
+// templates on their picture,
+// each loaded into the group the jigsaw loads it into, with no report.
+TEST_F(SampleDisc, TheJigsawsSideModelsAndSparksLoadWithEveryName) {
+  tWIISpriteEmitter::GetAssetType();
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  tQFAssetPool::CreateGroup(tJigsawRender::GROUP, true);
+  Load("activities/jigsaw/set_01_textures.ast");
+  Load("activities/jigsaw/set_01_models.ast");
+  int32_t Models = 0;
+  char Name[64];
+  for (int32_t k = 0; k < JIGSAW_NUM_PIECE_SHAPES; ++k) {
+    for (int32_t g = 0; g < (k == 0 ? 1 : 2); ++g) {
+      tJigsawRender::GetPieceModelName(Name, sizeof(Name), 1, k, 0, g, true, false);
+      tQFMaterial* pMaterial = tQFMaterial::Find(Name);
+      ASSERT_NE(pMaterial, nullptr) << Name;
+      EXPECT_NE(pMaterial->GetEffect(0)->GetBitmap(0), nullptr) << Name << ": the placeholder picture";
+      pMaterial->DecRef();
+      for (int32_t s = 0; s < 4; ++s) {
+        for (int32_t v = 0; v < 2; ++v) {
+          tJigsawRender::GetPieceModelName(Name, sizeof(Name), 1, k, s, g, false, v == 1);
+          tQFModel* pModel = tQFModel::Find(Name);
+          ASSERT_NE(pModel, nullptr) << Name;
+          ASSERT_NE(pModel->GetBound(), nullptr) << Name;
+          // Every side lies within its piece's 25-unit cell (a knob past it)
+          // and is 25 units thick, so that stacked pieces touch.
+          EXPECT_FLOAT_EQ(pModel->GetBound()->m_Max.Z - pModel->GetBound()->m_Min.Z, 25.0f) << Name;
+          EXPECT_LE(pModel->GetBound()->m_Max.X, 17.5f) << Name;
+          pModel->DecRef();
+          ++Models;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(Models, 88);
+  // The pieces' default picture, which Screens/main.xml loads.
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  tQFAssetPool::CreateGroup("//gui/loading", true);
+  Load("gui/loading.ast");
+  tQFBitmap* pDefault = tJigsawRender::Get()->GetDefaultBitmap();
+  ASSERT_NE(pDefault, nullptr);
+  pDefault->DecRef();
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  tQFAssetPool::CreateGroup("//gfxfx", true);
+  Load("activities/jigsaw/jigsaw_particles_textures.ast");
+  Load("activities/jigsaw/jigsaw_particles_models.ast");
+  tQFAssetPool::SetGroup(pPrevious);
+  for (const char* pName : {"//gfxfx/success_top", "//gfxfx/success_bottom", "//gfxfx/success_left",
+                            "//gfxfx/success_right"}) {
+    tQFAsset* pAsset = tQFAssetPool::Find(pName, tQFSpriteEmitter::TypeID);
+    ASSERT_NE(pAsset, nullptr) << pName;
+    tQFEmitter* p = static_cast<tQFEmitter*>(pAsset->GetAssetReferenceable());
+    EXPECT_EQ(p->GetNumParticles(), 24) << pName;
+    EXPECT_NE(p->GetEmitAsset(), nullptr) << pName;
+    pAsset->Release();
+  }
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
 // The particle editor's samples, after the sample particles (their

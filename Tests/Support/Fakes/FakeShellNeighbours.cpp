@@ -46,8 +46,6 @@ void FakeShell_Clear() {
 #include "FE/FEGallery.h"
 #include "FE/FETransition.h"
 #include "Jigsaw/JigsawFrontend.h"
-#include "Jigsaw/JigsawRender.h"
-#include "Jigsaw/JigsawVideoManager.h"
 #include "Main/StartUp.h"
 #include "Quiz/QuizEngine.h"
 #include "Screen/ScreenEpisode.h"
@@ -100,13 +98,6 @@ tFEGallery* tScreenEpisode::GetGalleryInstance() {
 void tJigsawFrontend::InitialisePreLoad() { FakeShell_Record("tJigsawFrontend::InitialisePreLoad"); }
 void tJigsawFrontend::InitialisePostLoad() { FakeShell_Record("tJigsawFrontend::InitialisePostLoad"); }
 void tJigsawFrontend::InitialiseFunctions() { FakeShell_Record("tJigsawFrontend::InitialiseFunctions"); }
-tJigsawRender* tJigsawRender::Get() {
-  FakeShell_Record("tJigsawRender::Get");
-  static tJigsawRender s_Render;
-  return &s_Render;
-}
-tJigsawVideoManager g_JigsawVideoManager;
-void tJigsawVideoManager::UpdateReleaseVideo() { FakeShell_Record("tJigsawVideoManager::UpdateReleaseVideo"); }
 void tFETransition::Initialise() { FakeShell_Record("g_FETransition.Initialise"); }
 void tSlideshow::Initialise() { FakeShell_Record("tSlideshow::Initialise"); }
 void tSlideshow::Update(float) { FakeShell_Record("tSlideshow::Update"); }
