@@ -12,8 +12,6 @@
 #include "MenuLib/MLStyle.h"
 #include "MenuLib/MenuLib.h"
 #include "MenuLib/MLCursorInfo.h"
-#include "Platform/KPAD.h"
-#include "QFCallBack/QFCallBack.h"
 #include "MenuStackTestSupport.h"
 #include "XQMem/XQMem.h"
 
@@ -298,28 +296,12 @@ TEST_F(MLHighlight, MouseOverKeepsTheHeldControlAndTheLinkTheHitTestChose) {
   pX->m_NumLinks = 0;
 }
 
-namespace {
-// Remote 0 lets go, then presses B, in turn at each frame end: B on the
-// asset browser's main list closes it.
-int32_t PressBInTurn(void*, void* pUser) {
-  int32_t& rFrame = *static_cast<int32_t*>(pUser);
-  KPADStatus k = KPADRestingSample();
-  k.hold = (rFrame++ % 2) ? KPAD_BUTTON_B : 0;
-  HostKPADInject(0, &k, 1);
-  return 0;
-}
-}  // namespace
-
 TEST_F(MLHighlight, AReloadedScreenKeepsNoPointerToItsControls) {
   m_pScreen->SetHighlight(0, HIGHLIGHTCHANGE_CURSOR, C("x"), -1, false);
   tMLScreen::m_spCurrentShortCutOpenArea = C("panel");
   tMLScreen::m_spSelectDown[0] = C("z");
-  // The screen is the root screen: its reload opens the asset browser,
-  // which B closes.
-  int32_t Frame = 0;
-  g_QFCB_FrameSwap.AddFn(PressBInTurn, &Frame);
-  m_pScreen->Load(false);
-  g_QFCB_FrameSwap.RemoveFn(PressBInTurn, &Frame);
+  // The screen is the root screen: its reload opens the asset browser.
+  MenuStack_ReloadRootScreen(m_pScreen);
   EXPECT_EQ(tMLScreen::m_spCurrentShortCutOpenArea, nullptr);
   EXPECT_EQ(tMLScreen::m_spSelectDown[0], nullptr);
   EXPECT_EQ(m_pScreen->GetHighlighted(0), nullptr);
