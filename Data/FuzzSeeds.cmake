@@ -7,7 +7,7 @@ set(kinds
   "fuzz_intro_list: Startup/*.txt"
   "fuzz_text_table: text/*/*.dat"
   "fuzz_wad: *.wad"
-  "fuzz_bitmap: Startup/*.ast menu/*.ast gui/*.ast images/*/*.ast images/*.ast activities/zantic/zantic_textures.ast Vantrel/Def_txtr.ast fonts/*.ast Vantrel/def_font.ast"
+  "fuzz_bitmap: Startup/*.ast menu/*.ast gui/*.ast images/*/*.ast images/*.ast activities/zantic/zantic_textures.ast activities/slider/s_01_p_01_textures.ast Vantrel/Def_txtr.ast fonts/*.ast Vantrel/def_font.ast"
   "fuzz_asset_package: Samples/markers.ast"
   "fuzz_font_file: fonts/*.fnt Vantrel/*.fnt"
   "fuzz_shader_script: MShader/*.tev"
@@ -23,13 +23,14 @@ set(kinds
   "fuzz_zantic_game: DB/*.dat"
   "fuzz_zantic_props: activities/zantic/zantic_anims.ast activities/zantic/zantic_textures.ast activities/zantic/zantic_models.ast images/*.ast"
   "fuzz_award_rules: awards/*.xml"
-  "fuzz_model_package: Samples/models.ast Samples/skin.ast backgrounds/curtain.ast menu/globe.ast menu/gallery_frames.ast activities/zantic/zantic_models.ast"
+  "fuzz_model_package: Samples/models.ast Samples/skin.ast backgrounds/curtain.ast menu/globe.ast menu/gallery_frames.ast activities/zantic/zantic_models.ast activities/slider/s_01_p_01_models.ast"
   "fuzz_anim_package: menu/items.ast menu/gallery_frame_*.ast home/mascot/*.ast Samples/skin_anims.ast activities/zantic/*.ast"
   "fuzz_home_menu: Vantrel/HomeButton/*.txt Vantrel/HomeButton/*.csv Vantrel/HomeButton/homeBtn.arc"
   "fuzz_mascot_assets: home/mascot/*.ast activities/zantic/*.ast"
   "fuzz_spline_model: Samples/splines.ast"
   "fuzz_particle_package: Samples/particles.ast quiz/quiz_particles.ast Samples/particle_edit.ast"
-  "fuzz_credits_txt: credits.txt")
+  "fuzz_credits_txt: credits.txt"
+  "fuzz_overlay: gui/Overlays/*.dat")
 # Files that live inside the archives: their sources.
 set(archived
   "fuzz_mix_levels: orbian/Sound/MixConfig.xml"

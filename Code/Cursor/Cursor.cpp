@@ -446,11 +446,13 @@ void tCursor::UpdateInput() {
     ControllerDisconnected();
   m_bControllerConnected = bConnected;
   if (!bConnected) return;
-  // Zoom input.
+  // Zoom input: the jigsaw's camera, and the gallery strips' flight into a
+  // picture frame on the gallery and episode screens (the strips' zoom
+  // gesture reads it; without it no frame could ever be zoomed into).
   const uint32_t Held = m_MouseReadData.m_Pressed;
   m_fZoomInOut = 0.0f;
   tMLScreen* pScreen = tMLHistory::GetCurrentScreen();
-  if (IsScreenNamed(pScreen, "jigsaw")) {
+  if (IsScreenNamed(pScreen, "jigsaw") || IsScreenNamed(pScreen, "gallery") || IsScreenNamed(pScreen, "episode")) {
     if (Held & BUTTON_ZOOM_IN) m_fZoomInOut += 1.0f;
     if (Held & BUTTON_ZOOM_OUT) m_fZoomInOut -= 1.0f;
   }

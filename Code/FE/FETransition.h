@@ -8,8 +8,22 @@ class tDBEpisode;
 class tSoundEntity;
 struct tTelegram;
 
+// What the transition's callers' tests put in its place: while one is set,
+// the transition runs no leg of its own, tells it of each leg begun and each
+// camera height restored, and answers from it whether it runs.
+class tFETransitionObserver {
+ public:
+  virtual ~tFETransitionObserver() = default;
+  virtual void Began(int32_t From, int32_t To, const char* pWindowPath1, const char* pWindowPath2) = 0;
+  virtual void RestoredCameraHeight() = 0;
+  virtual bool Transitioning() = 0;
+  virtual bool GlobeTransitionInProgress() = 0;
+};
+
 class tFETransition {
  public:
+  // Null: the transition runs its own legs.
+  static void SetObserverForTest(tFETransitionObserver* pObserver);
   // The longest list of destination episodes.
   static constexpr int32_t MAX_EPISODES = 16;
   // From one screen kind to another (the quiz engine's tScreenEnum values),

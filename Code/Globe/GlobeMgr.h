@@ -58,6 +58,8 @@
 #include "Util/ValueTypes.h"
 
 class tDBEpisode;
+class tDBSeries;
+struct tQF2DBox;
 class tMLVideo;
 class tQFWorldNode_Base;
 class tQFWorldNode_List;
@@ -289,21 +291,34 @@ class tGlobeMgr {
   void SetGlobeTextStringMatrix(int32_t n, msmatrix* pmResult);
   void GoToGlobeString(int32_t n);
 
-  // --- The location window (its module completes them) ---
+  // --- The location window (LocationInfo.cpp; see LocationInfo.h) ---
+  // Closes the window screen.
   void RemoveLocationInfoScreen();
+  // The progress texts of the nearest pin.
   void UpdateLocationInfoProgress(bool bQuizTransition);
+  // Fills the window's variables for pin nLocationIdx (bQuizTransition: the
+  // incoming transition of a quiz fills it).
   void SetEpisodeLocInfo(int32_t nLocationIdx, bool bQuizTransition);
+  // Once a frame: the pin shown, the fades, the window's size and anchor.
   void ShowLocationInfo();
   void ZeroImageAlpha();
   // The image's and the screen grab's opacity to the window's data source.
   void PublishImageAlpha();
   void PublishScreenGrabAlpha();
-  // The window's open/close check box.
+  // Opens the window ("Chec" 1), or closes it through its check box.
   void SetLocatorCheckBox(bool bChecked);
+  // Loads the nearest episode's title narration and commentary.
   void StartAudioLoad();
+  // The home pin's picture (content image 4378), once a visit.
   void LoadHomeTransitionImage();
+  void ReleaseHomeTransitionImage();
   // The window's image path ("EImg").
   void SetWindowAssetPath(const char* pPath);
+  // A screen grab shown over the image, fading out; nothing for no path.
+  void SetWindowAssetPath2(const char* pPath);
+  // The image region: the default one, or one set from outside (kept once).
+  void SetDefaultVideoRegionForWindow();
+  void SetWindowVideoParams(const tQF2DBox* pBox);
   // The home transition image's path (empty when it is not set up).
   void GetHomeTransitionImageAssetPath(char* pAssetPath);
 
@@ -438,6 +453,22 @@ class tGlobeMgr {
                        float* pHeight);
   // The outgoing transition to a screen: the commentary handed over.
   void BeginScreenTransition(int32_t To, const tDBEpisode* pEpisode);
+  // The window's steps (LocationInfo.cpp): the pin to show, the drop of a
+  // screen grab, the fades of a shown pin, its size and anchor, and the
+  // texts of each kind of pin.
+  int32_t ChooseLocationPin();
+  void DropScreenGrab();
+  void UpdateLocationFades();
+  void UpdateWindowSizeAndAnchor(int32_t n);
+  void SetEpisodeInfo(const tGlobePosition& rPin, bool bQuizTransition, const char*& rpHeading);
+  void SetPuzzleInfo(const tGlobePosition& rPin, const char*& rpHeading);
+  void SetHomeInfo();
+  void SetSeriesColour(const tDBSeries* pSeries);
+  void SetPuzzleProgress(const tGlobePosition& rPin);
+  // A held sound stopped and given back unless the tutorial has it queued.
+  void DropNarration(tSoundEntity*& rpSE);
+  // The window's data source, null before the pre-load.
+  tGlobeDS* DS() { return m_LocationInfo.m_pGlobeDS; }
 
   // --- Members, in their order ---
   pquat m_CurrentQ, m_DesiredQ, m_TempQ;

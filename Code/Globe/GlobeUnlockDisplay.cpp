@@ -59,11 +59,7 @@ pvector2d Radians(float fLongitudeDeg, float fLatitudeDeg) {
   return pvector2d(fLongitudeDeg * tGlobeUtils::DEGREES_TO_RADIANS, fLatitudeDeg * tGlobeUtils::DEGREES_TO_RADIANS);
 }
 
-// The main text table's text of an id (the id itself without a table).
-const char* MainText(const char* pID) {
-  tQFText* pText = tMLScreen::GetMainText();
-  return pText ? pText->MessageToString(pID) : pID;
-}
+const char* MainText(const char* pID) { return tGlobeUtils::MainText(pID); }
 
 void ShowNotification(const char* pID) { tScreenNotification::DisplayNotification(true, MainText(pID)); }
 

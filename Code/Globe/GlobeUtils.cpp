@@ -6,6 +6,8 @@
 #include "Cursor/Cursor.h"
 #include "FE/FETransition.h"
 #include "Globe/GlobeMgr.h"
+#include "MenuLib/MLScreen.h"
+#include "QFText/QFText.h"
 #include "QFCamera/QFCamera.h"
 #include "Util/Util.h"
 
@@ -251,4 +253,9 @@ pvector tGlobeUtils::PerpendicularTo(const pvector& v) {
   pvector vAxis = (ax <= ay && ax <= az) ? v ^ pvector_x : (ay <= az ? v ^ pvector_y : v ^ pvector_z);
   vAxis.Normalise();
   return vAxis;
+}
+
+const char* tGlobeUtils::MainText(const char* pID) {
+  tQFText* pText = tMLScreen::GetMainText();
+  return pText ? pText->MessageToString(pID) : pID;
 }

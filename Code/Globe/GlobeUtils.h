@@ -107,6 +107,8 @@ class tGlobeUtils {
   static float GetMaxRotationSpeed();
   // Into [170, 427].
   static void ClampCameraHeight(float* fCamHeight);
+  // The main text table's text of an id (the id itself without a table).
+  static const char* MainText(const char* pID);
 
   // fSpeed one step (1° with bStopRot, else 0.1°) towards fDesSpeed, not
   // beyond it.

@@ -355,6 +355,10 @@ void JigsawInput::UpdatePlay(uint32_t Elapse) {
     pJig->BeginMove(nullptr);
     pJig->SetState(JigsawManager::STATE_GLIDING);
     g_jigsawparticle.EnableParticles(true, SPARKS_MS);
+#if ORBIAN_RELEASE_BUILD
+    // The finished picture's movie plays on to its end.
+    g_JigsawVideoManager.PlayToEnd();
+#endif
   }
   tJigsawPhysics::UpdatePhysics(Elapse);
   tJigsawRender::Get()->UpdatePieceData();

@@ -222,16 +222,22 @@ void* WII_OGG_CALLOC(uint32_t Count, uint32_t Size) {
   return tXQMem::Claim(static_cast<int32_t>(Bytes), OGG_CLAIM_ZERO_FLAGS, __LINE__, OGG_CLAIM_NAME);
 }
 
-// Shrinking goes through the heap's own reallocation; growing moves the
-// block: a new block, the old bytes copied, the old block released.  A claim that fails (or a size
-// past the heap's 32-bit claims) answers null and leaves the old block, with
-// its bytes, to the caller, as a reallocation must.
+// Shrinking resizes the block where it stands (the heap's in-place
+// reallocation, memory type 0): the decoder keeps its pointer and the freed
+// tail goes back to the heap.  A shrink too small for the heap to split off
+// leaves the block as it is, which already holds the new size.  Growing moves
+// the block: a new block, the old bytes copied, the old block released.  A
+// claim that fails (or a size past the heap's 32-bit claims) answers null and
+// leaves the old block, with its bytes, to the caller, as a reallocation must.
 void* SUPER_OGG_REALLOC(void* pBlock, uint32_t Size) {
   if (Size > static_cast<uint32_t>(INT32_MAX)) return nullptr;
   const int32_t Bytes = static_cast<int32_t>(Size);
   if (!pBlock) return tXQMem::Claim(Bytes, OGG_CLAIM_FLAGS, __LINE__, OGG_CLAIM_NAME);
   const int32_t Current = tXQMem::GetSize(pBlock);
-  if (Bytes < Current) return tXQMem::Realloc(pBlock, Bytes, OGG_CLAIM_FLAGS, __LINE__, OGG_CLAIM_NAME);
+  if (Bytes < Current) {
+    void* pResized = tXQMem::Realloc(pBlock, Bytes, 0, __LINE__, OGG_CLAIM_NAME);
+    return pResized ? pResized : pBlock;
+  }
   void* pNew = tXQMem::Claim(Bytes, OGG_CLAIM_FLAGS, __LINE__, OGG_CLAIM_NAME);
   if (!pNew) return nullptr;
   memcpy(pNew, pBlock, static_cast<size_t>(Current));

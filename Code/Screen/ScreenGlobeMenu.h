@@ -5,6 +5,8 @@ class pvector;
 class pvector2d;
 class tQFWorldNode_Base;
 
+class tMLScreen;
+
 class tScreenGlobeMenu {
  public:
   // Its registration before the screen files load (on the loading thread).
@@ -15,6 +17,10 @@ class tScreenGlobeMenu {
   static void InitialisePreScreenFunctions();
   // The globe's menu is open (the camera stays where the globe put it).
   static bool IsGlobeMenuOpen();
+  // The globe menu's screen (null until it is loaded).
+  static tMLScreen* GetScreen();
+  // The globe menu waits for its transition before its buttons work.
+  static void SetWaitingForGlobeTransition();
   // Where the main cursor enters a globe screen whose world node is pNode:
   // the plane position, camera direction and height.
   static void GetCursorScreenEnterParams(tQFWorldNode_Base* pNode, bool bQuizGlobe, pvector2d* pvPlanePos,

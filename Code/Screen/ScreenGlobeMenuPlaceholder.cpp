@@ -2,3 +2,5 @@
 #include "Screen/ScreenGlobeMenu.h"
 
 bool tScreenGlobeMenu::IsGlobeMenuOpen() { return false; }
+tMLScreen* tScreenGlobeMenu::GetScreen() { return nullptr; }
+void tScreenGlobeMenu::SetWaitingForGlobeTransition() {}

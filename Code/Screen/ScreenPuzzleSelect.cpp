@@ -587,6 +587,17 @@ bool tScreenPuzzleSelect::UnlockPuzzles() {
   return true;
 }
 
+bool tScreenPuzzleSelect::IsPuzzleBitmapLoading(int32_t Level) {
+  for (int32_t Slot = 0; Slot < m_NumPuzzleInfo && Slot < NUM_SLOTS; ++Slot) {
+    const tPuzzleInfo& rInfo = m_PuzzleInfo[Slot];
+    if (rInfo.m_PuzzleDbIndex != Level || !rInfo.m_pMediaItem) continue;
+    if (rInfo.m_pMediaItem->IsLoaded()) return false;
+    m_SliderImages.Update();
+    return !rInfo.m_pMediaItem->IsLoaded();
+  }
+  return false;
+}
+
 tQFBitmap* tScreenPuzzleSelect::GetLoadedPuzzleBitmap(int32_t Level) {
   for (int32_t Slot = 0; Slot < m_NumPuzzleInfo && Slot < NUM_SLOTS; ++Slot) {
     const tPuzzleInfo& rInfo = m_PuzzleInfo[Slot];

@@ -112,6 +112,9 @@ class tScreenPuzzleSelect {
   // type's puzzles (the jigsaw's lid shows it); null while it loads, or when
   // no slot holds that puzzle.
   static tQFBitmap* GetLoadedPuzzleBitmap(int32_t Level);
+  // A slot holds that puzzle and its picture is still loading (the pictures
+  // are updated first).
+  static bool IsPuzzleBitmapLoading(int32_t Level);
   // Unlocks every puzzle of every series (the development unlock).
   static bool UnlockPuzzles();
 

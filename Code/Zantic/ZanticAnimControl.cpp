@@ -204,7 +204,9 @@ void tZanticAnimControl::tAnimInstance::Release() {
     delete m_pDF;
   }
   m_pDF = nullptr;
-  if (m_pModelRef) m_pModelRef->DecRef();
+  // The reference goes with its last holder: a reference only dropped would
+  // stay linked to the card model, whose package then cannot let it go.
+  if (m_pModelRef) m_pModelRef->Release();
   m_pModelRef = nullptr;
   m_pAnim = nullptr;
   m_pSkeleton = nullptr;

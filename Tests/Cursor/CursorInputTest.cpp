@@ -101,9 +101,14 @@ TEST_F(CursorInput, AnExtraCursorThatConnectsLandsBesideTheMainCursorsPlanePoint
   EXPECT_FLOAT_EQ(Cursor(1)->m_vPlanePos.X, 120.0f);
 }
 
-TEST_F(CursorInput, TheZoomButtonsWorkOnlyOnTheScreenNamedJigsaw) {
+// The jigsaw's camera and the gallery strips' flight into a frame (on the
+// gallery and the episode screens) read the zoom buttons; other screens see
+// no zoom.
+TEST_F(CursorInput, TheZoomButtonsWorkOnTheJigsawAndTheGalleryStripsScreens) {
   tMLScreen* pJigsaw = MakeScreen("jigsaw", -1000, -600, 2000, 1600);
-  tMLScreen* pOther = MakeScreen("episode", -1000, -600, 2000, 1600);
+  tMLScreen* pGallery = MakeScreen("gallery", -1000, -600, 2000, 1600);
+  tMLScreen* pEpisode = MakeScreen("Episode", -1000, -600, 2000, 1600);
+  tMLScreen* pOther = MakeScreen("mainmenu", -1000, -600, 2000, 1600);
   Remote(0).m_bConnected = true;
   struct tRow {
     tMLScreen* m_pScreen;
@@ -111,9 +116,11 @@ TEST_F(CursorInput, TheZoomButtonsWorkOnlyOnTheScreenNamedJigsaw) {
     float m_Zoom;
   };
   const tRow Rows[] = {
-      {pJigsaw, KPAD_BUTTON_MINUS, 1.0f}, {pJigsaw, KPAD_BUTTON_PLUS, -1.0f},
+      {pJigsaw, KPAD_BUTTON_MINUS, 1.0f},   {pJigsaw, KPAD_BUTTON_PLUS, -1.0f},
       {pJigsaw, KPAD_BUTTON_MINUS | KPAD_BUTTON_PLUS, 0.0f}, {pJigsaw, 0, 0.0f},
-      {pOther, KPAD_BUTTON_MINUS, 0.0f}, {pOther, KPAD_BUTTON_PLUS, 0.0f},
+      {pGallery, KPAD_BUTTON_PLUS, -1.0f},  {pGallery, KPAD_BUTTON_MINUS, 1.0f},
+      {pEpisode, KPAD_BUTTON_PLUS, -1.0f},  {pOther, KPAD_BUTTON_MINUS, 0.0f},
+      {pOther, KPAD_BUTTON_PLUS, 0.0f},
   };
   for (const tRow& r : Rows) {
     tMLHistory::m_spCurrentScreen = r.m_pScreen;

@@ -7,6 +7,7 @@
 //   frontend_demo --quest EPISODE_ID [--seed S]
 //   frontend_demo --globe menu|quiz|factsheet:LON,LAT [--check-memory] [--unlock-episodes]
 //   frontend_demo --gallery PARAM [--keep IDS] [--offer IDS]
+//   frontend_demo --card-game [--teams N] [--series INDEX] [--length 0..2] [--cards starters|all] [--seed S] [--auto]
 //   frontend_demo --compare SHOT.png STORED.png
 //
 // The program starts as the game does (its own options: --disc, --save,
@@ -69,15 +70,30 @@
 //                   fact sheet lays it out).  After each frame whose globe
 //                   rotation or camera height changed it prints "frame N
 //                   rotation X Y height H".  --check-memory: the heaps hold
-//                   no more after the last frame than after the first
-//                   (status 1 otherwise; they may hold less, as the sound
-//                   fades that the screen's opening started end and free
-//                   their automation).
+//                   no more after the last frame than halfway through the
+//                   run (status 1 otherwise; they may hold less, as the
+//                   sound fades that the screen's opening started end and
+//                   free their automation).  The location window loads what
+//                   its pin needs once the globe rests, so the run's first
+//                   half settles what the second half must keep steady.
 //   --unlock-episodes  before the globe binds (or the screen opens), every
 //                   series of the active profile 0 is unlocked by the
 //                   progression's development unlocks (every episode, every
 //                   clue solved); the globe's pin filter then takes every
 //                   series, so every episode's pin and link arc shows.
+//   --globe-at E    with --globe menu: the globe turned to episode E's place
+//                   (the location window at its full size) instead of home.
+//   --globe-events SPEC  with --globe menu: unlock events queued before
+//                   the first globe frame, comma-separated: piece:E:K
+//                   (episode E's piece slot K), card, episode:E, clue:E
+//                   (E's cryptic clue completed), series, complete; an
+//                   unknown word or id ends the demo with status 2.
+//   --globe-return E1,E2,...  with --globe quiz: after the first globe
+//                   frame, the incoming transition over those episodes (no
+//                   idle spin).  In the development flavour the demo prints
+//                   "unlock state N" and "globe transition N" as those
+//                   states change, and "globe exiting" once the globe is
+//                   left for a chosen pin.
 //   --gallery PARAM opens "//menulib/main/gallery" with that screen
 //                   parameter (its low byte the series, 255 every series; 256
 //                   the tagging of the offered pictures), after the pictures
@@ -85,6 +101,23 @@
 //                   and those of --offer IDS offered for tagging, as a game
 //                   offers them (both with series index 0).  IDS is a list of
 //                   image ids and ranges: "201-215", "201,202,203".
+//   --card-game     plays a card game as the main menu's card-game item,
+//                   the series hub, the length screen and team select set
+//                   it up: --teams N teams (1 to 4, default 2; team i one
+//                   member on remote i, menu user i; one team plays the
+//                   computer), the series of index --series (default 0),
+//                   the length --length (0 short, 1 medium, 2 no limit), the
+//                   active profile's cards (--cards starters: those a new
+//                   profile gets, the default; all: every card of the
+//                   series, as the cheat unlocks them) and the generator's
+//                   seed --seed (default 0).  Once the table's props have
+//                   loaded, "//menulib/main/zantic" opens over the main
+//                   menu; the run ends when the game leaves it (or at
+//                   --frames).  --auto: each human deck chooses by a
+//                   draw of the demo's own, seeded by --seed, and remote 0
+//                   presses A when the game waits for a button, so a whole
+//                   game plays with no script.  Headless, a run without
+//                   --frames draws no picture at all.
 // Frames are counted from the moment the screen (or the quest's first
 // question) is up and every load has finished: --frames N ends the run N
 // frames later (the screenshot shows that frame), and the steps of
@@ -105,10 +138,17 @@
 // message it showed) and "award %s %d" (good or bad, the team given it);
 // with --quest, after each frame whose quiz state or question changed,
 // "frame N state NAME" and "frame N question ID type T" (N counted as
-// --frames counts); assertion reports go to standard error.  --compare checks
+// --frames counts); with --card-game, "frame N state DESCRIP" at each
+// change of the card game's state, "round R caller C stat S winner W cards
+// A,B,..." as each round's cards are given out (decks by number, 4 for a
+// draw or none; the cards each deck holds), "winner W places P,Q,..." at the
+// results and, once the screen is left and the game's autosave written and
+// read back from the save folder, "card games won W lost L" of the active
+// profile's first guest record; assertion reports go to standard error.  --compare checks
 // a screenshot against a stored image (with ORBIAN_UPDATE_IMAGES=1 it
 // rewrites the stored image) and answers 0 when they match.
 // frontend_demo_release is the release flavour's.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +160,7 @@
 #include "DB/DBEpisode.h"
 #include "DB/DBPackage.h"
 #include "DB/DBQuestion.h"
+#include "DB/DBSeries.h"
 #include "Globe/GlobeMgr.h"
 #include "Globe/GlobeUtils.h"
 #include "LoadingManager/LoadingManager.h"
@@ -155,13 +196,22 @@
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenResults.h"
 #include "Screen/ScreenScoreWidget.h"
+#include "Screen/ScreenPuzzleSelect.h"
+#include "Screen/ScreenSeriesSelect.h"
 #include "Screen/ScreenStartMenu.h"
+#include "Slide/SlidePuzzle.h"
+#include "Slide/SlidePuzzleMgr.h"
 #include "Support/DemoGameStart.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Support/QuizEngineTestAccess.h"
 #include "Support/StoredImage.h"
+#include "Session/GameSession.h"
 #include "Util/Util.h"
 #include "XQMem/XQMem.h"
+#include "Zantic/ZanticAnimControl.h"
+#include "Zantic/ZanticMenu.h"
+#include "Zantic/ZanticMgr.h"
+#include "Zantic/ZanticStates.h"
 
 #ifndef ORBIAN_DEMO_DISC
 #define ORBIAN_DEMO_DISC "disc"
@@ -184,9 +234,19 @@ struct tOptions {
   float m_fGlobeLong = 0.0f, m_fGlobeLat = 0.0f;  // the fact sheet's place, degrees
   bool m_bCheckMemory = false;
   bool m_bUnlockEpisodes = false;
+  int32_t m_GlobeAt = -1;               // --globe-at: the episode turned to instead of home
+  std::vector<int32_t> m_GlobeReturn;   // --globe-return: the episodes of the incoming transition
+  std::string m_GlobeEvents;            // --globe-events: the unlock events queued before the first frame
   int32_t m_Gallery = -1;           // the gallery's screen parameter; -1: not opened
   std::vector<int32_t> m_Keep;      // pictures tagged in the profile's gallery
   std::vector<int32_t> m_Offer;     // pictures offered for tagging
+  bool m_bCardGame = false;
+  int32_t m_Teams = 2;       // the card game's teams, 1 to 4
+  int32_t m_Series = 0;      // its series index
+  int32_t m_Length = 0;      // its length, 0 to 2
+  bool m_bAllCards = false;  // every card of the series, not the starters
+  bool m_bAuto = false;      // the human decks play themselves
+  int32_t m_SlideSeries = -1, m_SlideNumber = -1;  // --slide: the slide puzzle shown; -1: none
 };
 tOptions s_Options;
 // The presented frame at which the screen was up (frame 0 of the counts).
@@ -221,9 +281,12 @@ bool ReadIds(const char* pText, std::vector<int32_t>& rIds) {
 int Usage(const char* pError) {
   if (pError) std::fprintf(stderr, "%s: %s\n", s_pProgram, pError);
   std::fprintf(pError ? stderr : stdout,
-               "usage: %s (--screen NAME [--question] [--param N] | --widgets SCENARIO | --quest EPISODE_ID [--seed S]\n"
-               "         | --globe menu|quiz|factsheet:LON,LAT [--check-memory] | --gallery PARAM [--keep IDS] [--offer IDS])\n"
-               "         [--unlock-episodes] [--frames N] [--input-script FILE]\n"
+               "usage: %s (--screen NAME [--question] [--param N] | --slide SERIES:NUMBER | --widgets SCENARIO\n"
+               "         | --quest EPISODE_ID [--seed S]\n"
+               "         | --globe menu|quiz|factsheet:LON,LAT [--check-memory] | --gallery PARAM [--keep IDS] [--offer IDS]\n"
+               "         | --card-game [--teams N] [--series INDEX] [--length L] [--cards starters|all] [--seed S] [--auto])\n"
+               "         [--unlock-episodes] [--globe-at EPISODE] [--globe-events EVENTS] [--globe-return IDS]\n"
+               "         [--frames N] [--input-script FILE]\n"
                "         [the program's options: --headless, --screenshot FILE.png, --aspect A, --disc DIR ...]\n"
                "       %s --compare SHOT.png STORED.png\n",
                s_pProgram, s_pProgram);
@@ -649,6 +712,50 @@ bool IsGlobeMode(const std::string& Mode) {
 
 bool GlobeFactSheet() { return s_Options.m_Globe.rfind("factsheet", 0) == 0; }
 
+// One word of --globe-events queued; false for an unknown word or id.
+bool QueueGlobeEvent(const std::string& Word) {
+  tDBPackage& rDB = tDBPackage::Get();
+  tDBPackage::tProgression& rProgression = rDB.GetProgression();
+  int32_t ID = -1, Slot = -1;
+  char Extra = 0;
+  if (Word == "card") {
+    rProgression.EnqueueEvent(tDBPackage::ZanticCardUnlocked, nullptr);
+  } else if (Word == "series") {
+    rProgression.EnqueueEvent(tDBPackage::SeriesUnlocked, nullptr);
+  } else if (Word == "complete") {
+    rProgression.EnqueueEvent(tDBPackage::GameCompleted, nullptr);
+  } else if (std::sscanf(Word.c_str(), "piece:%d:%d%c", &ID, &Slot, &Extra) == 2) {
+    const tDBEpisode* pEpisode = rDB.GetEpisodeByID(ID);
+    if (!pEpisode || Slot < 0 || Slot >= tDBEpisode::NUM_PUZZLE_UNLOCKS) return false;
+    rProgression.EnqueueEvent(tDBPackage::JigsawPieceUnlocked, pEpisode->GetPuzzlePieceByIndex(Slot));
+  } else if (std::sscanf(Word.c_str(), "episode:%d%c", &ID, &Extra) == 1) {
+    const tDBEpisode* pEpisode = rDB.GetEpisodeByID(ID);
+    if (!pEpisode) return false;
+    rProgression.EnqueueEvent(tDBPackage::EpisodeUnlocked, pEpisode);
+  } else if (std::sscanf(Word.c_str(), "clue:%d%c", &ID, &Extra) == 1) {
+    const tDBEpisode* pEpisode = rDB.GetEpisodeByID(ID);
+    if (!pEpisode || !pEpisode->GetCrypticClue()) return false;
+    rProgression.EnqueueEvent(tDBPackage::CrypticClueCompleted, pEpisode->GetCrypticClue());
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// --globe-events: the comma-separated events queued; an unknown word or id
+// ends the demo with status 2.
+void QueueGlobeEvents() {
+  std::string Rest = s_Options.m_GlobeEvents;
+  while (!Rest.empty()) {
+    const size_t Comma = Rest.find(',');
+    const std::string Word = Rest.substr(0, Comma);
+    Rest = Comma == std::string::npos ? "" : Rest.substr(Comma + 1);
+    if (QueueGlobeEvent(Word)) continue;
+    std::fprintf(stderr, "%s: --globe-events: unknown event '%s'\n", s_pProgram, Word.c_str());
+    DemoGame_End(2);
+  }
+}
+
 void* GlobeUpdate(tMLScreen*, int32_t, void*, void*, void*) {
   tGlobeMgr::Instance()->UpdateGlobe(s_Options.m_Globe == "menu", !GlobeFactSheet());
   return nullptr;
@@ -680,6 +787,9 @@ void BindGlobe(const std::string& ScreenPath) {
   if (s_Options.m_Globe == "menu") {
     pGlobe->Initialise(pAnim, pWorld, true, true, true, false);
     pGlobe->SetGlobeLocationToHome();
+    if (const tDBEpisode* pAt = tDBPackage::Get().GetEpisodeByID(s_Options.m_GlobeAt))
+      pGlobe->SetGlobeLocation(pAt->GetLongitude() * tGlobeUtils::DEGREES_TO_RADIANS,
+                               pAt->GetLatitude() * tGlobeUtils::DEGREES_TO_RADIANS, true);
   } else if (bQuiz) {
     pGlobe->Initialise(pAnim, pWorld, true, true, false, true);
   } else {
@@ -695,6 +805,37 @@ void BindGlobe(const std::string& ScreenPath) {
 // menu would have taken it away as it closed.
 void RemoveTitle() {
   if (tMLScreen* pTitle = FindScreen(tScreenStartMenu::LOGO_PATH)) tMenuLib::Get()->RemoveScreen(pTitle, nullptr);
+}
+
+// The slide puzzle of --slide prepared as the puzzle select screen prepares
+// a chosen box (its picture loaded), and the slider screen's parameter.
+void PrepareSlidePuzzle() {
+  const int32_t Series = s_Options.m_SlideSeries, Number = s_Options.m_SlideNumber;
+  if (!tScreenPuzzleSelect::PreparePuzzle(Series, Number, tDBPackage::SlidePuzzle)) {
+    std::fprintf(stderr, "%s: the disc has no slide puzzle %d:%d\n", s_pProgram, Series, Number);
+    DemoGame_End(1);
+  }
+  for (int32_t i = 0; !tScreenPuzzleSelect::IsSelectedPuzzleReady(); ++i) {
+    if (i > STUCK_FRAMES) {
+      std::fprintf(stderr, "%s: the slide puzzle's picture did not load\n", s_pProgram);
+      DemoGame_End(3);
+    }
+    Frame();
+  }
+  s_Options.m_Param = tScreenSeriesSelect::MakeParam(Series, tDBPackage::SlidePuzzle, Number);
+}
+
+// The active slide puzzle's state, printed at each change.
+void PrintSlideState() {
+  static int32_t s_State = -1;
+  tSlidePuzzle* pBoard = tSlidePuzzleMgr::Instance()->GetActivePuzzle();
+  if (!pBoard) return;
+  const int32_t State = static_cast<int32_t>(pBoard->GetState());
+  if (s_State >= 0 && State != s_State) {
+    std::printf("slider state %d -> %d\n", s_State, State);
+    std::fflush(stdout);
+  }
+  s_State = State;
 }
 
 // The screen asked for, opened from the start menu; its path.
@@ -718,6 +859,7 @@ std::string OpenScreen() {
       pLib->InsertScreen(pWidgets, Index >= 0 ? Index : 0, false);
     }
   }
+  if (s_Options.m_SlideSeries >= 0) PrepareSlidePuzzle();
   tMenuLib::GoTo(pScreen, s_Options.m_Param, false);
   return Path;
 }
@@ -754,7 +896,8 @@ void StartCounting(const std::string& ScreenPath) {
       DemoGame_End(3);
     }
   }
-  HostGXSetDrawsDiscarded(false);
+  // A whole card game run headless draws no picture.
+  HostGXSetDrawsDiscarded(s_Options.m_bCardGame && s_Options.m_Frames == 0 && HostGetConfig().headless);
   std::printf("on screen %s\n", pScreen ? (s_Options.m_Gallery >= 0 ? "gallery" : s_Options.m_Screen.c_str()) : "quest");
   std::fflush(stdout);
   const int32_t Now = static_cast<int32_t>(HostOSFramesPresented());
@@ -821,12 +964,41 @@ void PlaceFactSheetView() {
 // The globe's frames: the quiz spin's start, the fact sheet's view, the
 // rotation and height as they change, and after the last frame the heaps'
 // check and the release.
+// The development flavour's lines of the globe's sequences: the unlock
+// display's and the transition's states as they change, and the way out.
+void PrintGlobeStates() {
+#if !ORBIAN_RELEASE_BUILD
+  static int32_t s_Unlock = -1, s_Transition = -1;
+  static bool s_bExiting = false;
+  tGlobeMgr* pGlobe = tGlobeMgr::Instance();
+  if (pGlobe->GetUnlockState() != s_Unlock) {
+    s_Unlock = pGlobe->GetUnlockState();
+    std::printf("unlock state %d\n", s_Unlock);
+  }
+  if (pGlobe->GetTransitionState() != s_Transition) {
+    s_Transition = pGlobe->GetTransitionState();
+    std::printf("globe transition %d\n", s_Transition);
+  }
+  if (pGlobe->IsExitingGlobe() && !s_bExiting) std::printf("globe exiting\n");
+  s_bExiting = pGlobe->IsExitingGlobe();
+  std::fflush(stdout);
+#endif
+}
+
+// --globe-return: after the first globe frame, the incoming transition over
+// the listed episodes, as the camera transition's pre-move state starts it.
+void StartGlobeReturn() {
+  std::vector<const tDBEpisode*> Episodes;
+  for (int32_t ID : s_Options.m_GlobeReturn) Episodes.push_back(tDBPackage::Get().GetEpisodeByID(ID));
+  tGlobeMgr::Instance()->StartGlobeTransition(Episodes.data(), static_cast<int32_t>(Episodes.size()));
+}
+
 void DriveGlobe(int32_t Frame) {
-  static int32_t s_AfterFirst = 0;
+  static int32_t s_Halfway = 0;
   static pvector2d s_vRotation(100.0f, 100.0f);
   static float s_fHeight = 0.0f;
   const int32_t Used = tXQMem::UsedMem(XQMEM_NORMAL, true);
-  if (Frame == 1) s_AfterFirst = Used;
+  if (Frame == (s_Options.m_Frames > 1 ? s_Options.m_Frames / 2 : 1)) s_Halfway = Used;
   tGlobeMgr* pGlobe = tGlobeMgr::Instance();
   const pvector2d vRotation = pGlobe->GetGlobeRotation();
   const tCursor* pCursor = GetUserCursor(0);
@@ -837,13 +1009,19 @@ void DriveGlobe(int32_t Frame) {
     s_vRotation = vRotation;
     s_fHeight = fHeight;
   }
-  if (Frame == QUIZ_SPIN_FRAME && s_Options.m_Globe == "quiz") pGlobe->StartGlobeQuizSpin();
+  // The events after the game's start-up made its new game (which empties
+  // the queue), before the globe's next update.
+  if (Frame == 1) QueueGlobeEvents();
+  if (Frame == 1 && !s_Options.m_GlobeReturn.empty()) StartGlobeReturn();
+  PrintGlobeStates();
+  if (Frame == QUIZ_SPIN_FRAME && s_Options.m_Globe == "quiz" && s_Options.m_GlobeReturn.empty())
+    pGlobe->StartGlobeQuizSpin();
   if (Frame == FACT_SHEET_VIEW_FRAME && GlobeFactSheet()) PlaceFactSheetView();
   if (s_Options.m_Frames == 0 || Frame != s_Options.m_Frames) return;
   if (s_Options.m_bCheckMemory) {
-    std::printf("%s: %d bytes held after the first frame, %d after frame %d\n", s_pProgram, s_AfterFirst, Used, Frame);
+    std::printf("%s: %d bytes held halfway, %d after frame %d\n", s_pProgram, s_Halfway, Used, Frame);
     std::fflush(stdout);
-    if (Used > s_AfterFirst) DemoGame_End(1);
+    if (Used > s_Halfway) DemoGame_End(1);
   }
   tGlobeMgr::Instance()->Release(true);
 }
@@ -857,6 +1035,249 @@ void PrintScreenChange() {
   if (!pScreen) return;
   std::printf("on screen %s\n", pScreen->GetName());
   std::fflush(stdout);
+}
+
+// --- The card game (--card-game) ---
+//
+// The game is set up as the series hub, the length screen and team select
+// leave it (the series, the length, the profile's cards and the session's
+// teams: team i one member on remote i, menu user i), the table's second
+// load is waited for, and the card-game screen opens over the main menu.
+// Its progress is printed from the states and the rules.  With --auto the
+// human decks choose by the demo's own seeded draw (the game's generator
+// draws only what the game draws) and press A on their remote when the game
+// waits for a button.
+
+constexpr const char* CARD_GAME_PATH = "//menulib/main/zantic";
+constexpr int32_t CARD_GAME_REMOTES = 4;
+// With --auto a deck chooses, and a remote presses A, this many frames after
+// the game began to wait for it (a press the game missed is made again).
+constexpr int32_t AUTO_WAIT_FRAMES = 30;
+constexpr int32_t AUTO_PRESS_AGAIN_FRAMES = 120;
+
+// Frames until the saved-game driver is idle.
+void WaitForSaves() {
+  for (int32_t i = 0; i < STUCK_FRAMES && GetSaveData()->Busy(); ++i) Frame();
+}
+
+// The game's autosave written now, then read back from the save folder
+// through the save system: "card games won W lost L" of the profile's first
+// guest record.  The run ends.
+[[noreturn]] void ReportCardGameRecord() {
+  tOrbianSaveSystem* pSave = GetSaveData();
+  WaitForSaves();
+  pSave->SaveProgress();
+  pSave->CheckForPendingSave(true);
+  WaitForSaves();
+  tGuestProfileData* pRecord = tDBPackage::Get().GetProgression().GetGuestProfileData(nullptr);
+  // Forgotten here, so that what is printed is what the folder gave back.
+  pRecord->m_NumZanticGamesWon = 0;
+  pRecord->m_NumZanticGamesLost = 0;
+  pSave->TriggerAutoload();
+  WaitForSaves();
+  pSave->LoadProfile(0);
+  pRecord = tDBPackage::Get().GetProgression().GetGuestProfileData(nullptr);
+  std::printf("card games won %d lost %d\n", static_cast<int>(pRecord->m_NumZanticGamesWon),
+              static_cast<int>(pRecord->m_NumZanticGamesLost));
+  DemoGame_End(0);
+}
+
+struct tCardGameWatch {
+  const tState<tZanticStates>* m_pState = nullptr;
+  int32_t m_StateFrames = 0;  // frames the state has lasted
+  int32_t m_Rounds = 0;
+  int32_t m_Caller = tZanticMgr::NONE;
+  int32_t m_Stat = -1;
+  bool m_bCallSeen = false;  // this round's caller and statistic are noted
+  bool m_bResolved = false;  // this round's cards were given out
+  uint32_t m_Draw = 0;  // the --auto generator
+  bool m_bUp = false;   // the card-game screen has been up
+};
+tCardGameWatch s_Card;
+
+// The --auto draw: 0 to Range - 1.
+uint32_t AutoDraw(uint32_t Range) {
+  s_Card.m_Draw = s_Card.m_Draw * 1664525u + 1013904223u;
+  return Range ? (s_Card.m_Draw >> 16) % Range : 0;
+}
+
+// Frames until the screen is current and every load has finished.
+void WaitForScreen(const char* pPath) {
+  tMLScreen* pScreen = FindScreen(pPath);
+  for (int32_t i = 0; !pScreen || tMLHistory::GetCurrentScreen() != pScreen || tMenuLib::GetGoToScreen() ||
+                      (g_pLoadingManager && g_pLoadingManager->AreFileLoadsPending());
+       ++i) {
+    if (!pScreen || i > STUCK_FRAMES) {
+      std::fprintf(stderr, "%s: %s did not come up\n", s_pProgram, pPath);
+      DemoGame_End(3);
+    }
+    Frame();
+  }
+}
+
+// The main menu, then the game set up as the screens before it leave it,
+// the table's props loaded and the card-game screen opened.
+void OpenCardGame() {
+  tDBPackage& rDB = tDBPackage::Get();
+  const tDBSeries* pSeries = s_Options.m_Series < rDB.GetSeriesCount() ? rDB.GetSeries(s_Options.m_Series) : nullptr;
+  if (!pSeries) {
+    std::fprintf(stderr, "%s: --series names no series of the disc\n", s_pProgram);
+    DemoGame_End(2);
+  }
+  RemoveTitle();
+  tMenuLib::GoTo(tZanticMenu::MAIN_MENU_PATH, 0, false);
+  WaitForScreen(tZanticMenu::MAIN_MENU_PATH);
+
+  for (int32_t Remote = 0; Remote < CARD_GAME_REMOTES; ++Remote)
+    HostKPADSetConnected(Remote, Remote < s_Options.m_Teams);
+  tMain::Get().EnableMultiUserInput(true);
+  tMenuLib* pLib = tMenuLib::Get();
+  for (int32_t User = 0; User < CARD_GAME_REMOTES; ++User) pLib->SetCurrentUser(User, User);
+  tGameSession* pSession = tGameSession::Get();
+  pSession->CloseGameSession();
+  pSession->SetGameMode(tGameSession::Zantic);
+  for (int32_t Team = 0; Team < s_Options.m_Teams; ++Team) {
+    const int32_t Slot = pSession->AddParticipant(Team);
+    if (tGameSessionTeam* pTeam = pSession->GetTeam(Team)) pTeam->AddMember(pSession->GetParticipant(Slot));
+  }
+  tDBPackage::tProgression& rProgression = rDB.GetProgression();
+  if (s_Options.m_bAllCards)
+    rProgression.UnlockAllZanticByCheating(pSeries);
+  else
+    rProgression.UnlockZanticStarterCards();
+  tZanticMgr* pMgr = tZanticMgr::Instance();
+  pMgr->SetSeries(s_Options.m_Series);
+  pMgr->SetGameLength(static_cast<tZanticMgr::tGameLength>(s_Options.m_Length));
+
+  tZanticAnimControl* pAnims = tZanticAnimControl::GetZanticAnimControl();
+  if (!pAnims) {
+    std::fprintf(stderr, "%s: the start-up made no card-game table\n", s_pProgram);
+    DemoGame_End(1);
+  }
+  pAnims->LoadAssets(tZanticAnimControl::SECOND_LOAD);
+  for (int32_t i = 0; !pAnims->IsLoadComplete(); ++i) {
+    if (i > STUCK_FRAMES) {
+      std::fprintf(stderr, "%s: the card game's props did not load\n", s_pProgram);
+      DemoGame_End(3);
+    }
+    Frame();
+  }
+  QFAlgebra_SetRand(static_cast<uint32_t>(s_Options.m_Seed));
+  s_Card.m_Draw = static_cast<uint32_t>(s_Options.m_Seed);
+  tMenuLib::GoTo(CARD_GAME_PATH, 0, false);
+}
+
+// "a,b,c": a value per deck.
+std::string PerDeck(int32_t (*pValue)(int32_t Deck)) {
+  std::string Out;
+  for (int32_t Deck = 0; Deck < tZanticMgr::Instance()->GetNumDecks(); ++Deck)
+    Out += (Deck ? "," : "") + std::to_string(pValue(Deck));
+  return Out;
+}
+int32_t CardsOfDeck(int32_t Deck) { return tZanticMgr::Instance()->GetPlayerCardsRemaining(Deck); }
+int32_t PlaceOfDeck(int32_t Deck) { return tZanticMgr::Instance()->GetPlacing(Deck); }
+
+// What the game shows after a frame: the round's call once the cards are
+// being shown, its result once its cards are given out (a state that
+// leaves within the frame it began is not seen, so the rules are asked).
+void CardGameRound(const tState<tZanticStates>* pState) {
+  tZanticMgr* pMgr = tZanticMgr::Instance();
+  if (!s_Card.m_bCallSeen && (pState == tShowCards::Instance() || pState == tRevealCompareCard::Instance() ||
+                              pState == tCompareCards::Instance())) {
+    s_Card.m_bCallSeen = true;
+    s_Card.m_Caller = pMgr->GetPlayerInControl();
+    s_Card.m_Stat = pMgr->GetPlayerSelection(static_cast<tZanticMgr::tZanticPlayers>(s_Card.m_Caller));
+  }
+  const bool bResolved = pMgr->IsGameRunning() && pMgr->CardsResolved();
+  if (bResolved && !s_Card.m_bResolved) {
+    s_Card.m_bCallSeen = false;
+    std::printf("round %d caller %d stat %d winner %d cards %s\n", ++s_Card.m_Rounds, s_Card.m_Caller, s_Card.m_Stat,
+                static_cast<int>(pMgr->GetLastRoundWinner()), PerDeck(CardsOfDeck).c_str());
+  }
+  s_Card.m_bResolved = bResolved;
+}
+
+// The places, at the results.
+void CardGameStateEntered(const tState<tZanticStates>* pState) {
+  tZanticMgr* pMgr = tZanticMgr::Instance();
+  if (pState == tResults::Instance()) {
+    const int32_t Winner = pMgr->GetGameWinner();
+    std::printf("winner %d places %s\n",
+                Winner == tZanticMgr::NONE ? tZanticMgr::NONE
+                                           : pMgr->GetDeckNum(static_cast<tZanticMgr::tDeckType>(Winner)),
+                PerDeck(PlaceOfDeck).c_str());
+  }
+}
+
+// Remote Remote presses and releases A over the next frames.
+void AutoPressA(int32_t Remote) {
+  std::vector<HostInputStep> Steps = HostGetInputScript();
+  const int32_t Now = static_cast<int32_t>(HostOSFramesPresented());
+  for (const HostInputStep::Kind Kind : {HostInputStep::Press, HostInputStep::Release}) {
+    HostInputStep Step = {};
+    Step.frame = Now + (Kind == HostInputStep::Press ? 1 : 3);
+    Step.channel = Remote;
+    Step.kind = Kind;
+    Step.buttons = KPAD_BUTTON_A;
+    // After every step already due, so none is played twice.
+    const auto At = std::upper_bound(Steps.begin(), Steps.end(), Step.frame,
+                                     [](int32_t Frame, const HostInputStep& r) { return Frame < r.frame; });
+    Steps.insert(At, Step);
+  }
+  HostSetInputScript(Steps);
+}
+
+// --auto: the human decks that may choose and have not, by the draw; the
+// caller a statistic, the others their top or second card.
+void AutoChoose() {
+  tZanticMgr* pMgr = tZanticMgr::Instance();
+  for (int32_t Deck = 0; Deck < pMgr->GetNumDecks(); ++Deck) {
+    const tZanticPack* pPack = pMgr->GetPack(Deck);
+    const tGameSessionTeam::tParticipant* pMember =
+        pPack && !pPack->m_bIsAI && pPack->m_pTeam ? pPack->m_pTeam->GetMember(0) : nullptr;
+    const int32_t User = pMember ? pMember->ToMenuLibIndex() : -1;
+    if (User < 0 || pMgr->HasPlayerMadeSelection(User)) continue;
+    if (pMgr->IsPlayerInControl(User)) {
+      if (!pMgr->CanCallerSelect()) continue;
+      const int32_t Stats = pMgr->GetNumTemplateStats() > 0 ? pMgr->GetNumTemplateStats() : tZanticMgr::NUM_STATS;
+      pMgr->SetStatPlayerSelection(User, static_cast<int32_t>(AutoDraw(static_cast<uint32_t>(Stats))));
+    } else if (pMgr->CanPlayerSelect()) {
+      pMgr->SetCardPlayerSelection(User, AutoDraw(2) ? 3 : 0);
+    }
+  }
+}
+
+// After each frame of the card game: "frame N state DESCRIP" at a change of
+// state, what the state shows, the --auto players, and once the screen is
+// left the profile's card-game record as the save folder holds it.
+void DriveCardGame(int32_t Frame) {
+  tMLScreen* pScreen = FindScreen(CARD_GAME_PATH);
+  if (tMLHistory::GetCurrentScreen() == pScreen) s_Card.m_bUp = true;
+  if (s_Card.m_bUp && tMLHistory::GetCurrentScreen() != pScreen && !tMenuLib::GetGoToScreen()) ReportCardGameRecord();
+  tState<tZanticStates>* pState = tZanticStates::Instance()->GetFSM()->CurrentState();
+  if (pState != s_Card.m_pState) {
+    s_Card.m_pState = pState;
+    s_Card.m_StateFrames = 0;
+    std::printf("frame %d state %s\n", Frame, pState ? pState->Descrip() : "");
+    CardGameStateEntered(pState);
+  } else {
+    ++s_Card.m_StateFrames;
+  }
+  CardGameRound(pState);
+  std::fflush(stdout);
+  if (!s_Options.m_bAuto) return;
+  if (s_Card.m_StateFrames > STUCK_FRAMES) {
+    std::printf("stuck in %s\n", pState ? pState->Descrip() : "no state");
+    DemoGame_End(3);
+  }
+  const int32_t Waited = s_Card.m_StateFrames - AUTO_WAIT_FRAMES;
+  if (Waited < 0) return;
+  if (pState == tDisplayInstruction::Instance() || pState == tGameOver::Instance()) {
+    if (Waited % AUTO_PRESS_AGAIN_FRAMES == 0) AutoPressA(0);
+  } else if (pState == tMakeCallerSelection::Instance() || pState == tMakeSelection::Instance() ||
+             pState == tMakePlayerSelection::Instance()) {
+    AutoChoose();
+  }
 }
 
 // The game's main hook: the start-up as the game's, the saved game loaded,
@@ -890,6 +1311,12 @@ void FrontendGame() {
     QFAlgebra_SetRand(static_cast<uint32_t>(s_Options.m_Seed));
     tQuizEngine::Instance()->InitQuiz(pEpisode, true);
     StartCounting("");
+  } else if (s_Options.m_bCardGame) {
+    // Its loads run between frames, as a quest's, so the card pictures come
+    // in at the same frame every run.
+    s_bLoadsBetweenFrames = true;
+    OpenCardGame();
+    StartCounting(CARD_GAME_PATH);
   } else if (s_Options.m_Gallery >= 0) {
     RemoveTitle();
     tScreenGallery::CreateLists();
@@ -931,8 +1358,10 @@ void FrontendGame() {
     Frame();
     PrintScreenChange();
     if (bLive) PrintWidgetChanges();
+    if (s_Options.m_SlideSeries >= 0) PrintSlideState();
     if (s_Options.m_Quest >= 0) PrintQuestProgress(Presented + 1);
     if (!s_Options.m_Globe.empty()) DriveGlobe(Presented + 1);
+    if (s_Options.m_bCardGame) DriveCardGame(Presented + 1);
   }
 }
 
@@ -969,9 +1398,16 @@ int main(int argc, char** argv) {
       s_Options.m_bUnlockEpisodes = true;
       continue;
     }
+    if (Option == "--card-game" || Option == "--auto") {
+      (Option == "--auto" ? s_Options.m_bAuto : s_Options.m_bCardGame) = true;
+      continue;
+    }
     const bool bOwn = Option == "--screen" || Option == "--quest" || Option == "--seed" || Option == "--frames" ||
                       Option == "--input-script" || Option == "--widgets" || Option == "--globe" ||
-                      Option == "--gallery" || Option == "--keep" || Option == "--offer" || Option == "--param";
+                      Option == "--gallery" || Option == "--keep" || Option == "--offer" || Option == "--param" ||
+                      Option == "--teams" || Option == "--series" || Option == "--length" || Option == "--cards" ||
+                      Option == "--slide" || Option == "--globe-at" || Option == "--globe-return" ||
+                      Option == "--globe-events";
     if (!bOwn) {
       Program.push_back(argv[i]);
       continue;
@@ -979,6 +1415,7 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Usage(("missing value of " + Option).c_str());
     const char* pValue = argv[++i];
     if (Option == "--screen") {
+      if (s_Options.m_SlideSeries >= 0) return Usage("--slide opens its own screen");
       s_Options.m_Screen = pValue;
     } else if (Option == "--widgets") {
       if (!IsWidgetScenario(pValue)) return Usage("--widgets takes scores, clock, marking, feedback or complete");
@@ -986,6 +1423,21 @@ int main(int argc, char** argv) {
     } else if (Option == "--globe") {
       if (!IsGlobeMode(pValue)) return Usage("--globe takes menu, quiz or factsheet:LON,LAT");
       s_Options.m_Globe = pValue;
+    } else if (Option == "--slide") {
+      const char* pColon = std::strchr(pValue, ':');
+      if (!pColon || !DemoGame_ReadNumber(std::string(pValue, pColon).c_str(), s_Options.m_SlideSeries) ||
+          !DemoGame_ReadNumber(pColon + 1, s_Options.m_SlideNumber) || s_Options.m_SlideSeries < 0 ||
+          s_Options.m_SlideNumber < 0)
+        return Usage("--slide takes SERIES:NUMBER");
+      if (!s_Options.m_Screen.empty()) return Usage("--slide opens its own screen");
+      s_Options.m_Screen = "slider";
+    } else if (Option == "--globe-at") {
+      if (!DemoGame_ReadNumber(pValue, s_Options.m_GlobeAt) || s_Options.m_GlobeAt < 0)
+        return Usage("--globe-at takes an episode id");
+    } else if (Option == "--globe-events") {
+      s_Options.m_GlobeEvents = pValue;
+    } else if (Option == "--globe-return") {
+      if (!ReadIds(pValue, s_Options.m_GlobeReturn)) return Usage("--globe-return takes episode ids (103,104)");
     } else if (Option == "--input-script") {
       s_Options.m_Script = pValue;
     } else if (Option == "--gallery") {
@@ -994,10 +1446,17 @@ int main(int argc, char** argv) {
     } else if (Option == "--keep" || Option == "--offer") {
       if (!ReadIds(pValue, Option == "--keep" ? s_Options.m_Keep : s_Options.m_Offer))
         return Usage((Option + " takes image ids and ranges (201-215,220)").c_str());
-    } else if (!DemoGame_ReadNumber(pValue, Option == "--quest"   ? s_Options.m_Quest
-                                            : Option == "--seed"  ? s_Options.m_Seed
-                                            : Option == "--param" ? s_Options.m_Param
-                                                                  : s_Options.m_Frames)) {
+    } else if (Option == "--cards") {
+      if (std::strcmp(pValue, "starters") != 0 && std::strcmp(pValue, "all") != 0)
+        return Usage("--cards takes starters or all");
+      s_Options.m_bAllCards = std::strcmp(pValue, "all") == 0;
+    } else if (!DemoGame_ReadNumber(pValue, Option == "--quest"    ? s_Options.m_Quest
+                                            : Option == "--seed"   ? s_Options.m_Seed
+                                            : Option == "--param"  ? s_Options.m_Param
+                                            : Option == "--teams"  ? s_Options.m_Teams
+                                            : Option == "--series" ? s_Options.m_Series
+                                            : Option == "--length" ? s_Options.m_Length
+                                                                   : s_Options.m_Frames)) {
       return Usage((Option + " takes a number").c_str());
     }
   }
@@ -1012,6 +1471,21 @@ int main(int argc, char** argv) {
     s_Options.m_Screen = "globe";
   }
   if (s_Options.m_bCheckMemory && s_Options.m_Globe.empty()) return Usage("--check-memory goes with --globe");
+  if (s_Options.m_bCardGame) {
+    if (!s_Options.m_Screen.empty() || s_Options.m_Quest >= 0 || s_Options.m_Gallery >= 0)
+      return Usage("--card-game opens its own screen");
+    if (s_Options.m_Teams < 1 || s_Options.m_Teams > 4) return Usage("--teams takes 1 to 4");
+    if (s_Options.m_Length < 0 || s_Options.m_Length > 2) return Usage("--length takes 0 to 2");
+    if (s_Options.m_Series < 0) return Usage("--series takes 0 or more");
+    s_Options.m_Screen = "zantic";
+  } else if (s_Options.m_bAuto) {
+    return Usage("--auto goes with --card-game");
+  }
+  if (s_Options.m_GlobeAt >= 0 && s_Options.m_Globe != "menu") return Usage("--globe-at goes with --globe menu");
+  if (!s_Options.m_GlobeEvents.empty() && s_Options.m_Globe != "menu")
+    return Usage("--globe-events goes with --globe menu");
+  if (!s_Options.m_GlobeReturn.empty() && s_Options.m_Globe != "quiz")
+    return Usage("--globe-return goes with --globe quiz");
   if ((!s_Options.m_Keep.empty() || !s_Options.m_Offer.empty()) && s_Options.m_Gallery < 0)
     return Usage("--keep and --offer go with --gallery");
   if ((s_Options.m_Gallery >= 0) + !s_Options.m_Screen.empty() + (s_Options.m_Quest >= 0) != 1)

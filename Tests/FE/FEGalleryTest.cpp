@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "Cursor/Cursor.h"
 #include "FE/FEGallery.h"
 #include "FE/FEMainGallery.h"
 #include "FEFixture.h"
 #include "MenuLib/MLDS.h"
+#include "MenuLib/MenuLib.h"
+#include "Messaging/MessageEntity.h"
+#include "QFInput/QFInput.h"
 #include "QFSys/QFSys.h"
 #include "Screen/Gallery.h"
 #include "Support/AssertRecorder.h"
@@ -115,6 +119,167 @@ TEST_F(FEGallery, APathTooLongForTheOverlayShowsNothing) {
   tFEGallery::SetShowImageParams(Long.c_str(), &Box, 4.0f / 3.0f);
   EXPECT_STREQ(tFEGallery::GetDS()->GetString(static_cast<int32_t>(tFEGallery::ID_PATH)), "");
   EXPECT_EQ(m_Asserts.Count() > 0, kAssertsOn);
+}
+
+// The main cursor that the view reads its zoom input and camera flight from,
+// its camera at the lowest height its bounds allow (fully zoomed in), for
+// the life of the object.
+class MainCursor {
+ public:
+  MainCursor() : m_pCursor(tCursor::Claim()) {
+    m_pCursor->SetUser(0);
+    tMenuLib::Get()->SetCursor(0, m_pCursor);
+    m_pCursor->SetCameraHeightOnly(m_pCursor->m_vBoundMin.Z);
+  }
+  ~MainCursor() {
+    tMenuLib::Get()->SetCursor(0, nullptr);
+    QFDelete(m_pCursor);
+  }
+  MainCursor(const MainCursor&) = delete;
+  MainCursor& operator=(const MainCursor&) = delete;
+  tCursor* operator->() const { return m_pCursor; }
+
+ private:
+  tCursor* m_pCursor;
+};
+
+TEST_F(FEGallery, TheZoomGestureTriggersOnceAPressAfterARelease) {
+  MainCursor Cursor;
+  tFEGallery Strip;
+  // Each frame's zoom input (negative zooms in), whether the camera is fully
+  // zoomed in, and whether the gesture triggers then.
+  const struct {
+    float m_fZoom;
+    bool m_bZoomedIn;
+    bool m_bTriggers;
+    bool m_bReleasedAfter;
+  } Frames[] = {
+      {-1.0f, true, false, false},   // held from before: no release seen yet
+      {0.0f, true, false, true},     // released
+      {-0.55f, true, false, true},   // neither triggers nor clears
+      {-0.61f, true, true, false},   // triggers once
+      {-0.61f, true, false, false},  // still held: nothing more
+      {-0.5f, true, false, false},   // -0.5 is no release
+      {-0.49f, true, false, true},   // released again
+      {-1.0f, false, false, false},  // the camera not fully zoomed in clears the release
+      {-1.0f, true, false, false},   // so holding on triggers nothing
+      {0.0f, true, false, true},
+      {-1.0f, true, true, false},
+  };
+  int32_t Row = 0;
+  for (const auto& rFrame : Frames) {
+    SCOPED_TRACE(Row++);
+    Cursor->m_fZoomInOut = rFrame.m_fZoom;
+    Cursor->SetCameraHeightOnly(Cursor->m_vBoundMin.Z + (rFrame.m_bZoomedIn ? 0.0f : 100.0f));
+    EXPECT_EQ(Strip.CheckInputForZoomToImage(), rFrame.m_bTriggers);
+    EXPECT_EQ(Strip.GetShowImageInfo().m_bZoomInReleased, rFrame.m_bReleasedAfter);
+  }
+}
+
+TEST_F(FEGallery, TheOverlayFadesOverTheLastSevenTenthsOfTheFlight) {
+  MainCursor Cursor;
+  tFEGallery Strip;
+  tFEGallery::tShowImageInfo& rInfo = Strip.GetShowImageInfo();
+  tMLDS* pDS = tFEGallery::GetDS();
+  ASSERT_NE(pDS, nullptr);
+  // Towards the picture the alpha rises from 0 to 1, away from it it falls.
+  const struct {
+    float m_fStart, m_fEnd, m_fTime, m_fAlpha;
+    uint32_t m_Colour;
+  } Cases[] = {{0.0f, 1.0f, 0.0f, 0.0f, 0xFFFFFF00u},
+               {0.0f, 1.0f, 0.3f, 0.0f, 0xFFFFFF00u},
+               {0.0f, 1.0f, 0.65f, 0.5f, 0xFFFFFF7Fu},
+               {1.0f, 0.0f, 0.3f, 1.0f, 0xFFFFFFFFu},
+               {1.0f, 0.0f, 0.65f, 0.5f, 0xFFFFFF7Fu}};
+  for (const auto& rCase : Cases) {
+    SCOPED_TRACE(testing::Message() << rCase.m_fStart << " at " << rCase.m_fTime);
+    rInfo.m_fAlpha = -1.0f;
+    rInfo.m_fAlphaStart = rCase.m_fStart;
+    rInfo.m_fAlphaEnd = rCase.m_fEnd;
+    Cursor->m_CamInterp.m_fTime = rCase.m_fTime;
+    Strip.UpdateImageCrossFade();
+    EXPECT_NEAR(rInfo.m_fAlpha, rCase.m_fAlpha, 1e-5f);
+    EXPECT_EQ(static_cast<uint32_t>(pDS->GetInteger(static_cast<int32_t>(tFEGallery::ID_COLO))), rCase.m_Colour);
+  }
+  // From 0.99 of the fade on the alpha is left as it is.
+  rInfo.m_fAlpha = 0.5f;
+  Cursor->m_CamInterp.m_fTime = 0.3f + 0.7f * 0.995f;
+  Strip.UpdateImageCrossFade();
+  EXPECT_EQ(rInfo.m_fAlpha, 0.5f);
+}
+
+// A strip that records the full-screen view's change notices.
+class RecordingStrip : public tFEGallery {
+ public:
+  struct tNotice {
+    tFullScreenChangeEvent m_Event;
+    tFEGalleryItem* m_pPrev;
+    tFEGalleryItem* m_pNew;
+    bool operator==(const tNotice& r) const {
+      return m_Event == r.m_Event && m_pPrev == r.m_pPrev && m_pNew == r.m_pNew;
+    }
+  };
+  void FullScreenImageChange(tFullScreenChangeEvent Event, tFEGalleryItem* pPrev, tFEGalleryItem* pNew) override {
+    m_Notices.push_back({Event, pPrev, pNew});
+  }
+  std::vector<tNotice> m_Notices;
+};
+
+// Right held while a picture shows full screen, as the owning screen
+// forwards it; answers whether the button was consumed.
+bool HoldRight(tFEGallery& rStrip) {
+  tMenuLib::Get()->SetButtons(0, tQFInput::ACTION_RIGHT);
+  rStrip.SendMessage(&rStrip, Msg_Buttons, nullptr);
+  const bool bConsumed = (tMenuLib::Get()->GetButtons(0) & tQFInput::ACTION_RIGHT) == 0;
+  tMenuLib::Get()->SetButtons(0, 0);
+  return bConsumed;
+}
+
+TEST_F(FEGallery, RightSlidesToALoadedNextPictureOnlyWhenNotSlidingAlreadyAndTheEndIsNoticed) {
+  WritePicture("images/1/1", "1");
+  WritePicture("images/1/2", "2");
+  RecordingStrip Strip;
+  Strip.Initialise();
+  Strip.SetFullScreenOnly(true);
+  tFEGalleryItem* pFirst = Strip.AddImage(1, 0);
+  tFEGalleryItem* pLast = Strip.AddImage(2, 0);
+  ASSERT_TRUE(pFirst && pLast);
+  ASSERT_TRUE(Settle(Strip));
+  ASSERT_EQ(Strip.GetNextItem(pFirst), pLast);
+  tFEGallery::tShowImageInfo& rInfo = Strip.GetShowImageInfo();
+
+  // At the last picture Right is only consumed.
+  Strip.ShowImageFullScreen(pLast);
+  ASSERT_TRUE(Strip.IsInState("Show image"));
+  EXPECT_TRUE(HoldRight(Strip));
+  EXPECT_EQ(rInfo.m_pItem, pLast);
+  EXPECT_FALSE(rInfo.m_RenderImage.IsTransitioning());
+
+  // From the first picture it slides to the next, with the change notice.
+  Strip.ShowImageFullScreen(pFirst);
+  Strip.m_Notices.clear();
+  EXPECT_TRUE(HoldRight(Strip));
+  EXPECT_EQ(rInfo.m_pItem, pLast);
+  EXPECT_TRUE(rInfo.m_RenderImage.IsTransitioning());
+  EXPECT_EQ(Strip.m_Notices,
+            (std::vector<RecordingStrip::tNotice>{{tFEGallery::FULLSCR_CHANGE_BEGIN, pFirst, pLast}}));
+
+  // Right again while sliding: consumed, nothing starts.
+  EXPECT_TRUE(HoldRight(Strip));
+  EXPECT_EQ(Strip.m_Notices.size(), 1u);
+  EXPECT_EQ(rInfo.m_pItem, pLast);
+
+  // The slide's end is noticed with the pictures left and shown.
+  for (int32_t Frame = 0; Frame < 600 && rInfo.m_RenderImage.IsTransitioning(); ++Frame) {
+    m_Clock.AdvanceMilliseconds(16);
+    Strip.Update();
+  }
+  ASSERT_FALSE(rInfo.m_RenderImage.IsTransitioning());
+  Strip.Update();
+  EXPECT_EQ(Strip.m_Notices,
+            (std::vector<RecordingStrip::tNotice>{{tFEGallery::FULLSCR_CHANGE_BEGIN, pFirst, pLast},
+                                                  {tFEGallery::FULLSCR_CHANGE_END, pFirst, pLast}}));
+  Strip.Release();
 }
 
 // The wall of a list of n tagged pictures.

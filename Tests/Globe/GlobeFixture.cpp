@@ -8,6 +8,7 @@
 #include "DB/DBPackage.h"
 #include "Globe/GlobeUtils.h"
 #include "Jigsaw/JigsawManager.h"
+#include "Main/Main.h"
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MenuLib.h"
 #include "Platform/DVD.h"
@@ -22,6 +23,7 @@
 #include "Support/Fakes/FakeGlobeNeighbours.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/FreshContent.h"
+#include "Support/MainTestHook.h"
 #include "Support/MenuScreens.h"
 #include "Support/TempFolder.h"
 #include "Support/TestModels.h"
@@ -50,6 +52,24 @@ std::string ScreenFile(bool bSampleDisc) {
                       : "") +
          "</basectrl></MenuLib>";
 }
+
+// The location window: a panel on the anchor matrix, opened and closed by
+// its check box "control7", with the movie control "video" (400 × 300).
+const char* const WINDOW_SCREEN_FILE =
+    "<MenuLib><style Id='series'/><style Id='w'/>"
+    "<basectrl Id='wroot' Style='w' Width='1920' Height='1485' Pos='-960,-742' AutoPosChildren='false'>"
+    "<basectrl Id='control7' Style='w' Width='400' Height='400' Pos='760,542' Checkable='true'"
+    " Checked='//Menulib/Main/episode_locator/globeds/Checked'>"
+    "<basectrl Id='heading' Style='series' Width='400' Height='40' Pos='0,0'"
+    " Data='//Menulib/Main/episode_locator/globeds/ObjectType' DataType='string'/>"
+    "<video Id='video' Style='w' Width='400' Height='300' Pos='0,50'"
+    " Path='//Menulib/Main/episode_locator/globeds/EpisodeImage'/>"
+    "</basectrl></basectrl></MenuLib>";
+
+const std::pair<const char*, const char*> WINDOW_TEXTS[] = {
+    {"episode_heading", "Episode"}, {"multiple_heading", "Several episodes"}, {"slider_heading", "Slide puzzle"},
+    {"jigsaw_heading", "Jigsaw"},   {"square_heading", "Squares"},            {"home_heading", "Home"},
+    {"level_heading", "Level"}};
 
 // The sample disc's globe packages, its pictures first.
 const char* const SAMPLE_PACKAGES[] = {"menu/globe_pictures.ast", "menu/globe.ast"};
@@ -147,6 +167,7 @@ void GlobeFixture::TearDown() {
 void GlobeFixture::Open(bool bAddLocInfo, bool bShowGlobeExtras, bool bQuizGlobe) {
   m_pDisc = std::make_unique<TempFolder>("orbian-globe");
   m_pDisc->Write("Screens/globe.xml", ScreenFile(m_bSampleDiscPackage));
+  if (m_bWindowScreen) m_pDisc->Write("Screens/episode_locator.xml", WINDOW_SCREEN_FILE);
   // The sample disc's pictures give the arcs their line.
   const bool bPictures = m_bSampleDiscPackage || m_bLinePicture;
   for (const char* pName : SAMPLE_PACKAGES) {
@@ -186,6 +207,9 @@ void GlobeFixture::Open(bool bAddLocInfo, bool bShowGlobeExtras, bool bQuizGlobe
 
   tMenuLib* pLib = tMenuLib::Get();
   pLib->Initialise(nullptr, false);
+  // The window's texts in the menus' main table.
+  for (const auto& [pID, pText] : WINDOW_TEXTS) tMainTestHook::SetMainText(pID, pText);
+  tMLScreen::SetMainText(tMain::GetMainText());
   m_pCursor = tCursor::Claim();
   ASSERT_NE(m_pCursor, nullptr);
   m_pCursor->SetUser(0);
@@ -200,7 +224,14 @@ void GlobeFixture::Open(bool bAddLocInfo, bool bShowGlobeExtras, bool bQuizGlobe
   QFCamera_SetCurrent(nullptr, pCam);
   m_Input.Connect(0);
 
+  // The window's data source before any screen binds its variables.
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  Globe()->InitialisePreLoad();
   tQFAssetPool::CreateGroup("//MenuLib/Main", true);
+  if (m_bWindowScreen) {
+    m_pWindowScreen = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen("episode_locator", true, true);
+    tQFAssetPool::SetGroup(tQFAssetPool::GetGroup("//MenuLib/Main"));
+  }
   m_pScreen = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen("globe", true, true);
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tMLBaseControl* pCtrl = tMLBaseControl::Find("//menulib/main/globe/globecontrol", false);

@@ -96,6 +96,7 @@ class GlobeFixture : public ::testing::Test {
   tCursor* Cursor() { return m_pCursor; }
   tMLControl3* Control() { return m_pControl; }
   tMLScreen* Screen() { return m_pScreen; }
+  tMLScreen* WindowScreen() { return m_pWindowScreen; }
 
   std::string m_Package;
   // Instead of m_Package: the sample disc's globe packages ("menu/globe.ast"
@@ -105,6 +106,9 @@ class GlobeFixture : public ::testing::Test {
   // among them).
   bool m_bLinePicture = true;
   std::string m_Content;
+  // The location window's screen (a panel, its check box "control7" and
+  // its movie control "video", 400 × 300) with the globe's.
+  bool m_bWindowScreen = true;
   // Every series' episodes unlocked (and their clues solved) as the content
   // loads.
   bool m_bUnlockAll = true;
@@ -126,5 +130,6 @@ class GlobeFixture : public ::testing::Test {
   std::vector<tQFAssetBlock*> m_DiscBlocks;
   tCursor* m_pCursor = nullptr;
   tMLScreen* m_pScreen = nullptr;
+  tMLScreen* m_pWindowScreen = nullptr;
   tMLControl3* m_pControl = nullptr;
 };

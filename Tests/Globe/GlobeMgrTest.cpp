@@ -305,9 +305,11 @@ TEST_F(GlobeMgr, AnUnlockWaitingStartsTheDisplayOffTheQuizGlobeOnly) {
 TEST_F(GlobeMgr, TheNeighboursRunInTheirOrderEachFrame) {
   Open();
   Globe()->SetGlobeLocation(20.0f * DEG, 0.0f, false);
-  FakeGlobe_Reset();
   Frame();
-  EXPECT_EQ(FakeGlobe_Calls(), (std::vector<std::string>{"ShowLocationInfo"}));
+  // The window's anchor follows the pin at the front each frame.
+  msmatrix Anchor;
+  tGA::LocationInfo(Globe()).m_pGlobeDS->GetMSMatrix(tGlobeDS::ID_CURR_POS_MATRIX, &Anchor);
+  for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(Anchor[i], tGA::LocationInfo(Globe()).m_mLocMatrix[i]) << i;
   // Between the unlock display and the window, the arcs turned with the
   // globe and its camera correction.
   const pvector2d vSum = tGA::LookAtAngles(Globe()) + Globe()->GetGlobeRotation();
@@ -340,11 +342,14 @@ TEST_F(GlobeMgr, ReleaseInItsOrder) {
   tQFLight* pLight = tGA::Light(Globe()).m_pGlobeLight;
   ASSERT_NE(pLight, nullptr);
   EXPECT_GT(pLight->GetDiffuse().m_Red, 0.0f) << "on while bound";
-  FakeGlobe_Reset();
   EXPECT_GT(Globe()->GetGlobeArcs().GetNumVisibleLines(), 0);
+  ASSERT_GE(tMenuLib::Get()->GetScreenIndex(WindowScreen()), 0) << "the window open while bound";
+  tGA::LocationInfo(Globe()).m_nEpisodeImgAlpha = 255;
   Globe()->Release(true);
   EXPECT_EQ(Globe()->GetGlobeArcs().GetNumVisibleLines(), 0) << "the arcs first";
-  EXPECT_EQ(FakeGlobe_Calls(), (std::vector<std::string>{"ZeroImageAlpha", "RemoveLocationInfoScreen"}));
+  EXPECT_EQ(tGA::LocationInfo(Globe()).m_nEpisodeImgAlpha, 0);
+  EXPECT_EQ(tMenuLib::Get()->GetScreenIndex(WindowScreen()), -1) << "the window closed";
+  EXPECT_EQ(tGA::LocationInfo(Globe()).m_pLocationInfo, nullptr);
   EXPECT_EQ(pLight->GetDiffuse().m_Red, 0.0f) << "the light off";
   EXPECT_EQ(pTM->EntityIsInQueue(pNarration), !ORBIAN_RELEASE_BUILD) << "terminated last, release build only";
   // Bound again, the light comes back with its own colour.
@@ -374,9 +379,6 @@ TEST_F(GlobeMgr, GoingHomeArrivesAndSelectsTheHomePin) {
   EXPECT_FALSE(tGA::IsWaitingForTransition(Globe()));
   EXPECT_TRUE(Globe()->IsExitingGlobe());
   EXPECT_EQ(FakeScreenNeighbours_State().m_Calls, (std::vector<std::string>{"BeginTransition 1 4 (null) "}));
-  bool bAlpha = false;
-  for (const std::string& rCall : FakeGlobe_Calls()) bAlpha |= rCall == "PublishImageAlpha 255";
-  EXPECT_TRUE(bAlpha);
 }
 
 TEST_F(GlobeMgr, AMissingLightIsReportedAndSwitchingItDoesNothing) {

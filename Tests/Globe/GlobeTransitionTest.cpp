@@ -98,11 +98,10 @@ TEST_F(GlobeTransition, TwoEpisodesFlyTogetherOverTheDateLineAlongAGreatCircleWi
     EXPECT_NEAR(std::fabs(tGA::Pins(Globe())[n].GetAnimLocation().X), PI, 0.001f) << n;
     EXPECT_NEAR(tGA::Pins(Globe())[n].GetAnimLocation().Y, 15.0f * DEG, 0.001f) << n;
   }
-  // The window filled for the first marker, as a quiz transition (the
-  // window's module names two markers "multiple_heading").
-  bool bFilled = false;
-  for (const std::string& rCall : FakeGlobe_Calls()) bFilled |= rCall == "SetEpisodeLocInfo 1 1";
-  EXPECT_TRUE(bFilled);
+  // The window filled for the first marker, as a quiz transition: two
+  // markers read "multiple_heading".
+  EXPECT_STREQ(tGA::LocationInfo(Globe()).m_pGlobeDS->GetString(tGlobeDS::ID_EPISODE_NAME), "Several episodes");
+  EXPECT_STREQ(tGA::LocationInfo(Globe()).m_pGlobeDS->GetString(tGlobeDS::ID_OBJECT_TYPE), "Episode");
   EXPECT_EQ(tGA::NearestTarget(Globe()), P_E100);
   EXPECT_TRUE(T().m_bTargetSet);
   // Transitioned only once the window has its full size.
@@ -180,9 +179,9 @@ TEST_F(GlobeTransition, AnEpisodeIsEnteredOnceItsWindowAndSoundsAreReady) {
   tGA::LocationInfo(Globe()).m_nEpisodeImgAlpha = 255;
   Globe()->TransitionReady();
   EXPECT_TRUE(Begun().empty()) << "waiting for the video";
-  FakeGlobe_Reset();
   Globe()->PrepareVideo();
-  EXPECT_EQ(FakeGlobe_Calls(), (std::vector<std::string>{"SetWindowAssetPath video/1/Tarne_Sting_no_audio"}));
+  EXPECT_STREQ(tGA::LocationInfo(Globe()).m_pGlobeDS->GetString(tGlobeDS::ID_EPISODE_IMAGE),
+               "video/1/Tarne_Sting_no_audio");
   EXPECT_FALSE(tGA::WaitingForVideo(Globe()));
   Globe()->TransitionReady();
   EXPECT_EQ(Begun(), (std::vector<std::string>{"BeginTransition 1 3 (null) "}));
@@ -267,6 +266,7 @@ TEST_F(GlobeTransition, HomeGoesOnWithoutItsPictureAndACompletedClueTurnsToItsEp
 }
 
 TEST_F(GlobeTransition, TheWindowStandsInFrontOfTheCameraOnceCentred) {
+  m_bWindowScreen = false;
   Open();
   const pvector vCentre = tGA::Position(Globe());
   const pvector d(0.0f, -0.32858f, 0.944476f);

@@ -24,9 +24,20 @@
 #include "Jigsaw/JigsawLogic.h"
 #include "Jigsaw/JigsawManager.h"
 #include "Jigsaw/JigsawPhysics.h"
+#include "Jigsaw/JigsawVideoManager.h"
 #include "Support/Fakes/FakeJigsawNeighbours.h"
 #include "QFMaths/QFTrig.h"
 #include "Util/Util.h"
+
+// Gives the jigsaw's movie a frame ready in its bitmap (null: no movie).  The
+// test keeps the bitmap; no reference is taken.
+inline void SetMovieFrame(tQFBitmap* pFrame) {
+  tJigsawVideo& r = g_JigsawVideoManager.GetVideo();
+  r.m_bHasVideo = pFrame != nullptr;
+  r.m_pBitmap = pFrame;
+  r.m_bFrameCopied = pFrame != nullptr;
+  r.m_State = pFrame ? tJigsawVideo::STATE_STOPPED : tJigsawVideo::STATE_NONE;
+}
 
 class JigsawTest : public ::testing::Test {
  protected:

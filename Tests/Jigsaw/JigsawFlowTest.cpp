@@ -184,7 +184,7 @@ TEST_F(JigsawFlow, FromStartThroughPlayAndCompletionToPlayingAgain) {
   // The lid shows the movie's first frame over the board.
   tWIIBitmap* pFrame = TestBitmap_New("movie_frame", nullptr);
   TestBitmap_SetSize(pFrame, 256, 256, 240, 160, tQFBitmap::BITMAP_SPRITE);
-  FakeJigsawNeighbours_SetVideoBitmap(pFrame);
+  SetMovieFrame(pFrame);
   JigsawCover* pCover = GetJigsawCover();
   ASSERT_TRUE(pCover->AddCover(pJig));
   ASSERT_TRUE(pCover->FadeCover(true, 0));
@@ -199,7 +199,8 @@ TEST_F(JigsawFlow, FromStartThroughPlayAndCompletionToPlayingAgain) {
   pCover->UpdateFade(2000);
   Step();
   EXPECT_EQ(State(), JigsawManager::STATE_DROPPING);
-  EXPECT_TRUE(FakeJigsawNeighbours_Called("tJigsawVideoManager::RestartVideo"));
+  // The movie is restarted at the stop of the jigsaw's completion.
+  EXPECT_EQ(g_JigsawVideoManager.GetVideo().GetState(), tJigsawVideo::STATE_RESTART);
   int32_t Frames = 0;
   for (; State() == JigsawManager::STATE_DROPPING && Frames < 400; ++Frames) Step();
   // 24 pieces let go one every 50 ms, then a fall of up to 2925 units.
@@ -266,7 +267,7 @@ TEST_F(JigsawFlow, FromStartThroughPlayAndCompletionToPlayingAgain) {
   EXPECT_FALSE(pJig->Completed());
   EXPECT_TRUE(pCover->IsVideoImage());
   pCover->ReleaseCover();
-  FakeJigsawNeighbours_SetVideoBitmap(nullptr);
+  SetMovieFrame(nullptr);
   TestBitmap_ReleaseAll();
   EXPECT_TRUE(tJigsawFrontend::m_bLoadingResources);
   Press(0);

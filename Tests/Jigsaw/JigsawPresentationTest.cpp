@@ -138,6 +138,11 @@ class JigsawSparks : public PackageTest {
     QFTrig_Initialise();
     tQFAssetPool::RegisterAssetType(*tWIIMaterial::GetAssetType());
     tQFAssetPool::RegisterAssetType(*tWIIModel::GetAssetType());
+#if ORBIAN_RELEASE_BUILD
+    // An earlier played jigsaw may have moved the sparks with its picture.
+    pvector Origin;
+    g_jigsawparticle.MoveParticles(&Origin);
+#endif
     std::string Emitters;
     for (const char* pName : {"success_top", "success_bottom", "success_left", "success_right"}) {
       ParticleDesc::Emitter e;
@@ -312,7 +317,7 @@ class JigsawLid : public PackageTest {
     m_pCover->SetAlwaysShowCover(false);
     m_pCover->FadeCover(false, 0);
     m_pCover->ReleaseCoverResources();
-    FakeJigsawNeighbours_SetVideoBitmap(nullptr);
+    SetMovieFrame(nullptr);
     tJigsawFrontend::m_pWorldNode = nullptr;
     if (m_pNode) m_pNode->Release();
     g_pLoadingManager->FileCacheFlush();
@@ -409,7 +414,7 @@ TEST_F(JigsawLid, AlwaysShowingTheLidKeepsItAtFullOpacity) {
 
 TEST_F(JigsawLid, AMoviePictureIsCutToThreeByTwoOnAJigsawButNeverOnASquarePuzzle) {
   tWIIBitmap* pFrame = MovieFrame();
-  FakeJigsawNeighbours_SetVideoBitmap(pFrame);
+  SetMovieFrame(pFrame);
   tUVTransform Crop;
   tFEUtil::CalcUVTransformVideoID_3_2(&Crop, pFrame, 0);
   ASSERT_TRUE(m_pCover->AddCover(Choose(0, false)));
@@ -422,7 +427,7 @@ TEST_F(JigsawLid, AMoviePictureIsCutToThreeByTwoOnAJigsawButNeverOnASquarePuzzle
   EXPECT_FLOAT_EQ(m_pCover->GetUVTransform().m_fScaleV, 160.0f / 256.0f);
   EXPECT_EQ(m_pCover->GetUVTransform().m_fTransU, 0.0f);
   // With no picture at all there is no lid.
-  FakeJigsawNeighbours_SetVideoBitmap(nullptr);
+  SetMovieFrame(nullptr);
   EXPECT_FALSE(m_pCover->AddCover(Choose(0, false)));
 }
 
@@ -436,7 +441,7 @@ TEST_F(JigsawLid, TheLidCoversTheAssembledPictureOfASevenByFiveJigsaw) {
   pJig->BuildJigsaw();
   pJig->SetState(JigsawManager::STATE_WAIT_START);
   tWIIBitmap* pFrame = MovieFrame();
-  FakeJigsawNeighbours_SetVideoBitmap(pFrame);
+  SetMovieFrame(pFrame);
   ASSERT_TRUE(m_pCover->AddCover(pJig));
   pvector vCentre;
   for (int32_t i = 0; i < pJig->GetNumPieces(); ++i) vCentre += pJig->m_pieces[i].m_vPosition;

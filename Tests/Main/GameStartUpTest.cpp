@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "QFAsset/QFAssetPool.h"
 #include "LoadingManager/LoadingManager.h"
+#include "Jigsaw/JigsawRender.h"
 #include "Main/Main.h"
 #include "Main/StartUp.h"
 #include "MenuLib/MLScreen.h"
@@ -54,6 +56,7 @@
 #include "Support/MainTestHook.h"
 #include "Support/TestPackages.h"
 #include "Support/TestSettings.h"
+#include "Slide/SlidePuzzleMenu.h"
 #include "Support/WaitFor.h"
 #include "TextTableWriter.h"
 #include "XQMem/XQMem.h"
@@ -211,6 +214,8 @@ TEST_F(GameStartUp, LocalIniSkipsTheLogosAndStartsTheJigsawRenderer) {
       {"[Other]\nSkipLogos = 1\nLanguage = 2\n", false, false},
   };
   Console(QFSYS_GERMAN, COUNTRY_UK);
+  // The renderer, once made, stays for the run.
+  bool bMade = tJigsawRender::Exists();
   for (const auto& Row : Rows) {
     SCOPED_TRACE(Row.pIni ? Row.pIni : "(no file)");
     m_Disc.Write("x", "");
@@ -220,7 +225,8 @@ TEST_F(GameStartUp, LocalIniSkipsTheLogosAndStartsTheJigsawRenderer) {
     tMain::Get().LoadLocalIni();
     EXPECT_EQ(tMain::Get().GetSkipLogos(), Row.bSkip);
     EXPECT_EQ(tMain::GetLanguage(), QFSYS_GERMAN);
-    EXPECT_EQ(FakeShell_Calls("tJigsawRender::Get").size(), Row.bJigsaw ? 1u : 0u);
+    bMade = bMade || Row.bJigsaw;
+    EXPECT_EQ(tJigsawRender::Exists(), bMade);
     if (Row.pIni) LocalIni("[Local]\n");
   }
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
@@ -279,13 +285,12 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
       "tScreenEpisodeLocator::InitialisePreLoad", "tScreenEpisode::InitialisePreLoad",
       "tScreenSaveWarning::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
       "tScreenYesNoDialog::InitialisePreLoad",
-      "tJigsawFrontend::InitialisePreLoad", "tSlidePuzzleMenu::InitialisePreLoad",
+      "tJigsawFrontend::InitialisePreLoad",
       "tScreenGameOptions::InitialisePreLoad",
       "tScreenNotification::InitialisePreLoad",
       "tScreenEpisode::InitialiseNonDependantFunctions",
       "tScreenGlobeMenu::InitialisePreScreenFunctions",
-      "tJigsawFrontend::InitialiseFunctions", "tScreenEpisodeLocator::InitialisePreScreenFunctions",
-      "tSlidePuzzleMenu::InitialisePreScreenFunctions"};
+      "tJigsawFrontend::InitialiseFunctions", "tScreenEpisodeLocator::InitialisePreScreenFunctions"};
   EXPECT_EQ(FakeShell_Calls(), PreLoad);
   // The screens built so far ran for real: their data sources and named
   // functions exist.
@@ -303,7 +308,10 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenAwards::m_pAwardsDS, nullptr);
   EXPECT_NE(tScreenCredits::m_pDS, nullptr);
   EXPECT_NE(tScreenLeaderboard::m_pScreenLeaderboardScoresDS, nullptr);
+  EXPECT_NE(tSlidePuzzleMenu::m_pSliderDS, nullptr);
   EXPECT_NE(tScreenPuzzleSelect::m_pDS, nullptr);
+  // The globe's location window.
+  EXPECT_NE(tQFAssetPool::Find("//Menulib/Main/episode_locator/globeds", tQFAssetEx::TypeID), nullptr);
   for (const tMLDS* pDS : {static_cast<const tMLDS*>(tZanticCardScreen::m_pFrontCardDS),
                             static_cast<const tMLDS*>(tZanticCardScreen::m_pBackCardDS),
                             static_cast<const tMLDS*>(tZanticCardScreen::m_pLeftBoxDS),
@@ -313,7 +321,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   for (const char* pPath : {tZanticCardScreen::STAT_FUNC_PATH, tZanticCardScreen::CARD_FUNC_PATH,"//func/SelectProfile", "//func/OnDifficultySelect", "//func/OnDLC", "//MenuLib/Main/series selection/SelectSeries",
                             "//MenuLib/Main/series selection/OpenSelectSeries", tScreenPuzzleSelect::SELECT_FN_PATH,
                             "//func/SelectTeam", "//func/StartGame", "//menulib/quiz/AnswerSelected", "//menulib/ResultScreenRetry", "//menulib/quiz/SetDifficulty",
-                            "//menulib/main/score_widgets/LeaveScoreScreen"
+                            "//menulib/main/score_widgets/LeaveScoreScreen", "//menulib/main/slider/HintFunc"
 #if ORBIAN_RELEASE_BUILD
                             ,
                             "//menulib/main/quiz/GiveEndRoundAwards"
@@ -328,12 +336,15 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   tMain::Get().InitialisePostLoad();
   std::vector<std::string> PostLoad;
   for (const char* pClass :
-       {"tJigsawFrontend", "tSlidePuzzleMenu", "tScreenGlobeMenu",
+       {"tJigsawFrontend", "tScreenGlobeMenu",
         "tScreenGameOptions", "tScreenEpisodeLocator", "tScreenGlobe", "tScreenEpisode",
         "tScreenSaveWarning", "tScreenFactSheet",
         "tScreenYesNoDialog", "tScreenStartMenu", "tScreenNotification"})
     PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");
   EXPECT_EQ(FakeShell_Calls(), PostLoad);
+  tMLSelectFunc* pReset = tMLSelectFunc::Find("//menulib/main/slider/ResetFunc");
+  EXPECT_TRUE(pReset && pReset->HasFunction() && pReset == tSlidePuzzleMenu::m_pResetFunc);
+  if (pReset) pReset->DecRef();
   tMLSelectFunc* pExit = tMLSelectFunc::Find(tZanticMenu::EXIT_FUNC_PATH);
   EXPECT_TRUE(pExit && pExit->HasFunction() && pExit == tZanticMenu::m_pExitFunc);
   if (pExit) pExit->DecRef();

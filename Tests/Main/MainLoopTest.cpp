@@ -77,8 +77,7 @@ TEST(MainLoop, GameUpdatesTickTheGameSystemsInOrder) {
   tMain::Get().GameUpdates();
   // The quiz engine and the mascot (real; the mascot inert without its
   // packages) record nothing here.
-  EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tJigsawVideoManager::UpdateReleaseVideo",
-                                                         "tSlideshow::Update"}));
+  EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tSlideshow::Update"}));
   FakeShell_Clear();
 }
 

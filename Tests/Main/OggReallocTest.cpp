@@ -1,5 +1,5 @@
-// The decoder's reallocation hook of the release build: the heap's
-// reallocation when a block shrinks, moved with its bytes when it grows, and a failed claim
+// The decoder's reallocation hook of the release build: resized where it
+// stands when a block shrinks, moved with its bytes when it grows, and a failed claim
 // that leaves the old block as it was.
 #include <cstring>
 
@@ -31,12 +31,19 @@ TEST_F(OggRealloc, ShrinksInPlaceAndGrowsIntoANewBlockWithTheOldBytes) {
   EXPECT_EQ(tXQMem::GetSize(p), 1024);
   Fill(p, 1024);
 
-  // The heap's own reallocation (heap 1 claims from the top, so the block
-  // may keep its end rather than its start).
+  // Shrinking keeps the block where it is (heap 1 claims from the top, so a
+  // fresh claim would keep the end rather than the start) and gives the tail
+  // back to the heap.
+  const int32_t UsedAt1024 = tXQMem::UsedMem(Heap1, false);
   void* pSmaller = SUPER_OGG_REALLOC(p, 512);
-  ASSERT_NE(pSmaller, nullptr);
+  EXPECT_EQ(pSmaller, p);
   EXPECT_EQ(tXQMem::GetSize(pSmaller), 512);
   EXPECT_TRUE(Holds(pSmaller, 512));
+  EXPECT_EQ(tXQMem::UsedMem(Heap1, false), UsedAt1024 - 512);
+  // A shrink too small to split a block off leaves the block as it was.
+  EXPECT_EQ(SUPER_OGG_REALLOC(pSmaller, 510), pSmaller);
+  EXPECT_GE(tXQMem::GetSize(pSmaller), 510);
+  EXPECT_TRUE(Holds(pSmaller, 510));
 
   void* pLarger = SUPER_OGG_REALLOC(pSmaller, 4096);
   ASSERT_NE(pLarger, nullptr);

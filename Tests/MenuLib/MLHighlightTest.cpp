@@ -300,7 +300,8 @@ TEST_F(MLHighlight, AReloadedScreenKeepsNoPointerToItsControls) {
   m_pScreen->SetHighlight(0, HIGHLIGHTCHANGE_CURSOR, C("x"), -1, false);
   tMLScreen::m_spCurrentShortCutOpenArea = C("panel");
   tMLScreen::m_spSelectDown[0] = C("z");
-  m_pScreen->Load(false);
+  // The screen is the root screen: its reload opens the asset browser.
+  MenuStack_ReloadRootScreen(m_pScreen);
   EXPECT_EQ(tMLScreen::m_spCurrentShortCutOpenArea, nullptr);
   EXPECT_EQ(tMLScreen::m_spSelectDown[0], nullptr);
   EXPECT_EQ(m_pScreen->GetHighlighted(0), nullptr);

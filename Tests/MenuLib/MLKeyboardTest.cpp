@@ -196,7 +196,7 @@ TEST_F(MLKeyboard, AReloadForgetsTheEditedControlAndRemovesItsMenus) {
   OpenOn("name");
   tMLScreen::OpenMenu(0, C("short"), C("name"), -1, nullptr, 0);
   ASSERT_EQ(tMLScreen::GetNumMenusOpen(), 2);
-  m_pScreen->Load(false);
+  MenuStack_ReloadRootScreen(m_pScreen);
   EXPECT_EQ(tMLScreen::GetNumMenusOpen(), 1) << "the menu of the reloaded group left";
   EXPECT_EQ(tMLScreen::m_spOpenMenus[0], m_pKeyboard);
   EXPECT_EQ(tMLKeyboard::m_pEditing, nullptr);

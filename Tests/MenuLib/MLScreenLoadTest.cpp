@@ -16,7 +16,9 @@
 #include "MenuLib/MLStyle.h"
 #include "MenuLib/MLXML.h"
 #include "Platform/DVD.h"
+#include "QFAsset/QFAssetDebug.h"
 #include "QFAsset/QFAssetPool.h"
+#include "Support/ToolDriver.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -264,3 +266,29 @@ TEST_F(MLScreenLoad, FontsLoadNothingWhenAssetsAreIgnored) {
 }
 
 }  // namespace
+
+// Reloading the root screen opens the asset browser (in both builds), over
+// what is still loaded once the old tree went; reloading another screen opens
+// nothing.  The browser's main list is closed with B.
+TEST_F(MLScreenLoad, AReloadOfTheRootScreenOpensTheAssetBrowser) {
+  Write("Screens/root.xml", "<MenuLib><basectrl Id='croot' Style='s'/></MenuLib>");
+  Write("Screens/side.xml", "<MenuLib><basectrl Id='croot' Style='s'/></MenuLib>");
+  tMLScreen* pRoot = LoadScreen("root");
+  tMLScreen* pSide = LoadScreen("side");
+  ASSERT_TRUE(pRoot && pSide);
+  tMLScreen* pWasRoot = tMLScreen::m_spRootScreen;
+  tMLScreen::m_spRootScreen = pRoot;
+  ToolDriver Driver;
+  int32_t FramesOpen = 0;
+  Driver.OnFrame([&](size_t) { FramesOpen += tQFAssetDebug::m_Running ? 1 : 0; });
+  Driver.Hold(0, 1);
+  Driver.Press(KPAD_BUTTON_B);
+
+  pSide->Load(false);
+  EXPECT_EQ(Driver.Frame(), 0u) << "another screen's reload ends no frame";
+  pRoot->Load(false);
+  EXPECT_EQ(FramesOpen, 2) << "the browser's frames until B closed it";
+  EXPECT_FALSE(tQFAssetDebug::m_Running);
+  EXPECT_TRUE(pRoot->IsLoaded());
+  tMLScreen::m_spRootScreen = pWasRoot;
+}

@@ -7,6 +7,8 @@
 #include "MenuLib/MLKeyboard.h"
 #include "MenuLib/MLMenu.h"
 #include "MenuLib/MLScreen.h"
+#include "Platform/KPAD.h"
+#include "QFCallBack/QFCallBack.h"
 #include "XQMem/XQMem.h"
 
 void MenuStack_Reset() {
@@ -72,4 +74,21 @@ tMLMenu* MenuStack_GiveEnumMenu(tMLBaseControl* pOpener, const char* pMenuName, 
   pOpener->SetSelectFn(pFn);
   pOpener->SetDataType(tMLBaseControl::tDataType::Find("menu"));
   return pMenu;
+}
+
+namespace {
+int32_t PressBInTurn(void*, void* pUser) {
+  int32_t& rFrame = *static_cast<int32_t*>(pUser);
+  KPADStatus k = KPADRestingSample();
+  k.hold = (rFrame++ % 2) ? KPAD_BUTTON_B : 0;
+  HostKPADInject(0, &k, 1);
+  return 0;
+}
+}  // namespace
+
+void MenuStack_ReloadRootScreen(tMLScreen* pScreen) {
+  int32_t Frame = 0;
+  g_QFCB_FrameSwap.AddFn(PressBInTurn, &Frame);
+  pScreen->Load(false);
+  g_QFCB_FrameSwap.RemoveFn(PressBInTurn, &Frame);
 }

@@ -19,7 +19,13 @@ void MenuStack_Push(tMLBaseControl* pMenu, tMLBaseControl* pParent);
 void MenuStack_CloseTo(int32_t Count);
 
 class tMLMenu;
+class tMLScreen;
 class tMLStyle;
+
+// Reloads the root screen pScreen as the game would: the reload opens the
+// asset browser, which remote 0 closes with B (let go and pressed in turn at
+// each frame end).
+void MenuStack_ReloadRootScreen(tMLScreen* pScreen);
 
 // Gives pOpener a menu named pMenuName (registered in the current group) of
 // Count items "<menu>_i<n>" with the select parameters 0 to Count - 1, radio

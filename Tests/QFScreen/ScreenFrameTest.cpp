@@ -18,6 +18,7 @@
 #include "Platform/Settings.h"
 #include "Platform/VI.h"
 #include "QF2D/QF2D.h"
+#include "QFAsset/QFAssetDebug.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/WIIBitmap.h"
 #include "QFCallBack/QFCallBack.h"
@@ -28,7 +29,6 @@
 #include "QFScreen/WII/MSScreenHomeMenuState.h"
 #include "QFSys/MSSys.h"
 #include "Support/AssertRecorder.h"
-#include "Support/Fakes/FakeAssetBrowser.h"
 #include "Support/GXTestSupport.h"
 #include "Support/InputFixture.h"
 #include "Support/ScreenModule.h"
@@ -169,34 +169,34 @@ TEST_F(ScreenFrame, DiscErrorFramesArePresentedThroughTheShortPresent) {
 // The development build's browser trigger at the end of the frame end: user
 // 0 holding up and start opens the asset browser; the browser ends frames
 // itself, and those frame ends, with the buttons still held, do not open
-// another.
+// another.  Inside it, the buttons that opened it act only once let go:
+// start, pressed again, closes it.
 namespace {
 constexpr uint32_t UP_AND_START = KPAD_BUTTON_UP | KPAD_BUTTON_HOME;
-InputFixture* s_pInput = nullptr;
-std::vector<int32_t> s_AliveInBrowserFrames;
-void BrowserFrames() {
-  for (int32_t Frame = 0; Frame < 3; ++Frame) {
-    s_pInput->Press(0, UP_AND_START);
-    QFScreen_Ready();
-    s_AliveInBrowserFrames.push_back(FakeAssetBrowser_Alive());
-  }
+// Remote 0's samples of the frames after the opening one.
+std::vector<uint32_t> s_BrowserScript;
+size_t s_BrowserFrame = 0;
+std::vector<bool> s_OpenInFrames;
+int32_t BrowserFrame(void*, void*) {
+  s_OpenInFrames.push_back(tQFAssetDebug::m_Running);
+  KPADStatus k = KPADRestingSample();
+  k.hold = s_BrowserFrame < s_BrowserScript.size() ? s_BrowserScript[s_BrowserFrame] : 0;
+  ++s_BrowserFrame;
+  HostKPADInject(0, &k, 1);
+  return 0;
 }
 }  // namespace
 
 TEST_F(ScreenFrame, UpAndStartOpenTheAssetBrowserOnce) {
   InputFixture Input;
-  s_pInput = &Input;
   Input.Connect(0);
   Input.Poll();
-  FakeAssetBrowser_Reset();
-  FakeAssetBrowser_SetLoop(BrowserFrames);
-  s_AliveInBrowserFrames.clear();
 
   // Up alone, or start alone, opens nothing.
   for (uint32_t Buttons : {static_cast<uint32_t>(KPAD_BUTTON_UP), static_cast<uint32_t>(KPAD_BUTTON_HOME)}) {
     Input.Press(0, Buttons);
     QFScreen_Ready();
-    EXPECT_EQ(FakeAssetBrowser_Opened(), 0) << Buttons;
+    EXPECT_FALSE(tQFAssetDebug::m_Running) << Buttons;
   }
   // HOME, which is start, opens the release build's Home-button menu at the
   // next frame end; it is put away again here, so that the ports read.
@@ -204,27 +204,31 @@ TEST_F(ScreenFrame, UpAndStartOpenTheAssetBrowserOnce) {
   QFScreen_Ready();
   MSScreenHomeMenu_ResetForTests();
 
+  // Held for three frames inside the browser, let go, start pressed once.
+  s_BrowserScript = {UP_AND_START, UP_AND_START, UP_AND_START, 0, KPAD_BUTTON_HOME, 0};
+  s_BrowserFrame = 0;
+  s_OpenInFrames.clear();
   const uint32_t Frames = QFScreen_GetFrameCount();
   Input.Press(0, UP_AND_START);
+  g_QFCB_FrameSwap.AddFn(BrowserFrame, nullptr);
   QFScreen_Ready();
+  g_QFCB_FrameSwap.RemoveFn(BrowserFrame, nullptr);
+  EXPECT_FALSE(tQFAssetDebug::m_Running) << "the browser is closed once Display returns";
+#if !ORBIAN_RELEASE_BUILD
+  // The opening frame end, the browser's own frames up to the start press,
+  // and the one that waits for start's release.
+  ASSERT_GE(s_OpenInFrames.size(), 6u);
+  EXPECT_FALSE(s_OpenInFrames[0]) << "the opening frame end's swap comes before the browser";
+  for (size_t i = 1; i + 1 < s_OpenInFrames.size(); ++i) EXPECT_TRUE(s_OpenInFrames[i]) << i;
+  EXPECT_EQ(QFScreen_GetFrameCount(), Frames + s_OpenInFrames.size());
+  EXPECT_EQ(s_BrowserFrame, s_OpenInFrames.size());
+  EXPECT_GE(s_BrowserFrame, s_BrowserScript.size() - 1) << "start closed it only after its press";
+#else
   const uint32_t Wanted = tQFInput::ACTION_UP | tQFInput::ACTION_START;
   EXPECT_EQ(Input.Read(0).m_Pressed & Wanted, Wanted) << "the frame end read the buttons held";
-#if !ORBIAN_RELEASE_BUILD
-  EXPECT_EQ(FakeAssetBrowser_Opened(), 1);
-  EXPECT_EQ(s_AliveInBrowserFrames, (std::vector<int32_t>{1, 1, 1})) << "the frames inside the one browser";
-  EXPECT_EQ(QFScreen_GetFrameCount(), Frames + 4);
-  EXPECT_EQ(FakeAssetBrowser_Alive(), 0) << "the browser is gone once its loop returns";
-  // Leaving it, the next frame end with the buttons held opens it again.
-  FakeAssetBrowser_SetLoop(nullptr);
-  Input.Press(0, UP_AND_START);
-  QFScreen_Ready();
-  EXPECT_EQ(FakeAssetBrowser_Opened(), 2);
-#else
-  EXPECT_EQ(FakeAssetBrowser_Opened(), 0) << "the release build has no browser";
+  EXPECT_EQ(s_OpenInFrames.size(), 1u) << "the release build's frame end opens no browser";
   EXPECT_EQ(QFScreen_GetFrameCount(), Frames + 1);
 #endif
-  FakeAssetBrowser_Reset();
-  s_pInput = nullptr;
 }
 
 // A load that finished off the graphics thread is finalised early in the

@@ -99,6 +99,7 @@ const struct {
      " RenderFn='//menulib/ResultScreenMedal'/>"
      "</basectrl>"},
     {"quiz_globe", "<basectrl Id='croot' Style='s'/>"},
+    {"episode_locator", "<basectrl Id='croot' Style='s'/>"},
     {"globe", "<basectrl Id='croot' Style='s'><control3 Id='globecontrol' Style='s'/></basectrl>"},
 };
 

@@ -14,6 +14,7 @@
 #include "DB/DBSeries.h"
 #include "FE/FEMediaItem.h"
 #include "Jigsaw/JigsawManager.h"
+#include "Jigsaw/JigsawParticle.h"
 #include "Jigsaw/JigsawRender.h"
 #include "QFBitmap/QFBitmap.h"
 #include "QFBitmap/WIIBitmap.h"
@@ -101,6 +102,8 @@ class PuzzleSelect : public HubScreenFixture {
     m_Asserts.Clear();
   }
   void TearDown() override {
+    tJigsawRender::Get()->BeginUnloadingResources();
+    g_jigsawparticle.SetEnabled(true);
     tMLHistory::m_sChangeScreenReason = tMLHistory::CHANGESCREEN_GOTO;
     tPS::ReleasePuzzle();
     BackgroundLoads_Finish();
@@ -185,11 +188,6 @@ class PuzzleSelect : public HubScreenFixture {
     for (const RecordedAssert& r : m_Asserts.Asserts())
       if (r.m_File.find("ScreenPuzzleSelect") != std::string::npos) Out.push_back(r.m_Text);
     return Out;
-  }
-  static int32_t Count(const std::vector<std::string>& rCalls, const std::string& Call) {
-    int32_t n = 0;
-    for (const std::string& r : rCalls) n += r == Call;
-    return n;
   }
 
   PuzzleSelectSoundLog m_Sound;
@@ -322,7 +320,7 @@ TEST_F(PuzzleSelect, SlidePuzzleLidsUseTheSquareCrop) {
   // Slide puzzles never ask the jigsaw renderer for anything.
   ReleaseBack();
   Frame();
-  EXPECT_TRUE(FakeJigsawNeighbours_Calls().empty());
+  EXPECT_FALSE(tJigsawRender::Get()->IsLoadRequested());
   EXPECT_EQ(tMenuLib::Get()->GetReleasedButtons(0), static_cast<uint32_t>(tQFInput::ACTION_BACK));
 }
 
@@ -338,55 +336,58 @@ TEST_F(PuzzleSelect, BackBeforeEveryBoxShowsGoesBackAtOnce) {
   Frame();
   EXPECT_TRUE(WentBack());
   g_pLoadingManager->SuspendLoading(false);
-  const std::vector<std::string> Calls = FakeJigsawNeighbours_Calls();
-  EXPECT_EQ(Count(Calls, "tJigsawRender::BeginLoadingResources"), 0);
-  EXPECT_EQ(Count(Calls, "tJigsawRender::BeginUnloadingResources"), 0);
+  EXPECT_FALSE(tJigsawRender::Get()->IsLoadRequested());
 }
 
 TEST_F(PuzzleSelect, BackAfterTheBoxesShowWaitsForTheRendererThenUnloadsOnce) {
+  tJigsawRender* pRender = tJigsawRender::Get();
   LoadPuzzles({{0, 0, 301}, {1, 0, 302}});
   Open(0, tDBPackage::Jigsaw);
   ASSERT_TRUE(ShowAll());
   Frame();
-  EXPECT_EQ(Count(FakeJigsawNeighbours_Calls(), "tJigsawRender::BeginLoadingResources"), 1);
+  EXPECT_TRUE(pRender->IsLoadRequested());
   EXPECT_EQ(g_JigsawManager.m_SeriesIndex, 0);
   EXPECT_FALSE(g_JigsawManager.m_bIsSquarePuzzle);
 
-  // Still loading: no unload, no return.
-  FakeJigsawNeighbours_SetResourcesLoaded(false);
+  // Still loading (the sparks' packages never arrive): no unload, no return.
+  ASSERT_TRUE(WaitFor([&] {
+    g_pLoadingManager->Update();
+    return !pRender->m_pLMFileModels->IsPending() && !pRender->m_pLMFileTextures->IsPending();
+  }));
   ReleaseBack();
   Frame();
   Frame();
   EXPECT_FALSE(WentBack());
-  EXPECT_EQ(Count(FakeJigsawNeighbours_Calls(), "tJigsawRender::BeginUnloadingResources"), 0);
+  EXPECT_TRUE(pRender->IsLoadRequested());
 
   // Loaded, but the renderer's mutex is busy in the first leaving frame: the
   // unload starts, and the screen goes back once the mutex is free.
-  FakeJigsawNeighbours_SetResourcesLoaded(true);
+  g_jigsawparticle.SetEnabled(false);
+  ASSERT_TRUE(pRender->AreResourcesLoaded());
   std::atomic<int> Stage{0};
   std::thread Holder([&] {
-    tJigsawRender::Get()->GetMutex()->Lock(tQFMutex::WAIT_INFINITE);
+    tJigsawRender::GetMutex()->Lock(tQFMutex::WAIT_INFINITE);
     Stage = 1;
     while (Stage.load() != 2) std::this_thread::yield();
-    tJigsawRender::Get()->GetMutex()->Unlock();
+    tJigsawRender::GetMutex()->Unlock();
     Stage = 3;
   });
   while (Stage.load() != 1) std::this_thread::yield();
   Frame();
   EXPECT_FALSE(WentBack());
+  EXPECT_FALSE(pRender->IsLoadRequested()) << "the unload has started";
   Frame();
   EXPECT_FALSE(WentBack());
   Stage = 2;
   while (Stage.load() != 3) std::this_thread::yield();
   Holder.join();
   // Files still loading under the free mutex keep the screen too.
-  FakeJigsawNeighbours_SetLoadingFiles(true);
+  pRender->m_LoadingFiles = true;
   Frame();
   EXPECT_FALSE(WentBack());
-  FakeJigsawNeighbours_SetLoadingFiles(false);
+  pRender->m_LoadingFiles = false;
   Frame();
   EXPECT_TRUE(WentBack());
-  EXPECT_EQ(Count(FakeJigsawNeighbours_Calls(), "tJigsawRender::BeginUnloadingResources"), 1);
 }
 
 TEST_F(PuzzleSelect, ComingBackFromAPuzzleKeepsThePictures) {

@@ -52,7 +52,9 @@ TEST_F(ScreenQuizGlobe, TheGlobeScreenGoesUnderTheScoreWidgetsOrAtTheCurrentScre
   pLib->InsertScreen(Screen("score_widgets"), tMLScreen::INSERT_LAST, false);
   ASSERT_EQ(IndexOf("score_widgets"), 2);
   pLib->InsertScreen(Screen("quiz_globe"), tMLScreen::INSERT_LAST, false);
-  EXPECT_EQ(IndexOf("globe"), 1);
+  // The location window opens where the globe went, under it.
+  EXPECT_EQ(IndexOf("episode_locator"), 1);
+  EXPECT_EQ(IndexOf("globe"), 2);
   ExpectBoundAsQuizGlobe();
   MarkBound();
   pLib->RemoveScreen(Screen("quiz_globe"), nullptr);
@@ -65,7 +67,8 @@ TEST_F(ScreenQuizGlobe, TheGlobeScreenGoesUnderTheScoreWidgetsOrAtTheCurrentScre
   Calls().clear();
   const int32_t Current = pLib->GetCurrentScreenIndex();
   pLib->InsertScreen(Screen("quiz_globe"), tMLScreen::INSERT_LAST, false);
-  EXPECT_EQ(IndexOf("globe"), Current);
+  EXPECT_EQ(IndexOf("episode_locator"), Current);
+  EXPECT_EQ(IndexOf("globe"), Current + 1);
   MarkBound();
   pLib->RemoveScreen(Screen("quiz_globe"), nullptr);
   EXPECT_TRUE(Released());

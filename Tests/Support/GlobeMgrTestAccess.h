@@ -66,4 +66,8 @@ class tGlobeMgrTestAccess {
   static int32_t PuzzleParam(tGlobeMgr* p) { return p->m_nPuzzleParam; }
   static pquat& CurrentQ(tGlobeMgr* p) { return p->m_CurrentQ; }
   static pquat& DesiredQ(tGlobeMgr* p) { return p->m_DesiredQ; }
+  static int32_t& LocChangesSinceCheck(tGlobeMgr* p) { return p->m_nLocChangedSinceIntegrityCheck; }
+  static uint32_t& LastMovement(tGlobeMgr* p) { return p->m_nLastMovement; }
+  static tFEMediaItemSet& HomeImage(tGlobeMgr* p) { return p->m_HomeTransitionImage; }
+  static bool QuizGlobe(tGlobeMgr* p) { return p->m_bQuizGlobe; }
 };

@@ -159,6 +159,13 @@ class tQFMaterial : public tQFAssetReferenceable {
   // --- Asset slots ---
   void Preview(float& rX, float& rY) override;
   void PreviewLines(tPreviewLineFn pFn, void* pUser);
+  // The asset browser's preview picture of a material: CreatePreview makes
+  // none on this host (the pane shows the lines) and PlotPreview draws the
+  // one held, if any; ReleasePreview lets go of it (the browser calls it when
+  // it closes).
+  void CreatePreview();
+  void PlotPreview(float X, float Y);
+  static void ReleasePreview();
   void Reset() override;
   bool StartLoad(tQFAssetFile& rFile, int32_t DataSize, int32_t Version) override;
   bool EndLoad(bool ChunkFailed) override;

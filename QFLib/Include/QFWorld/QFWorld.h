@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "QFAsset/QFAsset.h"
+#include "QFAsset/QFAssetDebugList.h"
 #include "QFAsset/QFFourCC.h"
 #include "QFCull/QFCull.h"
 #include "QFList/QFPrevNext.h"
@@ -157,6 +158,16 @@ class tQFWorldNode_List : public tQFWorldNode_Base {
   void Preview(float& rX, float& rY) override;
   // The preview's lines, in order.
   void PreviewLines(tPreviewLineFn pFn, void* pUser);
+  // The asset browser's row "Display Tree", which opens the scene-graph
+  // viewer (QFWorld/QFWorldTreeViewer.h) on this container; the viewer
+  // answers RETTYPE_NONE, so the browser stays on its page.
+  void DebugSelectAsset(tQFAssetDebugList& rList) override;
+  static tQFAssetDebugList::RetType DisplayTree(void* pUserData);
+  // Stamps the subtree's visibility into its nodes: a node without a result
+  // takes its parent's, and a node hidden or culled gets the file-hidden bit
+  // (6), which later passes honour; the others lose it.  Hidden children are
+  // not visited, nor a child that is the node itself (reported).
+  void PreserveInvisInfoForDebug(qfcamera* pCamera);
 
   // Attaches at the front (AddChild) or the end (AddChildAtEnd) of the list
   // the child's inheritance bits choose.  A node attached elsewhere, a node

@@ -1,7 +1,6 @@
 // Fake of the cursors' neighbours (see FakeCursorNeighbours.h).
 #include "Support/Fakes/FakeCursorNeighbours.h"
 
-#include "FE/FETransition.h"
 #include "Screen/ScreenEpisode.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenGlobeMenu.h"
@@ -21,20 +20,8 @@ void FakeCursor_Reset() {
 bool tScreenGameOptions::IsPauseMenuOpen() { return FakeCursor_State().m_bPauseMenuOpen; }
 tMLScreen* tScreenGameOptions::GetScreen() { return FakeCursor_State().m_pOptionsScreen; }
 bool tScreenGlobeMenu::IsGlobeMenuOpen() { return FakeCursor_State().m_bGlobeMenuOpen; }
+tMLScreen* tScreenGlobeMenu::GetScreen() { return nullptr; }
+void tScreenGlobeMenu::SetWaitingForGlobeTransition() {}
 bool tScreenStartMenu::PlayingAttractMode() { return FakeCursor_State().m_bAttractMode; }
 tMLScreen* tScreenEpisode::GetScreen() { return FakeCursor_State().m_pEpisodeScreen; }
 const char* tScreenEpisode::GetVideoPathForEpisode(const tDBEpisode*) { return "video/1/Tarne_Sting_no_audio"; }
-
-tFETransition g_FETransition;
-void tFETransition::Update() { ++FakeCursor_State().m_TransitionUpdates; }
-void tFETransition::BeginTransition(int32_t, int32_t, const char*, const char*, const tDBEpisode*, const tDBEpisode*,
-                                    tSoundEntity*) {}
-void tFETransition::BeginTransition(int32_t, int32_t, const char*, const char*, const tDBEpisode*,
-                                    const tDBEpisode* const*, int32_t, tSoundEntity*) {}
-bool tFETransition::IsWindowAssetPathSet() { return false; }
-const char* tFETransition::GetWindowAssetPath() { return ""; }
-void tFETransition::CancelTransition() {}
-bool tFETransition::IsTransitioning() { return false; }
-bool tFETransition::IsGlobeTransitionInProgress() { return FakeCursor_State().m_bGlobeTransition; }
-void tFETransition::RestorePreviousCameraHeight() {}
-void tFETransition::SetReturnToQuizAssetPath(const char*) {}

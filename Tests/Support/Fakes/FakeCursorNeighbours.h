@@ -1,14 +1,10 @@
 // Fake of the cursors' neighbours that are not built yet (links in place of
-// the placeholders of the slideshow, the pause menu, the
-// globe menu, the start menu, the gallery, the episode screen, the globe
-// transition and the quiz engine's instance and movie state): states the
-// test sets, and counts of the calls the cursors make.
+// the placeholders of the globe menu and the episode screen, and of the
+// pause menu and the start menu): states the test sets.
 //
 //   FakeCursor_Reset();                          // everything off, no screens
-//   EXPECT_EQ(FakeCursor_State().m_TransitionUpdates, 1);
+//   FakeCursor_State().m_bPauseMenuOpen = true;
 #pragma once
-
-#include <cstdint>
 
 class tMLScreen;
 
@@ -18,8 +14,6 @@ struct FakeCursorState {
   bool m_bGlobeMenuOpen = false;        // tScreenGlobeMenu::IsGlobeMenuOpen
   bool m_bAttractMode = false;          // tScreenStartMenu::PlayingAttractMode
   tMLScreen* m_pEpisodeScreen = nullptr;  // tScreenEpisode::GetScreen
-  int32_t m_TransitionUpdates = 0;      // tFETransition::Update calls
-  bool m_bGlobeTransition = false;      // tFETransition::IsGlobeTransitionInProgress
 };
 
 FakeCursorState& FakeCursor_State();

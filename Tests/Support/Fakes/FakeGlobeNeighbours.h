@@ -1,19 +1,11 @@
-// Fake of the globe manager's neighbours that are not built yet (links in
-// place of the placeholders of the location window and the globe menu's
-// bar): their calls recorded in order, and the window's paths kept as the
-// placeholder keeps them.
+// Fake of the globe manager's neighbour that is not built yet (links in
+// place of the globe menu bar's placeholder): its calls recorded in order.
 //
 //   FakeGlobe_Reset();
-//   pGlobe->UpdateGlobe(true, true);
-//   EXPECT_EQ(FakeGlobe_Calls(), (std::vector<std::string>{"TransitionReady", "UpdateUnlockDisplay", ...}));
+//   pGlobe->StartUnlockDisplay(tGlobeUnlockDisplay::PUZZLE_UNLOCK_NONE);
+//   EXPECT_EQ(FakeGlobe_Calls(), (std::vector<std::string>{"DisplayMenuBar 0"}));
 //
-// Records: "DisplayMenuBar <0/1>", "SetWindowAssetPath <path>",
-// "LoadLocationInfoScreen <0/1>", "RemoveLocationInfoScreen",
-// "UpdateLocationInfoProgress <0/1>", "SetEpisodeLocInfo <n> <0/1>",
-// "ShowLocationInfo", "ZeroImageAlpha", "PublishImageAlpha <alpha>",
-// "PublishScreenGrabAlpha <alpha>", "SetLocatorCheckBox <0/1>",
-// "StartAudioLoad", "LoadHomeTransitionImage", "ClearWindowAssetPaths",
-// "InitialisePreLoad".
+// Records: "DisplayMenuBar <0/1>".
 #pragma once
 
 #include <string>

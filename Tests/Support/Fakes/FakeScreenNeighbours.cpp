@@ -19,25 +19,22 @@ FakeScreenNeighboursState& FakeScreenNeighbours_State() {
 void FakeScreenNeighbours_Reset() { FakeScreenNeighbours_State() = FakeScreenNeighboursState(); }
 
 // --- The camera transition ---
-tFETransition g_FETransition;
-void tFETransition::Update() {}
-void tFETransition::BeginTransition(int32_t From, int32_t To, const char* pWindowPath1, const char* pWindowPath2,
-                                    const tDBEpisode*, const tDBEpisode*, tSoundEntity*) {
-  Record("BeginTransition " + std::to_string(From) + " " + std::to_string(To) + " " + Text(pWindowPath1) + " " +
-         Text(pWindowPath2));
-}
-void tFETransition::BeginTransition(int32_t From, int32_t To, const char* pWindowPath1, const char* pWindowPath2,
-                                    const tDBEpisode*, const tDBEpisode* const*, int32_t, tSoundEntity*) {
-  Record("BeginTransition " + std::to_string(From) + " " + std::to_string(To) + " " + Text(pWindowPath1) + " " +
-         Text(pWindowPath2));
-}
-bool tFETransition::IsWindowAssetPathSet() { return false; }
-const char* tFETransition::GetWindowAssetPath() { return ""; }
-void tFETransition::CancelTransition() {}
-bool tFETransition::IsTransitioning() { return FakeScreenNeighbours_State().m_bTransitioning; }
-bool tFETransition::IsGlobeTransitionInProgress() { return FakeScreenNeighbours_State().m_bGlobeTransition; }
-void tFETransition::RestorePreviousCameraHeight() { Record("RestorePreviousCameraHeight"); }
-void tFETransition::SetReturnToQuizAssetPath(const char*) {}
+// The real transition, told to report to this record in place of running.
+namespace {
+class tRecorder : public tFETransitionObserver {
+ public:
+  tRecorder() { tFETransition::SetObserverForTest(this); }
+  void Began(int32_t From, int32_t To, const char* pWindowPath1, const char* pWindowPath2) override {
+    Record("BeginTransition " + std::to_string(From) + " " + std::to_string(To) + " " + Text(pWindowPath1) + " " +
+           Text(pWindowPath2));
+  }
+  void RestoredCameraHeight() override { Record("RestorePreviousCameraHeight"); }
+  bool Transitioning() override { return FakeScreenNeighbours_State().m_bTransitioning; }
+  bool GlobeTransitionInProgress() override { return FakeScreenNeighbours_State().m_bGlobeTransition; }
+};
+tRecorder s_Recorder;
+}  // namespace
+
 void tFETransition::ScreenEnterAfterTransition() { Record("ScreenEnterAfterTransition"); }
 bool tFETransition::GetDoNotRemoveOrbianWindow() { return false; }
 bool tFETransition::HandleMessage(tTelegram& Msg) {

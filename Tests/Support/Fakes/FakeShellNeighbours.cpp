@@ -46,8 +46,6 @@ void FakeShell_Clear() {
 #include "FE/FEGallery.h"
 #include "FE/FETransition.h"
 #include "Jigsaw/JigsawFrontend.h"
-#include "Jigsaw/JigsawRender.h"
-#include "Jigsaw/JigsawVideoManager.h"
 #include "Main/StartUp.h"
 #include "Quiz/QuizEngine.h"
 #include "Screen/ScreenEpisode.h"
@@ -60,8 +58,6 @@ void FakeShell_Clear() {
 #include "Screen/ScreenSaveWarning.h"
 #include "Screen/ScreenStartMenu.h"
 #include "Screen/ScreenYesNoDialog.h"
-#include "Slide/SlidePuzzleAssets.h"
-#include "Slide/SlidePuzzleMenu.h"
 #include "Slideshow/Slideshow.h"
 #include "MenuLib/MLScreen.h"
 #include "QFMaths/QFMatrix.h"
@@ -99,20 +95,9 @@ tFEGallery* tScreenEpisode::GetGalleryInstance() {
   static tFEGallery s_Gallery;
   return &s_Gallery;
 }
-void tSlidePuzzleMenu::InitialisePreLoad() { FakeShell_Record("tSlidePuzzleMenu::InitialisePreLoad"); }
-void tSlidePuzzleMenu::InitialisePostLoad() { FakeShell_Record("tSlidePuzzleMenu::InitialisePostLoad"); }
-void tSlidePuzzleMenu::InitialisePreScreenFunctions() { FakeShell_Record("tSlidePuzzleMenu::InitialisePreScreenFunctions"); }
-void tSlidePuzzleAssets::LoadAssets() { FakeShell_Record("tSlidePuzzleAssets::LoadAssets"); }
 void tJigsawFrontend::InitialisePreLoad() { FakeShell_Record("tJigsawFrontend::InitialisePreLoad"); }
 void tJigsawFrontend::InitialisePostLoad() { FakeShell_Record("tJigsawFrontend::InitialisePostLoad"); }
 void tJigsawFrontend::InitialiseFunctions() { FakeShell_Record("tJigsawFrontend::InitialiseFunctions"); }
-tJigsawRender* tJigsawRender::Get() {
-  FakeShell_Record("tJigsawRender::Get");
-  static tJigsawRender s_Render;
-  return &s_Render;
-}
-tJigsawVideoManager g_JigsawVideoManager;
-void tJigsawVideoManager::UpdateReleaseVideo() { FakeShell_Record("tJigsawVideoManager::UpdateReleaseVideo"); }
 void tFETransition::Initialise() { FakeShell_Record("g_FETransition.Initialise"); }
 void tSlideshow::Initialise() { FakeShell_Record("tSlideshow::Initialise"); }
 void tSlideshow::Update(float) { FakeShell_Record("tSlideshow::Update"); }

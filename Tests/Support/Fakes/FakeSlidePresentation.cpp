@@ -5,7 +5,6 @@
 
 #include "Slide/SlideCamera.h"
 #include "Support/Fakes/FakeJigsawParticle.h"
-#include "Slide/SlidePuzzleAssets.h"
 #include "Slide/SlidePuzzleMenu.h"
 #include "Slide/SlidePuzzleModel.h"
 
@@ -74,12 +73,6 @@ bool tSlidePuzzleModel::HaveFadesFinished() { return FakeSlide_State().m_bFadesF
 void tSlidePuzzleModel::UpdateTiles() { Record("UpdateTiles"); }
 int32_t tSlidePuzzleModel::GetPositionNum(float, float, uint32_t, uint32_t) { return FakeSlide_State().m_PositionNum; }
 
-tSlidePuzzleAssets* tSlidePuzzleAssets::Instance() {
-  Record("tSlidePuzzleAssets::Instance");
-  static tSlidePuzzleAssets s_Assets;
-  return &s_Assets;
-}
-
 void tSlidePuzzleMenu::ShowNavBar(bool bShow) { Record(std::string("ShowNavBar ") + (bShow ? "1" : "0")); }
 void tSlidePuzzleMenu::ShowStartPrompt(bool bShow) { Record(std::string("ShowStartPrompt ") + (bShow ? "1" : "0")); }
 void tSlidePuzzleMenu::HideTips() { Record("HideTips"); }
@@ -92,5 +85,7 @@ bool tSlidePuzzleMenu::IsUserOverBackButton(int32_t User) {
 SlideCamera g_slidercamera;
 void SlideCamera::ZoomToSlider() { Record("ZoomToSlider"); }
 void SlideCamera::ZoomOutMoveCentre() { Record("ZoomOutMoveCentre"); }
+void SlideCamera::ResetCameraToDefaultPosition() { Record("ResetCameraToDefaultPosition"); }
+void SlideCamera::BeginNonScreenCameraMove(pvector, const pvector&, float) { Record("BeginNonScreenCameraMove"); }
 float SlideCamera::GetTransitionPoint() { return FakeSlide_State().m_TransitionPoint; }
 bool SlideCamera::CameraFinsihedMoving() { return FakeSlide_State().m_bCameraFinished; }

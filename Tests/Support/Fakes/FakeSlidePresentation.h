@@ -29,7 +29,7 @@ struct FakeSlideState {
   // "FinishMoveTiles <0/1>", "FadeTile <fade> <in 0/1> <rate>", "UpdateTiles",
   // "ShowNavBar <0/1>", "ShowStartPrompt <0/1>", "HideTips", "SetSlideHUDInfo",
   // "IsUserOverBackButton <user>", "ZoomToSlider", "ZoomOutMoveCentre",
-  // "tSlidePuzzleAssets::Instance", and the success sparks' "EnableParticles <0/1> <ms>",
+  // and the success sparks' "EnableParticles <0/1> <ms>",
   // "UpdateParticles <ms>", "InitParticles <w> <h>".
   std::vector<std::string> m_Calls;
 };

@@ -1,8 +1,10 @@
-// Fake of the sound manager's neighbours that are not built yet (links in
-// place of Code/Screen/ScreenGameOptionsPlaceholder.cpp): option curves the
-// test fills and the pause menu's state (tScreenGameOptions::m_PauseMenuState,
-// 0 until a test sets it); and the real background manager, whose series the
-// test sets.
+// Fake of the sound manager's neighbours: option curves the test fills and
+// the pause menu's state (tScreenGameOptions::m_PauseMenuState, 0 until a
+// test sets it); and the real background manager, whose series the test
+// sets.  It replaces no placeholder: its curves and pause-menu switches are
+// second definitions of the real ones in Code/Screen/ScreenGameOptionsCurves.cpp
+// (listed as such where Tests/CMakeLists.txt checks the fakes), until the
+// options screen gives the sound manager's tests a seam.
 //
 //   FakeBackground_Show(3);                        // the TJ series' background
 //   FakeCurves_Set("Music Range", {0.1f, ...});    // ten values

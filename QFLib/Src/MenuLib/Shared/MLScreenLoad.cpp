@@ -10,6 +10,7 @@
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MLXML.h"
 #include "MenuLib/MenuLib.h"
+#include "QFAsset/QFAssetDebug.h"
 #include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetIterator.h"
 #include "QFAsset/QFAssetPool.h"
@@ -128,6 +129,7 @@ void tMLScreen::Load(bool IgnoreAssetLoad) {
   ClearFlagBits(FLAG_FINALISED);
   ++s_LoadDepth;
   tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  bool bReloadedRoot = false;
   {
     tMenuLib::tLock Lock;
     if (!m_spRootScreen) m_spRootScreen = this;
@@ -140,9 +142,21 @@ void tMLScreen::Load(bool IgnoreAssetLoad) {
         ForgetControlsOf(pGroup);
         Release(pGroup);
       }
+      bReloadedRoot = this == m_spRootScreen;
     } else {
       tQFAssetPool::CreateGroup(GetName(), true);
     }
+  }
+  // The root screen's reload opens the asset browser, so that what is still
+  // loaded once its assets went can be looked at.  It runs outside the menu
+  // lock, ending its own frames.
+  if (bReloadedRoot) {
+    tQFAssetGroup* pLoadGroup = tQFAssetPool::GetCurrentGroup();
+    {
+      tQFAssetDebug Browser;
+      Browser.Display();
+    }
+    if (pLoadGroup) tQFAssetPool::SetGroup(pLoadGroup);
   }
 
   // The packages of the previous read stay held until the new read has

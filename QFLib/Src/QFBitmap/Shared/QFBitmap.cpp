@@ -10,7 +10,9 @@
 #include "QFAsset/QFAssetFile.h"
 #include "QFAsset/QFAssetGroup.h"
 #include "QFAsset/QFAssetPool.h"
+#include "QF2D/QF2D.h"
 #include "QFDebug/QFDebug.h"
+#include "QFFont/QFFont.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -362,13 +364,20 @@ void tQFBitmap::PreviewLines(tPreviewLineFn pFn, void* pUser) {
 }
 
 void tQFBitmap::Preview(float& rX, float& rY) {
-  // Walks the lines and advances rY by a line each; the text itself is drawn
-  // once the font plotter is joined.
-  struct tPos {
-    float* pX;
-    float* pY;
-  } Pos{&rX, &rY};
-  PreviewLines([](const char*, float Gap, void* pUser) { *static_cast<tPos*>(pUser)->pY += Gap + 12.0f; }, &Pos);
+  // The picture first, zoomed by the largest whole factor from 1 to 4 at
+  // which it fits the pane's width, then its header's lines.
+  if (m_Width > 0 && m_Height > 0) {
+    const tQF2DBox* pClip = QF2D_GetClipZone();
+    const float Room = pClip ? pClip->BotRight.X - rX : static_cast<float>(m_Width);
+    int32_t Zoom = 4;
+    while (Zoom > 1 && static_cast<float>(m_Width) * static_cast<float>(Zoom) > Room) --Zoom;
+    tQF2DBox Box;
+    Box.Set(rX, rY, rX + static_cast<float>(m_Width * Zoom), rY + static_cast<float>(m_Height * Zoom));
+    QF2D_SpriteScale(this, &Box, QF2D_PLOTMODULATEALPHA, 0xFFFFFFFF);
+    rY = Box.BotRight.Y + 4.0f;
+  }
+  tQFFontPreviewPos Pos{&rX, &rY};
+  PreviewLines(QFFont_DrawPreviewLine, &Pos);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "QFAsset/QFAssetPool.h"
 #include "QFBitmap/QFBitmap.h"
 #include "QFDebug/QFDebug.h"
+#include "QFFont/QFFont.h"
 #include "QFMaterial/QFShader.h"
 #include "XQMem/XQMem.h"
 
@@ -132,15 +133,16 @@ void tQFMaterial::tEffect::PreviewLines(tPreviewLineFn pFn, void* pUser) {
 namespace {
 
 // Walks preview lines and advances the y position by a line each; the text
-// is drawn once the font plotter is joined.
+// is drawn as debug text from (rX, rY) down.
 template <class T>
-void PreviewAdvance(T& rItem, float& rY) {
-  rItem.PreviewLines([](const char*, float Gap, void* pUser) { *static_cast<float*>(pUser) += Gap + 12.0f; }, &rY);
+void PreviewAdvance(T& rItem, float& rX, float& rY) {
+  tQFFontPreviewPos Pos{&rX, &rY};
+  rItem.PreviewLines(QFFont_DrawPreviewLine, &Pos);
 }
 
 }  // namespace
 
-void tQFMaterial::tEffect::Preview(float&, float& rY) { PreviewAdvance(*this, rY); }
+void tQFMaterial::tEffect::Preview(float& rX, float& rY) { PreviewAdvance(*this, rX, rY); }
 
 // ---------------------------------------------------------------------------
 // The material
@@ -476,4 +478,18 @@ void tQFMaterial::PreviewLines(tPreviewLineFn pFn, void* pUser) {
   }
 }
 
-void tQFMaterial::Preview(float&, float& rY) { PreviewAdvance(*this, rY); }
+void tQFMaterial::Preview(float& rX, float& rY) { PreviewAdvance(*this, rX, rY); }
+
+namespace {
+// The preview picture held for the browser's material pane.
+tQFBitmap* s_pPreviewBitmap = nullptr;
+}  // namespace
+
+void tQFMaterial::CreatePreview() {}
+
+void tQFMaterial::PlotPreview(float, float) {}
+
+void tQFMaterial::ReleasePreview() {
+  if (s_pPreviewBitmap) s_pPreviewBitmap->Release();
+  s_pPreviewBitmap = nullptr;
+}

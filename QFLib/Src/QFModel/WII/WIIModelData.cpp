@@ -13,6 +13,7 @@
 #include "Platform/Processor.h"
 #include "QFAsset/QFAssetFile.h"
 #include "QFDebug/QFDebug.h"
+#include "QFFont/QFFont.h"
 #include "QFModel/WIIModel.h"
 #include "QFModel/Shared/QFModelInternal.h"
 #include "XQMem/XQMem.h"
@@ -681,8 +682,5 @@ void tWIIModel::tData::Preview(float& rX, float& rY) {
   tQFModel::tData::Preview(rX, rY);
   char Lines[2][64];
   PreviewLines(Lines);
-  for (const char* pLine : Lines) {
-    QFDebug_Printf("%s\n", pLine);
-    rY += 16.0f;
-  }
+  for (const char* pLine : Lines) rY = QFFont_DrawString(rX, rY, "%s", pLine);
 }

@@ -372,6 +372,120 @@ inline int StepCrossesFour(const tQFPlane& rPlane, __m128 ox, __m128 oy, __m128 
   const __m128 Up = _mm_and_ps(_mm_cmple_ps(d0, Zero), _mm_cmpge_ps(d1, Zero));
   return _mm_movemask_ps(_mm_or_ps(Down, Up));
 }
+
+// What the four-at-a-time pass of a block reads.
+struct tStepFours {
+  qfvector* m_pPositions;
+  qfvector* m_pVelocities;
+  qfvector m_Uniform;  // the uniform forces' pull on each velocity
+  float m_f;           // (30 / frame rate)²
+  float m_Drag;
+  const msmatrix* m_pMatrix;
+  bool m_bWorld;
+  const tStepForce* m_pForces;
+  int32_t m_NumForces;
+  const tStepPlane* m_pPlanes;
+  int32_t m_NumPlanes;
+};
+
+// The forces, the moves and the planes' crossings of a block's particles
+// First to Last (those of pStep), four at a time, lane by lane the same
+// arithmetic as one particle's; answers the first particle left to the
+// caller (fewer than four remain).  A four with a particle that does not
+// step goes one by one through rStepOne.  It goes in three passes, each
+// particle in the same order as in one: the forces of every four, whose
+// divisions then overlap, as no branch waits on them; the moves, the drag
+// and the crossings of the planes' extents; then the few particles that
+// cross (or, with bWobble, every particle) finished one by one, the wobble
+// (rWobble) first.  No particle touches another.
+template <class tStepOne, class tWobble>
+int32_t StepFours(const tStepFours& r, int32_t First, int32_t Last, const bool* pStep, const tStepOne& rStepOne,
+                  const tWobble& rWobble, bool bWobble) {
+  constexpr int32_t GROUPS = STEP_BLOCK / 4;
+  const int32_t Groups = (Last - First) / 4;
+  const bool bPlanes = r.m_NumPlanes > 0;
+  bool bWhole[GROUPS];
+  alignas(16) float Moved[GROUPS][8][4];  // positions and velocities after the forces, as rows
+  for (int32_t g = 0; g < Groups; ++g) {
+    const bool* p = pStep + 4 * g;
+    bWhole[g] = p[0] && p[1] && p[2] && p[3];
+    if (!bWhole[g]) continue;
+    const int32_t i = First + 4 * g;
+    const tStepFour Position(r.m_pPositions + i);
+    tStepFour Velocity(r.m_pVelocities + i);
+    Velocity.x = _mm_add_ps(Velocity.x, _mm_set1_ps(r.m_Uniform.X));
+    Velocity.y = _mm_add_ps(Velocity.y, _mm_set1_ps(r.m_Uniform.Y));
+    Velocity.z = _mm_add_ps(Velocity.z, _mm_set1_ps(r.m_Uniform.Z));
+    if (r.m_NumForces > 0) StepNonUniformFour(r.m_f, r.m_NumForces, r.m_pForces, Position, Velocity);
+    float(&rMoved)[8][4] = Moved[g];
+    _mm_store_ps(rMoved[0], Position.x);
+    _mm_store_ps(rMoved[1], Position.y);
+    _mm_store_ps(rMoved[2], Position.z);
+    _mm_store_ps(rMoved[3], Position.w);
+    _mm_store_ps(rMoved[4], Velocity.x);
+    _mm_store_ps(rMoved[5], Velocity.y);
+    _mm_store_ps(rMoved[6], Velocity.z);
+    _mm_store_ps(rMoved[7], Velocity.w);
+  }
+  // Bits 0-3: the lanes to finish; bits 4-7: the lanes that cross.
+  int Finish[GROUPS];
+  alignas(16) float Ends[GROUPS][6][4];
+  const __m128 Drag = _mm_set1_ps(r.m_Drag);
+  for (int32_t g = 0; g < Groups; ++g) {
+    const int32_t i = First + 4 * g;
+    Finish[g] = 0;
+    if (!bWhole[g]) {
+      for (int32_t n = 0; n < 4; ++n)
+        if (pStep[4 * g + n]) rStepOne(i + n);
+      continue;
+    }
+    const float(&rMoved)[8][4] = Moved[g];
+    tStepFour Position(_mm_load_ps(rMoved[0]), _mm_load_ps(rMoved[1]), _mm_load_ps(rMoved[2]), _mm_load_ps(rMoved[3]));
+    tStepFour Velocity(_mm_load_ps(rMoved[4]), _mm_load_ps(rMoved[5]), _mm_load_ps(rMoved[6]), _mm_load_ps(rMoved[7]));
+    __m128 ox = Position.x, oy = Position.y, oz = Position.z;
+    if (bPlanes && r.m_bWorld) StepPointFour(Position, *r.m_pMatrix, ox, oy, oz);
+    Position.x = _mm_add_ps(Position.x, Velocity.x);
+    Position.y = _mm_add_ps(Position.y, Velocity.y);
+    Position.z = _mm_add_ps(Position.z, Velocity.z);
+    __m128 nx = Position.x, ny = Position.y, nz = Position.z;
+    if (bPlanes && r.m_bWorld) StepPointFour(Position, *r.m_pMatrix, nx, ny, nz);
+    Velocity.x = _mm_mul_ps(Velocity.x, Drag);
+    Velocity.y = _mm_mul_ps(Velocity.y, Drag);
+    Velocity.z = _mm_mul_ps(Velocity.z, Drag);
+    Position.Store(r.m_pPositions + i);
+    Velocity.Store(r.m_pVelocities + i);
+    int Crossing = 0;
+    for (int32_t p = 0; p < r.m_NumPlanes; ++p)
+      Crossing |= StepCrossesFour(*r.m_pPlanes[p].m_pPlane, ox, oy, oz, nx, ny, nz);
+    Finish[g] = (bWobble ? 15 : Crossing) | Crossing << 4;
+    float(&rEnds)[6][4] = Ends[g];
+    _mm_store_ps(rEnds[0], ox);
+    _mm_store_ps(rEnds[1], oy);
+    _mm_store_ps(rEnds[2], oz);
+    _mm_store_ps(rEnds[3], nx);
+    _mm_store_ps(rEnds[4], ny);
+    _mm_store_ps(rEnds[5], nz);
+  }
+  for (int32_t g = 0; g < Groups; ++g) {
+    if (!Finish[g]) continue;
+    const float(&rEnds)[6][4] = Ends[g];
+    for (int32_t n = 0; n < 4; ++n) {
+      if (!(Finish[g] >> n & 1)) continue;
+      const int32_t i = First + 4 * g + n;
+      rWobble(i);
+      if (!(Finish[g] >> (4 + n) & 1)) continue;
+      const qfvector OldPoint(rEnds[0][n], rEnds[1][n], rEnds[2][n], 0.0f);
+      const qfvector NewPoint(rEnds[3][n], rEnds[4][n], rEnds[5][n], 0.0f);
+      for (int32_t p = 0; p < r.m_NumPlanes; ++p) {
+        float d0, d1;
+        if (!StepCrossing(*r.m_pPlanes[p].m_pPlane, OldPoint, NewPoint, d0, d1)) continue;
+        StepPushBack(r.m_pPlanes[p], d0, d1, r.m_pPositions[i]);
+        StepBounce(r.m_pPlanes[p], r.m_pVelocities[i]);
+      }
+    }
+  }
+  return First + 4 * Groups;
+}
 #endif
 }  // namespace
 
@@ -482,17 +596,12 @@ void tQFEmitter::StepParticles(const tStepForces& rForces, bool bWorld) {
     }
 #endif
     for (; i < Last; ++i) AgeOne(i);
-    // The forces on one particle.
-    const auto ForceOne = [&](int32_t i) {
-      qfvector Velocity = pVelocities[i];
-      Velocity += F;
-      if (NumForces > 0) StepNonUniform(f, NumForces, Forces, pPositions[i], Velocity);
-      pVelocities[i] = Velocity;
-    };
-    // The move and the planes, one particle.
-    const auto MoveOne = [&](int32_t i) {
+    // The forces, the move and the planes, one particle.
+    const auto StepOne = [&](int32_t i) {
       qfvector Position = pPositions[i];
       qfvector Velocity = pVelocities[i];
+      Velocity += F;
+      if (NumForces > 0) StepNonUniform(f, NumForces, Forces, Position, Velocity);
       const qfvector Old = bPlanes ? StepPoint(Position, M, bWorld) : Position;
       Position += Velocity;
       const qfvector New = bPlanes ? StepPoint(Position, M, bWorld) : Position;
@@ -521,75 +630,20 @@ void tQFEmitter::StepParticles(const tStepForces& rForces, bool bWorld) {
       pPositions[i] = Position;
       pVelocities[i] = Velocity;
     };
-    // A particle's forces and move touch no other particle (a birth on a
-    // collision, which draws random numbers, comes in blocks of one), so
-    // each particle can have both in turn.
+    // A particle's step touches no other particle (a birth on a collision,
+    // which draws random numbers, comes in blocks of one).
     i = First;
 #if defined(__SSE2__)
-    // Four at a time, the forces, the moves and the planes' crossings worked
-    // lane by lane; the few particles that cross a plane's extent (and any
-    // wobble) are then finished one by one, in the same order as MoveOne.
     if (!bDieOnCollision) {
-      const __m128 DragFour = _mm_set1_ps(Drag);
-      for (; i + 4 <= Last; i += 4) {
-        const bool* pStep = bStep + (i - First);
-        if (!(pStep[0] && pStep[1] && pStep[2] && pStep[3])) {
-          for (int32_t n = 0; n < 4; ++n) {
-            if (!pStep[n]) continue;
-            ForceOne(i + n);
-            MoveOne(i + n);
-          }
-          continue;
-        }
-        tStepFour Position(pPositions + i), Velocity(pVelocities + i);
-        Velocity.x = _mm_add_ps(Velocity.x, _mm_set1_ps(F.X));
-        Velocity.y = _mm_add_ps(Velocity.y, _mm_set1_ps(F.Y));
-        Velocity.z = _mm_add_ps(Velocity.z, _mm_set1_ps(F.Z));
-        if (NumForces > 0) StepNonUniformFour(f, NumForces, Forces, Position, Velocity);
-        __m128 ox = Position.x, oy = Position.y, oz = Position.z;
-        if (bPlanes && bWorld) StepPointFour(Position, M, ox, oy, oz);
-        Position.x = _mm_add_ps(Position.x, Velocity.x);
-        Position.y = _mm_add_ps(Position.y, Velocity.y);
-        Position.z = _mm_add_ps(Position.z, Velocity.z);
-        __m128 nx = Position.x, ny = Position.y, nz = Position.z;
-        if (bPlanes && bWorld) StepPointFour(Position, M, nx, ny, nz);
-        Velocity.x = _mm_mul_ps(Velocity.x, DragFour);
-        Velocity.y = _mm_mul_ps(Velocity.y, DragFour);
-        Velocity.z = _mm_mul_ps(Velocity.z, DragFour);
-        Position.Store(pPositions + i);
-        Velocity.Store(pVelocities + i);
-        int Crossing = 0;
-        for (int32_t p = 0; p < NumPlanes; ++p)
-          Crossing |= StepCrossesFour(*Planes[p].m_pPlane, ox, oy, oz, nx, ny, nz);
-        if (!Crossing && !pBubbles) continue;
-        alignas(16) float Old[3][4], New[3][4];
-        _mm_store_ps(Old[0], ox);
-        _mm_store_ps(Old[1], oy);
-        _mm_store_ps(Old[2], oz);
-        _mm_store_ps(New[0], nx);
-        _mm_store_ps(New[1], ny);
-        _mm_store_ps(New[2], nz);
-        for (int32_t n = 0; n < 4; ++n) {
-          qfvector& rPosition = pPositions[i + n];
-          if (pBubbles) ApplyBubbleMotion(&rPosition, &pBubbles[i + n], pAges[i + n]);
-          if (!(Crossing >> n & 1)) continue;
-          const qfvector OldPoint(Old[0][n], Old[1][n], Old[2][n], 0.0f);
-          const qfvector NewPoint(New[0][n], New[1][n], New[2][n], 0.0f);
-          for (int32_t p = 0; p < NumPlanes; ++p) {
-            float d0, d1;
-            if (!StepCrossing(*Planes[p].m_pPlane, OldPoint, NewPoint, d0, d1)) continue;
-            StepPushBack(Planes[p], d0, d1, rPosition);
-            StepBounce(Planes[p], pVelocities[i + n]);
-          }
-        }
-      }
+      const tStepFours Fours = {pPositions, pVelocities, F, f, Drag, &M, bWorld, Forces, NumForces, Planes, NumPlanes};
+      const auto Wobble = [&](int32_t n) {
+        if (pBubbles) ApplyBubbleMotion(&pPositions[n], &pBubbles[n], pAges[n]);
+      };
+      i = StepFours(Fours, First, Last, bStep, StepOne, Wobble, pBubbles != nullptr);
     }
 #endif
-    for (; i < Last; ++i) {
-      if (!bStep[i - First]) continue;
-      ForceOne(i);
-      MoveOne(i);
-    }
+    for (; i < Last; ++i)
+      if (bStep[i - First]) StepOne(i);
   }
 }
 
@@ -609,10 +663,22 @@ void tQFEmitter::PreRender() {
   ApplyForces();
   if (!m_pSpin || !m_pRotationAngle) return;
   const float PerFrame = 1.0f / m_FrameRate;
-  for (int32_t i = 0; i < m_NumParticles; ++i) {
-    float Rotation = m_pRotationAngle[i] + m_pSpin[i] * PerFrame;
+  float* const pRotations = m_pRotationAngle;
+  const float* const pSpins = m_pSpin;
+  const int32_t Count = m_NumParticles;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Four at a time, lane by lane the same arithmetic.
+  const __m128 PerFrameFour = _mm_set1_ps(PerFrame), Pi = _mm_set1_ps(STEP_PI), Turn = _mm_set1_ps(2.0f * STEP_PI);
+  for (; i + 4 <= Count; i += 4) {
+    const __m128 Rotation = _mm_add_ps(_mm_loadu_ps(pRotations + i), _mm_mul_ps(_mm_loadu_ps(pSpins + i), PerFrameFour));
+    _mm_storeu_ps(pRotations + i, StepSelect(_mm_cmpgt_ps(Rotation, Pi), _mm_sub_ps(Rotation, Turn), Rotation));
+  }
+#endif
+  for (; i < Count; ++i) {
+    float Rotation = pRotations[i] + pSpins[i] * PerFrame;
     if (Rotation > STEP_PI) Rotation -= 2.0f * STEP_PI;
-    m_pRotationAngle[i] = Rotation;
+    pRotations[i] = Rotation;
   }
 }
 

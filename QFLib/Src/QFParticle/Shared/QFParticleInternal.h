@@ -80,7 +80,7 @@ struct tQFParticleColourRamp {
 #if defined(__SSE2__)
   // The colour words of four particles at t (lane by lane), each the same
   // as At's, into pOut.
-  void AtFour(__m128 t, uint32_t* pOut) const {
+  [[gnu::always_inline]] void AtFour(__m128 t, uint32_t* pOut) const {
     __m128 q, Lower;
     if (m_Interpolate == 2) {
       q = t;
@@ -88,8 +88,17 @@ struct tQFParticleColourRamp {
     } else if (m_Interpolate == 3 && m_bSpriteSums) {
       const __m128 Mid = _mm_set1_ps(m_MidPoint);
       Lower = _mm_cmplt_ps(t, Mid);
-      q = _mm_or_ps(_mm_and_ps(Lower, _mm_div_ps(t, Mid)),
-                    _mm_andnot_ps(Lower, _mm_div_ps(_mm_sub_ps(t, Mid), _mm_set1_ps(1.0f - m_MidPoint))));
+      // Only the halves some lane is in are divided out (neighbouring
+      // particles are nearly always in the same one).
+      const int LowerLanes = _mm_movemask_ps(Lower);
+      if (LowerLanes == 15) {
+        q = _mm_div_ps(t, Mid);
+      } else if (LowerLanes == 0) {
+        q = _mm_div_ps(_mm_sub_ps(t, Mid), _mm_set1_ps(1.0f - m_MidPoint));
+      } else {
+        q = _mm_or_ps(_mm_and_ps(Lower, _mm_div_ps(t, Mid)),
+                      _mm_andnot_ps(Lower, _mm_div_ps(_mm_sub_ps(t, Mid), _mm_set1_ps(1.0f - m_MidPoint))));
+      }
     } else {
       q = Lower = _mm_setzero_ps();
     }

@@ -363,34 +363,50 @@ void tWIISpriteEmitter::BuildVertices() {
   };
   int32_t i = 0;
 #if defined(__SSE2__)
-  // Four at a time, then the rest one by one.
+  // Four at a time, then the rest one by one.  The fours go in runs: the
+  // quads of a run are written once all its fours are worked out, so that
+  // no branch of the working waits on the projection's divisions.
   const __m128 LifespanFour = _mm_set1_ps(Lifespan);
   const tWIISpriteFrameFour FrameFour(Frame);
-  for (; i + 4 <= Count; i += 4) {
-    const __m128 Ages = _mm_loadu_ps(pAges + i);
-    const __m128 AliveLanes = _mm_and_ps(_mm_cmpge_ps(Ages, _mm_setzero_ps()), _mm_cmplt_ps(Ages, LifespanFour));
-    const int Alive = _mm_movemask_ps(AliveLanes);
-    if (!Alive) continue;
-    // The drawn sizes, as SizeAt works them out lane by lane; 0 where dead.
-    const __m128 Size = pSizes ? _mm_loadu_ps(pSizes + i) : _mm_set1_ps(FixedSize);
-    __m128 Sizes = Size;
-    if (FadeTime > 0.0f) {
-      const __m128 Fading = _mm_cmpgt_ps(Ages, _mm_set1_ps(Lifespan - FadeTime));
-      const __m128 Faded = _mm_div_ps(_mm_mul_ps(Size, _mm_sub_ps(LifespanFour, Ages)), _mm_set1_ps(FadeTime));
-      Sizes = _mm_or_ps(_mm_and_ps(Fading, Faded), _mm_andnot_ps(Fading, Sizes));
+  constexpr int32_t RUN = 16;
+  tWIISpriteLanes Lanes[RUN];
+  alignas(16) uint32_t Colours[RUN][4];
+  alignas(16) int32_t Angles[RUN][4];
+  while (i + 4 <= Count) {
+    int32_t Fours = 0;
+    for (; Fours < RUN && i + 4 <= Count; ++Fours, i += 4) {
+      Lanes[Fours].m_Drawn = 0;
+      const __m128 Ages = _mm_loadu_ps(pAges + i);
+      const __m128 AliveLanes = _mm_and_ps(_mm_cmpge_ps(Ages, _mm_setzero_ps()), _mm_cmplt_ps(Ages, LifespanFour));
+      const int Alive = _mm_movemask_ps(AliveLanes);
+      if (!Alive) continue;
+      // The drawn sizes, as SizeAt works them out lane by lane; 0 where
+      // dead (the divisions only where some lane grows or fades).
+      const __m128 Size = pSizes ? _mm_loadu_ps(pSizes + i) : _mm_set1_ps(FixedSize);
+      __m128 Sizes = Size;
+      if (FadeTime > 0.0f) {
+        const __m128 Fading = _mm_cmpgt_ps(Ages, _mm_set1_ps(Lifespan - FadeTime));
+        if (_mm_movemask_ps(Fading)) {
+          const __m128 Faded = _mm_div_ps(_mm_mul_ps(Size, _mm_sub_ps(LifespanFour, Ages)), _mm_set1_ps(FadeTime));
+          Sizes = _mm_or_ps(_mm_and_ps(Fading, Faded), _mm_andnot_ps(Fading, Sizes));
+        }
+      }
+      if (GrowTime > 0.0f) {
+        const __m128 Growing = _mm_cmplt_ps(Ages, _mm_set1_ps(GrowTime));
+        if (_mm_movemask_ps(Growing)) {
+          const __m128 Grown = _mm_div_ps(_mm_mul_ps(Size, Ages), _mm_set1_ps(GrowTime));
+          Sizes = _mm_or_ps(_mm_and_ps(Growing, Grown), _mm_andnot_ps(Growing, Sizes));
+        }
+      }
+      Lanes[Fours] = WIIProjectFour(FrameFour, pPositions + i, _mm_and_ps(AliveLanes, Sizes), Alive);
+      Ramp.AtFour(_mm_div_ps(Ages, LifespanFour), Colours[Fours]);
+      if (pRotations)
+        WIIAnglesFour(pRotations + i, Angles[Fours]);
+      else
+        _mm_store_si128(reinterpret_cast<__m128i*>(Angles[Fours]), _mm_setzero_si128());
     }
-    if (GrowTime > 0.0f) {
-      const __m128 Growing = _mm_cmplt_ps(Ages, _mm_set1_ps(GrowTime));
-      const __m128 Grown = _mm_div_ps(_mm_mul_ps(Size, Ages), _mm_set1_ps(GrowTime));
-      Sizes = _mm_or_ps(_mm_and_ps(Growing, Grown), _mm_andnot_ps(Growing, Sizes));
-    }
-    const tWIISpriteLanes Lanes = WIIProjectFour(FrameFour, pPositions + i, _mm_and_ps(AliveLanes, Sizes), Alive);
-    if (!Lanes.m_Drawn) continue;
-    alignas(16) uint32_t Colours[4];
-    alignas(16) int32_t Angles[4] = {0, 0, 0, 0};
-    Ramp.AtFour(_mm_div_ps(Ages, LifespanFour), Colours);
-    if (pRotations) WIIAnglesFour(pRotations + i, Angles);
-    pVertex = WIIWriteQuadsFour(pVertex, Lanes, Colours, Angles);
+    for (int32_t n = 0; n < Fours; ++n)
+      if (Lanes[n].m_Drawn) pVertex = WIIWriteQuadsFour(pVertex, Lanes[n], Colours[n], Angles[n]);
   }
 #endif
   for (; i < Count; ++i) {

@@ -187,7 +187,7 @@ void CheckAssetBrowser() {
   s_State.m_bInAssetBrowser = true;
   {
     tQFAssetDebug Browser;
-    Browser.DisplayLoop();
+    Browser.Display();
   }
   s_State.m_bInAssetBrowser = false;
 }

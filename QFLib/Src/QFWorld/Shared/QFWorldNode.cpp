@@ -1,7 +1,9 @@
 // World nodes: the container's lists, loading, world matrices, the pass and
 // the light list.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <vector>
 
 #include "QFAsset/QFAssetFile.h"
 #include "QFAsset/QFAssetPool.h"
@@ -508,5 +510,35 @@ void tQFWorldNode_LightList::Process(qfcamera* pCamera) {
     tQFWorldProcessAPI* pObject = p->m_Data->GetQFWorldProcessAPI();
     const tQFCullResult Result = pObject->IsVisible(QFCULL_ONSCREEN, pCamera);
     if (Result != QFCULL_CULLED) pObject->Process(pCamera, Result);
+  }
+}
+
+void tQFWorldNode_List::PreserveInvisInfoForDebug(qfcamera*) {
+  // An explicit stack: a tree of any depth is walked without recursion.
+  std::vector<tQFWorldNode_Base*> Stack{this};
+  while (!Stack.empty()) {
+    tQFWorldNode_Base* pNode = Stack.back();
+    Stack.pop_back();
+    if (pNode->m_Visibility == QFCULL_UNDEFINED && pNode->m_pParent)
+      pNode->m_Visibility = pNode->m_pParent->m_Visibility;
+    if (pNode->GetHidden() || pNode->m_Visibility == QFCULL_CULLED)
+      pNode->m_Flags |= FLAG_FILE_HIDDEN;
+    else
+      pNode->m_Flags &= ~static_cast<uint32_t>(FLAG_FILE_HIDDEN);
+    tQFWorldNode_List* pList = dynamic_cast<tQFWorldNode_List*>(pNode);
+    if (!pList) continue;
+    // Independent children first, then inheriting ones: pushed in reverse.
+    const size_t First = Stack.size();
+    for (tLink* pHead : {&pList->m_NOInheritVisibilityChild, &pList->m_InheritVisibilityChild})
+      for (tLink* p = pHead->GetNext(); p != pHead; p = p->GetNext()) {
+        if (p->m_Data == pNode) {
+#if !ORBIAN_RELEASE_BUILD
+          QFFAILF("4;Node <%s> has itself as a parent", pNode->GetName());
+#endif
+          continue;
+        }
+        Stack.push_back(p->m_Data);
+      }
+    std::reverse(Stack.begin() + static_cast<std::ptrdiff_t>(First), Stack.end());
   }
 }
