@@ -99,7 +99,8 @@ bool tJigsawRender::Exists() { return s_pRender != nullptr; }
 
 tQFMutex* tJigsawRender::GetMutex() {
   // Made on first use: static objects of other files may ask for it.
-  static tQFMutex* s_pMutex = new (XQMEM_NORMAL, __LINE__, "JigsawRender.cpp") tQFMutex("JisgawLoadingMutex");
+  static tQFMutex* s_pMutex =
+      new (XQMEM_NORMAL | XQMem_Align(16), __LINE__, "JigsawRender.cpp") tQFMutex("JisgawLoadingMutex");
   return s_pMutex;
 }
 

@@ -41,7 +41,8 @@ class tOverlay::tReader {
   }
   bool Bytes(void* pOut, uint32_t Count, const char* pField) {
     if (m_pFailed || Count > Left()) return Fail(pField);
-    std::memcpy(pOut, m_pData + m_Pos, Count);
+    // An empty array's storage may be null: nothing to copy then.
+    if (Count > 0) std::memcpy(pOut, m_pData + m_Pos, Count);
     m_Pos += Count;
     return true;
   }

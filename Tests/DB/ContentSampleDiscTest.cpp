@@ -31,8 +31,8 @@ TEST_F(ContentTest, ContentPackageSampleDisc) {
     EXPECT_EQ(DB.GetFactFileCount(), 16 + 14);
     // 104 is the attract movie's picture; 201-213 the question kinds', 214-215
     // the clips', 4411 a cover, 9101-9110 and 9201-9204 the cards', 790-791
-    // the jigsaws', 780-784 the slide puzzles'.
-    EXPECT_EQ(DB.GetImageCount(), 55 + 100 + 50 + 5);
+    // the jigsaws', 780-784 the slide puzzles', 4378 the home pin's window.
+    EXPECT_EQ(DB.GetImageCount(), 55 + 100 + 50 + 6);
     EXPECT_EQ(DB.GetStatsCount(), 5);
     EXPECT_EQ(DB.GetCrypticClueCount(), 2);
     EXPECT_EQ(DB.GetTrumpTemplateCount(), 1);
