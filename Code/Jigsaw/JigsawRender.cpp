@@ -160,6 +160,21 @@ void tJigsawRender::SetLoadingFiles(bool bLoading) {
   pMutex->Unlock();
 }
 
+namespace {
+// Calls Fn (piece, gender, side, code) for each side model a set of Pieces
+// pieces uses: the first piece has one gender, the others two; codes past
+// the table are skipped.
+template <typename tFn>
+void ForEachPieceModel(uint32_t Pieces, tFn Fn) {
+  for (int32_t k = 0; k < static_cast<int32_t>(Pieces); ++k)
+    for (int32_t g = 0; g < (k == 0 ? 1 : 2); ++g)
+      for (int32_t s = 0; s < tJigsawRender::NUM_SIDES; ++s) {
+        const int32_t Code = tJigsawRender::ModelIndex(k, g, s);
+        if (Code < tJigsawRender::MAX_CODES) Fn(k, g, s, Code);
+      }
+}
+}  // namespace
+
 void tJigsawRender::HashModelNames() {
   char Name[64];
   for (int32_t i = 0; i < NUM_SETS; ++i) {
@@ -167,23 +182,17 @@ void tJigsawRender::HashModelNames() {
     std::memset(rSet.m_InstanceCount, 0, sizeof(rSet.m_InstanceCount));
     std::memset(rSet.m_ModelNameHash, 0, sizeof(rSet.m_ModelNameHash));
     uint32_t Total = 0;
-    for (int32_t k = 0; k < static_cast<int32_t>(rSet.m_NumPieces); ++k) {
-      for (int32_t g = 0; g < (k == 0 ? 1 : 2); ++g) {
-        for (int32_t s = 0; s < NUM_SIDES; ++s) {
-          const int32_t Code = ModelIndex(k, g, s);
-          if (Code >= MAX_CODES) continue;
-          for (int32_t v = 0; v < NUM_VARIANTS; ++v) {
-            GetPieceModelName(Name, sizeof(Name), i + 1, k, s, g, false, v == 1);
-            const int32_t j = Code * NUM_VARIANTS + v;
-            rSet.m_ModelNameHash[j] = NameHash(Name);
-            rSet.m_Piece[j] = static_cast<uint8_t>(k);
-            rSet.m_Gender[j] = static_cast<uint8_t>(g);
-            rSet.m_Part[j] = static_cast<uint8_t>(s);
-          }
-          ++Total;
-        }
+    ForEachPieceModel(rSet.m_NumPieces, [&](int32_t k, int32_t g, int32_t s, int32_t Code) {
+      for (int32_t v = 0; v < tJigsawRender::NUM_VARIANTS; ++v) {
+        GetPieceModelName(Name, sizeof(Name), i + 1, k, s, g, false, v == 1);
+        const int32_t j = Code * tJigsawRender::NUM_VARIANTS + v;
+        rSet.m_ModelNameHash[j] = NameHash(Name);
+        rSet.m_Piece[j] = static_cast<uint8_t>(k);
+        rSet.m_Gender[j] = static_cast<uint8_t>(g);
+        rSet.m_Part[j] = static_cast<uint8_t>(s);
       }
-    }
+      ++Total;
+    });
     rSet.m_TotalModels = Total;
   }
 }
@@ -341,21 +350,15 @@ tQFModel* tJigsawRender::CreateSetModel(int32_t Set, int32_t Code, int32_t Varia
 void tJigsawRender::CreateSetModels(int32_t Set) {
   ModelSet& rSet = m_PieceSets[Set];
   uint32_t Handled = 0;
-  for (int32_t k = 0; k < static_cast<int32_t>(rSet.m_NumPieces); ++k) {
-    for (int32_t g = 0; g < (k == 0 ? 1 : 2); ++g) {
-      for (int32_t s = 0; s < NUM_SIDES; ++s) {
-        const int32_t Code = ModelIndex(k, g, s);
-        if (Code >= MAX_CODES) continue;
-        for (int32_t v = 0; v < NUM_VARIANTS; ++v) {
-          tQFModel* pModel = CreateSetModel(Set, Code, v);
-          rSet.m_pModels[Code][v] = pModel;
-          if (!pModel) continue;
-          if (msmatrix* pStack = pModel->GetMatrixStack()) *pStack = *QFMatrix_GetUnity();
-          ++Handled;
-        }
-      }
+  ForEachPieceModel(rSet.m_NumPieces, [&](int32_t, int32_t, int32_t, int32_t Code) {
+    for (int32_t v = 0; v < NUM_VARIANTS; ++v) {
+      tQFModel* pModel = CreateSetModel(Set, Code, v);
+      rSet.m_pModels[Code][v] = pModel;
+      if (!pModel) continue;
+      if (msmatrix* pStack = pModel->GetMatrixStack()) *pStack = *QFMatrix_GetUnity();
+      ++Handled;
     }
-  }
+  });
   rSet.m_TotalModels = Handled;
 }
 

@@ -83,7 +83,7 @@
 //                   series, so every episode's pin and link arc shows.
 //   --globe-at E    with --globe menu: the globe turned to episode E's place
 //                   (the location window at its full size) instead of home.
-//   --globe-events SPEC  with --globe menu: unlock events queued before
+//   --globe-events EVENTS  with --globe menu: unlock events queued before
 //                   the first globe frame, comma-separated: piece:E:K
 //                   (episode E's piece slot K), card, episode:E, clue:E
 //                   (E's cryptic clue completed), series, complete; an
