@@ -28,6 +28,7 @@ set(kinds
   "fuzz_home_menu: Vantrel/HomeButton/*.txt Vantrel/HomeButton/*.csv Vantrel/HomeButton/homeBtn.arc"
   "fuzz_mascot_assets: home/mascot/*.ast activities/zantic/*.ast"
   "fuzz_spline_model: Samples/splines.ast"
+  "fuzz_world_package: Samples/scene_tree.ast"
   "fuzz_particle_package: Samples/particles.ast quiz/quiz_particles.ast Samples/particle_edit.ast"
   "fuzz_credits_txt: credits.txt"
   "fuzz_overlay: gui/Overlays/*.dat")

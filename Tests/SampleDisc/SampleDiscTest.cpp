@@ -524,6 +524,46 @@ TEST_F(SampleDisc, TheBrowserAndAssertionIconsAreOnTheDisc) {
   ReleaseBlocks();
 }
 
+// The scene-graph viewer's sample tree: six levels of containers, each one
+// with children holding 2 or 3, one hidden by its file and one holding the
+// bounding box that the demo's camera culls.
+TEST_F(SampleDisc, TheSceneTreeIsSixLevelsDeepWithItsHiddenAndBoxedNodes) {
+  tQFWorldNode_List::GetAssetType();
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  Load("Samples/scene_tree");
+  const auto Node = [](const char* pName) {
+    tQFAsset* pAsset = tQFAssetPool::Find(pName, tQFWorldNode_List::TypeID);
+    if (pAsset) pAsset->DecRef();
+    return static_cast<tQFWorldNode_List*>(pAsset);
+  };
+  tQFWorldNode_List* pRoot = Node("//Samples/scene_tree");
+  ASSERT_NE(pRoot, nullptr) << m_Asserts.Describe();
+  int32_t Deepest = 0, Nodes = 0;
+  std::vector<std::pair<tQFWorldNode_Base*, int32_t>> Stack = {{pRoot, 1}};
+  while (!Stack.empty()) {
+    const auto [pNode, Level] = Stack.back();
+    Stack.pop_back();
+    ++Nodes;
+    Deepest = std::max(Deepest, Level);
+    int32_t Children = 0;
+    for (tQFWorldNode_Base* p = pNode->GetFirst(); p; p = pNode->GetNext(), ++Children)
+      Stack.push_back({p, Level + 1});
+    if (Children) {
+      EXPECT_TRUE(Children == 2 || Children == 3) << Children;
+    }
+  }
+  EXPECT_EQ(Deepest, 6);
+  EXPECT_EQ(Nodes, 29);
+  ASSERT_NE(Node("//Samples/scene_tree_a13"), nullptr);
+  EXPECT_TRUE(Node("//Samples/scene_tree_a13")->GetHidden());
+  ASSERT_NE(Node("//Samples/scene_tree_b3"), nullptr);
+  EXPECT_NE(Node("//Samples/scene_tree_b3")->GetQFWorldProcessAPI(), nullptr);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  tQFAssetPool::SetGroup(pPrevious);
+  ReleaseBlocks();
+}
+
 // The engine's start-up loads the default textures into "//Vantrel": the
 // ribbon trails find theirs there by name.
 TEST_F(SampleDisc, TheTrailsTextureIsFoundAfterTheStartUp) {
