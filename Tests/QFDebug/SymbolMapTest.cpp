@@ -7,7 +7,10 @@
 #include <iterator>
 #include <string>
 
+#include "QFDebug/QFDebug.h"
 #include "QFDebug/QFDebugSymbols.h"
+#include "Support/DebugModule.h"
+#include "Support/FakeDebugScreen.h"
 #include "TestPaths.h"
 
 #if !ORBIAN_RELEASE_BUILD && defined(ORBIAN_SUITE_SYMBOL_MAP)
@@ -23,6 +26,21 @@ __attribute__((noinline)) void SymbolMapTraceMiddle() {
 }
 __attribute__((noinline)) void SymbolMapTraceOuter() {
   SymbolMapTraceMiddle();
+  asm volatile("" ::: "memory");
+}
+
+// An assertion three calls deep.
+__attribute__((noinline)) void SymbolMapAssertInner() {
+  int32_t Flag = 0;
+  MSDebug_AssertFired("file.cpp", 1, "Fn", "x", &Flag, ASSERT_ERROR);
+  asm volatile("" ::: "memory");
+}
+__attribute__((noinline)) void SymbolMapAssertMiddle() {
+  SymbolMapAssertInner();
+  asm volatile("" ::: "memory");
+}
+__attribute__((noinline)) void SymbolMapAssertOuter() {
+  SymbolMapAssertMiddle();
   asm volatile("" ::: "memory");
 }
 
@@ -70,6 +88,30 @@ TEST_F(SymbolMap, ATraceNamesItsFunctionsInOrder) {
   const uintptr_t First = QFDebug_GetStackAddress(0);
   SymbolMapTraceOuter();
   EXPECT_EQ(QFDebug_GetStackAddress(0), First);
+}
+
+// The assertion screen's trace page says the symbols are loaded and names
+// the functions that led to the assertion, innermost first.
+TEST_F(SymbolMap, TheAssertionScreensTraceNamesTheFunctions) {
+  ASSERT_TRUE(LoadMap(ORBIAN_SUITE_SYMBOL_MAP));
+  DebugModule Debug;
+  FakeDebugScreen Screen;
+  Screen.Script({{0}, {0x40}, {0}, {0x10}});
+  QFDebug_Initialise();
+  SymbolMapAssertOuter();
+  const std::vector<RecordedPage> Pages = Screen.Pages();
+  ASSERT_GE(Pages.size(), 3u);
+  EXPECT_EQ(Pages[2].m_TraceTitle, "Callstack (symbol data loaded)");
+  const std::vector<std::string>& Names = Pages[2].m_TraceFunctions;
+  const auto At = [&](const char* pName) {
+    for (size_t i = 0; i < Names.size(); ++i)
+      if (Names[i] == pName) return static_cast<int>(i);
+    return -1;
+  };
+  const int Inner = At("SymbolMapAssertInner()");
+  ASSERT_GE(Inner, 0);
+  EXPECT_EQ(At("SymbolMapAssertMiddle()"), Inner + 1);
+  EXPECT_EQ(At("SymbolMapAssertOuter()"), Inner + 2);
 }
 
 #endif
