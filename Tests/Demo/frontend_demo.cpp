@@ -1365,23 +1365,11 @@ void FrontendGame() {
   }
 }
 
-int Compare(const char* pShot, const char* pStored) {
-  std::vector<uint8_t> Rgba;
-  uint32_t Width = 0, Height = 0;
-  if (!StoredImage_ReadPNG(pShot, Rgba, Width, Height)) {
-    std::fprintf(stderr, "%s: cannot read %s\n", s_pProgram, pShot);
-    return 1;
-  }
-  const std::string Failure = StoredImage_Compare(Rgba, Width, Height, pStored);
-  if (Failure.empty()) return 0;
-  std::fprintf(stderr, "%s: %s\n", s_pProgram, Failure.c_str());
-  return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--compare") == 0) return Compare(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--compare") == 0)
+    return StoredImage_CompareFile(s_pProgram, argv[2], argv[3]);
   std::vector<char*> Program = {argv[0]};
   for (int i = 1; i < argc; ++i) {
     const std::string Option = argv[i];

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,7 @@
 #include "QF2D/QF2D.h"
 #include "QF3D/TEV.h"
 #include "QFAsset/QFAsset.h"
+#include "QFAsset/QFAssetDebug.h"
 #include "QFAsset/QFAssetBlock.h"
 #include "QFAsset/QFAssetIterator.h"
 #include "QFAsset/QFAssetPool.h"
@@ -68,9 +70,12 @@
 #include "QFLight/WIILight.h"
 #include "QFMaterial/QFMaterial.h"
 #include "QFModel/QFModel.h"
+#include "QFModel/QFSkeleton.h"
 #include "QFModel/WIIModel.h"
 #include "QFMaths/QFTrig.h"
+#include "QFParticle/QFEmitter.h"
 #include "QFParticle/QFParticle.h"
+#include "QFParticle/QFParticleForce.h"
 #include "QFSnd/QFSndData.h"
 #include "QFSnd/QFSndFormat.h"
 #include "QFScreen/WII/MSScreenHomeMenuState.h"
@@ -473,6 +478,90 @@ TEST_F(SampleDisc, TheBitmapPackagesHoldTheirPictures) {
     }
     ReleaseBlocks();
   }
+}
+
+// The asset browser's icons and the assertion screen's: every name the
+// browser looks up for the sample disc's asset types (their codes as it
+// writes them, hexadecimal where a code holds a zero byte) and the model's
+// chunks, its fallbacks, the ten level icons and the four role icons, each
+// a 16 x 16 picture.
+TEST_F(SampleDisc, TheBrowserAndAssertionIconsAreOnTheDisc) {
+  const auto Names = [&](const char* pPackage) {
+    std::map<std::string, const tWIIBitmap*> Found;
+    tQFAssetBlock* pBlock = Load(pPackage);
+    for (int32_t i = 0; i < pBlock->GetNumAssetsInBlock(); ++i) {
+      const auto* pBitmap = static_cast<const tWIIBitmap*>(pBlock->GetAsset(i));
+      if (!pBitmap) continue;
+      EXPECT_EQ(pBitmap->GetWidth(), 16) << pBitmap->GetName();
+      EXPECT_EQ(pBitmap->GetHeight(), 16) << pBitmap->GetName();
+      Found[pBitmap->GetName()] = pBitmap;
+    }
+    return Found;
+  };
+  const auto Code = [](uint32_t TypeID) {
+    char Text[16];
+    tQFAssetDebug::FormatCode(Text, sizeof Text, TypeID);
+    std::string Lower(Text);
+    for (char& c : Lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return Lower;
+  };
+  const auto Icons = Names("Vantrel/DebugAsset");
+  std::vector<std::string> Want = {"group", "assetunknown", "chunk"};
+  for (uint32_t Type : {tQFBitmap::TypeID, tQFMaterial::TypeID, tQFModel::TypeID, tQFSkeleton::TypeID,
+                        tQFSpriteEmitter::TypeID, tQFPointEmitter::TypeID, tQFModelEmitter::TypeID, tQFForce::TypeID,
+                        tQFPlane::TypeID, tQFWorldNode_List::TypeID, tQFLight::TypeID, tZNSplineModel::TypeID})
+    Want.push_back(Code(Type));
+  for (uint32_t Chunk : {QFAsset_FourCC("MESH"), QFAsset_FourCC("LOD\0"), QFAsset_FourCC("BND\0"),
+                         QFAsset_FourCC("INFO"), QFAsset_FourCC("DATA")})
+    Want.push_back(Code(tQFModel::TypeID) + "_" + Code(Chunk));
+  for (const std::string& Name : Want) EXPECT_EQ(Icons.count(Name), 1u) << Name;
+  EXPECT_EQ(Code(tQFModel::TypeID), "4d444c00") << "a code with a zero byte is written in hexadecimal";
+  ReleaseBlocks();
+  const auto Assert = Names("Vantrel/Assert");
+  for (const char* pName : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "owner", "asset", "caller", "you"})
+    EXPECT_EQ(Assert.count(pName), 1u) << pName;
+  EXPECT_EQ(Assert.size(), 14u);
+  ReleaseBlocks();
+}
+
+// The scene-graph viewer's sample tree: six levels of containers, each one
+// with children holding 2 or 3, one hidden by its file and one holding the
+// bounding box that the demo's camera culls.
+TEST_F(SampleDisc, TheSceneTreeIsSixLevelsDeepWithItsHiddenAndBoxedNodes) {
+  tQFWorldNode_List::GetAssetType();
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  Load("Samples/scene_tree");
+  const auto Node = [](const char* pName) {
+    tQFAsset* pAsset = tQFAssetPool::Find(pName, tQFWorldNode_List::TypeID);
+    if (pAsset) pAsset->DecRef();
+    return static_cast<tQFWorldNode_List*>(pAsset);
+  };
+  tQFWorldNode_List* pRoot = Node("//Samples/scene_tree");
+  ASSERT_NE(pRoot, nullptr) << m_Asserts.Describe();
+  int32_t Deepest = 0, Nodes = 0;
+  std::vector<std::pair<tQFWorldNode_Base*, int32_t>> Stack = {{pRoot, 1}};
+  while (!Stack.empty()) {
+    const auto [pNode, Level] = Stack.back();
+    Stack.pop_back();
+    ++Nodes;
+    Deepest = std::max(Deepest, Level);
+    int32_t Children = 0;
+    for (tQFWorldNode_Base* p = pNode->GetFirst(); p; p = pNode->GetNext(), ++Children)
+      Stack.push_back({p, Level + 1});
+    if (Children) {
+      EXPECT_TRUE(Children == 2 || Children == 3) << Children;
+    }
+  }
+  EXPECT_EQ(Deepest, 6);
+  EXPECT_EQ(Nodes, 29);
+  ASSERT_NE(Node("//Samples/scene_tree_a13"), nullptr);
+  EXPECT_TRUE(Node("//Samples/scene_tree_a13")->GetHidden());
+  ASSERT_NE(Node("//Samples/scene_tree_b3"), nullptr);
+  EXPECT_NE(Node("//Samples/scene_tree_b3")->GetQFWorldProcessAPI(), nullptr);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  tQFAssetPool::SetGroup(pPrevious);
+  ReleaseBlocks();
 }
 
 // The engine's start-up loads the default textures into "//Vantrel": the
