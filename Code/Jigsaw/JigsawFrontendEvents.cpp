@@ -34,8 +34,10 @@
 #include "Screen/ScreenSeriesSelect.h"
 
 namespace {
-// The board's size in the jigsaw control's own units.
-constexpr float CONTROL_INTERNAL_SIZE = 1000.0f;
+// The jigsaw control's width in board units: a 25-unit piece shows 62.5
+// menu units across in the 1000-unit control, so the largest board (12 x 8
+// pieces) fills three quarters of it.
+constexpr float CONTROL_INTERNAL_SIZE = 400.0f;
 
 tCursor* MainCursor() { return GetUserCursor(0); }
 // The entry's answer (the menu library ignores it): non-null when entered.
