@@ -31,6 +31,10 @@ set(kinds
   "fuzz_world_package: Samples/scene_tree.ast"
   "fuzz_particle_package: Samples/particles.ast quiz/quiz_particles.ast Samples/particle_edit.ast"
   "fuzz_credits_txt: credits.txt"
+  # The jigsaw's pieces, lid and sparks.
+  "fuzz_bitmap: activities/jigsaw/*_textures.ast"
+  "fuzz_model_package: activities/jigsaw/set_01_models.ast activities/jigsaw/set_01_cover_models.ast"
+  "fuzz_particle_package: activities/jigsaw/jigsaw_particles_models.ast"
   "fuzz_overlay: gui/Overlays/*.dat")
 # Files that live inside the archives: their sources.
 set(archived

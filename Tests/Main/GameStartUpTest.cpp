@@ -15,6 +15,7 @@
 #include "QFAsset/QFAssetPool.h"
 #include "LoadingManager/LoadingManager.h"
 #include "Jigsaw/JigsawRender.h"
+#include "Jigsaw/JigsawFrontend.h"
 #include "Main/Main.h"
 #include "Main/StartUp.h"
 #include "MenuLib/MLScreen.h"
@@ -285,12 +286,11 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
       "tScreenEpisodeLocator::InitialisePreLoad", "tScreenEpisode::InitialisePreLoad",
       "tScreenSaveWarning::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
       "tScreenYesNoDialog::InitialisePreLoad",
-      "tJigsawFrontend::InitialisePreLoad",
       "tScreenGameOptions::InitialisePreLoad",
       "tScreenNotification::InitialisePreLoad",
       "tScreenEpisode::InitialiseNonDependantFunctions",
       "tScreenGlobeMenu::InitialisePreScreenFunctions",
-      "tJigsawFrontend::InitialiseFunctions", "tScreenEpisodeLocator::InitialisePreScreenFunctions"};
+      "tScreenEpisodeLocator::InitialisePreScreenFunctions"};
   EXPECT_EQ(FakeShell_Calls(), PreLoad);
   // The screens built so far ran for real: their data sources and named
   // functions exist.
@@ -310,6 +310,8 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenLeaderboard::m_pScreenLeaderboardScoresDS, nullptr);
   EXPECT_NE(tSlidePuzzleMenu::m_pSliderDS, nullptr);
   EXPECT_NE(tScreenPuzzleSelect::m_pDS, nullptr);
+  EXPECT_NE(tJigsawFrontend::m_pDS, nullptr);
+  EXPECT_NE(tQFAssetPool::Find(tJigsawFrontend::DS_PATH, tQFAssetEx::TypeID), nullptr);
   // The globe's location window.
   EXPECT_NE(tQFAssetPool::Find("//Menulib/Main/episode_locator/globeds", tQFAssetEx::TypeID), nullptr);
   for (const tMLDS* pDS : {static_cast<const tMLDS*>(tZanticCardScreen::m_pFrontCardDS),
@@ -321,7 +323,9 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   for (const char* pPath : {tZanticCardScreen::STAT_FUNC_PATH, tZanticCardScreen::CARD_FUNC_PATH,"//func/SelectProfile", "//func/OnDifficultySelect", "//func/OnDLC", "//MenuLib/Main/series selection/SelectSeries",
                             "//MenuLib/Main/series selection/OpenSelectSeries", tScreenPuzzleSelect::SELECT_FN_PATH,
                             "//func/SelectTeam", "//func/StartGame", "//menulib/quiz/AnswerSelected", "//menulib/ResultScreenRetry", "//menulib/quiz/SetDifficulty",
-                            "//menulib/main/score_widgets/LeaveScoreScreen", "//menulib/main/slider/HintFunc"
+                            "//menulib/main/score_widgets/LeaveScoreScreen", "//menulib/main/slider/HintFunc",
+                            tJigsawFrontend::START_FUNC_PATH, tJigsawFrontend::HINT_FUNC_PATH,
+                            tJigsawFrontend::BASKET_FUNC_PATH
 #if ORBIAN_RELEASE_BUILD
                             ,
                             "//menulib/main/quiz/GiveEndRoundAwards"
@@ -336,7 +340,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   tMain::Get().InitialisePostLoad();
   std::vector<std::string> PostLoad;
   for (const char* pClass :
-       {"tJigsawFrontend", "tScreenGlobeMenu",
+       {"tScreenGlobeMenu",
         "tScreenGameOptions", "tScreenEpisodeLocator", "tScreenGlobe", "tScreenEpisode",
         "tScreenSaveWarning", "tScreenFactSheet",
         "tScreenYesNoDialog", "tScreenStartMenu", "tScreenNotification"})
@@ -345,6 +349,9 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   tMLSelectFunc* pReset = tMLSelectFunc::Find("//menulib/main/slider/ResetFunc");
   EXPECT_TRUE(pReset && pReset->HasFunction() && pReset == tSlidePuzzleMenu::m_pResetFunc);
   if (pReset) pReset->DecRef();
+  tMLSelectFunc* pJigsawReset = tMLSelectFunc::Find(tJigsawFrontend::RESET_FUNC_PATH);
+  EXPECT_TRUE(pJigsawReset && pJigsawReset->HasFunction() && pJigsawReset == tJigsawFrontend::m_pResetFunc);
+  if (pJigsawReset) pJigsawReset->DecRef();
   tMLSelectFunc* pExit = tMLSelectFunc::Find(tZanticMenu::EXIT_FUNC_PATH);
   EXPECT_TRUE(pExit && pExit->HasFunction() && pExit == tZanticMenu::m_pExitFunc);
   if (pExit) pExit->DecRef();

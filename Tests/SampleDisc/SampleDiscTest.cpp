@@ -101,6 +101,7 @@
 #include "Render/Render.h"
 #include "Slide/SlidePuzzleAssets.h"
 #include "Slide/SlidePuzzleMenu.h"
+#include "Jigsaw/JigsawFrontend.h"
 #include "Slide/SlidePuzzleModel.h"
 #include "Screen/ScreenResults.h"
 #include "Screen/ScreenScoreWidget.h"
@@ -1427,9 +1428,9 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
   const struct {
     const char* pBlock;
     int32_t Effects;
-  } Blocks[] = {{"Sound/UI_MUSIC", 2},           {"Sound/AMBIENCE_BASES", 6},       {"Sound/UI_GENERIC", 24},
+  } Blocks[] = {{"Sound/UI_MUSIC", 2},           {"Sound/AMBIENCE_BASES", 6},       {"Sound/UI_GENERIC", 28},
                 {"Sound/UI_GAMES_QUIZ", 2},      {"Sound/UI_GAMES_ZANTIC", 3},      {"Sound/UI_GLOBE", 2},
-                {"Sound/UI_REWARDS", 0},         {"Sound/UI_PUZZLE_JIGSAW", 0},     {"Sound/UI_PUZZLE_SLIDER", 2},
+                {"Sound/UI_REWARDS", 0},         {"Sound/UI_PUZZLE_JIGSAW", 4},     {"Sound/UI_PUZZLE_SLIDER", 2},
                 {"Sound/MASCOT", 5},             {"Sound/AMBIENCE_MAIN_MENU", 0},   {"Sound/AMBIENCE_KX", 1},
                 {"Sound/EN/NARRATION_KX", 0},    {"Sound/EN/NARRATION_LU", 0},      {"Sound/EN/NARRATION_TJ", 0},
                 {"Sound/EN/NARRATION_WV", 0},    {"Sound/EN/NARRATION_QUIZ", 144},    {"Sound/EN/NARRATION_FRONTEND", 2},
@@ -1746,6 +1747,9 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   // The slider screen's.
   tSlidePuzzleMenu::InitialisePreScreenFunctions();
   tSlidePuzzleMenu::InitialisePreLoad();
+  // The jigsaw screen's.
+  tJigsawFrontend::InitialiseFunctions();
+  tJigsawFrontend::InitialisePreLoad();
   // The gallery's (the picture view's render functions) and its screen's.
   tFEGallery::InitialisePreLoad();
   tScreenGallery::InitialisePreLoad();
