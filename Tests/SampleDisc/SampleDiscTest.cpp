@@ -1429,12 +1429,21 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
     const char* pBlock;
     int32_t Effects;
   } Blocks[] = {{"Sound/UI_MUSIC", 2},           {"Sound/AMBIENCE_BASES", 6},       {"Sound/UI_GENERIC", 28},
-                {"Sound/UI_GAMES_QUIZ", 2},      {"Sound/UI_GAMES_ZANTIC", 3},      {"Sound/UI_GLOBE", 2},
-                {"Sound/UI_REWARDS", 0},         {"Sound/UI_PUZZLE_JIGSAW", 4},     {"Sound/UI_PUZZLE_SLIDER", 2},
+                {"Sound/UI_GAMES_QUIZ", 2},      {"Sound/UI_GAMES_ZANTIC", 3},      {"Sound/UI_GLOBE", 3},
+                {"Sound/UI_REWARDS", 5},         {"Sound/UI_PUZZLE_JIGSAW", 4},     {"Sound/UI_PUZZLE_SLIDER", 2},
                 {"Sound/MASCOT", 5},             {"Sound/AMBIENCE_MAIN_MENU", 0},   {"Sound/AMBIENCE_KX", 1},
-                {"Sound/EN/NARRATION_KX", 0},    {"Sound/EN/NARRATION_LU", 0},      {"Sound/EN/NARRATION_TJ", 0},
+                {"Sound/EN/NARRATION_KX", 3},    {"Sound/EN/NARRATION_LU", 0},      {"Sound/EN/NARRATION_TJ", 0},
                 {"Sound/EN/NARRATION_WV", 0},    {"Sound/EN/NARRATION_QUIZ", 144},    {"Sound/EN/NARRATION_FRONTEND", 2},
-                {"Sound/EN/NARRATION_EPISODENAMES", 0}};
+                {"Sound/EN/NARRATION_EPISODENAMES", 3}};
+  // The globe's own names, block by block: the turning sounds and the
+  // chosen pin's blip; the good short jingles; the second series' spoken
+  // titles and English European commentary.
+  const std::map<std::string, std::vector<std::string>> Wanted = {
+      {"Sound/UI_GLOBE.EID", {"UI_GLOBE_SCROLL_HORIZONTAL_1", "UI_GLOBE_SCROLL_VERTICAL_1", "UI_GLOBE_EPISODE_SELECT_1"}},
+      {"Sound/UI_REWARDS.EID", {"UI_REWARDS_1_1", "UI_REWARDS_2_1", "UI_REWARDS_3_1", "UI_REWARDS_4_1", "UI_REWARDS_5_1"}},
+      {"Sound/EN/NARRATION_EPISODENAMES.EID", {"NARRATION_103_1", "NARRATION_104_1", "NARRATION_105_1"}},
+      {"Sound/EN/NARRATION_KX.EID",
+       {"NARRATION_KX_EPISODE_103_1", "NARRATION_KX_EPISODE_104_1", "NARRATION_KX_EPISODE_105_1"}}};
   for (const auto& Block : Blocks) {
     void* pBlockImage = nullptr;
     const std::string File = std::string(Block.pBlock) + ".EID";
@@ -1456,10 +1465,9 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
       for (const char* pName : {"UI_GENERIC_CAMERA_ZOOMIN_1", "UI_GENERIC_CAMERA_ZOOMOUT_1"})
         EXPECT_NE(std::find(Names.begin(), Names.end(), pName), Names.end()) << pName;
     }
-    if (File == "Sound/UI_GLOBE.EID") {
-      // The globe's turning sounds.
-      for (const char* pName : {"UI_GLOBE_SCROLL_HORIZONTAL_1", "UI_GLOBE_SCROLL_VERTICAL_1"})
-        EXPECT_NE(std::find(Names.begin(), Names.end(), pName), Names.end()) << pName;
+    if (Wanted.count(File)) {
+      for (const std::string& Name : Wanted.at(File))
+        EXPECT_NE(std::find(Names.begin(), Names.end(), Name), Names.end()) << Name;
     }
     if (File == "Sound/EN/NARRATION_QUIZ.EID") {
       // A cue "NAME#" plays the first effect whose name begins with NAME: the
