@@ -1004,9 +1004,15 @@ TEST_F(SampleDisc, TheSlidePuzzlePackagesHoldItsInstancedModelsAndTheFadeOverlay
     EXPECT_EQ(pCover->GetInstanceCapacity(), tSlidePuzzleAssets::MAX_INSTANCES) << pCover->GetName();
     EXPECT_EQ(pCover->GetInstancedStride(), 84) << pCover->GetName();
   }
-  for (const char* pFrame : {tSlidePuzzleAssets::FRAME_EDGE_MODEL, tSlidePuzzleAssets::FRAME_CORNER_MODEL}) {
+  // The frame's bar is one mesh, its L two, both drawn by the one level of
+  // detail.
+  const std::pair<const char*, int32_t> Frames[] = {{tSlidePuzzleAssets::FRAME_EDGE_MODEL, 1},
+                                                    {tSlidePuzzleAssets::FRAME_CORNER_MODEL, 2}};
+  for (const auto& [pFrame, Meshes] : Frames) {
     tQFModel* pModel = tQFModel::Find((std::string(tSlidePuzzleAssets::ASSET_GROUP) + "/" + pFrame).c_str());
     ASSERT_NE(pModel, nullptr) << pFrame;
+    EXPECT_EQ(pModel->GetNumLODs(), 1) << pFrame;
+    EXPECT_EQ(pModel->GetNumMeshes(0), Meshes) << pFrame;
     pModel->DecRef();
   }
   tQFBitmap* pCover = tQFBitmap::Find(tSlidePuzzleModel::COVER_PICTURE);
