@@ -714,7 +714,7 @@ void tWIIModel::tMesh::Plot(tQFModel* pBase) {
     CallList(m_DisplayList);
     return;
   }
-  QFASSERT(!pModel->FlagIsSet(SHADOW), "!pModel->FlagIsSet(SHADOW)");
+  QFASSERT(!pModel->FlagIsSet(SHADOW), "A shadow model drawn outside the light-buffer pass");
   MSScreen_Set3D();
   CalculateNormalMatrix(pModel, &View);
   const bool bShadows = CalculateLighting(pModel, &rWorld);
@@ -774,7 +774,7 @@ void tWIIModel::tMesh::PlotInstances(tWIIModel* pModel) {
     CalculateShadowAmbient(pModel);
     ApplyShadowTEV();
   } else {
-    QFASSERT(!pModel->FlagIsSet(SHADOW), "!pModel->FlagIsSet(SHADOW)");
+    QFASSERT(!pModel->FlagIsSet(SHADOW), "A shadow model drawn outside the light-buffer pass");
     MSScreen_Set3D();
     if (bPicking) {
       ApplyPickingColour(pModel->GetPickingCol());
