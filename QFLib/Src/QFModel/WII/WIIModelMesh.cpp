@@ -724,8 +724,9 @@ void tWIIModel::tMesh::Plot(tQFModel* pBase) {
     CallList(m_DisplayList);
     return;
   }
+  const tWIIMaterialDraw Draw = pModel->MaterialDraw();
   for (int32_t p = 0; p < pMaterial->GetNumPasses(); ++p) {
-    pMaterial->ApplyPass(p, static_cast<uint32_t>(GetBiasZ()), pModel, &View, bShadows);
+    pMaterial->ApplyPass(p, static_cast<uint32_t>(GetBiasZ()), &Draw, &View, bShadows);
     CallList(m_DisplayList);
   }
 }
@@ -824,12 +825,13 @@ void tWIIModel::tMesh::PlotInstances(tWIIModel* pModel) {
             std::memcpy(UV + 2, pRecord + Offset[tQFModel::INSTANCED_UVSCALE], 2 * sizeof(float));
           pMaterial->SetTransformUVParam(0, UV[0], UV[1], UV[2], UV[3], nullptr);
         }
-        pMaterial->ApplyPass(p, static_cast<uint32_t>(GetBiasZ()), pModel, &View, bShadows);
+        const tWIIMaterialDraw Draw = pModel->MaterialDraw();
+        pMaterial->ApplyPass(p, static_cast<uint32_t>(GetBiasZ()), &Draw, &View, bShadows);
         if (Offset[tQFModel::INSTANCED_COLOUR] >= 0) {
           // The instance block holds each colour as a word, red in its top byte.
           uint32_t Word;
           std::memcpy(&Word, pRecord + Offset[tQFModel::INSTANCED_COLOUR], sizeof(Word));
-          const uint32_t Diffuse = pMaterial->GetDiffuseColour(pMaterial->GetPass(p), pModel, false);
+          const uint32_t Diffuse = pMaterial->GetDiffuseColour(pMaterial->GetPass(p), &Draw, false);
           uint8_t Out[4];
           for (int32_t c = 0; c < 4; ++c) {
             const int32_t Shift = 24 - 8 * c;
