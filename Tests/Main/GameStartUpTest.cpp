@@ -31,6 +31,8 @@
 #include "QFSys/QFSys.h"
 #include "QFText/QFText.h"
 #include "SaveGame/OrbianSaveSystem.h"
+#include "Screen/ScreenEpisodeLocator.h"
+#include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Keyboard/KeyboardManager.h"
 #include "FE/FEGallery.h"
@@ -281,16 +283,14 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_EQ(tMain::LMInitialisePreLoad(Params), LM_RESULT_LOADED);
   std::vector<std::string> PreLoad = {
       "tScreenStartMenu::InitialisePreLoad",
-      "tScreenGlobeMenu::InitialisePreLoad",
-      "tScreenEpisodeLocator::InitialisePreLoad", "tScreenEpisode::InitialisePreLoad",
+      "tScreenEpisode::InitialisePreLoad",
       "tScreenSaveWarning::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
       "tScreenYesNoDialog::InitialisePreLoad",
       "tJigsawFrontend::InitialisePreLoad",
       "tScreenGameOptions::InitialisePreLoad",
       "tScreenNotification::InitialisePreLoad",
       "tScreenEpisode::InitialiseNonDependantFunctions",
-      "tScreenGlobeMenu::InitialisePreScreenFunctions",
-      "tJigsawFrontend::InitialiseFunctions", "tScreenEpisodeLocator::InitialisePreScreenFunctions"};
+      "tJigsawFrontend::InitialiseFunctions"};
   EXPECT_EQ(FakeShell_Calls(), PreLoad);
   // The screens built so far ran for real: their data sources and named
   // functions exist.
@@ -310,6 +310,15 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenLeaderboard::m_pScreenLeaderboardScoresDS, nullptr);
   EXPECT_NE(tSlidePuzzleMenu::m_pSliderDS, nullptr);
   EXPECT_NE(tScreenPuzzleSelect::m_pDS, nullptr);
+  EXPECT_NE(tScreenGlobeMenu::GetMenuDS(), nullptr);
+  EXPECT_NE(tScreenEpisodeLocator::GetEpisodeDS(), nullptr);
+  EXPECT_NE(tScreenEpisodeLocator::GetGlobeTextDS(), nullptr);
+  EXPECT_NE(tScreenEpisodeLocator::GetTextEditorDS(), nullptr);
+#if ORBIAN_RELEASE_BUILD
+  EXPECT_EQ(tScreenGlobeMenu::GetCrypticDS(), nullptr);
+#else
+  EXPECT_NE(tScreenGlobeMenu::GetCrypticDS(), nullptr);
+#endif
   // The globe's location window.
   EXPECT_NE(tQFAssetPool::Find("//Menulib/Main/episode_locator/globeds", tQFAssetEx::TypeID), nullptr);
   for (const tMLDS* pDS : {static_cast<const tMLDS*>(tZanticCardScreen::m_pFrontCardDS),
@@ -321,10 +330,16 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   for (const char* pPath : {tZanticCardScreen::STAT_FUNC_PATH, tZanticCardScreen::CARD_FUNC_PATH,"//func/SelectProfile", "//func/OnDifficultySelect", "//func/OnDLC", "//MenuLib/Main/series selection/SelectSeries",
                             "//MenuLib/Main/series selection/OpenSelectSeries", tScreenPuzzleSelect::SELECT_FN_PATH,
                             "//func/SelectTeam", "//func/StartGame", "//menulib/quiz/AnswerSelected", "//menulib/ResultScreenRetry", "//menulib/quiz/SetDifficulty",
-                            "//menulib/main/score_widgets/LeaveScoreScreen", "//menulib/main/slider/HintFunc"
+                            "//menulib/main/score_widgets/LeaveScoreScreen", "//menulib/main/slider/HintFunc",
+                            tScreenGlobeMenu::OVERLAY_FUNC_PATH, tScreenGlobeMenu::OVERLAY_MENU_FUNC_PATH,
+                            tScreenGlobeMenu::FILTER_FUNC_PATH, tScreenEpisodeLocator::INC_FUNC_PATH,
+                            tScreenEpisodeLocator::DEC_FUNC_PATH
 #if ORBIAN_RELEASE_BUILD
                             ,
-                            "//menulib/main/quiz/GiveEndRoundAwards"
+                            "//menulib/main/quiz/GiveEndRoundAwards", tScreenGlobeMenu::PREV_FUNC_PATH
+#else
+                            ,
+                            tScreenGlobeMenu::SCROLL_CLUES_FUNC_PATH
 #endif
        }) {
     tMLSelectFunc* pFn = tMLSelectFunc::Find(pPath);
@@ -336,8 +351,8 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   tMain::Get().InitialisePostLoad();
   std::vector<std::string> PostLoad;
   for (const char* pClass :
-       {"tJigsawFrontend", "tScreenGlobeMenu",
-        "tScreenGameOptions", "tScreenEpisodeLocator", "tScreenGlobe", "tScreenEpisode",
+       {"tJigsawFrontend",
+        "tScreenGameOptions", "tScreenEpisode",
         "tScreenSaveWarning", "tScreenFactSheet",
         "tScreenYesNoDialog", "tScreenStartMenu", "tScreenNotification"})
     PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");
