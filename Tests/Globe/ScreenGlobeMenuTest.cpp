@@ -234,6 +234,21 @@ TEST_F(ScreenGlobeMenu, TheReturnTransitionFliesHomeToTheGlobeOnce) {
   EXPECT_FALSE(tGM::IsWaitingForGlobeTransition());
 }
 
+TEST_F(ScreenGlobeMenu, TheNextEntryCentresOnTheEpisodeAskedForOnce) {
+  Open();
+  const tDBEpisode* pEpisode = tDBPackage::Get().GetEpisodeByID(103);
+  ASSERT_NE(pEpisode, nullptr);
+  tGM::SetGlobeLocation(pEpisode);
+  Reenter(1);
+  EXPECT_NEAR(Front().X, -74.0f * DEG, 1e-3f);
+  EXPECT_NEAR(Front().Y, 40.0f * DEG, 1e-3f);
+  // Asked for once: the next entry leaves the globe where it is.
+  Globe()->SetGlobeLocation(0.0f, 0.0f, false);
+  Reenter(1);
+  EXPECT_NEAR(Front().X, 0.0f, 1e-3f);
+  EXPECT_NEAR(Front().Y, 0.0f, 1e-3f);
+}
+
 TEST_F(ScreenGlobeMenu, OverlaysAreKeptForTheNextVisitAndResetByTheTitle) {
   Open();
   SetMenu(tGM::ID_OCHE, 3);
