@@ -43,6 +43,7 @@ set(archived
   "fuzz_screen_description: orbian/Screens/*.xml"
   "fuzz_text_input_kit: orbian/gui/*"
   "fuzz_globe_text: orbian/globe/*.csv"
+  "fuzz_globe_label_text: orbian/globe/*.csv"
   "fuzz_scores_txt: orbian/Scores.txt")
 get_filename_component(DISC ${DISC} ABSOLUTE)
 get_filename_component(SOURCE ${SOURCE} ABSOLUTE)

@@ -29,6 +29,7 @@ enum tLeg { LEG_NONE, LEG_WAITING_FOR_CAMERA, LEG_LANDED };
 tLeg s_Leg = LEG_NONE;
 tMLScreen* s_pLandedOn = nullptr;
 tFETransitionObserver* s_pObserver = nullptr;
+const tDBEpisode* s_pStartEpisode = nullptr;
 
 void Begin(int32_t From, int32_t To, const char* pWindowPath1, const char* pWindowPath2) {
   if (s_pObserver) {
@@ -62,16 +63,23 @@ void tFETransition::Update() {
   tMenuLib::GoTo(s_pLandedOn, 0, false);
 }
 void tFETransition::BeginTransition(int32_t From, int32_t To, const char* pWindowPath1, const char* pWindowPath2,
-                                    const tDBEpisode*, const tDBEpisode*, tSoundEntity*) {
+                                    const tDBEpisode* pStartEpisode, const tDBEpisode*, tSoundEntity*) {
+  s_pStartEpisode = pStartEpisode;
   Begin(From, To, pWindowPath1, pWindowPath2);
 }
 void tFETransition::BeginTransition(int32_t From, int32_t To, const char* pWindowPath1, const char* pWindowPath2,
-                                    const tDBEpisode*, const tDBEpisode* const*, int32_t, tSoundEntity*) {
+                                    const tDBEpisode* pStartEpisode, const tDBEpisode* const*, int32_t,
+                                    tSoundEntity*) {
+  s_pStartEpisode = pStartEpisode;
   Begin(From, To, pWindowPath1, pWindowPath2);
 }
 bool tFETransition::IsWindowAssetPathSet() { return false; }
 const char* tFETransition::GetWindowAssetPath() { return ""; }
-void tFETransition::CancelTransition() { s_Leg = LEG_NONE; }
+void tFETransition::CancelTransition() {
+  s_Leg = LEG_NONE;
+  s_pStartEpisode = nullptr;
+}
+const tDBEpisode* tFETransition::GetStartEPisode() { return IsTransitioning() ? s_pStartEpisode : nullptr; }
 bool tFETransition::IsTransitioning() {
   if (s_pObserver) return s_pObserver->Transitioning();
   // Landed once the menu library has made the change (or dropped it for

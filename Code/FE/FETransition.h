@@ -41,6 +41,8 @@ class tFETransition {
   bool IsWindowAssetPathSet();
   const char* GetWindowAssetPath();
   bool IsTransitioning();
+  // Where the globe starts the running leg (null: no such episode).
+  const tDBEpisode* GetStartEPisode();
   // A transition into or out of the globe runs (the globe then stands
   // still and its scales follow the camera as it moves).
   bool IsGlobeTransitionInProgress();

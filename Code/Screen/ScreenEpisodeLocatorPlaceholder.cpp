@@ -6,22 +6,12 @@
 #include "QFAsset/QFAsset.h"
 #include "QFAsset/QFVars.h"
 #include "XQMem/XQMem.h"
-#include "Screen/ScreenEpisodeLocator.h"
 #include "Screen/ScreenFactSheet.h"
-#include "Screen/ScreenGlobe.h"
-#include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenEpisode.h"
 #include "FE/FEGallery.h"
 
-void tScreenEpisodeLocator::InitialisePreLoad() {}
-void tScreenEpisodeLocator::InitialisePostLoad() {}
-void tScreenEpisodeLocator::InitialisePreScreenFunctions() {}
 void tScreenFactSheet::InitialisePreLoad() {}
 void tScreenFactSheet::InitialisePostLoad() {}
-void tScreenGlobe::InitialisePostLoad() {}
-void tScreenGlobeMenu::InitialisePreLoad() {}
-void tScreenGlobeMenu::InitialisePostLoad() {}
-void tScreenGlobeMenu::InitialisePreScreenFunctions() {}
 void tScreenEpisode::InitialisePreLoad() {}
 void tScreenEpisode::InitialisePostLoad() {}
 void tScreenEpisode::InitialiseNonDependantFunctions() {}

@@ -70,15 +70,7 @@ void* tScreenQuizGlobe::GlobeMenuEnter(tMLScreen* pScreen, int32_t, void*, void*
   // The globe control's nodes.
   tQFWorldNode_Base* pAnimNode = nullptr;
   tQFWorldNode_Base* pWorldNode = nullptr;
-  if (m_pGlobeScreen) {
-    tMLBaseControl* pCtrl = tMLBaseControl::Find(GLOBE_CONTROL_PATH, false);
-    QFASSERTF(pCtrl, "6;Globe control not found on %s", GLOBE_SCREEN_PATH);
-    if (pCtrl) {
-      pAnimNode = tMLControl3::GetAnimNode(pCtrl);
-      pWorldNode = tMLControl3::GetWorldNode(pCtrl);
-      pCtrl->DecRef();
-    }
-  }
+  if (m_pGlobeScreen) tScreenGlobeMenu::FindGlobeControlNodes(&pAnimNode, &pWorldNode);
   const bool bHaveGlobe = pAnimNode && pWorldNode;
 
   // The main cursor holds still over the globe.

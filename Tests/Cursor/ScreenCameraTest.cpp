@@ -15,6 +15,7 @@
 #include "QFAsset/QFAssetPool.h"
 #include "QFCamera/QFCamera.h"
 #include "QFWorld/QFWorld.h"
+#include "Support/ScreenGlobeMenuTestAccess.h"
 #include "Support/Fakes/FakeCursorNeighbours.h"
 #include "Support/HeapHelpers.h"
 #include "Util/Util.h"
@@ -285,9 +286,10 @@ TEST_F(ScreenCamera, ScreenEnterIgnoresOtherReasonsAndAProtectedPositionForOnePo
   Main()->ScreenEnter(m_pB, pvector2d(300.0f, 0.0f), tCursor::GetDefaultCamDir(), 1000.0f, tCursor::DEFAULT_FOV);
   EXPECT_EQ(Main()->GetCameraPosition().X, 300.0f) << "one poll later";
   // The globe menu and the pause menu keep the camera where it is.
-  FakeCursor_State().m_bGlobeMenuOpen = true;
+  tScreenGlobeMenuTestAccess::SetGlobeMenuOpen(true);
   Main()->SetPendingCameraMove(false);
   Main()->MoveCameraToDefault(m_pB);
+  tScreenGlobeMenuTestAccess::SetGlobeMenuOpen(false);
   EXPECT_FALSE(Main()->GetPendingCameraMove());
 }
 

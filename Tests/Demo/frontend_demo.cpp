@@ -194,6 +194,7 @@
 #include "SaveGame/OrbianSaveSystem.h"
 #include "Screen/Gallery.h"
 #include "Screen/ScreenGallery.h"
+#include "Screen/ScreenGlobe.h"
 #include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenNotification.h"
 #include "Screen/ScreenQuestionTypeOne.h"
@@ -800,7 +801,20 @@ void BindGlobe(const std::string& ScreenPath) {
     pGlobe->SetNewLookAt(s_Options.m_fGlobeLong * tGlobeUtils::DEGREES_TO_RADIANS,
                          s_Options.m_fGlobeLat * tGlobeUtils::DEGREES_TO_RADIANS);
   }
-  pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_POSTREADINPUT, GlobeUpdate);
+  // The globe screen's own (empty) update gives way to the demo's.
+  if (tMLScreenEventFunc* pUpdate = pScreen->GetScreenEvent(tMenuLib::EVENT_POSTREADINPUT))
+    pUpdate->SetFn(GlobeUpdate);
+  else
+    pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_POSTREADINPUT, GlobeUpdate);
+}
+
+// The demo binds the globe itself, as the screen it stands for binds it: the
+// globe screen's own binding on focus is taken off first.
+void TakeOffGlobeScreenBinding() {
+  tMLScreen* pScreen = FindScreen(tScreenGlobe::SCREEN_PATH);
+  if (!pScreen) return;
+  pScreen->SetScreenEvent(tMenuLib::EVENT_GAINFOCUS, nullptr);
+  pScreen->SetScreenEvent(tMenuLib::EVENT_LOSEFOCUS, nullptr);
 }
 
 // The start menu's title lies over the screens outside the history; the
@@ -1358,6 +1372,7 @@ void FrontendGame() {
       // to home.
       tDBPackage::Get().GetProgression().UnlockSeries(tDBPackage::Get().GetSeries(0));
     }
+    if (!s_Options.m_Globe.empty()) TakeOffGlobeScreenBinding();
     const std::string Path = OpenScreen();
     StartCounting(Path);
     if (!s_Options.m_Globe.empty()) {

@@ -20,7 +20,6 @@
 #include "QFCamera/QFCamera.h"
 #include "QFWorld/QFWorld.h"
 #include "Screen/ScreenGlobeMenu.h"
-#include "Support/Fakes/FakeGlobeNeighbours.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/FreshContent.h"
 #include "Support/MainTestHook.h"
@@ -66,10 +65,17 @@ const char* const WINDOW_SCREEN_FILE =
     " Path='//Menulib/Main/episode_locator/globeds/EpisodeImage'/>"
     "</basectrl></basectrl></MenuLib>";
 
+// The globe menu: one plain button whose select parameter a test sets.
+const char* const GLOBE_MENU_SCREEN_FILE =
+    "<MenuLib><style Id='g'/>"
+    "<basectrl Id='croot' Style='g' Width='1920' Height='1485' Pos='-960,-742' AutoPosChildren='false'>"
+    "<basectrl Id='button' Style='g' Width='100' Height='40' Pos='0,0'/>"
+    "</basectrl></MenuLib>";
+
 const std::pair<const char*, const char*> WINDOW_TEXTS[] = {
     {"episode_heading", "Episode"}, {"multiple_heading", "Several episodes"}, {"slider_heading", "Slide puzzle"},
     {"jigsaw_heading", "Jigsaw"},   {"square_heading", "Squares"},            {"home_heading", "Home"},
-    {"level_heading", "Level"}};
+    {"level_heading", "Level"},     {"cryptic_clue_number", "Clue %0 of %1"}};
 
 // The sample disc's globe packages, its pictures first.
 const char* const SAMPLE_PACKAGES[] = {"menu/globe_pictures.ast", "menu/globe.ast"};
@@ -146,7 +152,6 @@ void GlobeFixture::SetUp() {
   m_Package = StandardPackage();
   m_Content = Content({{1.0f, 36.0f}, {51.5f, 0.0f}, {-18.0f, 147.0f}});
   Units_SetFPS(60.0f);
-  FakeGlobe_Reset();
   // Every jigsaw freshly cut: those past the first two levels locked until
   // one of their withheld pieces is handed out.
   JigsawManager::GenerateJigsaws();
@@ -168,6 +173,7 @@ void GlobeFixture::Open(bool bAddLocInfo, bool bShowGlobeExtras, bool bQuizGlobe
   m_pDisc = std::make_unique<TempFolder>("orbian-globe");
   m_pDisc->Write("Screens/globe.xml", ScreenFile(m_bSampleDiscPackage));
   if (m_bWindowScreen) m_pDisc->Write("Screens/episode_locator.xml", WINDOW_SCREEN_FILE);
+  if (m_bGlobeMenu) m_pDisc->Write("Screens/globemenu.xml", GLOBE_MENU_SCREEN_FILE);
   // The sample disc's pictures give the arcs their line.
   const bool bPictures = m_bSampleDiscPackage || m_bLinePicture;
   for (const char* pName : SAMPLE_PACKAGES) {
@@ -227,18 +233,34 @@ void GlobeFixture::Open(bool bAddLocInfo, bool bShowGlobeExtras, bool bQuizGlobe
   // The window's data source before any screen binds its variables.
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   Globe()->InitialisePreLoad();
+  if (m_bGlobeMenu) {
+    tScreenGlobeMenu::InitialisePreLoad();
+    tScreenGlobeMenu::InitialisePreScreenFunctions();
+  }
   tQFAssetPool::CreateGroup("//MenuLib/Main", true);
   if (m_bWindowScreen) {
     m_pWindowScreen = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen("episode_locator", true, true);
     tQFAssetPool::SetGroup(tQFAssetPool::GetGroup("//MenuLib/Main"));
   }
   m_pScreen = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen("globe", true, true);
+  if (m_bGlobeMenu) {
+    tQFAssetPool::SetGroup(tQFAssetPool::GetGroup("//MenuLib/Main"));
+    m_pGlobeMenuScreen = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen("globemenu", true, true);
+  }
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tMLBaseControl* pCtrl = tMLBaseControl::Find("//menulib/main/globe/globecontrol", false);
   ASSERT_NE(pCtrl, nullptr);
   pCtrl->DecRef();
   m_pControl = tMLControl3::Cast(pCtrl);
   ASSERT_NE(m_pControl, nullptr);
+  if (m_bGlobeMenu) {
+    // The menu opens the globe screen, binds the globe and places the cursor.
+    tScreenGlobeMenu::InitialisePostLoad();
+    tMLHistory::GoTo(m_pGlobeMenuScreen, m_GlobeMenuParam, nullptr, true);
+    for (int32_t i = 0; i < 240 && (m_pCursor->GetPendingCameraMove() || m_pCursor->GetCameraMoveInProgress()); ++i)
+      Frame();
+    return;
+  }
   m_pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_POSTREADINPUT, UpdateEvent);
   tMLHistory::GoTo(m_pScreen, 0, nullptr, true);
 

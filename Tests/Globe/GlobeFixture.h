@@ -97,6 +97,7 @@ class GlobeFixture : public ::testing::Test {
   tMLControl3* Control() { return m_pControl; }
   tMLScreen* Screen() { return m_pScreen; }
   tMLScreen* WindowScreen() { return m_pWindowScreen; }
+  tMLScreen* GlobeMenuScreen() { return m_pGlobeMenuScreen; }
 
   std::string m_Package;
   // Instead of m_Package: the sample disc's globe packages ("menu/globe.ast"
@@ -112,6 +113,10 @@ class GlobeFixture : public ::testing::Test {
   // Every series' episodes unlocked (and their clues solved) as the content
   // loads.
   bool m_bUnlockAll = true;
+  // The globe menu's screen too: Open goes to it (with this screen
+  // parameter) in place of binding the globe itself, and the menu binds it.
+  bool m_bGlobeMenu = false;
+  int32_t m_GlobeMenuParam = 0;
   // The length of a frame (ms).
   int32_t m_FrameMs = 16;
   bool m_bAllowMovement = true;
@@ -131,5 +136,6 @@ class GlobeFixture : public ::testing::Test {
   tCursor* m_pCursor = nullptr;
   tMLScreen* m_pScreen = nullptr;
   tMLScreen* m_pWindowScreen = nullptr;
+  tMLScreen* m_pGlobeMenuScreen = nullptr;
   tMLControl3* m_pControl = nullptr;
 };

@@ -18,7 +18,6 @@
 #include "QFAsset/QFAssetPool.h"
 #include "QFWorld/QFWorld.h"
 #include "Screen/ScreenGameOptions.h"
-#include "Support/Fakes/FakeGlobeNeighbours.h"
 #include "Support/Fakes/FakeScreenNeighbours.h"
 #include "Support/FreshContent.h"
 #include "XQMem/XQMem.h"
@@ -368,7 +367,6 @@ TEST_F(GlobeMgr, GoingHomeArrivesAndSelectsTheHomePin) {
   EXPECT_FLOAT_EQ(tGA::GotoLoc(Globe()).X, 1.3442526f);
   EXPECT_FLOAT_EQ(tGA::GotoLoc(Globe()).Y, 0.6787586f);
   EXPECT_GT(tGA::MaxSpeed(Globe()).X, 0.0f) << "speeds worked out for the journey";
-  FakeGlobe_Reset();
   for (int32_t i = 0; i < 600 && tGA::IsGoingHome(Globe()); ++i) Frame();
   EXPECT_FALSE(tGA::IsGoingHome(Globe()));
   EXPECT_FLOAT_EQ(Globe()->GetGlobeRotation().X, 1.3442526f);

@@ -15,7 +15,6 @@
 #include "Screen/ScreenPuzzleSelect.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenSeriesSelect.h"
-#include "Support/Fakes/FakeGlobeNeighbours.h"
 #include "Jigsaw/JigsawManager.h"
 #include "Support/Fakes/FakeScreenNeighbours.h"
 
@@ -81,7 +80,6 @@ TEST_F(GlobeTransition, TwoEpisodesFlyTogetherOverTheDateLineAlongAGreatCircleWi
   T().m_bShowPrevTarget = true;
   const tDBEpisode* Episodes[] = {Episode(100), Episode(101)};
   const int32_t LinesBefore = Globe()->GetGlobeArcs().GetNumVisibleLines();
-  FakeGlobe_Reset();
   Globe()->StartGlobeTransition(Episodes, 2);
   EXPECT_EQ(T().m_eState, tGT::TRANSITION_STATE_WAIT_FOR_GLOBE);
   EXPECT_EQ(T().m_nNumAnimMarkers, 2);

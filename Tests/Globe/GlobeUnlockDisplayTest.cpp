@@ -16,7 +16,7 @@
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenNotification.h"
 #include "Screen/ScreenSeriesSelect.h"
-#include "Support/Fakes/FakeGlobeNeighbours.h"
+#include "Screen/ScreenGlobeMenu.h"
 #include "Support/MenuScreens.h"
 
 namespace {
@@ -161,11 +161,19 @@ class GlobeUnlockDisplay : public GlobeFixture {
     std::vector<int32_t> m_States;
     std::vector<int32_t> m_Frames;
     std::vector<std::string> m_Notes;
+    // The globe menu's 'MBar' as the run starts and at each change.
+    std::vector<int32_t> m_Bar;
   };
+  static int32_t MenuBar() {
+    tMLDS* pDS = tScreenGlobeMenu::GetMenuDS();
+    return pDS ? pDS->GetInteger(static_cast<int32_t>(tScreenGlobeMenu::ID_MBAR)) : -1;
+  }
   tRun RunToEnd(int32_t Limit = 3000) {
     tRun Run;
     std::string Note = Notification();
+    Run.m_Bar.push_back(MenuBar());
     auto Look = [&]() {
+      if (MenuBar() != Run.m_Bar.back()) Run.m_Bar.push_back(MenuBar());
       const int32_t s = UD().m_eState;
       if (Run.m_States.empty() || Run.m_States.back() != s) {
         Run.m_States.push_back(s);
@@ -403,18 +411,16 @@ TEST_F(GlobeUnlockDisplay, WithoutANearestPinOnlyTheSeriesAndCreditsStagesRun) {
 
 TEST_F(GlobeUnlockDisplay, TheMenuBarFollowsTheDisplayInTheReleaseBuildOnly) {
   OpenAtEpisode();
-  FakeGlobe_Reset();
+  tScreenGlobeMenu::InitialisePreLoad();
+  tScreenGlobeMenu::DisplayMenuBar(true);
   Globe()->StartUnlockDisplay(tUD::PUZZLE_UNLOCK_SLIDER);
-  RunToEnd();
-  std::vector<std::string> Bar;
-  for (const std::string& rCall : FakeGlobe_Calls())
-    if (rCall.rfind("DisplayMenuBar", 0) == 0) Bar.push_back(rCall);
+  const tRun Run = RunToEnd();
 #if ORBIAN_RELEASE_BUILD
-  // Off at the start, on at each pause's end, off at the credits stage.
-  EXPECT_EQ(Bar, (std::vector<std::string>{"DisplayMenuBar 0", "DisplayMenuBar 1", "DisplayMenuBar 1",
-                                           "DisplayMenuBar 0"}));
+  // Off at the start, on at the first pause's end (the second asks for
+  // what is already shown), off at the credits stage.
+  EXPECT_EQ(Run.m_Bar, (std::vector<int32_t>{0, 1, 0}));
 #else
-  EXPECT_TRUE(Bar.empty());
+  EXPECT_EQ(Run.m_Bar, (std::vector<int32_t>{1}));
 #endif
 }
 

@@ -32,6 +32,8 @@
 #include "QFSys/QFSys.h"
 #include "QFText/QFText.h"
 #include "SaveGame/OrbianSaveSystem.h"
+#include "Screen/ScreenEpisodeLocator.h"
+#include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Keyboard/KeyboardManager.h"
 #include "FE/FEGallery.h"
@@ -282,15 +284,13 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_EQ(tMain::LMInitialisePreLoad(Params), LM_RESULT_LOADED);
   std::vector<std::string> PreLoad = {
       "tScreenStartMenu::InitialisePreLoad",
-      "tScreenGlobeMenu::InitialisePreLoad",
-      "tScreenEpisodeLocator::InitialisePreLoad", "tScreenEpisode::InitialisePreLoad",
+      "tScreenEpisode::InitialisePreLoad",
       "tScreenSaveWarning::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
       "tScreenYesNoDialog::InitialisePreLoad",
       "tScreenGameOptions::InitialisePreLoad",
       "tScreenNotification::InitialisePreLoad",
       "tScreenEpisode::InitialiseNonDependantFunctions",
-      "tScreenGlobeMenu::InitialisePreScreenFunctions",
-      "tScreenEpisodeLocator::InitialisePreScreenFunctions"};
+      "tScreenEpisode::InitialiseNonDependantFunctions"};
   EXPECT_EQ(FakeShell_Calls(), PreLoad);
   // The screens built so far ran for real: their data sources and named
   // functions exist.
@@ -312,6 +312,15 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenPuzzleSelect::m_pDS, nullptr);
   EXPECT_NE(tJigsawFrontend::m_pDS, nullptr);
   EXPECT_NE(tQFAssetPool::Find(tJigsawFrontend::DS_PATH, tQFAssetEx::TypeID), nullptr);
+  EXPECT_NE(tScreenGlobeMenu::GetMenuDS(), nullptr);
+  EXPECT_NE(tScreenEpisodeLocator::GetEpisodeDS(), nullptr);
+  EXPECT_NE(tScreenEpisodeLocator::GetGlobeTextDS(), nullptr);
+  EXPECT_NE(tScreenEpisodeLocator::GetTextEditorDS(), nullptr);
+#if ORBIAN_RELEASE_BUILD
+  EXPECT_EQ(tScreenGlobeMenu::GetCrypticDS(), nullptr);
+#else
+  EXPECT_NE(tScreenGlobeMenu::GetCrypticDS(), nullptr);
+#endif
   // The globe's location window.
   EXPECT_NE(tQFAssetPool::Find("//Menulib/Main/episode_locator/globeds", tQFAssetEx::TypeID), nullptr);
   for (const tMLDS* pDS : {static_cast<const tMLDS*>(tZanticCardScreen::m_pFrontCardDS),
@@ -325,10 +334,16 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
                             "//func/SelectTeam", "//func/StartGame", "//menulib/quiz/AnswerSelected", "//menulib/ResultScreenRetry", "//menulib/quiz/SetDifficulty",
                             "//menulib/main/score_widgets/LeaveScoreScreen", "//menulib/main/slider/HintFunc",
                             tJigsawFrontend::START_FUNC_PATH, tJigsawFrontend::HINT_FUNC_PATH,
-                            tJigsawFrontend::BASKET_FUNC_PATH
+                            tJigsawFrontend::BASKET_FUNC_PATH,
+                            tScreenGlobeMenu::OVERLAY_FUNC_PATH, tScreenGlobeMenu::OVERLAY_MENU_FUNC_PATH,
+                            tScreenGlobeMenu::FILTER_FUNC_PATH, tScreenEpisodeLocator::INC_FUNC_PATH,
+                            tScreenEpisodeLocator::DEC_FUNC_PATH
 #if ORBIAN_RELEASE_BUILD
                             ,
-                            "//menulib/main/quiz/GiveEndRoundAwards"
+                            "//menulib/main/quiz/GiveEndRoundAwards", tScreenGlobeMenu::PREV_FUNC_PATH
+#else
+                            ,
+                            tScreenGlobeMenu::SCROLL_CLUES_FUNC_PATH
 #endif
        }) {
     tMLSelectFunc* pFn = tMLSelectFunc::Find(pPath);
@@ -340,7 +355,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   tMain::Get().InitialisePostLoad();
   std::vector<std::string> PostLoad;
   for (const char* pClass :
-       {"tScreenGlobeMenu",
+       {"tJigsawFrontend", "tScreenGlobeMenu",
         "tScreenGameOptions", "tScreenEpisodeLocator", "tScreenGlobe", "tScreenEpisode",
         "tScreenSaveWarning", "tScreenFactSheet",
         "tScreenYesNoDialog", "tScreenStartMenu", "tScreenNotification"})

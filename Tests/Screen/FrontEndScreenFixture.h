@@ -37,7 +37,6 @@ class FrontEndScreenFixture : public SavedGFixture {
       tMenuLib::Get()->Initialise(nullptr, false);
     }
     tQFAssetPool::CreateGroup(GROUP, true);
-    FakeScreen_Reset();
     m_Asserts.Clear();
   }
 

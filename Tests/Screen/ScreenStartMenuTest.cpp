@@ -21,6 +21,7 @@
 #include "SaveGame/OrbianSaveSystem.h"
 #include "Screen/FrontEndScreenFixture.h"
 #include "Screen/ScreenGameOptions.h"
+#include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenProfile.h"
 #include "Screen/ScreenStartMenu.h"
 #include "QFCallBack/QFCallBack.h"
@@ -106,6 +107,14 @@ std::string Content(const std::vector<std::vector<int32_t>>& Episodes, const std
 
 class ScreenStartMenu : public FrontEndScreenFixture {
  protected:
+  // The globe menu's chosen overlay, which the title screen's visit resets.
+  static void SetGlobeOverlay(int32_t Overlay) {
+    tScreenGlobeMenu::InitialisePreLoad();
+    tScreenGlobeMenu::GetMenuDS()->SetInteger(static_cast<int32_t>(tScreenGlobeMenu::ID_OCHE), Overlay);
+  }
+  static int32_t GlobeOverlay() {
+    return tScreenGlobeMenu::GetMenuDS()->GetInteger(static_cast<int32_t>(tScreenGlobeMenu::ID_OCHE));
+  }
   void SetUp() override {
     FrontEndScreenFixture::SetUp();
     tScreenStartMenu::InitialisePreLoad();
@@ -385,12 +394,13 @@ TEST_F(ScreenStartMenu, EnteringResetsTheVisitInOrder) {
   tScreenGameOptions::EnablePause(true);
   tSoundManager::GetMusicManager()->ForceTitleMusic(false);
   tScreenProfile::SetSelectedProfile(2);
+  SetGlobeOverlay(3);
   tScreenStartMenu::EnterStartScreen(m_pStart, 0, nullptr, nullptr, nullptr);
   EXPECT_EQ(Loaded(), 1);
   EXPECT_EQ(tScreenStartMenu::m_StartPressedBy, -1);
   EXPECT_EQ(tScreenStartMenu::m_uAttractModeTimer, QFSys_GetTime());
   EXPECT_EQ(tScreenProfile::GetSelectedProfile(), 1);
-  EXPECT_EQ(FakeScreen_State().m_Calls, (std::vector<std::string>{"ResetGlobeOverlay"}));
+  EXPECT_EQ(GlobeOverlay(), 0);
   EXPECT_TRUE(tSoundManager::GetMusicManager()->GetForceTitleMusic());
   EXPECT_FALSE(tScreenGameOptions::m_bEnablePause);
 }
@@ -617,7 +627,7 @@ TEST_F(ScreenStartMenu, MoviesPlayOnlyWhileTheLastInputIsRecent) {
 }
 #endif
 
-TEST_F(ScreenStartMenu, EnteringTakesItsStepsBeforeTheGlobeOverlayIsReset) {
+TEST_F(ScreenStartMenu, EnteringTakesItsStepsAndResetsTheGlobeOverlay) {
   tQFAssetPool::CreateGroup("//MenuLib/Main/startmenu", true);
   tMLBaseControl* pRoot = nullptr;
   tMLScreen* pLogo = MenuScreens_MakeStandIn("//MenuLib/Main/startmenu", "title_logo", &pRoot);
@@ -638,24 +648,21 @@ TEST_F(ScreenStartMenu, EnteringTakesItsStepsBeforeTheGlobeOverlayIsReset) {
   m_Clock.AdvanceMilliseconds(10);
   tOrbianGame::Get()->SetState(tGame::WaitForStartButton);
 
-  // What the entry has done by its last step.
-  std::string Done;
-  FakeScreen_State().m_OnCall = [&](const std::string&) {
-    Done = "loaded " + std::to_string(Loaded()) + ", pressed " + std::to_string(tScreenStartMenu::m_StartPressedBy) +
-           ", logo " + std::to_string(pLib->GetScreenIndex(pLogo) == StartIndex) + ", idle " +
-           std::to_string(tScreenStartMenu::m_uAttractModeTimer == QFSys_GetTime()) + ", profile " +
-           std::to_string(tScreenProfile::GetSelectedProfile()) + ", keyboard " +
-           std::to_string(tKeyboardManager::BusyLoadingFiles()) + ", game " +
-           std::to_string(tOrbianGame::Get()->GetState() == tGame::InitialLoadingCompleted) + ", music " +
-           std::to_string(tSoundManager::GetMusicManager()->GetForceTitleMusic()) + ", play time " +
-           std::to_string(tDBPackage::Get().GetProgression().GetStartPlayTime()) + ", pause " +
-           std::to_string(tScreenGameOptions::m_bEnablePause);
-  };
+  SetGlobeOverlay(3);
   tScreenStartMenu::EnterStartScreen(m_pStart, 0, nullptr, nullptr, nullptr);
-  FakeScreen_State().m_OnCall = nullptr;
+  // What the entry has done.
+  const std::string Done = "loaded " + std::to_string(Loaded()) + ", pressed " + std::to_string(tScreenStartMenu::m_StartPressedBy) +
+         ", logo " + std::to_string(pLib->GetScreenIndex(pLogo) == StartIndex) + ", idle " +
+         std::to_string(tScreenStartMenu::m_uAttractModeTimer == QFSys_GetTime()) + ", profile " +
+         std::to_string(tScreenProfile::GetSelectedProfile()) + ", keyboard " +
+         std::to_string(tKeyboardManager::BusyLoadingFiles()) + ", game " +
+         std::to_string(tOrbianGame::Get()->GetState() == tGame::InitialLoadingCompleted) + ", music " +
+         std::to_string(tSoundManager::GetMusicManager()->GetForceTitleMusic()) + ", play time " +
+         std::to_string(tDBPackage::Get().GetProgression().GetStartPlayTime()) + ", pause " +
+         std::to_string(tScreenGameOptions::m_bEnablePause);
   EXPECT_EQ(Done,
             "loaded 1, pressed -1, logo 1, idle 1, profile 1, keyboard 1, game 1, music 1, play time 0, pause 0");
-  EXPECT_EQ(FakeScreen_State().m_Calls, (std::vector<std::string>{"ResetGlobeOverlay"}));
+  EXPECT_EQ(GlobeOverlay(), 0);
 
   // Entered again, the logo already in the list is not inserted twice.
   const int32_t Screens = pLib->GetNumScreens();

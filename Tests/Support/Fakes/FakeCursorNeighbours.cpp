@@ -3,7 +3,6 @@
 
 #include "Screen/ScreenEpisode.h"
 #include "Screen/ScreenGameOptions.h"
-#include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenStartMenu.h"
 #include "Slideshow/Slideshow.h"
 
@@ -19,9 +18,6 @@ void FakeCursor_Reset() {
 
 bool tScreenGameOptions::IsPauseMenuOpen() { return FakeCursor_State().m_bPauseMenuOpen; }
 tMLScreen* tScreenGameOptions::GetScreen() { return FakeCursor_State().m_pOptionsScreen; }
-bool tScreenGlobeMenu::IsGlobeMenuOpen() { return FakeCursor_State().m_bGlobeMenuOpen; }
-tMLScreen* tScreenGlobeMenu::GetScreen() { return nullptr; }
-void tScreenGlobeMenu::SetWaitingForGlobeTransition() {}
 bool tScreenStartMenu::PlayingAttractMode() { return FakeCursor_State().m_bAttractMode; }
 tMLScreen* tScreenEpisode::GetScreen() { return FakeCursor_State().m_pEpisodeScreen; }
 const char* tScreenEpisode::GetVideoPathForEpisode(const tDBEpisode*) { return "video/1/Tarne_Sting_no_audio"; }

@@ -1,5 +1,5 @@
 // Fake of the cursors' neighbours that are not built yet (links in place of
-// the placeholders of the globe menu and the episode screen, and of the
+// the placeholder of the episode screen, and of the
 // pause menu and the start menu): states the test sets.
 //
 //   FakeCursor_Reset();                          // everything off, no screens
@@ -11,7 +11,6 @@ class tMLScreen;
 struct FakeCursorState {
   bool m_bPauseMenuOpen = false;        // tScreenGameOptions::IsPauseMenuOpen
   tMLScreen* m_pOptionsScreen = nullptr;  // tScreenGameOptions::GetScreen
-  bool m_bGlobeMenuOpen = false;        // tScreenGlobeMenu::IsGlobeMenuOpen
   bool m_bAttractMode = false;          // tScreenStartMenu::PlayingAttractMode
   tMLScreen* m_pEpisodeScreen = nullptr;  // tScreenEpisode::GetScreen
 };

@@ -4,7 +4,6 @@
 
 #include "FE/FETransition.h"
 #include "Messaging/MessageEntity.h"
-#include "Screen/ScreenGlobeMenu.h"
 
 namespace {
 void Record(const std::string& Call) { FakeScreenNeighbours_State().m_Calls.push_back(Call); }
@@ -42,17 +41,6 @@ bool tFETransition::HandleMessage(tTelegram& Msg) {
   return true;
 }
 
-// --- The title and options screens' neighbours ---
-FakeScreenState& FakeScreen_State() {
-  static FakeScreenState s_State;
-  return s_State;
-}
 
-void FakeScreen_Reset() { FakeScreen_State() = FakeScreenState(); }
-
-void tScreenGlobeMenu::ResetGlobeOverlay() {
-  FakeScreen_State().m_Calls.push_back("ResetGlobeOverlay");
-  if (FakeScreen_State().m_OnCall) FakeScreen_State().m_OnCall("ResetGlobeOverlay");
-}
 
 // --- The card game's animation control ---

@@ -1,5 +1,5 @@
 // Fake of the screens' neighbours that are not built yet (links in place of
-// the placeholders of the camera transition, the globe menu's overlay and the
+// the placeholders of the camera transition and the
 // card game's animation control): the calls recorded, and the states the
 // test sets.
 //
@@ -24,17 +24,3 @@ struct FakeScreenNeighboursState {
 
 FakeScreenNeighboursState& FakeScreenNeighbours_State();
 void FakeScreenNeighbours_Reset();
-
-// The title and options screens read their own record (the globe menu's
-// overlay reset, the only neighbour of theirs still unbuilt):
-//
-//   FakeScreen_Reset();
-//   EXPECT_EQ(FakeScreen_State().m_Calls, (std::vector<std::string>{"ResetGlobeOverlay"}));
-struct FakeScreenState {
-  std::vector<std::string> m_Calls;
-  // Run at each recorded call (a test looks at what its caller had done by then).
-  std::function<void(const std::string&)> m_OnCall;
-};
-
-FakeScreenState& FakeScreen_State();
-void FakeScreen_Reset();

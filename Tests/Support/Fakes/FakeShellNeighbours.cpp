@@ -48,11 +48,8 @@ void FakeShell_Clear() {
 #include "Main/StartUp.h"
 #include "Quiz/QuizEngine.h"
 #include "Screen/ScreenEpisode.h"
-#include "Screen/ScreenEpisodeLocator.h"
 #include "Screen/ScreenFactSheet.h"
 #include "Screen/ScreenGameOptions.h"
-#include "Screen/ScreenGlobe.h"
-#include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenNotification.h"
 #include "Screen/ScreenSaveWarning.h"
 #include "Screen/ScreenStartMenu.h"
@@ -61,9 +58,6 @@ void FakeShell_Clear() {
 #include "MenuLib/MLScreen.h"
 #include "QFMaths/QFMatrix.h"
 
-void tScreenEpisodeLocator::InitialisePreLoad() { FakeShell_Record("tScreenEpisodeLocator::InitialisePreLoad"); }
-void tScreenEpisodeLocator::InitialisePostLoad() { FakeShell_Record("tScreenEpisodeLocator::InitialisePostLoad"); }
-void tScreenEpisodeLocator::InitialisePreScreenFunctions() { FakeShell_Record("tScreenEpisodeLocator::InitialisePreScreenFunctions"); }
 void tScreenSaveWarning::InitialisePreLoad() { FakeShell_Record("tScreenSaveWarning::InitialisePreLoad"); }
 void tScreenSaveWarning::InitialisePostLoad() { FakeShell_Record("tScreenSaveWarning::InitialisePostLoad"); }
 void tScreenFactSheet::InitialisePreLoad() { FakeShell_Record("tScreenFactSheet::InitialisePreLoad"); }
@@ -72,12 +66,8 @@ void tScreenYesNoDialog::InitialisePreLoad() { FakeShell_Record("tScreenYesNoDia
 void tScreenYesNoDialog::InitialisePostLoad() { FakeShell_Record("tScreenYesNoDialog::InitialisePostLoad"); }
 void tScreenNotification::InitialisePreLoad() { FakeShell_Record("tScreenNotification::InitialisePreLoad"); }
 void tScreenNotification::InitialisePostLoad() { FakeShell_Record("tScreenNotification::InitialisePostLoad"); }
-void tScreenGlobe::InitialisePostLoad() { FakeShell_Record("tScreenGlobe::InitialisePostLoad"); }
 void tScreenStartMenu::InitialisePreLoad() { FakeShell_Record("tScreenStartMenu::InitialisePreLoad"); }
 void tScreenStartMenu::InitialisePostLoad() { FakeShell_Record("tScreenStartMenu::InitialisePostLoad"); }
-void tScreenGlobeMenu::InitialisePreLoad() { FakeShell_Record("tScreenGlobeMenu::InitialisePreLoad"); }
-void tScreenGlobeMenu::InitialisePostLoad() { FakeShell_Record("tScreenGlobeMenu::InitialisePostLoad"); }
-void tScreenGlobeMenu::InitialisePreScreenFunctions() { FakeShell_Record("tScreenGlobeMenu::InitialisePreScreenFunctions"); }
 void tScreenEpisode::InitialisePreLoad() { FakeShell_Record("tScreenEpisode::InitialisePreLoad"); }
 void tScreenEpisode::InitialisePostLoad() { FakeShell_Record("tScreenEpisode::InitialisePostLoad"); }
 void tScreenEpisode::InitialiseNonDependantFunctions() { FakeShell_Record("tScreenEpisode::InitialiseNonDependantFunctions"); }
