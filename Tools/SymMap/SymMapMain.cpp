@@ -14,10 +14,16 @@
 
 #include "QFDebug/QFDebugSymbols.h"
 #include "SymMap.h"
+#include "ToolCommon.h"
+
+namespace {
+const char kUsage[] = "usage: nm --defined-only --print-size --numeric-sort --demangle PROGRAM | symmap OUT.map\n";
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (ToolCommon_Help(argc, argv, kUsage)) return 0;
   if (argc != 2) {
-    std::fprintf(stderr, "usage: nm --defined-only --print-size --numeric-sort --demangle PROGRAM | symmap OUT.map\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string Text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
