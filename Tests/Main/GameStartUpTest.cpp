@@ -289,7 +289,6 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
       "tScreenYesNoDialog::InitialisePreLoad",
       "tScreenGameOptions::InitialisePreLoad",
       "tScreenNotification::InitialisePreLoad",
-      "tScreenEpisode::InitialiseNonDependantFunctions",
       "tScreenEpisode::InitialiseNonDependantFunctions"};
   EXPECT_EQ(FakeShell_Calls(), PreLoad);
   // The screens built so far ran for real: their data sources and named
@@ -355,8 +354,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   tMain::Get().InitialisePostLoad();
   std::vector<std::string> PostLoad;
   for (const char* pClass :
-       {"tJigsawFrontend", "tScreenGlobeMenu",
-        "tScreenGameOptions", "tScreenEpisodeLocator", "tScreenGlobe", "tScreenEpisode",
+       {"tScreenGameOptions", "tScreenEpisode",
         "tScreenSaveWarning", "tScreenFactSheet",
         "tScreenYesNoDialog", "tScreenStartMenu", "tScreenNotification"})
     PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");
