@@ -230,7 +230,16 @@ void QFDebug_TraceStack() {
   int Frames = backtrace(aFrames, QFDEBUG_MAX_STACK_DEPTH + 1);
   const tProgramImage& rImage = ProgramImage();
   s_StackDepth = 0;
-  for (int i = 1; i < Frames && s_StackDepth < QFDEBUG_MAX_STACK_DEPTH; ++i) {
+  // The walk starts at this function's return address into its caller:
+  // an instrumented build's interception of backtrace() adds frames of its
+  // own in front of this function's.
+  int First = 1;
+  for (int i = 0; i < Frames; ++i)
+    if (aFrames[i] == __builtin_return_address(0)) {
+      First = i;
+      break;
+    }
+  for (int i = First; i < Frames && s_StackDepth < QFDEBUG_MAX_STACK_DEPTH; ++i) {
     uintptr_t Address = reinterpret_cast<uintptr_t>(aFrames[i]);
     if (Address == 0) break;
     if (Address >= rImage.m_Start && Address < rImage.m_End) Address -= rImage.m_Base;
