@@ -185,6 +185,7 @@ void tScreenMainMenu::InitialisePostLoad() {
   m_pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_LOSEFOCUS, MainMenuLoseFocus);
   m_pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_POSTREADINPUT, MainMenuUpdate);
   m_pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_MOUSEHIGHLIGHT, MainMenuMouseHighlight);
+  m_pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_HIGHLIGHTCHANGE, MainMenuHighlightChange);
 #if ORBIAN_RELEASE_BUILD
   // The shortcut bar's bottom padding follows the display's shape.  The
   // padding is set again from its own values without the room of the side
@@ -400,6 +401,18 @@ void* tScreenMainMenu::MainMenuMouseHighlight(tMLScreen*, int32_t, void* p2, voi
   tMLGlobalDS* pGlobal = tMenuLib::GetGlobalDS();
   if (pGlobal && pGlobal->GetHighlight() == pFound->GetSelectFnParam()) return nullptr;
   return pFound;
+}
+
+void* tScreenMainMenu::MainMenuHighlightChange(tMLScreen*, int32_t, void* p2, void*, void*) {
+  // The band is drawn at the checked item, and the select button acts on
+  // the highlighted one: the item taking the highlight, by the buttons, the
+  // pointer (a resting one too, as the player comes back from another
+  // screen) or the narration, becomes the checked item of its group, so the
+  // band always stands where the button acts.  A highlight given up over
+  // empty space leaves the band where it was.
+  tMLBaseControl* pCtrl = static_cast<tMLBaseControl*>(p2);
+  if (pCtrl && pCtrl->GetCheckable() && pCtrl->GetRadioGroup() != 0 && !pCtrl->GetChecked()) pCtrl->Check();
+  return nullptr;
 }
 
 // ---------------------------------------------------------------------------

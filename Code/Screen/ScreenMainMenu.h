@@ -98,6 +98,9 @@ class tScreenMainMenu {
   static void* MainMenuLoseFocus(tMLScreen* pScreen, int32_t Param1, void* p2, void* p3, void* pData);
   static void* MainMenuUpdate(tMLScreen* pScreen, int32_t Param1, void* p2, void* p3, void* pData);
   static void* MainMenuMouseHighlight(tMLScreen* pScreen, int32_t Param1, void* p2, void* p3, void* pData);
+  // The highlight changed (Param1 the reason, p2 the control or null, p3
+  // the user): an item of the modes taking it becomes the checked one.
+  static void* MainMenuHighlightChange(tMLScreen* pScreen, int32_t Param1, void* p2, void* p3, void* pData);
 
   // The band's two render functions (control, modulate colour).
   static bool RenderRightBar(tMLBaseControl* pCtrl, uint32_t Colour, void* pData);

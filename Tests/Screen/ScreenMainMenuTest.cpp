@@ -24,8 +24,9 @@ const char* const kMenu =
     "<state Set='1' FontSize='0' FontStyle='0' FGColour='255' BGColour='200,100,50,255'/></style>"
     "<style Id='mouse' MouseOnly='true'/>"
     "<basectrl Id='croot' Style='s'>"
-    "<basectrl Id='c3quiz' Style='band' Width='300' Height='60' SelectParam='3' Checked='true'/>"
-    "<basectrl Id='c3quest' Style='s' Width='300' Height='60' SelectParam='0'>"
+    "<basectrl Id='c3quiz' Style='band' Width='300' Height='60' SelectParam='3' Checkable='true' RadioGroup='1' "
+    "Checked='true'/>"
+    "<basectrl Id='c3quest' Style='band' Width='300' Height='60' SelectParam='0' Checkable='true' RadioGroup='1'>"
     "<basectrl Id='quest_label' Style='s' Width='300' Height='60'/>"
     "</basectrl>"
     "<basectrl Id='panel' Style='band' Width='400' Height='500' SelectParam='9'>"
@@ -195,6 +196,40 @@ TEST_F(ScreenMainMenu, TheBandRunsFromTheCheckedItemAndJoinsTheSidePanel) {
   EXPECT_FALSE(tMM::RenderRightBar(pQuest, 0xFFFFFFFF, nullptr));
   EXPECT_EQ(tMM::GetRightControl(), pItem);
   EXPECT_TRUE(tMM::RenderLeftBar(Ctrl("panel"), 0xFFFFFFFF, nullptr));
+}
+
+TEST_F(ScreenMainMenu, TheBandFollowsTheHighlightToEveryItemAndStaysOverEmptySpace) {
+  tMLHistory::GoTo(m_pMenu, 0, nullptr, true);
+  tMLBaseControl* pQuiz = Ctrl("c3quiz");
+  tMLBaseControl* pQuest = Ctrl("c3quest");
+  ASSERT_NE(pQuiz, nullptr);
+  ASSERT_NE(pQuest, nullptr);
+  const auto Checked = [&] {
+    return std::string(pQuiz->GetChecked() ? "quiz " : "") + (pQuest->GetChecked() ? "quest" : "");
+  };
+  // The pointer (moving, or resting where the player came back to) and the
+  // buttons each take the band with the highlight.
+  m_pMenu->SetHighlight(0, HIGHLIGHTCHANGE_MOUSE, pQuest, -1, true);
+  EXPECT_EQ(Checked(), "quest");
+  m_pMenu->SetHighlight(0, HIGHLIGHTCHANGE_CURSOR, pQuiz, -1, true);
+  EXPECT_EQ(Checked(), "quiz ");
+  m_pMenu->SetHighlight(0, HIGHLIGHTCHANGE_MOUSE, pQuest, -1, true);
+  // Empty space and a control outside the items' group leave it.
+  m_pMenu->SetHighlight(0, HIGHLIGHTCHANGE_MOUSE, nullptr, -1, true);
+  EXPECT_EQ(Checked(), "quest");
+  m_pMenu->SetHighlight(0, HIGHLIGHTCHANGE_MOUSE, Ctrl("panel"), -1, true);
+  EXPECT_EQ(Checked(), "quest");
+  // Back from the hub the remembered item keeps it; a fresh arrival
+  // highlights the quiz, and the band goes with it.
+  m_pMenu->SetHighlight(0, HIGHLIGHTCHANGE_MOUSE, pQuest, -1, true);
+  tMLHistory::GoTo(m_pSeries, 0, nullptr, true);
+  tMLHistory::Prev(true, 1);
+  EXPECT_EQ(m_pMenu->GetHighlighted(0), pQuest);
+  EXPECT_EQ(Checked(), "quest");
+  tMLHistory::GoTo(m_pSeries, 0, nullptr, true);
+  tMLHistory::GoTo(m_pMenu, 0, nullptr, true);
+  EXPECT_EQ(m_pMenu->GetHighlighted(0), pQuiz);
+  EXPECT_EQ(Checked(), "quiz ");
 }
 
 TEST_F(ScreenMainMenu, TheSidePanelsStripsAreSolidAcrossItOrFadeBesideIt) {
