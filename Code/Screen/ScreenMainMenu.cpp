@@ -222,11 +222,22 @@ void tScreenMainMenu::SetMenuHighlight(const char* pName) {
 }
 
 void tScreenMainMenu::InsertTitleLogo() {
-  tMenuLib* pLib = tMenuLib::Get();
   tMLScreen* pLogo = tMLScreen::Find(LOGO_PATH, false);
   if (!pLogo) return;
-  if (pLib->GetScreenIndex(pLogo) < 0) pLib->InsertScreen(pLogo, LOGO_INDEX, false);
+  InsertLogoScreen(pLogo);
   pLogo->DecRef();
+}
+
+// The logo goes in under the main menu when the menu is open: at index 16 it
+// would land on top of a short list, and every screen the menu then opens
+// above itself (the series hub, the puzzle boxes) would have the orb and the
+// game's name drawn over it.  The title screen puts it at its own index the
+// same way, so the menu finds it beneath on a first arrival.
+void tScreenMainMenu::InsertLogoScreen(tMLScreen* pLogo) {
+  tMenuLib* pLib = tMenuLib::Get();
+  if (pLib->GetScreenIndex(pLogo) >= 0) return;
+  const int32_t MenuIndex = m_pScreen ? pLib->GetScreenIndex(m_pScreen) : -1;
+  pLib->InsertScreen(pLogo, MenuIndex >= 0 && MenuIndex < LOGO_INDEX ? MenuIndex : LOGO_INDEX, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -351,7 +362,7 @@ void* tScreenMainMenu::MainMenuUpdate(tMLScreen*, int32_t, void*, void*, void*) 
     const bool bWait = m_TitleLogo != 0 && tMLHistory::GetCurrentScreen() != m_pScreen &&
                        QFSys_GetTime() - m_TitleLogo <= LOGO_DELAY_MS;
     if (!bWait) {
-      tMenuLib::Get()->InsertScreen(m_pTitleLogoScreen, LOGO_INDEX, false);
+      InsertLogoScreen(m_pTitleLogoScreen);
       m_TitleLogo = 0;
     }
   } else {

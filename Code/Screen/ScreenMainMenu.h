@@ -34,7 +34,8 @@ class tScreenMainMenu {
   static constexpr const char* RENDER_RIGHT_PATH = "//MenuLib/MainMenu/RenderRight";
   static constexpr const char* RENDER_LEFT_PATH = "//MenuLib/MainMenu/RenderLeft";
   static constexpr const char* RENDER_FADE_PATH = "//menulib/main/mainmenu/renderfade";
-  // The title logo's place in the menu library's screen list.
+  // The title logo's place in the menu library's screen list when the main
+  // menu is not in it (beneath the menu otherwise).
   static constexpr int32_t LOGO_INDEX = 16;
   // The home background (no series chosen).
   static constexpr int32_t HOME_BACKGROUND = 5;
@@ -129,6 +130,7 @@ class tScreenMainMenu {
  private:
   static void Refresh();
   static void InsertTitleLogo();
+  static void InsertLogoScreen(tMLScreen* pLogo);
   static void SetMenuHighlight(const char* pName);
 
   static tProgressDS* m_pProgressDS;

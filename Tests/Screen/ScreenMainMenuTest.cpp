@@ -120,6 +120,7 @@ TEST_F(ScreenMainMenu, AFreshArrivalAppliesTheProfileAndComingBackKeepsTheSeries
   tMenuLib* pLib = tMenuLib::Get();
   const int32_t Screens = pLib->GetNumScreens();
   EXPECT_GE(pLib->GetScreenIndex(m_pLogo), 0) << "the title logo is shown";
+  EXPECT_LT(pLib->GetScreenIndex(m_pLogo), pLib->GetScreenIndex(m_pMenu)) << "beneath the menu";
   EXPECT_TRUE(tMM::HasFocus());
 
   // The series hub shows series 3's background; the menu closes with it.
@@ -133,6 +134,9 @@ TEST_F(ScreenMainMenu, AFreshArrivalAppliesTheProfileAndComingBackKeepsTheSeries
   EXPECT_EQ(Background(), 3) << "the series background is kept";
   EXPECT_FLOAT_EQ(QFScreen_GetGamma(), 0.25f) << "coming back applies no gamma";
   EXPECT_EQ(pLib->GetNumScreens(), Screens) << "the logo is listed once";
+  // Back on a short list the logo still goes in beneath the menu, not on top
+  // where it would cover every screen the menu opens above itself.
+  EXPECT_LT(pLib->GetScreenIndex(m_pLogo), pLib->GetScreenIndex(m_pMenu));
   EXPECT_EQ(ScreenReports(), "");
 }
 
