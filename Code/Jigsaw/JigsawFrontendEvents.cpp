@@ -130,12 +130,7 @@ void* tJigsawFrontend::JigsawEnter(tMLScreen*, int32_t Param, void*, void*, void
   tMain::Get().EnableMultiUserInput(true);
   tCursor::SetMultiUserInput(true);
   if (tMascot* pFrog = tMascot::GetMascot()) {
-#if ORBIAN_RELEASE_BUILD
-    pFrog->SetEnableAI(false, false);
-#else
-    pFrog->SetEnableAI(false);
-#endif
-    pFrog->SetEnableRender(false);
+    pFrog->StopAIAndHide();
   }
   GetJigsawCamera()->EndNonScreenCameraMove();
   m_FlagLeaving = false;

@@ -24,6 +24,7 @@ class tMLBaseControl;
 class tQFBitmap;
 class tQFText;
 class tStartUp;
+class tMainObserver;
 
 class tMain {
  public:
@@ -43,6 +44,8 @@ class tMain {
   tMain& operator=(const tMain&) = delete;
 
   static tMain& Get() { return m_Main; }
+  // Null: nothing is reported and the intro steps itself (MainObserver.h).
+  static void SetObserverForTest(tMainObserver* pObserver);
 
   // The whole game: start-up, then the main loop for ever.
   void Main();

@@ -23,6 +23,7 @@
 #include "Main/BackgroundManager.h"
 #include "Main/LightsManager.h"
 #include "Main/Main.h"
+#include "Main/MainObserver.h"
 #include "Main/OrbianGame.h"
 #include "Main/StartUp.h"
 #include "Mascot/Mascot.h"
@@ -215,14 +216,23 @@ tLMFileResult tMain::LMShaders(tLMCustomLoadParams&) {
 }
 
 namespace {
-// Each registration holds the menu lock for its call, so the main thread's
-// loading screen never meets a half-registered screen.
-template <typename tFn>
-void Registered(tFn Fn) {
+tMainObserver* s_pObserver = nullptr;
+
+// Runs a registration, told first to the test observer when one is set.
+void RunRegistration(tMainObserver::tRegistrationFn pFn) {
+  if (s_pObserver) s_pObserver->Registration(pFn);
+  pFn();
+}
+
+// Each registration before the loads holds the menu lock for its call, so
+// the main thread's loading screen never meets a half-registered screen.
+void Registered(tMainObserver::tRegistrationFn pFn) {
   tMenuLib::tLock Lock;
-  Fn();
+  RunRegistration(pFn);
 }
 }  // namespace
+
+void tMain::SetObserverForTest(tMainObserver* pObserver) { s_pObserver = pObserver; }
 
 tLMFileResult tMain::LMInitialisePreLoad(tLMCustomLoadParams&) {
   // The default scores come from the disc before any lock is taken: a
@@ -312,34 +322,37 @@ void QueueCustomLoad(const char* pName, tLMCustomLoadCB pFn) {
 // --- Registration and set-up around the loads ---
 
 void tMain::InitialisePostLoad() {
-  tJigsawFrontend::InitialisePostLoad();
-  tSlidePuzzleMenu::InitialisePostLoad();
-  tZanticMenu::InitialisePostLoad();
-  tScreenMainMenu::InitialisePostLoad();
-  tScreenProfile::InitialisePostLoad();
-  tScreenGlobeMenu::InitialisePostLoad();
-  tScreenQuizGlobe::InitialisePostLoad();
-  tScreenGameOptions::InitialisePostLoad();
-  tScreenEpisodeLocator::InitialisePostLoad();
-  tScreenGlobe::InitialisePostLoad();
-  tScreenEpisode::InitialisePostLoad();
-  tScreenSaveWarning::InitialisePostLoad();
-  tScreenResults::InitialisePostLoad();
-  tScreenQuestionTypeOne::InitialisePostLoad();
-  tScreenFactSheet::InitialisePostLoad();
-  tScreenPuzzleSelect::InitialisePostLoad();
-  tScreenYesNoDialog::InitialisePostLoad();
-  tScreenPuzzleHUD::InitialisePostLoad();
-  tScreenSeriesSelect::InitialisePostLoad();
-  tScreenTeamSelect::InitialisePostLoad();
-  tScreenScoreWidget::InitialisePostLoad();
-  tScreenQuizStart::InitialisePostLoad();
-  tScreenLeaderboard::InitialisePostLoad();
-  tScreenGallery::InitialisePostLoad();
-  tScreenStartMenu::InitialisePostLoad();
-  tScreenNotification::InitialisePostLoad();
-  tScreenAwards::InitialisePostLoad();
-  tScreenCredits::InitialisePostLoad();
+  static const tMainObserver::tRegistrationFn s_PostLoads[] = {
+      tJigsawFrontend::InitialisePostLoad,
+      tSlidePuzzleMenu::InitialisePostLoad,
+      tZanticMenu::InitialisePostLoad,
+      tScreenMainMenu::InitialisePostLoad,
+      tScreenProfile::InitialisePostLoad,
+      tScreenGlobeMenu::InitialisePostLoad,
+      tScreenQuizGlobe::InitialisePostLoad,
+      tScreenGameOptions::InitialisePostLoad,
+      tScreenEpisodeLocator::InitialisePostLoad,
+      tScreenGlobe::InitialisePostLoad,
+      tScreenEpisode::InitialisePostLoad,
+      tScreenSaveWarning::InitialisePostLoad,
+      tScreenResults::InitialisePostLoad,
+      tScreenQuestionTypeOne::InitialisePostLoad,
+      tScreenFactSheet::InitialisePostLoad,
+      tScreenPuzzleSelect::InitialisePostLoad,
+      tScreenYesNoDialog::InitialisePostLoad,
+      tScreenPuzzleHUD::InitialisePostLoad,
+      tScreenSeriesSelect::InitialisePostLoad,
+      tScreenTeamSelect::InitialisePostLoad,
+      tScreenScoreWidget::InitialisePostLoad,
+      tScreenQuizStart::InitialisePostLoad,
+      tScreenLeaderboard::InitialisePostLoad,
+      tScreenGallery::InitialisePostLoad,
+      tScreenStartMenu::InitialisePostLoad,
+      tScreenNotification::InitialisePostLoad,
+      tScreenAwards::InitialisePostLoad,
+      tScreenCredits::InitialisePostLoad,
+  };
+  for (tMainObserver::tRegistrationFn pFn : s_PostLoads) RunRegistration(pFn);
 }
 
 void tMain::RegisterSaveChunks() {
@@ -427,7 +440,8 @@ void tMain::LMWaitForAll(tStartUp* pIntro) {
     if (!bPending && bIntroFinished) break;
     if (!bIntroFinished) {
       QFSys_Sleep(LOADING_SLEEP_MS);
-      bIntroFinished = pIntro->DoPoll(bPending ? -1 : 100);
+      const int32_t Percent = bPending ? -1 : tStartUp::LOADING_COMPLETE;
+      bIntroFinished = s_pObserver ? s_pObserver->IntroStep(pIntro, Percent) : pIntro->DoPoll(Percent);
       if (bIntroFinished && g_pLoadingManager->AreFileLoadsPending()) DisplayFirstScreen();
     } else {
       LoadingRender();

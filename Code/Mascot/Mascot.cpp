@@ -817,6 +817,11 @@ void tMascot::SetEnableAI(bool bEnable) {
     Stop();
 }
 
+void tMascot::StopAIAndHide() {
+  SetEnableAI(false);
+  SetEnableRender(false);
+}
+
 #if ORBIAN_RELEASE_BUILD
 void tMascot::SetEnableAI(bool bEnable, bool bStartMenu) {
   m_IsAIEnabled = bEnable;

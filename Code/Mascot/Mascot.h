@@ -183,6 +183,9 @@ class tMascot {
   void SetEnableAI(bool bEnable, bool bStartMenu);
 #endif
   bool GetEnableAI() const { return m_IsAIEnabled; }
+  // Stops the AI (the mascot stops where it is) and hides the mascot: for
+  // the screens it neither walks nor shows on.
+  void StopAIAndHide();
   void SetEnableRender(bool bEnable) { m_IsRenderEnabled = bEnable; }
   bool GetEnableRender() const { return m_IsRenderEnabled; }
   void SetPosition(const qfvector& rPos);

@@ -233,12 +233,7 @@ void tScreenAwards::FilterAwards(tMLBaseControl*, tMLBaseControl*, tAction Actio
 
 void* tScreenAwards::OpenScreen(tMLScreen* pScreen, int32_t, void*, void*, void*) {
   if (tMascot* pMascot = tMascot::GetMascot()) {
-    pMascot->SetEnableRender(false);
-#if ORBIAN_RELEASE_BUILD
-    pMascot->SetEnableAI(false, false);
-#else
-    pMascot->SetEnableAI(false);
-#endif
+    pMascot->StopAIAndHide();
   }
 #if ORBIAN_RELEASE_BUILD
   if (tOrbianGame* pGame = tOrbianGame::Get()) pGame->SetPresence(0, static_cast<tOrbianGame::tPresence>(12));

@@ -1,9 +1,8 @@
 // The options screen and pause menu: its data source and named functions,
 // the global START hook, the screen's handlers, the platform callbacks, the
 // curves the sound manager reads and the switches the running mode sets.
-// Its state is in ScreenGameOptionsState.cpp; what the cursors call has a
-// file of its own, the start-up registrations are in
-// ScreenGameOptionsSetUp.cpp.
+// Its state is in ScreenGameOptionsState.cpp, the start-up registrations
+// in ScreenGameOptionsSetUp.cpp.
 #include "Screen/ScreenGameOptions.h"
 
 #include <locale.h>
@@ -249,6 +248,10 @@ float tScreenGameOptions::RemapOptionValue(const char* pSection, const char* pCu
 }
 
 // --- The switches the running mode sets ---
+
+bool tScreenGameOptions::IsPauseMenuOpen() { return m_PauseMenuState != 0; }
+
+tMLScreen* tScreenGameOptions::GetScreen() { return m_pScreen; }
 
 void tScreenGameOptions::RegisterExitFunction(tExitFunc pFunc) {
   tScreenGameOptionsDS* pDS = m_pScreenGameOptionsDS;

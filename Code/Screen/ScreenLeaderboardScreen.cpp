@@ -274,12 +274,7 @@ void* tScreenLeaderboard::LeaderboardEnter(tMLScreen*, int32_t Param, void*, voi
   tDS* pDS = m_pScreenLeaderboardScoresDS;
   if (!pDS) return nullptr;
   if (tMascot* pMascot = tMascot::GetMascot()) {
-    pMascot->SetEnableRender(false);
-#if ORBIAN_RELEASE_BUILD
-    pMascot->SetEnableAI(false, false);
-#else
-    pMascot->SetEnableAI(false);
-#endif
+    pMascot->StopAIAndHide();
   }
   const int32_t Table = Param;
   QFASSERTL(Table >= 0 && Table < NUM_TABLES, ASSERT_ERROR, "Leaderboard table index out of range");

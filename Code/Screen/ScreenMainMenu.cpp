@@ -319,11 +319,7 @@ void* tScreenMainMenu::MainMenuClose(tMLScreen*, int32_t, void*, void*, void*) {
   }
   Tutorial()->KillTutorial();
   if (tMascot* pMascot = tMascot::GetMascot()) {
-#if ORBIAN_RELEASE_BUILD
-    pMascot->SetEnableAI(false, false);
-#else
     pMascot->SetEnableAI(false);
-#endif
   }
   tBackgroundManager* pManager = tBackgroundManager::GetBackgroundManager();
   const int32_t Series = pManager ? pManager->GetBackgroundSeriesID() : HOME_BACKGROUND;

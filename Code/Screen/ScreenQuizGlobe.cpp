@@ -47,12 +47,7 @@ void tScreenQuizGlobe::InitialisePostLoad() {
 void* tScreenQuizGlobe::GlobeMenuEnter(tMLScreen* pScreen, int32_t, void*, void*, void*) {
   // The mascot neither walks nor shows over the globe.
   if (tMascot* pMascot = tMascot::m_pGlobalMascot) {
-#if ORBIAN_RELEASE_BUILD
-    pMascot->SetEnableAI(false, false);
-#else
-    pMascot->SetEnableAI(false);
-#endif
-    pMascot->SetEnableRender(false);
+    pMascot->StopAIAndHide();
   }
 
   // The globe screen, held until the quiz globe closes, goes under the

@@ -478,11 +478,7 @@ void* tSW::OpenScoreWidget(tMLScreen*, int32_t, void*, void*, void*) {
     m_pMascots[t] = pMascot;
     if (!pMascot) continue;
     pMascot->Initialise(tMascot::MODE_GLOBAL);
-#if ORBIAN_RELEASE_BUILD
-    pMascot->SetEnableAI(false, false);
-#else
     pMascot->SetEnableAI(false);
-#endif
     pMascot->SetMascotColour(s_Colours[t]);
     pMascot->GetMascotSound()->SetOwner(t);
   }

@@ -1,6 +1,5 @@
 // The title screen's data source, handlers and attract movies.  Its state and
-// the load report the game flow gives are in ScreenStartMenuState.cpp;
-// PlayingAttractMode (the cursors') has a file of its own.
+// the load report the game flow gives are in ScreenStartMenuState.cpp.
 #include "Screen/ScreenStartMenu.h"
 
 #include <strings.h>
@@ -257,6 +256,8 @@ void tScreenStartMenu::PlayRandomAttractFMV() {
   m_FrameDecoded = false;
   m_bBitmapFailed = false;
 }
+
+bool tScreenStartMenu::PlayingAttractMode() { return m_pAttractStream != nullptr; }
 
 void tScreenStartMenu::StopAttractFMV() {
   // The decoder may still run: the stream goes once it has finished.

@@ -351,8 +351,7 @@ void* tScreenTeamSelect::Enter(tMLScreen*, int32_t, void*, void*, void*) {
   SetRandomHighlights(false);
 #if ORBIAN_RELEASE_BUILD
   if (tMascot* pMain = tMascot::GetMascot()) {
-    pMain->SetEnableAI(false, false);
-    pMain->SetEnableRender(false);
+    pMain->StopAIAndHide();
   }
 #endif
   QFASSERT(AssetsLoaded(), "7;Team select assets are not loaded!");

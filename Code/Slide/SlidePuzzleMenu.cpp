@@ -123,12 +123,7 @@ void* tSlidePuzzleMenu::SlidePuzzleEnter(tMLScreen*, int32_t Param, void*, void*
   }
 #endif
   if (tMascot* pFrog = tMascot::GetMascot()) {
-#if ORBIAN_RELEASE_BUILD
-    pFrog->SetEnableAI(false, false);
-#else
-    pFrog->SetEnableAI(false);
-#endif
-    pFrog->SetEnableRender(false);
+    pFrog->StopAIAndHide();
   }
   tOrbianGame::Get()->SetPresence(0, static_cast<tOrbianGame::tPresence>(PRESENCE_SLIDERS));
   const int32_t Series = tScreenSeriesSelect::SeriesFromParam(Param);

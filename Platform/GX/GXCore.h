@@ -92,7 +92,7 @@ inline void UniformChanged(UniformGroup g) { ++Pipeline().uniformGen[g]; }
 // Texture-matrix load shared by the direct call and the queue.
 void LoadTexMtx(const float m[3][4], uint32_t id, uint32_t type);
 
-// Vertex assembly and display lists (GXVertex.cpp).
+// Vertex assembly (GXVertex.cpp) and display-list replay (GXDisplayList.cpp).
 void ReplayDisplayList(const uint8_t* list, uint32_t nbytes);
 void ResetVertexState();
 

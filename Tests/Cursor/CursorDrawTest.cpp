@@ -13,7 +13,9 @@
 #include "QF2D/QF2D.h"
 #include "QFAsset/QFAssetPool.h"
 #include "Screen/ScreenGallery.h"
-#include "Support/Fakes/FakeCursorNeighbours.h"
+#include "Screen/ScreenGameOptions.h"
+#include "Screen/ScreenStartMenu.h"
+#include "Support/FakeMovieStream.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Slideshow/Slideshow.h"
 
@@ -162,9 +164,14 @@ TEST_F(CursorDraw, WhenTheCursorsAreDrawn) {
          pMain->m_bNonScreenCameraMoveVideoFullScreen = false;
        },
        true, true},
-      {"attract movie", [&] { FakeCursor_State().m_bAttractMode = true; }, false, false},
+      {"attract movie", [&] {
+         FakeMovie_Use(64, 64);
+         tScreenStartMenu::m_pAttractStream = tQFFMV::OpenStream("video/1/101.usm", tQFFMV::NORMAL, true, 0);
+       },
+       false, false},
       {"slideshow", [&] {
-         FakeCursor_State().m_bAttractMode = false;
+         tScreenStartMenu::StopAttractFMV();
+         FakeMovie_Stop();
          tSlideshowTestAccess::SetOn(true);
        },
        false, false},
@@ -247,10 +254,10 @@ TEST_F(CursorDraw, AFullScreenImageOrHiddenCursorsShowOnlyWhileThePauseMenuIsOpe
   Cursor(0)->SetCursorType(tCursor::tCursorType_Pointer);
   tCursor::m_ShowCursors = false;
   EXPECT_FALSE(Draws(0));
-  FakeCursor_State().m_bPauseMenuOpen = true;
+  tScreenGameOptions::m_PauseMenuState = tScreenGameOptions::PAUSE_PLAYER;
   EXPECT_TRUE(Draws(0));
   tCursor::m_ShowCursors = true;
-  FakeCursor_State().m_bPauseMenuOpen = false;
+  tScreenGameOptions::m_PauseMenuState = 0;
   EXPECT_TRUE(Draws(0));
 }
 #endif

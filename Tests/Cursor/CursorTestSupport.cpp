@@ -10,6 +10,9 @@
 #include "QFAsset/QFAssetPool.h"
 #include "QFMaths/QFLocator.h"
 #include "QFWorld/QFWorld.h"
+#include "Screen/ScreenGameOptions.h"
+#include "Screen/ScreenStartMenu.h"
+#include "Support/FakeMovieStream.h"
 #include "Support/Fakes/FakeCursorNeighbours.h"
 #include "Support/MainTestHook.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
@@ -30,6 +33,16 @@ void InitialiseMenuLib() {
   tMenuLib::Get()->Initialise(nullptr, false);
 }
 
+// The screens the cursors ask: the pause menu closed, no options screen, no
+// attract movie; and the episode screen's stand-in cleared.
+void ResetScreenNeighbours() {
+  FakeCursor_Reset();
+  tScreenGameOptions::m_PauseMenuState = 0;
+  tScreenGameOptions::m_pScreen = nullptr;
+  tScreenStartMenu::StopAttractFMV();
+  FakeMovie_Stop();
+}
+
 }  // namespace
 
 msmatrix CursorTest_PlaneMatrix(float Degrees, float TX, float TY, float TZ) {
@@ -43,7 +56,7 @@ msmatrix CursorTest_PlaneMatrix(float Degrees, float TX, float TY, float TZ) {
 void CursorFixture::SetUp() {
   InitialiseMenuLib();
   m_pLib = tMenuLib::Get();
-  FakeCursor_Reset();
+  ResetScreenNeighbours();
   FakeQuiz_Reset();
   tMainTestHook::SetEditing(false);
   Units_SetFPS(60.0f);
@@ -104,7 +117,7 @@ void CursorFixture::TearDown() {
   m_pLib->SetInsertionUserMask(1);
   m_pLib->SetIgnoreInput(false);
   tCursor::SetMultiUserInput(false);
-  FakeCursor_Reset();
+  ResetScreenNeighbours();
   FakeQuiz_Reset();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
 }

@@ -4,7 +4,7 @@
 
 #include "CursorTestSupport.h"
 #include "MenuLib/MLHistory.h"
-#include "Support/Fakes/FakeCursorNeighbours.h"
+#include "Screen/ScreenGameOptions.h"
 #include "Support/HeapHelpers.h"
 #include "XQMem/XQMem.h"
 
@@ -97,7 +97,7 @@ TEST_F(ScreenCameraHistory, ALockedScreenGoesBackToItsDefaultPosition) {
 
 TEST_F(ScreenCameraHistory, AMoveLeftForThePauseScreenResumesWhenGoingBack) {
   tMLScreen* pPause = MakeScreen("pause", -1000, -600, 2000, 1600);
-  FakeCursor_State().m_pOptionsScreen = pPause;
+  tScreenGameOptions::m_pScreen = pPause;
   Main()->BeginNonScreenCameraMove(pvector(0.0f, 0.0f, -300.0f), pvector(0.0f, 0.0f, 0.0f), 2.0f, tCursor::DEFAULT_FOV);
   Frame(10);
   const float Time = Main()->GetCameraInterpTime();

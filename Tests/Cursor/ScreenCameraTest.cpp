@@ -17,7 +17,6 @@
 #include "QFCamera/QFCamera.h"
 #include "QFWorld/QFWorld.h"
 #include "Support/ScreenGlobeMenuTestAccess.h"
-#include "Support/Fakes/FakeCursorNeighbours.h"
 #include "Support/HeapHelpers.h"
 #include "Support/TestModels.h"
 #include "Util/Util.h"

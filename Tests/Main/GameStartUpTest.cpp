@@ -4,10 +4,12 @@
 // decoder's memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +54,13 @@
 #include "Screen/ScreenQuizStart.h"
 #include "Screen/ScreenResults.h"
 #include "Screen/ScreenScoreWidget.h"
+#include "Screen/ScreenEpisode.h"
+#include "Screen/ScreenFactSheet.h"
+#include "Screen/ScreenGameOptions.h"
+#include "Screen/ScreenNotification.h"
+#include "Screen/ScreenSaveWarning.h"
+#include "Screen/ScreenStartMenu.h"
+#include "Screen/ScreenYesNoDialog.h"
 #include "Support/DebugModule.h"
 #include "Support/FakeDebugScreen.h"
 #include "Support/FileLayerFixture.h"
@@ -119,6 +128,15 @@ class GameStartUp : public FileLayerTest {
     RefreshDisc();
     tMain::Get().LoadLocalIni();
     tMain::Get().SetUpLanguage();
+  }
+
+  // The registrations run since the last clear that are among these, in
+  // the order they ran.
+  static std::vector<FakeShellRegistrationFn> RegisteredAmong(std::initializer_list<FakeShellRegistrationFn> Among) {
+    std::vector<FakeShellRegistrationFn> Out;
+    for (FakeShellRegistrationFn pFn : FakeShell_Registrations())
+      if (std::find(Among.begin(), Among.end(), pFn) != Among.end()) Out.push_back(pFn);
+    return Out;
   }
 
   HostConfig m_Config;
@@ -282,15 +300,17 @@ TEST_F(GameStartUp, StartUpRunsItsFortyThreeStepsInOrder) {
 TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   tLMCustomLoadParams Params{};
   EXPECT_EQ(tMain::LMInitialisePreLoad(Params), LM_RESULT_LOADED);
-  std::vector<std::string> PreLoad = {
-      "tScreenStartMenu::InitialisePreLoad",
-      "tScreenEpisode::InitialisePreLoad",
-      "tScreenSaveWarning::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
-      "tScreenYesNoDialog::InitialisePreLoad",
-      "tScreenGameOptions::InitialisePreLoad",
-      "tScreenNotification::InitialisePreLoad",
-      "tScreenEpisode::InitialiseNonDependantFunctions"};
-  EXPECT_EQ(FakeShell_Calls(), PreLoad);
+  // The title screen registers first, the episode screen's functions after
+  // every screen.
+  EXPECT_EQ(RegisteredAmong({tScreenStartMenu::InitialisePreLoad, tScreenEpisode::InitialisePreLoad,
+                             tScreenSaveWarning::InitialisePreLoad, tScreenFactSheet::InitialisePreLoad,
+                             tScreenYesNoDialog::InitialisePreLoad, tScreenGameOptions::InitialisePreLoad,
+                             tScreenNotification::InitialisePreLoad, tScreenEpisode::InitialiseNonDependantFunctions}),
+            (std::vector<FakeShellRegistrationFn>{
+                tScreenStartMenu::InitialisePreLoad, tScreenEpisode::InitialisePreLoad,
+                tScreenSaveWarning::InitialisePreLoad, tScreenFactSheet::InitialisePreLoad,
+                tScreenYesNoDialog::InitialisePreLoad, tScreenGameOptions::InitialisePreLoad,
+                tScreenNotification::InitialisePreLoad, tScreenEpisode::InitialiseNonDependantFunctions}));
   // The screens built so far ran for real: their data sources and named
   // functions exist.
   EXPECT_NE(tScreenQuestionTypeOne::GetDataSource(), nullptr);
@@ -352,13 +372,15 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
 
   FakeShell_Clear();
   tMain::Get().InitialisePostLoad();
-  std::vector<std::string> PostLoad;
-  for (const char* pClass :
-       {"tScreenGameOptions", "tScreenEpisode",
-        "tScreenSaveWarning", "tScreenFactSheet",
-        "tScreenYesNoDialog", "tScreenStartMenu", "tScreenNotification"})
-    PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");
-  EXPECT_EQ(FakeShell_Calls(), PostLoad);
+  EXPECT_EQ(RegisteredAmong({tScreenGameOptions::InitialisePostLoad, tScreenEpisode::InitialisePostLoad,
+                             tScreenSaveWarning::InitialisePostLoad, tScreenFactSheet::InitialisePostLoad,
+                             tScreenYesNoDialog::InitialisePostLoad, tScreenStartMenu::InitialisePostLoad,
+                             tScreenNotification::InitialisePostLoad}),
+            (std::vector<FakeShellRegistrationFn>{
+                tScreenGameOptions::InitialisePostLoad, tScreenEpisode::InitialisePostLoad,
+                tScreenSaveWarning::InitialisePostLoad, tScreenFactSheet::InitialisePostLoad,
+                tScreenYesNoDialog::InitialisePostLoad, tScreenStartMenu::InitialisePostLoad,
+                tScreenNotification::InitialisePostLoad}));
   tMLSelectFunc* pReset = tMLSelectFunc::Find("//menulib/main/slider/ResetFunc");
   EXPECT_TRUE(pReset && pReset->HasFunction() && pReset == tSlidePuzzleMenu::m_pResetFunc);
   if (pReset) pReset->DecRef();
@@ -378,7 +400,7 @@ TEST_F(GameStartUp, SaveChunksAreRegisteredAndCommittedWithTheReleaseBuildsDummy
   if (pSave->IsCommitted()) GTEST_SKIP() << "the save layout is committed once a process";
   tMain::Get().RegisterSaveChunks();
   EXPECT_TRUE(pSave->IsCommitted());
-  EXPECT_EQ(FakeShell_Calls(), std::vector<std::string>{});
+  EXPECT_EQ(FakeShell_Registrations(), std::vector<FakeShellRegistrationFn>{});
   // The jigsaws' chunk: every cut's pieces, per profile.
   tOrbianSaveSystem::tSaveChunk* pJigsaws = pSave->FindChunk(tOrbianSaveSystem::SID_JigsawData);
   ASSERT_NE(pJigsaws, nullptr);
@@ -456,8 +478,7 @@ TEST_F(GameStartUp, WaitingForTheLoadsClearsTheLoadPollBeforeTheIntroGoes) {
   tStartUp* pIntro = new (XQMEM_NORMAL, __LINE__, __FILE__) tStartUp("Startup/enGB.txt");
   tMLXML::SetLoadPollFn(tStartUp::Poll, pIntro);
   tMain::Get().LMWaitForAll(pIntro);
-  EXPECT_EQ(FakeShell_Calls("tStartUp::DoPoll").size(), 4u);
-  EXPECT_EQ(FakeShell_Calls().back(), "tStartUp::~tStartUp");
+  EXPECT_EQ(FakeShell_Calls("IntroStep").size(), 4u);
   EXPECT_EQ(tMLXML::GetLoadPollFn(), nullptr);
 }
 

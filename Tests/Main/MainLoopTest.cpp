@@ -27,9 +27,10 @@
 #include "QFWorld/QFWorld.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "SaveGame/SaveUtil.h"
+#include "Slideshow/Slideshow.h"
 #include "Support/AssertRecorder.h"
-#include "Support/FakeClock.h"
 #include "Support/Fakes/FakeShellNeighbours.h"
+#include "Support/FakeClock.h"
 #include "Support/HeapHelpers.h"
 #include "Support/MainTestHook.h"
 #include "Support/ScreenModule.h"
@@ -72,13 +73,15 @@ TEST(MainLoop, FrameTimeCountsAZeroStepAsSeventeenAndCapsAtOneHundred) {
   EXPECT_EQ(g_LastFrameTimeMS, 16);
 }
 
-TEST(MainLoop, GameUpdatesTickTheGameSystemsInOrder) {
-  FakeShell_Clear();
+TEST(MainLoop, GameUpdatesTickTheSlideshowWithTheFrameTime) {
+  // One frame longer than the idle wait starts the enabled slideshow.
+  const int32_t Saved = g_LastFrameTimeMS;
+  tSlideshow::SetEnabled(true);
+  g_LastFrameTimeMS = static_cast<int32_t>(tSlideshow::START_AFTER_MS) + 1;
   tMain::Get().GameUpdates();
-  // The quiz engine and the mascot (real; the mascot inert without its
-  // packages) record nothing here.
-  EXPECT_EQ(FakeShell_Calls(), (std::vector<std::string>{"tSlideshow::Update"}));
-  FakeShell_Clear();
+  EXPECT_TRUE(tSlideshow::IsOn());
+  tSlideshow::SetEnabled(false);
+  g_LastFrameTimeMS = Saved;
 }
 
 TEST(MainLoop, MultiUserInputGivesTheOtherPlayersTheirMenuUsers) {

@@ -263,9 +263,10 @@ TEST_F(MascotFrame, WalkingShowsTheFrogAndDrawingOffHidesIt) {
   EXPECT_FALSE(p->GetNode()->GetHidden()) << "a walking mascot is always drawn";
   EXPECT_TRUE(p->GetEnableRender());
 
-  p->SetEnableAI(false);
-  p->SetEnableRender(false);
+  // The screens that send the mascot away stop it and hide it in one call.
+  p->StopAIAndHide();
   p->Update();
+  EXPECT_FALSE(p->GetEnableAI());
   EXPECT_TRUE(p->GetNode()->GetHidden());
   p->SetEnableRender(true);
   p->Update();

@@ -1,10 +1,14 @@
 // Recording fake of the game shell's neighbours that are not built yet (links
-// in place of their placeholders): each call the start-up sequence and the
-// main loop make is recorded by name, in order (Support/Fakes/FakeShellNeighbours.h).
+// in place of their placeholders) and recorder of the registrations and
+// intro steps tMain reports to its test observer
+// (Support/Fakes/FakeShellNeighbours.h).
 #include "Support/Fakes/FakeShellNeighbours.h"
 
 #include <cstdint>
 #include <mutex>
+
+#include "Main/Main.h"
+#include "Main/MainObserver.h"
 
 namespace {
 std::mutex s_Lock;
@@ -12,6 +16,24 @@ std::vector<std::string>& Calls() {
   static std::vector<std::string> s_Calls;
   return s_Calls;
 }
+std::vector<FakeShellRegistrationFn>& Registrations() {
+  static std::vector<FakeShellRegistrationFn> s_Registrations;
+  return s_Registrations;
+}
+
+class tRecorder : public tMainObserver {
+ public:
+  tRecorder() { tMain::SetObserverForTest(this); }
+  void Registration(tRegistrationFn pFn) override {
+    std::lock_guard<std::mutex> Lock(s_Lock);
+    Registrations().push_back(pFn);
+  }
+  bool IntroStep(tStartUp*, int32_t) override {
+    FakeShell_Record("IntroStep");
+    return FakeShell_State().m_IntroPolls-- <= 0;
+  }
+};
+tRecorder s_Recorder;
 }  // namespace
 
 FakeShellState& FakeShell_State() {
@@ -37,68 +59,31 @@ std::vector<std::string> FakeShell_Calls(const std::string& Prefix) {
   return Out;
 }
 
+std::vector<FakeShellRegistrationFn> FakeShell_Registrations() {
+  std::lock_guard<std::mutex> Lock(s_Lock);
+  return Registrations();
+}
+
 void FakeShell_Clear() {
   std::lock_guard<std::mutex> Lock(s_Lock);
   Calls().clear();
+  Registrations().clear();
   FakeShell_State() = FakeShellState();
 }
 
 #include "FE/FEGallery.h"
 #include "FE/FETransition.h"
-#include "Main/StartUp.h"
-#include "Quiz/QuizEngine.h"
 #include "Screen/ScreenEpisode.h"
 #include "Screen/ScreenFactSheet.h"
-#include "Screen/ScreenGameOptions.h"
-#include "Screen/ScreenNotification.h"
-#include "Screen/ScreenSaveWarning.h"
-#include "Screen/ScreenStartMenu.h"
-#include "Screen/ScreenYesNoDialog.h"
-#include "Slideshow/Slideshow.h"
-#include "MenuLib/MLScreen.h"
-#include "QFMaths/QFMatrix.h"
 
-void tScreenSaveWarning::InitialisePreLoad() { FakeShell_Record("tScreenSaveWarning::InitialisePreLoad"); }
-void tScreenSaveWarning::InitialisePostLoad() { FakeShell_Record("tScreenSaveWarning::InitialisePostLoad"); }
 void tScreenFactSheet::InitialisePreLoad() { FakeShell_Record("tScreenFactSheet::InitialisePreLoad"); }
 void tScreenFactSheet::InitialisePostLoad() { FakeShell_Record("tScreenFactSheet::InitialisePostLoad"); }
-void tScreenYesNoDialog::InitialisePreLoad() { FakeShell_Record("tScreenYesNoDialog::InitialisePreLoad"); }
-void tScreenYesNoDialog::InitialisePostLoad() { FakeShell_Record("tScreenYesNoDialog::InitialisePostLoad"); }
-void tScreenNotification::InitialisePreLoad() { FakeShell_Record("tScreenNotification::InitialisePreLoad"); }
-void tScreenNotification::InitialisePostLoad() { FakeShell_Record("tScreenNotification::InitialisePostLoad"); }
-void tScreenStartMenu::InitialisePreLoad() { FakeShell_Record("tScreenStartMenu::InitialisePreLoad"); }
-void tScreenStartMenu::InitialisePostLoad() { FakeShell_Record("tScreenStartMenu::InitialisePostLoad"); }
 void tScreenEpisode::InitialisePreLoad() { FakeShell_Record("tScreenEpisode::InitialisePreLoad"); }
 void tScreenEpisode::InitialisePostLoad() { FakeShell_Record("tScreenEpisode::InitialisePostLoad"); }
 void tScreenEpisode::InitialiseNonDependantFunctions() { FakeShell_Record("tScreenEpisode::InitialiseNonDependantFunctions"); }
-void tScreenGameOptions::InitialisePreLoad() { FakeShell_Record("tScreenGameOptions::InitialisePreLoad"); }
-void tScreenGameOptions::InitialisePostLoad() { FakeShell_Record("tScreenGameOptions::InitialisePostLoad"); }
-void* tScreenStartMenu::StartScreenPostReadInput(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
-void* tScreenStartMenu::StartScreenGainFocus(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
-void* tScreenStartMenu::StartScreenLoseFocus(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
-void* tScreenStartMenu::EnterStartScreen(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
-void* tScreenStartMenu::LeaveStartScreen(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
-void* tScreenStartMenu::StartScreenPostRender(tMLScreen*, int32_t, void*, void*, void*) { return nullptr; }
 void tScreenEpisode::RenderDebugInfo() { FakeShell_Record("tScreenEpisode::RenderDebugInfo"); }
 tFEGallery* tScreenEpisode::GetGalleryInstance() {
   static tFEGallery s_Gallery;
   return &s_Gallery;
 }
 void tFETransition::Initialise() { FakeShell_Record("g_FETransition.Initialise"); }
-void tSlideshow::Initialise() { FakeShell_Record("tSlideshow::Initialise"); }
-void tSlideshow::Update(float) { FakeShell_Record("tSlideshow::Update"); }
-void tSlideshow::Render() { FakeShell_Record("tSlideshow::Render"); }
-bool tSlideshow::IsOn() { return false; }
-void tSlideshow::SetEnabled(bool) {}
-tStartUp::tStartUp(const char*) { FakeShell_Record("tStartUp::tStartUp"); }
-tStartUp::~tStartUp() { FakeShell_Record("tStartUp::~tStartUp"); }
-void tStartUp::BeginLoadingImages(tQFBitmap*, uint32_t) { FakeShell_Record("tStartUp::BeginLoadingImages"); }
-bool tStartUp::Poll(int32_t Percent, void* pData) { return pData ? static_cast<tStartUp*>(pData)->DoPoll(Percent) : true; }
-bool tStartUp::DoPoll(int32_t) {
-  FakeShell_Record("tStartUp::DoPoll");
-  return FakeShell_State().m_IntroPolls-- <= 0;
-}
-uint32_t tStartUp::CheckPads() {
-  FakeShell_Record("tStartUp::CheckPads");
-  return 0;
-}

@@ -1,13 +1,14 @@
-// Recording fake of the game shell's neighbours that are not built yet: the
-// front-end screens' registrations, the globe, the quiz engine's start-up and
-// tick, the puzzles, the card game, the
-// slideshow and the intro screens.  Each
-// call is recorded by name ("tScreenMainMenu::InitialisePreLoad"), in order,
-// from any thread.
+// Recording fake of the game shell's neighbours that are not built yet (the
+// episode screen's and the fact sheet's registrations, the globe
+// transition's start-up), each call recorded by name
+// ("tScreenEpisode::InitialisePreLoad"), in order, from any thread; and the
+// recorder tMain's test observer reports to: every registration the
+// start-up runs, by its function, and the intro's steps while the loads are
+// awaited ("IntroStep", answered from the state below).
 //
 //   FakeShell_Clear();
-//   tMain::InitialisePostLoad();
-//   EXPECT_EQ(FakeShell_Calls()[0], "g_FETransition.Initialise");
+//   tMain::Get().InitialisePostLoad();
+//   EXPECT_EQ(FakeShell_Registrations()[0], &tJigsawFrontend::InitialisePostLoad);
 #pragma once
 
 #include <cstdint>
@@ -15,14 +16,18 @@
 #include <vector>
 
 struct FakeShellState {
-  // tStartUp::DoPoll answers false this many times, then true.
+  // The intro's step answers false this many times, then true.
   int32_t m_IntroPolls = 0;
 };
 FakeShellState& FakeShell_State();
+
+typedef void (*FakeShellRegistrationFn)();
+// The registrations run since the last clear, in order.
+std::vector<FakeShellRegistrationFn> FakeShell_Registrations();
 
 void FakeShell_Record(const char* pName);
 std::vector<std::string> FakeShell_Calls();
 // The calls recorded whose names begin with the prefix.
 std::vector<std::string> FakeShell_Calls(const std::string& Prefix);
-// Forgets the calls and restores the state's defaults.
+// Forgets the calls and registrations and restores the state's defaults.
 void FakeShell_Clear();
