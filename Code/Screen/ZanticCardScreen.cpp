@@ -11,6 +11,7 @@
 #include "QFAsset/QFFourCC.h"
 #include "QFAsset/QFVars.h"
 #include "QFDebug/QFDebug.h"
+#include "QFMaths/QFMatrix.h"
 #include "Screen/ScreenUtil.h"
 #include "XQMem/XQMem.h"
 #include "Zantic/ZanticAnimControl.h"
@@ -169,7 +170,24 @@ tZanticCardScreen::tZanticCardFrontDS::tZanticCardFrontDS(const char* pName, boo
 void tZanticCardScreen::tZanticCardFrontDS::SetIndex(int32_t Index, tMLTableR* pRowCtrl) {
   tZanticMgr* pMgr = Mgr();
   msmatrix Matrix;
-  if (!pMgr->IsGameRunning() || !pMgr->GetCardMatrix(Index, &Matrix, true)) return;
+  if (!pMgr->IsGameRunning()) return;
+  if (!pMgr->GetCardMatrix(Index, &Matrix, true)) {
+    // An empty slot (a deck down to one card has no second card): the row
+    // would otherwise show the card of the row filled before it.
+    QFMatrix_CreateIS(&Matrix, 0.0f, 0.0f, 0.0f);
+    SetMSMatrix(ID_FPMT, &Matrix);
+    SetString(ID_CTIT, "");
+    for (int32_t n = 0; n < 4; ++n) {
+      SetString(ID_STAT_TEXT[n], "");
+      SetInteger(ID_STAT_NUM[n], 0);
+      SetInteger(ID_STAT_CHECKED[n], 0);
+    }
+    SetString(ID_IMPA, "");
+    SetInteger(ID_DNUM, 0);
+    SetInteger(ID_DCLW, 0);
+    SetInteger(ID_ENAB, 1);
+    return;
+  }
   const bool bChanged = pMgr->HasCardNumChanged(Index);
   SetMSMatrix(ID_FPMT, &Matrix);
   SetString(ID_CTIT, pMgr->GetCardTitle(Index, true));
@@ -221,7 +239,16 @@ void tZanticCardScreen::tZanticCardBackDS::SetIndex(int32_t Index, tMLTableR*) {
   // The back rows run in reverse order.
   const int32_t Card = pMgr->GetNumCardsOnView() - (Index + 1);
   msmatrix Matrix;
-  if (!pMgr->IsGameRunning() || !pMgr->GetCardMatrix(Card, &Matrix, false)) return;
+  if (!pMgr->IsGameRunning()) return;
+  if (!pMgr->GetCardMatrix(Card, &Matrix, false)) {
+    // An empty slot shows nothing and picks nothing.
+    QFMatrix_CreateIS(&Matrix, 0.0f, 0.0f, 0.0f);
+    SetMSMatrix(ID_BPMT, &Matrix);
+    SetString(ID_CTIT, "");
+    SetString(ID_IMPA, "");
+    SetInteger(ID_ENAB, 1);
+    return;
+  }
   SetMSMatrix(ID_BPMT, &Matrix);
   SetString(ID_CTIT, pMgr->GetCardTitle(Card, false));
   SetString(ID_IMPA, pMgr->GetCardImage(Card, false));

@@ -136,6 +136,37 @@ TEST_F(ZanticScreen, ACompareStatisticOutsideTheFourChecksNone) {
   EXPECT_FALSE(Str(pDS, "CTit").empty());
 }
 
+// A deck down to one card has no second card: its face and back rows show
+// nothing and cannot be picked, instead of the card of the row filled before.
+TEST_F(ZanticScreen, AnEmptySlotsRowsShowNoOtherCard) {
+  LoadCards(ZanticContent(ZanticRisingCards(8)));
+  MakeTeams(2);
+  Mgr()->CreateGame();
+  ZanticAnims()->Initialise(0);
+  Mgr()->m_ePlayerInControl = tZanticMgr::ZANTIC_ONE_PLAYER;
+  SetDeck(1, {DeckCards(1)[0]});
+  ASSERT_EQ(Mgr()->GetNumCardsOnView(), 3);
+  tMLDS* pFront = tCS::m_pFrontCardDS;
+  tMLDS* pBack = tCS::m_pBackCardDS;
+  // Slot 1 holds deck 1's top card; slot 2 would be its second.
+  pFront->SetIndex(1, nullptr);
+  pBack->SetIndex(1, nullptr);
+  ASSERT_FALSE(Str(pFront, "CTit").empty());
+  ASSERT_FALSE(Str(pBack, "CTit").empty());
+  pFront->SetIndex(2, nullptr);
+  pBack->SetIndex(0, nullptr);  // the back rows run in reverse order
+  for (tMLDS* pDS : {pFront, pBack}) {
+    EXPECT_EQ(Str(pDS, "CTit"), "");
+    EXPECT_EQ(Str(pDS, "IMpa"), "");
+    EXPECT_EQ(Int(pDS, "Enab"), 1);
+  }
+  EXPECT_EQ(Str(pFront, "SOnt"), "");
+  EXPECT_EQ(Int(pFront, "DNum"), 0);
+  msmatrix M;
+  ASSERT_TRUE(pFront->GetMSMatrix(Id("FPmt"), &M));
+  for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(M[i], 0.0f) << i;  // nothing drawn
+}
+
 TEST_F(ZanticScreen, HandIconsHintsAndPrompts) {
   LoadCards(ZanticContent(ZanticRisingCards(8)));
   MakeTeams(2);

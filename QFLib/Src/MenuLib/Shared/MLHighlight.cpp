@@ -21,6 +21,14 @@ void tMLScreen::SetHighlight(int32_t StartUser, tHighlightChangeReason Reason, t
   int32_t Last = 0;
   if (!MLScreenUsers_Range(StartUser, First, Last)) return;
   for (int32_t User = First; User < Last; ++User) {
+    tMLPointerLead& rLead = MLScreenUsers_PointerLead(User);
+    if (Reason == HIGHLIGHTCHANGE_MOUSE) {
+      rLead = POINTERLEAD_POINTER;
+    } else if (Reason != HIGHLIGHTCHANGE_OLDHIGHLIGHTINVALID) {
+      rLead = POINTERLEAD_NONE;
+    } else if (rLead != POINTERLEAD_NONE) {
+      rLead = POINTERLEAD_DISPLACED;
+    }
     tMLBaseControl* pOld = m_pHighlighted[User];
     if (pOld == pCtrl) continue;
     tMenuLib::Get()->SetLastHighlightChangeTimeToNow(User);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "MLControlGeometry.h"
+#include "MLScreenUsers.h"
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLCursorInfo.h"
 #include "MenuLib/MLHistory.h"
@@ -767,8 +768,13 @@ bool tMLScreen::Movement(int32_t User) {
     }
   }
 
-  // The pointer.
-  if (pLib->GetMouseMoved(User) && pLib->GetCursor(User) && !pLib->GetDigitalLocked(User)) FollowPointer(User, ppBar);
+  // The pointer: when it moved, and while the pointer's highlight is gone or
+  // displaced by the screen (a still pointer takes a control that can again
+  // take the highlight, as a moving one would).
+  const tMLPointerLead Lead = MLScreenUsers_PointerLead(User);
+  const bool bPointerLooks = pLib->GetMouseMoved(User) || Lead == POINTERLEAD_DISPLACED ||
+                             (Lead == POINTERLEAD_POINTER && !m_pHighlighted[User]);
+  if (bPointerLooks && pLib->GetCursor(User) && !pLib->GetDigitalLocked(User)) FollowPointer(User, ppBar);
   return bOpenMenu;
 }
 
@@ -900,6 +906,9 @@ void tMLScreen::FollowPointer(int32_t User, tMLBaseControl** ppBar) {
       m_VCursorY[User] = m_RCursorY[User];
     }
   } else {
+    // A control within a hidden or disabled ancestor could not keep the
+    // highlight: the pointer over it is over nothing.
+    if (pHit && !MLScreenUsers_ShownAndEnabled(pHit)) pHit = nullptr;
     if (pHit) {
       *ppBar = nullptr;
       if (MouseOver(User, pHit)) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "MLScreenUsers.h"
 #include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MLScreen.h"
@@ -96,13 +97,6 @@ int32_t ModeChange(void*, void*) { return 0; }
 int32_t ActiveUsers() {
   const int32_t Active = tMenuLib::Get()->GetNumActiveUsers();
   return Active < tMenuLib::MAXUSERS ? Active : tMenuLib::MAXUSERS;
-}
-
-// Whether neither the control nor any ancestor is hidden or disabled.
-bool ShownAndEnabled(const tMLBaseControl* pCtrl) {
-  for (const tMLBaseControl* p = pCtrl; p; p = p->GetParent())
-    if (!p->GetVisible() || p->GetDisabled()) return false;
-  return true;
 }
 
 // Which guards Process: the number of Process calls running.
@@ -207,7 +201,7 @@ void tMLScreen::KeepHighlight(int32_t User) {
     const bool bLinkValid = pHigh->GetHighlightedLink() < std::abs(static_cast<int32_t>(pHigh->GetNumLinks()));
     const bool bIncludeMouseOnly = pHigh != m_pHighlightBeforeMouseOver[User];
     const bool bAccepts =
-        pHigh->GetAcceptHighlight(false, 0, false, bIncludeMouseOnly, User) && ShownAndEnabled(pHigh);
+        pHigh->GetAcceptHighlight(false, 0, false, bIncludeMouseOnly, User) && MLScreenUsers_ShownAndEnabled(pHigh);
     // While the whole screen is hidden or disabled the highlight waits.
     const bool bRootUsable = m_pRoot && m_pRoot->GetVisible() && !m_pRoot->GetDisabled();
     if (!bLinkValid || (!bAccepts && pHigh->GetParent() && bRootUsable)) CheckHighlight(User, pHigh, nullptr);

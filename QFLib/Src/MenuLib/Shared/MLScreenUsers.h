@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "MenuLib/MLBaseControl.h"
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MenuLib.h"
 #include "QF2D/QF2D.h"
@@ -38,6 +39,25 @@ inline bool MLScreenUsers_Range(int32_t StartUser, int32_t& rFirst, int32_t& rLa
 inline int32_t MLScreenUsers_Level() {
   const int32_t Level = tMLScreen::m_sNumOpenMenus;
   return Level < 0 ? 0 : (Level < tMLScreen::MAXLEVELS ? Level : tMLScreen::MAXLEVELS - 1);
+}
+
+// Who put a user's highlight: the pointer, or the screen after the
+// pointer's control could no longer take it (it was hidden or disabled).
+// Such a pointer keeps looking under itself, so a control under a still
+// pointer that can take the highlight again takes it as it would under a
+// moving pointer.
+enum tMLPointerLead : uint8_t { POINTERLEAD_NONE, POINTERLEAD_POINTER, POINTERLEAD_DISPLACED };
+inline tMLPointerLead& MLScreenUsers_PointerLead(int32_t User) {
+  static tMLPointerLead s_Lead[tMenuLib::MAXUSERS] = {};
+  return s_Lead[User < 0 ? 0 : (User < tMenuLib::MAXUSERS ? User : tMenuLib::MAXUSERS - 1)];
+}
+
+// Whether neither the control nor any ancestor is hidden or disabled: a
+// highlight stays only on such a control.
+inline bool MLScreenUsers_ShownAndEnabled(const tMLBaseControl* pCtrl) {
+  for (const tMLBaseControl* p = pCtrl; p; p = p->GetParent())
+    if (!p->GetVisible() || p->GetDisabled()) return false;
+  return true;
 }
 
 // A float position or size in 16 bits: NaN gives 0, values are clamped.
