@@ -13,6 +13,7 @@
 #include "Globe/GlobeUtils.h"
 #include "Globe/LocationInfo.h"
 #include "MenuLib/MenuLib.h"
+#include "Platform/KPAD.h"
 #include "QFWorld/QFWorld.h"
 #include "QFSys/QFSys.h"
 #include "SaveGame/OrbianSaveSystem.h"
@@ -51,6 +52,8 @@ class GlobeLocationInfo : public GlobeFixture {
     Globe()->RotateGlobeAbs(-fLongDeg * DEG, fLatDeg * DEG + fKm / fKmPerRadian);
   }
   float W() { return tGlobeUtils::CalcWindowScale(); }
+  // The front's distance from episode 100's place (km).
+  float CalculateFrontKm() { return tGlobeMgr::GetGreatCircleDistance(Front(), pvector2d(0.0f, 0.0f)); }
 };
 
 TEST_F(GlobeLocationInfo, TheWindowGrowsWithTheNearnessOfTheFrontToAShownPin) {
@@ -87,6 +90,38 @@ TEST_F(GlobeLocationInfo, TheWindowOpensOnItsFirstStepAndReachesFullSizeInTwenty
   for (; Steps < 40 && Info().m_fScale < W(); ++Steps) Frame();
   EXPECT_EQ(Steps, 20);
   EXPECT_FLOAT_EQ(Info().m_fScale, W());
+}
+
+// The pointer takes the globe away from the pin and back: the window closes
+// while the front is far and opens again over the pin once the globe stands
+// still near it.
+TEST_F(GlobeLocationInfo, AfterADragTheWindowOpensAgainOverThePin) {
+  m_bAllowMovement = true;
+  Open();
+  FrontNorthOf(0.0f, 0.0f, 0.0f);
+  Frame(40);
+  ASSERT_EQ(tGA::NearestTarget(Globe()), P_E100);
+  ASSERT_EQ(DS()->GetInteger(tDS::ID_CHECKED), 1);
+  const pvector2d vCentre = ScreenPointOf(pvector());
+  m_Remote.m_bPointerOn = true;
+  m_Remote.m_PointerX = vCentre.X;
+  m_Remote.m_PointerY = vCentre.Y;
+  Frame();
+  m_Remote.m_Hold = KPAD_BUTTON_A;
+  int32_t ClosedFrames = 0;
+  for (int32_t i = 0; i < 60; ++i) {
+    m_Remote.m_PointerX += i < 30 ? 2.0f : -2.0f;
+    Frame();
+    if (DS()->GetInteger(tDS::ID_CHECKED) == 0) ++ClosedFrames;
+  }
+  Frame(10);
+  m_Remote.m_Hold = 0;
+  Frame(200);
+  EXPECT_GT(ClosedFrames, 0) << "the front went far enough to close the window";
+  EXPECT_LT(CalculateFrontKm(), 600.0f);
+  EXPECT_EQ(tGA::NearestTarget(Globe()), P_E100);
+  EXPECT_EQ(DS()->GetInteger(tDS::ID_CHECKED), 1);
+  EXPECT_GT(Info().m_fScale, 0.5f * W());
 }
 
 TEST_F(GlobeLocationInfo, ThePictureFadesInOnceTheGlobeStandsStill) {
