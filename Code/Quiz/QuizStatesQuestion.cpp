@@ -116,6 +116,9 @@ void tQuizBetYourLife::Enter(tQuizEngine* pEngine) {
   QFASSERTL(pEpisode, ASSERT_DEFAULT, "Bet-your-life question without an episode");
   const char* pName = pEpisode ? pEpisode->GetName() : nullptr;
   tQScreen::SetQuestionString(pName ? pName : "");
+  // The line shows that name: the round's introduction hid it, and without
+  // it the screen stands empty once every team has bet.
+  tQScreen::SetQuestionVisible(true);
   pEngine->GetQuizSound()->PlayPlaceBetNarration();
 }
 

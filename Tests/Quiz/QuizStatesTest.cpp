@@ -76,7 +76,10 @@ TEST_F(QuizStates, AQuizQuestionJoinsTheAskedRecordWhenItIsAsked) {
 TEST_F(QuizStates, ATeamsFirstBetCountsAndTheQuestionFollowsMoreThan3SecondsAfterTheLast) {
   Teams(2);
   EngineQuiz(tQuiz::ROUND_MODE_BET_YOUR_LIFE, 1, 2);
+  // The round's introduction hid the question line; the bet shows it again.
+  tScreenQuestionTypeOne::SetQuestionVisible(false);
   Enter(tQuizBetYourLife::Instance());
+  EXPECT_EQ(tScreenQuestionTypeOne::GetDataSource()->GetInteger(static_cast<int32_t>(tScreenQuestionTypeOne::ID_QUVI)), 1);
   EXPECT_EQ(tWidget::GetScoreBet(0), 20u);
   Press(0, tQFInput::ACTION_LEFT);  // level 3
   Frames(1);
