@@ -121,7 +121,9 @@ void* tJigsawFrontend::JigsawEnter(tMLScreen*, int32_t Param, void*, void*, void
   for (int32_t u = 0; u < JigsawManager::NUM_USERS; ++u) rMgr.GetPiecePicked(u)->reset();
   if (!EnterLevels(Series, Level, bSquare)) return EntryResult(false);
   rMgr.ArrangePlayingPieces();
-  if (!GetJigsawCover()->AddCover(pJig)) {
+  // The lid lies over the board, whole, until Start: the scatter (or the
+  // continued jigsaw's Start) fades it out, so it must be there to fade.
+  if (!GetJigsawCover()->AddCover(pJig) || !GetJigsawCover()->FadeCover(true, 0)) {
     QFFAIL("cover could not be added");
     return EntryResult(false);
   }

@@ -268,6 +268,9 @@ void tJigsawRender::CountInstancesForJigsaw(int32_t SeriesIndex, bool bSquarePuz
   for (int32_t Level = 0; Level < JigsawManager::NUM_LEVELS; ++Level) {
     JigsawLogic* pJig = JigsawManager::GetJigsaw(Level, SeriesIndex, bSquarePuzzle);
     if (!pJig || !pJig->m_pieces || pJig->m_PieceSet >= static_cast<uint32_t>(NUM_SETS)) continue;
+    // Only the enabled levels' instances are written each frame: a slot
+    // counted for a disabled level would draw whatever its memory holds.
+    if (!bForAllInSeries && !pJig->m_JigsawEnabled) continue;
     ModelSet& rSet = m_PieceSets[pJig->m_PieceSet];
     for (int32_t i = 0; i < pJig->GetNumPieces(); ++i) {
       JigsawLogic::Piece& rPiece = pJig->m_pieces[i];

@@ -203,6 +203,9 @@
 #include "Screen/ScreenPuzzleSelect.h"
 #include "Screen/ScreenSeriesSelect.h"
 #include "Screen/ScreenStartMenu.h"
+#include "Jigsaw/JigsawLogic.h"
+#include "Jigsaw/JigsawManager.h"
+#include "Jigsaw/JigsawRender.h"
 #include "Slide/SlidePuzzle.h"
 #include "Slide/SlidePuzzleMgr.h"
 #include "Support/DemoGameStart.h"
@@ -250,7 +253,9 @@ struct tOptions {
   int32_t m_Length = 0;      // its length, 0 to 2
   bool m_bAllCards = false;  // every card of the series, not the starters
   bool m_bAuto = false;      // the human decks play themselves
-  int32_t m_SlideSeries = -1, m_SlideNumber = -1;  // --slide: the slide puzzle shown; -1: none
+  // --slide or --jigsaw: the puzzle shown (its series, number and kind); -1: none
+  int32_t m_PuzzleSeries = -1, m_PuzzleNumber = -1;
+  int32_t m_PuzzleType = tDBPackage::SlidePuzzle;
 };
 tOptions s_Options;
 // The presented frame at which the screen was up (frame 0 of the counts).
@@ -285,7 +290,8 @@ bool ReadIds(const char* pText, std::vector<int32_t>& rIds) {
 int Usage(const char* pError) {
   if (pError) std::fprintf(stderr, "%s: %s\n", s_pProgram, pError);
   std::fprintf(pError ? stderr : stdout,
-               "usage: %s (--screen NAME [--question] [--param N] | --slide SERIES:NUMBER | --widgets SCENARIO\n"
+               "usage: %s (--screen NAME [--question] [--param N] | --slide SERIES:NUMBER | --jigsaw SERIES:NUMBER\n"
+               "         | --widgets SCENARIO\n"
                "         | --quest EPISODE_ID [--seed S]\n"
                "         | --globe menu|quiz|factsheet:LON,LAT [--check-memory] | --gallery PARAM [--keep IDS] [--offer IDS]\n"
                "         | --card-game [--teams N] [--series INDEX] [--length L] [--cards starters|all] [--seed S] [--auto])\n"
@@ -824,32 +830,57 @@ void RemoveTitle() {
   if (tMLScreen* pTitle = FindScreen(tScreenStartMenu::LOGO_PATH)) tMenuLib::Get()->RemoveScreen(pTitle, nullptr);
 }
 
-// The slide puzzle of --slide prepared as the puzzle select screen prepares
-// a chosen box (its picture loaded), and the slider screen's parameter.
-void PrepareSlidePuzzle() {
-  const int32_t Series = s_Options.m_SlideSeries, Number = s_Options.m_SlideNumber;
-  if (!tScreenPuzzleSelect::PreparePuzzle(Series, Number, tDBPackage::SlidePuzzle)) {
-    std::fprintf(stderr, "%s: the disc has no slide puzzle %d:%d\n", s_pProgram, Series, Number);
+// The puzzle of --slide or --jigsaw prepared as the puzzle select screen
+// prepares a chosen box (its picture loaded, and for a jigsaw the pieces'
+// background load begun), and the puzzle screen's parameter.
+void PreparePuzzleScreen() {
+  const int32_t Series = s_Options.m_PuzzleSeries, Number = s_Options.m_PuzzleNumber;
+  const int32_t Type = s_Options.m_PuzzleType;
+  const char* pKind = Type == tDBPackage::SlidePuzzle ? "slide puzzle" : "jigsaw";
+  const bool bSlide = Type == tDBPackage::SlidePuzzle;
+  if (!tScreenPuzzleSelect::PreparePuzzle(Series, Number, Type)) {
+    std::fprintf(stderr, "%s: the disc has no %s %d:%d\n", s_pProgram, pKind, Series, Number);
     DemoGame_End(1);
   }
-  for (int32_t i = 0; !tScreenPuzzleSelect::IsSelectedPuzzleReady(); ++i) {
+  // A jigsaw's lid finds its picture among the series' boxes, which the
+  // puzzle select fills in level order.
+  if (!bSlide) tScreenPuzzleSelect::SelectPuzzles();
+  for (int32_t i = 0;; ++i) {
+    if (bSlide ? tScreenPuzzleSelect::IsSelectedPuzzleReady()
+               : !tScreenPuzzleSelect::IsPuzzleBitmapLoading(Number) && tScreenPuzzleSelect::GetLoadedPuzzleBitmap(Number))
+      break;
     if (i > STUCK_FRAMES) {
-      std::fprintf(stderr, "%s: the slide puzzle's picture did not load\n", s_pProgram);
+      std::fprintf(stderr, "%s: the %s's picture did not load\n", s_pProgram, pKind);
       DemoGame_End(3);
     }
     Frame();
   }
-  s_Options.m_Param = tScreenSeriesSelect::MakeParam(Series, tDBPackage::SlidePuzzle, Number);
+  if (!bSlide) {
+    g_JigsawManager.m_SeriesIndex = Series;
+    g_JigsawManager.m_bIsSquarePuzzle = Type == tDBPackage::Squares;
+    tJigsawRender::Get()->BeginLoadingResources();
+  }
+  s_Options.m_Param = tScreenSeriesSelect::MakeParam(Series, Type, Number);
 }
 
-// The active slide puzzle's state, printed at each change.
-void PrintSlideState() {
+// The puzzle's state (the active slide puzzle's, or the current jigsaw's),
+// printed at each change.
+void PrintPuzzleState() {
   static int32_t s_State = -1;
-  tSlidePuzzle* pBoard = tSlidePuzzleMgr::Instance()->GetActivePuzzle();
-  if (!pBoard) return;
-  const int32_t State = static_cast<int32_t>(pBoard->GetState());
+  int32_t State = -1;
+  const char* pKind = "slider";
+  if (s_Options.m_PuzzleType == tDBPackage::SlidePuzzle) {
+    tSlidePuzzle* pBoard = tSlidePuzzleMgr::Instance()->GetActivePuzzle();
+    if (!pBoard) return;
+    State = static_cast<int32_t>(pBoard->GetState());
+  } else {
+    const JigsawLogic* pJigsaw = g_JigsawManager.GetCurrentJigsaw();
+    if (!pJigsaw) return;
+    State = static_cast<int32_t>(pJigsaw->GetState());
+    pKind = "jigsaw";
+  }
   if (s_State >= 0 && State != s_State) {
-    std::printf("slider state %d -> %d\n", s_State, State);
+    std::printf("%s state %d -> %d\n", pKind, s_State, State);
     std::fflush(stdout);
   }
   s_State = State;
@@ -876,7 +907,7 @@ std::string OpenScreen() {
       pLib->InsertScreen(pWidgets, Index >= 0 ? Index : 0, false);
     }
   }
-  if (s_Options.m_SlideSeries >= 0) PrepareSlidePuzzle();
+  if (s_Options.m_PuzzleSeries >= 0) PreparePuzzleScreen();
   tMenuLib::GoTo(pScreen, s_Options.m_Param, false);
   return Path;
 }
@@ -1396,7 +1427,7 @@ void FrontendGame() {
     Frame();
     PrintScreenChange();
     if (bLive) PrintWidgetChanges();
-    if (s_Options.m_SlideSeries >= 0) PrintSlideState();
+    if (s_Options.m_PuzzleSeries >= 0) PrintPuzzleState();
     if (s_Options.m_Quest >= 0) PrintQuestProgress(Presented + 1);
     if (!s_Options.m_Globe.empty()) DriveGlobe(Presented + 1);
     if (s_Options.m_bCardGame) DriveCardGame(Presented + 1);
@@ -1432,7 +1463,7 @@ int main(int argc, char** argv) {
                       Option == "--input-script" || Option == "--widgets" || Option == "--globe" ||
                       Option == "--gallery" || Option == "--keep" || Option == "--offer" || Option == "--param" ||
                       Option == "--teams" || Option == "--series" || Option == "--length" || Option == "--cards" ||
-                      Option == "--slide" || Option == "--globe-at" || Option == "--globe-return" ||
+                      Option == "--slide" || Option == "--jigsaw" || Option == "--globe-at" || Option == "--globe-return" ||
                       Option == "--globe-events";
     if (!bOwn) {
       Program.push_back(argv[i]);
@@ -1441,7 +1472,7 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Usage(("missing value of " + Option).c_str());
     const char* pValue = argv[++i];
     if (Option == "--screen") {
-      if (s_Options.m_SlideSeries >= 0) return Usage("--slide opens its own screen");
+      if (s_Options.m_PuzzleSeries >= 0) return Usage("--slide and --jigsaw open their own screen");
       s_Options.m_Screen = pValue;
     } else if (Option == "--widgets") {
       if (!IsWidgetScenario(pValue)) return Usage("--widgets takes scores, clock, marking, feedback or complete");
@@ -1449,14 +1480,16 @@ int main(int argc, char** argv) {
     } else if (Option == "--globe") {
       if (!IsGlobeMode(pValue)) return Usage("--globe takes menu, quiz or factsheet:LON,LAT");
       s_Options.m_Globe = pValue;
-    } else if (Option == "--slide") {
+    } else if (Option == "--slide" || Option == "--jigsaw") {
       const char* pColon = std::strchr(pValue, ':');
-      if (!pColon || !DemoGame_ReadNumber(std::string(pValue, pColon).c_str(), s_Options.m_SlideSeries) ||
-          !DemoGame_ReadNumber(pColon + 1, s_Options.m_SlideNumber) || s_Options.m_SlideSeries < 0 ||
-          s_Options.m_SlideNumber < 0)
-        return Usage("--slide takes SERIES:NUMBER");
-      if (!s_Options.m_Screen.empty()) return Usage("--slide opens its own screen");
-      s_Options.m_Screen = "slider";
+      if (!pColon || !DemoGame_ReadNumber(std::string(pValue, pColon).c_str(), s_Options.m_PuzzleSeries) ||
+          !DemoGame_ReadNumber(pColon + 1, s_Options.m_PuzzleNumber) || s_Options.m_PuzzleSeries < 0 ||
+          s_Options.m_PuzzleNumber < 0)
+        return Usage((Option + " takes SERIES:NUMBER").c_str());
+      if (!s_Options.m_Screen.empty()) return Usage("--slide and --jigsaw open their own screen");
+      const bool bSlide = Option == "--slide";
+      s_Options.m_PuzzleType = bSlide ? tDBPackage::SlidePuzzle : tDBPackage::Jigsaw;
+      s_Options.m_Screen = bSlide ? "slider" : "jigsaw";
     } else if (Option == "--globe-at") {
       if (!DemoGame_ReadNumber(pValue, s_Options.m_GlobeAt) || s_Options.m_GlobeAt < 0)
         return Usage("--globe-at takes an episode id");

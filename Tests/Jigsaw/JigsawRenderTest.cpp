@@ -152,6 +152,24 @@ TEST_F(JigsawRender, CountsCoverEveryPieceForTheSeriesAndOnlyThePiecesInPlayOthe
     // Level 2 is in play; no other level has a piece in the basket.
     EXPECT_EQ(Count, Level == 2 ? 4 * pJig->GetNumPieces() : 0) << Level;
   }
+  // A basket piece of another level counts only while that level is
+  // enabled: a disabled level's instances are never written, so a slot
+  // counted for it would draw whatever its memory holds.
+  JigsawLogic* pOther = JigsawManager::GetJigsaw(4, 0, false);
+  pOther->m_pieces[0].m_PieceFlags |= JigsawLogic::PF_IN_BASKET;
+  const tJigsawRender::ModelSet& rOtherSet = m_pRender->GetModelSet(static_cast<int32_t>(pOther->m_PieceSet));
+  auto OtherCount = [&] {
+    m_pRender->CountInstancesForJigsaw(0, false, false);
+    int32_t Count = 0;
+    for (int32_t c = 0; c < tJigsawRender::MAX_CODES; ++c) Count += rOtherSet.m_InstanceCount[c];
+    return Count;
+  };
+  for (bool bEnabled : {false, true}) {
+    pOther->m_JigsawEnabled = bEnabled;
+    EXPECT_EQ(OtherCount(), bEnabled ? 4 : 0) << bEnabled;
+  }
+  pOther->m_JigsawEnabled = false;
+  pOther->m_pieces[0].m_PieceFlags &= static_cast<uint16_t>(~JigsawLogic::PF_IN_BASKET);
   // Every side of a piece in play has a slot of its own in its model.
   JigsawLogic* pJig = Choose(2);
   std::vector<std::vector<bool>> Used(tJigsawRender::MAX_CODES, std::vector<bool>(128, false));

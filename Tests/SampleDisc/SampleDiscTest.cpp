@@ -1181,8 +1181,8 @@ TEST_F(SampleDisc, TheParticlePackagesResolveEveryNameTheyUse) {
 }
 
 // The jigsaw's packages: set 1's textures and every side model the renderer
-// names with its material, the pieces' default picture, and the four spark
-// templates on their picture,
+// names with its material, the pieces' default picture, the locked box's
+// padlock, and the four spark templates on their picture,
 // each loaded into the group the jigsaw loads it into, with no report.
 TEST_F(SampleDisc, TheJigsawsSideModelsAndSparksLoadWithEveryName) {
   tWIISpriteEmitter::GetAssetType();
@@ -1224,6 +1224,14 @@ TEST_F(SampleDisc, TheJigsawsSideModelsAndSparksLoadWithEveryName) {
   tQFBitmap* pDefault = tJigsawRender::Get()->GetDefaultBitmap();
   ASSERT_NE(pDefault, nullptr);
   pDefault->DecRef();
+  // The padlock of a locked jigsaw's box, which Screens/main.xml loads too.
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  tQFAssetPool::CreateGroup("//menu/Jigsaw", true);
+  Load("menu/jigsaw.ast");
+  tQFBitmap* pPadlock = tJigsawRender::Get()->GetPadLockBitmap();
+  ASSERT_NE(pPadlock, nullptr);
+  EXPECT_EQ(pPadlock->GetWidth(), 64);
+  pPadlock->DecRef();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tQFAssetPool::CreateGroup("//gfxfx", true);
   Load("activities/jigsaw/jigsaw_particles_textures.ast");
