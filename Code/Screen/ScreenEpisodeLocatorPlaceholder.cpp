@@ -6,12 +6,9 @@
 #include "QFAsset/QFAsset.h"
 #include "QFAsset/QFVars.h"
 #include "XQMem/XQMem.h"
-#include "Screen/ScreenFactSheet.h"
 #include "Screen/ScreenEpisode.h"
 #include "FE/FEGallery.h"
 
-void tScreenFactSheet::InitialisePreLoad() {}
-void tScreenFactSheet::InitialisePostLoad() {}
 void tScreenEpisode::InitialisePreLoad() {}
 void tScreenEpisode::InitialisePostLoad() {}
 void tScreenEpisode::InitialiseNonDependantFunctions() {}

@@ -33,6 +33,7 @@
 #include "QFText/QFText.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "Screen/ScreenEpisodeLocator.h"
+#include "Screen/ScreenFactSheet.h"
 #include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Keyboard/KeyboardManager.h"
@@ -285,7 +286,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   std::vector<std::string> PreLoad = {
       "tScreenStartMenu::InitialisePreLoad",
       "tScreenEpisode::InitialisePreLoad",
-      "tScreenSaveWarning::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
+      "tScreenSaveWarning::InitialisePreLoad",
       "tScreenYesNoDialog::InitialisePreLoad",
       "tScreenGameOptions::InitialisePreLoad",
       "tScreenNotification::InitialisePreLoad",
@@ -302,6 +303,8 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenSeriesSelect::GetDataSource(), nullptr);
   EXPECT_NE(tScreenTeamSelect::GetDataSource(), nullptr);
   EXPECT_NE(tScreenGallery::GetDataSource(), nullptr);
+  EXPECT_NE(tScreenFactSheet::GetDataSource(), nullptr);
+  EXPECT_NE(tScreenFactSheet::GetStatsDataSource(), nullptr);
   EXPECT_NE(tFEGallery::GetDS(), nullptr);
   EXPECT_NE(tScreenPuzzleHUD::m_pDS, nullptr);
   EXPECT_NE(tScreenAwards::m_pAwardsDS, nullptr);
@@ -355,7 +358,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   std::vector<std::string> PostLoad;
   for (const char* pClass :
        {"tScreenGameOptions", "tScreenEpisode",
-        "tScreenSaveWarning", "tScreenFactSheet",
+        "tScreenSaveWarning",
         "tScreenYesNoDialog", "tScreenStartMenu", "tScreenNotification"})
     PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");
   EXPECT_EQ(FakeShell_Calls(), PostLoad);

@@ -7,6 +7,7 @@
 #include "QFAsset/QFAssetPool.h"
 #include "Quiz/QuizEngine.h"
 #include "Screen/BackgroundLoads.h"
+#include "Screen/ScreenFactSheet.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenQuizGlobe.h"
 #include "Screen/ScreenQuizStart.h"
@@ -100,6 +101,7 @@ const struct {
      "</basectrl>"},
     {"quiz_globe", "<basectrl Id='croot' Style='s'/>"},
     {"episode_locator", "<basectrl Id='croot' Style='s'/>"},
+    {"fact_sheet", "<basectrl Id='croot' Style='s'/>"},
     {"globe", "<basectrl Id='croot' Style='s'><control3 Id='globecontrol' Style='s'/></basectrl>"},
 };
 
@@ -133,6 +135,7 @@ void StartOnce() {
   tScreenResults::InitialisePreLoad();
   tScreenQuizStart::InitialisePreLoad();
   tScreenScoreWidget::InitialisePreLoad();
+  tScreenFactSheet::InitialisePreLoad();
   tScreenScoreWidget::InitialiseNonDependantFunctions();
   tScreenQuestionTypeOne::InitialisePreScreenFunctions();
   tScreenResults::InitialisePreScreenFunctions();
@@ -148,6 +151,7 @@ void StartOnce() {
   tScreenQuestionTypeOne::InitialisePostLoad();
   tScreenQuizStart::InitialisePostLoad();
   tScreenScoreWidget::InitialisePostLoad();
+  tScreenFactSheet::InitialisePostLoad();
   tScreenUtil::InitialiseGlobalEventHandlers();
   // Where an earlier suite has started a loading manager, the question
   // screen's post-load has queued its picture package: it loads (or fails)

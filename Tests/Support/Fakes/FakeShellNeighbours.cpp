@@ -48,7 +48,6 @@ void FakeShell_Clear() {
 #include "Main/StartUp.h"
 #include "Quiz/QuizEngine.h"
 #include "Screen/ScreenEpisode.h"
-#include "Screen/ScreenFactSheet.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenNotification.h"
 #include "Screen/ScreenSaveWarning.h"
@@ -60,8 +59,6 @@ void FakeShell_Clear() {
 
 void tScreenSaveWarning::InitialisePreLoad() { FakeShell_Record("tScreenSaveWarning::InitialisePreLoad"); }
 void tScreenSaveWarning::InitialisePostLoad() { FakeShell_Record("tScreenSaveWarning::InitialisePostLoad"); }
-void tScreenFactSheet::InitialisePreLoad() { FakeShell_Record("tScreenFactSheet::InitialisePreLoad"); }
-void tScreenFactSheet::InitialisePostLoad() { FakeShell_Record("tScreenFactSheet::InitialisePostLoad"); }
 void tScreenYesNoDialog::InitialisePreLoad() { FakeShell_Record("tScreenYesNoDialog::InitialisePreLoad"); }
 void tScreenYesNoDialog::InitialisePostLoad() { FakeShell_Record("tScreenYesNoDialog::InitialisePostLoad"); }
 void tScreenNotification::InitialisePreLoad() { FakeShell_Record("tScreenNotification::InitialisePreLoad"); }
