@@ -2,4 +2,3 @@
 #include "Screen/ScreenEpisode.h"
 
 tMLScreen* tScreenEpisode::GetScreen() { return nullptr; }
-const char* tScreenEpisode::GetVideoPathForEpisode(const tDBEpisode*) { return "video/1/Tarne_Sting_no_audio"; }
