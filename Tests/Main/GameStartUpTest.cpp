@@ -32,6 +32,7 @@
 #include "QFSys/QFSys.h"
 #include "QFText/QFText.h"
 #include "SaveGame/OrbianSaveSystem.h"
+#include "Screen/ScreenEpisode.h"
 #include "Screen/ScreenEpisodeLocator.h"
 #include "Screen/ScreenFactSheet.h"
 #include "Screen/ScreenGlobeMenu.h"
@@ -285,12 +286,10 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_EQ(tMain::LMInitialisePreLoad(Params), LM_RESULT_LOADED);
   std::vector<std::string> PreLoad = {
       "tScreenStartMenu::InitialisePreLoad",
-      "tScreenEpisode::InitialisePreLoad",
       "tScreenSaveWarning::InitialisePreLoad",
       "tScreenYesNoDialog::InitialisePreLoad",
       "tScreenGameOptions::InitialisePreLoad",
-      "tScreenNotification::InitialisePreLoad",
-      "tScreenEpisode::InitialiseNonDependantFunctions"};
+      "tScreenNotification::InitialisePreLoad"};
   EXPECT_EQ(FakeShell_Calls(), PreLoad);
   // The screens built so far ran for real: their data sources and named
   // functions exist.
@@ -304,6 +303,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenTeamSelect::GetDataSource(), nullptr);
   EXPECT_NE(tScreenGallery::GetDataSource(), nullptr);
   EXPECT_NE(tScreenFactSheet::GetDataSource(), nullptr);
+  EXPECT_NE(tScreenEpisode::GetDataSource(), nullptr);
   EXPECT_NE(tScreenFactSheet::GetStatsDataSource(), nullptr);
   EXPECT_NE(tFEGallery::GetDS(), nullptr);
   EXPECT_NE(tScreenPuzzleHUD::m_pDS, nullptr);
@@ -339,7 +339,9 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
                             tJigsawFrontend::BASKET_FUNC_PATH,
                             tScreenGlobeMenu::OVERLAY_FUNC_PATH, tScreenGlobeMenu::OVERLAY_MENU_FUNC_PATH,
                             tScreenGlobeMenu::FILTER_FUNC_PATH, tScreenEpisodeLocator::INC_FUNC_PATH,
-                            tScreenEpisodeLocator::DEC_FUNC_PATH
+                            tScreenEpisodeLocator::DEC_FUNC_PATH, tScreenEpisode::SELECT_VIDEO_PATH,
+                            tScreenEpisode::QUIZ_CLICKED_PATH, tScreenEpisode::IMAGE_SELECT_PATH,
+                            tScreenEpisode::NOTE_SELECT_PATH, tScreenEpisode::NOTEPAD_SELECT_PATH
 #if ORBIAN_RELEASE_BUILD
                             ,
                             "//menulib/main/quiz/GiveEndRoundAwards", tScreenGlobeMenu::PREV_FUNC_PATH
@@ -357,7 +359,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   tMain::Get().InitialisePostLoad();
   std::vector<std::string> PostLoad;
   for (const char* pClass :
-       {"tScreenGameOptions", "tScreenEpisode",
+       {"tScreenGameOptions",
         "tScreenSaveWarning",
         "tScreenYesNoDialog", "tScreenStartMenu", "tScreenNotification"})
     PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");

@@ -19,4 +19,3 @@ void FakeCursor_Reset() {
 bool tScreenGameOptions::IsPauseMenuOpen() { return FakeCursor_State().m_bPauseMenuOpen; }
 tMLScreen* tScreenGameOptions::GetScreen() { return FakeCursor_State().m_pOptionsScreen; }
 bool tScreenStartMenu::PlayingAttractMode() { return FakeCursor_State().m_bAttractMode; }
-tMLScreen* tScreenEpisode::GetScreen() { return FakeCursor_State().m_pEpisodeScreen; }

@@ -12,7 +12,6 @@ struct FakeCursorState {
   bool m_bPauseMenuOpen = false;        // tScreenGameOptions::IsPauseMenuOpen
   tMLScreen* m_pOptionsScreen = nullptr;  // tScreenGameOptions::GetScreen
   bool m_bAttractMode = false;          // tScreenStartMenu::PlayingAttractMode
-  tMLScreen* m_pEpisodeScreen = nullptr;  // tScreenEpisode::GetScreen
 };
 
 FakeCursorState& FakeCursor_State();
