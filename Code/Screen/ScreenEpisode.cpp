@@ -263,7 +263,7 @@ void* tScreenEpisode::EpisodeEnter(tMLScreen* pScreen, int32_t Param1, void*, vo
   if (g_pLoadingManager) g_pLoadingManager->SuspendLoading(true);
   tScreenFactSheet::SetImage(0, "");
 #if ORBIAN_RELEASE_BUILD
-  tSoundManager::Get()->SetRandomHighlightsActive(false);
+  if (tSoundManager* pSM = tSoundManager::GetIfCreated()) pSM->SetRandomHighlightsActive(false);
 #endif
 
   if (pEpisode) {
@@ -337,7 +337,8 @@ void tScreenEpisode::ReplayNarration() {
            "NARRATION ERROR: NOAUTORESET not specified, this shouldn't happen!");
   if (!pNarration->GetHandle()) return;
   // The entity plays now; a fresh copy is kept for the next replay.
-  tSoundEntity* pCopy = tSoundManager::Get()->PreCacheSound(pEpisode->GetNarratorSoundFile(), false, false);
+  tSoundManager* pSM = tSoundManager::GetIfCreated();
+  tSoundEntity* pCopy = pSM ? pSM->PreCacheSound(pEpisode->GetNarratorSoundFile(), false, false) : nullptr;
 #if ORBIAN_RELEASE_BUILD
   if (pCopy) pCopy->SetFlag(tSoundEntity::SE_NO_AUTO_RESET);
 #endif
@@ -404,7 +405,7 @@ void* tScreenEpisode::EpisodeGainFocus(tMLScreen*, int32_t, void*, void*, void*)
   SetDSInt(ID_DWII, IsMenuPlatform() ? 1 : 0);
   tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_TEXTONEFRAME, 0);
 #if ORBIAN_RELEASE_BUILD
-  tSoundManager::Get()->SetRandomHighlightsActive(m_ViewState == VSTATE_IDLE);
+  if (tSoundManager* pSM = tSoundManager::GetIfCreated()) pSM->SetRandomHighlightsActive(m_ViewState == VSTATE_IDLE);
 #endif
   return nullptr;
 }
@@ -416,7 +417,7 @@ void* tScreenEpisode::EpisodeLoseFocus(tMLScreen*, int32_t, void*, void*, void*)
   tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_TEXTONEFRAME, 0);
   SetHasMovedTracking(true);
 #if ORBIAN_RELEASE_BUILD
-  tSoundManager::Get()->SetRandomHighlightsActive(true);
+  if (tSoundManager* pSM = tSoundManager::GetIfCreated()) pSM->SetRandomHighlightsActive(true);
 #endif
   return nullptr;
 }

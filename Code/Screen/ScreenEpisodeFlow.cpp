@@ -49,7 +49,7 @@ void ConsumeButtons(uint32_t Bits) {
 
 void PlayClick(tMLBaseControl* pCtrl) {
 #if ORBIAN_RELEASE_BUILD
-  tSoundManager::Get()->PlayRandomAmbienceClick(pCtrl);
+  if (tSoundManager* pSM = tSoundManager::GetIfCreated()) pSM->PlayRandomAmbienceClick(pCtrl);
 #else
   (void)pCtrl;
 #endif
@@ -72,29 +72,26 @@ void tScreenEpisode::MoveCameraToDefault() {
   if (!pQuiz || !pCursor || !m_pScreen) return;
   const float Angle = m_pScreen->GetDefCameraAngle();
   const float Dist = m_pScreen->GetDefCameraDist();
-  float Y = 0.0f;
+  float R = Dist, Theta = Angle, X = m_pScreen->GetDefCameraX();
 #if ORBIAN_RELEASE_BUILD
-  float R = 0.0f, Theta = 0.0f;
+  // The cursor's centring camera: its debug settings where they are usable,
+  // else the screen's default, so both builds return to the same place.
   pCursor->GetCentringCamera(m_pScreen, &R, &Theta);
-  const bool bSolved = tCursor::SolvePlaneYToCentre(pQuiz->GetScreenY(), pQuiz->GetCurrentHeight(), R, Theta, &Y);
-#else
-  const float R = Dist, Theta = Angle;
-  const bool bSolved = tCursor::SolvePlaneYToCentre(pQuiz->GetScreenY(), pQuiz->GetCurrentHeight(), Dist, Angle, &Y);
+  if (R != Dist || Theta != Angle) X = pCursor->m_vDebugTilt2[0];
 #endif
-  if (!bSolved) {
+  float Y = 0.0f;
+  if (!tCursor::SolvePlaneYToCentre(pQuiz->GetScreenY(), pQuiz->GetCurrentHeight(), R, Theta, &Y)) {
     // Settings that give no real camera: the screen's own default instead.
-    QFFAILF("6;No default camera centres the quiz button: distance %g, angle %g", static_cast<double>(Dist),
-            static_cast<double>(Angle));
+    QFFAILF("6;No default camera centres the quiz button: distance %g, angle %g", static_cast<double>(R),
+            static_cast<double>(Theta));
     pCursor->MoveCameraToDefaultNow();
     return;
   }
+#if ORBIAN_RELEASE_BUILD
+  Y = pCursor->GetPlaneYPosToCentreInView(m_pScreen, pQuiz);
+#endif
   pvector vDir;
   tCursor::GetCamDirFromAngle(&vDir, Theta);
-#if ORBIAN_RELEASE_BUILD
-  const float X = pCursor->m_vDebugTilt2[0] != 0.0f ? pCursor->m_vDebugTilt2[0] : m_pScreen->GetDefCameraX();
-#else
-  const float X = m_pScreen->GetDefCameraX();
-#endif
   pCursor->BeginNonScreenCameraReturn(pvector2d(X, Y), vDir, R, 0.0f);
 }
 
@@ -349,7 +346,7 @@ void* tScreenEpisode::EpisodeUpdate(tMLScreen* pScreen, int32_t, void*, void*, v
   tMenuLib* pLib = tMenuLib::Get();
   bool bNarrate = m_sFocus;
 #if ORBIAN_RELEASE_BUILD
-  tSoundManager::Get()->SetRandomHighlightsActive(m_ViewState == VSTATE_IDLE);
+  if (tSoundManager* pSM = tSoundManager::GetIfCreated()) pSM->SetRandomHighlightsActive(m_ViewState == VSTATE_IDLE);
 #endif
   m_Gallery.Update();
   if (m_bWaitingForQuiz) {

@@ -2,7 +2,12 @@
 // medal of a quest score and the episode as a screen parameter.
 #include <string>
 
+#include <cmath>
+
+#include "Cursor/Cursor.h"
 #include "DB/DBEpisode.h"
+#include "MenuLib/MLDS.h"
+#include "MenuLib/MLHistory.h"
 #include "Screen/ScreenEpisode.h"
 #include "ScreenFixture.h"
 #include "Support/FreshContent.h"
@@ -90,6 +95,73 @@ TEST_F(ScreenEpisode, AnEpisodeParameterNamesTheSameRecordOrNone) {
   const int32_t Count = tDBPackage::Get().GetEpisodeCount();
   for (int32_t Bad : {0, -1, Count + 1, INT32_MAX, INT32_MIN}) EXPECT_EQ(tSE::ParamToEpisode(Bad), nullptr) << Bad;
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
+TEST_F(ScreenEpisode, TheDefaultCameraCentresTheQuizButtonOrFallsBackWithoutARealAnswer) {
+  tMLScreen* pScreen = Screen("episode");
+  ASSERT_EQ(tSE::GetScreen(), pScreen);
+  tMLBaseControl* pQuiz = Control("episode", "quiz_icon");
+  ASSERT_NE(pQuiz, nullptr);
+  pQuiz->SetRelativeY(100);
+  pQuiz->SetCurrentHeight(50);
+  pScreen->SetDefCameraDist(800.0f);
+  pScreen->SetDefCameraAngle(60.0f);
+  // The quadratic's smaller root x = 24.324 puts the camera at y + h - x;
+  // the cursor's unset debug camera gives the same place in every build.
+  tSE::MoveCameraToDefault();
+  EXPECT_NEAR(Cursor()->GetCameraPosition().Y, 125.676f, 1e-3f);
+  EXPECT_NEAR(Cursor()->GetCameraHeight(), 800.0f, 1e-3f);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+
+  // A camera looking along the plane has no answer: reported, and the
+  // screen's default camera, never a NaN.
+  pScreen->SetDefCameraAngle(0.0f);
+  tSE::MoveCameraToDefault();
+  EXPECT_TRUE(std::isfinite(Cursor()->GetCameraPosition().Y));
+  EXPECT_TRUE(std::isfinite(Cursor()->GetCameraHeight()));
+  if (kAssertsOn) {
+    EXPECT_EQ(m_Asserts.CountContaining("No default camera centres the quiz button"), 1);
+  }
+  pQuiz->DecRef();
+}
+
+TEST_F(ScreenEpisode, WithoutAnEpisodeThePageOpensWithItsStartTextsAndNothingAdded) {
+  GoTo("episode", 0);
+  EXPECT_EQ(tMLHistory::GetCurrentScreen(), Screen("episode"));
+  tMLDS* pDS = tSE::GetDataSource();
+  ASSERT_NE(pDS, nullptr);
+  EXPECT_STREQ(pDS->GetString(static_cast<int32_t>(tSE::ID_SNAM)), "Series name");
+  EXPECT_STREQ(pDS->GetString(static_cast<int32_t>(tSE::ID_ENAM)), "Episode name");
+  EXPECT_EQ(tSE::GetCurrentEpisode(), nullptr);
+  EXPECT_EQ(tSE::GetGalleryInstance()->GetItemCount(), 0);
+  EXPECT_EQ(tSE::GetViewState(), tSE::VSTATE_INITIAL_VIDEO);
+}
+
+TEST_F(ScreenEpisode, OpeningAnEpisodeShowsItsScoreMedalAndCompletesItsClue) {
+  Load("series { series_id 1 }\n"
+       "clue { clue_id 5 string_id \"Clue\" package_id 1 episode_id 100 }\n"
+       "episode { episode_id 100 series_id 1 progression_index 0 }\n"
+       "episode { episode_id 101 series_id 1 progression_index 1 }\n");
+  const tDBEpisode* p100 = Episode(100);
+  ASSERT_NE(p100, nullptr);
+  tDBPackage::tProgression& rProgress = tDBPackage::Get().GetProgression();
+  rProgress.SetQuizScore(p100, 0, 7, 10, 0);
+  rProgress.EpisodeAttempted(p100);
+  GoTo("episode", tSE::EpisodeToParam(p100));
+  tMLDS* pDS = tSE::GetDataSource();
+  EXPECT_STREQ(pDS->GetString(static_cast<int32_t>(tSE::ID_ESCO)), "7/10");
+  EXPECT_STREQ(pDS->GetString(static_cast<int32_t>(tSE::ID_EDIF)), "Easy");
+  EXPECT_STREQ(pDS->GetString(static_cast<int32_t>(tSE::ID_EMED)), "//menu/items/trophy_silver");
+  EXPECT_EQ(tSE::GetCurrentEpisode(), p100);
+  ASSERT_NE(p100->GetCrypticClue(), nullptr);
+  EXPECT_TRUE(rProgress.IsCrypticClueCompleted(p100->GetCrypticClue()));
+
+  GoTo("quiz_start");
+  EXPECT_EQ(tSE::GetCurrentEpisode(), nullptr);
+  GoTo("episode", tSE::EpisodeToParam(Episode(101)));
+  EXPECT_STREQ(pDS->GetString(static_cast<int32_t>(tSE::ID_ESCO)), "");
+  EXPECT_STREQ(pDS->GetString(static_cast<int32_t>(tSE::ID_EDIF)), "");
+  EXPECT_STREQ(pDS->GetString(static_cast<int32_t>(tSE::ID_EMED)), "");
 }
 
 }  // namespace

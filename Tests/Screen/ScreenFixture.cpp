@@ -7,6 +7,7 @@
 #include "QFAsset/QFAssetPool.h"
 #include "Quiz/QuizEngine.h"
 #include "Screen/BackgroundLoads.h"
+#include "Screen/ScreenEpisode.h"
 #include "Screen/ScreenFactSheet.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenQuizGlobe.h"
@@ -102,6 +103,11 @@ const struct {
     {"quiz_globe", "<basectrl Id='croot' Style='s'/>"},
     {"episode_locator", "<basectrl Id='croot' Style='s'/>"},
     {"fact_sheet", "<basectrl Id='croot' Style='s'/>"},
+    {"episode",
+     "<basectrl Id='croot' Style='s'>"
+     "<basectrl Id='quiz_icon' Style='s' SelectFn='//menulib/main/episode/QuizClicked'/>"
+     "<basectrl Id='galleryitems' Style='s'/>"
+     "</basectrl>"},
     {"globe", "<basectrl Id='croot' Style='s'><control3 Id='globecontrol' Style='s'/></basectrl>"},
 };
 
@@ -136,7 +142,9 @@ void StartOnce() {
   tScreenQuizStart::InitialisePreLoad();
   tScreenScoreWidget::InitialisePreLoad();
   tScreenFactSheet::InitialisePreLoad();
+  tScreenEpisode::InitialisePreLoad();
   tScreenScoreWidget::InitialiseNonDependantFunctions();
+  tScreenEpisode::InitialiseNonDependantFunctions();
   tScreenQuestionTypeOne::InitialisePreScreenFunctions();
   tScreenResults::InitialisePreScreenFunctions();
   tScreenQuizStart::InitialisePreScreenFunctions();
@@ -152,6 +160,7 @@ void StartOnce() {
   tScreenQuizStart::InitialisePostLoad();
   tScreenScoreWidget::InitialisePostLoad();
   tScreenFactSheet::InitialisePostLoad();
+  tScreenEpisode::InitialisePostLoad();
   tScreenUtil::InitialiseGlobalEventHandlers();
   // Where an earlier suite has started a loading manager, the question
   // screen's post-load has queued its picture package: it loads (or fails)
