@@ -7,7 +7,10 @@
 #include "Cursor/Cursor.h"
 #include "DB/DBEpisode.h"
 #include "MenuLib/MLDS.h"
+#include "Main/Main.h"
 #include "MenuLib/MLHistory.h"
+#include "MenuLib/MenuLib.h"
+#include "QFInput/QFInput.h"
 #include "Screen/ScreenEpisode.h"
 #include "ScreenFixture.h"
 #include "Support/FreshContent.h"
@@ -162,6 +165,27 @@ TEST_F(ScreenEpisode, OpeningAnEpisodeShowsItsScoreMedalAndCompletesItsClue) {
   EXPECT_STREQ(pDS->GetString(static_cast<int32_t>(tSE::ID_ESCO)), "");
   EXPECT_STREQ(pDS->GetString(static_cast<int32_t>(tSE::ID_EDIF)), "");
   EXPECT_STREQ(pDS->GetString(static_cast<int32_t>(tSE::ID_EMED)), "");
+}
+
+TEST_F(ScreenEpisode, BackFirstEndsTheVideoAndThenLeavesThroughTheScreenGrab) {
+  GoTo("episode", 0);
+  ASSERT_EQ(tSE::GetViewState(), tSE::VSTATE_INITIAL_VIDEO);
+  tMenuLib* pLib = tMenuLib::Get();
+  const bool bAllowed = tMenuLib::GetAllowNextPrevButtons();
+  pLib->SetReleasedButtons(0, tQFInput::ACTION_BACK);
+  tSE::EpisodeUpdate(Screen("episode"), 0, nullptr, nullptr, nullptr);
+  // The video ends; the page stays.
+  EXPECT_EQ(tSE::GetViewState(), tSE::VSTATE_IDLE);
+  EXPECT_FALSE(tSE::IsGoingBack());
+  EXPECT_FALSE(tMain::Get().IsGrabScreenSet());
+
+  pLib->SetReleasedButtons(0, tQFInput::ACTION_BACK);
+  tSE::EpisodeUpdate(Screen("episode"), 0, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(tSE::IsGoingBack());
+  EXPECT_TRUE(tMain::Get().IsGrabScreenSet());
+  EXPECT_FALSE(tMenuLib::GetAllowNextPrevButtons());
+  EXPECT_EQ(tMLHistory::GetCurrentScreen(), Screen("episode"));
+  tMenuLib::SetAllowNextPrevButtons(bAllowed);
 }
 
 }  // namespace
