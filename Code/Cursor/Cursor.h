@@ -276,6 +276,29 @@ class tCursor : public tQFCursorBase {
   void MoveCameraToDefaultNow();
   void ScreenLeave() {}
 
+  // --- Centring a control in view ---
+  // The plane y at which a camera at height R, looking down at θ degrees
+  // (R the third and θ the fourth value of m_vDebugTilt), shows the
+  // control's top and bottom evenly about the centre of view.  The control's
+  // y is lowered by its parent's vertical offset unless the parent is of
+  // kind 1.  A height R of 0 or less, or an angle outside (0, 90), takes the
+  // screen's default camera distance and angle instead.  Settings without a
+  // real, finite answer are reported and give the screen's default camera y.
+  float GetPlaneYPosToCentreInView(tMLScreen* pScreen, tMLBaseControl* pCtrl);
+  // The centred plane y of a control at y Y0 of height H for a camera at
+  // height R and angle fAngleDeg: false, *pY untouched, without a real,
+  // finite answer.
+  static bool SolvePlaneYToCentre(float Y0, float H, float R, float fAngleDeg, float* pY);
+  // The camera height and angle that centring uses: m_vDebugTilt's when
+  // they are usable, else the screen's defaults.
+  void GetCentringCamera(const tMLScreen* pScreen, float* pR, float* pAngleDeg) const;
+
+  // Debug camera settings, zero until something sets them: the centring
+  // above reads [2] (camera height) and [3] (angle in degrees) of the first
+  // and [0] (plane x) of the second.
+  float m_vDebugTilt[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  float m_vDebugTilt2[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
   // --- Event work of the main cursor ---
   void ControlHighlightChange(tMLBaseControl* pCtrl, int32_t HighlightChangeReason);
   // The camera memory of the screen history: answers the record the history

@@ -453,7 +453,7 @@ void tQuizEngine::Answered() {
     if (pChosen && pChosen->GetFactFileID() >= 0 && pChosen->GetFactFile() && pEpisode) {
       m_pFactfile = new (XQMEM_NORMAL, __LINE__, FILE_NAME) tFactFile();
       const tDBSeries* pSeries = pEpisode->GetSeries();
-      if (m_pFactfile) m_pFactfile->Initialise(pChosen->GetFactFileID(), pSeries ? pSeries->GetSeriesID() : -1);
+      if (m_pFactfile) m_pFactfile->Initialise(pChosen->GetFactFile(), pSeries ? pSeries->GetSeriesID() : -1);
     }
   }
   m_pAnswer = new (XQMEM_NORMAL, __LINE__, FILE_NAME) tAnswer();

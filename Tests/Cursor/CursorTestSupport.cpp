@@ -13,7 +13,6 @@
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenStartMenu.h"
 #include "Support/FakeMovieStream.h"
-#include "Support/Fakes/FakeCursorNeighbours.h"
 #include "Support/MainTestHook.h"
 #include "Support/Fakes/FakeQuizNeighbours.h"
 #include "Support/MenuScreens.h"
@@ -34,9 +33,8 @@ void InitialiseMenuLib() {
 }
 
 // The screens the cursors ask: the pause menu closed, no options screen, no
-// attract movie; and the episode screen's stand-in cleared.
+// attract movie.
 void ResetScreenNeighbours() {
-  FakeCursor_Reset();
   tScreenGameOptions::m_PauseMenuState = 0;
   tScreenGameOptions::m_pScreen = nullptr;
   tScreenStartMenu::StopAttractFMV();

@@ -17,6 +17,7 @@
 #include "Screen/ScreenSeriesSelect.h"
 #include "Jigsaw/JigsawManager.h"
 #include "Support/Fakes/FakeScreenNeighbours.h"
+#include "Screen/ScreenEpisode.h"
 
 namespace {
 
@@ -178,8 +179,9 @@ TEST_F(GlobeTransition, AnEpisodeIsEnteredOnceItsWindowAndSoundsAreReady) {
   Globe()->TransitionReady();
   EXPECT_TRUE(Begun().empty()) << "waiting for the video";
   Globe()->PrepareVideo();
+  // The episode has no movie: the build's fallback sting.
   EXPECT_STREQ(tGA::LocationInfo(Globe()).m_pGlobeDS->GetString(tGlobeDS::ID_EPISODE_IMAGE),
-               "video/1/Tarne_Sting_no_audio");
+               tScreenEpisode::FALLBACK_VIDEO_PATH);
   EXPECT_FALSE(tGA::WaitingForVideo(Globe()));
   Globe()->TransitionReady();
   EXPECT_EQ(Begun(), (std::vector<std::string>{"BeginTransition 1 3 (null) "}));

@@ -34,7 +34,9 @@
 #include "QFSys/QFSys.h"
 #include "QFText/QFText.h"
 #include "SaveGame/OrbianSaveSystem.h"
+#include "Screen/ScreenEpisode.h"
 #include "Screen/ScreenEpisodeLocator.h"
+#include "Screen/ScreenFactSheet.h"
 #include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Keyboard/KeyboardManager.h"
@@ -322,6 +324,9 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenSeriesSelect::GetDataSource(), nullptr);
   EXPECT_NE(tScreenTeamSelect::GetDataSource(), nullptr);
   EXPECT_NE(tScreenGallery::GetDataSource(), nullptr);
+  EXPECT_NE(tScreenFactSheet::GetDataSource(), nullptr);
+  EXPECT_NE(tScreenEpisode::GetDataSource(), nullptr);
+  EXPECT_NE(tScreenFactSheet::GetStatsDataSource(), nullptr);
   EXPECT_NE(tFEGallery::GetDS(), nullptr);
   EXPECT_NE(tScreenPuzzleHUD::m_pDS, nullptr);
   EXPECT_NE(tScreenAwards::m_pAwardsDS, nullptr);
@@ -356,7 +361,9 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
                             tJigsawFrontend::BASKET_FUNC_PATH,
                             tScreenGlobeMenu::OVERLAY_FUNC_PATH, tScreenGlobeMenu::OVERLAY_MENU_FUNC_PATH,
                             tScreenGlobeMenu::FILTER_FUNC_PATH, tScreenEpisodeLocator::INC_FUNC_PATH,
-                            tScreenEpisodeLocator::DEC_FUNC_PATH
+                            tScreenEpisodeLocator::DEC_FUNC_PATH, tScreenEpisode::SELECT_VIDEO_PATH,
+                            tScreenEpisode::QUIZ_CLICKED_PATH, tScreenEpisode::IMAGE_SELECT_PATH,
+                            tScreenEpisode::NOTE_SELECT_PATH, tScreenEpisode::NOTEPAD_SELECT_PATH
 #if ORBIAN_RELEASE_BUILD
                             ,
                             "//menulib/main/quiz/GiveEndRoundAwards", tScreenGlobeMenu::PREV_FUNC_PATH

@@ -5,6 +5,8 @@
 
 #include <set>
 
+#include "DB/DBFactFile.h"
+#include "FE/FactFile.h"
 #include "QFInput/QFInput.h"
 #include "MenuLib/MLScreen.h"
 #include "Quiz/HigherLowerQuestion.h"
@@ -137,6 +139,40 @@ TEST_F(QuizEngine, WithoutASeriesOrAnEpisodeNoQuizStarts) {
   if (kAssertsOn) {
     EXPECT_TRUE(m_Asserts.Contains("Invalid episode pointer"));
   }
+}
+
+TEST_F(QuizEngine, AnAnswerInTheQuestMakesAFactFileOfTheChosenAnswersRecord) {
+  QuizContent C;
+  C.Episode(100, 2);
+  for (int32_t q = 0; q < 12; ++q) C.Question(10000 + q, tDBQuestion::QUESTIONTYPE_STANDARD, 0, 100);
+  std::string Text = C.Text();
+  // Each question's right answer names fact file 11.
+  for (size_t At = Text.find("correct 1 }"); At != std::string::npos; At = Text.find("correct 1 }", At + 1))
+    Text.insert(At + 10, "fact_file_id 11 ");
+  ASSERT_TRUE(LoadText(Text + "fact_file { fact_file_id 11 name_string_id \"Lion\" }\n"));
+  Teams(1);
+  tQuiz* pQuiz = new (XQMEM_NORMAL, __LINE__, "QuizEngineTest.cpp") tQuiz();
+  pQuiz->LoadQuestQuizFromDB(tDBPackage::Get().GetEpisodeByID(100));
+  tQuizEngineTestAccess::SetQuiz(pQuiz, true);
+  tQuestionType* pQuestion = pQuiz->GetCurrentQuestion();
+  ASSERT_NE(pQuestion, nullptr);
+  const tDBQuestion::tAnswer* pRight = pQuestion->GetDBQuestion()->GetAnswer(0);
+  ASSERT_EQ(pRight->GetFactFileID(), 11);
+  struct Chooser : tQuestionType {
+    static void Choose(tQuestionType* p, const tDBQuestion::tAnswer* pAnswer) { (p->*(&Chooser::m_pChosenAnswer))[0] = pAnswer; }
+  };
+
+  Chooser::Choose(pQuestion, pRight);
+  Engine()->Answered();
+  tFactFile* pFile = tQuizEngineTestAccess::GetFactFile();
+  ASSERT_NE(pFile, nullptr);
+  EXPECT_EQ(pFile->GetFactFile(), tDBPackage::Get().GetFactFileByID(11));
+  EXPECT_EQ(pFile->GetSeriesID(), 2);
+
+  // The next answer replaces it; an answer without a fact file leaves none.
+  Chooser::Choose(pQuestion, pQuestion->GetDBQuestion()->GetAnswer(1));
+  Engine()->Answered();
+  EXPECT_EQ(tQuizEngineTestAccess::GetFactFile(), nullptr);
 }
 
 TEST_F(QuizEngine, ForceNextQuestionMovesToTheQuestionMiniRoundRoundOrResults) {

@@ -7,6 +7,8 @@
 #include "QFAsset/QFAssetPool.h"
 #include "Quiz/QuizEngine.h"
 #include "Screen/BackgroundLoads.h"
+#include "Screen/ScreenEpisode.h"
+#include "Screen/ScreenFactSheet.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenQuizGlobe.h"
 #include "Screen/ScreenQuizStart.h"
@@ -100,6 +102,12 @@ const struct {
      "</basectrl>"},
     {"quiz_globe", "<basectrl Id='croot' Style='s'/>"},
     {"episode_locator", "<basectrl Id='croot' Style='s'/>"},
+    {"fact_sheet", "<basectrl Id='croot' Style='s'/>"},
+    {"episode",
+     "<basectrl Id='croot' Style='s'>"
+     "<basectrl Id='quiz_icon' Style='s' SelectFn='//menulib/main/episode/QuizClicked'/>"
+     "<basectrl Id='galleryitems' Style='s'/>"
+     "</basectrl>"},
     {"globe", "<basectrl Id='croot' Style='s'><control3 Id='globecontrol' Style='s'/></basectrl>"},
 };
 
@@ -133,7 +141,10 @@ void StartOnce() {
   tScreenResults::InitialisePreLoad();
   tScreenQuizStart::InitialisePreLoad();
   tScreenScoreWidget::InitialisePreLoad();
+  tScreenFactSheet::InitialisePreLoad();
+  tScreenEpisode::InitialisePreLoad();
   tScreenScoreWidget::InitialiseNonDependantFunctions();
+  tScreenEpisode::InitialiseNonDependantFunctions();
   tScreenQuestionTypeOne::InitialisePreScreenFunctions();
   tScreenResults::InitialisePreScreenFunctions();
   tScreenQuizStart::InitialisePreScreenFunctions();
@@ -148,6 +159,8 @@ void StartOnce() {
   tScreenQuestionTypeOne::InitialisePostLoad();
   tScreenQuizStart::InitialisePostLoad();
   tScreenScoreWidget::InitialisePostLoad();
+  tScreenFactSheet::InitialisePostLoad();
+  tScreenEpisode::InitialisePostLoad();
   tScreenUtil::InitialiseGlobalEventHandlers();
   // Where an earlier suite has started a loading manager, the question
   // screen's post-load has queued its picture package: it loads (or fails)

@@ -59,6 +59,8 @@ class tQuizEngineTestAccess {
     s_bOwned() = bOwned;
   }
   static void SetQuizMode(bool bQuizMode) { Engine()->m_bMultiplayer = bQuizMode; }
+  // The fact file the last answer made (null when none).
+  static tFactFile* GetFactFile() { return Engine()->m_pFactfile; }
   static void SetDifficulty(tProfile::tQuestionDifficulty Difficulty) { Engine()->m_Difficulty = Difficulty; }
   static void SetRound(int32_t Round) { Engine()->m_CurrentRoundNumber = static_cast<uint32_t>(Round); }
   static void SetPoints(int32_t Team, uint32_t Points) { Engine()->m_iPlayerScoresThisQuestion[Team & 3] = Points; }

@@ -71,19 +71,5 @@ void FakeShell_Clear() {
   FakeShell_State() = FakeShellState();
 }
 
-#include "FE/FEGallery.h"
 #include "FE/FETransition.h"
-#include "Screen/ScreenEpisode.h"
-#include "Screen/ScreenFactSheet.h"
-
-void tScreenFactSheet::InitialisePreLoad() { FakeShell_Record("tScreenFactSheet::InitialisePreLoad"); }
-void tScreenFactSheet::InitialisePostLoad() { FakeShell_Record("tScreenFactSheet::InitialisePostLoad"); }
-void tScreenEpisode::InitialisePreLoad() { FakeShell_Record("tScreenEpisode::InitialisePreLoad"); }
-void tScreenEpisode::InitialisePostLoad() { FakeShell_Record("tScreenEpisode::InitialisePostLoad"); }
-void tScreenEpisode::InitialiseNonDependantFunctions() { FakeShell_Record("tScreenEpisode::InitialiseNonDependantFunctions"); }
-void tScreenEpisode::RenderDebugInfo() { FakeShell_Record("tScreenEpisode::RenderDebugInfo"); }
-tFEGallery* tScreenEpisode::GetGalleryInstance() {
-  static tFEGallery s_Gallery;
-  return &s_Gallery;
-}
 void tFETransition::Initialise() { FakeShell_Record("g_FETransition.Initialise"); }
