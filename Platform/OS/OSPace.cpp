@@ -4,9 +4,16 @@
 // Each slot counts the passes its frames have let run (m_Go) and the passes
 // its thread has finished (m_Done).  A frame on the virtual clock waits until
 // the thread waits (its last pass done), lets one pass run and waits until the
-// thread waits again.  A thread that does not come back within a second is
-// late: it is reported once, and frames neither wait for it nor let it run
+// thread waits again.  A thread that does not come back within the pass limit
+// is late: it is reported once, and frames neither wait for it nor let it run
 // until it waits again, when it takes up its pace with the next frame.
+//
+// The limit only guards against a thread that hangs.  A pass that is merely
+// slow (a movie frame decoded on a machine whose processors are all busy, or
+// under a sanitizer) must still be waited for: a frame that goes on without
+// it makes the run differ from the same run on a quiet machine.  A second
+// was seen to be too short on a loaded two-processor machine; fifteen leaves
+// a wide margin and costs nothing while passes end in time.
 #include "Platform/OS.h"
 
 #include <chrono>
@@ -20,7 +27,7 @@
 namespace {
 
 constexpr int32_t kPaceSlots = 8;
-constexpr auto kPassLimit = std::chrono::seconds(1);
+constexpr auto kPassLimit = std::chrono::seconds(15);
 
 enum class SlotState { Free, Paced, Released };
 
@@ -122,7 +129,7 @@ void HostOSPaceFrame() {
     if (!s.m_bLate && !p.m_Done.wait_until(Lock, Deadline, [&s] { return s.m_bWaiting || s.m_State != SlotState::Paced; }))
       s.m_bLate = true;
     if (s.m_State != SlotState::Paced || !s.m_bWaiting) {
-      if (s.m_bLate) HOST_REPORT_ONCE("OS: a paced thread's pass did not end within a second; not waited for until it ends");
+      if (s.m_bLate) HOST_REPORT_ONCE("OS: a paced thread's pass did not end within 15 seconds; not waited for until it ends");
       continue;
     }
     const uint64_t Pass = ++s.m_Go;
@@ -131,7 +138,7 @@ void HostOSPaceFrame() {
           return (s.m_bWaiting && s.m_Done >= Pass) || s.m_State != SlotState::Paced;
         })) {
       s.m_bLate = true;
-      HOST_REPORT_ONCE("OS: a paced thread's pass did not end within a second; not waited for until it ends");
+      HOST_REPORT_ONCE("OS: a paced thread's pass did not end within 15 seconds; not waited for until it ends");
     }
   }
 }

@@ -400,8 +400,8 @@ uint32_t HostOSFramesPresented();
 // picture), and each sleep of the thread that runs the frames, lets every
 // paced thread run one pass and returns only once that pass is done, so a
 // pass falls in the same frame every time however busy the machine; a pass
-// that takes more than a second is reported once and not waited for until
-// its thread waits again.  On any other clock, and once the
+// that takes more than 15 seconds (a hung thread, not a slow one) is
+// reported once and not waited for until its thread waits again.  On any other clock, and once the
 // slot is released, the wait is a sleep of `sleepMs`.
 // A free slot, or -1 when all are taken (the thread then runs unpaced).
 int32_t HostOSPaceAcquire();
