@@ -1,7 +1,14 @@
-// Placeholder of what the screens ask of the camera transition until it is
-// built: no transition runs, so there is nothing to end or to hand buttons to.
+// What the screens ask of the camera transition, in a file of its own so
+// that the screens' suites can record these calls in its place.
 #include "FE/FETransition.h"
 
-void tFETransition::ScreenEnterAfterTransition() {}
-bool tFETransition::GetDoNotRemoveOrbianWindow() { return false; }
-bool tFETransition::HandleMessage(tTelegram&) { return false; }
+#include "Globe/GlobeMgr.h"
+
+bool tFETransition::GetDoNotRemoveOrbianWindow() { return m_ShowImageInfo.m_bNeedToRemoveGlobeLocationScreen; }
+bool tFETransition::HandleMessage(tTelegram& Msg) { return m_pStateMachine && m_pStateMachine->HandleMessage(Msg); }
+void tFETransition::ScreenEnterAfterTransition() {
+  if (!m_ShowImageInfo.m_bNeedToRemoveGlobeLocationScreen) return;
+  tGlobeMgr::Instance()->Release(true);
+  m_ShowImageInfo.m_bNeedToRemoveGlobeLocationScreen = false;
+}
+

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "DB/DBPackage.h"
+
 class tDBEpisode;
 class tMLBaseControl;
 class tMLScreen;
@@ -29,6 +31,17 @@ class tScreenEpisode {
   // Shows or hides the screen's button bar (the gallery hides it while a
   // picture is flown to).
   static void SetWiiBarVisiblity(bool bVisible);
+  // The episode as a screen parameter: its index in the content database
+  // + 1, 0 for none; and back (null for 0 or an index outside the database).
+  static int32_t EpisodeToParam(const tDBEpisode* pEpisode) {
+    return pEpisode ? tDBPackage::Get().GetEpisodeIndex(pEpisode) + 1 : 0;
+  }
+  static const tDBEpisode* ParamToEpisode(int32_t Param) {
+    const tDBPackage& rPackage = tDBPackage::Get();
+    return Param > 0 && Param <= rPackage.GetEpisodeCount() ? rPackage.GetEpisodeByIndex(Param - 1) : nullptr;
+  }
+  // The episode screen takes over the video the globe's window shows.
+  static void HandOverVideoFromGlobeScreen();
   // The control that holds the episode screen's selection (null when none).
   static tMLBaseControl* GetSelectedMLControl();
 };

@@ -3,3 +3,4 @@
 
 tMLScreen* tScreenEpisode::GetScreen() { return nullptr; }
 const char* tScreenEpisode::GetVideoPathForEpisode(const tDBEpisode*) { return "video/1/Tarne_Sting_no_audio"; }
+void tScreenEpisode::HandOverVideoFromGlobeScreen() {}

@@ -454,7 +454,7 @@ void* tScreenGlobeMenu::GlobeMenuTransition(tMLScreen*, int32_t, void*, void*, v
     tScreenQuizStart::StartedGlobeTransition();
     pGlobe->SetGlobeLocationToHome();
   }
-  g_FETransition.RestorePreviousCameraHeight();
+  g_FETransition.RestorePreviousCameraHeight(false);
   g_FETransition.BeginTransition(SCREEN_HOME, SCREEN_GLOBE, nullptr, GrabPath, nullptr,
                                  static_cast<const tDBEpisode*>(nullptr), nullptr);
   m_bWaitingForGlobeTransition = false;

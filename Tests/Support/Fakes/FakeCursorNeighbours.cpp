@@ -21,3 +21,4 @@ tMLScreen* tScreenGameOptions::GetScreen() { return FakeCursor_State().m_pOption
 bool tScreenStartMenu::PlayingAttractMode() { return FakeCursor_State().m_bAttractMode; }
 tMLScreen* tScreenEpisode::GetScreen() { return FakeCursor_State().m_pEpisodeScreen; }
 const char* tScreenEpisode::GetVideoPathForEpisode(const tDBEpisode*) { return "video/1/Tarne_Sting_no_audio"; }
+void tScreenEpisode::HandOverVideoFromGlobeScreen() {}
