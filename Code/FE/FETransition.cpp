@@ -44,6 +44,10 @@ tFETransitionObserver* s_pObserver = nullptr;
 // as running until the change is made (or dropped for another), so that a
 // caller waiting for the leg goes on only once that screen has entered.
 tMLScreen* s_pLandedOn = nullptr;
+// The camera height a leg out of a window returns to: the globe screen's
+// entry, which runs while the camera returns, clamps the cursor's height to
+// its screen's bounds and leaves the placing to the return.
+float s_fReturnHeight = -1.0f;
 tFETransition::tWindowPosFn s_pWindowPosFn = nullptr;
 
 constexpr const char* EPISODE_SCREEN = "//MenuLib/Main/episode";
@@ -320,6 +324,7 @@ void tFETransition::ReturnCameraToGlobeScreen(int32_t CurrentScreen) {
   if (pScreen && tScreenGlobeMenu::FindGlobeControlNodes(&pAnimNode, &pWorldNode))
     tScreenGlobeMenu::GetCursorScreenEnterParams(pWorldNode, bQuizGlobe, &vPlane, &vCamDir, &fHeight);
   pCursor->BeginNonScreenCameraReturn(vPlane, vCamDir, fHeight, MOVE_SECONDS);
+  s_fReturnHeight = fHeight;
 }
 
 void tFETransition::EnterIdle() {
@@ -433,6 +438,10 @@ void tFETransition::EndLeg() {
       if (pCursor) pCursor->EndNonScreenCameraMove();
       break;
   }
+  // Landed on a globe screen: the camera stays where it returned to.
+  if (pCursor && IsGlobeScreen(m_CurrentDest) && s_fReturnHeight >= 0.0f && pNext == tIdle::Instance())
+    pCursor->SetCameraHeightOnly(s_fReturnHeight);
+  s_fReturnHeight = -1.0f;
   if (m_pStateMachine) m_pStateMachine->ChangeState(pNext);
 }
 
