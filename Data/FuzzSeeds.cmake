@@ -7,7 +7,7 @@ set(kinds
   "fuzz_intro_list: Startup/*.txt"
   "fuzz_text_table: text/*/*.dat"
   "fuzz_wad: *.wad"
-  "fuzz_bitmap: Startup/*.ast menu/*.ast gui/*.ast images/*/*.ast images/*.ast activities/zantic/zantic_textures.ast activities/slider/s_01_p_01_textures.ast Vantrel/Def_txtr.ast fonts/*.ast Vantrel/def_font.ast"
+  "fuzz_bitmap: Startup/*.ast menu/*.ast gui/*.ast images/*/*.ast images/*.ast activities/zantic/zantic_textures.ast activities/slider/s_01_p_01_textures.ast Vantrel/Def_txtr.ast Vantrel/DebugAsset.ast Vantrel/Assert.ast fonts/*.ast Vantrel/def_font.ast"
   "fuzz_asset_package: Samples/markers.ast"
   "fuzz_font_file: fonts/*.fnt Vantrel/*.fnt"
   "fuzz_shader_script: MShader/*.tev"
@@ -28,8 +28,13 @@ set(kinds
   "fuzz_home_menu: Vantrel/HomeButton/*.txt Vantrel/HomeButton/*.csv Vantrel/HomeButton/homeBtn.arc"
   "fuzz_mascot_assets: home/mascot/*.ast activities/zantic/*.ast"
   "fuzz_spline_model: Samples/splines.ast"
+  "fuzz_world_package: Samples/scene_tree.ast"
   "fuzz_particle_package: Samples/particles.ast quiz/quiz_particles.ast Samples/particle_edit.ast"
   "fuzz_credits_txt: credits.txt"
+  # The jigsaw's pieces, lid and sparks.
+  "fuzz_bitmap: activities/jigsaw/*_textures.ast"
+  "fuzz_model_package: activities/jigsaw/set_01_models.ast activities/jigsaw/set_01_cover_models.ast"
+  "fuzz_particle_package: activities/jigsaw/jigsaw_particles_models.ast"
   "fuzz_overlay: gui/Overlays/*.dat")
 # Files that live inside the archives: their sources.
 set(archived

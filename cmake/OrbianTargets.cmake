@@ -156,3 +156,17 @@ function(orbian_add_program name flavour)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   add_dependencies(${name} sample_disc)
 endfunction()
+
+# orbian_symbol_map(<program> <map>): after <program> links, its functions
+# listed by nm (binutils) become the symbol map <map> that the development
+# build's stack traces read, written by the converter symmap (Tools/SymMap):
+# addresses relative to the program's load base.  A line of nm's output that
+# symmap cannot read fails the build.
+function(orbian_symbol_map program map)
+  add_dependencies(${program} symmap)
+  add_custom_command(TARGET ${program} POST_BUILD
+    COMMAND sh -c "nm --defined-only --print-size --numeric-sort --demangle \"$0\" > \"$2.nm\" && \"$1\" \"$2\" < \"$2.nm\" && rm -f \"$2.nm\""
+            $<TARGET_FILE:${program}> $<TARGET_FILE:symmap> ${map}
+    COMMENT "Writing the symbol map ${map}"
+    VERBATIM)
+endfunction()

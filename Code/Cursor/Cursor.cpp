@@ -220,8 +220,10 @@ void tCursor::InitCursorModel() {
       m_pCursorWorldNode = tQFAssetPool::FindOrCreate<tQFWorldNode_List>(Name);
       if (m_pCursorWorldNode) {
         // The node keeps the model, with the lookup's reference, as its
-        // drawing interface for the rest of the run.
-        m_pCursorWorldNode->SetQFWorldProcessAPI(pModel, false);
+        // drawing interface for the rest of the run.  The model draws with
+        // its first stack matrix, so the node keeps its world matrix there:
+        // the position the pointer gives the node is where the model stands.
+        m_pCursorWorldNode->SetQFWorldProcessAPI(pModel, true);
         m_pCursorWorldNode->SetFlags(m_pCursorWorldNode->GetFlags() | tQFWorldNode_Base::FLAG_LOCAL_SPACE);
         ResetCursorScale();
         GetLightsManager()->CreateLights(m_pCursorWorldNode);

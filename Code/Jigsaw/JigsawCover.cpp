@@ -190,7 +190,7 @@ bool JigsawCover::AddModel() {
   tQFWorldNode_List* pNode = CoverNode();
   if (!m_pWorldNode || !pNode) return false;
   if (!m_Attached) {
-    pNode->SetQFWorldProcessAPI(pModel, false);
+    pNode->SetQFWorldProcessAPI(pModel, true);
     pNode->SetFlags(tQFWorldNode_Base::FLAG_LOCAL_SPACE);
     if (!pNode->GetpParent()) m_pWorldNode->AddChild(pNode);
     m_Attached = true;

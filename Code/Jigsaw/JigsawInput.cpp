@@ -395,6 +395,33 @@ void JigsawInput::FreeScatter() {
   m_ScatterCount = 0;
 }
 
+#if ORBIAN_RELEASE_BUILD
+void JigsawInput::ScatterIntoZone(JigsawLogic* pJig) {
+  const pvector& rTL = tJigsawFrontend::m_vOuterTopLeft;
+  const pvector& rInTL = tJigsawFrontend::m_vInnerTopLeft;
+  const pvector& rInBR = tJigsawFrontend::m_vInnerBottomRight;
+  // Whole units: the zone was checked to be at least one unit each way and
+  // not covered by its inner rectangle.
+  const int32_t W = static_cast<int32_t>(tJigsawFrontend::m_vOuterBottomRight.X - rTL.X);
+  const int32_t H = static_cast<int32_t>(tJigsawFrontend::m_vOuterBottomRight.Y - rTL.Y);
+  const uint16_t Out = JigsawLogic::PF_MISSING | JigsawLogic::PF_IN_BASKET;
+  for (int32_t i = 0; i < pJig->GetNumPieces(); ++i) {
+    JigsawLogic::Piece& p = pJig->m_pieces[i];
+    if (p.m_PieceFlags & Out) continue;
+    float X = 0.0f, Y = 0.0f;
+    do {
+      X = rTL.X + static_cast<float>(QFAlgebra_StdRand() % W);
+      Y = rTL.Y + static_cast<float>(QFAlgebra_StdRand() % H);
+    } while (X > rInTL.X && X < rInBR.X && Y > rInTL.Y && Y < rInBR.Y);
+    p.m_vPosition = pvector(X, Y, SCATTER_LIFT + SCATTER_LIFT_STEP * static_cast<float>(QFAlgebra_StdRand() % 5));
+    p.m_PieceFlags |= JigsawLogic::PF_CHANGED | JigsawLogic::PF_HELD_UP;
+    p.Addfrotation(TWO_PI * static_cast<float>(QFAlgebra_StdRand() % 1000) / 1000.0f);
+    m_pScatter[i].moved = true;
+  }
+  pJig->m_Changes = true;
+}
+#endif
+
 void JigsawInput::Scatter(JigsawLogic* pJig) {
   FreeScatter();
   const int32_t N = pJig->GetNumPieces();
@@ -402,6 +429,12 @@ void JigsawInput::Scatter(JigsawLogic* pJig) {
   if (!m_pScatter) return;
   m_ScatterCount = N;
   const uint16_t Out = JigsawLogic::PF_MISSING | JigsawLogic::PF_IN_BASKET;
+#if ORBIAN_RELEASE_BUILD
+  if (tJigsawFrontend::IsScatterZoneValid()) {
+    ScatterIntoZone(pJig);
+    return;
+  }
+#endif
   for (int32_t i = 0; i < N; ++i) {
     JigsawLogic::Piece& p = pJig->m_pieces[i];
     if (p.m_PieceFlags & Out) continue;

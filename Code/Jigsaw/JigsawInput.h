@@ -82,6 +82,11 @@ class JigsawInput {
   void UpdateState(JigsawLogic* pJigsaw, uint32_t Elapse);
   // The scatter of the current jigsaw's loose pieces (state 1).
   void Scatter(JigsawLogic* pJigsaw);
+#if ORBIAN_RELEASE_BUILD
+  // The scatter over the screen's scatter zone (outer rectangle less the
+  // inner one), without the shuffle pass.
+  void ScatterIntoZone(JigsawLogic* pJigsaw);
+#endif
   void FreeScatter();
   // The development shortcuts: presses of directions matched against three
   // fixed sequences.

@@ -585,7 +585,7 @@ void tJigsawRender::AddPieceModelsToJigsawNode(bool bDetach) {
           continue;
         }
         SetNewModelBounds(pModel, CULL_SIZE, CULL_SIZE, CULL_SIZE);
-        pNode->SetQFWorldProcessAPI(pModel, false);
+        pNode->SetQFWorldProcessAPI(pModel, true);
         pNode->SetFlags(tQFWorldNode_Base::FLAG_LOCAL_SPACE);
         if (!pNode->GetpParent()) pWorldNode->AddChild(pNode);
       }

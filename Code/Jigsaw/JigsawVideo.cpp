@@ -80,6 +80,8 @@ void tJigsawVideo::DestroyStream() {
 void tJigsawVideo::Release() {
   QFASSERT(!m_pStream, "jigsaw movie released while its stream is open");
   DropBitmap();
+  // Until the next picture is prepared there is no movie.
+  m_bHasVideo = false;
   m_ImageID = -1;
   DestroyStream();
   if (m_pLMFile) m_pLMFile->DecRef();

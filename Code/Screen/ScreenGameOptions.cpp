@@ -1,8 +1,9 @@
 // The options screen and pause menu: its data source and named functions,
-// the global START hook, the screen's handlers, the platform callbacks and
-// the curve reader.  Its state is in ScreenGameOptionsState.cpp; what the
-// cursors, the sound manager and the running mode call has files of its
-// own, the start-up registrations are in ScreenGameOptionsSetUp.cpp.
+// the global START hook, the screen's handlers, the platform callbacks, the
+// curves the sound manager reads and the switches the running mode sets.
+// Its state is in ScreenGameOptionsState.cpp; what the cursors call has a
+// file of its own, the start-up registrations are in
+// ScreenGameOptionsSetUp.cpp.
 #include "Screen/ScreenGameOptions.h"
 
 #include <locale.h>
@@ -43,6 +44,9 @@ using tDS = tScreenGameOptions::tScreenGameOptionsDS;
 const int32_t tDS::s_Steps[OPTION_COUNT] = {10, 10, 10, 10, 2, 2, 2, 2, 2, 2};
 
 namespace {
+
+// The test's curves, in place of "Options.ini"'s (null: none).
+tScreenGameOptions::tCurveSource* s_pCurveSource = nullptr;
 
 const char* const s_GroupLabels[] = {"tag_pictures", "audio_options", "controls_options",
                                      "visuals_options", "restart_game", "quit_game"};
@@ -211,6 +215,73 @@ void tScreenGameOptions::LoadOptionIni(const char* pText, int32_t Size) {
   }
   m_pOptionIni = pIni;
 }
+
+void tScreenGameOptions::SetCurveSourceForTest(tCurveSource* pSource) { s_pCurveSource = pSource; }
+
+float tScreenGameOptions::RemapOptionValue(const char* pSection, const char* pCurve, int32_t Step) {
+  if (s_pCurveSource) return s_pCurveSource->Remap(pSection, pCurve, Step);
+  if (Step < 0 || Step > 9) {
+    QFFAIL("7;Value out of range");
+    Step = Step < 0 ? 0 : 9;
+  }
+  if (!m_pOptionIni) {
+    QFFAIL("6;Options.ini not loaded");
+    return 0.0f;
+  }
+  if (!pSection) pSection = "";
+  if (!pCurve) pCurve = "";
+  tQFIni::tSection* pSec = m_pOptionIni->GetSection(pSection);
+  if (!pSec) {
+    QFFAILF("6;[%s] Section not found in Options.ini", pSection);
+    return 0.0f;
+  }
+  tQFIni::tVariable* pVar = pSec->GetVariable(pCurve);
+  if (!pVar) {
+    QFFAILF("6;\"%s\" variable not found in Options.ini", pCurve);
+    return 0.0f;
+  }
+  float Values[10];
+  if (!ParseCurve(pVar->GetString(), Values)) {
+    QFFAILF("6;Syntax error reading variable \"%s\" in Options.ini", pCurve);
+    return 0.0f;
+  }
+  return Values[Step];
+}
+
+// --- The switches the running mode sets ---
+
+void tScreenGameOptions::RegisterExitFunction(tExitFunc pFunc) {
+  tScreenGameOptionsDS* pDS = m_pScreenGameOptionsDS;
+  if (!pDS) {
+    QFFAIL("8;Cannot be called before InitialisePostLoad");
+    return;
+  }
+  QFASSERT(pDS->m_pOnExitGame == nullptr,
+           "6;ExitFunction already registered! Someone hasn't called UnregisterExitFunction?");
+  pDS->m_pOnExitGame = pFunc;
+  pDS->SetInteger(static_cast<int32_t>(ID_EXIT), 1);
+}
+
+void tScreenGameOptions::UnregisterExitFunction() {
+  tScreenGameOptionsDS* pDS = m_pScreenGameOptionsDS;
+  if (!pDS) {
+    QFFAIL("8;Cannot be called before InitialisePostLoad");
+    return;
+  }
+  QFASSERT(pDS->m_pOnExitGame != nullptr, "6;No exit function to unregister");
+  pDS->m_pOnExitGame = nullptr;
+  pDS->SetInteger(static_cast<int32_t>(ID_EXIT), 0);
+}
+
+bool tScreenGameOptions::HasExitFunction() {
+  return m_pScreenGameOptionsDS && m_pScreenGameOptionsDS->m_pOnExitGame != nullptr;
+}
+
+void tScreenGameOptions::SetMetricsEnable(bool bEnable) {
+  if (m_pScreenGameOptionsDS) m_pScreenGameOptionsDS->SetInteger(static_cast<int32_t>(ID_METRICS), bEnable ? 1 : 0);
+}
+
+void tScreenGameOptions::SetPauseOnReconnection(bool bPause) { m_bPauseOnReconnection = bPause; }
 
 // --- Registration and switches ---
 

@@ -107,6 +107,15 @@ class tScreenGameOptions {
   // The value of option step Step (0 to 9) on the ten-value curve pCurve of
   // section pSection of "Options.ini"; 0.0 when it cannot be read.
   static float RemapOptionValue(const char* pSection, const char* pCurve, int32_t Step);
+  // What the sound manager's tests put in place of "Options.ini"'s curves:
+  // while one is set, RemapOptionValue answers from it alone.
+  class tCurveSource {
+   public:
+    virtual ~tCurveSource() = default;
+    virtual float Remap(const char* pSection, const char* pCurve, int32_t Step) = 0;
+  };
+  // Null: the curves of "Options.ini".
+  static void SetCurveSourceForTest(tCurveSource* pSource);
   // Reads a curve's text "{a,b,...}" of exactly ten finite numbers.
   static bool ParseCurve(const char* pText, float* pValues);
   // Reads "Options.ini" (replacing what was read before); null text: the

@@ -1,6 +1,7 @@
 // The options screen's state, for the whole run.
 #include "Screen/ScreenGameOptions.h"
 
+int32_t tScreenGameOptions::m_PauseMenuState = 0;
 bool tScreenGameOptions::m_bEnablePause = false;
 uint32_t tScreenGameOptions::m_UserMask = 255;
 bool tScreenGameOptions::m_bPauseOnReconnection = false;

@@ -151,7 +151,10 @@ bool tScreenQuestionTypeOne::RenderAnswerImage(tMLBaseControl* pCtrl, uint32_t M
   if (Answer == 4 && (!pList || !pList[0])) return false;
   // Any other list is not one picture (the what-is-it question's hidden
   // picture and cover, answer image 4, are its tiles' pictures): nothing.
-  const char* pText = pCtrl->GetText();
+  // Answer 1's picture is answer image 1 itself, which its control need
+  // not hold as text (the sample disc's does not: a four-picture list would
+  // not fit the box).
+  const char* pText = Answer == 1 ? pList : pCtrl->GetText();
   if (!pText || std::strchr(pText, ',')) return false;
   return tScreenUtil::DrawPicture(pCtrl, pText, 1, ModulateColour, nullptr);
 }

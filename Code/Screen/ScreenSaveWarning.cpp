@@ -1,6 +1,5 @@
-// The autosave warning's data source and handlers.  What the game flow calls
-// is in ScreenSaveWarningData.cpp, the start-up registrations in
-// ScreenDialogsSetUp.cpp.
+// The autosave warning's data source, the switches the game flow sets and
+// the handlers.  The start-up registrations are in ScreenDialogsSetUp.cpp.
 #include "Screen/ScreenSaveWarning.h"
 
 #include "Audio/SoundManager.h"
@@ -8,6 +7,7 @@
 #include "MenuLib/MLScreen.h"
 #include "QFAsset/QFVars.h"
 #include "SaveGame/OrbianSaveSystem.h"
+#include "Screen/ScreenFlowObserver.h"
 
 tScreenSaveWarning::tSaveWarningDS* tScreenSaveWarning::m_pDS = nullptr;
 tMLScreen* tScreenSaveWarning::m_pScreen = nullptr;
@@ -35,6 +35,24 @@ tScreenSaveWarning::tSaveWarningDS::tSaveWarningDS(const char* pName, bool bRegi
   SetInteger(static_cast<int32_t>(ID_WARNING_TOGGLE), 1);
 #if ORBIAN_RELEASE_BUILD
   SetInteger(static_cast<int32_t>(ID_SHOW_TEXT), 1);
+#endif
+}
+
+tScreenSaveWarning::tSaveWarningDS* tScreenSaveWarning::GetDataStore() { return m_pDS; }
+
+void tScreenSaveWarning::tSaveWarningDS::HideWarningFrame(bool bHide) {
+  if (tScreenFlowObserver* pObserver = ScreenFlow_Observer()) pObserver->WarningFrameHidden(bHide);
+  SetInteger(static_cast<int32_t>(ID_WARNING_TOGGLE), bHide ? 1 : 0);
+  tMLScreen::Update(false);
+}
+
+void tScreenSaveWarning::tSaveWarningDS::ShowText(bool bShow) {
+  if (tScreenFlowObserver* pObserver = ScreenFlow_Observer()) pObserver->WarningTextShown(bShow);
+#if ORBIAN_RELEASE_BUILD
+  SetInteger(static_cast<int32_t>(ID_SHOW_TEXT), bShow ? 1 : 0);
+  tMLScreen::Update(false);
+#else
+  (void)bShow;
 #endif
 }
 

@@ -73,6 +73,14 @@ bool IsNarrationCurrent() { return Tutorial()->GetCurrentTutorial() != tTutorial
 
 tMLDS* DS() { return tSS::GetDataSource(); }
 
+// Whether a row holds a 3D control, whose model animation reports the end of
+// the row's closing.  A row of text only has nothing to animate.
+bool HoldsModels(const tMLBaseControl* pCtrl) {
+  for (const tMLBaseControl* pChild = pCtrl->GetChild(); pChild; pChild = pChild->GetNext())
+    if (pChild->GetCtrlType() == tMLBaseControl::CONTROL3 || HoldsModels(pChild)) return true;
+  return false;
+}
+
 void SetRandomHighlights(bool bActive) {
   if (tSoundManager* pSM = tSoundManager::GetIfCreated()) pSM->SetRandomHighlightsActive(bActive);
 }
@@ -363,10 +371,14 @@ void tScreenSeriesSelect::SelectSeries(tMLBaseControl* pCtrl, tMLBaseControl* pP
       case QUESTUNLOCKFIRSTSERIES:
         if (Series < Count && !IsUnlocked(Series)) {
           UnlockInProgression(Series);
+          // The other rows close through their models' animation; rows
+          // without models close at once and the screen moves on now.
+          const bool bAnimated = HoldsModels(pRow ? pRow : pCtrl);
           for (int32_t Other = 0; Other < m_pSeriesSelectDS->m_NumOptions; ++Other)
-            if (Other != Row) SetLockState(Other, LOCK_CLOSING);
+            if (Other != Row) SetLockState(Other, bAnimated ? LOCK_CLOSING : LOCK_LOCKED);
           Refresh();
           tScreenUtil::PlayNextTutorialSegment();
+          if (!bAnimated) MoveOnWithFirstSeries();
 #if ORBIAN_RELEASE_BUILD
         } else if (Series < Count && bNoneSelectedYet) {
           MoveOnToDifficulty(Series);
@@ -417,13 +429,17 @@ void tScreenSeriesSelect::SelectSeries(tMLBaseControl* pCtrl, tMLBaseControl* pP
     if (m_Mode != QUESTUNLOCKFIRSTSERIES) return;
     for (int32_t Other = 0; Other < m_pSeriesSelectDS->m_NumOptions; ++Other)
       if (Other != m_SelectedIndex && GetLockState(Other) != NewState) return;
-    const int32_t Chosen = m_pSeriesSelectDS->m_SeriesIndex[m_SelectedIndex];
-    if (Tutorial()->GetCurrentTutorial() == tTutorialManager::QUEST_SERIES) {
-      m_bWaitingOnNarration = true;
-      m_nSelectedSeries = Chosen;
-    } else {
-      MoveOnToDifficulty(Chosen);
-    }
+    MoveOnWithFirstSeries();
+  }
+}
+
+void tScreenSeriesSelect::MoveOnWithFirstSeries() {
+  const int32_t Chosen = m_pSeriesSelectDS->m_SeriesIndex[m_SelectedIndex];
+  if (Tutorial()->GetCurrentTutorial() == tTutorialManager::QUEST_SERIES) {
+    m_bWaitingOnNarration = true;
+    m_nSelectedSeries = Chosen;
+  } else {
+    MoveOnToDifficulty(Chosen);
   }
 }
 

@@ -130,6 +130,9 @@ class tScreenSeriesSelect {
   static void Refresh();
   static void SetBackground(int32_t Series);
   static void MoveOnToDifficulty(int32_t Series);
+  // The first-series choice is made and its rows closed: on to the
+  // difficulty, after the quest-series narration when it is still going.
+  static void MoveOnWithFirstSeries();
 
   static tScreenSeriesSelectDS* m_pSeriesSelectDS;
   static tMLScreen* m_pScreen;

@@ -1,6 +1,6 @@
-// The title screen's data source, handlers and attract movies.  Its state is
-// in ScreenStartMenuState.cpp; FinishedLoading (the game flow's) and
-// PlayingAttractMode (the cursors') have files of their own.
+// The title screen's data source, handlers and attract movies.  Its state and
+// the load report the game flow gives are in ScreenStartMenuState.cpp;
+// PlayingAttractMode (the cursors') has a file of its own.
 #include "Screen/ScreenStartMenu.h"
 
 #include <strings.h>

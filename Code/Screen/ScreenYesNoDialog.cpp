@@ -1,6 +1,5 @@
-// The yes/no dialog's data source, buttons and handlers.  The texts and the
-// callback numbers that the game flow sets are in ScreenYesNoDialogTexts.cpp,
-// the start-up registrations in ScreenDialogsSetUp.cpp.
+// The yes/no dialog's data source, texts, callback numbers, buttons and
+// handlers.  The start-up registrations are in ScreenDialogsSetUp.cpp.
 #include "Screen/ScreenYesNoDialog.h"
 
 #include "Audio/SoundManager.h"
@@ -10,6 +9,7 @@
 #include "QFDebug/QFDebug.h"
 #include "QFFont/QFFontEncoding.h"
 #include "QFInput/QFInput.h"
+#include "Screen/ScreenFlowObserver.h"
 
 tScreenYesNoDialog::tScreenYesNoDialogDS* tScreenYesNoDialog::m_pDS = nullptr;
 tMLScreen* tScreenYesNoDialog::m_pScreen = nullptr;
@@ -59,7 +59,45 @@ void tScreenYesNoDialog::Refresh() {
   if (m_pScreen) m_pScreen->AddUpdate(tMLScreen::UPDATE_TEXTONEFRAME);
 }
 
+void tScreenYesNoDialog::Reset(const char* pTitle, const char* pText) {
+  if (tScreenFlowObserver* pObserver = ScreenFlow_Observer()) pObserver->DialogReset(pTitle, pText);
+  for (char* pButton : m_Button) pButton[0] = 0;
+  m_Title[0] = 0;
+  m_Text[0] = 0;
+  if (pTitle) QFFont_EncodeStringNCopy(m_Title, pTitle, TITLE_SIZE);
+  if (pText) QFFont_EncodeStringNCopy(m_Text, pText, TEXT_SIZE);
+  Refresh();
+}
+
+void tScreenYesNoDialog::SetButtonOneText(const char* pText) {
+  if (tScreenFlowObserver* pObserver = ScreenFlow_Observer()) pObserver->DialogButtonText(1, pText);
+  QFFont_EncodeStringNCopy(m_Button[0], pText ? pText : "", BUTTON_SIZE);
+  Refresh();
+}
+
+void tScreenYesNoDialog::SetButtonTwoText(const char* pText) {
+  if (tScreenFlowObserver* pObserver = ScreenFlow_Observer()) pObserver->DialogButtonText(2, pText);
+  QFFont_EncodeStringNCopy(m_Button[1], pText ? pText : "", BUTTON_SIZE);
+  Refresh();
+}
+
+int32_t tScreenYesNoDialog::CallbackToParam(tMLSelectFunc* pFn) {
+  if (!pFn) return 0;
+  for (int32_t i = 0; i < MAX_CALLBACKS; ++i)
+    if (m_pCallbacks[i] == pFn) return i + 1;
+  for (int32_t i = 0; i < MAX_CALLBACKS; ++i) {
+    if (!m_pCallbacks[i]) {
+      pFn->IncRef();
+      m_pCallbacks[i] = pFn;
+      return i + 1;
+    }
+  }
+  QFFAIL("6;Too many dialog callbacks: no number is free");
+  return 0;
+}
+
 void tScreenYesNoDialog::SetButtonThreeText(const char* pText) {
+  if (tScreenFlowObserver* pObserver = ScreenFlow_Observer()) pObserver->DialogButtonText(3, pText);
   QFFont_EncodeStringNCopy(m_Button[2], pText ? pText : "", BUTTON_SIZE);
   Refresh();
 }

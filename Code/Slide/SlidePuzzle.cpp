@@ -9,12 +9,19 @@
 #include "QFDebug/QFDebug.h"
 #include "QFMaths/QFAlgebra.h"
 #include "QFSys/QFSys.h"
+#include "Slide/SlidePresentation.h"
 #include "XQMem/XQMem.h"
 
 const uint8_t tSlidePuzzle::anPuzzleDimensions[SLIDER_DIFF_MAX][2] = {{3, 3}, {4, 4}, {5, 5}, {6, 6}};
 const uint32_t tSlidePuzzle::anPuzzleDifficulties[SLIDER_DIFF_MAX] = {25, 60, 120, 200};
 
 tSlidePuzzle::tSoundTrace tSlidePuzzle::s_pSoundTrace = nullptr;
+tSlidePresentation* tSlidePuzzle::s_pPresentation = nullptr;
+
+tSlidePresentation& tSlidePuzzle::Presentation() {
+  static tSlidePresentation s_Real;
+  return s_pPresentation ? *s_pPresentation : s_Real;
+}
 
 // The record's layout: a change that moves a field fails here, not in a
 // player's saved game.
@@ -203,14 +210,14 @@ void tSlidePuzzle::MovePieceTo(uint8_t nLocationIdx) {
   m_PuzzlePieces[Tile].m_nLocation = m_PuzzleData.m_MovablePiece.m_nLocation;
   m_PuzzleData.m_MovablePiece.m_nLocation = nLocationIdx;
   // The model addresses the gap as the tile after the last.
-  if (m_pPuzzelModel) m_pPuzzelModel->SwapTiles(Tile, m_PuzzleData.m_nNumTiles);
+  if (m_pPuzzelModel) Presentation().SwapTiles(*m_pPuzzelModel, Tile, m_PuzzleData.m_nNumTiles);
 }
 
 bool tSlidePuzzle::IsPuzzleFinished() {
   if (!m_PuzzlePieces) return false;
   for (uint32_t t = 0; t < m_PuzzleData.m_nNumTiles; ++t)
     if (m_PuzzlePieces[t].m_nLocation != HomeCell(t)) return false;
-  return !m_pPuzzelModel || !m_pPuzzelModel->SwappingTiles();
+  return !m_pPuzzelModel || !Presentation().SwappingTiles(*m_pPuzzelModel);
 }
 
 // --- The play timer ---

@@ -26,6 +26,7 @@ class tDBPuzzle;
 class tMLControl3;
 class tQFBitmap;
 class tQFWorldNode_List;
+class tSlidePresentation;
 
 // A tile, or the gap: where it stands when the board restarts, and now.
 struct tSlidePuzzlePiece {
@@ -194,6 +195,10 @@ class tSlidePuzzle {
   // Sounds and the reward jingle are reported here too (tests listen).
   typedef void (*tSoundTrace)(const char* pName);
   static void SetSoundTrace(tSoundTrace pTrace) { s_pSoundTrace = pTrace; }
+  // The presentation every board speaks to: the real one, unless a test has
+  // put its own in place (null puts the real one back).
+  static tSlidePresentation& Presentation();
+  static void SetPresentation(tSlidePresentation* pPresentation) { s_pPresentation = pPresentation; }
 
  private:
   // Home cell of tile i.
@@ -236,4 +241,5 @@ class tSlidePuzzle {
   bool* m_pInvertDPad = &m_bOwnInvertDPad;
 
   static tSoundTrace s_pSoundTrace;
+  static tSlidePresentation* s_pPresentation;
 };

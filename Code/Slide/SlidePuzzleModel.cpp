@@ -163,7 +163,10 @@ void tSlidePuzzleModel::AddToWorldNode(tPuzzleModel& rPiece) {
   if (!m_pWorldNode || !pModel) return;
   if (!rPiece.m_pModelNode) rPiece.m_pModelNode = tQFAssetPool::FindOrCreate<tQFWorldNode_List>(pModel->GetName());
   if (!rPiece.m_pModelNode) return;
-  rPiece.m_pModelNode->SetQFWorldProcessAPI(pModel->GetProcessAPI(), false);
+  // The node keeps its world matrix in the model's first stack matrix, which
+  // the model draws with: so the piece stands where the container (the 3D
+  // control's node) and the node's own locator put it.
+  rPiece.m_pModelNode->SetQFWorldProcessAPI(pModel->GetProcessAPI(), true);
   rPiece.m_pModelNode->SetFlags(PIECE_NODE_FLAGS);
   if (!rPiece.m_pModelNode->GetpParent()) m_pWorldNode->AddChildAtEnd(rPiece.m_pModelNode);
 }

@@ -21,7 +21,7 @@
 #include "Screen/ScreenGallery.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenPuzzleHUD.h"
-#include "Slide/SlideCamera.h"
+#include "Slide/SlidePresentation.h"
 #include "Slide/SlidePuzzleMenu.h"
 #include "Slide/SlidePuzzleMgr.h"
 #include "XQMem/XQMem.h"
@@ -46,15 +46,15 @@ void tSlidePuzzle::ShowHint(bool bResetHintRelease) {
   if (m_bWaitingForHintRelease) return;
   if (m_ePuzzleState == STATE_IN_PROGRESS) {
     if (m_pPuzzelModel) {
-      m_pPuzzelModel->FadeTile(tSlidePuzzleModel::FADE_FINAL_IMAGE, true, FADE_RATE);
-      m_pPuzzelModel->FadeTile(tSlidePuzzleModel::FADE_VISIBLE_PUZZLE_TILES, false, FADE_RATE);
+      Presentation().FadeTile(*m_pPuzzelModel, tSlidePuzzleModel::FADE_FINAL_IMAGE, true, FADE_RATE);
+      Presentation().FadeTile(*m_pPuzzelModel, tSlidePuzzleModel::FADE_VISIBLE_PUZZLE_TILES, false, FADE_RATE);
     }
     m_ePuzzleState = STATE_VIEW_IMAGE;
     m_bWaitingForHintRelease = true;
   } else if (m_ePuzzleState == STATE_VIEW_IMAGE) {
     if (m_pPuzzelModel) {
-      m_pPuzzelModel->FadeTile(tSlidePuzzleModel::FADE_FINAL_IMAGE, false, FADE_RATE);
-      m_pPuzzelModel->FadeTile(tSlidePuzzleModel::FADE_VISIBLE_PUZZLE_TILES, true, FADE_RATE);
+      Presentation().FadeTile(*m_pPuzzelModel, tSlidePuzzleModel::FADE_FINAL_IMAGE, false, FADE_RATE);
+      Presentation().FadeTile(*m_pPuzzelModel, tSlidePuzzleModel::FADE_VISIBLE_PUZZLE_TILES, true, FADE_RATE);
     }
     m_ePuzzleState = STATE_IN_PROGRESS;
     m_bWaitingForHintRelease = true;
@@ -79,12 +79,12 @@ void tSlidePuzzle::Update(bool bPaused) {
     case STATE_DISPLAY_IMAGE: StepDisplayImage(bPaused, bSkipModel); break;
     default: break;
   }
-  if (!bSkipModel && m_pPuzzelModel) m_pPuzzelModel->UpdateTiles();
+  if (!bSkipModel && m_pPuzzelModel) Presentation().UpdateTiles(*m_pPuzzelModel);
 }
 
 void tSlidePuzzle::StepBegin() {
   UpdatePlayTime(true);
-  tSlidePuzzleMenu::ShowNavBar(true);
+  Presentation().ShowNavBar(true);
   m_bWaitingForHintRelease = false;
   tScreenGameOptions::SetPauseOnReconnection(false);
   m_ePuzzleState = STATE_WAIT_FOR_USER;
@@ -96,7 +96,7 @@ void tSlidePuzzle::StepWaitForUser(bool, bool& rbSkipModel) {
 #if ORBIAN_RELEASE_BUILD
   // The main button on the Back control leaves the screen instead of
   // starting the board.
-  if (tSlidePuzzleMenu::IsUserOverBackButton(0)) {
+  if (Presentation().IsUserOverBackButton(0)) {
     tMLHistory::Prev(false, 1);
     rbSkipModel = true;
     return;
@@ -104,14 +104,14 @@ void tSlidePuzzle::StepWaitForUser(bool, bool& rbSkipModel) {
 #else
   (void)rbSkipModel;
 #endif
-  tSlidePuzzleMenu::ShowStartPrompt(false);
+  Presentation().ShowStartPrompt(false);
   tScreenGameOptions::SetPauseOnReconnection(true);
   m_ePuzzleState = STATE_IN_PROGRESS;
 }
 
 void tSlidePuzzle::StepInProgress(bool bPaused) {
   UpdatePlayTime(bPaused);
-  if (!bPaused && !m_pPuzzelModel->SwappingTiles()) {
+  if (!bPaused && !Presentation().SwappingTiles(*m_pPuzzelModel)) {
     const uint32_t Released = tMenuLib::Get()->GetReleasedButtons(0);
     if (Released & (tQFInput::ACTION_UP | tQFInput::ACTION_DOWN | tQFInput::ACTION_LEFT | tQFInput::ACTION_RIGHT)) {
       HandleButtons(Released);
@@ -123,7 +123,7 @@ void tSlidePuzzle::StepInProgress(bool bPaused) {
     }
   }
   if (bPaused || !IsPuzzleFinished()) return;
-  tSlidePuzzleMenu::HideTips();
+  Presentation().HideTips();
 #if ORBIAN_RELEASE_BUILD
   // The pause menu's Restart entry goes at once.
   SetModified(false);
@@ -131,7 +131,7 @@ void tSlidePuzzle::StepInProgress(bool bPaused) {
   GetJigsawParticle()->EnableParticles(true, 500);
   if (s_pSoundTrace) s_pSoundTrace("PlayRandomJingle");
   if (tSoundManager::GetIfCreated()) tSoundManager::GetMusicManager()->PlayRandomJingle(true, false);
-  m_pPuzzelModel->FadeTile(tSlidePuzzleModel::FADE_MISSING_TILE, true, FADE_RATE);
+  Presentation().FadeTile(*m_pPuzzelModel, tSlidePuzzleModel::FADE_MISSING_TILE, true, FADE_RATE);
   if (m_pDBPuzzle) tDBPackage::Get().GetProgression().PuzzleCompleted(m_pDBPuzzle);
   tScreenGameOptions::SetPauseOnReconnection(false);
   m_ePuzzleState = STATE_REPLACE_TILE;
@@ -168,9 +168,9 @@ void tSlidePuzzle::HandleButtons(uint32_t Released) {
 }
 
 void tSlidePuzzle::StepReplaceTile(bool bPaused) {
-  if (bPaused || !m_pPuzzelModel->HaveFadesFinished()) return;
-  m_pPuzzelModel->FadeTile(tSlidePuzzleModel::FADE_FINAL_IMAGE, true, FADE_RATE);
-  m_pPuzzelModel->FadeTile(tSlidePuzzleModel::FADE_ALL_PUZZLE_TILES, false, FADE_RATE);
+  if (bPaused || !Presentation().HaveFadesFinished(*m_pPuzzelModel)) return;
+  Presentation().FadeTile(*m_pPuzzelModel, tSlidePuzzleModel::FADE_FINAL_IMAGE, true, FADE_RATE);
+  Presentation().FadeTile(*m_pPuzzelModel, tSlidePuzzleModel::FADE_ALL_PUZZLE_TILES, false, FADE_RATE);
   m_bDoneBestScoreAnim = false;
   uint32_t BestTime = 0;
   const tSlidePuzzleMgr* pMgr = tSlidePuzzleMgr::Instance();
@@ -186,21 +186,21 @@ void tSlidePuzzle::StepReplaceTile(bool bPaused) {
   tScreenPuzzleHUD::FinalizeResults(m_PuzzleData.m_nPlayTime, BestTime, true);
 #endif
   m_bDoneBestScoreAnim = true;
-  GetSlideCamera()->ZoomToSlider();
+  Presentation().ZoomToSlider();
   m_ePuzzleState = STATE_VIEWING_SCORE;
 }
 
 void tSlidePuzzle::StepViewingScore() {
-  SlideCamera* pCamera = GetSlideCamera();
-  if (pCamera->GetTransitionPoint() <= RESULTS_TRANSITION_POINT || !pCamera->CameraFinsihedMoving()) return;
-  pCamera->ZoomOutMoveCentre();
+  tSlidePresentation& rShow = Presentation();
+  if (rShow.GetTransitionPoint() <= RESULTS_TRANSITION_POINT || !rShow.CameraFinsihedMoving()) return;
+  rShow.ZoomOutMoveCentre();
   tScreenPuzzleHUD::FadeInfo(true);
-  tSlidePuzzleMenu::ShowStartPrompt(true);
+  Presentation().ShowStartPrompt(true);
   m_ePuzzleState = STATE_DISPLAY_IMAGE;
 }
 
 void tSlidePuzzle::StepDisplayImage(bool bPaused, bool& rbSkipModel) {
-  if (bPaused || !m_pPuzzelModel->HaveFadesFinished()) return;
+  if (bPaused || !Presentation().HaveFadesFinished(*m_pPuzzelModel)) return;
   // The finished picture stands still until the player plays again.
   rbSkipModel = true;
   if ((tMenuLib::Get()->GetReleasedButtons(0) & tQFInput::ACTION_BUTTON1) && !m_bDragging) Restart(false);
@@ -220,14 +220,14 @@ void tSlidePuzzle::Restart(bool ShowPrompt) {
 #endif
   if (m_ePuzzleState == STATE_DISPLAY_IMAGE) {
     if (m_pPuzzelModel) {
-      m_pPuzzelModel->FadeTile(tSlidePuzzleModel::FADE_FINAL_IMAGE, false, FADE_RATE);
-      m_pPuzzelModel->FadeTile(tSlidePuzzleModel::FADE_VISIBLE_PUZZLE_TILES, true, FADE_RATE);
+      Presentation().FadeTile(*m_pPuzzelModel, tSlidePuzzleModel::FADE_FINAL_IMAGE, false, FADE_RATE);
+      Presentation().FadeTile(*m_pPuzzelModel, tSlidePuzzleModel::FADE_VISIBLE_PUZZLE_TILES, true, FADE_RATE);
     }
     tScreenPuzzleHUD::FadeInfo(false);
-    tSlidePuzzleMenu::ShowStartPrompt(false);
+    Presentation().ShowStartPrompt(false);
   }
   tScreenPuzzleHUD::ResetSwapScoreAnims();
-  tSlidePuzzleMenu::SetSlideHUDInfo();
+  Presentation().SetSlideHUDInfo();
   m_Saved = false;
 #if ORBIAN_RELEASE_BUILD
   m_bNewHighScore = false;
@@ -245,8 +245,8 @@ void tSlidePuzzle::Restart(bool ShowPrompt) {
   if (m_pPuzzelModel) {
     uint8_t Cells[MAX_TILES + 1];
     CurrentCells(Cells);
-    m_pPuzzelModel->ResetPuzzle(m_PuzzleData.m_nPuzzleWidth, m_PuzzleData.m_nPuzzleHeight, Cells);
-    m_pPuzzelModel->ShowPiece(m_PuzzleData.m_nNumTiles, false);
+    Presentation().ResetPuzzle(*m_pPuzzelModel, m_PuzzleData.m_nPuzzleWidth, m_PuzzleData.m_nPuzzleHeight, Cells);
+    Presentation().ShowPiece(*m_pPuzzelModel, m_PuzzleData.m_nNumTiles, false);
   }
   m_bPuzzleAltered = true;
   m_PuzzleData.m_bModified = false;
@@ -275,7 +275,8 @@ void tSlidePuzzle::UpdatePointer(uint32_t nButtons, float fPosX, float fPosY) {
     if (m_bDragging) {
       UpdateDrag(fPosX - m_vDragLoc.X, fPosY - m_vDragLoc.Y);
     } else {
-      m_nDragLocation = m_pPuzzelModel->GetPositionNum(fPosX, fPosY, m_PuzzleData.m_nPuzzleWidth, m_PuzzleData.m_nPuzzleHeight);
+      m_nDragLocation = Presentation().GetPositionNum(*m_pPuzzelModel, fPosX, fPosY, m_PuzzleData.m_nPuzzleWidth,
+                                                      m_PuzzleData.m_nPuzzleHeight);
       m_vDragLoc.X = fPosX;
       m_vDragLoc.Y = fPosY;
       m_bDragging = true;
@@ -327,7 +328,7 @@ void tSlidePuzzle::MovePieceBy(int32_t nLocationIdx, float fXMov, float fYMov) {
   if (!m_pPuzzelModel || nLocationIdx < 0 || nLocationIdx > 255) return;
   const uint32_t Tile = TileAt(static_cast<uint8_t>(nLocationIdx));
   if (Tile >= m_PuzzleData.m_nNumTiles) return;
-  m_pPuzzelModel->MoveTiles(Tile, m_PuzzleData.m_nNumTiles, fXMov, fYMov);
+  Presentation().MoveTiles(*m_pPuzzelModel, Tile, m_PuzzleData.m_nNumTiles, fXMov, fYMov);
 }
 
 void tSlidePuzzle::FinishDrag(bool bForceSwap) {
@@ -343,7 +344,7 @@ void tSlidePuzzle::FinishPieceDrag(int32_t nLocationIdx, bool bForceSwap) {
     return;
   const uint32_t Tile = TileAt(static_cast<uint8_t>(nLocationIdx));
   if (Tile >= m_PuzzleData.m_nNumTiles) return;
-  if (!m_pPuzzelModel->FinishMoveTiles(bForceSwap)) return;
+  if (!Presentation().FinishMoveTiles(*m_pPuzzelModel, bForceSwap)) return;
   // The model animates the tile into the gap itself.
   m_PuzzlePieces[Tile].m_nLocation = m_PuzzleData.m_MovablePiece.m_nLocation;
   m_PuzzleData.m_MovablePiece.m_nLocation = static_cast<uint8_t>(nLocationIdx);
@@ -381,17 +382,17 @@ void tSlidePuzzle::CreatePuzzleModel(tMLControl3* pSlideCtrl, tQFWorldNode_List*
   if (pSlideCtrl) pSlideCtrl->SetInternalSize(static_cast<float>(m_PuzzleData.m_nPuzzleHeight / 3 * 100), 0.0f, 0.0f);
   m_pPuzzelModel = new (XQMEM_NORMAL, __LINE__, "SlidePuzzle.cpp") tSlidePuzzleModel;
   if (!m_pPuzzelModel) return;
-  m_pPuzzelModel->SetPuzzleImageBitmap(pBitmap, ImageID);
+  Presentation().SetPuzzleImageBitmap(*m_pPuzzelModel, pBitmap, ImageID);
   uint8_t Cells[MAX_TILES + 1];
   CurrentCells(Cells);
-  m_pPuzzelModel->CreatePuzzle(pWorldNode, m_PuzzleData.m_nPuzzleWidth, m_PuzzleData.m_nPuzzleHeight, Cells,
-                               m_PuzzleData.m_MovablePiece.m_nStartLocation);
-  m_pPuzzelModel->ShowPiece(m_PuzzleData.m_nNumTiles, false);
+  Presentation().CreatePuzzle(*m_pPuzzelModel, pWorldNode, m_PuzzleData.m_nPuzzleWidth, m_PuzzleData.m_nPuzzleHeight,
+                              Cells, m_PuzzleData.m_MovablePiece.m_nStartLocation);
+  Presentation().ShowPiece(*m_pPuzzelModel, m_PuzzleData.m_nNumTiles, false);
 }
 
 void tSlidePuzzle::DestroyPuzzleModel(tQFWorldNode_List* pWorldNode) {
   if (!m_pPuzzelModel) return;
-  m_pPuzzelModel->ReleasePuzzle(pWorldNode);
+  Presentation().ReleasePuzzle(*m_pPuzzelModel, pWorldNode);
   QFDelete(m_pPuzzelModel);
   m_pPuzzelModel = nullptr;
 }

@@ -159,7 +159,8 @@ __attribute__((noinline)) void MeasurePlainFrame(tPlain& r, tQFModel* pModel) {
     GXLoadPosMtxImm(r.m_Views[i].m, GX_PNMTX0);
     GXSetCurrentMtx(GX_PNMTX0);
     for (tWIIModel::tMesh* pMesh : r.m_Meshes) {
-      r.m_pMaterial->ApplyPass(0, 0, static_cast<tWIIModel*>(pModel), &r.m_Views[i], false);
+      const tWIIMaterialDraw Draw = static_cast<tWIIModel*>(pModel)->MaterialDraw();
+      r.m_pMaterial->ApplyPass(0, 0, &Draw, &r.m_Views[i], false);
       const GDLObj& rFormat = pMesh->GetFormatDL();
       const GDLObj& rList = pMesh->GetDisplayList();
       GXCallDisplayList(rFormat.start, rFormat.length);

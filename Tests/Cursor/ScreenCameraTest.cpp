@@ -7,6 +7,7 @@
 #include <random>
 
 #include "CursorTestSupport.h"
+#include "Main/LightsManager.h"
 #include "Main/Main.h"
 #include "MenuLib/MLControl3.h"
 #include "MenuLib/MLDS.h"
@@ -18,6 +19,7 @@
 #include "Support/ScreenGlobeMenuTestAccess.h"
 #include "Support/Fakes/FakeCursorNeighbours.h"
 #include "Support/HeapHelpers.h"
+#include "Support/TestModels.h"
 #include "Util/Util.h"
 
 namespace {
@@ -561,6 +563,47 @@ TEST_F(ScreenCamera, ARandomisedRunStaysFiniteAndWithinItsBounds) {
   SetPlane(Screens[3], CursorTest_PlaneMatrix(-80.0f, 10.0f, 0.0f, 500.0f));
   m_Asserts.SetIgnoreSites(true);
   for (const uint32_t Seed : {1u, 2u, 3u}) RandomRun(*this, Main(), Screens, Seed);
+}
+
+// The main cursor's pointer model stands where the pointer is: the model
+// draws with its first stack matrix, so the node the cursor moves must keep
+// its world matrix there (a node matrix of its own leaves the model at the
+// world's origin whatever the pointer does).
+TEST_F(ScreenCamera, ThePointerModelIsDrawnAtTheCursorsWorldPosition) {
+  TestModel Model(
+      "model cursor\n  grid 1 material=cursor_mat size=1,1 cells=1,1 streams=pos\n"
+      "  lod 1 distance=1000 meshes=1\n",
+      "cursor", "//Cursor");
+  ASSERT_NE(Model.Get(), nullptr);
+  Main()->InitCursorModel();
+  m_Asserts.Clear();  // the fixture's disc has no cursor lights
+  tQFWorldNode_List* pNode = Main()->m_pCursorWorldNode;
+  ASSERT_NE(pNode, nullptr);
+  EXPECT_EQ(pNode->GetQFWorldProcessAPI(), Model.Get());
+  Remote(0).m_bConnected = true;
+  Remote(0).m_bPointerOn = true;
+  const std::pair<float, float> Pointers[] = {{-0.5f, -0.4f}, {0.6f, 0.3f}, {0.0f, 0.7f}};
+  float LastX = 0.0f;
+  for (const auto& [X, Y] : Pointers) {
+    Remote(0).m_PointerX = X;
+    Remote(0).m_PointerY = Y;
+    Frame(ORBIAN_RELEASE_BUILD ? 120 : 1);  // the release build eases towards the pointer
+    const qfvector vPos = Main()->Get3DCursorPos();
+    EXPECT_NE(vPos.X, LastX) << "the pointer moved the cursor";
+    LastX = vPos.X;
+    pNode->GetWorldMatrix();  // as the world pass does before it draws the model
+    const msmatrix& rDrawn = Model->GetMatrixStack()[0];
+    EXPECT_FLOAT_EQ(rDrawn.mat.X, vPos.X) << X << "," << Y;
+    EXPECT_FLOAT_EQ(rDrawn.mat.Y, vPos.Y) << X << "," << Y;
+    EXPECT_FLOAT_EQ(rDrawn.mat.Z, vPos.Z) << X << "," << Y;
+    EXPECT_FLOAT_EQ(rDrawn.mat.m11, -1.0f) << "the model keeps the cursor's scale";
+  }
+  tLightsManager::DestroyLightsManager();
+  m_pLib->RemoveNode(pNode);
+  pNode->SetQFWorldProcessAPI(nullptr, false);
+  Model->DecRef();  // the reference the cursor's lookup took
+  pNode->Release();
+  Main()->m_pCursorWorldNode = nullptr;
 }
 
 #if ORBIAN_RELEASE_BUILD

@@ -92,8 +92,10 @@
 //                   frame, the incoming transition over those episodes (no
 //                   idle spin).  In the development flavour the demo prints
 //                   "unlock state N" and "globe transition N" as those
-//                   states change, and "globe exiting" once the globe is
-//                   left for a chosen pin.
+//                   states change, "notification TEXT" as the unlock bar
+//                   shows a text and "notification hidden" as it closes,
+//                   and "globe exiting" once the globe is left for a chosen
+//                   pin.
 //   --gallery PARAM opens "//menulib/main/gallery" with that screen
 //                   parameter (its low byte the series, 255 every series; 256
 //                   the tagging of the offered pictures), after the pictures
@@ -194,6 +196,7 @@
 #include "Screen/ScreenGallery.h"
 #include "Screen/ScreenGlobe.h"
 #include "Screen/ScreenGlobeMenu.h"
+#include "Screen/ScreenNotification.h"
 #include "Screen/ScreenQuestionTypeOne.h"
 #include "Screen/ScreenResults.h"
 #include "Screen/ScreenScoreWidget.h"
@@ -980,6 +983,25 @@ void PlaceFactSheetView() {
 // check and the release.
 // The development flavour's lines of the globe's sequences: the unlock
 // display's and the transition's states as they change, and the way out.
+#if !ORBIAN_RELEASE_BUILD
+// The unlock bar as its data source shows it: "notification TEXT" when it
+// opens or its text changes while open, "notification hidden" when it
+// closes.
+void PrintNotification() {
+  static bool s_bShown = false;
+  static std::string s_Text;
+  tMLDS* pDS = tScreenNotification::m_pDS;
+  if (!pDS) return;
+  const bool bShown = pDS->GetInteger(static_cast<int32_t>(tScreenNotification::ID_VISIBLE)) != 0;
+  const char* pText = pDS->GetString(static_cast<int32_t>(tScreenNotification::ID_TEXT));
+  const std::string Text = pText ? pText : "";
+  if (bShown && (!s_bShown || Text != s_Text)) std::printf("notification %s\n", Text.c_str());
+  if (!bShown && s_bShown) std::printf("notification hidden\n");
+  s_bShown = bShown;
+  s_Text = Text;
+}
+#endif
+
 void PrintGlobeStates() {
 #if !ORBIAN_RELEASE_BUILD
   static int32_t s_Unlock = -1, s_Transition = -1;
@@ -995,6 +1017,7 @@ void PrintGlobeStates() {
   }
   if (pGlobe->IsExitingGlobe() && !s_bExiting) std::printf("globe exiting\n");
   s_bExiting = pGlobe->IsExitingGlobe();
+  PrintNotification();
   std::fflush(stdout);
 #endif
 }
@@ -1380,23 +1403,11 @@ void FrontendGame() {
   }
 }
 
-int Compare(const char* pShot, const char* pStored) {
-  std::vector<uint8_t> Rgba;
-  uint32_t Width = 0, Height = 0;
-  if (!StoredImage_ReadPNG(pShot, Rgba, Width, Height)) {
-    std::fprintf(stderr, "%s: cannot read %s\n", s_pProgram, pShot);
-    return 1;
-  }
-  const std::string Failure = StoredImage_Compare(Rgba, Width, Height, pStored);
-  if (Failure.empty()) return 0;
-  std::fprintf(stderr, "%s: %s\n", s_pProgram, Failure.c_str());
-  return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--compare") == 0) return Compare(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--compare") == 0)
+    return StoredImage_CompareFile(s_pProgram, argv[2], argv[3]);
   std::vector<char*> Program = {argv[0]};
   for (int i = 1; i < argc; ++i) {
     const std::string Option = argv[i];

@@ -61,7 +61,8 @@ std::vector<tWIIMaterial*> Materials() {
 void Exercise(tWIIMaterial& rMaterial, tFixture& rFixture) {
   tWIIModel Model;
   for (int32_t i = 0; i < rMaterial.GetNumPasses(); ++i) {
-    rMaterial.ApplyPass(i, 0, &Model, nullptr, true);
+    const tWIIMaterialDraw Draw = Model.MaterialDraw();
+    rMaterial.ApplyPass(i, 0, &Draw, nullptr, true);
     rMaterial.ApplyPass(i, 0x100, nullptr, nullptr, false);
   }
   rMaterial.ChangeBitmap(rFixture.m_pBitmaps[0], rFixture.m_pBitmaps[1]);

@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   Shader.CopyTEVs(&Material);
   tWIIModel Model;
   for (int32_t i = 0; i < Material.GetNumPasses(); ++i) {
-    Material.ApplyPass(i, 0, &Model, nullptr, true);
+    const tWIIMaterialDraw Draw = Model.MaterialDraw();
+    Material.ApplyPass(i, 0, &Draw, nullptr, true);
     Material.ApplyPass(i, 0x10, nullptr, nullptr, false);
   }
   tQFBitmap* List[1] = {s_Fixture.m_pBitmaps[1]};

@@ -1,9 +1,9 @@
 // The slide puzzles' saved chunk: arbitrary bytes given to the manager's
 // load handler with their length as the size.  Then every board is saved
 // and its record checked (one piece in every cell, both arrangements
-// reachable by slides), shown with the recording presentation, slid 50
-// times by a fixed pattern, played a frame, checked again and taken off
-// the screen.  A broken board aborts.
+// reachable by slides), shown with its presentation (no models loaded),
+// slid 50 times by a fixed pattern, played a frame, checked again and taken
+// off the screen.  A broken board aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +12,6 @@
 #include "QFDebug/QFDebug.h"
 #include "Slide/SlidePuzzleMgr.h"
 #include "Support/FakeClock.h"
-#include "Support/Fakes/FakeSlidePresentation.h"
 
 namespace {
 // Damaged chunks raise their assertions by design; keep them quiet.
@@ -62,7 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   }();
   if (Size > (1u << 16)) return 0;
   FakeClock Clock;
-  FakeSlide_Reset();
   // An exact copy, so a read past the size is caught.
   std::vector<uint8_t> Chunk(pData, pData + Size);
   tSlidePuzzleMgr::LoadData(Chunk.empty() ? nullptr : Chunk.data(), static_cast<int32_t>(Size), nullptr);
@@ -78,6 +76,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
     CheckBoard(*pBoard);
     pBoard->SetActive(false, nullptr, nullptr, nullptr, b);
   }
-  FakeSlide_Reset();
   return 0;
 }

@@ -9,8 +9,10 @@
 #include "MenuLib/MLStyle.h"
 #include "MenuLib/MLXML.h"
 #include "QFText/QFText.h"
+#include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenMainMenu.h"
 #include "Screen/ScreenStartMenu.h"
+#include "Screen/ScreenYesNoDialog.h"
 
 namespace {
 
@@ -136,9 +138,9 @@ TEST_F(GameFlow, EachDialogHasItsTextsAndTheCallbacksNumber) {
     EXPECT_EQ(Dialogs(), rCase.m_Texts);
     ASSERT_EQ(m_GoTos.size(), 1u) << rCase.m_Texts[0];
     EXPECT_EQ(m_GoTos[0].m_Name, "profile_confirmation");
-    EXPECT_EQ(m_GoTos[0].m_Data1, FAKE_DIALOG_CALLBACK_PARAM) << "a number, never the asset's address";
+    EXPECT_EQ(tScreenYesNoDialog::ParamToCallback(m_GoTos[0].m_Data1), Game().GetDialogCallBack())
+        << "the dialog's number of the flow's callback, never the asset's address";
     EXPECT_EQ(m_GoTos[0].m_bKeep, rCase.m_bKeep) << rCase.m_Texts[0];
-    EXPECT_EQ(FakeGameFlowScreens_LastCallback(), Game().GetDialogCallBack());
   }
   // The overwrite question only refills the dialog already up.
   FakeGameFlowScreens_Reset();
@@ -335,10 +337,10 @@ TEST_F(GameFlow, NothingMovesWhileThePauseMenuIsOpen) {
   MakeScreens();
   StartFlow();
   Game().SetIsInitialLoadingComplete(true);
-  FakeGameFlowScreens_SetPauseMenuOpen(true);
+  tScreenGameOptions::m_PauseMenuState = 1;
   for (int i = 0; i < 5; ++i) Frame();
   EXPECT_EQ(State(), tGame::InitialChecks);
-  FakeGameFlowScreens_SetPauseMenuOpen(false);
+  tScreenGameOptions::m_PauseMenuState = 0;
   ASSERT_TRUE(RunTo(tGame::WaitForStartButton));
 
   EXPECT_EQ(tGame::Poll(nullptr, nullptr), 0) << "no object, nothing";

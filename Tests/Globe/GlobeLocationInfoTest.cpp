@@ -15,6 +15,9 @@
 #include "MenuLib/MenuLib.h"
 #include "QFWorld/QFWorld.h"
 #include "QFSys/QFSys.h"
+#include "SaveGame/OrbianSaveSystem.h"
+#include "SaveGame/Profile.h"
+#include "SaveGame/ProfileShared.h"
 
 namespace {
 
@@ -159,6 +162,86 @@ TEST_F(GlobeLocationInfo, EachKindOfPinFillsItsTexts) {
   EXPECT_STREQ(DS()->GetString(tDS::ID_CRYPTIC_TEXT), "Where the river bends");
   EXPECT_EQ(DS()->GetInteger(tDS::ID_CRYPTIC_SOLVED), 1) << "the fixture solves every clue";
   EXPECT_EQ(DS()->GetInteger(tDS::ID_IS_CRYPTIC), 1);
+}
+
+// A puzzle's window: the best time as the puzzle screens write it, the
+// name stored with it and its level under "level_heading".
+TEST_F(GlobeLocationInfo, APuzzleShowsItsBestTimeNameAndLevel) {
+  // The slide puzzle at level 3: a slide shows its own level, a jigsaw its
+  // place in the series' order.
+  m_Content = GlobeFixture::PuzzleSeries();
+  const std::string Slide = "type 2 progression_index 0";
+  const size_t At = m_Content.find(Slide);
+  ASSERT_NE(At, std::string::npos);
+  m_Content.replace(At, Slide.size(), "type 2 jigsaw_level 3 progression_index 0");
+  Open();
+  tProfileShared* pShared = GetSaveData()->GetProfileShared();
+  pShared->UpdateJigsawHighScores("Ann", 83000, 0, 0);
+  pShared->UpdateSliderHighScores("Bo", 3723000, 0, 0);
+  const std::string Level = tGlobeUtils::MainText("level_heading");
+  const struct {
+    float fLongDeg, fLatDeg;
+    tGlobePosition::tObjectType Type;
+    const char* pTime;
+    const char* pName;
+    std::string Level;
+  } Cases[] = {{20.0f, 20.0f, tGlobePosition::OBJECT_TYPE_JIGSAWPUZZLE, "00:01:23", "Ann", Level + " 1"},
+               {10.0f, 10.0f, tGlobePosition::OBJECT_TYPE_SLIDEPUZZLE, "01:02:03", "Bo", Level + " 3"}};
+  for (const auto& c : Cases) {
+    FrontNorthOf(c.fLongDeg, c.fLatDeg, 0.0f);
+    Frame();
+    const int32_t n = tGA::NearestTarget(Globe());
+    ASSERT_GE(n, 0) << c.pName;
+    ASSERT_EQ(tGA::Pins(Globe())[n].GetObjectType(), c.Type) << c.pName;
+    EXPECT_EQ(DS()->GetInteger(tDS::ID_IS_PUZZLE), 1) << c.pName;
+    EXPECT_STREQ(DS()->GetString(tDS::ID_PUZZLE_TIME), c.pTime);
+    EXPECT_STREQ(DS()->GetString(tDS::ID_PUZZLE_PROFILE_NAME), c.pName);
+    EXPECT_EQ(std::string(DS()->GetString(tDS::ID_PUZZLE_LEVEL)), c.Level) << c.pName;
+  }
+}
+
+// A hidden pin (an unlocked episode whose clue is still open) opens the
+// window only for a slow globe, within its difficulty's distance: 1300 km
+// for a child, 700 for an adult, 1000 for a profile that never chose and
+// for no profile.
+TEST_F(GlobeLocationInfo, AHiddenPinOpensTheWindowWithinItsDifficultysDistance) {
+  m_bUnlockAll = false;
+  Open();
+  tDBPackage& rDB = tDBPackage::Get();
+  rDB.GetProgression().UnlockSeries(rDB.GetSeries(0));
+  Globe()->SetCurrentFilter(-1, true);
+  ASSERT_FALSE(tGA::Pins(Globe())[P_E100].IsVisible());
+  tOrbianSaveSystem* pSave = GetSaveData();
+  const struct {
+    int32_t Profile;  // -1: none active
+    tProfile::tQuestionDifficulty Difficulty;
+    float fReachKm;
+  } Cases[] = {{0, tProfile::DIFFICULTY_CHILD, 1300.0f},
+               {0, tProfile::DIFFICULTY_ADULT, 700.0f},
+               {0, tProfile::DIFFICULTY_NOTSET, 1000.0f},
+               {-1, tProfile::DIFFICULTY_NOTSET, 1000.0f}};
+  for (const auto& c : Cases) {
+    pSave->SetActiveProfile(c.Profile);
+    if (c.Profile >= 0) pSave->GetProfile(c.Profile)->SetDifficulty(c.Difficulty);
+    for (const float fKm : {c.fReachKm * 0.5f, c.fReachKm + 50.0f}) {
+      FrontNorthOf(0.0f, 0.0f, -fKm);
+      Frame(40);
+      const float fWant = fKm < c.fReachKm ? 0.5f * W() : 0.0f;
+      EXPECT_EQ(tGA::NearestTarget(Globe()), P_E100) << c.Difficulty << " at " << fKm;
+      EXPECT_NEAR(Info().m_fScale, fWant, W() * 0.01f) << c.Difficulty << " at " << fKm;
+    }
+  }
+  // A globe turning faster than a third of its top speed passes it by.
+  pSave->SetActiveProfile(0);
+  pSave->GetProfile(0)->SetDifficulty(tProfile::DIFFICULTY_CHILD);
+  FrontNorthOf(60.0f, 0.0f, 0.0f);
+  Frame(40);
+  FrontNorthOf(0.0f, 0.0f, -100.0f);
+  for (int32_t i = 0; i < 5; ++i) {
+    Info().m_vLastDragSpeed = pvector2d(tGlobeUtils::GetMaxRotationSpeed() * 0.4f, 0.0f);
+    Frame();
+  }
+  EXPECT_NE(tGA::NearestTarget(Globe()), P_E100);
 }
 
 TEST_F(GlobeLocationInfo, OnTheQuizGlobeTheResultIsBlankAndNoNarrationLoads) {

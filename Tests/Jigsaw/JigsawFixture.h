@@ -25,7 +25,6 @@
 #include "Jigsaw/JigsawManager.h"
 #include "Jigsaw/JigsawPhysics.h"
 #include "Jigsaw/JigsawVideoManager.h"
-#include "Support/Fakes/FakeJigsawNeighbours.h"
 #include "QFMaths/QFTrig.h"
 #include "Util/Util.h"
 
@@ -44,7 +43,6 @@ class JigsawTest : public ::testing::Test {
   void SetUp() override {
     // The engine's start-up builds the sine tables the piece matrices use.
     QFTrig_Initialise();
-    FakeJigsawNeighbours_Reset();
     s_Sounds.clear();
     JigsawAudio::SetSoundTrace(&RecordSound);
     ClaimMainCursor();

@@ -210,7 +210,6 @@ TEST_F(JigsawJoin, DropJoinsOnlyACloseAlignedNeighbourOnItsSide) {
       EXPECT_FLOAT_EQ(pJig->m_pieces[0].m_vPosition.X - pJig->m_pieces[1].m_vPosition.X, -25.0f) << c.m_pName;
       EXPECT_TRUE(Played("UI_GENERIC_JIGSAW_PIECE#"));
     }
-    FakeJigsawNeighbours_Reset();
     s_Sounds.clear();
   }
 }

@@ -20,7 +20,6 @@
 #include "MdlPack.h"
 #include "QFMaterial/QFMaterial.h"
 #include "QFMaths/QFMatrix.h"
-#include "Support/Fakes/FakeJigsawNeighbours.h"
 #include "Support/ParticleDesc.h"
 #include "Support/TestBitmaps.h"
 #include "Support/TestPackages.h"
@@ -292,7 +291,6 @@ class JigsawLid : public PackageTest {
     QFTrig_Initialise();
     tQFAssetPool::RegisterAssetType(*tWIIMaterial::GetAssetType());
     tQFAssetPool::RegisterAssetType(*tWIIModel::GetAssetType());
-    FakeJigsawNeighbours_Reset();
     JigsawManager::GenerateJigsaws();
     std::vector<uint8_t> Models;
     std::string Error;

@@ -17,7 +17,6 @@
 #include "QFMaths/QFMatrix.h"
 #include "QFModel/WIIModel.h"
 #include "QFThread/QFMutex.h"
-#include "Support/Fakes/FakeJigsawNeighbours.h"
 #include "Support/ParticleDesc.h"
 #include "Support/TestBitmaps.h"
 #include "Support/TestPackages.h"
@@ -38,7 +37,6 @@ class JigsawRender : public PackageTest {
     QFTrig_Initialise();
     tQFAssetPool::RegisterAssetType(*tWIIMaterial::GetAssetType());
     tQFAssetPool::RegisterAssetType(*tWIIModel::GetAssetType());
-    FakeJigsawNeighbours_Reset();
     JigsawManager::GenerateJigsaws();
     g_jigsawparticle.SetEnabled(false);
     m_pRender = tJigsawRender::Get();

@@ -15,6 +15,7 @@
 #include "QFAsset/QFAssetPool.h"
 #include "LoadingManager/LoadingManager.h"
 #include "Jigsaw/JigsawRender.h"
+#include "Jigsaw/JigsawFrontend.h"
 #include "Main/Main.h"
 #include "Main/StartUp.h"
 #include "MenuLib/MLScreen.h"
@@ -286,11 +287,9 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
       "tScreenEpisode::InitialisePreLoad",
       "tScreenSaveWarning::InitialisePreLoad", "tScreenFactSheet::InitialisePreLoad",
       "tScreenYesNoDialog::InitialisePreLoad",
-      "tJigsawFrontend::InitialisePreLoad",
       "tScreenGameOptions::InitialisePreLoad",
       "tScreenNotification::InitialisePreLoad",
-      "tScreenEpisode::InitialiseNonDependantFunctions",
-      "tJigsawFrontend::InitialiseFunctions"};
+      "tScreenEpisode::InitialiseNonDependantFunctions"};
   EXPECT_EQ(FakeShell_Calls(), PreLoad);
   // The screens built so far ran for real: their data sources and named
   // functions exist.
@@ -310,6 +309,8 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   EXPECT_NE(tScreenLeaderboard::m_pScreenLeaderboardScoresDS, nullptr);
   EXPECT_NE(tSlidePuzzleMenu::m_pSliderDS, nullptr);
   EXPECT_NE(tScreenPuzzleSelect::m_pDS, nullptr);
+  EXPECT_NE(tJigsawFrontend::m_pDS, nullptr);
+  EXPECT_NE(tQFAssetPool::Find(tJigsawFrontend::DS_PATH, tQFAssetEx::TypeID), nullptr);
   EXPECT_NE(tScreenGlobeMenu::GetMenuDS(), nullptr);
   EXPECT_NE(tScreenEpisodeLocator::GetEpisodeDS(), nullptr);
   EXPECT_NE(tScreenEpisodeLocator::GetGlobeTextDS(), nullptr);
@@ -331,6 +332,8 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
                             "//MenuLib/Main/series selection/OpenSelectSeries", tScreenPuzzleSelect::SELECT_FN_PATH,
                             "//func/SelectTeam", "//func/StartGame", "//menulib/quiz/AnswerSelected", "//menulib/ResultScreenRetry", "//menulib/quiz/SetDifficulty",
                             "//menulib/main/score_widgets/LeaveScoreScreen", "//menulib/main/slider/HintFunc",
+                            tJigsawFrontend::START_FUNC_PATH, tJigsawFrontend::HINT_FUNC_PATH,
+                            tJigsawFrontend::BASKET_FUNC_PATH,
                             tScreenGlobeMenu::OVERLAY_FUNC_PATH, tScreenGlobeMenu::OVERLAY_MENU_FUNC_PATH,
                             tScreenGlobeMenu::FILTER_FUNC_PATH, tScreenEpisodeLocator::INC_FUNC_PATH,
                             tScreenEpisodeLocator::DEC_FUNC_PATH
@@ -351,8 +354,7 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   tMain::Get().InitialisePostLoad();
   std::vector<std::string> PostLoad;
   for (const char* pClass :
-       {"tJigsawFrontend",
-        "tScreenGameOptions", "tScreenEpisode",
+       {"tScreenGameOptions", "tScreenEpisode",
         "tScreenSaveWarning", "tScreenFactSheet",
         "tScreenYesNoDialog", "tScreenStartMenu", "tScreenNotification"})
     PostLoad.push_back(std::string(pClass) + "::InitialisePostLoad");
@@ -360,6 +362,9 @@ TEST_F(GameStartUp, RegistrationsRunInTheirOrder) {
   tMLSelectFunc* pReset = tMLSelectFunc::Find("//menulib/main/slider/ResetFunc");
   EXPECT_TRUE(pReset && pReset->HasFunction() && pReset == tSlidePuzzleMenu::m_pResetFunc);
   if (pReset) pReset->DecRef();
+  tMLSelectFunc* pJigsawReset = tMLSelectFunc::Find(tJigsawFrontend::RESET_FUNC_PATH);
+  EXPECT_TRUE(pJigsawReset && pJigsawReset->HasFunction() && pJigsawReset == tJigsawFrontend::m_pResetFunc);
+  if (pJigsawReset) pJigsawReset->DecRef();
   tMLSelectFunc* pExit = tMLSelectFunc::Find(tZanticMenu::EXIT_FUNC_PATH);
   EXPECT_TRUE(pExit && pExit->HasFunction() && pExit == tZanticMenu::m_pExitFunc);
   if (pExit) pExit->DecRef();

@@ -213,14 +213,16 @@ TEST_F(MaterialTest, ApplyPassAddsALightBufferLookupPerChosenLight) {
   }
   Rec().Clear();
   FakeGraphics_SetModelLights(&Model, Chosen);
-  p->ApplyPass(0, 0, &Model, nullptr, true);
+  const tWIIMaterialDraw Draw1 = Model.MaterialDraw();
+  p->ApplyPass(0, 0, &Draw1, nullptr, true);
   EXPECT_EQ(LastArgs("GXSetNumTevStages"), "3");
   EXPECT_EQ(LastArgs("GXSetNumTexGens"), "3");
   EXPECT_EQ(Args("GXSetTexCoordGen2").size(), 3u);
   // Without the flag, or with a depth bias, the pass alone.
   Rec().Clear();
   tTEV::SetDirty();
-  p->ApplyPass(0, 0, &Model, nullptr, false);
+  const tWIIMaterialDraw Draw2 = Model.MaterialDraw();
+  p->ApplyPass(0, 0, &Draw2, nullptr, false);
   EXPECT_EQ(LastArgs("GXSetNumTevStages"), "1");
 
   // A light without occluders takes part only at the highest quality.
@@ -228,12 +230,14 @@ TEST_F(MaterialTest, ApplyPassAddsALightBufferLookupPerChosenLight) {
   FakeGraphics_SetModelLights(&Model, {&Lights[0]});
   Rec().Clear();
   tTEV::SetDirty();
-  p->ApplyPass(0, 0, &Model, nullptr, true);
+  const tWIIMaterialDraw Draw3 = Model.MaterialDraw();
+  p->ApplyPass(0, 0, &Draw3, nullptr, true);
   EXPECT_EQ(LastArgs("GXSetNumTevStages"), "1");
   FakeGraphics_SetShadowQuality(tWIIModel::SHADOW_QUALITY_HIGHEST);
   Rec().Clear();
   tTEV::SetDirty();
-  p->ApplyPass(0, 0, &Model, nullptr, true);
+  const tWIIMaterialDraw Draw4 = Model.MaterialDraw();
+  p->ApplyPass(0, 0, &Draw4, nullptr, true);
   EXPECT_EQ(LastArgs("GXSetNumTevStages"), "2");
 }
 
@@ -255,7 +259,8 @@ TEST_F(MaterialTest, LightBufferLookupsStayWithinTheHardware) {
   GiveLightBuffer(Lights[1], 1, 1);
   Rec().Clear();
   FakeGraphics_SetModelLights(&Model, {&Lights[0], &Lights[1]});
-  m.ApplyPass(0, 0, &Model, nullptr, true);
+  const tWIIMaterialDraw Draw = Model.MaterialDraw();
+  m.ApplyPass(0, 0, &Draw, nullptr, true);
   EXPECT_EQ(LastArgs("GXSetNumTevStages"), "16");
   EXPECT_EQ(LastArgs("GXSetNumTexGens"), "8");
   EXPECT_TRUE(Asserted("Light buffers of material full left out: the pass has no room for them"));

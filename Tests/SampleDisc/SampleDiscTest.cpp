@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,7 @@
 #include "QF2D/QF2D.h"
 #include "QF3D/TEV.h"
 #include "QFAsset/QFAsset.h"
+#include "QFAsset/QFAssetDebug.h"
 #include "QFAsset/QFAssetBlock.h"
 #include "QFAsset/QFAssetIterator.h"
 #include "QFAsset/QFAssetPool.h"
@@ -68,9 +70,12 @@
 #include "QFLight/WIILight.h"
 #include "QFMaterial/QFMaterial.h"
 #include "QFModel/QFModel.h"
+#include "QFModel/QFSkeleton.h"
 #include "QFModel/WIIModel.h"
 #include "QFMaths/QFTrig.h"
+#include "QFParticle/QFEmitter.h"
 #include "QFParticle/QFParticle.h"
+#include "QFParticle/QFParticleForce.h"
 #include "QFSnd/QFSndData.h"
 #include "QFSnd/QFSndFormat.h"
 #include "QFScreen/WII/MSScreenHomeMenuState.h"
@@ -96,6 +101,7 @@
 #include "Render/Render.h"
 #include "Slide/SlidePuzzleAssets.h"
 #include "Slide/SlidePuzzleMenu.h"
+#include "Jigsaw/JigsawFrontend.h"
 #include "Slide/SlidePuzzleModel.h"
 #include "Screen/ScreenResults.h"
 #include "Screen/ScreenScoreWidget.h"
@@ -473,6 +479,90 @@ TEST_F(SampleDisc, TheBitmapPackagesHoldTheirPictures) {
     }
     ReleaseBlocks();
   }
+}
+
+// The asset browser's icons and the assertion screen's: every name the
+// browser looks up for the sample disc's asset types (their codes as it
+// writes them, hexadecimal where a code holds a zero byte) and the model's
+// chunks, its fallbacks, the ten level icons and the four role icons, each
+// a 16 x 16 picture.
+TEST_F(SampleDisc, TheBrowserAndAssertionIconsAreOnTheDisc) {
+  const auto Names = [&](const char* pPackage) {
+    std::map<std::string, const tWIIBitmap*> Found;
+    tQFAssetBlock* pBlock = Load(pPackage);
+    for (int32_t i = 0; i < pBlock->GetNumAssetsInBlock(); ++i) {
+      const auto* pBitmap = static_cast<const tWIIBitmap*>(pBlock->GetAsset(i));
+      if (!pBitmap) continue;
+      EXPECT_EQ(pBitmap->GetWidth(), 16) << pBitmap->GetName();
+      EXPECT_EQ(pBitmap->GetHeight(), 16) << pBitmap->GetName();
+      Found[pBitmap->GetName()] = pBitmap;
+    }
+    return Found;
+  };
+  const auto Code = [](uint32_t TypeID) {
+    char Text[16];
+    tQFAssetDebug::FormatCode(Text, sizeof Text, TypeID);
+    std::string Lower(Text);
+    for (char& c : Lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return Lower;
+  };
+  const auto Icons = Names("Vantrel/DebugAsset");
+  std::vector<std::string> Want = {"group", "assetunknown", "chunk"};
+  for (uint32_t Type : {tQFBitmap::TypeID, tQFMaterial::TypeID, tQFModel::TypeID, tQFSkeleton::TypeID,
+                        tQFSpriteEmitter::TypeID, tQFPointEmitter::TypeID, tQFModelEmitter::TypeID, tQFForce::TypeID,
+                        tQFPlane::TypeID, tQFWorldNode_List::TypeID, tQFLight::TypeID, tZNSplineModel::TypeID})
+    Want.push_back(Code(Type));
+  for (uint32_t Chunk : {QFAsset_FourCC("MESH"), QFAsset_FourCC("LOD\0"), QFAsset_FourCC("BND\0"),
+                         QFAsset_FourCC("INFO"), QFAsset_FourCC("DATA")})
+    Want.push_back(Code(tQFModel::TypeID) + "_" + Code(Chunk));
+  for (const std::string& Name : Want) EXPECT_EQ(Icons.count(Name), 1u) << Name;
+  EXPECT_EQ(Code(tQFModel::TypeID), "4d444c00") << "a code with a zero byte is written in hexadecimal";
+  ReleaseBlocks();
+  const auto Assert = Names("Vantrel/Assert");
+  for (const char* pName : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "owner", "asset", "caller", "you"})
+    EXPECT_EQ(Assert.count(pName), 1u) << pName;
+  EXPECT_EQ(Assert.size(), 14u);
+  ReleaseBlocks();
+}
+
+// The scene-graph viewer's sample tree: six levels of containers, each one
+// with children holding 2 or 3, one hidden by its file and one holding the
+// bounding box that the demo's camera culls.
+TEST_F(SampleDisc, TheSceneTreeIsSixLevelsDeepWithItsHiddenAndBoxedNodes) {
+  tQFWorldNode_List::GetAssetType();
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
+  Load("Samples/scene_tree");
+  const auto Node = [](const char* pName) {
+    tQFAsset* pAsset = tQFAssetPool::Find(pName, tQFWorldNode_List::TypeID);
+    if (pAsset) pAsset->DecRef();
+    return static_cast<tQFWorldNode_List*>(pAsset);
+  };
+  tQFWorldNode_List* pRoot = Node("//Samples/scene_tree");
+  ASSERT_NE(pRoot, nullptr) << m_Asserts.Describe();
+  int32_t Deepest = 0, Nodes = 0;
+  std::vector<std::pair<tQFWorldNode_Base*, int32_t>> Stack = {{pRoot, 1}};
+  while (!Stack.empty()) {
+    const auto [pNode, Level] = Stack.back();
+    Stack.pop_back();
+    ++Nodes;
+    Deepest = std::max(Deepest, Level);
+    int32_t Children = 0;
+    for (tQFWorldNode_Base* p = pNode->GetFirst(); p; p = pNode->GetNext(), ++Children)
+      Stack.push_back({p, Level + 1});
+    if (Children) {
+      EXPECT_TRUE(Children == 2 || Children == 3) << Children;
+    }
+  }
+  EXPECT_EQ(Deepest, 6);
+  EXPECT_EQ(Nodes, 29);
+  ASSERT_NE(Node("//Samples/scene_tree_a13"), nullptr);
+  EXPECT_TRUE(Node("//Samples/scene_tree_a13")->GetHidden());
+  ASSERT_NE(Node("//Samples/scene_tree_b3"), nullptr);
+  EXPECT_NE(Node("//Samples/scene_tree_b3")->GetQFWorldProcessAPI(), nullptr);
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  tQFAssetPool::SetGroup(pPrevious);
+  ReleaseBlocks();
 }
 
 // The engine's start-up loads the default textures into "//Vantrel": the
@@ -914,9 +1004,15 @@ TEST_F(SampleDisc, TheSlidePuzzlePackagesHoldItsInstancedModelsAndTheFadeOverlay
     EXPECT_EQ(pCover->GetInstanceCapacity(), tSlidePuzzleAssets::MAX_INSTANCES) << pCover->GetName();
     EXPECT_EQ(pCover->GetInstancedStride(), 84) << pCover->GetName();
   }
-  for (const char* pFrame : {tSlidePuzzleAssets::FRAME_EDGE_MODEL, tSlidePuzzleAssets::FRAME_CORNER_MODEL}) {
+  // The frame's bar is one mesh, its L two, both drawn by the one level of
+  // detail.
+  const std::pair<const char*, int32_t> Frames[] = {{tSlidePuzzleAssets::FRAME_EDGE_MODEL, 1},
+                                                    {tSlidePuzzleAssets::FRAME_CORNER_MODEL, 2}};
+  for (const auto& [pFrame, Meshes] : Frames) {
     tQFModel* pModel = tQFModel::Find((std::string(tSlidePuzzleAssets::ASSET_GROUP) + "/" + pFrame).c_str());
     ASSERT_NE(pModel, nullptr) << pFrame;
+    EXPECT_EQ(pModel->GetNumLODs(), 1) << pFrame;
+    EXPECT_EQ(pModel->GetNumMeshes(0), Meshes) << pFrame;
     pModel->DecRef();
   }
   tQFBitmap* pCover = tQFBitmap::Find(tSlidePuzzleModel::COVER_PICTURE);
@@ -1338,13 +1434,22 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
   const struct {
     const char* pBlock;
     int32_t Effects;
-  } Blocks[] = {{"Sound/UI_MUSIC", 2},           {"Sound/AMBIENCE_BASES", 6},       {"Sound/UI_GENERIC", 24},
-                {"Sound/UI_GAMES_QUIZ", 2},      {"Sound/UI_GAMES_ZANTIC", 3},      {"Sound/UI_GLOBE", 2},
-                {"Sound/UI_REWARDS", 0},         {"Sound/UI_PUZZLE_JIGSAW", 0},     {"Sound/UI_PUZZLE_SLIDER", 2},
+  } Blocks[] = {{"Sound/UI_MUSIC", 2},           {"Sound/AMBIENCE_BASES", 6},       {"Sound/UI_GENERIC", 28},
+                {"Sound/UI_GAMES_QUIZ", 2},      {"Sound/UI_GAMES_ZANTIC", 3},      {"Sound/UI_GLOBE", 3},
+                {"Sound/UI_REWARDS", 5},         {"Sound/UI_PUZZLE_JIGSAW", 4},     {"Sound/UI_PUZZLE_SLIDER", 2},
                 {"Sound/MASCOT", 5},             {"Sound/AMBIENCE_MAIN_MENU", 0},   {"Sound/AMBIENCE_KX", 1},
-                {"Sound/EN/NARRATION_KX", 0},    {"Sound/EN/NARRATION_LU", 0},      {"Sound/EN/NARRATION_TJ", 0},
+                {"Sound/EN/NARRATION_KX", 3},    {"Sound/EN/NARRATION_LU", 0},      {"Sound/EN/NARRATION_TJ", 0},
                 {"Sound/EN/NARRATION_WV", 0},    {"Sound/EN/NARRATION_QUIZ", 144},    {"Sound/EN/NARRATION_FRONTEND", 2},
-                {"Sound/EN/NARRATION_EPISODENAMES", 0}};
+                {"Sound/EN/NARRATION_EPISODENAMES", 3}};
+  // The globe's own names, block by block: the turning sounds and the
+  // chosen pin's blip; the good short jingles; the second series' spoken
+  // titles and English European commentary.
+  const std::map<std::string, std::vector<std::string>> Wanted = {
+      {"Sound/UI_GLOBE.EID", {"UI_GLOBE_SCROLL_HORIZONTAL_1", "UI_GLOBE_SCROLL_VERTICAL_1", "UI_GLOBE_EPISODE_SELECT_1"}},
+      {"Sound/UI_REWARDS.EID", {"UI_REWARDS_1_1", "UI_REWARDS_2_1", "UI_REWARDS_3_1", "UI_REWARDS_4_1", "UI_REWARDS_5_1"}},
+      {"Sound/EN/NARRATION_EPISODENAMES.EID", {"NARRATION_103_1", "NARRATION_104_1", "NARRATION_105_1"}},
+      {"Sound/EN/NARRATION_KX.EID",
+       {"NARRATION_KX_EPISODE_103_1", "NARRATION_KX_EPISODE_104_1", "NARRATION_KX_EPISODE_105_1"}}};
   for (const auto& Block : Blocks) {
     void* pBlockImage = nullptr;
     const std::string File = std::string(Block.pBlock) + ".EID";
@@ -1366,10 +1471,9 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
       for (const char* pName : {"UI_GENERIC_CAMERA_ZOOMIN_1", "UI_GENERIC_CAMERA_ZOOMOUT_1"})
         EXPECT_NE(std::find(Names.begin(), Names.end(), pName), Names.end()) << pName;
     }
-    if (File == "Sound/UI_GLOBE.EID") {
-      // The globe's turning sounds.
-      for (const char* pName : {"UI_GLOBE_SCROLL_HORIZONTAL_1", "UI_GLOBE_SCROLL_VERTICAL_1"})
-        EXPECT_NE(std::find(Names.begin(), Names.end(), pName), Names.end()) << pName;
+    if (Wanted.count(File)) {
+      for (const std::string& Name : Wanted.at(File))
+        EXPECT_NE(std::find(Names.begin(), Names.end(), Name), Names.end()) << Name;
     }
     if (File == "Sound/EN/NARRATION_QUIZ.EID") {
       // A cue "NAME#" plays the first effect whose name begins with NAME: the
@@ -1657,6 +1761,9 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   // The slider screen's.
   tSlidePuzzleMenu::InitialisePreScreenFunctions();
   tSlidePuzzleMenu::InitialisePreLoad();
+  // The jigsaw screen's.
+  tJigsawFrontend::InitialiseFunctions();
+  tJigsawFrontend::InitialisePreLoad();
   // The gallery's (the picture view's render functions) and its screen's.
   tFEGallery::InitialisePreLoad();
   tScreenGallery::InitialisePreLoad();

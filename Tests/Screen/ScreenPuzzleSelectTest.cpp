@@ -26,7 +26,6 @@
 #include "Screen/ScreenGameOptions.h"
 #include "Screen/ScreenPuzzleSelect.h"
 #include "Screen/ScreenSeriesSelect.h"
-#include "Support/Fakes/FakeJigsawNeighbours.h"
 #include "Support/MainTestHook.h"
 #include "Support/WaitFor.h"
 
@@ -79,7 +78,6 @@ class PuzzleSelect : public HubScreenFixture {
     HubScreenFixture::SetUp();
     if (!tSoundManager::GetIfCreated()) tSoundManager::Create();
     KeyboardLoads_Start();
-    FakeJigsawNeighbours_Reset();
     tPS::InitialisePreLoad();
     tPS::InitialisePreScreenFunctions();
     m_pSelect = ReadScreen("puzzle_select", kBoxes);

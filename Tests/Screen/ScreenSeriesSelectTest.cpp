@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "MenuLib/MLControl3.h"
 #include "MenuLib/MLTable.h"
 #include "Quiz/QuizEngine.h"
 #include "Screen/HubScreenFixture.h"
@@ -57,6 +58,15 @@ class ScreenSeriesSelect : public HubScreenFixture {
   }
   void Choose(int32_t Row, tAction Action = ACTION_MAINACTION) {
     tSS::SelectSeries(MakeButton("row", Row), nullptr, Action, 0, m_pDS);
+  }
+  // A choice on a row that holds a 3D control (whose animation reports the
+  // closing of the rows), as a description with row models gives.
+  void ChooseRowWithModel(int32_t Row) {
+    tMLBaseControl* pRow = MakeButton("row", Row);
+    tMLControl3* pModel = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLControl3("lock", nullptr);
+    m_Controls.push_back(pModel);
+    pModel->AddControlInside(pRow);
+    tSS::SelectSeries(pRow, nullptr, ACTION_MAINACTION, 0, m_pDS);
   }
   // The models' animation of a row ended (the second argument's bit 1).
   void AnimEnded(int32_t Row) {
@@ -221,7 +231,7 @@ TEST_F(ScreenSeriesSelect, TheFirstSeriesCeremonyUnlocksTheChoiceAndMovesOnWhenT
   LoadSeries(5);
   Open(tSS::QUEST);
   ASSERT_EQ(tSS::GetMode(), tSS::QUESTUNLOCKFIRSTSERIES);
-  Choose(1);
+  ChooseRowWithModel(1);
   EXPECT_TRUE(IsUnlocked(1));
   EXPECT_EQ(Locks(), (V{1, 0, 1, 1}));
   EXPECT_EQ(GoneTo(), "") << "the other rows close first";
@@ -243,6 +253,28 @@ TEST_F(ScreenSeriesSelect, TheFirstSeriesCeremonyUnlocksTheChoiceAndMovesOnWhenT
   // Choosing a closed row does nothing.
   Choose(0);
   EXPECT_FALSE(IsUnlocked(0));
+  EXPECT_EQ(ScreenReports(), "");
+}
+
+// A new player's first quest over rows of text only (no model animates their
+// closing): the choice closes the other rows at once and moves on (no
+// narration is current here to wait for).
+TEST_F(ScreenSeriesSelect, TheFirstSeriesChoiceOverRowsWithoutModelsMovesOnAtOnce) {
+  LoadSeries(5);
+  Open(tSS::QUEST);
+  ASSERT_EQ(tSS::GetMode(), tSS::QUESTUNLOCKFIRSTSERIES);
+  Choose(0);
+  EXPECT_TRUE(IsUnlocked(0));
+  EXPECT_EQ(Locks(), (V{0, 2, 2, 2}));
+  EXPECT_FALSE(tSS::IsWaitingOnNarration());
+  EXPECT_EQ(GoneTo(), "quiz_difficulty");
+  EXPECT_EQ(tMenuLib::GetGoToData1(), 1);
+  EXPECT_EQ(tSS::GetSelectedSeries(), 0);
+  // The closed rows choose nothing.
+  tMenuLib::m_pGoToScreen = nullptr;
+  Choose(2);
+  EXPECT_FALSE(IsUnlocked(3));
+  EXPECT_EQ(GoneTo(), "");
   EXPECT_EQ(ScreenReports(), "");
 }
 

@@ -1,5 +1,6 @@
-// The slide puzzles under test: the fake clock, the recording presentation
-// and sparks (sounds join their calls as "Sound <name>"), menu user 0's
+// The slide puzzles under test: the fake clock, the watch put in place of
+// the boards' presentation and the recording sparks (sounds join their
+// calls as "Sound <name>"), menu user 0's
 // released buttons set frame by frame, and the board's saved record decoded
 // by its byte layout in the test's own code, with its own reachability rule
 // and a breadth-first solver for 3×3 boards.
@@ -20,8 +21,8 @@
 #include "Screen/ScreenPuzzleHUD.h"
 #include "Slide/SlidePuzzle.h"
 #include "Slide/SlidePuzzleMgr.h"
+#include "Slide/SlideWatch.h"
 #include "Support/FakeClock.h"
-#include "Support/Fakes/FakeSlidePresentation.h"
 #include "Support/FileLayerFixture.h"
 #include "Support/FreshContent.h"
 #include "Support/GalleryTestSupport.h"
@@ -149,7 +150,8 @@ class SlideTest : public FileLayerTest {
  protected:
   void SetUp() override {
     FileLayerTest::SetUp();
-    FakeSlide_Reset();
+    SlideWatch_Reset();
+    tSlidePuzzle::SetPresentation(&SlideWatch());
     GalleryTest_ResetTaggable();
     // The puzzle HUD's variables, cleared: the times not swapping, the
     // information faded out.
@@ -161,6 +163,7 @@ class SlideTest : public FileLayerTest {
   }
   void TearDown() override {
     tSlidePuzzle::SetSoundTrace(nullptr);
+    tSlidePuzzle::SetPresentation(nullptr);
     FreshContent_Reset();
     tMenuLib::Get()->SetReleasedButtons(0, 0);
     FileLayerTest::TearDown();
@@ -170,7 +173,7 @@ class SlideTest : public FileLayerTest {
   static int32_t HUDSwap() { return tScreenPuzzleHUD::m_pDS->GetInteger(static_cast<int32_t>(tScreenPuzzleHUD::ID_SWAP_SCORES)); }
   static int32_t HUDInfo() { return tScreenPuzzleHUD::m_pDS->GetInteger(static_cast<int32_t>(tScreenPuzzleHUD::ID_INFO_CHECKED)); }
 
-  static void RecordSound(const char* pName) { FakeSlide_State().m_Calls.push_back(std::string("Sound ") + pName); }
+  static void RecordSound(const char* pName) { SlideWatch().m_Calls.push_back(std::string("Sound ") + pName); }
 
   // One frame of the board with these buttons released by menu user 0.
   static void Frame(tSlidePuzzle& rBoard, uint32_t Released = 0, bool bPaused = false) {

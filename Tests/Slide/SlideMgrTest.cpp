@@ -86,9 +86,9 @@ TEST_F(SlidePuzzleMgr, ActivatingTheActiveBoardChangesNothingAndASolvedBoardRest
   tSlidePuzzle* pBoard = Mgr()->GetActivePuzzle();
   ASSERT_NE(pBoard, nullptr);
   Start(*pBoard);
-  FakeSlide_Reset();
+  SlideWatch_Reset();
   Mgr()->SetActivePuzzle(0, 0, nullptr, 1);
-  EXPECT_TRUE(FakeSlide_State().m_Calls.empty());
+  EXPECT_TRUE(SlideWatch().m_Calls.empty());
   EXPECT_EQ(pBoard->GetState(), tSlidePuzzle::STATE_IN_PROGRESS);
 
   // Solved and left at its results: the release build's form keeps it so.
@@ -115,19 +115,19 @@ TEST_F(SlidePuzzleMgr, ActivatingTheActiveBoardChangesNothingAndASolvedBoardRest
 TEST_F(SlidePuzzleMgr, UpdateAdvancesTheSparksAtMostThirtyMilliseconds) {
   LoadContent({{1}});
   Mgr()->SetActivePuzzle(0, 0, nullptr, 1);
-  FakeSlide_Reset();
+  SlideWatch_Reset();
   Mgr()->Update(false);
   m_Clock.AdvanceMilliseconds(12);
   Mgr()->Update(false);
   m_Clock.AdvanceMilliseconds(500);
   Mgr()->Update(true);
-  EXPECT_EQ(FakeSlide_Calls("UpdateParticles"),
+  EXPECT_EQ(SlideWatch_Calls("UpdateParticles"),
             (std::vector<std::string>{"UpdateParticles 0", "UpdateParticles 12", "UpdateParticles 30"}));
 }
 
 TEST_F(SlidePuzzleMgr, WithoutAnActiveBoardTheForwardsDoNothing) {
   Mgr()->SetActivePuzzle(-1, -1, nullptr, -1);
-  FakeSlide_Reset();
+  SlideWatch_Reset();
   Mgr()->Update(false);
   Mgr()->PauseTimer(true);
   Mgr()->ShowHint(true);
@@ -135,7 +135,7 @@ TEST_F(SlidePuzzleMgr, WithoutAnActiveBoardTheForwardsDoNothing) {
   EXPECT_FALSE(Mgr()->ActivePuzzleModified());
   EXPECT_FALSE(Mgr()->ActivePuzzleAltered());
   tSlidePuzzleMgr::ResetFunc(nullptr, nullptr, tAction{}, 0, nullptr);
-  EXPECT_TRUE(FakeSlide_State().m_Calls.empty());
+  EXPECT_TRUE(SlideWatch().m_Calls.empty());
   EXPECT_EQ(m_Asserts.Count(), 0);
 }
 

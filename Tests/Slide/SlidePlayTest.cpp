@@ -11,7 +11,7 @@ class SlidePuzzlePlay : public SlideTest {
     rBoard.Initialise(tSlidePuzzle::SLIDER_DIFF_EASY, eCorner);
     for (tSlidePuzzle::tTileMovement eSlide : rSlides) ASSERT_TRUE(rBoard.SlideTile(eSlide));
     rBoard.SetActive(true, nullptr, nullptr, nullptr, 42);
-    FakeSlide_Reset();
+    SlideWatch_Reset();
   }
   static int32_t Gap(const tSlidePuzzle& rBoard) { return DecodedBoard::Of(rBoard).m_Gap; }
 };
@@ -93,12 +93,12 @@ TEST_F(SlidePuzzlePlay, ButtonsSlideByTheConventionOnePerFrameInTheTablesOrder) 
                    {tSlidePuzzle::SLIDER_MOVE_UP, tSlidePuzzle::SLIDER_MOVE_RIGHT});
     Start(Board);
     Board.SetModified(true);
-    FakeSlide_Reset();
+    SlideWatch_Reset();
     Frame(Board, r.m_Released);
     EXPECT_EQ(Gap(Board), r.m_Gap);
     EXPECT_EQ(bInvert, r.m_bInvert);
     const bool bPressed = r.m_Gap != 4;
-    EXPECT_EQ(FakeSlide_Calls("Sound SwapTiles").size(), bPressed ? 2u : 0u);
+    EXPECT_EQ(SlideWatch_Calls("Sound SwapTiles").size(), bPressed ? 2u : 0u);
     EXPECT_EQ(Board.PuzzleAltered(), bPressed);
   }
 }
@@ -115,28 +115,28 @@ TEST_F(SlidePuzzlePlay, AFailedPressOnAnUntouchedBoardFlipsTheConvention) {
   EXPECT_TRUE(Board.GetModified());
   EXPECT_TRUE(Board.PuzzleAltered());
   // Now a failed press only plays the sound.
-  FakeSlide_Reset();
+  SlideWatch_Reset();
   Frame(Board, tQFInput::ACTION_LEFT);  // the gap left, out of column 0
   EXPECT_TRUE(Board.GetInvertDPad());
   EXPECT_EQ(Gap(Board), 3);
-  EXPECT_EQ(FakeSlide_Calls("Sound SwapTiles"), (std::vector<std::string>{"Sound UI_PUZZLE_SLIDER_DRAG_1"}));
+  EXPECT_EQ(SlideWatch_Calls("Sound SwapTiles"), (std::vector<std::string>{"Sound UI_PUZZLE_SLIDER_DRAG_1"}));
 }
 
 TEST_F(SlidePuzzlePlay, ButtonsWaitForASwapAndForAHeldPointer) {
   tSlidePuzzle Board;
   ActivateSolved(Board, tSlidePuzzle::SLIDER_MISSING_BOTLEFT, {tSlidePuzzle::SLIDER_MOVE_UP});
   Start(Board);
-  FakeSlide_State().m_bSwapping = true;
+  SlideWatch().m_bSwapping = true;
   Frame(Board, tQFInput::ACTION_DOWN);
   EXPECT_EQ(Gap(Board), 3);
-  FakeSlide_State().m_bSwapping = false;
+  SlideWatch().m_bSwapping = false;
   m_Clock.AdvanceMilliseconds(20);
   Board.UpdatePointer(tQFInput::ACTION_BUTTON1, 0.0f, 0.0f);
   ASSERT_TRUE(Board.IsDragging());
   Frame(Board, tQFInput::ACTION_DOWN);
   EXPECT_EQ(Gap(Board), 3);
-  EXPECT_EQ(FakeSlide_Calls("Sound"), (std::vector<std::string>{"Sound UI_PUZZLE_SLIDER_CLICK_1#"}));
-  FakeSlide_State().m_bSwapping = false;
+  EXPECT_EQ(SlideWatch_Calls("Sound"), (std::vector<std::string>{"Sound UI_PUZZLE_SLIDER_CLICK_1#"}));
+  SlideWatch().m_bSwapping = false;
 }
 
 TEST_F(SlidePuzzlePlay, AShortHoldIsAClickAndALongerOneADrag) {
@@ -150,16 +150,16 @@ TEST_F(SlidePuzzlePlay, AShortHoldIsAClickAndALongerOneADrag) {
     tSlidePuzzle Board;
     ActivateSolved(Board, tSlidePuzzle::SLIDER_MISSING_BOTLEFT);
     m_Asserts.Clear();
-    FakeSlide_State().m_PositionNum = 3;  // the tile above the gap
+    SlideWatch().m_PositionNum = 3;  // the tile above the gap
     m_Clock.AdvanceMilliseconds(20);
     Board.UpdatePointer(tQFInput::ACTION_BUTTON1, 1.0f, 2.0f);
     m_Clock.AdvanceMilliseconds(r.m_HoldMs);
     Board.UpdatePointer(0, 1.0f, 2.0f);
     EXPECT_FALSE(Board.IsDragging());
-    EXPECT_EQ(FakeSlide_Calls("FinishMoveTiles"), (std::vector<std::string>{r.m_Finish}));
+    EXPECT_EQ(SlideWatch_Calls("FinishMoveTiles"), (std::vector<std::string>{r.m_Finish}));
     EXPECT_EQ(Gap(Board), r.m_Gap);
     EXPECT_TRUE(Board.GetModified());
-    EXPECT_EQ(FakeSlide_Calls("Sound"),
+    EXPECT_EQ(SlideWatch_Calls("Sound"),
               (std::vector<std::string>{"Sound UI_PUZZLE_SLIDER_CLICK_1#", "Sound UI_PUZZLE_SLIDER_DRAG_1"}));
     EXPECT_EQ(m_Asserts.Printed() == "Mouse clicked\n", kAssertsOn && r.m_HoldMs < 180);
   }
@@ -168,7 +168,7 @@ TEST_F(SlidePuzzlePlay, AShortHoldIsAClickAndALongerOneADrag) {
 TEST_F(SlidePuzzlePlay, PointerStepsAreFifteenMillisecondsApart) {
   tSlidePuzzle Board;
   ActivateSolved(Board, tSlidePuzzle::SLIDER_MISSING_BOTLEFT);
-  FakeSlide_State().m_PositionNum = 3;
+  SlideWatch().m_PositionNum = 3;
   m_Clock.AdvanceMilliseconds(14);
   Board.UpdatePointer(tQFInput::ACTION_BUTTON1, 0.0f, 0.0f);
   EXPECT_FALSE(Board.IsDragging()) << "14 ms after activation: no step";
@@ -177,10 +177,10 @@ TEST_F(SlidePuzzlePlay, PointerStepsAreFifteenMillisecondsApart) {
   ASSERT_TRUE(Board.IsDragging());
   m_Clock.AdvanceMilliseconds(14);
   Board.UpdatePointer(tQFInput::ACTION_BUTTON1, 0.0f, -4.0f);
-  EXPECT_TRUE(FakeSlide_Calls("MoveTiles").empty());
+  EXPECT_TRUE(SlideWatch_Calls("MoveTiles").empty());
   m_Clock.AdvanceMilliseconds(1);
   Board.UpdatePointer(tQFInput::ACTION_BUTTON1, 0.0f, -4.0f);
-  EXPECT_EQ(FakeSlide_Calls("MoveTiles"), (std::vector<std::string>{"MoveTiles 3 8 0.0 -4.0"}));
+  EXPECT_EQ(SlideWatch_Calls("MoveTiles"), (std::vector<std::string>{"MoveTiles 3 8 0.0 -4.0"}));
 }
 
 TEST_F(SlidePuzzlePlay, DragsMoveOnlyTheGapsNeighboursAlongTheirLine) {
@@ -207,7 +207,7 @@ TEST_F(SlidePuzzlePlay, DragsMoveOnlyTheGapsNeighboursAlongTheirLine) {
     SCOPED_TRACE(std::to_string(r.m_Corner) + " " + std::to_string(r.m_Slides.size()) + " cell " + std::to_string(r.m_Cell));
     tSlidePuzzle Board;
     ActivateSolved(Board, r.m_Corner, r.m_Slides);
-    FakeSlide_State().m_PositionNum = r.m_Cell;
+    SlideWatch().m_PositionNum = r.m_Cell;
     m_Clock.AdvanceMilliseconds(20);
     Board.UpdatePointer(tQFInput::ACTION_BUTTON1, 0.0f, 0.0f);
     Board.UpdateDrag(5.0f, 7.0f);
@@ -217,7 +217,7 @@ TEST_F(SlidePuzzlePlay, DragsMoveOnlyTheGapsNeighboursAlongTheirLine) {
     std::vector<std::string> Expected;
     if (r.m_Axis == 1) Expected.push_back("MoveTiles " + std::to_string(Tile) + " 8 5.0 0.0");
     if (r.m_Axis == 2) Expected.push_back("MoveTiles " + std::to_string(Tile) + " 8 0.0 7.0");
-    EXPECT_EQ(FakeSlide_Calls("MoveTiles"), Expected);
+    EXPECT_EQ(SlideWatch_Calls("MoveTiles"), Expected);
     // A click away from the gap completes nothing.
     m_Clock.AdvanceMilliseconds(20);
     Board.UpdatePointer(0, 0.0f, 0.0f);

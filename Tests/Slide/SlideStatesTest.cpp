@@ -20,7 +20,7 @@ class SlidePuzzleStates : public SlideTest {
     tSlidePuzzle* pBoard = Mgr()->GetActivePuzzle();
     EXPECT_NE(pBoard, nullptr);
     if (pBoard) pBoard->SetDBPuzzle(SlidePuzzle(0, 0));
-    FakeSlide_Reset();
+    SlideWatch_Reset();
     return pBoard;
   }
   static void MgrFrame(uint32_t Released = 0) {
@@ -29,8 +29,8 @@ class SlidePuzzleStates : public SlideTest {
     tMenuLib::Get()->SetReleasedButtons(0, 0);
   }
   static std::vector<std::string> Take(const std::string& Names = kStateCalls) {
-    std::vector<std::string> Calls = FakeSlide_Calls(Names);
-    FakeSlide_State().m_Calls.clear();
+    std::vector<std::string> Calls = SlideWatch_Calls(Names);
+    SlideWatch().m_Calls.clear();
     return Calls;
   }
 };
@@ -82,11 +82,11 @@ TEST_F(SlidePuzzleStates, AWalkThroughEveryStateMakesTheTablesCalls) {
   EXPECT_EQ(HUDInfo(), 0);
   EXPECT_TRUE(pBoard->DoneBestScoreAnim());
 
-  FakeSlide_State().m_TransitionPoint = 0.7f;
+  SlideWatch().m_TransitionPoint = 0.7f;
   m_Clock.AdvanceMilliseconds(500);
   MgrFrame();
   EXPECT_EQ(pBoard->GetState(), tSlidePuzzle::STATE_VIEWING_SCORE) << "not yet near the board";
-  FakeSlide_State().m_TransitionPoint = 0.8f;
+  SlideWatch().m_TransitionPoint = 0.8f;
   MgrFrame();
   EXPECT_EQ(pBoard->GetState(), tSlidePuzzle::STATE_DISPLAY_IMAGE);
   EXPECT_EQ(Take(), (std::vector<std::string>{"ZoomOutMoveCentre", "ShowStartPrompt 1"}));
@@ -94,13 +94,13 @@ TEST_F(SlidePuzzleStates, AWalkThroughEveryStateMakesTheTablesCalls) {
 
   MgrFrame();
   EXPECT_EQ(pBoard->GetState(), tSlidePuzzle::STATE_DISPLAY_IMAGE);
-  EXPECT_TRUE(FakeSlide_Calls("UpdateTiles").empty()) << "the finished picture stands still";
-  FakeSlide_State().m_Calls.clear();
+  EXPECT_TRUE(SlideWatch_Calls("UpdateTiles").empty()) << "the finished picture stands still";
+  SlideWatch().m_Calls.clear();
   EXPECT_EQ(pBoard->GetTotalPlayTime(), 1234u) << "no time counts after completion";
   m_Clock.AdvanceMilliseconds(500);
   MgrFrame(tQFInput::ACTION_BUTTON1);
   // The sparks advance by the time since the last update, at most 30 ms.
-  EXPECT_EQ(FakeSlide_Calls("UpdateParticles"), (std::vector<std::string>{"UpdateParticles 30"}));
+  EXPECT_EQ(SlideWatch_Calls("UpdateParticles"), (std::vector<std::string>{"UpdateParticles 30"}));
   EXPECT_EQ(pBoard->GetState(), tSlidePuzzle::STATE_IN_PROGRESS) << "played again without the prompt";
   std::string Reset = "ResetPuzzle 3 3";
   for (int32_t c : Start.m_Start) Reset += " " + std::to_string(c);
@@ -167,23 +167,23 @@ TEST_F(SlidePuzzleStates, ReleaseBuildBackPressNewBestFlagAndRestartFromTheHint)
   ActivateEasy(Board);
   Frame(Board);
   // The main button over Back before the board starts.
-  FakeSlide_State().m_bOverBack = true;
-  FakeSlide_State().m_Calls.clear();
+  SlideWatch().m_bOverBack = true;
+  SlideWatch().m_Calls.clear();
   Frame(Board, tQFInput::ACTION_BUTTON1);
 #if ORBIAN_RELEASE_BUILD
   EXPECT_EQ(Board.GetState(), tSlidePuzzle::STATE_WAIT_FOR_USER);
-  EXPECT_TRUE(FakeSlide_Calls("UpdateTiles").empty()) << "no model update that frame";
-  EXPECT_EQ(FakeSlide_Calls("IsUserOverBackButton"), (std::vector<std::string>{"IsUserOverBackButton 0"}));
-  FakeSlide_State().m_bOverBack = false;
+  EXPECT_TRUE(SlideWatch_Calls("UpdateTiles").empty()) << "no model update that frame";
+  EXPECT_EQ(SlideWatch_Calls("IsUserOverBackButton"), (std::vector<std::string>{"IsUserOverBackButton 0"}));
+  SlideWatch().m_bOverBack = false;
   Frame(Board, tQFInput::ACTION_BUTTON1);
 #endif
   EXPECT_EQ(Board.GetState(), tSlidePuzzle::STATE_IN_PROGRESS);
   // A restart from the hint view shows the tiles first (release build).
   Board.ShowHint(false);
-  FakeSlide_State().m_Calls.clear();
+  SlideWatch().m_Calls.clear();
   Board.SetNewHighScore(true);
   Board.Restart(false);
-  const std::vector<std::string> Calls = FakeSlide_Calls("FadeTile ResetPuzzle");
+  const std::vector<std::string> Calls = SlideWatch_Calls("FadeTile ResetPuzzle");
   ASSERT_FALSE(Calls.empty());
   if (ORBIAN_RELEASE_BUILD) {
     EXPECT_EQ(Calls[0], "FadeTile 1 0 10");

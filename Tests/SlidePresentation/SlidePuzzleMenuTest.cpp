@@ -1,19 +1,26 @@
-// The slider screen's start-up registrations and the variables its prompts,
-// tips and bar set.
+// The slider screen's start-up registrations, the variables its prompts,
+// tips and bar set, and the presses the played program check makes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "MenuLib/MLDS.h"
 #include "MenuLib/MLFunc.h"
 #include "Slide/SlidePuzzleMenu.h"
 #include "Slide/SlidePuzzleMgr.h"
-#include "Support/FileLayerFixture.h"
+#include "QFInput/QFInput.h"
+#include "Screen/ScreenPuzzleHUD.h"
+#include "SlidePresentation/SlidePresentationFixture.h"
+#include "Slide/SlidePuzzle.h"
+#include "MenuLib/MenuLib.h"
 
-class SlidePuzzleMenu : public FileLayerTest {
+class SlidePuzzleMenu : public SlidePresentationTest {
  protected:
   void SetUp() override {
-    FileLayerTest::SetUp();
+    SlidePresentationTest::SetUp();
     tSlidePuzzleMenu::InitialisePreScreenFunctions();
     tSlidePuzzleMenu::InitialisePreLoad();
     ASSERT_NE(tSlidePuzzleMenu::m_pSliderDS, nullptr);
@@ -80,4 +87,56 @@ TEST_F(SlidePuzzleMenu, NoActiveBoardLeavesTheHUDAlone) {
   tSlidePuzzleMenu::SetSlideHUDInfo();
   tSlidePuzzleMenu::SetSlideHUDCurrentTime();
   EXPECT_EQ(m_Asserts.Count(), 0);
+}
+
+namespace {
+// The D-pad releases of an input script, in order.
+std::vector<uint32_t> ScriptReleases(const char* pPath) {
+  std::vector<uint32_t> Out;
+  std::ifstream In(pPath);
+  std::string Line;
+  while (std::getline(In, Line)) {
+    std::istringstream Words(Line);
+    std::string Frame, Remote, What, Button;
+    if (!(Words >> Frame >> Remote >> What >> Button) || Frame[0] == '#' || What != "release") continue;
+    if (Button == "UP") Out.push_back(tQFInput::ACTION_UP);
+    if (Button == "DOWN") Out.push_back(tQFInput::ACTION_DOWN);
+    if (Button == "LEFT") Out.push_back(tQFInput::ACTION_LEFT);
+    if (Button == "RIGHT") Out.push_back(tQFInput::ACTION_RIGHT);
+  }
+  return Out;
+}
+}  // namespace
+
+// The played program check presses the D-pad once a slide: board 0, as the
+// manager shuffles it, started and given those presses through its own
+// button handling (each slide's animation let finish), is solved, and not
+// before the last press.
+TEST_F(SlidePuzzleMenu, TheProgramChecksPressesSolveBoardZero) {
+  const std::vector<uint32_t> Presses = ScriptReleases(ORBIAN_SLIDE_SCRIPT);
+  ASSERT_FALSE(Presses.empty()) << ORBIAN_SLIDE_SCRIPT;
+  tScreenPuzzleHUD::InitialisePreLoad();
+  ASSERT_NE(tSlidePuzzleMgr::Instance()->GetPuzzle(0), nullptr);
+  tSlidePuzzle& Board = *tSlidePuzzleMgr::Instance()->GetPuzzle(0);
+  ASSERT_FALSE(Board.GetModified());
+  Board.SetActive(true, nullptr, m_pContainer, nullptr, -1);
+  auto Frame = [&Board](uint32_t Released) {
+    tMenuLib::Get()->SetReleasedButtons(0, Released);
+    Board.Update(false);
+    tMenuLib::Get()->SetReleasedButtons(0, 0);
+  };
+  Frame(0);
+  Frame(tQFInput::ACTION_BUTTON1);
+  ASSERT_EQ(Board.GetState(), tSlidePuzzle::STATE_IN_PROGRESS);
+  for (size_t i = 0; i < Presses.size(); ++i) {
+    ASSERT_FALSE(Board.IsPuzzleFinished()) << "solved before press " << i;
+    Frame(Presses[i]);
+    for (int32_t Step = 0; Step < 100 && Board.GetModel()->SwappingTiles(); ++Step) {
+      m_Clock.AdvanceMilliseconds(17);
+      Frame(0);
+    }
+  }
+  EXPECT_TRUE(Board.IsPuzzleFinished());
+  EXPECT_FALSE(Board.GetInvertDPad()) << "every press moves a tile the way it points";
+  Board.SetActive(false, nullptr, m_pContainer, nullptr, -1);
 }

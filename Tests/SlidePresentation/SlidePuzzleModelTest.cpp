@@ -84,6 +84,41 @@ TEST_F(SlidePuzzleModel, TilesFrameAndCoversStandOnTheirCells) {
   EXPECT_EQ(Children(m_pContainer), 1 + 12 + 9);
 }
 
+// The container is the 3D control's node: the models its pieces draw must
+// stand where the container puts them (each model draws with its own first
+// stack matrix, which the piece's node keeps as its world matrix).
+TEST_F(SlidePuzzleModel, EveryPieceDrawsWhereTheContainerPutsIt) {
+  tSlidePuzzleModel Model;
+  Create(Model, 4, 4);
+  m_pContainer->GetLocator().SetPosition(300.0f, -200.0f, 50.0f);
+  m_pContainer->GetLocator().SetScale(2.0f, 2.0f, 2.0f);
+  m_pContainer->SetDirty();
+  auto Drawn = [](const tSlidePuzzleModel::tPuzzleModel* pPiece) {
+    pPiece->m_pModelNode->GetWorldMatrix();  // as the world pass does before drawing its object
+    return pPiece->m_Model.GetModel()->GetMatrixStack()[0];
+  };
+  const msmatrix Tiles = Drawn(Model.GetTiles());
+  EXPECT_FLOAT_EQ(Tiles.mat.X, 300.0f);
+  EXPECT_FLOAT_EQ(Tiles.mat.Y, -200.0f);
+  EXPECT_FLOAT_EQ(Tiles.mat.Z, 50.0f);
+  EXPECT_FLOAT_EQ(Tiles.mat.m00, 2.0f) << "the tiles take the container's scale";
+  const msmatrix Cover = Drawn(Model.GetFinalImage().m_CenterPieces.get());
+  EXPECT_FLOAT_EQ(Cover.mat.X, 300.0f);
+  // The frame pieces: each its own model, on its cell and turned.
+  const msmatrix Corner0 = Drawn(Model.GetCorner(0));
+  EXPECT_FLOAT_EQ(Corner0.mat.X, 300.0f + 2.0f * 60.0f);
+  EXPECT_FLOAT_EQ(Corner0.mat.Y, -200.0f + 2.0f * 60.0f);
+  const msmatrix Corner2 = Drawn(Model.GetCorner(2));
+  EXPECT_FLOAT_EQ(Corner2.mat.X, 300.0f - 2.0f * 60.0f);
+  EXPECT_FLOAT_EQ(Corner2.mat.Y, -200.0f - 2.0f * 60.0f);
+  EXPECT_NEAR(Corner2.mat.m00, -2.0f, 1e-4f) << "corner 2 is half a turn round";
+  const msmatrix Edge3 = Drawn(Model.GetEdge(3));
+  EXPECT_FLOAT_EQ(Edge3.mat.X, 300.0f - 2.0f * 60.0f);
+  EXPECT_FLOAT_EQ(Edge3.mat.Y, -200.0f + 2.0f * 20.0f);
+  EXPECT_NE(Model.GetEdge(3)->m_Model.GetModel(), Model.GetEdge(2)->m_Model.GetModel())
+      << "two frame pieces never share one model's matrix";
+}
+
 TEST_F(SlidePuzzleModel, AThreeByThreeBoardHasOneCentreCoverOverTheMiddleCell) {
   tSlidePuzzleModel Model;
   Create(Model, 3, 3);

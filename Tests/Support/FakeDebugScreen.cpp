@@ -86,7 +86,10 @@ void FakeDebugScreen::PresentPage(const tQFDebugScreenPage& Page) {
                  Page.m_bShowTrace,
                  Page.m_bShowTrace && Page.m_pTraceTitle ? Page.m_pTraceTitle : "",
                  Page.m_bShowTrace ? Page.m_NumTraceLines : 0,
-                 Page.m_pHelpLine ? Page.m_pHelpLine : ""};
+                 Page.m_pHelpLine ? Page.m_pHelpLine : "",
+                 {}};
+  for (int32_t i = 0; Page.m_bShowTrace && i < Page.m_NumTraceLines; ++i)
+    R.m_TraceFunctions.push_back(Page.m_pTraceFunction[i] ? Page.m_pTraceFunction[i] : "");
   std::function<void()> OnPage;
   {
     std::lock_guard<std::mutex> Lock(m_Mutex);

@@ -35,6 +35,7 @@ struct RecordedPage {
   std::string m_TraceTitle;
   int32_t m_NumTraceLines;
   std::string m_HelpLine;
+  std::vector<std::string> m_TraceFunctions;  // the trace lines' function names, when shown
 };
 
 class FakeDebugScreen : public tQFDebugPresenter, public tQFDebugAssertInput {

@@ -101,3 +101,16 @@ std::string StoredImage_Compare(const std::vector<uint8_t>& Rgba, uint32_t Width
   if (Differing > 0) std::printf("  difference: %s\n", DiffPath.c_str());
   return Failure + " (actual picture " + ActualPath + ")";
 }
+
+int StoredImage_CompareFile(const char* pProgram, const char* pShot, const char* pStored) {
+  std::vector<uint8_t> Rgba;
+  uint32_t Width = 0, Height = 0;
+  if (!StoredImage_ReadPNG(pShot, Rgba, Width, Height)) {
+    std::fprintf(stderr, "%s: cannot read %s\n", pProgram, pShot);
+    return 1;
+  }
+  const std::string Failure = StoredImage_Compare(Rgba, Width, Height, pStored);
+  if (Failure.empty()) return 0;
+  std::fprintf(stderr, "%s: %s\n", pProgram, Failure.c_str());
+  return 1;
+}

@@ -35,3 +35,8 @@ std::string StoredImage_Compare(const std::vector<uint8_t>& Rgba, uint32_t Width
 bool StoredImage_ReadPNG(const std::string& Path, std::vector<uint8_t>& Rgba, uint32_t& Width, uint32_t& Height);
 bool StoredImage_WritePNG(const std::string& Path, const std::vector<uint8_t>& Rgba, uint32_t Width,
                           uint32_t Height);
+
+// A program's "--compare SHOT.png STORED.png": the screenshot file against
+// the stored image, what went wrong printed on standard error under
+// pProgram; 0 when they match, else 1.
+int StoredImage_CompareFile(const char* pProgram, const char* pShot, const char* pStored);

@@ -6,9 +6,12 @@
 //     QFDebug_Printf("0x%llx %s\n", (unsigned long long)QFDebug_GetStackAddress(i), QFDebug_GetStackFunction(i));
 //
 // The map's ".text section layout" gives each function's address range; a
-// recorded address is named after the last symbol whose range holds it.
-// Stack addresses are the host's, as wide as its pointers.  The release build
-// loads nothing and records nothing.
+// recorded address is named after the last symbol whose range holds it.  The
+// build writes the development program's map ("Orbian.map") with addresses
+// relative to the program's load base, so a trace records an address inside
+// the program as its offset from that base (the same in every run); an
+// address in a shared library stays as it is and names nothing.  The release
+// build loads nothing and records nothing.
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,8 @@
 //
 //   tWIIMaterial* pMat = static_cast<tWIIMaterial*>(tQFMaterial::Find("//Game/Frame"));
 //   for (int32_t i = 0; i < pMat->GetNumPasses(); ++i) {
-//     pMat->ApplyPass(i, 0, pModel, &ModelView, true);
+//     const tWIIMaterialDraw Draw = pModel->MaterialDraw();
+//     pMat->ApplyPass(i, 0, &Draw, &ModelView, true);
 //     ... send the mesh ...
 //   }
 //
@@ -21,8 +22,22 @@
 #include "QFMaths/QFMatrix.h"
 
 class tTEV;
+class tQFLight;
 class tWIIModel;
 class tWIIBitmap;
+
+// What a pass reads of the model it draws, filled by the model
+// (tWIIModel::MaterialDraw) once its lights are chosen: the model itself for
+// the pipeline set-up's model-dependent stages, its flags, its chosen lights
+// and whether shadows are drawn at the highest quality.
+struct tWIIMaterialDraw {
+  static constexpr int32_t MAX_LIGHTS = 2;
+  tWIIModel* m_pModel = nullptr;
+  uint32_t m_ModelFlags = 0;
+  int32_t m_NumLights = 0;
+  const tQFLight* m_pLights[MAX_LIGHTS] = {};
+  bool m_bHighestShadowQuality = false;
+};
 
 class tWIIMaterial : public tQFMaterial {
  public:
@@ -101,10 +116,11 @@ class tWIIMaterial : public tQFMaterial {
   // The pipeline set-up of pass Index, or null outside the passes.
   tTEV* GetPass(int32_t Index);
   // Loads one pass for drawing: the set-up, up to three light-buffer
-  // lookups, the colour channels, the cull mode and the UV transforms.
-  void ApplyPass(int32_t Pass, uint32_t BiasZ, tWIIModel* pModel, const msmatrix* pMatrix, bool bShadows);
+  // lookups, the colour channels, the cull mode and the UV transforms
+  // (pDraw null: no model).
+  void ApplyPass(int32_t Pass, uint32_t BiasZ, const tWIIMaterialDraw* pDraw, const msmatrix* pMatrix, bool bShadows);
   // The colour of the first colour channel (0xRRGGBBAA).
-  uint32_t GetDiffuseColour(const tTEV* pTEV, tWIIModel* pModel, bool bAlpha) const;
+  uint32_t GetDiffuseColour(const tTEV* pTEV, const tWIIMaterialDraw* pDraw, bool bAlpha) const;
   // Sends the material's cull mode to the screen's cull setting.
   void ApplyCullMode();
   // Loads the UV transforms into their texture matrices.
@@ -123,7 +139,7 @@ class tWIIMaterial : public tQFMaterial {
 
  private:
   // GetDiffuseColour's work, inline for ApplyPass.
-  uint32_t DiffuseColour(tWIIModel* pModel, bool bAlpha) const;
+  uint32_t DiffuseColour(const tWIIMaterialDraw* pDraw, bool bAlpha) const;
   bool BuildScriptedPasses(const char* pScript);
   void BuildPasses();
   void ReleasePasses();

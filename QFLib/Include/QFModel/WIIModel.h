@@ -33,6 +33,7 @@
 class tQFLight;
 class tQFMaterial;
 class tWIIMaterial;
+struct tWIIMaterialDraw;
 class tTEV;
 class tWIIModel;
 
@@ -439,6 +440,9 @@ class tWIIModel : public tQFModel {
   // The lights chosen for the model this frame, in order.
   int32_t GetNumLights() const { return m_NumLights; }
   const tQFLight* GetLight(int32_t Index) const;
+  // What a material's pass reads of the model: its flags, its chosen lights
+  // and the shadow quality, as they are now.
+  tWIIMaterialDraw MaterialDraw();
   tQFLight::tLightInfo** GetLightInfos() { return m_pLights; }
   // Chooses the frame's lights (at most two) in place of the gathering, as a
   // tool that places lights by hand does; the rows must outlive their use.

@@ -107,6 +107,22 @@ void MSScreen_RenderBufferChanged();
 // Draws the motion-blur overlay (the last frame at Alpha, 0-255).
 void MSScreen_RenderBlur(int32_t Alpha);
 
+// What the menus' tests put in place of the drawing target: while one is
+// set, the post-processing target and the clear colour are its answers, and
+// a capture, a viewport origin and a change of target are only reported to
+// it.
+class tQFScreenTargetObserver {
+ public:
+  virtual ~tQFScreenTargetObserver() = default;
+  virtual tQFBitmap* PostProcessTarget() = 0;
+  virtual uint32_t Colour() = 0;
+  virtual void Captured(tQFBitmap* pBitmap, bool bMip, bool bClear, bool bDepth) = 0;
+  virtual void ViewportOriginSet(float X, float Y) = 0;
+  virtual void RenderBufferChanged() = 0;
+};
+// Null: the drawing target is the screen's own.
+void QFScreen_SetTargetObserverForTest(tQFScreenTargetObserver* pObserver);
+
 // The phases of the frame end (QFScreen_Ready), in the order they run.
 enum tQFScreenPhase : int32_t {
   QFSCREEN_PHASE_BREAK_CHECK,           // the debugger's break on ready

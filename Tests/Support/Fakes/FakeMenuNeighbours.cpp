@@ -64,21 +64,25 @@ void FakeMenu_SetPostProcessTarget(tQFBitmap* pTarget) { State().m_pTarget = pTa
 
 void FakeMenu_SetScreenColour(uint32_t Colour) { State().m_Colour = Colour; }
 // --- The screen's post-processing ---
-tQFBitmap* QFScreen_GetPostProcessRT() { return State().m_pTarget; }
-
-uint32_t QFScreen_GetColour() {
-  FakeMenu_Record("GetColour");
-  return State().m_Colour;
-}
-
-void MSScreen_CaptureFrameBuffer(tQFBitmap* pBitmap, bool, bool, bool) {
-  FakeMenu_Record(std::string("Capture ") + NameOf(pBitmap));
-}
-
-void MSScreen_SetViewportOrigin(float X, float Y) {
-  char Text[64];
-  std::snprintf(Text, sizeof(Text), "ViewportOrigin %g %g", X, Y);
-  FakeMenu_Record(Text);
-}
-
-void MSScreen_RenderBufferChanged() { FakeMenu_Record("RenderBufferChanged"); }
+// The real drawing target, told to report to the log in place of drawing.
+namespace {
+class tRecorder : public tQFScreenTargetObserver {
+ public:
+  tRecorder() { QFScreen_SetTargetObserverForTest(this); }
+  tQFBitmap* PostProcessTarget() override { return State().m_pTarget; }
+  uint32_t Colour() override {
+    FakeMenu_Record("GetColour");
+    return State().m_Colour;
+  }
+  void Captured(tQFBitmap* pBitmap, bool, bool, bool) override {
+    FakeMenu_Record(std::string("Capture ") + NameOf(pBitmap));
+  }
+  void ViewportOriginSet(float X, float Y) override {
+    char Text[64];
+    std::snprintf(Text, sizeof(Text), "ViewportOrigin %g %g", X, Y);
+    FakeMenu_Record(Text);
+  }
+  void RenderBufferChanged() override { FakeMenu_Record("RenderBufferChanged"); }
+};
+tRecorder s_Recorder;
+}  // namespace

@@ -1,8 +1,6 @@
 // Recording fakes of what the menu library calls of the screen's
-// post-processing.  The screen's five post-processing calls are real
-// (QFScreen/WII/MSScreenTarget.cpp, which defines nothing else): the fake's
-// object is linked before the engine's libraries, so the linker takes these
-// instead.
+// post-processing: the real drawing target (QFScreen/WII/MSScreenTarget.cpp)
+// reports to this log, through its test observer, in place of drawing.
 //
 //   FakeMenu_Reset();
 //   FakeMenu_SetPostProcessTarget(pBitmap);        // Render draws two passes

@@ -45,7 +45,6 @@ void FakeShell_Clear() {
 
 #include "FE/FEGallery.h"
 #include "FE/FETransition.h"
-#include "Jigsaw/JigsawFrontend.h"
 #include "Main/StartUp.h"
 #include "Quiz/QuizEngine.h"
 #include "Screen/ScreenEpisode.h"
@@ -85,9 +84,6 @@ tFEGallery* tScreenEpisode::GetGalleryInstance() {
   static tFEGallery s_Gallery;
   return &s_Gallery;
 }
-void tJigsawFrontend::InitialisePreLoad() { FakeShell_Record("tJigsawFrontend::InitialisePreLoad"); }
-void tJigsawFrontend::InitialisePostLoad() { FakeShell_Record("tJigsawFrontend::InitialisePostLoad"); }
-void tJigsawFrontend::InitialiseFunctions() { FakeShell_Record("tJigsawFrontend::InitialiseFunctions"); }
 void tFETransition::Initialise() { FakeShell_Record("g_FETransition.Initialise"); }
 void tSlideshow::Initialise() { FakeShell_Record("tSlideshow::Initialise"); }
 void tSlideshow::Update(float) { FakeShell_Record("tSlideshow::Update"); }

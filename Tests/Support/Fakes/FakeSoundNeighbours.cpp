@@ -41,22 +41,20 @@ std::vector<std::string> FakeCurves_Lookups() {
   return State().m_Lookups;
 }
 
-float tScreenGameOptions::RemapOptionValue(const char* pSection, const char* pCurve, int32_t Step) {
-  std::lock_guard<std::mutex> Lock(State().m_Lock);
-  State().m_Lookups.push_back(std::string(pSection ? pSection : "") + "/" + (pCurve ? pCurve : "") + "/" +
-                              std::to_string(Step));
-  auto it = State().m_Curves.find(pCurve ? pCurve : "");
-  if (it == State().m_Curves.end()) return static_cast<float>(Step) / 9.0f;
-  if (Step < 0 || Step >= static_cast<int32_t>(it->second.size())) return 0.0f;
-  return it->second[static_cast<size_t>(Step)];
-}
-
-// The pause menu is closed until a test opens it.
-int32_t tScreenGameOptions::m_PauseMenuState = 0;
-
-// The pause menu's exit and options, which the quiz engine sets: nothing is kept.
-void tScreenGameOptions::RegisterExitFunction(tExitFunc) {}
-void tScreenGameOptions::UnregisterExitFunction() {}
-bool tScreenGameOptions::HasExitFunction() { return false; }
-void tScreenGameOptions::SetMetricsEnable(bool) {}
-void tScreenGameOptions::SetPauseOnReconnection(bool) {}
+// The options screen's real curve reader, told to answer from this record.
+namespace {
+class tCurves : public tScreenGameOptions::tCurveSource {
+ public:
+  tCurves() { tScreenGameOptions::SetCurveSourceForTest(this); }
+  float Remap(const char* pSection, const char* pCurve, int32_t Step) override {
+    std::lock_guard<std::mutex> Lock(State().m_Lock);
+    State().m_Lookups.push_back(std::string(pSection ? pSection : "") + "/" + (pCurve ? pCurve : "") + "/" +
+                                std::to_string(Step));
+    auto it = State().m_Curves.find(pCurve ? pCurve : "");
+    if (it == State().m_Curves.end()) return static_cast<float>(Step) / 9.0f;
+    if (Step < 0 || Step >= static_cast<int32_t>(it->second.size())) return 0.0f;
+    return it->second[static_cast<size_t>(Step)];
+  }
+};
+tCurves s_Curves;
+}  // namespace

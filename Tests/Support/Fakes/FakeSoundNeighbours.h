@@ -1,10 +1,8 @@
-// Fake of the sound manager's neighbours: option curves the test fills and
-// the pause menu's state (tScreenGameOptions::m_PauseMenuState, 0 until a
-// test sets it); and the real background manager, whose series the test
-// sets.  It replaces no placeholder: its curves and pause-menu switches are
-// second definitions of the real ones in Code/Screen/ScreenGameOptionsCurves.cpp
-// (listed as such where Tests/CMakeLists.txt checks the fakes), until the
-// options screen gives the sound manager's tests a seam.
+// Fake of the sound manager's neighbours: option curves the test fills (the
+// options screen's real curve reader answers from them, through its test
+// curve source), and the real background manager, whose series the test
+// sets.  The pause menu is the real one (closed until a test sets
+// tScreenGameOptions::m_PauseMenuState).
 //
 //   FakeBackground_Show(3);                        // the TJ series' background
 //   FakeCurves_Set("Music Range", {0.1f, ...});    // ten values

@@ -307,7 +307,7 @@ bool tMLBaseControl::GetBoolVal(tQFVars::tVar* pVar, tMLDS* pValues, tMenuLib::t
 
 void tMLBaseControl::SetBoolVal(tQFVars::tVar* pVar, tMLDS* pValues, tMenuLib::tLogic Logic, bool SetTo,
                                 int32_t SelectParam) {
-  QFASSERT(pVar, "pVar");
+  QFASSERT(pVar, "SetBoolVal: no variable to write the binding's value to");
   if (!pVar || !pValues) return;
   if (GetBoolVal(pVar, pValues, Logic, SelectParam) == SetTo) return;
   tQFVars::tValue* pBlock = pValues->GetValues();

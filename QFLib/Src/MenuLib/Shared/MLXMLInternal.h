@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "MenuLib/MLXML.h"
+
 // White space: a byte whose value read as a signed 8-bit number is at most
 // 32 (control characters, space and every byte from 0x80), whatever the
 // signedness of plain char.
@@ -10,6 +12,13 @@ bool MLXML_IsWhite(char c);
 // Length bytes and a terminator in the text buffer (not filled); null when
 // no room can be claimed.
 char* MLXML_ClaimText(int32_t Length);
+// The reader's own blocks (null for no bytes or no room); Release takes null.
+void* MLXML_Claim(int32_t Bytes);
+void MLXML_Release(void* p);
+// The source is in the chain of sources of one of the running loads.
+bool MLXML_IsInAnyChain(const tMLXML::tTextFile* pSource);
+// Forgets the template body being recorded.
+void MLXML_ResetRecord();
 
 #include <strings.h>
 

@@ -1,5 +1,6 @@
 // The symbol table read from the linker map, and stack traces named with it.
 #include <execinfo.h>
+#include <link.h>
 
 #include <cstring>
 
@@ -179,16 +180,69 @@ int32_t QFDebug_FindSymbol(uintptr_t Address) {
 // ---------------------------------------------------------------------------
 // Stack traces
 // ---------------------------------------------------------------------------
+#if !ORBIAN_RELEASE_BUILD
+namespace {
+// The program's own image: where it was loaded (its load bias, 0 for a
+// program that is not position-independent) and the range its segments
+// cover.  The symbol map holds addresses relative to that base.
+struct tProgramImage {
+  uintptr_t m_Base = 0;
+  uintptr_t m_Start = 0;
+  uintptr_t m_End = 0;
+};
+
+int FindProgramImage(struct dl_phdr_info* pInfo, size_t, void* pData) {
+  // The first object listed is the program itself.
+  tProgramImage& rImage = *static_cast<tProgramImage*>(pData);
+  uintptr_t Low = UINTPTR_MAX, High = 0;
+  for (int i = 0; i < pInfo->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& rSegment = pInfo->dlpi_phdr[i];
+    if (rSegment.p_type != PT_LOAD) continue;
+    if (rSegment.p_vaddr < Low) Low = rSegment.p_vaddr;
+    if (rSegment.p_vaddr + rSegment.p_memsz > High) High = rSegment.p_vaddr + rSegment.p_memsz;
+  }
+  rImage.m_Base = pInfo->dlpi_addr;
+  if (Low < High) {
+    rImage.m_Start = pInfo->dlpi_addr + Low;
+    rImage.m_End = pInfo->dlpi_addr + High;
+  }
+  return 1;
+}
+
+const tProgramImage& ProgramImage() {
+  static const tProgramImage s_Image = [] {
+    tProgramImage Image;
+    dl_iterate_phdr(FindProgramImage, &Image);
+    return Image;
+  }();
+  return s_Image;
+}
+}  // namespace
+#endif
+
 void QFDebug_TraceStack() {
 #if !ORBIAN_RELEASE_BUILD
   // The host's own walk stands for the console's back chain; the frame of
-  // this function is left out.
+  // this function is left out.  An address inside the program's image is
+  // recorded relative to its load base (the map's numbers, the same every
+  // run); one in a shared library stays as it is and names nothing.
   void* aFrames[QFDEBUG_MAX_STACK_DEPTH + 1];
   int Frames = backtrace(aFrames, QFDEBUG_MAX_STACK_DEPTH + 1);
+  const tProgramImage& rImage = ProgramImage();
   s_StackDepth = 0;
-  for (int i = 1; i < Frames && s_StackDepth < QFDEBUG_MAX_STACK_DEPTH; ++i) {
-    const uintptr_t Address = reinterpret_cast<uintptr_t>(aFrames[i]);
+  // The walk starts at this function's return address into its caller:
+  // an instrumented build's interception of backtrace() adds frames of its
+  // own in front of this function's.
+  int First = 1;
+  for (int i = 0; i < Frames; ++i)
+    if (aFrames[i] == __builtin_return_address(0)) {
+      First = i;
+      break;
+    }
+  for (int i = First; i < Frames && s_StackDepth < QFDEBUG_MAX_STACK_DEPTH; ++i) {
+    uintptr_t Address = reinterpret_cast<uintptr_t>(aFrames[i]);
     if (Address == 0) break;
+    if (Address >= rImage.m_Start && Address < rImage.m_End) Address -= rImage.m_Base;
     s_StackAddress[s_StackDepth] = Address;
     s_StackSymbol[s_StackDepth] = QFDebug_FindSymbol(Address);
     ++s_StackDepth;

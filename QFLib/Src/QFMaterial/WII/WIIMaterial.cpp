@@ -23,7 +23,6 @@
 #include "QFLight/QFLight.h"
 #include "QFMaterial/WIIShader.h"
 #include "QFMaths/QFTrig.h"
-#include "QFModel/WIIModel.h"
 #include "QFScreen/MSScreenProjection.h"
 #include "XQMem/XQMem.h"
 
@@ -594,16 +593,14 @@ GXCullMode ToGXCull(tQFMaterial::tCullMode Mode) {
 
 // The light-buffer lookups of a shadowed draw, after the set-up's own
 // stages.  Apart from ApplyPass so that a draw without them pays nothing.
-[[gnu::noinline]] void AddLightBuffers(const tTEV& Tev, tWIIModel* pModel, const tWIIMaterial& rMaterial) {
+[[gnu::noinline]] void AddLightBuffers(const tTEV& Tev, const tWIIMaterialDraw& rDraw, const tWIIMaterial& rMaterial) {
   int32_t Added = 0;
   bool bLeftOut = false;
-  const int32_t NumLights = pModel->GetNumLights();
-  for (int32_t i = 0; i < NumLights && Added < kMaxLightBuffers; ++i) {
-    const tQFLight* pLight = pModel->GetLight(i);
+  for (int32_t i = 0; i < rDraw.m_NumLights && Added < kMaxLightBuffers; ++i) {
+    const tQFLight* pLight = rDraw.m_pLights[i];
     tWIIBitmap* pBuffer = pLight ? pLight->GetLightBuffer() : nullptr;
     if (!pBuffer) continue;
-    if (pLight->GetOccluderCount() <= 0 && tWIIModel::GetShadowQuality() != tWIIModel::SHADOW_QUALITY_HIGHEST)
-      continue;
+    if (pLight->GetOccluderCount() <= 0 && !rDraw.m_bHighestShadowQuality) continue;
     const int32_t Map = Tev.GetNumTextures() + Added;
     const int32_t Coord = Tev.GetNumTexGens() + Added;
     const int32_t Stage = Tev.GetNumStages() + Added;
@@ -634,10 +631,10 @@ GXCullMode ToGXCull(tQFMaterial::tCullMode Mode) {
 }  // namespace
 
 // Inline here: ApplyPass computes it for every pass it applies.
-inline uint32_t tWIIMaterial::DiffuseColour(tWIIModel* pModel, bool bAlpha) const {
+inline uint32_t tWIIMaterial::DiffuseColour(const tWIIMaterialDraw* pDraw, bool bAlpha) const {
   const tWIIShader* pShader = m_NumEffects > 0 ? ShaderOf(m_pEffect[0]) : nullptr;
   const bool bUntextured = pShader && pShader->IsUntextured();
-  uint32_t Colour = bUntextured || (pModel && (pModel->GetModelFlags() & kModelFlagMaterialDiffuse)) ? m_Diffuse : 0xFFFFFFFFu;
+  uint32_t Colour = bUntextured || (pDraw && (pDraw->m_ModelFlags & kModelFlagMaterialDiffuse)) ? m_Diffuse : 0xFFFFFFFFu;
   if (bAlpha && m_bOverrideAlpha && m_NumEffects > 0) {
     const float Value = m_pEffect[0]->GetBlend(0)->m_BlendValue;
     Colour = (Colour & 0xFFFFFF00u) | ScaledByte(static_cast<float>(Colour & 0xFF), Value);
@@ -645,27 +642,29 @@ inline uint32_t tWIIMaterial::DiffuseColour(tWIIModel* pModel, bool bAlpha) cons
   return Colour;
 }
 
-uint32_t tWIIMaterial::GetDiffuseColour(const tTEV*, tWIIModel* pModel, bool bAlpha) const {
-  return DiffuseColour(pModel, bAlpha);
+uint32_t tWIIMaterial::GetDiffuseColour(const tTEV*, const tWIIMaterialDraw* pDraw, bool bAlpha) const {
+  return DiffuseColour(pDraw, bAlpha);
 }
 
 void tWIIMaterial::ApplyCullMode() { MSScreen_SetCullMode(ToGXCull(m_CullMode)); }
 
-void tWIIMaterial::ApplyPass(int32_t Pass, uint32_t BiasZ, tWIIModel* pModel, const msmatrix* pMatrix, bool bShadows) {
+void tWIIMaterial::ApplyPass(int32_t Pass, uint32_t BiasZ, const tWIIMaterialDraw* pDraw, const msmatrix* pMatrix,
+                             bool bShadows) {
   if (static_cast<uint32_t>(Pass) >= static_cast<uint32_t>(m_WII.nTEVs)) {
     QFFAIL("iPass >= 0 && iPass < m_WII.nTEVs");
     return;
   }
   tTEV& Tev = m_WII.pTEVs[Pass];
-  if (bShadows && BiasZ == 0 && pModel) [[unlikely]] {
+  tWIIModel* pModel = pDraw ? pDraw->m_pModel : nullptr;
+  if (bShadows && BiasZ == 0 && pDraw) [[unlikely]] {
     Tev.Apply(BiasZ, pModel, this, pMatrix);
-    AddLightBuffers(Tev, pModel, *this);
+    AddLightBuffers(Tev, *pDraw, *this);
   } else {
     // Only the material and the model are needed after the set-up's apply.
     Tev.Apply(BiasZ, pModel, this, pMatrix);
   }
 
-  tTEV::SetPassChanColours(DiffuseColour(pModel, true), 0xFFFFFFFFu, m_Specular);
+  tTEV::SetPassChanColours(DiffuseColour(pDraw, true), 0xFFFFFFFFu, m_Specular);
   MSScreen_SetCullMode(ToGXCull(m_CullMode));
   if ((m_Flags & FLAG_TRANSFORMUV) && m_pTransformUV) ApplyTextureMatrix();
 }

@@ -203,6 +203,15 @@ const tQFLight* tWIIModel::GetLight(int32_t Index) const {
   return m_pLights[Index]->m_pLight;
 }
 
+tWIIMaterialDraw tWIIModel::MaterialDraw() {
+  tWIIMaterialDraw Draw;
+  Draw.m_pModel = this;
+  Draw.m_ModelFlags = GetModelFlags();
+  for (int32_t i = 0; i < m_NumLights && i < tWIIMaterialDraw::MAX_LIGHTS; ++i) Draw.m_pLights[Draw.m_NumLights++] = GetLight(i);
+  Draw.m_bHighestShadowQuality = GetShadowQuality() == SHADOW_QUALITY_HIGHEST;
+  return Draw;
+}
+
 void tWIIModel::SetLights(int32_t Count, tQFLight::tLightInfo* const* ppLights) {
   m_NumLights = 0;
   for (int32_t i = 0; i < Count && i < 2 && ppLights; ++i) m_pLights[m_NumLights++] = ppLights[i];

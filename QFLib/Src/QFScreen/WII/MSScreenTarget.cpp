@@ -20,6 +20,7 @@ namespace {
 constexpr int32_t RT_FORMAT_RGBA8 = 2;
 
 tQFBitmap* s_pPostProcessRT = nullptr;
+tQFScreenTargetObserver* s_pObserver = nullptr;
 
 bool IsBadPointer(const void* p) {
   const uintptr_t Value = reinterpret_cast<uintptr_t>(p);
@@ -28,11 +29,22 @@ bool IsBadPointer(const void* p) {
 
 }  // namespace
 
-uint32_t QFScreen_GetColour() { return __QFScreen.Colour; }
+void QFScreen_SetTargetObserverForTest(tQFScreenTargetObserver* pObserver) { s_pObserver = pObserver; }
 
-void MSScreen_SetViewportOrigin(float X, float Y) { MSScreenI_SetViewportOrigin(X, Y); }
+uint32_t QFScreen_GetColour() { return s_pObserver ? s_pObserver->Colour() : __QFScreen.Colour; }
+
+void MSScreen_SetViewportOrigin(float X, float Y) {
+  if (s_pObserver)
+    s_pObserver->ViewportOriginSet(X, Y);
+  else
+    MSScreenI_SetViewportOrigin(X, Y);
+}
 
 void MSScreen_RenderBufferChanged() {
+  if (s_pObserver) {
+    s_pObserver->RenderBufferChanged();
+    return;
+  }
   if (MSScreenI_IsStarted()) {
     if (tQFBitmap* pTarget = g_WIIScreen.pRenderBuffer) {
       float X = 0.0f, Y = 0.0f;
@@ -56,6 +68,10 @@ void MSScreen_RenderBufferChanged() {
 }
 
 void MSScreen_CaptureFrameBuffer(tQFBitmap* pBitmap, bool bMip, bool bClear, bool bDepth) {
+  if (s_pObserver) {
+    s_pObserver->Captured(pBitmap, bMip, bClear, bDepth);
+    return;
+  }
   QFASSERTF(!IsBadPointer(pBitmap), "Invalid Pointer '%s' = 0x%08X", "pBMP",
             static_cast<unsigned>(reinterpret_cast<uintptr_t>(pBitmap)));
   if (IsBadPointer(pBitmap) || !MSScreenI_IsStarted()) return;
@@ -78,6 +94,7 @@ void MSScreen_CaptureFrameBuffer(tQFBitmap* pBitmap, bool bMip, bool bClear, boo
 }
 
 tQFBitmap* QFScreen_GetPostProcessRT() {
+  if (s_pObserver) return s_pObserver->PostProcessTarget();
   if (!s_pPostProcessRT) {
     tQFAssetGroup* pCaller = tQFAssetPool::GetCurrentGroup();
     tQFAssetPool::CreateGroup("//Vantrel", true);
