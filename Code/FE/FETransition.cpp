@@ -149,6 +149,32 @@ void tFETransition::ClaimStateMachine() {
   m_pStateMachine->ChangeState(tIdle::Instance());
 }
 
+void tFETransition::Initialise() { ClaimStateMachine(); }
+
+bool tFETransition::GetDoNotRemoveOrbianWindow() {
+  if (s_pObserver) return s_pObserver->KeepsLocationWindow();
+  return m_ShowImageInfo.m_bNeedToRemoveGlobeLocationScreen;
+}
+
+bool tFETransition::HandleMessage(tTelegram& Msg) {
+  if (s_pObserver) {
+    s_pObserver->Received(Msg.m_Msg);
+    return true;
+  }
+  return m_pStateMachine && m_pStateMachine->HandleMessage(Msg);
+}
+
+// The screen a leg ended on is up: the location window the leg kept goes.
+void tFETransition::ScreenEnterAfterTransition() {
+  if (s_pObserver) {
+    s_pObserver->ScreenEntered();
+    return;
+  }
+  if (!m_ShowImageInfo.m_bNeedToRemoveGlobeLocationScreen) return;
+  tGlobeMgr::Instance()->Release(true);
+  m_ShowImageInfo.m_bNeedToRemoveGlobeLocationScreen = false;
+}
+
 void tFETransition::Update() {
   if (s_pObserver || !m_pStateMachine) return;
   m_pStateMachine->Update();

@@ -24,8 +24,9 @@ class tSoundEntity;
 struct tQF2DBox;
 
 // What the transition's callers' tests put in its place: while one is set,
-// the transition runs no leg of its own, tells it of each leg begun and each
-// camera height restored, and answers from it whether it runs.
+// the transition runs no leg of its own, tells it of each leg begun, each
+// camera height restored, each message and each screen entered after a leg,
+// and answers from it whether it runs and keeps the location window.
 class tFETransitionObserver {
  public:
   virtual ~tFETransitionObserver() = default;
@@ -33,6 +34,9 @@ class tFETransitionObserver {
   virtual void RestoredCameraHeight() = 0;
   virtual bool Transitioning() = 0;
   virtual bool GlobeTransitionInProgress() = 0;
+  virtual void Received(int32_t Msg) = 0;
+  virtual void ScreenEntered() = 0;
+  virtual bool KeepsLocationWindow() = 0;
 };
 
 class tFETransition : public tMessageEntity {

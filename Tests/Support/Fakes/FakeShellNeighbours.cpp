@@ -84,7 +84,6 @@ tFEGallery* tScreenEpisode::GetGalleryInstance() {
   static tFEGallery s_Gallery;
   return &s_Gallery;
 }
-void tFETransition::Initialise() { FakeShell_Record("g_FETransition.Initialise"); }
 void tSlideshow::Initialise() { FakeShell_Record("tSlideshow::Initialise"); }
 void tSlideshow::Update(float) { FakeShell_Record("tSlideshow::Update"); }
 void tSlideshow::Render() { FakeShell_Record("tSlideshow::Render"); }

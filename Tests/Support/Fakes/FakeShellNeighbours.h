@@ -7,7 +7,7 @@
 //
 //   FakeShell_Clear();
 //   tMain::InitialisePostLoad();
-//   EXPECT_EQ(FakeShell_Calls()[0], "g_FETransition.Initialise");
+//   EXPECT_EQ(FakeShell_Calls()[0], "tScreenStartMenu::InitialisePostLoad");
 #pragma once
 
 #include <cstdint>
