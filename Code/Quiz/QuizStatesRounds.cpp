@@ -791,7 +791,7 @@ void tQuizGrabScreenAndQuit::Execute(tQE* pEngine) {
   char Grab[tQE::PATH_SIZE];
   GrabPath(Grab);
   tMLHistory::Prev(true, 2);
-  g_FETransition.RestorePreviousCameraHeight();
+  g_FETransition.RestorePreviousCameraHeight(false);
   g_FETransition.BeginTransition(tQE::SCREEN_QUIZ, tQE::SCREEN_GLOBE, nullptr, Grab, pEngine->GetEpisode(),
                                  static_cast<const tDBEpisode*>(nullptr), nullptr);
   pEngine->GetFSM()->ChangeState(tIdle::Instance());

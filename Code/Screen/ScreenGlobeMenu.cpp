@@ -214,18 +214,23 @@ void tScreenGlobeMenu::InitialisePreLoad() {
       {tV::TYPE_INTEGER, "MenuBarVisible", ID_MBAR, 0},   {tV::TYPE_INTEGER, "FilterChecked", ID_FCHE, 0},
       {tV::TYPE_INTEGER, "OverlayChecked", ID_OCHE, 0},   {tV::TYPE_CONSTPSTRING, "OverlayText", ID_OTEX, 0},
       {tV::TYPE_INTEGER, "MenusOpen", ID_MOPE, 0},        {tV::TYPE_MATRIX44, "LegendPosMatrix", ID_LPOS, 0},
-      {tV::TYPE_INVALID, nullptr, 0, 0}};
+      {tV::TYPE_INTEGER, "CluePanelShown", ID_CLUE, 0},   {tV::TYPE_INVALID, nullptr, 0, 0}};
   m_pGlobeMenuDS->CreateVarsFromList(s_Vars);
   m_pGlobeMenuDS->SetString(Id(ID_OTEX), "");
+  m_pGlobeMenuDS->SetInteger(Id(ID_CLUE), ORBIAN_RELEASE_BUILD ? 0 : 1);
 }
 
 void tScreenGlobeMenu::InitialisePreScreenFunctions() {
   tMLBaseControl::CreateFunction(OVERLAY_FUNC_PATH, OverlaySelected);
   tMLBaseControl::CreateFunction(OVERLAY_MENU_FUNC_PATH, OverlayMenu);
+  // The screen file is the same for both builds: the other build's
+  // control, hidden there, is bound to a function that does nothing.
 #if ORBIAN_RELEASE_BUILD
   tMLBaseControl::CreateFunction(PREV_FUNC_PATH, PrevFunc);
+  tMLBaseControl::CreateFunction(SCROLL_CLUES_FUNC_PATH, IgnoreSelect);
 #else
   tMLBaseControl::CreateFunction(SCROLL_CLUES_FUNC_PATH, ScrollCrypticClues);
+  tMLBaseControl::CreateFunction(PREV_FUNC_PATH, IgnoreSelect);
 #endif
   tMLBaseControl::CreateFunction(FILTER_FUNC_PATH, SeriesFilterUpdate);
 }
@@ -454,7 +459,7 @@ void* tScreenGlobeMenu::GlobeMenuTransition(tMLScreen*, int32_t, void*, void*, v
     tScreenQuizStart::StartedGlobeTransition();
     pGlobe->SetGlobeLocationToHome();
   }
-  g_FETransition.RestorePreviousCameraHeight();
+  g_FETransition.RestorePreviousCameraHeight(false);
   g_FETransition.BeginTransition(SCREEN_HOME, SCREEN_GLOBE, nullptr, GrabPath, nullptr,
                                  static_cast<const tDBEpisode*>(nullptr), nullptr);
   m_bWaitingForGlobeTransition = false;

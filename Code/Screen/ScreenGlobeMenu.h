@@ -71,6 +71,9 @@ class tScreenGlobeMenu {
   static constexpr uint32_t ID_OTEX = QFAsset_FourCC("OTex");
   static constexpr uint32_t ID_MOPE = QFAsset_FourCC("MOpe");
   static constexpr uint32_t ID_LPOS = QFAsset_FourCC("LPos");
+  // 1 where the build has the clue panel: the screen shows it, or the
+  // release build's back button in its place.
+  static constexpr uint32_t ID_CLUE = QFAsset_FourCC("CPSh");
 
   // Where the main cursor enters a globe screen.
   struct tCursorScreenEnterParams {
@@ -141,6 +144,8 @@ class tScreenGlobeMenu {
   static void SeriesFilterUpdate(tMLBaseControl* pCtrl, tMLBaseControl* pParent, tAction Action, int32_t User,
                                  void* pData);
   static void PrevFunc(tMLBaseControl* pCtrl, tMLBaseControl* pParent, tAction Action, int32_t User, void* pData);
+  // The other build's control's function: it does nothing.
+  static void IgnoreSelect(tMLBaseControl*, tMLBaseControl*, tAction, int32_t, void*) {}
 
   // Handlers.
   static void* GlobeMenuEnter(tMLScreen* pScreen, int32_t Param1, void* pParam2, void* pParam3, void* pUserData);

@@ -99,7 +99,7 @@ void* tScreenQuizGlobe::GlobeMenuTransition(tMLScreen*, int32_t, void*, void*, v
   char GrabPath[GRAB_PATH_SIZE] = "";
   tMain::Get().GetGrabScreenAssetPath(GrabPath, GRAB_PATH_SIZE);
   tGlobeMgr::Instance()->SetGlobeLocationToHome();
-  g_FETransition.RestorePreviousCameraHeight();
+  g_FETransition.RestorePreviousCameraHeight(false);
   g_FETransition.BeginTransition(tQuizEngine::SCREEN_HOME, tQuizEngine::SCREEN_QUIZ_GLOBE, nullptr, GrabPath, nullptr,
                                  static_cast<const tDBEpisode*>(nullptr), nullptr);
   m_bWaitingForGlobeTransition = false;

@@ -174,6 +174,9 @@ void GlobeFixture::Open(bool bAddLocInfo, bool bShowGlobeExtras, bool bQuizGlobe
   m_pDisc->Write("Screens/globe.xml", ScreenFile(m_bSampleDiscPackage));
   if (m_bWindowScreen) m_pDisc->Write("Screens/episode_locator.xml", WINDOW_SCREEN_FILE);
   if (m_bGlobeMenu) m_pDisc->Write("Screens/globemenu.xml", GLOBE_MENU_SCREEN_FILE);
+  for (const std::string& Name : m_PlainScreens)
+    m_pDisc->Write("Screens/" + Name + ".xml",
+                   "<MenuLib><style Id='w'/><basectrl Id='root' Style='w' Width='10' Height='10'/></MenuLib>");
   // The sample disc's pictures give the arcs their line.
   const bool bPictures = m_bSampleDiscPackage || m_bLinePicture;
   for (const char* pName : SAMPLE_PACKAGES) {
@@ -246,6 +249,10 @@ void GlobeFixture::Open(bool bAddLocInfo, bool bShowGlobeExtras, bool bQuizGlobe
   if (m_bGlobeMenu) {
     tQFAssetPool::SetGroup(tQFAssetPool::GetGroup("//MenuLib/Main"));
     m_pGlobeMenuScreen = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen("globemenu", true, true);
+  }
+  for (const std::string& Name : m_PlainScreens) {
+    tQFAssetPool::SetGroup(tQFAssetPool::GetGroup("//MenuLib/Main"));
+    new (XQMEM_NORMAL, __LINE__, __FILE__) tMLScreen(Name.c_str(), true, true);
   }
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tMLBaseControl* pCtrl = tMLBaseControl::Find("//menulib/main/globe/globecontrol", false);

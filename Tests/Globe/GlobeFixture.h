@@ -117,6 +117,9 @@ class GlobeFixture : public ::testing::Test {
   // parameter) in place of binding the globe itself, and the menu binds it.
   bool m_bGlobeMenu = false;
   int32_t m_GlobeMenuParam = 0;
+  // Plain screens of these names in "//MenuLib/Main" too (where a camera
+  // transition lands).
+  std::vector<std::string> m_PlainScreens;
   // The length of a frame (ms).
   int32_t m_FrameMs = 16;
   bool m_bAllowMovement = true;

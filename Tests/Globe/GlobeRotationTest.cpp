@@ -11,6 +11,7 @@
 #include "Globe/GlobeUtils.h"
 #include "Platform/KPAD.h"
 #include "QFSys/QFSys.h"
+#include "QFWorld/QFWorld.h"
 
 namespace {
 

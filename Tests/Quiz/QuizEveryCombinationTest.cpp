@@ -69,7 +69,12 @@ class tCombinations : public QuestionFamilyTest {
     for (const char* pKnown : {"Sound Manager not created yet", "Award control //menulib/main/score_widgets/",
                                "Cannot be called before InitialisePostLoad", "Light //quiz/quiz_models/spot01 not found",
                                "quiz fake globe screen not found", "Camera animation group not found",
-                               "Scores.txt not read"})
+                               "Scores.txt not read",
+                               // The suite opens neither globe screen nor the window's: the camera's
+                               // legs find no window control, no screen to return to and no way in
+                               // to fly out of.
+                               "Failed to find video control on episode_locator screen",
+                               "Failed to find globe screen", "Previous Orbian window position, etc, not available"})
       Count -= m_Asserts.CountContaining(pKnown);
     return Count;
   }

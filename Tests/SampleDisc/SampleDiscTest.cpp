@@ -62,6 +62,7 @@
 #include "FE/FEGallery.h"
 #include "Screen/ScreenAwards.h"
 #include "Screen/ScreenGallery.h"
+#include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenCredits.h"
 #include "Screen/ScreenLeaderboard.h"
 #include "Screen/ScreenPuzzleHUD.h"
@@ -1780,6 +1781,9 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   tZanticCardScreen::InitialisePreScreenFunctions();
   // The globe's location window's.
   tGlobeMgr::Instance()->InitialisePreLoad();
+  // The globe menu's (its menu bar, and the clue panel or back button).
+  tScreenGlobeMenu::InitialisePreLoad();
+  tScreenGlobeMenu::InitialisePreScreenFunctions();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tQFAssetPool::CreateGroup("MenuLib", true);
   tQFAssetGroup* pMenuLib = tQFAssetPool::GetCurrentGroup();
@@ -1806,6 +1810,15 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   tMLXML::SetLoadPollFn(nullptr, nullptr);
   EXPECT_EQ(pSet->GetLoadResult(), LM_RESULT_LOADED);
   EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  // The globe menu's one file serves both builds: the clue panel shows in
+  // the development build, the back button in its place in the release
+  // build.
+  tMLBaseControl* pClues = ScreenControl("//menulib/main/globemenu/clues");
+  tMLBaseControl* pBack = ScreenControl("//menulib/main/globemenu/back");
+  ASSERT_NE(pClues, nullptr);
+  ASSERT_NE(pBack, nullptr);
+  EXPECT_EQ(pClues->GetVisibleSetCache(), !ORBIAN_RELEASE_BUILD);
+  EXPECT_EQ(pBack->GetVisibleSetCache(), static_cast<bool>(ORBIAN_RELEASE_BUILD));
   // The intro flushes the file cache as each of its pictures goes: the
   // packages the set asked for stay, held by its screens, so everything
   // looked up below (the cursor's model, the curtain) is still there.

@@ -63,7 +63,7 @@ class tGlobeMgrTestAccess {
   static int32_t& NumPins(tGlobeMgr* p) { return p->m_nNumPins; }
   static bool& CCUnlockNarration(tGlobeMgr* p) { return p->m_bRunningCCUnlockNarration; }
   static pvector& Position(tGlobeMgr* p) { return p->m_vPosition; }
-  static int32_t PuzzleParam(tGlobeMgr* p) { return p->m_nPuzzleParam; }
+  static int32_t& PuzzleParam(tGlobeMgr* p) { return p->m_nPuzzleParam; }
   static pquat& CurrentQ(tGlobeMgr* p) { return p->m_CurrentQ; }
   static pquat& DesiredQ(tGlobeMgr* p) { return p->m_DesiredQ; }
   static int32_t& LocChangesSinceCheck(tGlobeMgr* p) { return p->m_nLocChangedSinceIntegrityCheck; }

@@ -30,17 +30,11 @@ class tRecorder : public tFETransitionObserver {
   void RestoredCameraHeight() override { Record("RestorePreviousCameraHeight"); }
   bool Transitioning() override { return FakeScreenNeighbours_State().m_bTransitioning; }
   bool GlobeTransitionInProgress() override { return FakeScreenNeighbours_State().m_bGlobeTransition; }
+  void Received(int32_t Msg) override {
+    if (Msg == Msg_ReleasedButtons) Record("ReleasedButtons");
+  }
+  void ScreenEntered() override { Record("ScreenEnterAfterTransition"); }
+  bool KeepsLocationWindow() override { return false; }
 };
 tRecorder s_Recorder;
 }  // namespace
-
-void tFETransition::ScreenEnterAfterTransition() { Record("ScreenEnterAfterTransition"); }
-bool tFETransition::GetDoNotRemoveOrbianWindow() { return false; }
-bool tFETransition::HandleMessage(tTelegram& Msg) {
-  if (Msg.m_Msg == Msg_ReleasedButtons) Record("ReleasedButtons");
-  return true;
-}
-
-
-
-// --- The card game's animation control ---

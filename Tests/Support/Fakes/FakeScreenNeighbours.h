@@ -1,7 +1,7 @@
-// Fake of the screens' neighbours that are not built yet (links in place of
-// the placeholders of the camera transition and the
-// card game's animation control): the calls recorded, and the states the
-// test sets.
+// Record of what the screens ask of the camera transition: the real
+// transition, told through its test observer to report its legs, camera
+// heights, messages and screens entered here in place of running, and to
+// answer from the states the test sets.
 //
 // The quiz's screens read the transition's record:
 //   FakeScreenNeighbours_Reset();

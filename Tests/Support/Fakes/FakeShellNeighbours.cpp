@@ -71,5 +71,3 @@ void FakeShell_Clear() {
   FakeShell_State() = FakeShellState();
 }
 
-#include "FE/FETransition.h"
-void tFETransition::Initialise() { FakeShell_Record("g_FETransition.Initialise"); }

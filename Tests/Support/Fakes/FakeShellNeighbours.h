@@ -1,10 +1,7 @@
-// Recording fake of the game shell's neighbours that are not built yet (the
-// episode screen's and the fact sheet's registrations, the globe
-// transition's start-up), each call recorded by name
-// ("tScreenEpisode::InitialisePreLoad"), in order, from any thread; and the
-// recorder tMain's test observer reports to: every registration the
-// start-up runs, by its function, and the intro's steps while the loads are
-// awaited ("IntroStep", answered from the state below).
+// The recorder tMain's test observer reports to (every shell neighbour is
+// built now: nothing here stands in for real code), from any thread: every
+// registration the start-up runs, by its function, and the intro's steps
+// while the loads are awaited ("IntroStep", answered from the state below).
 //
 //   FakeShell_Clear();
 //   tMain::Get().InitialisePostLoad();
