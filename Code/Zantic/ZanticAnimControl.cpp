@@ -330,7 +330,8 @@ tQFWorldNode_List* tZanticAnimControl::PlaceNode(const char* pName, tQFModel* pM
   } else {
     pDrawn = pModel;
   }
-  if (pDrawn) pNode->SetQFWorldProcessAPI(pDrawn, false);
+  // The model draws where the node stands: its matrix stack is the node's world matrix.
+  if (pDrawn) pNode->SetQFWorldProcessAPI(pDrawn, true);
   if (m_pScreen && m_pScreen->GetWorldNode() && !pNode->GetpParent()) m_pScreen->GetWorldNode()->AddChild(pNode);
   pInstance->m_pNode = pNode;
   return pNode;

@@ -13,7 +13,10 @@
 #include "QFMaths/QFMatrix.h"
 #include "QFMaths/QFTrig.h"
 #include "QFWorld/QFWorld.h"
+#include "QFModel/QFModel.h"
 #include "Support/AssertRecorder.h"
+#include "Support/TestModels.h"
+#include "XQMem/XQMem.h"
 #include "Util/Units.h"
 #include "ZanticFixture.h"
 
@@ -149,6 +152,38 @@ TEST_F(ZanticAnim, BoxesAtRestCardsHiddenAtTheEndAndTheFrameStep) {
   Anims()->PlayCardAnim(tAC::DECK1, tAC::FRONT, tAC::SELECT_FRONT);
   Anims()->Update();
   EXPECT_NEAR(Anims()->GetCardInstance(tAC::DECK1, tAC::FRONT)->m_fFrame, 0.6f, 1e-5f);
+}
+
+TEST_F(ZanticAnim, APropsModelIsDrawnWhereItsNodeStands) {
+  tQFAssetGroup* pKeep = tQFAssetPool::GetCurrentGroup();
+  tQFAssetGroup* pGroup = tQFAssetPool::CreateGroup("//zantic", false);
+  if (pKeep) tQFAssetPool::SetGroup(pKeep);
+  void* pBytes = nullptr;
+  ASSERT_TRUE(TestModel_LoadSource("model deck_01\n  box 1 material=deck_01_mat\n  lod 1 distance=1000 meshes=1\n",
+                                   pGroup, &pBytes));
+  tQFModel* pBox = tQFModel::Find("//zantic/deck_01");
+  ASSERT_NE(pBox, nullptr);
+  pBox->DecRef();
+  {
+    AssertRecorder Missing;  // the card and the other box parts are not there
+    Anims()->Initialise(0);
+  }
+  tQFWorldNode_List* pNode = Anims()->GetBoxInstance(tAC::DECK1, 0)->m_pNode;
+  ASSERT_NE(pNode, nullptr);
+  msmatrix Place = *QFMatrix_GetUnity();
+  QFMatrix_CreateIT(&Place, -200.0f, -90.0f, 12.0f);
+  pNode->GetLocator().SetMatrix(&Place, 0);
+  pNode->SetDirty();
+  pNode->GetWorldMatrix();
+  // The box body is drawn from its model's matrix stack: the node's place
+  // lands there, not in a matrix the model never reads.
+  const msmatrix& rDrawn = pBox->GetStack()[0];
+  EXPECT_FLOAT_EQ(rDrawn.mat.X, -200.0f);
+  EXPECT_FLOAT_EQ(rDrawn.mat.Y, -90.0f);
+  EXPECT_FLOAT_EQ(rDrawn.mat.Z, 12.0f);
+  pNode->SetQFWorldProcessAPI(nullptr, false);
+  QFDelete(pBox);
+  tXQMem::Release(pBytes);
 }
 
 TEST_F(ZanticAnim, MissingAnimationsAndAPileBeyondTwentyNeverHoldTheGame) {
