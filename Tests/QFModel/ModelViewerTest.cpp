@@ -3,10 +3,12 @@
 // remote 0's record written by the test, on the recording back end.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "QFFont/QFFont.h"
 #include "QFModel/QFModel.h"
 #include "QFModel/QFModelViewer.h"
 #include "QFModel/Shared/Debug/QFModelViewerInternal.h"
@@ -186,6 +188,22 @@ TEST_F(ModelViewer, AutomaticMorphSteps) {
   tV::s_Profile = 0;
 }
 
+TEST_F(ModelViewer, AOneKeyBarPutsItsTickAtTheLeft) {
+  ViewModel One(1, 1, tQFModel::MORPH_KEYFRAME);
+  tV::s_NumMorphTargets = 1;
+  tV::s_Profile = 0;
+  QFModelViewer_ResetMorph();
+  m_Driver.Recording().Clear();
+  QFModel_MorphDebug(&One);
+  size_t Vertices = 0;
+  for (const HostGXRecordedDraw& d : m_Driver.Recording().draws)
+    for (const HostGXRecordedVertex& v : d.vertices) {
+      ++Vertices;
+      EXPECT_TRUE(std::isfinite(v.pos[0]) && std::isfinite(v.pos[1])) << "no place divided by T - 1 = 0";
+    }
+  EXPECT_GT(Vertices, 0u);
+}
+
 TEST(ModelPreview, FlagAndStreamDescriptions) {
   struct tCase {
     uint32_t m_Flags;
@@ -206,6 +224,45 @@ TEST(ModelPreview, FlagAndStreamDescriptions) {
   const int8_t Streams[] = {tQFModel::INSTANCED_MATRIX, tQFModel::INSTANCED_COLOUR, tQFModel::INSTANCED_END};
   QFModel_InstancedStreamText(Streams, Text, sizeof(Text));
   EXPECT_STREQ(Text, "MATRIX | COLOURMOD");
+}
+
+// How far down a page went from y = 40.
+template <class T>
+float PageDown(T& rItem) {
+  float X = 300.0f, Y = 40.0f;
+  rItem.Preview(X, Y);
+  return Y - 40.0f;
+}
+
+TEST(ModelPreview, PagesLeaveOutTheirConditionalLines) {
+  ToolDriver Driver;
+  const float Line = QFFont_DrawString(0.0f, 0.0f, "x");
+  ViewModel Model(1, 0, 0);
+
+  tQFModel::tBounds Cube(1, Model), Flat(2, Model);
+  Cube.m_Min = Flat.m_Min = qfvector(-1.0f, -1.0f, -1.0f);
+  Cube.m_Max = qfvector(1.0f, 1.0f, 1.0f);
+  Flat.m_Max = qfvector(1.0f, 1.0f, -1.0f);
+  Cube.m_Radius = Flat.m_Radius = 1.7f;
+  EXPECT_FLOAT_EQ(PageDown(Cube) - PageDown(Flat), Line) << "a flat box has no \"Sphere / Box:\" line";
+
+  // The degenerate share and strip length need polygons and primitives.
+  tQFModel::tMesh Mesh(3, Model), Empty(4, Model);
+  Mesh.m_MeshPolys = 100;
+  Mesh.m_NumDegens = 20;
+  Mesh.m_NumPrims = 4;
+  Empty.m_MeshPolys = Empty.m_NumDegens = Empty.m_NumPrims = 0;
+  EXPECT_FLOAT_EQ(PageDown(Mesh) - PageDown(Empty), 2.0f * Line);
+  PageDown(Mesh);
+  EXPECT_EQ(g_MeshPolys, 100);
+  EXPECT_EQ(g_Degens, 20);
+  EXPECT_EQ(g_Prims, 4);
+
+  // A mesh of a model that is not drawn shows nothing at all.
+  Model.SetModelFlags(tQFModel::NOTRENDERABLE);
+  Driver.Recording().Clear();
+  EXPECT_EQ(PageDown(Mesh), 0.0f);
+  EXPECT_TRUE(Driver.Recording().draws.empty());
 }
 
 TEST(SkeletonViewer, LabelsAtOnePointStackDownward) {
