@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ModelFixture.h"
 #include "QFFont/QFFont.h"
+#include "QFInput/QFInput.h"
 #include "QFModel/QFModel.h"
 #include "QFModel/QFModelViewer.h"
 #include "QFModel/Shared/Debug/QFModelViewerInternal.h"
@@ -275,4 +277,27 @@ TEST(SkeletonViewer, LabelsAtOnePointStackDownward) {
   // A label clear of the others stays where it is.
   const tQFLabelBox Away{300.0f, 50.0f, 360.0f, 70.0f};
   EXPECT_EQ(QFModel_PlaceLabel(Away, &First, 1).t, Away.t);
+}
+
+namespace {
+class ModelViewerLoop : public ModelTest {};
+}  // namespace
+
+// The whole viewer over a loaded model, as a player runs it: B leaves at
+// once, and the input link setting comes back as it was.
+TEST_F(ModelViewerLoop, BackLeavesAndTheLinkSettingComesBack) {
+  ASSERT_TRUE(LoadSource(ModelDesc::OneMesh("viewed")));
+  tWIIModel* pModel = Model("viewed");
+  ASSERT_NE(pModel, nullptr);
+  ToolDriver Driver;
+  tQFInput::tUser* pUser = tQFInput::Get()->GetUser(0);
+  for (const bool bLink : {true, false}) {
+    pUser->AllowLink(bLink);
+    Driver.Restart();
+    Driver.Hold(0, 4);
+    Driver.Press(KPAD_BUTTON_B);
+    EXPECT_EQ(tQFModel::DisplayModel(pModel), tQFAssetDebugList::RETTYPE_NONE);
+    EXPECT_LT(Driver.Frame(), Driver.Length() + 3);
+    EXPECT_EQ(pUser->GetAllowLink(), bLink);
+  }
 }
