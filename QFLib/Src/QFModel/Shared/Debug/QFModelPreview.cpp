@@ -128,12 +128,19 @@ void ModelView(tQFModel* pModel) {
     msmatrix R;
     QFMatrix_CreateIR(&R, s_Angles[0], s_Angles[1], s_Angles[2]);
     if (tQFSkeleton* pSkel = Level0Skeleton(pModel)) {
+      // Release: R × the inverse of the loaded stack's first matrix × the
+      // bone; development: the bone × R.
+#if ORBIAN_RELEASE_BUILD
       msmatrix L = *QFMatrix_GetUnity();
       if (pModel->GetLoadedStack()) QFMatrix_Invert(&L, &pModel->GetLoadedStack()[0]);
       msmatrix RL;
       QFMatrix_Multiply(&RL, &R, &L);
       PlotPosed(pModel, 0, nullptr, pSkel->GetNumBones(),
                 [&](int32_t i, msmatrix* pOut) { QFMatrix_Multiply(pOut, &RL, pSkel->GetBone(i)); });
+#else
+      PlotPosed(pModel, 0, nullptr, pSkel->GetNumBones(),
+                [&](int32_t i, msmatrix* pOut) { QFMatrix_Multiply(pOut, pSkel->GetBone(i), &R); });
+#endif
     } else {
       const msmatrix M = RotationAbout(Centre, s_Angles[0], s_Angles[1], s_Angles[2]);
       pModel->PlotModel(&M, 0, nullptr);

@@ -145,8 +145,9 @@ msmatrix ObjectMatrix(tQFModel* pModel) {
 }
 
 // Draws a model at Lod (with only pMesh when not null): a matrix per bone
-// of its level-0 skeleton, each the inverse of the loaded stack's first
-// matrix times the bone, in a block claimed for the draw.
+// of its level-0 skeleton, in a block claimed for the draw.  The release
+// build places each bone by the inverse of the loaded stack's first matrix
+// times the bone; the development build takes the bones as they stand.
 void DrawModel(tQFModel* pModel, int32_t Lod, tQFModel::tMesh* pMesh) {
   tQFModel::tLOD* pLOD = pModel->GetNumLODs() > 0 && pModel->m_ppLODs ? pModel->m_ppLODs[0] : nullptr;
   tQFSkeleton* pSkel = pLOD ? pLOD->GetSkel() : nullptr;
@@ -159,7 +160,9 @@ void DrawModel(tQFModel* pModel, int32_t Lod, tQFModel::tMesh* pMesh) {
                                                          XQMEM_NORMAL | XQMem_Align(16), __LINE__, kViewerFile));
   if (!pPose) return;
   msmatrix Inverse = *QFMatrix_GetUnity();
+#if ORBIAN_RELEASE_BUILD
   if (pModel->GetLoadedStack()) QFMatrix_Invert(&Inverse, &pModel->GetLoadedStack()[0]);
+#endif
   for (int32_t i = 0; i < Bones; ++i) QFMatrix_Multiply(&pPose[i], &Inverse, pSkel->GetBone(i));
   pModel->PlotModel(pPose, Lod, pMesh);
   tXQMem::Release(pPose);
@@ -176,9 +179,20 @@ void DrawOtherModels(tQFModel* pModel) {
     }
 }
 
-void DrawOverlays(tQFModel* pModel, const tViewerCamera& c, const msmatrix& Object) {
+// The overlays' matrix: identity in the release build (the pivot takes the
+// object matrix); the development build draws the box, the sphere and the
+// pivot with the skeleton's first bone.
+void DrawOverlays(tQFModel* pModel, const tViewerCamera& c, const msmatrix& rObject) {
   const bool bShot = tV::s_Screenshot != 0;
-  if (tV::s_DrawBox && !bShot) tQFModel::DrawBoundingBox(c.m_Box, QFMatrix_GetUnity(), BOX_COLOUR);
+  const msmatrix* pOverlay = QFMatrix_GetUnity();
+  const msmatrix* pPivot = &rObject;
+#if !ORBIAN_RELEASE_BUILD
+  tQFModel::tLOD* pLOD0 = pModel->GetNumLODs() > 0 && pModel->m_ppLODs ? pModel->m_ppLODs[0] : nullptr;
+  tQFSkeleton* pSkel = pLOD0 ? pLOD0->GetSkel() : nullptr;
+  if (pSkel && pSkel->GetNumBones() > 0) pOverlay = pSkel->GetBone(0);
+  pPivot = pOverlay;
+#endif
+  if (tV::s_DrawBox && !bShot) tQFModel::DrawBoundingBox(c.m_Box, pOverlay, BOX_COLOUR);
   if (tV::s_DrawBoxes && !bShot) {
     tQFModel::tLOD* pLOD = tV::s_CurrentLOD < pModel->GetNumLODs() ? pModel->m_ppLODs[tV::s_CurrentLOD] : nullptr;
     for (int32_t m = 0; pLOD && m < pLOD->GetNumMeshes(); ++m) {
@@ -186,9 +200,9 @@ void DrawOverlays(tQFModel* pModel, const tViewerCamera& c, const msmatrix& Obje
       if (pMesh && pMesh != tV::s_pMesh) tQFModel::DrawBoundingBox(pMesh->GetBounds(), QFMatrix_GetUnity(), MESH_BOX_COLOUR);
     }
   }
-  if (tV::s_DrawSphere && !bShot) tQFModel::DrawBoundingSphere(c.m_Sphere, QFMatrix_GetUnity());
+  if (tV::s_DrawSphere && !bShot) tQFModel::DrawBoundingSphere(c.m_Sphere, pOverlay);
   tQFBinSort::SortMeshList(27);
-  if (tV::s_DrawPivot && !bShot) tQFModel::DrawPivot(pModel->GetBound(), &Object);
+  if (tV::s_DrawPivot && !bShot) tQFModel::DrawPivot(pModel->GetBound(), pPivot);
 }
 
 void MoveCamera(tViewerCamera& c, const tQFInput::tReadData& r, float S, tQFLight::tLightInfo** ppLights, int32_t Lights) {
