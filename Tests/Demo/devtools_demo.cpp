@@ -2,7 +2,8 @@
 // tool a run, started on the engine's own start-up with hooks of its own (no
 // game, no intro screens):
 //
-//   devtools_demo [--tool browser|heap|scene|particles] [--asset PATH] [--seed N]
+//   devtools_demo [--tool browser|heap|scene|model|mesh|skeleton|particles]
+//                 [--asset PATH] [--seed N]
 //                 [the programs' options: --disc, --headless, --frames N,
 //                  --draw-from M, --screenshot FILE.png, --input-script FILE ...]
 //   devtools_demo --compare SHOT.png STORED.png
@@ -13,7 +14,10 @@
 // heap 1 with a fixed set of named, marked and unmarked claims and gaps,
 // makes it current and opens the heap display at one of them; scene opens
 // the scene-graph viewer of the container --asset names (culled by a camera
-// at the origin looking along +Y); particles opens the particle editor
+// at the origin looking along +Y); model opens the model viewer on the
+// model --asset names, mesh on its first level's first mesh alone, skeleton
+// the skeleton viewer on the skeleton --asset names; particles opens the
+// particle editor
 // (development build) on the emitter --asset names.  --seed N seeds the
 // random generator (1 by default).  Each tool ends its own frames; when the
 // user leaves it the demo keeps showing a cleared screen until power
@@ -32,6 +36,8 @@
 #include "QFCamera/QFCamera.h"
 #include "QFDebug/QFDebug.h"
 #include "QFMaths/QFAlgebra.h"
+#include "QFModel/QFModel.h"
+#include "QFModel/QFSkeleton.h"
 #include "QFParticle/QFEmitter.h"
 #include "QFScreen/QFScreen.h"
 #include "QFSys/QFSysEntry.h"
@@ -60,7 +66,8 @@ const char* const kSamplePackages[] = {
 int Usage(const char* pProblem) {
   if (pProblem) std::fprintf(stderr, "%s: %s\n", s_pProgram, pProblem);
   std::fprintf(pProblem ? stderr : stdout,
-               "usage: %s [--tool browser|heap|scene|particles] [--asset PATH] [--seed N] [program options]\n"
+               "usage: %s [--tool browser|heap|scene|model|mesh|skeleton|particles] [--asset PATH] [--seed N]\n"
+               "       [program options]\n"
                "       %s --compare SHOT.png STORED.png\n",
                s_pProgram, s_pProgram);
   return pProblem ? 2 : 0;
@@ -160,6 +167,25 @@ void OpenTool() {
     pAsset->Release();
     return;
   }
+  if (Tool == "model" || Tool == "mesh") {
+    tQFAsset* pAsset = FindAsset({tQFModel::TypeID});
+    if (!pAsset) DemoGame_End(1);
+    tQFModel* pModel = static_cast<tQFModel*>(pAsset->GetAssetReferenceable());
+    tQFModel::tLOD* pLOD = pModel->GetNumLODs() > 0 ? pModel->GetLOD(0) : nullptr;
+    if (Tool == "model")
+      tQFModel::DisplayModel(pModel);
+    else if (pLOD && pLOD->GetNumMeshes() > 0)
+      tQFModel::DisplayMesh(pLOD->GetMesh(0));
+    pAsset->Release();
+    return;
+  }
+  if (Tool == "skeleton") {
+    tQFAsset* pAsset = FindAsset({tQFSkeleton::TypeID});
+    if (!pAsset) DemoGame_End(1);
+    tQFSkeleton::DisplaySkeleton(pAsset->GetAssetReferenceable());
+    pAsset->Release();
+    return;
+  }
 #if !ORBIAN_RELEASE_BUILD
   if (Tool == "particles") {
     tQFAsset* pAsset = FindAsset({tQFSpriteEmitter::TypeID, tQFPointEmitter::TypeID, tQFModelEmitter::TypeID});
@@ -205,9 +231,10 @@ int main(int argc, char** argv) {
 #if ORBIAN_RELEASE_BUILD
   if (Tool == "particles") return Usage("the particle editor is the development build's");
 #endif
-  if (Tool != "browser" && Tool != "heap" && Tool != "scene" && Tool != "particles")
-    return Usage("--tool takes browser, heap, scene or particles");
-  if ((Tool == "scene" || Tool == "particles") && s_Options.m_Asset.empty())
+  if (Tool != "browser" && Tool != "heap" && Tool != "scene" && Tool != "model" && Tool != "mesh" &&
+      Tool != "skeleton" && Tool != "particles")
+    return Usage("--tool takes browser, heap, scene, model, mesh, skeleton or particles");
+  if (Tool != "browser" && Tool != "heap" && s_Options.m_Asset.empty())
     return Usage(("--tool " + Tool + " needs --asset PATH").c_str());
   QFDebug_SetReportHook(ReportToStandardError);
   DemoGame_Run(Program, ORBIAN_DEMO_DISC, s_pProgram, {PreInit, Tools});

@@ -1,13 +1,16 @@
 // Fuzz target: arbitrary bytes as a debug script, read through the file layer
 // (QFScript_Load) and from a claim of exactly the data and its spare byte
 // (QFScript_SetData), each parsed to the end.  Every token must be non-empty,
-// hold no byte of 32 or less and no ';', and the two reads must agree.
+// hold no byte of 32 or less and no ';', and the two reads must agree.  The
+// copy is then read again as the model viewer's "lights.txt" into its light
+// records, whose light multiplier never passes its clamp of 511.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "QFModel/QFModelViewer.h"
 #include "QFScript/QFScript.h"
 #include "Support/FuzzFileLayer.h"
 #include "XQMem/XQMem.h"
@@ -46,6 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size) {
   pCopy[Size] = 0;
   QFScript_SetData(pCopy, static_cast<int32_t>(Size));
   const std::vector<std::string> FromCopy = ParseAll();
+  if (Size) std::memcpy(pCopy, pData, Size);
+  pCopy[Size] = 0;
+  QFScript_SetData(pCopy, static_cast<int32_t>(Size));
+  tQFModelViewer::s_AmbientCol[3] = 0;
+  QFModel_ParseLights();
+  if (tQFModelViewer::s_AmbientCol[3] > 511) __builtin_trap();
   QFScript_SetData(nullptr, 0);
   tXQMem::Release(pCopy);
   if (Size && FromFile != FromCopy) __builtin_trap();

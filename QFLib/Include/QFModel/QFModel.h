@@ -30,6 +30,7 @@
 #include <cstdint>
 
 #include "QFAsset/QFAsset.h"
+#include "QFAsset/QFAssetDebugList.h"
 #include "QFAsset/QFFourCC.h"
 #include "QFBinSort/QFBinSort.h"
 #include "QFCull/QFCull.h"
@@ -154,6 +155,7 @@ class tQFModel : public tQFAssetReferenceable, public tQFWorldProcessAPI, public
     int32_t DoGetSize() override { return static_cast<int32_t>(sizeof(*this)); }
     uint32_t StartReference(tQFAsset& rInAsset, tQFAsset& rFromAsset, uint32_t Flags) override;
     bool EndReference(tQFAsset& rInAsset, uint32_t Flags, tChunk* pRefChunk) override;
+    void Preview(float& rX, float& rY) override;
     virtual void SetVertex(int32_t Stream, int32_t Vertex, const float* pValues);
     virtual const float* GetVertex(int32_t Stream, int32_t Vertex);
 
@@ -202,6 +204,7 @@ class tQFModel : public tQFAssetReferenceable, public tQFWorldProcessAPI, public
     uint32_t StartReference(tQFAsset& rInAsset, tQFAsset& rFromAsset, uint32_t Flags) override;
     bool EndReference(tQFAsset& rInAsset, uint32_t Flags, tChunk* pRefChunk) override;
 
+    void Preview(float& rX, float& rY) override;
     // A vertex's weights; out of range: "Invalid Index (%d)" and null.
     const tQFVertexWeight* GetVertWeight(int32_t Vertex) const;
     int32_t GetNumVerts() const { return m_NumVerts; }
@@ -294,6 +297,10 @@ class tQFModel : public tQFAssetReferenceable, public tQFWorldProcessAPI, public
     uint32_t StartReference(tQFAsset& rInAsset, tQFAsset& rFromAsset, uint32_t Flags) override;
     bool EndReference(tQFAsset& rInAsset, uint32_t Flags, tChunk* pRefChunk) override;
 
+    // The mesh's page (nothing for a model that is not drawn) and its row
+    // "Display mesh", which opens the model viewer on this mesh alone.
+    void Preview(float& rX, float& rY) override;
+    void DebugSelectChunk(tQFAssetDebugList& rList) override;
     virtual void SetSortBin(int32_t Bin) { m_SortBin = Bin; }
     virtual void CreateBuffers(tQFMaterial*, int32_t, int32_t, int32_t) {}
     virtual void* LockVertexBuffer(uint32_t) { return nullptr; }
@@ -391,6 +398,7 @@ class tQFModel : public tQFAssetReferenceable, public tQFWorldProcessAPI, public
     uint32_t StartReference(tQFAsset& rInAsset, tQFAsset& rFromAsset, uint32_t Flags) override;
     bool EndReference(tQFAsset& rInAsset, uint32_t Flags, tChunk* pRefChunk) override;
 
+    void Preview(float& rX, float& rY) override;
     const tQFCullBox& GetCullBox() const { return *reinterpret_cast<const tQFCullBox*>(&m_Min); }
     const tQFCullSphere& GetCullSphere() const { return *reinterpret_cast<const tQFCullSphere*>(&m_Centre); }
     // Centre of the cull sphere, in model space.
@@ -429,6 +437,7 @@ class tQFModel : public tQFAssetReferenceable, public tQFWorldProcessAPI, public
     uint32_t StartReference(tQFAsset& rInAsset, tQFAsset& rFromAsset, uint32_t Flags) override;
     bool EndReference(tQFAsset& rInAsset, uint32_t Flags, tChunk* pRefChunk) override;
 
+    void Preview(float& rX, float& rY) override;
     int32_t GetLODNum() const { return m_LODNum; }
     void SetLODNum(int32_t Number) { m_LODNum = Number; }
     float GetDistance() const { return m_Distance; }
@@ -481,6 +490,7 @@ class tQFModel : public tQFAssetReferenceable, public tQFWorldProcessAPI, public
     void Reset() override;
     int32_t DoGetSize() override;
     uint32_t StartReference(tQFAsset&, tQFAsset&, uint32_t) override { return 1; }
+    void Preview(float& rX, float& rY) override;
     bool EndReference(tQFAsset& rInAsset, uint32_t Flags, tChunk* pRefChunk) override;
 
     char* m_pData;
@@ -517,6 +527,7 @@ class tQFModel : public tQFAssetReferenceable, public tQFWorldProcessAPI, public
     uint32_t StartReference(tQFAsset&, tQFAsset&, uint32_t) override { return 7; }
     bool EndReference(tQFAsset& rInAsset, uint32_t Flags, tChunk* pRefChunk) override;
     void Remap(int32_t Mesh, const int32_t* pTable, int32_t Length);
+    void Preview(float& rX, float& rY) override;
 
     uint32_t m_Flags;
     uint32_t m_RootIndex;
@@ -661,6 +672,24 @@ class tQFModel : public tQFAssetReferenceable, public tQFWorldProcessAPI, public
   // call them around their calls).
   static void StartScene();
   static void EndScene();
+
+  // --- Development tools (both builds) ---
+  // The model's browser page and its row "Display model".
+  void Preview(float& rX, float& rY) override;
+  void DebugSelectAsset(tQFAssetDebugList& rList) override;
+  // The model viewer on a model (user data: the model), or on one mesh
+  // chunk of it; each returns when the user leaves, RETTYPE_NONE.
+  static tQFAssetDebugList::RetType DisplayModel(void* pUserData);
+  static tQFAssetDebugList::RetType DisplayMesh(void* pUserData);
+  // The set flags' names, comma separated, or "NONE" (one static buffer,
+  // overwritten by each call).
+  const char* GetModelFlagDescription();
+  const char* GetShadowFlagDescription();
+  // Overlays drawn with the current camera: the box's edges as corner
+  // brackets, the sphere as shaded bands, the pivot's three labelled axes.
+  static void DrawBoundingBox(const tQFCullBox& rBox, const msmatrix* pMatrix, uint32_t Colour);
+  static void DrawBoundingSphere(const tQFCullSphere& rSphere, const msmatrix* pMatrix);
+  static void DrawPivot(tBounds* pBounds, const msmatrix* pMatrix);
 
   // --- Asset operations ---
   tQFWorldProcessAPI* GetProcessAPI() override { return this; }

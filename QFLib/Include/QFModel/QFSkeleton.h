@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "QFAsset/QFAsset.h"
+#include "QFAsset/QFAssetDebugList.h"
 #include "QFAsset/QFFourCC.h"
 #include "QFMaths/QFMatrix.h"
 
@@ -45,6 +46,19 @@ class tQFSkeleton : public tQFAssetReferenceable {
   const char* GetBoneName(int32_t Bone) const;
   // Whether the names are the source skeleton's (a reference).
   bool SharesNames() const { return m_bSharedNames; }
+
+  // --- Development tools (both builds) ---
+  // The skeleton viewer (user data: the skeleton); RETTYPE_NONE when the
+  // user leaves.
+  static tQFAssetDebugList::RetType DisplaySkeleton(void* pUserData);
+  // Draws the bones' crosses, names and links with the current camera.
+  void DrawSkeleton();
+  // The largest extent of the box around the bones' bind positions.
+  float GetMaxBound() const;
+  // Bone names shown (0 or 1) and the display mode (0 parent links, 1
+  // matrices, 2 both), shared by the viewer and the skeleton's page.
+  static int32_t s_Names;
+  static int32_t s_Mode;
 
   // --- Asset operations ---
   void Preview(float& rX, float& rY) override;

@@ -68,9 +68,6 @@ int32_t tQFSkeleton::GetBoneParent(int32_t Bone) const { return CheckBone(Bone) 
 float tQFSkeleton::GetBoneLength(int32_t Bone) const { return CheckBone(Bone) ? m_pLength[Bone] : 0.0f; }
 const char* tQFSkeleton::GetBoneName(int32_t Bone) const { return CheckBone(Bone) ? m_ppName[Bone] : nullptr; }
 
-void tQFSkeleton::Preview(float&, float&) {}
-void tQFSkeleton::DebugSelectAsset(tQFAssetDebugList&) {}
-
 void tQFSkeleton::Reset() {
   Free(m_pMatrix);
   Free(m_pParent);

@@ -1,0 +1,303 @@
+// The model viewer's menu, lights and morph control, the preview pages'
+// texts and the skeleton drawing's label placement, run frame by frame with
+// remote 0's record written by the test, on the recording back end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ModelFixture.h"
+#include "QFFont/QFFont.h"
+#include "QFInput/QFInput.h"
+#include "QFModel/QFModel.h"
+#include "QFModel/QFModelViewer.h"
+#include "QFModel/Shared/Debug/QFModelViewerInternal.h"
+#include "QFScript/QFScript.h"
+#include "Support/ToolDriver.h"
+
+namespace {
+
+using tV = tQFModelViewer;
+
+// A model with levels of detail, morph targets and flags and nothing else;
+// key-frame morphs are recorded.
+class ViewModel : public tQFModel {
+ public:
+  ViewModel(int32_t LODs, int32_t Targets, int32_t Kind) : tQFModel("view_model"), m_Targets(Targets) {
+    m_NumLODs = static_cast<int16_t>(LODs);
+    m_MorphType = Kind;
+  }
+  int32_t GetNumMorphTargets() override { return m_Targets; }
+  void* GetMorph() override { return nullptr; }
+  void Morph(const float* pWeights) override { m_Weights.assign(pWeights, pWeights + 32); }
+  void KeyFrameMorph(int32_t A, int32_t, float) override { m_Keys.push_back(A); }
+  void ProcessSortBin(void*, int32_t) override {}
+  tType* GetType() const override { return nullptr; }
+  int32_t m_Targets;
+  std::vector<float> m_Weights;
+  std::vector<int32_t> m_Keys;
+};
+
+std::vector<std::string> Titles(const tMenu& rMenu) {
+  std::vector<std::string> t;
+  for (int32_t i = 0; i < rMenu.MaxOption; ++i) t.push_back(rMenu.Option[i].pTitle);
+  return t;
+}
+
+int32_t IndexOf(const tMenu& rMenu, const char* pTitle, int32_t From = 0) {
+  for (int32_t i = From; i < rMenu.MaxOption; ++i)
+    if (std::strcmp(rMenu.Option[i].pTitle, pTitle) == 0) return i;
+  return -1;
+}
+
+class ModelViewer : public ::testing::Test {
+ protected:
+  ModelViewer() {
+    tV::s_MenuMode = 2;
+    tV::s_Debounce = 20;
+    tV::s_LightMode = tV::s_Profile = tV::s_Screenshot = 0;
+    tV::s_FixedLOD = tV::s_CurrentLOD = 0;
+    tV::s_MorphMode = 0;
+    tV::s_MorphTarget = tV::s_MorphValue = 0;
+    std::memset(tV::s_Weights, 0, sizeof(tV::s_Weights));
+    std::memset(&g_ModelViewerRead, 0, sizeof(g_ModelViewerRead));
+  }
+  // One frame of the menu with these buttons held (and analogue values of 1).
+  void Frame(tQFModel& rModel, uint32_t Held) {
+    g_ModelViewerRead.m_Pressed = Held;
+    for (float& a : g_ModelViewerRead.m_AnalogueValues) a = 1.0f;
+    QFModel_Menu(&rModel);
+  }
+  ToolDriver m_Driver;
+};
+
+}  // namespace
+
+TEST_F(ModelViewer, LevelOfDetailOptionsOnlyForModelsOfSeveral) {
+  ViewModel One(1, 0, 0), Two(2, 3, tQFModel::MORPH_DELTA);
+  QFModel_CreateMenu(&One);
+  const std::vector<std::string> OneTitles = Titles(tV::s_Menu);
+  EXPECT_EQ(IndexOf(tV::s_Menu, "Fixed LOD:"), -1);
+  EXPECT_EQ(IndexOf(tV::s_Menu, "LOD:"), -1);
+  EXPECT_EQ(IndexOf(tV::s_Menu, "Morph Mode:"), -1);
+  EXPECT_EQ(OneTitles.back(), "Screenshot");
+
+  QFModel_CreateMenu(&Two);
+  EXPECT_EQ(IndexOf(tV::s_Menu, "Fixed LOD:"), 2);
+  EXPECT_EQ(IndexOf(tV::s_Menu, "LOD:"), 3);
+  EXPECT_NE(IndexOf(tV::s_Menu, "Morph Value:"), -1);
+}
+
+TEST_F(ModelViewer, ChangingTheLevelOfDetailFixesIt) {
+  ViewModel Two(2, 0, 0);
+  QFModel_MenuInit(&Two);
+  tV::s_Menu.CurrentOption = IndexOf(tV::s_Menu, "LOD:");
+  Frame(Two, tQFInput::ACTION_RIGHT);
+  EXPECT_EQ(tV::s_CurrentLOD, 1);
+  EXPECT_EQ(tV::s_FixedLOD, 1);
+  // A slider that does not wrap stays at its end.
+  Frame(Two, 0);
+  Frame(Two, tQFInput::ACTION_RIGHT);
+  EXPECT_EQ(tV::s_CurrentLOD, 1);
+}
+
+TEST_F(ModelViewer, TheLightPageSkipsTheHiddenLightAndWrapsToBack) {
+  ViewModel One(1, 0, 0);
+  QFModel_MenuInit(&One);
+  tV::s_LightMode = 1;
+  tV::s_LightNumber = 1;
+  tMenu& m = tV::s_LightMenu;
+  m.CurrentOption = 0;
+  Frame(One, tQFInput::ACTION_UP);
+  EXPECT_STREQ(m.Option[m.CurrentOption].pTitle, "Back");
+  Frame(One, 0);
+  m.CurrentOption = IndexOf(m, "Light Number:");
+  Frame(One, tQFInput::ACTION_DOWN);
+  // Light 0's options come first and are hidden: the second "Light Type:".
+  EXPECT_EQ(m.CurrentOption, IndexOf(m, "Light Type:", IndexOf(m, "Light Type:") + 1));
+  // The cut-off's top step shows a quarter turn.
+  char Text[32];
+  tV::s_Lights[1].CutOff = 359;
+  QFModel_OptionText(m.Option[IndexOf(m, "Light Spot Cut Off:", m.CurrentOption)], Text, sizeof(Text));
+  EXPECT_STREQ(Text, "90.00000");
+}
+
+TEST_F(ModelViewer, HoldingRightStepsOnceWaitsThenRunsAndStopsAtTheEnd) {
+  ViewModel One(1, 2, tQFModel::MORPH_DELTA);
+  QFModel_MenuInit(&One);
+  tV::s_NumMorphTargets = 2;
+  tV::s_Menu.CurrentOption = IndexOf(tV::s_Menu, "Morph Speed:");
+  tV::s_MorphSpeed = 0;
+  Frame(One, tQFInput::ACTION_RIGHT);
+  EXPECT_EQ(tV::s_MorphSpeed, 1);
+  for (int32_t i = 0; i < 19; ++i) Frame(One, tQFInput::ACTION_RIGHT);
+  EXPECT_EQ(tV::s_MorphSpeed, 1) << "19 frames of waiting";
+  Frame(One, tQFInput::ACTION_RIGHT);
+  EXPECT_EQ(tV::s_MorphSpeed, 6) << "then 5 x a^2 a frame";
+
+  // A wrapping choice reached by the held button stops at its last value.
+  Frame(One, 0);
+  tV::s_Menu.CurrentOption = IndexOf(tV::s_Menu, "Camera Mode:");
+  tV::s_CameraMode = 0;
+  for (int32_t i = 0; i < 25; ++i) Frame(One, tQFInput::ACTION_RIGHT);
+  EXPECT_EQ(tV::s_CameraMode, 3);
+  tV::s_CameraMode = 0;
+}
+
+TEST_F(ModelViewer, LightFileKeysAndTheirClamps) {
+  tV::s_AmbientCol[3] = 256;
+  tV::s_Lights[0].Col[0] = 0;
+  char Script[] = "LIGHTMULT 3 ; the clamp\nlight1r 256\nambientg 64\nlight2angle 90\nunknown 7\nlight2height";
+  QFScript_SetData(Script, static_cast<int32_t>(std::strlen(Script)));
+  QFModel_ParseLights();
+  EXPECT_EQ(tV::s_AmbientCol[3], 511);
+  EXPECT_EQ(tV::s_Lights[0].Col[0], 100);
+  EXPECT_EQ(tV::s_AmbientCol[1], 64);
+  EXPECT_EQ(tV::s_Lights[1].Angle, 90);
+}
+
+TEST_F(ModelViewer, AutomaticMorphSteps) {
+  ViewModel Keys(1, 4, tQFModel::MORPH_KEYFRAME);
+  QFModel_MenuInit(&Keys);
+  tV::s_NumMorphTargets = 4;
+  tV::s_MorphSpeed = 255;
+  QFModelViewer_ResetMorph();
+  g_ModelViewerRead.m_Pressed = 0;
+  tV::s_Profile = 1;  // no speed change by the stick, no bars
+  QFModel_MorphDebug(&Keys);
+  EXPECT_EQ(tV::s_MorphValue, 64);
+  QFModel_MorphDebug(&Keys);
+  EXPECT_EQ(tV::s_MorphValue, 128);
+  EXPECT_EQ(Keys.m_Keys, (std::vector<int32_t>{0, 1}));
+
+  // A delta morph running down to 0 clears its target and moves on.
+  ViewModel Delta(1, 3, tQFModel::MORPH_DELTA);
+  tV::s_NumMorphTargets = 3;
+  tV::s_MorphSpeed = 200;
+  tV::s_MorphValue = 0;
+  tV::s_MorphTarget = 0;
+  QFModelViewer_ResetMorph();
+  for (int32_t i = 0; i < 3; ++i) QFModel_MorphDebug(&Delta);  // 200, 255, 55 (falling)
+  EXPECT_EQ(tV::s_MorphTarget, 0);
+  EXPECT_GT(tV::s_Weights[0], 0.0f);
+  QFModel_MorphDebug(&Delta);
+  EXPECT_EQ(tV::s_MorphTarget, 1);
+  EXPECT_EQ(tV::s_Weights[0], 0.0f);
+  ASSERT_EQ(Delta.m_Weights.size(), 32u);
+  EXPECT_EQ(Delta.m_Weights[0], 0.0f);
+  tV::s_Profile = 0;
+}
+
+TEST_F(ModelViewer, AOneKeyBarPutsItsTickAtTheLeft) {
+  ViewModel One(1, 1, tQFModel::MORPH_KEYFRAME);
+  tV::s_NumMorphTargets = 1;
+  tV::s_Profile = 0;
+  QFModelViewer_ResetMorph();
+  m_Driver.Recording().Clear();
+  QFModel_MorphDebug(&One);
+  size_t Vertices = 0;
+  for (const HostGXRecordedDraw& d : m_Driver.Recording().draws)
+    for (const HostGXRecordedVertex& v : d.vertices) {
+      ++Vertices;
+      EXPECT_TRUE(std::isfinite(v.pos[0]) && std::isfinite(v.pos[1])) << "no place divided by T - 1 = 0";
+    }
+  EXPECT_GT(Vertices, 0u);
+}
+
+TEST(ModelPreview, FlagAndStreamDescriptions) {
+  struct tCase {
+    uint32_t m_Flags;
+    const char* m_pText;
+  };
+  const tCase Cases[] = {
+      {0x1041, "NOTSHADOWED, MULTIPLEINSTANCE, RECEIVES_SHADOW"},
+      {0, "NONE"},
+      {0x80000000u, "NONE"},  // a bit past the names
+      {0x30, "(unused flag), (unused flag)"},
+  };
+  ViewModel Model(1, 0, 0);
+  for (const tCase& c : Cases) {
+    Model.SetModelFlags(c.m_Flags);
+    EXPECT_STREQ(Model.GetModelFlagDescription(), c.m_pText) << std::hex << c.m_Flags;
+  }
+  char Text[64];
+  const int8_t Streams[] = {tQFModel::INSTANCED_MATRIX, tQFModel::INSTANCED_COLOUR, tQFModel::INSTANCED_END};
+  QFModel_InstancedStreamText(Streams, Text, sizeof(Text));
+  EXPECT_STREQ(Text, "MATRIX | COLOURMOD");
+}
+
+// How far down a page went from y = 40.
+template <class T>
+float PageDown(T& rItem) {
+  float X = 300.0f, Y = 40.0f;
+  rItem.Preview(X, Y);
+  return Y - 40.0f;
+}
+
+TEST(ModelPreview, PagesLeaveOutTheirConditionalLines) {
+  ToolDriver Driver;
+  const float Line = QFFont_DrawString(0.0f, 0.0f, "x");
+  ViewModel Model(1, 0, 0);
+
+  tQFModel::tBounds Cube(1, Model), Flat(2, Model);
+  Cube.m_Min = Flat.m_Min = qfvector(-1.0f, -1.0f, -1.0f);
+  Cube.m_Max = qfvector(1.0f, 1.0f, 1.0f);
+  Flat.m_Max = qfvector(1.0f, 1.0f, -1.0f);
+  Cube.m_Radius = Flat.m_Radius = 1.7f;
+  EXPECT_FLOAT_EQ(PageDown(Cube) - PageDown(Flat), Line) << "a flat box has no \"Sphere / Box:\" line";
+
+  // The degenerate share and strip length need polygons and primitives.
+  tQFModel::tMesh Mesh(3, Model), Empty(4, Model);
+  Mesh.m_MeshPolys = 100;
+  Mesh.m_NumDegens = 20;
+  Mesh.m_NumPrims = 4;
+  Empty.m_MeshPolys = Empty.m_NumDegens = Empty.m_NumPrims = 0;
+  EXPECT_FLOAT_EQ(PageDown(Mesh) - PageDown(Empty), 2.0f * Line);
+  PageDown(Mesh);
+  EXPECT_EQ(g_MeshPolys, 100);
+  EXPECT_EQ(g_Degens, 20);
+  EXPECT_EQ(g_Prims, 4);
+
+  // A mesh of a model that is not drawn shows nothing at all.
+  Model.SetModelFlags(tQFModel::NOTRENDERABLE);
+  Driver.Recording().Clear();
+  EXPECT_EQ(PageDown(Mesh), 0.0f);
+  EXPECT_TRUE(Driver.Recording().draws.empty());
+}
+
+TEST(SkeletonViewer, LabelsAtOnePointStackDownward) {
+  const tQFLabelBox First{100.0f, 50.0f, 160.0f, 70.0f};
+  const tQFLabelBox Second = QFModel_PlaceLabel(First, &First, 1);
+  EXPECT_EQ(Second.l, First.l);
+  EXPECT_GT(Second.t, First.t) << "directly below the first";
+  EXPECT_LE(First.b - Second.t, 3.0f);
+  EXPECT_GT(First.b - Second.t, 0.0f) << "overlapping by at most 3 units";
+  // A label clear of the others stays where it is.
+  const tQFLabelBox Away{300.0f, 50.0f, 360.0f, 70.0f};
+  EXPECT_EQ(QFModel_PlaceLabel(Away, &First, 1).t, Away.t);
+}
+
+namespace {
+class ModelViewerLoop : public ModelTest {};
+}  // namespace
+
+// The whole viewer over a loaded model, as a player runs it: B leaves at
+// once, and the input link setting comes back as it was.
+TEST_F(ModelViewerLoop, BackLeavesAndTheLinkSettingComesBack) {
+  ASSERT_TRUE(LoadSource(ModelDesc::OneMesh("viewed")));
+  tWIIModel* pModel = Model("viewed");
+  ASSERT_NE(pModel, nullptr);
+  ToolDriver Driver;
+  tQFInput::tUser* pUser = tQFInput::Get()->GetUser(0);
+  for (const bool bLink : {true, false}) {
+    pUser->AllowLink(bLink);
+    Driver.Restart();
+    Driver.Hold(0, 4);
+    Driver.Press(KPAD_BUTTON_B);
+    EXPECT_EQ(tQFModel::DisplayModel(pModel), tQFAssetDebugList::RETTYPE_NONE);
+    EXPECT_LT(Driver.Frame(), Driver.Length() + 3);
+    EXPECT_EQ(pUser->GetAllowLink(), bLink);
+  }
+}
