@@ -215,8 +215,15 @@ void tScreenEpisode::InitialisePostLoad() {
 
 void tScreenEpisode::HandOverVideoFromGlobeScreen(const tDBEpisode* pEpisode) {
   if (m_pEpisodeDS) m_pEpisodeDS->SetString(Id(ID_VPAT), GetVideoPathForEpisode(pEpisode));
-  tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME, 0);
-  if (tMLBaseControl* pRoot = m_pScreen ? m_pScreen->GetRoot() : nullptr) pRoot->ClaimResources();
+  // The update is the episode screen's own, done at once: the screen is not
+  // open yet (the leg hands the video over before it changes screens), and
+  // the menus' update of the open screen would land on the globe's.
+  if (!m_pScreen) return;
+  m_pScreen->AddUpdate(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
+  tMLBaseControl* pRoot = m_pScreen->GetRoot();
+  if (!pRoot) return;
+  m_pScreen->UpdateTextAndPosition();
+  pRoot->ClaimResources();
 }
 
 void tScreenEpisode::SetScoreTexts(const tDBEpisode* pEpisode) {
