@@ -41,7 +41,8 @@ class tFETransitionObserver {
 
 class tFETransition : public tMessageEntity {
  public:
-  // The screen kinds, with the quiz engine's values.
+  // The screen kinds a camera transition runs between (the quiz engine's
+  // too).
   enum tScreenEnum : int32_t {
     SCREEN_NONE = 0,
     SCREEN_GLOBE = 1,

@@ -23,6 +23,7 @@
 #include "Audio/QuizSound.h"
 #include "FE/FEMediaItem.h"
 #include "FE/FERenderImage.h"
+#include "FE/FETransition.h"
 #include "Main/LightsManager.h"
 #include "MenuLib/MLFunc.h"
 #include "Messaging/MessageEntity.h"
@@ -101,17 +102,9 @@ class tQuizEngine : public tMessageEntity {
   static constexpr const char* MASCOT_GROUP = "//quiz/mascots";
   static constexpr const char* MASCOT_FILE = "activities/quiz/mascots/quiz_mascot_anims";
 
-  // The screen kinds a camera transition runs between.
-  enum tScreenEnum : int32_t {
-    SCREEN_NONE = 0,
-    SCREEN_GLOBE = 1,
-    SCREEN_QUIZ_GLOBE = 2,
-    SCREEN_EPISODE = 3,
-    SCREEN_HOME = 4,
-    SCREEN_QUIZ = 5,
-    SCREEN_SLIDER = 6,
-    SCREEN_JIGSAW = 7,
-  };
+  // The screen kinds a camera transition runs between: the transition's own.
+  using tScreenEnum = tFETransition::tScreenEnum;
+  using enum tFETransition::tScreenEnum;
 
   // The quiz engine, created on first use with its state machine.
   static tQuizEngine* Instance();
