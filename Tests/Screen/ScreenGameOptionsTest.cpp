@@ -19,9 +19,11 @@
 #include "SaveGame/Profile.h"
 #include "Screen/FrontEndScreenFixture.h"
 #include "Cursor/Cursor.h"
+#include "Screen/ScreenEpisode.h"
 #include "Screen/ScreenGallery.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Support/FreshContent.h"
+#include "Support/GalleryTestSupport.h"
 #include "Support/InputFixture.h"
 #include "TestPaths.h"
 
@@ -816,3 +818,100 @@ TEST_F(ScreenGameOptions, TagPicturesIsOfferedWhileAGameOffersPictures) {
   tMenuLib::Get()->SetIgnoreInput(false);
   m_Asserts.Clear();
 }
+
+#if ORBIAN_RELEASE_BUILD
+// The pause menu over the episode screen, whose tag-pictures group shows one
+// of the page's own pictures.
+class ScreenGameOptionsOverEpisode : public ScreenGameOptions {
+ protected:
+  void SetUp() override {
+    ScreenGameOptions::SetUp();
+    m_pEpisode = MakeScreen("episode");
+    tScreenEpisode::InitialisePreLoad();
+    tScreenEpisode::InitialisePostLoad();
+    GalleryTest_ResetTaggable();
+  }
+  void TearDown() override {
+    tScreenGallery::UnregisterAllTaggableImages();
+    ScreenGameOptions::TearDown();
+    // The stand-in page is gone: the episode screen is none again.
+    tScreenEpisode::InitialisePostLoad();
+  }
+  void UpdatePage(uint32_t Released) {
+    tMenuLib::Get()->SetReleasedButtons(0, Released);
+    tScreenEpisode::EpisodeUpdate(m_pEpisode, 0, nullptr, nullptr, nullptr);
+  }
+  // A request left by an earlier step goes (the save system lives for the
+  // run).
+  static void ClearSavePending(tSaveUtil* pSave) {
+    struct tAccess : tSaveUtil {
+      static void Clear(tSaveUtil* p) { p->*(&tAccess::m_bSavePending) = false; }
+    };
+    tAccess::Clear(pSave);
+  }
+  tMLScreen* m_pEpisode = nullptr;
+};
+
+// A picture tagged on the page joins the player's gallery as the page is
+// left, with one autosave; leaving again with nothing new asks none.
+TEST_F(ScreenGameOptionsOverEpisode, LeavingThePageKeepsItsTaggedPicturesWithOneAutosave) {
+  std::string Error;
+  ASSERT_TRUE(FreshContent_LoadText("series { series_id 1 }\n", Error)) << Error;
+  tGallery* pUser = tScreenGallery::GetUserGallery();
+  ASSERT_NE(pUser, nullptr);
+  pUser->Reset();
+  pUser->ResetChangesMade();
+  tOrbianSaveSystem* pSave = GetSaveData();
+  pSave->SetSavingEnabled(true, 0);
+  ClearSavePending(pSave);
+  tMLHistory::GoTo(m_pEpisode, 0, nullptr, true);
+  tScreenGallery::RegisterTaggableImage(201, 0);
+  tScreenGallery::RegisterTaggableImage(202, 0);
+  tScreenGallery::GetTaggableGallery()->TagImage(201, true);
+  tMLHistory::GoTo(m_pGame, 0, nullptr, true);
+  EXPECT_TRUE(pUser->IsTagged(201));
+  EXPECT_EQ(pUser->GetImageCount(true), 1);
+  EXPECT_TRUE(pSave->IsSavePending());
+  EXPECT_FALSE(tScreenGallery::HasTaggableImages()) << "the page's pictures are no longer offered";
+
+  ClearSavePending(pSave);
+  tMLHistory::GoTo(m_pEpisode, 0, nullptr, true);
+  tMLHistory::GoTo(m_pGame, 0, nullptr, true);
+  EXPECT_FALSE(pSave->IsSavePending());
+  EXPECT_TRUE(pUser->IsTagged(201));
+  pSave->SetSavingEnabled(false, -1);
+  pUser->Reset();
+  pUser->ResetChangesMade();
+  FreshContent_Reset();
+}
+
+// While the page plays its opening video, or holds no picture in place, the
+// group is not offered, though the game offers pictures to tag.
+TEST_F(ScreenGameOptionsOverEpisode, ABusyPageOrOneWithoutPicturesHidesTagPictures) {
+  ASSERT_EQ(tScreenEpisode::GetScreen(), m_pEpisode);
+  tScreenGallery::RegisterTaggableImage(201, 0);
+  tMLHistory::GoTo(m_pEpisode, 0, nullptr, true);
+  ASSERT_FALSE(tScreenEpisode::IsStateIdle());
+  ReleaseStart(0);
+  ASSERT_EQ(tMLHistory::GetCurrentScreen(), m_pOptions);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_GALLERY), 0);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_CENTERED), tScreenGameOptions::GROUP_AUDIO);
+  ReleaseStart(0);
+  ASSERT_EQ(tMLHistory::GetCurrentScreen(), m_pEpisode);
+
+  // The video skipped and the pictures let in: idle, but nothing in place.
+  UpdatePage(tQFInput::ACTION_SELECT);
+  UpdatePage(0);
+  ASSERT_TRUE(tScreenEpisode::IsStateIdle());
+  EXPECT_FALSE(tScreenEpisode::CanViewAnImage());
+  ReleaseStart(0);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_GALLERY), 0);
+  ReleaseStart(0);
+
+  // Over any other screen the same pictures are offered.
+  tMLHistory::GoTo(m_pGame, 0, nullptr, true);
+  ReleaseStart(0);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_GALLERY), 1);
+  ReleaseStart(0);
+}
+#endif
