@@ -10,6 +10,7 @@
 #include "FE/FETransition.h"
 #include "MenuLib/MLDS.h"
 #include "Main/Main.h"
+#include "Mascot/Mascot.h"
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MenuLib.h"
 #include "QFInput/QFInput.h"
@@ -291,6 +292,41 @@ TEST_F(ScreenEpisode, ReturningFromTheOptionsOrTheFactSheetKeepsTheStripAndTheVi
   }
   GoTo("quiz_start");
   EXPECT_EQ(pStrip->GetItemCount(), 0);
+}
+
+// What is missing is reported and then left alone: a note without its
+// picture corners moves no camera, and a strip picture added while the
+// mascot has no walking AI refreshes nothing.
+TEST_F(ScreenEpisode, ANoteWithoutCornersOrAMascotWithoutAIIsReportedAndLeftAlone) {
+  GoTo("globemenu");
+  GoTo("episode", 0);
+  SkipVideo();
+  tMLBaseControl* pNote = Control("episode", "note");
+  ASSERT_NE(pNote, nullptr);
+  ASSERT_EQ(pNote->GetCtrlType(), tMLBaseControl::CONTROL3);
+  const float BeforeY = Cursor()->GetCameraPosition().Y;
+  m_Asserts.Clear();
+  tSE::NoteControlFn(pNote, nullptr, ACTION_MAINACTION, 0, nullptr);
+  EXPECT_EQ(tSE::GetViewState(), tSE::VSTATE_IDLE);
+  EXPECT_FALSE(Cursor()->GetCameraMoveInProgress());
+  EXPECT_EQ(Cursor()->GetCameraPosition().Y, BeforeY);
+  if (kAssertsOn) {
+    EXPECT_EQ(m_Asserts.CountContaining("Failed to get post-it note corner positions"), 1) << m_Asserts.Describe();
+  }
+
+  // The main mascot, if any, without its walking AI for a moment.
+  tMascot* pMascot = tMascot::GetMascot();
+  tMascotAI* pAI = pMascot ? pMascot->m_pAI : nullptr;
+  if (pMascot) pMascot->m_pAI = nullptr;
+  tFEGallery* pStrip = tSE::GetGalleryInstance();
+  pStrip->SetItemAddedForMascot(true);
+  m_Asserts.Clear();
+  tSE::EpisodePreRender(Screen("episode"), 0, nullptr, nullptr, nullptr);
+  if (pMascot) pMascot->m_pAI = pAI;
+  EXPECT_FALSE(pStrip->IsItemAddedForMascot());
+  if (kAssertsOn) {
+    EXPECT_EQ(m_Asserts.CountContaining("Mascot must have AI set!"), 1) << m_Asserts.Describe();
+  }
 }
 
 TEST_F(ScreenEpisode, TheQuizButtonStartsTheEpisodesQuestAndHoldsThePlayersInput) {
