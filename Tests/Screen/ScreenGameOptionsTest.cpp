@@ -17,8 +17,13 @@
 #include "QFSys/QFSys.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "SaveGame/Profile.h"
+#include "Screen/BackgroundLoads.h"
 #include "Screen/FrontEndScreenFixture.h"
+#include "Screen/KeyboardLoads.h"
 #include "Cursor/Cursor.h"
+#include "DB/DBEpisode.h"
+#include "FE/FEGallery.h"
+#include "MenuLib/MLControl3.h"
 #include "Screen/ScreenEpisode.h"
 #include "Screen/ScreenGallery.h"
 #include "Screen/ScreenGameOptions.h"
@@ -833,7 +838,11 @@ class ScreenGameOptionsOverEpisode : public ScreenGameOptions {
   }
   void TearDown() override {
     tScreenGallery::UnregisterAllTaggableImages();
+    // The page closes with the screens, its episode's record still there.
     ScreenGameOptions::TearDown();
+    if (m_pFrame) QFDelete(m_pFrame);
+    BackgroundLoads_Finish();
+    FreshContent_Reset();
     // The stand-in page is gone: the episode screen is none again.
     tScreenEpisode::InitialisePostLoad();
   }
@@ -850,7 +859,59 @@ class ScreenGameOptionsOverEpisode : public ScreenGameOptions {
     tAccess::Clear(pSave);
   }
   tMLScreen* m_pEpisode = nullptr;
+  tMLControl3* m_pFrame = nullptr;
 };
+
+// Over an idle page with a picture in place the group is offered, and
+// choosing it goes back to the page (which shows a picture from there), not
+// on to the gallery.
+TEST_F(ScreenGameOptionsOverEpisode, OverAnIdlePageWithAPictureTagPicturesGoesBackToThePage) {
+  KeyboardLoads_Start();
+  WritePictures("images/1/201", {Picture("201", 0x336699FF, 48, 32)});
+  std::string Error;
+  ASSERT_TRUE(FreshContent_LoadText("series { series_id 1 }\n"
+                                    "picture { picture_id 201 asset_file_name \"images/1/201\" width 48 height 32 }\n"
+                                    "episode { episode_id 100 series_id 1 picture_ids [201] }\n",
+                                    Error))
+      << Error;
+  const tDBEpisode* pEpisode = tDBPackage::Get().GetEpisodeByID(100);
+  ASSERT_NE(pEpisode, nullptr);
+  tMLHistory::GoTo(m_pEpisode, tScreenEpisode::EpisodeToParam(pEpisode), nullptr, true);
+  tFEGallery* pStrip = tScreenEpisode::GetGalleryInstance();
+  ASSERT_EQ(pStrip->GetItemCount(), 1);
+  EXPECT_TRUE(tScreenGallery::HasTaggableImages()) << "the page offers its pictures";
+  UpdatePage(tQFInput::ACTION_SELECT);
+  UpdatePage(0);
+  // The video control losing the highlight lets the pictures load.
+  g_pLoadingManager->SuspendLoading(false);
+  tFEGalleryItem* pItem = static_cast<tFEGalleryItem*>(pStrip->GetFirstItem());
+  ASSERT_TRUE(WaitFor([&] {
+    tQFAsset::FlushFinaliseList();
+    g_pLoadingManager->Update();
+    UpdatePage(0);
+    return pItem->IsLoaded();
+  }));
+  // The page's frames are models; a bare 3D control stands in for one.
+  m_pFrame = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLControl3("//MenuLib/Main/episode/frame", nullptr);
+  // (No model shows the picture, so the answer is false; the copy is made.)
+  pItem->AddMLControl(m_pEpisode->GetRoot(), m_pFrame, DB_ASPECT_RATIO_4_3, nullptr, nullptr, nullptr, false);
+  ASSERT_NE(pItem->GetControl(), nullptr);
+  ASSERT_TRUE(tScreenEpisode::CanViewAnImage());
+
+  ReleaseStart(0);
+  ASSERT_EQ(tMLHistory::GetCurrentScreen(), m_pOptions);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_GALLERY), 1);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_CENTERED), tScreenGameOptions::GROUP_TAG_PICTURES);
+  Call("//func/OnOptionGroupSelect", tScreenGameOptions::GROUP_TAG_PICTURES);
+  EXPECT_FALSE(tScreenGameOptions::m_bGotoGallery);
+  EXPECT_EQ(tMenuLib::GetGoToScreen(), nullptr);
+  EXPECT_EQ(tMLHistory::GetCurrentScreen(), m_pEpisode);
+  EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 0);
+  EXPECT_EQ(tScreenEpisode::GetCurrentEpisode(), pEpisode);
+  EXPECT_EQ(pStrip->GetItemCount(), 1) << "the page kept its pictures";
+  UpdatePage(0);
+  EXPECT_TRUE(tScreenEpisode::IsStateIdle());
+}
 
 // A picture tagged on the page joins the player's gallery as the page is
 // left, with one autosave; leaving again with nothing new asks none.
@@ -882,7 +943,6 @@ TEST_F(ScreenGameOptionsOverEpisode, LeavingThePageKeepsItsTaggedPicturesWithOne
   pSave->SetSavingEnabled(false, -1);
   pUser->Reset();
   pUser->ResetChangesMade();
-  FreshContent_Reset();
 }
 
 // While the page plays its opening video, or holds no picture in place, the
