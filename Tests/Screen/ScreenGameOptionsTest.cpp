@@ -909,8 +909,13 @@ TEST_F(ScreenGameOptionsOverEpisode, OverAnIdlePageWithAPictureTagPicturesGoesBa
   EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 0);
   EXPECT_EQ(tScreenEpisode::GetCurrentEpisode(), pEpisode);
   EXPECT_EQ(pStrip->GetItemCount(), 1) << "the page kept its pictures";
+  // Its next frame highlights the strip's first picture, no other control
+  // holding the highlight, and the strip takes it full screen.
   UpdatePage(0);
-  EXPECT_TRUE(tScreenEpisode::IsStateIdle());
+  ASSERT_NE(pItem->GetControl(), nullptr);
+  EXPECT_EQ(m_pEpisode->GetHighlighted(0), pItem->GetControl());
+  EXPECT_TRUE(pStrip->IsViewingImage()) << pStrip->GetFSM()->CurrentState()->Descrip();
+  EXPECT_EQ(pStrip->GetShowImageInfo().m_pItem, pItem);
 }
 
 // A picture tagged on the page joins the player's gallery as the page is
