@@ -25,6 +25,7 @@
 #include "FE/FEGallery.h"
 #include "MenuLib/MLControl3.h"
 #include "Screen/ScreenEpisode.h"
+#include "Screen/ScreenFactSheet.h"
 #include "Screen/ScreenGallery.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Support/FreshContent.h"
@@ -824,9 +825,9 @@ TEST_F(ScreenGameOptions, TagPicturesIsOfferedWhileAGameOffersPictures) {
   m_Asserts.Clear();
 }
 
-#if ORBIAN_RELEASE_BUILD
-// The pause menu over the episode screen, whose tag-pictures group shows one
-// of the page's own pictures.
+// The episode page (a stand-in screen with the page's events), its strip
+// with pictures in place, and the pause menu over it, whose tag-pictures
+// group shows one of the page's own pictures.
 class ScreenGameOptionsOverEpisode : public ScreenGameOptions {
  protected:
   void SetUp() override {
@@ -858,44 +859,77 @@ class ScreenGameOptionsOverEpisode : public ScreenGameOptions {
     };
     tAccess::Clear(pSave);
   }
+  // Opens the page of an episode of the pictures (written, 48 x 32), skips
+  // its video and lets the pictures load; each loaded picture gets a copy
+  // of a bare 3D control in place of a frame (the page's frames are models).
+  void OpenPageWithPictures(const std::vector<int32_t>& Ids) {
+    KeyboardLoads_Start();
+    std::string Source = "series { series_id 1 }\n", IdList;
+    for (int32_t Id : Ids) {
+      const std::string File = "images/1/" + std::to_string(Id);
+      WritePictures(File, {Picture(std::to_string(Id), 0x336699FF, 48, 32)});
+      Source += "picture { picture_id " + std::to_string(Id) + " asset_file_name \"" + File + "\" width 48 height 32 }\n";
+      IdList += " " + std::to_string(Id);
+    }
+    Source += "episode { episode_id 100 series_id 1 picture_ids [" + IdList + " ] }\n";
+    std::string Error;
+    ASSERT_TRUE(FreshContent_LoadText(Source, Error)) << Error;
+    m_pEpisodeRecord = tDBPackage::Get().GetEpisodeByID(100);
+    ASSERT_NE(m_pEpisodeRecord, nullptr);
+    tMLHistory::GoTo(m_pEpisode, tScreenEpisode::EpisodeToParam(m_pEpisodeRecord), nullptr, true);
+    tFEGallery* pStrip = tScreenEpisode::GetGalleryInstance();
+    ASSERT_EQ(pStrip->GetItemCount(), static_cast<int32_t>(Ids.size()));
+    UpdatePage(tQFInput::ACTION_SELECT);
+    UpdatePage(0);
+    // The video control losing the highlight lets the pictures load.
+    g_pLoadingManager->SuspendLoading(false);
+    ASSERT_TRUE(WaitFor([&] {
+      tQFAsset::FlushFinaliseList();
+      g_pLoadingManager->Update();
+      pStrip->Update();
+      for (tFEMediaItem* p = pStrip->GetFirstItem(); p; p = pStrip->GetNextItem(p))
+        if (!p->IsLoaded()) return false;
+      return true;
+    }));
+    m_pFrame = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLControl3("//MenuLib/Main/episode/frame", nullptr);
+    for (tFEMediaItem* p = pStrip->GetFirstItem(); p; p = pStrip->GetNextItem(p)) {
+      tFEGalleryItem* pItem = static_cast<tFEGalleryItem*>(p);
+      pItem->AddMLControl(m_pEpisode->GetRoot(), m_pFrame, DB_ASPECT_RATIO_4_3, nullptr, nullptr, nullptr, false);
+      ASSERT_NE(pItem->GetControl(), nullptr);
+    }
+    m_Asserts.Clear();
+  }
   tMLScreen* m_pEpisode = nullptr;
   tMLControl3* m_pFrame = nullptr;
+  const tDBEpisode* m_pEpisodeRecord = nullptr;
 };
+
+// The strip's first picture becomes the fact sheet's picture once two are
+// in place; opening and leaving the page empty it.
+TEST_F(ScreenGameOptionsOverEpisode, TheFirstPictureInPlaceBecomesTheFactSheetsPicture) {
+  tScreenFactSheet::SetImage(0, "images/1/999");
+  OpenPageWithPictures({201, 202});
+  EXPECT_STREQ(tScreenFactSheet::GetImage(), "") << "emptied as the page opened";
+  UpdatePage(0);
+  char Path[tFEGallery::PATH_SIZE];
+  tScreenEpisode::GetGalleryInstance()->GetFirstItem()->GetPath(Path);
+  EXPECT_STRNE(Path, "");
+  EXPECT_STREQ(tScreenFactSheet::GetImage(), Path);
+  tMLHistory::GoTo(m_pGame, 0, nullptr, true);
+  EXPECT_STREQ(tScreenFactSheet::GetImage(), "");
+}
+
+#if ORBIAN_RELEASE_BUILD
 
 // Over an idle page with a picture in place the group is offered, and
 // choosing it goes back to the page (which shows a picture from there), not
 // on to the gallery.
 TEST_F(ScreenGameOptionsOverEpisode, OverAnIdlePageWithAPictureTagPicturesGoesBackToThePage) {
-  KeyboardLoads_Start();
-  WritePictures("images/1/201", {Picture("201", 0x336699FF, 48, 32)});
-  std::string Error;
-  ASSERT_TRUE(FreshContent_LoadText("series { series_id 1 }\n"
-                                    "picture { picture_id 201 asset_file_name \"images/1/201\" width 48 height 32 }\n"
-                                    "episode { episode_id 100 series_id 1 picture_ids [201] }\n",
-                                    Error))
-      << Error;
-  const tDBEpisode* pEpisode = tDBPackage::Get().GetEpisodeByID(100);
-  ASSERT_NE(pEpisode, nullptr);
-  tMLHistory::GoTo(m_pEpisode, tScreenEpisode::EpisodeToParam(pEpisode), nullptr, true);
+  OpenPageWithPictures({201});
+  const tDBEpisode* pEpisode = m_pEpisodeRecord;
   tFEGallery* pStrip = tScreenEpisode::GetGalleryInstance();
-  ASSERT_EQ(pStrip->GetItemCount(), 1);
-  EXPECT_TRUE(tScreenGallery::HasTaggableImages()) << "the page offers its pictures";
-  UpdatePage(tQFInput::ACTION_SELECT);
-  UpdatePage(0);
-  // The video control losing the highlight lets the pictures load.
-  g_pLoadingManager->SuspendLoading(false);
   tFEGalleryItem* pItem = static_cast<tFEGalleryItem*>(pStrip->GetFirstItem());
-  ASSERT_TRUE(WaitFor([&] {
-    tQFAsset::FlushFinaliseList();
-    g_pLoadingManager->Update();
-    UpdatePage(0);
-    return pItem->IsLoaded();
-  }));
-  // The page's frames are models; a bare 3D control stands in for one.
-  m_pFrame = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLControl3("//MenuLib/Main/episode/frame", nullptr);
-  // (No model shows the picture, so the answer is false; the copy is made.)
-  pItem->AddMLControl(m_pEpisode->GetRoot(), m_pFrame, DB_ASPECT_RATIO_4_3, nullptr, nullptr, nullptr, false);
-  ASSERT_NE(pItem->GetControl(), nullptr);
+  EXPECT_TRUE(tScreenGallery::HasTaggableImages()) << "the page offers its pictures";
   ASSERT_TRUE(tScreenEpisode::CanViewAnImage());
 
   ReleaseStart(0);
