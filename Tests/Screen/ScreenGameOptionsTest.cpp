@@ -950,6 +950,16 @@ TEST_F(ScreenGameOptionsOverEpisode, OverAnIdlePageWithAPictureTagPicturesGoesBa
   EXPECT_EQ(m_pEpisode->GetHighlighted(0), pItem->GetControl());
   EXPECT_TRUE(pStrip->IsViewingImage()) << pStrip->GetFSM()->CurrentState()->Descrip();
   EXPECT_EQ(pStrip->GetShowImageInfo().m_pItem, pItem);
+
+  // Asked again while the strip is busy with it: highlighted, nothing more
+  // is shown, and the request is not kept for when the strip is back.
+  tScreenEpisode::ViewAnImage();
+  UpdatePage(0);
+  EXPECT_EQ(m_pEpisode->GetHighlighted(0), pItem->GetControl());
+  pStrip->ChangeStateToGalleryScreen();
+  ASSERT_FALSE(pStrip->IsViewingImage());
+  UpdatePage(0);
+  EXPECT_FALSE(pStrip->IsViewingImage()) << "the request went with the busy frame";
 }
 
 // A picture tagged on the page joins the player's gallery as the page is
