@@ -263,7 +263,8 @@ void* tScreenEpisode::EpisodeEnter(tMLScreen* pScreen, int32_t Param1, void*, vo
   const bool bGoingBack = Reason == tMLHistory::CHANGESCREEN_PREV;
   m_bGoBack = m_bWaitingForQuiz = m_bHasAdded1Image = m_bVideoPromptTime = m_bVideoZoomInReleased = false;
   m_bGoBackPrevAllowNextPrevButtons = true;
-  m_bViewAnImage = false;
+  // The options screen asks for a picture as it goes back to the page.
+  if (!bGoingBack) m_bViewAnImage = false;
   const tViewState Restore = m_PrevViewState;
   m_ViewState = VSTATE_IDLE;
   m_Gallery.PauseAddingItems(true);
@@ -461,19 +462,24 @@ void* tScreenEpisode::EpisodeExit(tMLScreen*, int32_t, void*, void*, void*) {
   }
   m_pPlayingNarrationSE = nullptr;
 
+#if ORBIAN_RELEASE_BUILD
+  // Before the strip goes: removing it empties the pictures offered for
+  // tagging, and their tags with them.
+  MergeTags();
+#endif
   const bool bKeepStrip = pNext && (pNext == tScreenFactSheet::GetScreen() || tScreenUtil::IsOptionsScreen(pNext) ||
                                     bToGallery);
   if (!bKeepStrip) RemoveGalleryItems();
   tQuizEngine* pEngine = tQuizEngine::Instance();
   if (!pEngine->GetCameraMoveInProgress())
     if (tCursor* pCursor = GetUserCursor(0)) pCursor->EndNonScreenCameraMove();
-#if ORBIAN_RELEASE_BUILD
-  MergeTags();
-#endif
 
   if (m_bGoBack || tMLHistory::GetChangeScreenReason() == tMLHistory::CHANGESCREEN_PREV) {
     char GrabPath[tFEGallery::PATH_SIZE] = "";
     tMain::Get().GetGrabScreenAssetPath(GrabPath, sizeof(GrabPath));
+    // The flight out starts from the height the camera had over the quest
+    // globe before it flew in.
+    g_FETransition.RestorePreviousCameraHeight(false);
     g_FETransition.BeginTransition(tQuizEngine::SCREEN_EPISODE, tQuizEngine::SCREEN_GLOBE, nullptr, GrabPath,
                                    pEpisode, pEpisode, nullptr);
   }

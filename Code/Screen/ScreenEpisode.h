@@ -69,6 +69,10 @@ class tScreenEpisode {
   // A picture of the strip is shown full screen on the next idle update.
   static void ViewAnImage();
   static bool IsStateIdle() { return m_ViewState == VSTATE_IDLE; }
+  // The page can show one of its strip's pictures now: idle, its strip
+  // neither flying to nor showing a picture, not holding back its pictures,
+  // and with at least one picture in place.
+  static bool CanViewAnImage();
 #endif
 
   enum tViewState : int32_t {

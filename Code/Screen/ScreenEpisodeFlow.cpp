@@ -266,11 +266,15 @@ bool tScreenEpisode::UpdateViewState(uint32_t Released) {
   switch (m_ViewState) {
     case VSTATE_VIDEO_MOVE_TO:
     case VSTATE_NOTE_MOVE_TO:
+      ConsumeButtons(SELECT_OR_BACK);
       if (Progress >= 1.0f)
         m_ViewState = m_ViewState == VSTATE_VIDEO_MOVE_TO ? VSTATE_VIDEO_FULL_SCREEN : VSTATE_NOTE_FULL_SCREEN;
       return false;
     case VSTATE_VIDEO_MOVE_FROM:
     case VSTATE_NOTE_MOVE_FROM:
+      // Taken even on the frame the flight lands: a Back then must not
+      // leave the page.
+      ConsumeButtons(SELECT_OR_BACK);
       if (Progress >= 1.0f) m_ViewState = VSTATE_IDLE;
       return false;
     case VSTATE_VIDEO_FULL_SCREEN:
@@ -406,14 +410,22 @@ void* tScreenEpisode::EpisodeUpdate(tMLScreen* pScreen, int32_t, void*, void*, v
 #if ORBIAN_RELEASE_BUILD
 void tScreenEpisode::ViewAnImage() { m_bViewAnImage = true; }
 
+bool tScreenEpisode::CanViewAnImage() {
+  return m_ViewState == VSTATE_IDLE && !m_Gallery.IsViewingImage() && !m_Gallery.IsAddingItemsPaused() &&
+         m_Gallery.GetItemsAddedCount() > 0;
+}
+
 void tScreenEpisode::DoViewImage() {
   m_bViewAnImage = false;
-  tFEGalleryItem* pItem = m_Gallery.GetGalleryItemFromControl(m_pSelectedMLControl);
+  // The highlighted picture frame, else the strip's first picture.
+  tMLBaseControl* pHighlighted = m_pScreen ? m_pScreen->GetHighlighted(0) : nullptr;
+  if (pHighlighted && pHighlighted->GetCtrlType() != tMLBaseControl::CONTROL3) pHighlighted = nullptr;
+  tFEGalleryItem* pItem = m_Gallery.GetGalleryItemFromControl(pHighlighted);
   if (!pItem) pItem = static_cast<tFEGalleryItem*>(m_Gallery.GetFirstItem());
   if (!pItem || !pItem->GetControl()) return;
-  if (m_pScreen) m_pScreen->SetHighlight(0, static_cast<tHighlightChangeReason>(7), pItem->GetControl(), -1,
-                                         true);
-  if (m_ViewState == VSTATE_IDLE && (m_Gallery.IsIdle() || m_Gallery.IsInState("tGalleryScreen")))
-    m_Gallery.ShowImageFullScreen(pItem);
+  if (m_pScreen)
+    m_pScreen->SetHighlight(0, static_cast<tHighlightChangeReason>(7), pItem->GetControl(), -1, true);
+  // A strip flying to or showing a picture is left to it.
+  if (m_ViewState == VSTATE_IDLE && !m_Gallery.IsViewingImage()) m_Gallery.ShowImageFullScreen(pItem);
 }
 #endif
