@@ -213,6 +213,16 @@ void tScreenEpisode::InitialisePostLoad() {
   m_pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_PRERENDER, EpisodePreRender);
 }
 
+// The refresh of a pop-up menu open over the page, else of the page itself:
+// with no menu open the menus' refresh of the top menu would be written
+// before the first menu's entry.
+void tScreenEpisode::RefreshScreen(int32_t Update) {
+  if (tMLScreen::GetNumMenusOpen() > 0)
+    tMLScreen::SetUpdateMenu(Update, 0);
+  else if (m_pScreen)
+    m_pScreen->AddUpdate(Update);
+}
+
 void tScreenEpisode::HandOverVideoFromGlobeScreen(const tDBEpisode* pEpisode) {
   if (m_pEpisodeDS) m_pEpisodeDS->SetString(Id(ID_VPAT), GetVideoPathForEpisode(pEpisode));
   // The update is the episode screen's own, done at once: the screen is not
@@ -289,7 +299,7 @@ void* tScreenEpisode::EpisodeEnter(tMLScreen* pScreen, int32_t Param1, void*, vo
                             (Restore == VSTATE_VIDEO_FULL_SCREEN || Restore == VSTATE_VIDEO_MOVE_TO);
   if (Reason == tMLHistory::CHANGESCREEN_GOTO || bFromOptions) {
     SetWiiBarVisiblity(false);
-    tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_SNAPMLANIMS | tMLScreen::UPDATE_TEXTONEFRAME, 0);
+    RefreshScreen(tMLScreen::UPDATE_SNAPMLANIMS | tMLScreen::UPDATE_TEXTONEFRAME);
     SetDSInt(ID_VPLA, 1);
     SetDSInt(ID_VANI, 1);
     tMLScreen::MoveToNextQuickNavArea(0, 0, 0);
@@ -411,7 +421,7 @@ void* tScreenEpisode::EpisodeGainFocus(tMLScreen*, int32_t, void*, void*, void*)
   SetCursorMotion(!m_bWaitingForQuiz);
   m_sFocus = true;
   SetDSInt(ID_DWII, IsMenuPlatform() ? 1 : 0);
-  tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_TEXTONEFRAME, 0);
+  RefreshScreen(tMLScreen::UPDATE_TEXTONEFRAME);
 #if ORBIAN_RELEASE_BUILD
   if (tSoundManager* pSM = tSoundManager::GetIfCreated()) pSM->SetRandomHighlightsActive(m_ViewState == VSTATE_IDLE);
 #endif
@@ -422,7 +432,7 @@ void* tScreenEpisode::EpisodeLoseFocus(tMLScreen*, int32_t, void*, void*, void*)
   SetCursorMotion(true);
   m_sFocus = false;
   SetDSInt(ID_DWII, 0);
-  tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_TEXTONEFRAME, 0);
+  RefreshScreen(tMLScreen::UPDATE_TEXTONEFRAME);
   SetHasMovedTracking(true);
 #if ORBIAN_RELEASE_BUILD
   if (tSoundManager* pSM = tSoundManager::GetIfCreated()) pSM->SetRandomHighlightsActive(true);
@@ -446,7 +456,7 @@ void* tScreenEpisode::EpisodeExit(tMLScreen*, int32_t, void*, void*, void*) {
   if (m_pVideoMLControl && m_pVideoMLControl->GetChecked() && !bToGallery) {
     m_pVideoMLControl->SetChecked(false);
     SetDSInt(ID_VANI, 0);
-    tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME, 0);
+    RefreshScreen(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
     FinishVideoAnimation(m_pVideoMLControl);
   }
   for (tFEMediaItem* pItem = m_Gallery.GetFirstItem(); pItem; pItem = m_Gallery.GetNextItem(pItem))

@@ -154,6 +154,7 @@ class tScreenEpisode {
   static void SetEpisodeTexts(const tDBEpisode* pEpisode);
   static void SetScoreTexts(const tDBEpisode* pEpisode);
   static void SetDSInt(uint32_t ID, int32_t Value);
+  static void RefreshScreen(int32_t Update);
   static void UpdateInitialVideo(tMLScreen* pScreen);
   static bool UpdateViewState(uint32_t Released);
   static bool UpdateNarrationTour();

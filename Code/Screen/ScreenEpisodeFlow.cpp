@@ -125,7 +125,7 @@ void tScreenEpisode::InitTransitionFromFullScreen() {
 
 void tScreenEpisode::ViewVideoFullScreen() {
   SetWiiBarVisiblity(false);
-  tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME, 0);
+  RefreshScreen(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
   Narration()->TerminateAnySkipableNarration();
   ReplayNarration();
   pvector vPos, vTarget;
@@ -139,7 +139,7 @@ void tScreenEpisode::ViewVideoFullScreen() {
 
 void tScreenEpisode::ReturnFromViewingVideoFullScreen() {
   SetWiiBarVisiblity(true);
-  tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME, 0);
+  RefreshScreen(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
   TerminatePlayingNarration();
   if (tCursor* pCursor = GetUserCursor(0)) pCursor->BeginNonScreenCameraReturn(0.0f);
 }
@@ -147,7 +147,7 @@ void tScreenEpisode::ReturnFromViewingVideoFullScreen() {
 void tScreenEpisode::ReturnFromViewingNote() {
   if (tCursor* pCursor = GetUserCursor(0)) pCursor->BeginNonScreenCameraReturn(0.0f);
   SetWiiBarVisiblity(true);
-  tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME, 0);
+  RefreshScreen(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
 }
 
 void tScreenEpisode::SelectVideo(tMLBaseControl* pCtrl, tMLBaseControl*, tAction Action, int32_t, void*) {
@@ -366,7 +366,7 @@ void* tScreenEpisode::EpisodeUpdate(tMLScreen* pScreen, int32_t, void*, void*, v
     if (Progress > 0.5f && !m_bHaveMovedSelectionToQuiz) {
       m_bHaveMovedSelectionToQuiz = true;
       SetDSInt(ID_VPLA, 0);
-      tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_TEXTONEFRAME, 0);
+      RefreshScreen(tMLScreen::UPDATE_TEXTONEFRAME);
       tMLScreen::MoveToNextQuickNavArea(0, 2, 0);
     }
     if (Progress >= 1.0f) {
@@ -398,7 +398,7 @@ void* tScreenEpisode::EpisodeUpdate(tMLScreen* pScreen, int32_t, void*, void*, v
     char Path[tFEGallery::PATH_SIZE];
     pFirst->GetPath(Path);
     tScreenFactSheet::SetImage(0, Path);
-    tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME, 0);
+    RefreshScreen(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
   }
 
   if (bNarrate && !UpdateNarrationTour()) return nullptr;

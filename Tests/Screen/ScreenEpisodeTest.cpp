@@ -167,7 +167,10 @@ TEST_F(ScreenEpisode, OpeningAnEpisodeShowsItsScoreMedalAndCompletesItsClue) {
   tDBPackage::tProgression& rProgress = tDBPackage::Get().GetProgression();
   rProgress.SetQuizScore(p100, 0, 7, 10, 0);
   rProgress.EpisodeAttempted(p100);
+  m_Asserts.Clear();
   GoTo("episode", tSE::EpisodeToParam(p100));
+  // The page refreshes itself: no pop-up menu is open over it.
+  EXPECT_EQ(m_Asserts.CountContaining("SetUpdateMenu"), 0) << m_Asserts.Describe();
   tMLDS* pDS = tSE::GetDataSource();
   EXPECT_STREQ(pDS->GetString(static_cast<int32_t>(tSE::ID_ESCO)), "7/10");
   EXPECT_STREQ(pDS->GetString(static_cast<int32_t>(tSE::ID_EDIF)), "Easy");
