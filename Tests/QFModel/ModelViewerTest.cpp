@@ -284,20 +284,57 @@ class ModelViewerLoop : public ModelTest {};
 }  // namespace
 
 // The whole viewer over a loaded model, as a player runs it: B leaves at
-// once, and the input link setting comes back as it was.
-TEST_F(ModelViewerLoop, BackLeavesAndTheLinkSettingComesBack) {
-  ASSERT_TRUE(LoadSource(ModelDesc::OneMesh("viewed")));
+// once, and the input link setting and the model's loaded matrix stack come
+// back as they were.
+TEST_F(ModelViewerLoop, BackLeavesAndTheLinkSettingAndLoadedStackComeBack) {
+  using ModelDesc::Edit;
+  const std::string Skeleton = "skeleton sk2\n  bone b0 - 1\n  bone b1 b0 2 at=1,0,0\n";
+  ASSERT_TRUE(LoadSource(Skeleton + Edit(Edit(ModelDesc::OneMesh("viewed", "version=6"), "meshes=1",
+                                              "meshes=1 skeleton=sk2"),
+                                         "  data 1",
+                                         "  pose 1 0 0 4 0 1 0 5 0 0 1 6 0 0 0 1\n"
+                                         "  pose 1 0 0 1 0 1 0 2 0 0 1 3 0 0 0 1\n  data 1")));
   tWIIModel* pModel = Model("viewed");
   ASSERT_NE(pModel, nullptr);
+  ASSERT_EQ(pModel->GetLoadedStackSize(), 2);
   ToolDriver Driver;
   tQFInput::tUser* pUser = tQFInput::Get()->GetUser(0);
   for (const bool bLink : {true, false}) {
     pUser->AllowLink(bLink);
+    Place(pModel, 50.0f, 60.0f, 70.0f);
     Driver.Restart();
     Driver.Hold(0, 4);
     Driver.Press(KPAD_BUTTON_B);
     EXPECT_EQ(tQFModel::DisplayModel(pModel), tQFAssetDebugList::RETTYPE_NONE);
     EXPECT_LT(Driver.Frame(), Driver.Length() + 3);
     EXPECT_EQ(pUser->GetAllowLink(), bLink);
+    EXPECT_EQ(std::memcmp(pModel->GetMatrixStack(), pModel->GetLoadedStack(), 2 * sizeof(msmatrix)), 0)
+        << "the stack is the loaded one again";
   }
+}
+
+// Bones from 128 on get their crosses and links but no label (the labels'
+// table holds 128).
+TEST_F(ModelViewerLoop, BonesFrom128OnHaveNoLabel) {
+  ASSERT_TRUE(Load(ModelDesc::Skeleton("full", 128) + ModelDesc::Skeleton("over", 130)));
+  tQFSkeleton* pFull = Skel("full");
+  tQFSkeleton* pOver = Skel("over");
+  ASSERT_NE(pFull, nullptr);
+  ASSERT_NE(pOver, nullptr);
+  ToolDriver Driver;
+  qfcamera Camera;
+  QFModelViewer_SetCamera(Camera, qfvector(64.0f, -400.0f, 0.0f), qfvector(64.0f, 0.0f, 0.0f), 130.0f);
+  const int32_t SavedNames = tQFSkeleton::s_Names;
+  auto Draws = [&](tQFSkeleton* pSkel, int32_t Names) {
+    tQFSkeleton::s_Names = Names;
+    Driver.Recording().Clear();
+    pSkel->DrawSkeleton();
+    return Driver.Recording().draws.size();
+  };
+  const size_t FullLines = Draws(pFull, 0), OverLines = Draws(pOver, 0);
+  const size_t FullLabels = Draws(pFull, 1) - FullLines, OverLabels = Draws(pOver, 1) - OverLines;
+  tQFSkeleton::s_Names = SavedNames;
+  EXPECT_GT(OverLines, FullLines) << "bones 128 and 129 are drawn";
+  EXPECT_GT(FullLabels, 0u);
+  EXPECT_EQ(OverLabels, FullLabels) << "but not labelled";
 }
