@@ -6,16 +6,20 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ModelFixture.h"
+#include "QFAsset/QFAssetPool.h"
 #include "QFFont/QFFont.h"
 #include "QFInput/QFInput.h"
+#include "QFLight/QFLight.h"
 #include "QFModel/QFModel.h"
 #include "QFModel/QFModelViewer.h"
 #include "QFModel/Shared/Debug/QFModelViewerInternal.h"
 #include "QFScript/QFScript.h"
 #include "Support/ToolDriver.h"
+#include "XQMem/XQMem.h"
 
 namespace {
 
@@ -337,4 +341,54 @@ TEST_F(ModelViewerLoop, BonesFrom128OnHaveNoLabel) {
   EXPECT_GT(OverLines, FullLines) << "bones 128 and 129 are drawn";
   EXPECT_GT(FullLabels, 0u);
   EXPECT_EQ(OverLabels, FullLabels) << "but not labelled";
+}
+
+// The light page's cut-off runs 0 to 359 in steps of the viewer's own; the
+// light it plots takes the console's 1,024 steps a turn, so the top step
+// shows a quarter turn and plots 1021.
+TEST_F(ModelViewerLoop, TheTopCutOffStepPlotsTheLightAt1021) {
+  const char* const Paths[2] = {"//Vantrel/Lights/Default01", "//Vantrel/Lights/Default02"};
+  tQFLight* pLights[2];
+  for (int32_t i = 0; i < 2; ++i) {
+    pLights[i] = new (XQMEM_NORMAL | XQMem_Align(16), __LINE__, "ModelViewerTest") tQFLight(Paths[i] + 17);
+    tQFAssetPool::RegisterAsset(*pLights[i], Paths[i]);
+    pLights[i]->SetFlags(static_cast<uint8_t>(pLights[i]->GetFlags() | tQFAsset::FLAG_FINALISED));
+    pLights[i]->IncRef();  // the test's own, beside the viewer's find and release
+  }
+  tV::s_Lights[1].Type = tQFLight::SPOT;
+  for (const auto& [CutOff, Plotted] : {std::pair{359, 1021}, std::pair{0, 0}, std::pair{180, 512}}) {
+    tV::s_Lights[1].CutOff = CutOff;
+    QFModel_CreateLight();
+    EXPECT_EQ(pLights[1]->GetSpotCutOff(), Plotted) << CutOff;
+  }
+  tQFLight::ClearLights();
+  for (tQFLight* p : pLights) p->DecRef();
+}
+
+// "Display number:" plots the model that many times a frame (a plot poses
+// the model's stack); at 0 the model is never plotted, and the frames still
+// have their overlays and menu.
+TEST_F(ModelViewerLoop, DisplayNumberZeroDrawsTheFrameWithoutTheModel) {
+  ASSERT_TRUE(LoadSource(ModelDesc::OneMesh("counted")));
+  tWIIModel* pModel = Model("counted");
+  ASSERT_NE(pModel, nullptr);
+  ASSERT_EQ(pModel->GetLoadedStack(), nullptr) << "nothing to put back on closing";
+  ToolDriver Driver;
+  for (const int32_t Times : {0, 1}) {
+    size_t Draws = 0;
+    Driver.Restart();
+    Driver.Hold(0, 4);
+    Driver.Press(KPAD_BUTTON_B);
+    Driver.OnFrame([&](size_t Frame) {
+      if (Frame == 2) Draws = Driver.Recording().draws.size();
+      Driver.Recording().Clear();
+    });
+    Place(pModel, 50.0f, 60.0f, 70.0f);
+    tV::s_DisplayNum = Times;
+    tQFModel::DisplayModel(pModel);
+    Driver.OnFrame(nullptr);
+    EXPECT_GT(Draws, 0u) << Times;
+    EXPECT_EQ(pModel->GetMatrixStack()[0].m[0][3] == 50.0f, Times == 0) << Times;
+  }
+  tV::s_DisplayNum = 1;
 }
