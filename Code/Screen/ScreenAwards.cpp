@@ -84,6 +84,7 @@ const char* const tScreenAwards::MaterialNames[3] = {"bronze", "silver", "gold"}
 tMLScreen* tScreenAwards::m_pScreen = nullptr;
 tScreenAwards::tScreenAwardsDS* tScreenAwards::m_pAwardsDS = nullptr;
 tScreenAwards::tFilterType tScreenAwards::m_eFilter = tScreenAwards::FILTER_NONE;
+int32_t tScreenAwards::m_nSelectedRow = 0;
 int32_t tScreenAwards::m_aiSubIndexToIndex[tScreenAwards::MAX_AWARDS] = {};
 char tScreenAwards::m_ReplacetextureString[tScreenAwards::REPLACE_SIZE] = {};
 
@@ -215,12 +216,18 @@ void tScreenAwards::SetFilter(tFilterType Type) {
   if (m_pScreen) m_pScreen->AddUpdate(tMLScreen::UPDATE_TEXTONEFRAME);
 }
 
+void tScreenAwards::ShowSelectedRow() {
+  if (m_pAwardsDS && m_nSelectedRow >= 0 && m_nSelectedRow < GetTotalAwards())
+    m_pAwardsDS->SetSelected(m_pAwardsDS->TranslateIndexToAchievement(m_aiSubIndexToIndex[m_nSelectedRow]));
+}
+
 void tScreenAwards::SelectAward(tMLBaseControl* pCtrl, tMLBaseControl*, tAction Action, int32_t, void*) {
   if (!pCtrl) return;
   if (Action == ACTION_GAINEDFOCUS) {
     const int32_t Row = pCtrl->GetSelectFnParam();
-    if (m_pAwardsDS && Row >= 0 && Row < GetTotalAwards())
-      m_pAwardsDS->SetSelected(m_pAwardsDS->TranslateIndexToAchievement(m_aiSubIndexToIndex[Row]));
+    if (Row < 0 || Row >= GetTotalAwards()) return;
+    m_nSelectedRow = Row;
+    ShowSelectedRow();
   } else if (Action == ACTION_MAINACTION) {
     if (tCursor* pCursor = GetUserCursor(0)) pCursor->ControlHighlightChange(pCtrl, 7);
   }
@@ -246,7 +253,9 @@ void* tScreenAwards::OpenScreen(tMLScreen* pScreen, int32_t, void*, void*, void*
     m_aiSubIndexToIndex[Row] = Row;
     if (IsUnlocked(Row)) ++Unlocked;
   }
+  m_nSelectedRow = 0;
   SetFilter(FILTER_NONE);
+  ShowSelectedRow();
   if (pScreen && pScreen->GetRoot()) pScreen->GetRoot()->ResetScrollPositions();
   if (m_pAwardsDS) m_pAwardsDS->SetInteger(Id(ID_ENABLE_FILTER), Unlocked != 0 && Unlocked != Count ? 1 : 0);
   return nullptr;
@@ -293,6 +302,7 @@ void* tScreenAwards::PostReadInput(tMLScreen*, int32_t, void*, void*, void*) {
 }
 
 void* tScreenAwards::PostRender(tMLScreen* pScreen, int32_t, void*, void*, void*) {
+  ShowSelectedRow();
   if (m_eFilter == s_SeenFilter) return nullptr;
   tMLBaseControl* pRoot = pScreen ? pScreen->GetRoot() : nullptr;
   if (pRoot) pRoot->ResetScrollPositions();

@@ -99,6 +99,11 @@ class tScreenAwards {
   // Negative when award a comes before award b under the filter.
   static int32_t CompareAchievement(intptr_t a, intptr_t b);
 
+  // The detail (title, text and state) of the highlighted row's award.
+  // Filling a row shows that row's award through the same variables, so the
+  // detail is put back after every frame's drawing.
+  static void ShowSelectedRow();
+
   static void SelectAward(tMLBaseControl* pCtrl, tMLBaseControl* pParent, tAction Action, int32_t User, void* pData);
   static void FilterAwards(tMLBaseControl* pCtrl, tMLBaseControl* pParent, tAction Action, int32_t User, void* pData);
 
@@ -111,5 +116,7 @@ class tScreenAwards {
   static tScreenAwardsDS* m_pAwardsDS;
   static tFilterType m_eFilter;
   static int32_t m_aiSubIndexToIndex[MAX_AWARDS];
+  // The highlighted row (the list's top until a row takes the highlight).
+  static int32_t m_nSelectedRow;
   static char m_ReplacetextureString[REPLACE_SIZE];
 };

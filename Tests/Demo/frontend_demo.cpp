@@ -28,6 +28,9 @@
 //                   as the right one and answer 3 marked as a wrong pick,
 //                   round 2 and a quiz information line
 //                   (the answer pictures keep their start values).
+//   --awards IDS    the awards IDS (0,2,38) unlocked for the active profile
+//                   before the screen opens (the awards list greys the
+//                   others).
 //   --widgets SCENARIO  opens the score widgets over "quiz_standard" (filled
 //                   as for --question, without the answers marked) and drives
 //                   them as the quiz engine's states do, three teams with the
@@ -251,6 +254,7 @@ struct tOptions {
   int32_t m_Gallery = -1;           // the gallery's screen parameter; -1: not opened
   std::vector<int32_t> m_Keep;      // pictures tagged in the profile's gallery
   std::vector<int32_t> m_Offer;     // pictures offered for tagging
+  std::vector<int32_t> m_Awards;    // awards unlocked before the screen opens
   bool m_bCardGame = false;
   int32_t m_Teams = 2;       // the card game's teams, 1 to 4
   int32_t m_Series = 0;      // its series index
@@ -294,7 +298,7 @@ bool ReadIds(const char* pText, std::vector<int32_t>& rIds) {
 int Usage(const char* pError) {
   if (pError) std::fprintf(stderr, "%s: %s\n", s_pProgram, pError);
   std::fprintf(pError ? stderr : stdout,
-               "usage: %s (--screen NAME [--question] [--param N] | --slide SERIES:NUMBER | --jigsaw SERIES:NUMBER\n"
+               "usage: %s (--screen NAME [--question] [--param N] [--awards IDS] | --slide SERIES:NUMBER | --jigsaw SERIES:NUMBER\n"
                "         | --widgets SCENARIO\n"
                "         | --quest EPISODE_ID [--seed S]\n"
                "         | --globe menu|quiz|factsheet:LON,LAT [--check-memory] | --gallery PARAM [--keep IDS] [--offer IDS]\n"
@@ -912,6 +916,7 @@ std::string OpenScreen() {
     }
   }
   if (s_Options.m_PuzzleSeries >= 0) PreparePuzzleScreen();
+  for (int32_t Award : s_Options.m_Awards) tDBPackage::Get().GetProgression().AchievementUnlock(0, Award);
   tMenuLib::GoTo(pScreen, s_Options.m_Param, false);
   return Path;
 }
@@ -1482,7 +1487,7 @@ int main(int argc, char** argv) {
                       Option == "--gallery" || Option == "--keep" || Option == "--offer" || Option == "--param" ||
                       Option == "--teams" || Option == "--series" || Option == "--length" || Option == "--cards" ||
                       Option == "--slide" || Option == "--jigsaw" || Option == "--globe-at" || Option == "--globe-return" ||
-                      Option == "--globe-events";
+                      Option == "--globe-events" || Option == "--awards";
     if (!bOwn) {
       Program.push_back(argv[i]);
       continue;
@@ -1523,6 +1528,8 @@ int main(int argc, char** argv) {
     } else if (Option == "--keep" || Option == "--offer") {
       if (!ReadIds(pValue, Option == "--keep" ? s_Options.m_Keep : s_Options.m_Offer))
         return Usage((Option + " takes image ids and ranges (201-215,220)").c_str());
+    } else if (Option == "--awards") {
+      if (!ReadIds(pValue, s_Options.m_Awards)) return Usage("--awards takes award numbers (0,2,38)");
     } else if (Option == "--cards") {
       if (std::strcmp(pValue, "starters") != 0 && std::strcmp(pValue, "all") != 0)
         return Usage("--cards takes starters or all");

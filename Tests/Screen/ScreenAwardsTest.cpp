@@ -152,6 +152,44 @@ TEST_F(AwardsScreen, RowsGiveTheirModelMaterialAndStateAndSecretAwardsHideTheirT
   EXPECT_EQ(Str(m_pDS, tSA::ID_TEXT), "quest_bronze_fail10_description");
 }
 
+// The table fills every row through the detail's own title and text
+// variables; after the frame the detail is the highlighted row's again, and
+// it follows that row through a filter change.
+TEST_F(AwardsScreen, TheDetailFollowsTheHighlightedRowNotTheLastRowFilled) {
+  Unlock({2, 35});
+  Open();
+  auto FillAllRowsAndDraw = [&] {
+    for (int32_t Row = 0; Row < tSA::GetTotalAwards(); ++Row) m_pDS->SetIndex(Row, nullptr);
+    tSA::PostRender(m_pAwards, 0, nullptr, nullptr, nullptr);
+  };
+  auto TitleOfRow = [&](int32_t Row) {
+    tSA::m_pAwardsDS->SetSelected(tSA::m_aiSubIndexToIndex[Row]);
+    return Str(m_pDS, tSA::ID_TITLE);
+  };
+  const std::string Top = TitleOfRow(0), Fifth = TitleOfRow(5);
+  ASSERT_NE(Top, TitleOfRow(39)) << "the fixture tells the first and last rows apart";
+
+  FillAllRowsAndDraw();
+  EXPECT_EQ(Str(m_pDS, tSA::ID_TITLE), Top) << "before any highlight: the list's top";
+
+  tSA::SelectAward(MakeButton("row5", 5), nullptr, ACTION_GAINEDFOCUS, 0, nullptr);
+  FillAllRowsAndDraw();
+  EXPECT_EQ(Str(m_pDS, tSA::ID_TITLE), Fifth);
+  const int32_t Award = tSA::m_aiSubIndexToIndex[5];
+  EXPECT_EQ(Int(m_pDS, tSA::ID_LOCKED), tSA::IsUnlocked(Award) ? 1 : 0);
+
+  // A filter puts another award in the highlighted row.
+  Filter();
+  FillAllRowsAndDraw();
+  EXPECT_EQ(Str(m_pDS, tSA::ID_TITLE), TitleOfRow(5));
+  EXPECT_NE(tSA::m_aiSubIndexToIndex[5], Award);
+
+  // Opening again starts from the top.
+  Open();
+  FillAllRowsAndDraw();
+  EXPECT_EQ(Str(m_pDS, tSA::ID_TITLE), TitleOfRow(0));
+}
+
 TEST_F(AwardsScreen, HeldDownScrollsTheListSmoothlyWithinItsBoundAndTheHighlightStays) {
   Open();
   tMLBaseControl* pScroll = tMLBaseControl::Find(tSA::SCROLL_PATH, false);
