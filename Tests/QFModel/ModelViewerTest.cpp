@@ -3,6 +3,7 @@
 // remote 0's record written by the test, on the recording back end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include "QFModel/QFModel.h"
 #include "QFModel/QFModelViewer.h"
 #include "QFModel/Shared/Debug/QFModelViewerInternal.h"
+#include "QFProfile/QFProfile.h"
 #include "QFScript/QFScript.h"
 #include "Support/ToolDriver.h"
 #include "XQMem/XQMem.h"
@@ -391,4 +393,61 @@ TEST_F(ModelViewerLoop, DisplayNumberZeroDrawsTheFrameWithoutTheModel) {
     EXPECT_EQ(pModel->GetMatrixStack()[0].m[0][3] == 50.0f, Times == 0) << Times;
   }
   tV::s_DisplayNum = 1;
+}
+
+// A profiled viewer turns the profiler's timers on at 350, 16 and puts lane 0
+// around each frame's draws: every model drawn names a tag (the model alone
+// takes the fixed "Model"; with the whole group shown, every model its own
+// name), and the frame's stop charges the last one.  Closing gives back the
+// display setting found on opening.  The release build has no profiler and
+// the same keys simply run the viewer.
+TEST_F(ModelViewerLoop, AProfiledFrameTimesItsDrawsAndClosingRestoresTheDisplay) {
+  ASSERT_TRUE(LoadSource(ModelDesc::OneMesh("profiled") + ModelDesc::OneMesh("beside")));
+  tWIIModel* pModel = Model("profiled");
+  ASSERT_NE(pModel, nullptr);
+  ToolDriver Driver;
+  for (const auto& [bAll, Before] : {std::pair{0, 0}, std::pair{1, 2}}) {
+#if !ORBIAN_RELEASE_BUILD
+    QFProfile_DisplayTimers(Before);
+    QFProfile_Reset();
+#else
+    (void)Before;
+#endif
+    tV::s_Profile = 1;
+    tV::s_DisplayAll = bAll;
+    Driver.Restart();
+    Driver.Hold(0, 4);
+    Driver.Press(KPAD_BUTTON_B);
+    Place(pModel, 50.0f, 60.0f, 70.0f);
+    EXPECT_EQ(tQFModel::DisplayModel(pModel), tQFAssetDebugList::RETTYPE_NONE);
+    EXPECT_LT(Driver.Frame(), Driver.Length() + 3);
+#if !ORBIAN_RELEASE_BUILD
+    EXPECT_EQ(QFProfile_GetTimers(), Before) << "the display setting comes back";
+    const msprofile_perf* pPerf = QFProfile_GetPerf();
+    const uint32_t Frames = pPerf->Timers[0].Index;
+    EXPECT_GE(Frames, 4u) << "a mark a frame";
+    EXPECT_EQ(pPerf->Timers[1].Index + pPerf->Timers[2].Index, 0u);
+    for (uint32_t f = 0; f < Frames; ++f) EXPECT_EQ(pPerf->Timers[0].Times[f].Colour, 0xFF0000FFu) << f;
+    const int32_t PerFrame = bAll ? 2 : 1;
+    ASSERT_EQ(QFProfile_GetNumTags(), std::min<int32_t>(PerFrame * static_cast<int32_t>(Frames), QFPROFILE_TAGS - 1));
+    const msprofile_tag* pOther = QFProfile_GetTag(0);
+    const msprofile_tag* pOwn = QFProfile_GetTag(PerFrame - 1);
+    EXPECT_STREQ(pOwn->Name, bAll ? "profiled" : "Model");
+    EXPECT_EQ(pOwn->Colour, 0xFF0000FFu) << "the stop after the draws charges the model's tag";
+    EXPECT_EQ(pOwn->Timer, 0);
+    if (bAll) {
+      EXPECT_STREQ(pOther->Name, "beside");
+      EXPECT_EQ(pOther->Colour, 0u) << "a tag set before the model's is never charged";
+    }
+    float X = 0.0f, Y = 0.0f;
+    QFProfile_GetTagPosition(&X, &Y);
+    EXPECT_EQ(X, 350.0f);
+    EXPECT_EQ(Y, 16.0f);
+#endif
+  }
+  tV::s_Profile = tV::s_DisplayAll = 0;
+#if !ORBIAN_RELEASE_BUILD
+  QFProfile_DisplayTimers(0);
+  QFProfile_Reset();
+#endif
 }

@@ -54,6 +54,8 @@ void QFProfile_SetTag(const char* pTag, ...) __attribute__((format(printf, 1, 2)
 void QFProfile_SetNextTag(int32_t Index);
 void QFProfile_SetAbsoluteTags(bool Absolute);
 void QFProfile_SetTagPosition(float X, float Y);
+// The screen position given for the tags (either pointer may be null).
+void QFProfile_GetTagPosition(float* pX, float* pY);
 // The console measures no GPU time here: nothing happens.
 void QFProfile_RegisterGPUTime();
 

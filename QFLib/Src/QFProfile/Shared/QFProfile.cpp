@@ -85,6 +85,10 @@ void QFProfile_SetTagPosition(float X, float Y) {
   s_TagX = X;
   s_TagY = Y;
 }
+void QFProfile_GetTagPosition(float* pX, float* pY) {
+  if (pX) *pX = s_TagX;
+  if (pY) *pY = s_TagY;
+}
 void QFProfile_RegisterGPUTime() {}
 
 const msprofile_perf* QFProfile_GetPerf() { return s_pPerf; }

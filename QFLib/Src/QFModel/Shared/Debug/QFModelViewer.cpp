@@ -33,6 +33,12 @@ constexpr float UNITS_PER_RADIAN = 651.8986f;
 constexpr uint32_t BOX_COLOUR = 0xA0A0C0FFu;
 constexpr uint32_t MESH_BOX_COLOUR = 0xFF4040FFu;
 constexpr const char* kViewerFile = "QFModelViewer.cpp";
+// A profiled frame: its timers shown from here, the model's tag when it is
+// drawn alone, and the colour of its mark on lane 0.
+constexpr float PROFILE_X = 350.0f;
+constexpr float PROFILE_Y = 16.0f;
+constexpr const char* PROFILE_TAG = "Model";
+constexpr uint32_t PROFILE_COLOUR = 0xFF0000FFu;
 
 // The viewer's camera and the model's framing while it is open.
 struct tViewerCamera {
@@ -168,6 +174,20 @@ void DrawModel(tQFModel* pModel, int32_t Lod, tQFModel::tMesh* pMesh) {
   tXQMem::Release(pPose);
 }
 
+// Draws a model as DrawModel does; in the development build a profiled
+// frame first names the draw's tag and registers its GPU time under it.
+void DrawTagged(tQFModel* pModel, const char* pTag, int32_t Lod, tQFModel::tMesh* pMesh) {
+#if !ORBIAN_RELEASE_BUILD
+  if (tV::s_Profile) QFProfile_SetTag("%s", pTag);
+#else
+  (void)pTag;
+#endif
+  DrawModel(pModel, Lod, pMesh);
+#if !ORBIAN_RELEASE_BUILD
+  if (tV::s_Profile) QFProfile_RegisterGPUTime();
+#endif
+}
+
 void DrawOtherModels(tQFModel* pModel) {
   tQFAssetGroup* pGroup = pModel->GetGroup();
   if (!pGroup) return;
@@ -175,7 +195,7 @@ void DrawOtherModels(tQFModel* pModel) {
     for (tQFAsset* p = pGroup->GetBucket(b); p; p = p->GetNextInChain()) {
       if (p == pModel || p->GetTypeID() != tQFModel::TypeID) continue;
       tQFModel* pOther = static_cast<tQFModel*>(p->GetAssetReferenceable());
-      if (pOther && pOther != pModel) DrawModel(pOther, 0, nullptr);
+      if (pOther && pOther != pModel) DrawTagged(pOther, pOther->GetName(), 0, nullptr);
     }
 }
 
@@ -244,18 +264,20 @@ void ViewerFrame(tQFModel* pModel, tViewerCamera& c, tQFInput::tUser* pUser) {
   if (StartMode == 1) QFModel_Menu(pModel);
   QF2D_Clear(0xFFFFFFFFu, 0xC);
 #if !ORBIAN_RELEASE_BUILD
-  if (tV::s_Profile) QFProfile_StartCPUTimer(0);
+  if (tV::s_Profile) {
+    QFProfile_DisplayTimers(1);
+    QFProfile_SetTagPosition(PROFILE_X, PROFILE_Y);
+    QFProfile_StartCPUTimer(0);
+  }
 #endif
   for (int32_t i = 0; i < tV::s_DisplayNum; ++i) {
     if (tV::s_DisplayAll) DrawOtherModels(pModel);
-    DrawModel(pModel, tV::s_CurrentLOD, static_cast<tQFModel::tMesh*>(tV::s_pMesh));
+    DrawTagged(pModel, tV::s_DisplayAll ? pModel->GetName() : PROFILE_TAG, tV::s_CurrentLOD,
+               static_cast<tQFModel::tMesh*>(tV::s_pMesh));
   }
   DrawOverlays(pModel, c, Object);
 #if !ORBIAN_RELEASE_BUILD
-  if (tV::s_Profile) {
-    QFProfile_SetTag("%s", pModel->GetName());
-    QFProfile_StopCPUTimer(0, 0xFF0000FFu);
-  }
+  if (tV::s_Profile) QFProfile_StopCPUTimer(0, PROFILE_COLOUR);
 #endif
   if (StartMode == 2) QFModel_Menu(pModel);
   QFScreen_Ready();
