@@ -28,7 +28,14 @@ void DropFile(tLMFile*& rpFile) {
 }
 }  // namespace
 
+JigsawParticle::tOuterCall::tOuterCall(JigsawParticle& rOwner, const char* pName, const std::string& Arguments)
+    : m_rOwner(rOwner) {
+  if (m_rOwner.m_CallDepth++ == 0 && m_rOwner.m_pObserver)
+    m_rOwner.m_pObserver->OnParticleCall(Arguments.empty() ? std::string(pName) : pName + (" " + Arguments));
+}
+
 void JigsawParticle::LoadResources(tQFWorldNode_Base* pWorldNode) {
+  const tOuterCall Call(*this, "LoadResources");
   if (!m_enabled) return;
   m_pWorldNode = pWorldNode;
   if (!g_pLoadingManager) return;
@@ -47,6 +54,7 @@ bool JigsawParticle::AreResourcesLoaded() const {
 }
 
 void JigsawParticle::InitParticles(int32_t Width, int32_t Height, float PieceSizeX, float PieceSizeY) {
+  const tOuterCall Call(*this, "InitParticles", std::to_string(Width) + " " + std::to_string(Height));
   m_Width = Width;
   m_Height = Height;
   m_PieceSizeX = PieceSizeX;
@@ -137,6 +145,7 @@ bool JigsawParticle::Button4Pressed() {
 }
 
 void JigsawParticle::UpdateParticles(int32_t elapse) {
+  const tOuterCall Call(*this, "UpdateParticles", std::to_string(elapse));
   if (m_init && AreResourcesLoaded()) {
     m_init = false;
     BuildEmitters();
@@ -154,6 +163,7 @@ void JigsawParticle::UpdateParticles(int32_t elapse) {
 }
 
 void JigsawParticle::EnableParticles(bool enabled, int32_t time) {
+  const tOuterCall Call(*this, "EnableParticles", std::string(enabled ? "1 " : "0 ") + std::to_string(time));
   for (int32_t i = 0; i < m_numparticleemitters; ++i) {
     tQFEmitter* pEmitter = m_pppuzzelparticels[i];
     if (!pEmitter) continue;
@@ -164,6 +174,7 @@ void JigsawParticle::EnableParticles(bool enabled, int32_t time) {
 }
 
 void JigsawParticle::ReleaseParticles() {
+  const tOuterCall Call(*this, "ReleaseParticles");
   for (int32_t i = 0; i < m_numparticleemitters; ++i) {
     tQFEmitter* pEmitter = m_pppuzzelparticels[i];
     tQFWorldNode_List* pNode = m_pNodes[i];
@@ -183,6 +194,7 @@ void JigsawParticle::ReleaseParticles() {
 }
 
 void JigsawParticle::ReleaseResources() {
+  const tOuterCall Call(*this, "ReleaseResources");
   ReleaseParticles();
   m_init = false;
   DropFile(m_pLMFileParticleModels);

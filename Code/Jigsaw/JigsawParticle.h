@@ -17,9 +17,16 @@
 // emitter sits half a piece outside the border, level with its piece.  The
 // emitters are built on the first update once the packages are loaded, and
 // rebuilt after every InitParticles.
+//
+// A test watches the calls through an observer (SetObserverForTest): each
+// call made from outside is reported to it with its arguments
+// ("EnableParticles 1 500", "UpdateParticles 30", "InitParticles 4 3",
+// "ReleaseParticles", "LoadResources", "ReleaseResources") before the real
+// work runs; the calls the sparks make to themselves are not reported.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Util/ValueTypes.h"
 
@@ -27,6 +34,12 @@ class tLMFile;
 class tQFEmitter;
 class tQFWorldNode_Base;
 class tQFWorldNode_List;
+
+class tJigsawParticleObserver {
+ public:
+  virtual ~tJigsawParticleObserver() = default;
+  virtual void OnParticleCall(const std::string& Call) = 0;
+};
 
 class JigsawParticle {
  public:
@@ -70,8 +83,23 @@ class JigsawParticle {
   int32_t GetBlastTime() const { return m_particleblasttime; }
   bool IsEnabled() const { return m_enabled; }
   void SetEnabled(bool bEnabled) { m_enabled = bEnabled; }
+  // Null stops the reports.
+  void SetObserverForTest(tJigsawParticleObserver* pObserver) { m_pObserver = pObserver; }
 
  private:
+  // Reports a call from outside to the observer; the calls made while one
+  // runs are the sparks' own.
+  class tOuterCall {
+   public:
+    tOuterCall(JigsawParticle& rOwner, const char* pName, const std::string& Arguments = std::string());
+    ~tOuterCall() { --m_rOwner.m_CallDepth; }
+    tOuterCall(const tOuterCall&) = delete;
+    tOuterCall& operator=(const tOuterCall&) = delete;
+
+   private:
+    JigsawParticle& m_rOwner;
+  };
+
   void BuildEmitters();
   void PlaceEmitters();
   // Whether user 0's action button 4 is newly pressed this update.
@@ -96,6 +124,8 @@ class JigsawParticle {
   tQFWorldNode_List* m_pNodes[MAX_EMITTERS] = {};
   pvector m_vPlaces[MAX_EMITTERS];
   bool m_bButton4Held = false;
+  tJigsawParticleObserver* m_pObserver = nullptr;
+  int32_t m_CallDepth = 0;
 };
 
 // The one success-spark object of the game.

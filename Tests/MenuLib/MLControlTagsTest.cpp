@@ -670,6 +670,8 @@ TEST_F(MLSettingsTag, EachAttributeSetsItsField) {
       {"LockCamera=\"yes\"", [](const S* p) { return !p->m_LockCamera; }},
       {"DontClearHighlightHistoryOnGoto=\"true\"", [](const S* p) { return p->GetDontClearHighlightHistoryOnGoto(); }},
       {"DontClearHighlightHistoryOnGoto=\"no\"", [](const S* p) { return !p->GetDontClearHighlightHistoryOnGoto(); }},
+      {"Backdrop=\"TRUE\"", [](const S* p) { return p->IsBackdrop() && !p->GetDontClearHighlightHistoryOnGoto(); }},
+      {"Backdrop=\"1\"", [](const S* p) { return !p->IsBackdrop(); }},
       {"MinCamDist=\"1.5\" MaxCamDist=\"9\" DefCamDist=\"4\" DefCamAngle=\"-30\" DefCamX=\"2\" DefCamY=\"3\"",
        [](const S* p) {
          return p->GetMinCameraDist() == 1.5f && p->GetMaxCameraDist() == 9.0f && p->GetDefCameraDist() == 4.0f &&

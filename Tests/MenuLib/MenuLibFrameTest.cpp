@@ -480,6 +480,20 @@ TEST_F(MenuLibFrameRender, WithoutAPostProcessTargetOnePass) {
   EXPECT_EQ(QFCamera_GetCurrent()->Location.Z, -1150.0f);
 }
 
+// A backdrop's 2D is drawn before the world: 2D writes no depth, so drawn
+// after a blended model it would paint over it.  The other screens keep
+// their place after the world, in stack order.
+TEST_F(MenuLibFrameRender, ABackdropIsDrawnBeforeTheWorld) {
+  m_pOther->SetBackdrop(true);
+  m_pLib->m_TimeStepMS = 16.0f;
+  m_pLib->Render(false);
+  EXPECT_EQ(FakeMenu_Log(),
+            (std::vector<std::string>{"PreRender other 0 0 0", "WorldObject", "PreRender2D other 16",
+                                      "Draw other_root", "PostRender other 0 0 0", "SortCall",
+                                      "PreRender2D current 16", "Draw current_root"}));
+  EXPECT_EQ(QF2D_Get3D(), nullptr);
+}
+
 TEST_F(MenuLibFrameRender, WithAPostProcessTargetTwoPassesBlended) {
   tWIIBitmap* pTarget = FakeGraphics_NewBitmap("aatarget", nullptr);
   FakeGraphics_SetBitmapSize(pTarget, 64, 64, 64, 64, tQFBitmap::BITMAP_RENDERBUFFER);

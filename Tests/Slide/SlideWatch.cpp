@@ -3,18 +3,25 @@
 #include <cstdio>
 #include <sstream>
 
-#include "Support/Fakes/FakeJigsawParticle.h"
+#include "Jigsaw/JigsawParticle.h"
 
 SlideWatchPresentation& SlideWatch() {
   static SlideWatchPresentation s_Watch;
   return s_Watch;
 }
 
+namespace {
+// The real success sparks run; their calls join the ordered list.
+class tSparksWatch : public tJigsawParticleObserver {
+ public:
+  void OnParticleCall(const std::string& Call) override { SlideWatch().m_Calls.push_back(Call); }
+};
+}  // namespace
+
 void SlideWatch_Reset() {
-  SlideWatchPresentation& rWatch = SlideWatch();
-  rWatch = SlideWatchPresentation();
-  // The success sparks' calls join the ordered list.
-  FakeJigsawParticle_AlsoRecordInto(&rWatch.m_Calls);
+  SlideWatch() = SlideWatchPresentation();
+  static tSparksWatch s_Sparks;
+  GetJigsawParticle()->SetObserverForTest(&s_Sparks);
 }
 
 std::vector<std::string> SlideWatch_Calls(const std::string& Names) {

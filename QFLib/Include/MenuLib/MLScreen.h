@@ -78,8 +78,10 @@ class tMLScreen : public tQFAsset {
     UPDATE_TEXTANDPOSITIONALLWAYS = 5,
     UPDATE_TEXTANDPOSITIONONEFRAME = 10,
   };
-  // Bit 0 of m_ScreenFlags: keep the highlight history on a go-to.
-  enum : uint32_t { SCREENFLAG_KEEP_HIGHLIGHT_HISTORY = 0x1 };
+  // Bit 0 of m_ScreenFlags: keep the highlight history on a go-to.  Bit 1:
+  // the screen is a backdrop, whose 2D lies behind the whole menu world and
+  // is drawn before it (see tMenuLib::DoRender).
+  enum : uint32_t { SCREENFLAG_KEEP_HIGHLIGHT_HISTORY = 0x1, SCREENFLAG_BACKDROP = 0x2 };
   // The flags a screen's world node gets (local space).
   enum : uint32_t { WORLD_NODE_FLAGS = 16 };
 
@@ -396,6 +398,10 @@ class tMLScreen : public tQFAsset {
   void SetDontClearHighlightHistoryOnGoto(bool bKeep) {
     m_ScreenFlags = bKeep ? (m_ScreenFlags | SCREENFLAG_KEEP_HIGHLIGHT_HISTORY)
                           : (m_ScreenFlags & ~SCREENFLAG_KEEP_HIGHLIGHT_HISTORY);
+  }
+  bool IsBackdrop() const { return (m_ScreenFlags & SCREENFLAG_BACKDROP) != 0; }
+  void SetBackdrop(bool bBackdrop) {
+    m_ScreenFlags = bBackdrop ? (m_ScreenFlags | SCREENFLAG_BACKDROP) : (m_ScreenFlags & ~SCREENFLAG_BACKDROP);
   }
   tMLBaseControl* GetHighlighted(int32_t User) const {
     return tMenuLib::IsUser(User) ? m_pHighlighted[User] : nullptr;

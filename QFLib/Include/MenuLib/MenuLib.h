@@ -172,7 +172,8 @@ class tMenuLib {
   void Update(float fTimeStepMS);
   // Once per frame, inside the frame's drawing; the argument is not used.
   void Render(bool);
-  // One 2D/3D pass over the open screens.
+  // One 2D/3D pass over the open screens: the backdrops' 2D (screens whose
+  // settings say "Backdrop"), the world, then the other screens' 2D.
   void DoRender(bool ScreenReady, uint32_t SortBinFlags);
   // Culls and queues the menu world for drawing.
   void ProcessWorld();
@@ -392,6 +393,8 @@ class tMenuLib {
   static bool m_NextPrevMenuViaLeftRight;
 
  private:
+  // One open screen's 2D pass.
+  static void DrawScreen2D(tMLScreen* pScreen, const tMLScreen* pCurrent);
   // An insert into a full stack: room below the top of a full stack by dropping the
   // screen in the last slot (no close event).
   void DropLastScreen();

@@ -39,6 +39,7 @@ void tMLScreen::ParseXMLSettingsTag(tMLXML* pXML, char*) {
   if (FloatAttribute(rXML, "DefCamY", &Value)) SetDefCameraY(Value);
   if (FloatAttribute(rXML, "Scale", &Value)) SetScale(Value);
   if (const char* p = rXML.FindAttribute("LockCamera")) SetLockCamera(IsTrue(p));
+  if (const char* p = rXML.FindAttribute("Backdrop")) SetBackdrop(IsTrue(p));
   if (const char* p = rXML.FindAttribute("ScreenSpace")) {
     if (IsTrue(p)) {
       SetScreenSpace(DEFAULT_SCREEN_SPACE);

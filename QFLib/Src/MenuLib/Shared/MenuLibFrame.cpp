@@ -125,26 +125,47 @@ void tMenuLib::ProcessWorld() {
   m_pWorldRoot->ProcessWorld(&m_Camera, false);
 }
 
+// One open screen's 2D: the current screen of the history draws itself
+// fully, any other its control tree and its post-render.
+void tMenuLib::DrawScreen2D(tMLScreen* pScreen, const tMLScreen* pCurrent) {
+  tMLBaseControl* pRoot = pScreen->GetRoot();
+  QF2D_Set3D(nullptr);
+  pScreen->CallEvent(EVENT_PRERENDER2D, 0, nullptr, nullptr);
+  if (pScreen->GetDefCameraDist() != 0.0f) QF2D_Set3D(pScreen->GetMatrix());
+  QF2D_SetOrigin(tMLScreen::m_sDefaultOrigin.X, tMLScreen::m_sDefaultOrigin.Y);
+  if (pScreen == pCurrent) {
+    pScreen->Render(false, true, false);
+  } else {
+    pRoot->Draw(nullptr, 255, 0xFFFFFFFF);
+    pScreen->PostRender();
+  }
+}
+
+// The backdrops' 2D is drawn first, then the world's queued calls, then
+// every other screen's 2D in stack order.  2D tests depth but never writes
+// it: a backdrop drawn after the world would stay behind the opaque models
+// only, and paint over the blended ones (a faded model writes no depth), so
+// what lies behind the whole world is drawn before it.
 void tMenuLib::DoRender(bool ScreenReady, uint32_t SortBinFlags) {
   const tQF2DCoord Origin = *QF2D_GetOrigin();
   QFCamera_SetCurrent(nullptr, &m_Camera);
-  tQFBinSort::SortMeshList(SortBinFlags | RENDER_KEEP_LIGHTS);
-
   tMLScreen* pCurrent = tMLHistory::GetCurrentScreen();
+  bool bBackdrops = false;
   for (int32_t i = 0; i < m_NumScreens; ++i) {
     tMLScreen* pScreen = m_pScreens[i];
-    tMLBaseControl* pRoot = pScreen->GetRoot();
-    if (!pRoot) continue;
+    if (!pScreen->GetRoot() || !pScreen->IsBackdrop()) continue;
+    DrawScreen2D(pScreen, pCurrent);
+    bBackdrops = true;
+  }
+  if (bBackdrops) {
+    QF2D_SetClipZone(nullptr);
     QF2D_Set3D(nullptr);
-    pScreen->CallEvent(EVENT_PRERENDER2D, 0, nullptr, nullptr);
-    if (pScreen->GetDefCameraDist() != 0.0f) QF2D_Set3D(pScreen->GetMatrix());
-    QF2D_SetOrigin(tMLScreen::m_sDefaultOrigin.X, tMLScreen::m_sDefaultOrigin.Y);
-    if (pScreen == pCurrent) {
-      pScreen->Render(false, true, false);
-    } else {
-      pRoot->Draw(nullptr, 255, 0xFFFFFFFF);
-      pScreen->PostRender();
-    }
+  }
+  tQFBinSort::SortMeshList(SortBinFlags | RENDER_KEEP_LIGHTS);
+
+  for (int32_t i = 0; i < m_NumScreens; ++i) {
+    tMLScreen* pScreen = m_pScreens[i];
+    if (pScreen->GetRoot() && !pScreen->IsBackdrop()) DrawScreen2D(pScreen, pCurrent);
   }
   QF2D_SetClipZone(nullptr);
   QF2D_Set3D(nullptr);
