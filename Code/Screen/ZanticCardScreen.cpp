@@ -173,7 +173,9 @@ void tZanticCardScreen::tZanticCardFrontDS::SetIndex(int32_t Index, tMLTableR* p
   if (!pMgr->IsGameRunning()) return;
   if (!pMgr->GetCardMatrix(Index, &Matrix, true)) {
     // An empty slot (a deck down to one card has no second card): the row
-    // would otherwise show the card of the row filled before it.
+    // would otherwise show the card of the row filled before it.  The scale
+    // writes three rows only: the fourth is the identity's.
+    Matrix = *QFMatrix_GetUnity();
     QFMatrix_CreateIS(&Matrix, 0.0f, 0.0f, 0.0f);
     SetMSMatrix(ID_FPMT, &Matrix);
     SetString(ID_CTIT, "");
@@ -242,6 +244,7 @@ void tZanticCardScreen::tZanticCardBackDS::SetIndex(int32_t Index, tMLTableR*) {
   if (!pMgr->IsGameRunning()) return;
   if (!pMgr->GetCardMatrix(Card, &Matrix, false)) {
     // An empty slot shows nothing and picks nothing.
+    Matrix = *QFMatrix_GetUnity();
     QFMatrix_CreateIS(&Matrix, 0.0f, 0.0f, 0.0f);
     SetMSMatrix(ID_BPMT, &Matrix);
     SetString(ID_CTIT, "");
@@ -396,7 +399,11 @@ void tZanticCardScreen::CardSelected(tMLBaseControl* pCtrl, tMLBaseControl*, tAc
     return;
   }
   if (Action != ACTION_MAINACTION || !pMgr->CanPlayerSelect() || pMgr->HasPlayerMadeSelection(User)) return;
-  pMgr->SetCardPlayerSelection(User, pMgr->GetNumCardsOnView() - pCtrl->GetSelectFnParam() - 1, true);
+  // The card is its row's, as for the highlight: the control that picks it
+  // is the card's face inside the row.
+  const int32_t Row = RowParam(pCtrl);
+  if (Row < 0) return;
+  pMgr->SetCardPlayerSelection(User, pMgr->GetNumCardsOnView() - Row - 1, true);
 }
 
 // --- The hint line ---

@@ -2315,4 +2315,33 @@ TEST_F(SampleDisc, TheDiscIsSmallAndItsSourcesAreText) {
   }
 }
 
+// A screen file that declares a control id a second time sets the control
+// of the first declaration up again and moves it to the second place: the
+// first place loses its control (a card face's title cell, a box's digits,
+// a panel's name).  Every control id of a screen file is its own; the ids of
+// animation triggers name nothing outside their control and may repeat.
+TEST_F(SampleDisc, NoScreenDeclaresAControlIdTwice) {
+  for (const auto& Entry : std::filesystem::directory_iterator(ORBIAN_TEST_SOURCE_DIR "/Data/orbian/Screens")) {
+    if (Entry.path().extension() != ".xml") continue;
+    std::ifstream In(Entry.path(), std::ios::binary);
+    const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    std::map<std::string, int> Seen;
+    for (size_t At = Text.find('<'); At != std::string::npos; At = Text.find('<', At + 1)) {
+      const size_t End = Text.find('>', At);
+      if (End == std::string::npos) break;
+      const std::string Tag = Text.substr(At + 1, End - At - 1);
+      const size_t NameEnd = Tag.find_first_of(" \t\r\n/");
+      std::string Name = Tag.substr(0, NameEnd);
+      std::transform(Name.begin(), Name.end(), Name.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (Name == "trigger" || Name == "style" || Name.empty() || Name[0] == '/' || Name[0] == '!') continue;
+      const size_t IdAt = Tag.find(" Id='");
+      if (IdAt == std::string::npos) continue;
+      const size_t IdEnd = Tag.find('\'', IdAt + 5);
+      if (IdEnd == std::string::npos) continue;
+      ++Seen[Tag.substr(IdAt + 5, IdEnd - IdAt - 5)];
+    }
+    for (const auto& [Id, Count] : Seen) EXPECT_EQ(Count, 1) << Entry.path().filename() << " declares '" << Id << "'";
+  }
+}
+
 }  // namespace

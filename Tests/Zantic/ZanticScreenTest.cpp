@@ -162,9 +162,15 @@ TEST_F(ZanticScreen, AnEmptySlotsRowsShowNoOtherCard) {
   }
   EXPECT_EQ(Str(pFront, "SOnt"), "");
   EXPECT_EQ(Int(pFront, "DNum"), 0);
-  msmatrix M;
-  ASSERT_TRUE(pFront->GetMSMatrix(Id("FPmt"), &M));
-  for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(M[i], 0.0f) << i;  // nothing drawn
+  // Nothing drawn: the three rows a scale writes are 0, and the fourth row
+  // is the identity's (a card face reads all sixteen floats).
+  msmatrix Front, Back;
+  ASSERT_TRUE(pFront->GetMSMatrix(Id("FPmt"), &Front));
+  ASSERT_TRUE(pBack->GetMSMatrix(Id("BPmt"), &Back));
+  for (int32_t i = 0; i < 16; ++i) {
+    EXPECT_EQ(Front[i], i == 15 ? 1.0f : 0.0f) << "front " << i;
+    EXPECT_EQ(Back[i], i == 15 ? 1.0f : 0.0f) << "back " << i;
+  }
 }
 
 TEST_F(ZanticScreen, HandIconsHintsAndPrompts) {
