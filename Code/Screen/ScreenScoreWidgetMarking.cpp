@@ -633,12 +633,13 @@ bool tSW::RenderFrog(tMLBaseControl* pCtrl, uint32_t) {
   const float InnerW = pStyle ? pStyle->GetInternalWidth(Width) : Width;
   float InnerH = pStyle ? pStyle->GetInternalHeight(Height) : Height;
   float OffsetY = static_cast<float>(tMLBaseControl::m_RenderOffsetY);
-#if ORBIAN_RELEASE_BUILD
+  // The wide screen's menu space is 1080 high over the same picture height
+  // as the narrow one's: its vertical scale is a further 4/3 of the width's,
+  // or the frog sits above its widget.
   if (tMain::RunningInWideScreen()) {
     OffsetY *= 4.0f / 3.0f;
     InnerH *= 4.0f / 3.0f;
   }
-#endif
   tQF2DBox Box;
   Box.Set(tMLBaseControl::m_RenderOffsetX * s + 320.0f, OffsetY * s + 240.0f,
           tMLBaseControl::m_RenderOffsetX * s + 320.0f + InnerW * s, OffsetY * s + 240.0f + InnerH * s);
