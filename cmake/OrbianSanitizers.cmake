@@ -27,7 +27,7 @@ if(ORBIAN_FUZZ)
   # (the development flavour's suites and program runs) take two thirds as
   # long again.  It instruments what the fuzz targets need to see
   # (orbian_add_fuzz_coverage): the console layer, which both flavours
-  # share, the release flavour's engine, game and placeholders, and each
+  # share, the release flavour's engine, game and placeholders (if any), and each
   # fuzz target's own source.  The development flavour's targets fuzz with
   # the console layer's coverage only, from the inputs the release
   # flavour's found (scripts/test.sh runs those first).

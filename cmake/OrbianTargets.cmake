@@ -7,7 +7,9 @@
 #   orbian_game_<flavour>          Code: the game, over the engine
 #   orbian_placeholders_<flavour>  every *Placeholder.cpp of QFLib/Src and
 #                                  Code: the least bodies of the calls into
-#                                  modules not built yet, as object files
+#                                  modules not built yet, as object files;
+#                                  made only while there is at least one
+#                                  (there is none today)
 # The programs, the tools and the link check link all three.  A test links the
 # same placeholders, less those that a fake it names stands in for (see
 # Tests/CMakeLists.txt).  The placeholders are object files, not an archive,
@@ -103,12 +105,17 @@ function(orbian_add_core flavour release)
     endif()
     list(APPEND names ${name})
   endforeach()
-  set_property(GLOBAL PROPERTY ORBIAN_PLACEHOLDER_NAMES ${names})
+  set_property(GLOBAL PROPERTY ORBIAN_PLACEHOLDER_NAMES "${names}")
 
-  set(placeholders orbian_placeholders_${flavour})
-  add_library(${placeholders} OBJECT ${engine_placeholders} ${game_placeholders})
-  orbian_warnings(${placeholders})
-  target_link_libraries(${placeholders} PUBLIC ${game})
+  # An object library needs a source, so with no placeholders there is no
+  # placeholder library and everything links the game alone.
+  set(placeholders "")
+  if(names)
+    set(placeholders orbian_placeholders_${flavour})
+    add_library(${placeholders} OBJECT ${engine_placeholders} ${game_placeholders})
+    orbian_warnings(${placeholders})
+    target_link_libraries(${placeholders} PUBLIC ${game})
+  endif()
 
   # The release flavour is the one fuzzed with coverage (OrbianSanitizers.cmake).
   if(release)
@@ -127,7 +134,11 @@ endfunction()
 function(orbian_link_core target flavour)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "EXCEPT")
   if(NOT arg_EXCEPT)
-    target_link_libraries(${target} PRIVATE orbian_placeholders_${flavour})
+    if(TARGET orbian_placeholders_${flavour})
+      target_link_libraries(${target} PRIVATE orbian_placeholders_${flavour})
+    else()
+      target_link_libraries(${target} PRIVATE orbian_game_${flavour})
+    endif()
     return()
   endif()
   get_property(names GLOBAL PROPERTY ORBIAN_PLACEHOLDER_NAMES)

@@ -5,10 +5,10 @@
 # compile work of those sources.
 #
 # A batch is one object in the library's archive, which a link takes whole
-# when it needs any of its symbols.  The game is not batched: its batches took
-# in, through the calls of the placeholders, the program's start-up, which
+# when it needs any of its symbols.  The game is not batched: a batch that a
+# tool or suite needs would take in with it the program's start-up, which
 # calls the built-in default font that only the programs link (and the tools,
-# which write that font, cannot), so every tool and suite failed to link.
+# which write that font, cannot), so every tool and suite would fail to link.
 # The console layer is compiled once per build, not per flavour, and its host
 # sources share many file-local names: it is not batched either.
 #
