@@ -57,6 +57,7 @@ bool tScreenEpisode::m_bWaitingForQuiz = false;
 bool tScreenEpisode::m_bHasAdded1Image = false;
 bool tScreenEpisode::m_RestoreWiiBarVisibility = false;
 bool tScreenEpisode::m_bViewAnImage = false;
+bool tScreenEpisode::s_bVideoStreamed = false;
 char tScreenEpisode::m_EpisodeScore[8] = "-/10";
 char tScreenEpisode::m_EpisodeDifficulty[128] = "";
 
@@ -213,6 +214,22 @@ void tScreenEpisode::InitialisePostLoad() {
   m_pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_PRERENDER, EpisodePreRender);
 }
 
+void tScreenEpisode::RefreshPage(uint32_t Update) {
+  if (m_pScreen) m_pScreen->AddUpdate(Update);
+}
+
+void tScreenEpisode::UpdateVideoStream() {
+  const bool bStream = m_ViewState == VSTATE_INITIAL_VIDEO || m_ViewState == VSTATE_VIDEO_MOVE_TO ||
+                       m_ViewState == VSTATE_VIDEO_FULL_SCREEN || m_ViewState == VSTATE_VIDEO_MOVE_FROM;
+  // Whether or not the strip has asked for its pictures yet: a request made
+  // later in the frame would otherwise load before the next update.
+  if (g_pLoadingManager) g_pLoadingManager->SuspendLoading(bStream);
+  if (bStream == s_bVideoStreamed || !m_CurrentEpisode || !m_pEpisodeDS) return;
+  s_bVideoStreamed = bStream;
+  m_pEpisodeDS->SetString(Id(ID_VPAT), bStream ? GetVideoPathForEpisode(m_CurrentEpisode) : "");
+  RefreshPage(tMLScreen::UPDATE_TEXTONEFRAME);
+}
+
 void tScreenEpisode::HandOverVideoFromGlobeScreen(const tDBEpisode* pEpisode) {
   if (m_pEpisodeDS) m_pEpisodeDS->SetString(Id(ID_VPAT), GetVideoPathForEpisode(pEpisode));
   // The update is the episode screen's own, done at once: the screen is not
@@ -288,7 +305,7 @@ void* tScreenEpisode::EpisodeEnter(tMLScreen* pScreen, int32_t Param1, void*, vo
                             (Restore == VSTATE_VIDEO_FULL_SCREEN || Restore == VSTATE_VIDEO_MOVE_TO);
   if (Reason == tMLHistory::CHANGESCREEN_GOTO || bFromOptions) {
     SetWiiBarVisiblity(false);
-    tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_SNAPMLANIMS | tMLScreen::UPDATE_TEXTONEFRAME, 0);
+    RefreshPage(tMLScreen::UPDATE_SNAPMLANIMS | tMLScreen::UPDATE_TEXTONEFRAME);
     SetDSInt(ID_VPLA, 1);
     SetDSInt(ID_VANI, 1);
     tMLScreen::MoveToNextQuickNavArea(0, 0, 0);
@@ -325,8 +342,9 @@ void* tScreenEpisode::EpisodeEnter(tMLScreen* pScreen, int32_t Param1, void*, vo
 
   m_CurrentEpisode = pEpisode;
   m_Gallery.PauseAddingItems(m_ViewState == VSTATE_INITIAL_VIDEO);
-  PauseImageLoading(m_ViewState == VSTATE_INITIAL_VIDEO || m_ViewState == VSTATE_VIDEO_FULL_SCREEN ||
-                    m_ViewState == VSTATE_VIDEO_MOVE_TO);
+  // The path was set above: it streams until the state says otherwise.
+  s_bVideoStreamed = pEpisode != nullptr;
+  UpdateVideoStream();
   m_pSelectedMLControl = nullptr;
   if (tMascot* pMascot = tMascot::GetMascot()) {
     pMascot->SetEnableAI(true);
@@ -410,7 +428,7 @@ void* tScreenEpisode::EpisodeGainFocus(tMLScreen*, int32_t, void*, void*, void*)
   SetCursorMotion(!m_bWaitingForQuiz);
   m_sFocus = true;
   SetDSInt(ID_DWII, IsMenuPlatform() ? 1 : 0);
-  tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_TEXTONEFRAME, 0);
+  RefreshPage(tMLScreen::UPDATE_TEXTONEFRAME);
 #if ORBIAN_RELEASE_BUILD
   if (tSoundManager* pSM = tSoundManager::GetIfCreated()) pSM->SetRandomHighlightsActive(m_ViewState == VSTATE_IDLE);
 #endif
@@ -421,7 +439,7 @@ void* tScreenEpisode::EpisodeLoseFocus(tMLScreen*, int32_t, void*, void*, void*)
   SetCursorMotion(true);
   m_sFocus = false;
   SetDSInt(ID_DWII, 0);
-  tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_TEXTONEFRAME, 0);
+  RefreshPage(tMLScreen::UPDATE_TEXTONEFRAME);
   SetHasMovedTracking(true);
 #if ORBIAN_RELEASE_BUILD
   if (tSoundManager* pSM = tSoundManager::GetIfCreated()) pSM->SetRandomHighlightsActive(true);
@@ -445,7 +463,7 @@ void* tScreenEpisode::EpisodeExit(tMLScreen*, int32_t, void*, void*, void*) {
   if (m_pVideoMLControl && m_pVideoMLControl->GetChecked() && !bToGallery) {
     m_pVideoMLControl->SetChecked(false);
     SetDSInt(ID_VANI, 0);
-    tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME, 0);
+    RefreshPage(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
     FinishVideoAnimation(m_pVideoMLControl);
   }
   for (tFEMediaItem* pItem = m_Gallery.GetFirstItem(); pItem; pItem = m_Gallery.GetNextItem(pItem))

@@ -125,7 +125,7 @@ void tScreenEpisode::InitTransitionFromFullScreen() {
 
 void tScreenEpisode::ViewVideoFullScreen() {
   SetWiiBarVisiblity(false);
-  tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME, 0);
+  RefreshPage(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
   Narration()->TerminateAnySkipableNarration();
   ReplayNarration();
   pvector vPos, vTarget;
@@ -139,7 +139,7 @@ void tScreenEpisode::ViewVideoFullScreen() {
 
 void tScreenEpisode::ReturnFromViewingVideoFullScreen() {
   SetWiiBarVisiblity(true);
-  tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME, 0);
+  RefreshPage(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
   TerminatePlayingNarration();
   if (tCursor* pCursor = GetUserCursor(0)) pCursor->BeginNonScreenCameraReturn(0.0f);
 }
@@ -147,7 +147,7 @@ void tScreenEpisode::ReturnFromViewingVideoFullScreen() {
 void tScreenEpisode::ReturnFromViewingNote() {
   if (tCursor* pCursor = GetUserCursor(0)) pCursor->BeginNonScreenCameraReturn(0.0f);
   SetWiiBarVisiblity(true);
-  tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME, 0);
+  RefreshPage(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
 }
 
 void tScreenEpisode::SelectVideo(tMLBaseControl* pCtrl, tMLBaseControl*, tAction Action, int32_t, void*) {
@@ -245,10 +245,13 @@ void tScreenEpisode::UpdateInitialVideo(tMLScreen*) {
   tMenuLib* pLib = tMenuLib::Get();
   const bool bPauseOpen = tScreenGameOptions::IsPauseMenuOpen();
   tMLBaseControl* pVideo = FindEpisodeControl("episodevideo");
-  if (!bPauseOpen) m_VideoTimeViewedMS += static_cast<uint32_t>(pLib->GetTimeStepMS());
-  const uint32_t Duration =
-      pVideo && pVideo->GetCtrlType() == tMLBaseControl::VIDEO ? static_cast<tMLVideo*>(pVideo)->GetDuration() : 0;
-  bool bWatched = (!pVideo || m_VideoTimeViewedMS >= Duration) && Narration()->IsNarrationFinished();
+  const tMLVideo* pMovie = pVideo && pVideo->GetCtrlType() == tMLBaseControl::VIDEO ? static_cast<tMLVideo*>(pVideo) : nullptr;
+  // A movie still reading its header has no length yet: its time has not
+  // begun, and it is not watched before it has played.
+  const bool bOpening = pMovie && pMovie->IsStreamOpening();
+  if (!bPauseOpen && !bOpening) m_VideoTimeViewedMS += static_cast<uint32_t>(pLib->GetTimeStepMS());
+  const uint32_t Duration = pMovie ? pMovie->GetDuration() : 0;
+  bool bWatched = (!pVideo || (!bOpening && m_VideoTimeViewedMS >= Duration)) && Narration()->IsNarrationFinished();
   if (pLib->GetReleasedButtons(0) & SELECT_OR_BACK) {
     ConsumeButtons(SELECT_OR_BACK);
     TerminatePlayingNarration();
@@ -362,7 +365,7 @@ void* tScreenEpisode::EpisodeUpdate(tMLScreen* pScreen, int32_t, void*, void*, v
     if (Progress > 0.5f && !m_bHaveMovedSelectionToQuiz) {
       m_bHaveMovedSelectionToQuiz = true;
       SetDSInt(ID_VPLA, 0);
-      tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_TEXTONEFRAME, 0);
+      RefreshPage(tMLScreen::UPDATE_TEXTONEFRAME);
       tMLScreen::MoveToNextQuickNavArea(0, 2, 0);
     }
     if (Progress >= 1.0f) {
@@ -377,6 +380,7 @@ void* tScreenEpisode::EpisodeUpdate(tMLScreen* pScreen, int32_t, void*, void*, v
 #endif
   }
 
+  UpdateVideoStream();
   const bool bBusy = m_Gallery.IsViewingImage() || m_ViewState != VSTATE_IDLE;
   if (bBusy) {
     ConsumeButtons(SELECT_OR_BACK);
@@ -394,7 +398,7 @@ void* tScreenEpisode::EpisodeUpdate(tMLScreen* pScreen, int32_t, void*, void*, v
     char Path[tFEGallery::PATH_SIZE];
     pFirst->GetPath(Path);
     tScreenFactSheet::SetImage(0, Path);
-    tMLScreen::SetUpdateMenu(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME, 0);
+    RefreshPage(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
   }
 
   if (bNarrate && !UpdateNarrationTour()) return nullptr;
