@@ -214,8 +214,14 @@ void tScreenEpisode::InitialisePostLoad() {
   m_pScreen->CreateAndRegisterEvent(tMenuLib::EVENT_PRERENDER, EpisodePreRender);
 }
 
-void tScreenEpisode::RefreshPage(uint32_t Update) {
-  if (m_pScreen) m_pScreen->AddUpdate(Update);
+// The refresh of a pop-up menu open over the page, else of the page itself:
+// with no menu open the menus' refresh of the top menu would be written
+// before the first menu's entry.
+void tScreenEpisode::RefreshScreen(int32_t Update) {
+  if (tMLScreen::GetNumMenusOpen() > 0)
+    tMLScreen::SetUpdateMenu(Update, 0);
+  else if (m_pScreen)
+    m_pScreen->AddUpdate(Update);
 }
 
 void tScreenEpisode::UpdateVideoStream() {
@@ -227,7 +233,7 @@ void tScreenEpisode::UpdateVideoStream() {
   if (bStream == s_bVideoStreamed || !m_CurrentEpisode || !m_pEpisodeDS) return;
   s_bVideoStreamed = bStream;
   m_pEpisodeDS->SetString(Id(ID_VPAT), bStream ? GetVideoPathForEpisode(m_CurrentEpisode) : "");
-  RefreshPage(tMLScreen::UPDATE_TEXTONEFRAME);
+  RefreshScreen(tMLScreen::UPDATE_TEXTONEFRAME);
 }
 
 void tScreenEpisode::HandOverVideoFromGlobeScreen(const tDBEpisode* pEpisode) {
@@ -280,7 +286,8 @@ void* tScreenEpisode::EpisodeEnter(tMLScreen* pScreen, int32_t Param1, void*, vo
   const bool bGoingBack = Reason == tMLHistory::CHANGESCREEN_PREV;
   m_bGoBack = m_bWaitingForQuiz = m_bHasAdded1Image = m_bVideoPromptTime = m_bVideoZoomInReleased = false;
   m_bGoBackPrevAllowNextPrevButtons = true;
-  m_bViewAnImage = false;
+  // The options screen asks for a picture as it goes back to the page.
+  if (!bGoingBack) m_bViewAnImage = false;
   const tViewState Restore = m_PrevViewState;
   m_ViewState = VSTATE_IDLE;
   m_Gallery.PauseAddingItems(true);
@@ -305,7 +312,7 @@ void* tScreenEpisode::EpisodeEnter(tMLScreen* pScreen, int32_t Param1, void*, vo
                             (Restore == VSTATE_VIDEO_FULL_SCREEN || Restore == VSTATE_VIDEO_MOVE_TO);
   if (Reason == tMLHistory::CHANGESCREEN_GOTO || bFromOptions) {
     SetWiiBarVisiblity(false);
-    RefreshPage(tMLScreen::UPDATE_SNAPMLANIMS | tMLScreen::UPDATE_TEXTONEFRAME);
+    RefreshScreen(tMLScreen::UPDATE_SNAPMLANIMS | tMLScreen::UPDATE_TEXTONEFRAME);
     SetDSInt(ID_VPLA, 1);
     SetDSInt(ID_VANI, 1);
     tMLScreen::MoveToNextQuickNavArea(0, 0, 0);
@@ -428,7 +435,7 @@ void* tScreenEpisode::EpisodeGainFocus(tMLScreen*, int32_t, void*, void*, void*)
   SetCursorMotion(!m_bWaitingForQuiz);
   m_sFocus = true;
   SetDSInt(ID_DWII, IsMenuPlatform() ? 1 : 0);
-  RefreshPage(tMLScreen::UPDATE_TEXTONEFRAME);
+  RefreshScreen(tMLScreen::UPDATE_TEXTONEFRAME);
 #if ORBIAN_RELEASE_BUILD
   if (tSoundManager* pSM = tSoundManager::GetIfCreated()) pSM->SetRandomHighlightsActive(m_ViewState == VSTATE_IDLE);
 #endif
@@ -439,7 +446,7 @@ void* tScreenEpisode::EpisodeLoseFocus(tMLScreen*, int32_t, void*, void*, void*)
   SetCursorMotion(true);
   m_sFocus = false;
   SetDSInt(ID_DWII, 0);
-  RefreshPage(tMLScreen::UPDATE_TEXTONEFRAME);
+  RefreshScreen(tMLScreen::UPDATE_TEXTONEFRAME);
   SetHasMovedTracking(true);
 #if ORBIAN_RELEASE_BUILD
   if (tSoundManager* pSM = tSoundManager::GetIfCreated()) pSM->SetRandomHighlightsActive(true);
@@ -463,7 +470,7 @@ void* tScreenEpisode::EpisodeExit(tMLScreen*, int32_t, void*, void*, void*) {
   if (m_pVideoMLControl && m_pVideoMLControl->GetChecked() && !bToGallery) {
     m_pVideoMLControl->SetChecked(false);
     SetDSInt(ID_VANI, 0);
-    RefreshPage(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
+    RefreshScreen(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
     FinishVideoAnimation(m_pVideoMLControl);
   }
   for (tFEMediaItem* pItem = m_Gallery.GetFirstItem(); pItem; pItem = m_Gallery.GetNextItem(pItem))
@@ -479,19 +486,24 @@ void* tScreenEpisode::EpisodeExit(tMLScreen*, int32_t, void*, void*, void*) {
   }
   m_pPlayingNarrationSE = nullptr;
 
+#if ORBIAN_RELEASE_BUILD
+  // Before the strip goes: removing it empties the pictures offered for
+  // tagging, and their tags with them.
+  MergeTags();
+#endif
   const bool bKeepStrip = pNext && (pNext == tScreenFactSheet::GetScreen() || tScreenUtil::IsOptionsScreen(pNext) ||
                                     bToGallery);
   if (!bKeepStrip) RemoveGalleryItems();
   tQuizEngine* pEngine = tQuizEngine::Instance();
   if (!pEngine->GetCameraMoveInProgress())
     if (tCursor* pCursor = GetUserCursor(0)) pCursor->EndNonScreenCameraMove();
-#if ORBIAN_RELEASE_BUILD
-  MergeTags();
-#endif
 
   if (m_bGoBack || tMLHistory::GetChangeScreenReason() == tMLHistory::CHANGESCREEN_PREV) {
     char GrabPath[tFEGallery::PATH_SIZE] = "";
     tMain::Get().GetGrabScreenAssetPath(GrabPath, sizeof(GrabPath));
+    // The flight out starts from the height the camera had over the quest
+    // globe before it flew in.
+    g_FETransition.RestorePreviousCameraHeight(false);
     g_FETransition.BeginTransition(tQuizEngine::SCREEN_EPISODE, tQuizEngine::SCREEN_GLOBE, nullptr, GrabPath,
                                    pEpisode, pEpisode, nullptr);
   }

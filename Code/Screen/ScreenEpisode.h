@@ -69,6 +69,10 @@ class tScreenEpisode {
   // A picture of the strip is shown full screen on the next idle update.
   static void ViewAnImage();
   static bool IsStateIdle() { return m_ViewState == VSTATE_IDLE; }
+  // The page can show one of its strip's pictures now: idle, its strip
+  // neither flying to nor showing a picture, not holding back its pictures,
+  // and with at least one picture in place.
+  static bool CanViewAnImage();
 #endif
 
   enum tViewState : int32_t {
@@ -146,7 +150,6 @@ class tScreenEpisode {
   // Asks the page for a refresh (tMLScreen::tUpdate flags) at its next frame.
   // The page is a screen, not a drop-down menu: the menus' refresh would have
   // no menu to land on.
-  static void RefreshPage(uint32_t Update);
   // The page's movie streams only while the video is shown full screen or on
   // its way there or back; at rest on the page its path is empty (no stream).
   // Background loading waits while it streams: nothing reads the disc while
@@ -160,6 +163,7 @@ class tScreenEpisode {
   static void SetEpisodeTexts(const tDBEpisode* pEpisode);
   static void SetScoreTexts(const tDBEpisode* pEpisode);
   static void SetDSInt(uint32_t ID, int32_t Value);
+  static void RefreshScreen(int32_t Update);
   static void UpdateInitialVideo(tMLScreen* pScreen);
   static bool UpdateViewState(uint32_t Released);
   static bool UpdateNarrationTour();

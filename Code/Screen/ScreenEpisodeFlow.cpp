@@ -125,7 +125,7 @@ void tScreenEpisode::InitTransitionFromFullScreen() {
 
 void tScreenEpisode::ViewVideoFullScreen() {
   SetWiiBarVisiblity(false);
-  RefreshPage(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
+  RefreshScreen(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
   Narration()->TerminateAnySkipableNarration();
   ReplayNarration();
   pvector vPos, vTarget;
@@ -139,7 +139,7 @@ void tScreenEpisode::ViewVideoFullScreen() {
 
 void tScreenEpisode::ReturnFromViewingVideoFullScreen() {
   SetWiiBarVisiblity(true);
-  RefreshPage(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
+  RefreshScreen(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
   TerminatePlayingNarration();
   if (tCursor* pCursor = GetUserCursor(0)) pCursor->BeginNonScreenCameraReturn(0.0f);
 }
@@ -147,7 +147,7 @@ void tScreenEpisode::ReturnFromViewingVideoFullScreen() {
 void tScreenEpisode::ReturnFromViewingNote() {
   if (tCursor* pCursor = GetUserCursor(0)) pCursor->BeginNonScreenCameraReturn(0.0f);
   SetWiiBarVisiblity(true);
-  RefreshPage(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
+  RefreshScreen(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
 }
 
 void tScreenEpisode::SelectVideo(tMLBaseControl* pCtrl, tMLBaseControl*, tAction Action, int32_t, void*) {
@@ -269,11 +269,15 @@ bool tScreenEpisode::UpdateViewState(uint32_t Released) {
   switch (m_ViewState) {
     case VSTATE_VIDEO_MOVE_TO:
     case VSTATE_NOTE_MOVE_TO:
+      ConsumeButtons(SELECT_OR_BACK);
       if (Progress >= 1.0f)
         m_ViewState = m_ViewState == VSTATE_VIDEO_MOVE_TO ? VSTATE_VIDEO_FULL_SCREEN : VSTATE_NOTE_FULL_SCREEN;
       return false;
     case VSTATE_VIDEO_MOVE_FROM:
     case VSTATE_NOTE_MOVE_FROM:
+      // Taken even on the frame the flight lands: a Back then must not
+      // leave the page.
+      ConsumeButtons(SELECT_OR_BACK);
       if (Progress >= 1.0f) m_ViewState = VSTATE_IDLE;
       return false;
     case VSTATE_VIDEO_FULL_SCREEN:
@@ -365,7 +369,7 @@ void* tScreenEpisode::EpisodeUpdate(tMLScreen* pScreen, int32_t, void*, void*, v
     if (Progress > 0.5f && !m_bHaveMovedSelectionToQuiz) {
       m_bHaveMovedSelectionToQuiz = true;
       SetDSInt(ID_VPLA, 0);
-      RefreshPage(tMLScreen::UPDATE_TEXTONEFRAME);
+      RefreshScreen(tMLScreen::UPDATE_TEXTONEFRAME);
       tMLScreen::MoveToNextQuickNavArea(0, 2, 0);
     }
     if (Progress >= 1.0f) {
@@ -398,7 +402,7 @@ void* tScreenEpisode::EpisodeUpdate(tMLScreen* pScreen, int32_t, void*, void*, v
     char Path[tFEGallery::PATH_SIZE];
     pFirst->GetPath(Path);
     tScreenFactSheet::SetImage(0, Path);
-    RefreshPage(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
+    RefreshScreen(tMLScreen::UPDATE_TEXTANDPOSITIONONEFRAME);
   }
 
   if (bNarrate && !UpdateNarrationTour()) return nullptr;
@@ -410,14 +414,22 @@ void* tScreenEpisode::EpisodeUpdate(tMLScreen* pScreen, int32_t, void*, void*, v
 #if ORBIAN_RELEASE_BUILD
 void tScreenEpisode::ViewAnImage() { m_bViewAnImage = true; }
 
+bool tScreenEpisode::CanViewAnImage() {
+  return m_ViewState == VSTATE_IDLE && !m_Gallery.IsViewingImage() && !m_Gallery.IsAddingItemsPaused() &&
+         m_Gallery.GetItemsAddedCount() > 0;
+}
+
 void tScreenEpisode::DoViewImage() {
   m_bViewAnImage = false;
-  tFEGalleryItem* pItem = m_Gallery.GetGalleryItemFromControl(m_pSelectedMLControl);
+  // The highlighted picture frame, else the strip's first picture.
+  tMLBaseControl* pHighlighted = m_pScreen ? m_pScreen->GetHighlighted(0) : nullptr;
+  if (pHighlighted && pHighlighted->GetCtrlType() != tMLBaseControl::CONTROL3) pHighlighted = nullptr;
+  tFEGalleryItem* pItem = m_Gallery.GetGalleryItemFromControl(pHighlighted);
   if (!pItem) pItem = static_cast<tFEGalleryItem*>(m_Gallery.GetFirstItem());
   if (!pItem || !pItem->GetControl()) return;
-  if (m_pScreen) m_pScreen->SetHighlight(0, static_cast<tHighlightChangeReason>(7), pItem->GetControl(), -1,
-                                         true);
-  if (m_ViewState == VSTATE_IDLE && (m_Gallery.IsIdle() || m_Gallery.IsInState("tGalleryScreen")))
-    m_Gallery.ShowImageFullScreen(pItem);
+  if (m_pScreen)
+    m_pScreen->SetHighlight(0, static_cast<tHighlightChangeReason>(7), pItem->GetControl(), -1, true);
+  // A strip flying to or showing a picture is left to it.
+  if (m_ViewState == VSTATE_IDLE && !m_Gallery.IsViewingImage()) m_Gallery.ShowImageFullScreen(pItem);
 }
 #endif

@@ -35,6 +35,7 @@
 #include "QFText/QFText.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "SaveGame/Profile.h"
+#include "Screen/ScreenEpisode.h"
 #include "Screen/ScreenGallery.h"
 #include "XQMem/XQMem.h"
 
@@ -80,6 +81,24 @@ void PlayUISound(const char* pName) {
 #else
   pSM->PlaySound(pName, false, false);
 #endif
+}
+
+#if ORBIAN_RELEASE_BUILD
+// The pause menu stands over the episode screen.
+bool IsOverEpisodeScreen() {
+  tMLScreen* pEpisode = tScreenEpisode::GetScreen();
+  return pEpisode && tMLHistory::GetPrevScreen() == pEpisode;
+}
+#endif
+
+// The tag-pictures group is offered.  Over the episode screen it shows one
+// of the page's own pictures, so only while the page can show one.
+bool TagPicturesOffered() {
+  if (!tScreenGallery::HasTaggableImages()) return false;
+#if ORBIAN_RELEASE_BUILD
+  if (IsOverEpisodeScreen()) return tScreenEpisode::CanViewAnImage();
+#endif
+  return true;
 }
 
 #if ORBIAN_RELEASE_BUILD
@@ -397,7 +416,7 @@ void* tScreenGameOptions::OptionScreenEnter(tMLScreen*, int32_t, void*, void*, v
     Set(OptionID(tDS::OPTION_CONFIRM_YESNO), 0);
     Set(ID_CONTROLS, 1);
     Set(ID_TILT, 1);
-    if (tScreenGallery::HasTaggableImages()) {
+    if (TagPicturesOffered()) {
       Set(ID_CENTERED, GROUP_TAG_PICTURES);
       Set(ID_GALLERY, 1);
       SetGroupLabel(GROUP_TAG_PICTURES);
@@ -501,6 +520,14 @@ void tScreenGameOptions::OnOptionGroupSelect(tMLBaseControl* pCtrl, tMLBaseContr
     const int32_t Group = Get(ID_CENTERED);
     if (Group != GROUP_TAG_PICTURES) Set(ID_HIGHLIGHT, Group);
     if (Group == GROUP_TAG_PICTURES) {
+#if ORBIAN_RELEASE_BUILD
+      if (tScreenGallery::HasTaggableImages() && IsOverEpisodeScreen()) {
+        // The episode screen shows the picture itself once it is back.
+        tScreenEpisode::ViewAnImage();
+        tMLHistory::Prev(false, 1);
+        return;
+      }
+#endif
       if (tScreenGallery::HasTaggableImages()) {
         // The gallery opens once its first picture is cached; the menu
         // takes no input meanwhile.

@@ -133,7 +133,10 @@
 //
 // Standard output: the question screen's "Answer %d was chosen." lines and
 // "on screen NAME" once the screen is up and at each later change of the
-// current screen (the credits' return to the start menu); with --widgets, after each frame,
+// current screen (the credits' return to the start menu, a flight's landing
+// on the episode screen); in the development flavour "transition STATE" at
+// each change of the camera transition's state (its description: "Idling
+// State", "MoveToWindow", ...); with --widgets, after each frame,
 // what changed: "order %d %d %d %d" (the teams in places 0 to 3),
 // "timer %d %d" (clock, value), "mark %d" (a team's answer revealed),
 // "feedback %d %s" (the feedback's message index after the update, and the
@@ -163,6 +166,7 @@
 #include "DB/DBPackage.h"
 #include "DB/DBQuestion.h"
 #include "DB/DBSeries.h"
+#include "FE/FETransition.h"
 #include "Globe/GlobeMgr.h"
 #include "Globe/GlobeUtils.h"
 #include "LoadingManager/LoadingManager.h"
@@ -1180,6 +1184,19 @@ void PrintScreenChange() {
   std::fflush(stdout);
 }
 
+// "transition STATE" (the state's description) each time the camera
+// transition changes state; the development program's only.
+void PrintTransitionChange() {
+#if !ORBIAN_RELEASE_BUILD
+  static std::string s_Shown = g_FETransition.GetStateDescription();
+  const char* pState = g_FETransition.GetStateDescription();
+  if (s_Shown == pState) return;
+  s_Shown = pState;
+  std::printf("transition %s\n", pState);
+  std::fflush(stdout);
+#endif
+}
+
 // --- The card game (--card-game) ---
 //
 // The game is set up as the series hub, the length screen and team select
@@ -1506,6 +1523,7 @@ void FrontendGame() {
     // the last, and no picture before them is ever read back.
     if (bDrawLast) HostGXSetDrawsDiscarded(Presented < s_Options.m_Frames - DRAWN_FRAMES);
     Frame();
+    PrintTransitionChange();
     PrintScreenChange();
     if (bLive) PrintWidgetChanges();
     if (s_Options.m_PuzzleSeries >= 0) PrintPuzzleState();

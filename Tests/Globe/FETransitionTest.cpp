@@ -241,6 +241,31 @@ TEST_F(FETransitionTest, EachLegLandsOnItsScreen) {
   EXPECT_EQ(Unexpected(), 0) << m_Asserts.Describe();
 }
 
+// The leg into an episode keeps the location window up while the globe
+// menu closes behind it; the episode screen's entry takes it away.  A
+// menu closed with no such leg takes the window with it.
+TEST_F(FETransitionTest, TheGlobeMenuLeavesTheLocationWindowToTheEpisodeLeg) {
+  OpenAndStart();
+  tMenuLib* pLib = tMenuLib::Get();
+  ASSERT_GE(pLib->GetScreenIndex(WindowScreen()), 0);
+  T().BeginTransition(tFT::SCREEN_GLOBE, tFT::SCREEN_EPISODE, nullptr, "", nullptr, Episode(1), nullptr);
+  ASSERT_TRUE(RunWhile("MoveToWindow"));
+  ASSERT_TRUE(T().GetDoNotRemoveOrbianWindow());
+  tScreenGlobeMenu::GlobeMenuExit(GlobeMenuScreen(), 0, nullptr, nullptr, nullptr);
+  EXPECT_FALSE(tScreenGlobeMenu::IsGlobeMenuOpen());
+  EXPECT_GE(pLib->GetScreenIndex(WindowScreen()), 0) << "kept for the episode screen";
+  T().ScreenEnterAfterTransition();
+  EXPECT_EQ(pLib->GetScreenIndex(WindowScreen()), -1) << "gone once the episode screen is up";
+  EXPECT_FALSE(T().GetDoNotRemoveOrbianWindow());
+
+  T().CancelTransition();
+  tScreenGlobeMenu::GlobeMenuEnter(GlobeMenuScreen(), 0, nullptr, nullptr, nullptr);
+  ASSERT_GE(pLib->GetScreenIndex(WindowScreen()), 0);
+  tScreenGlobeMenu::GlobeMenuExit(GlobeMenuScreen(), 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(pLib->GetScreenIndex(WindowScreen()), -1);
+  EXPECT_EQ(Unexpected(), 0) << m_Asserts.Describe();
+}
+
 TEST_F(FETransitionTest, FromTheEpisodeOneLegOutEndsOnTheGlobeCentredOnTheEpisode) {
   OpenAndStart();
   KeepWayIn();

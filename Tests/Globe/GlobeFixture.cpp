@@ -70,6 +70,8 @@ const char* const GLOBE_MENU_SCREEN_FILE =
     "<MenuLib><style Id='g'/>"
     "<basectrl Id='croot' Style='g' Width='1920' Height='1485' Pos='-960,-742' AutoPosChildren='false'>"
     "<basectrl Id='button' Style='g' Width='100' Height='40' Pos='0,0'/>"
+    "<slider Id='cluecolour' Style='g' Width='100' Height='40' Pos='0,40' MinValue='0' MaxValue='1' PartVar0='1'"
+    " PartCol0='//Menulib/Main/globemenu/CrypticDS/CrypticClueCol'/>"
     "</basectrl></MenuLib>";
 
 const std::pair<const char*, const char*> WINDOW_TEXTS[] = {

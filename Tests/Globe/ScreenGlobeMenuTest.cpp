@@ -10,6 +10,7 @@
 #include "FE/FEUtil.h"
 #include "GlobeFixture.h"
 #include "MenuLib/MLHistory.h"
+#include "MenuLib/MLSlider.h"
 #include "MenuLib/MenuLib.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFInput/QFInput.h"
@@ -27,7 +28,9 @@ int32_t Id(uint32_t FourCC) { return static_cast<int32_t>(FourCC); }
 
 // Two series of three and one episodes, each episode with its clue.
 std::string MenuContent() {
-  std::string Source = "series { series_id 1 name_string_id \"One\" }\nseries { series_id 2 name_string_id \"Two\" }\n";
+  std::string Source =
+      "series { series_id 1 name_string_id \"One\" palette_colour_0 0xFF336633 }\n"
+      "series { series_id 2 name_string_id \"Two\" palette_colour_0 0x80223366 }\n";
   const struct {
     int32_t m_Series, m_Order;
     float m_Lat, m_Long;
@@ -161,6 +164,27 @@ TEST_F(ScreenGlobeMenu, TheCluePanelOpensOnTheFirstUncompletedClue) {
   Progression().GetProfileProgression().m_Series[1].m_EpisodeUnlocked = 0;
   tGM::SetFilter(1);
   EXPECT_EQ(Clues(tGM::ID_NCCL), 0);
+}
+
+// The clue panel's plate takes the shown series' first palette colour (the
+// content's ARGB as the menus' RGBA), and no colour while every series or
+// no series shows.
+TEST_F(ScreenGlobeMenu, TheClueShowsOnItsSeriesColour) {
+  Open();
+  tMLSlider* pPlate = static_cast<tMLSlider*>(tMLBaseControl::Find("//menulib/main/globemenu/cluecolour", false));
+  ASSERT_NE(pPlate, nullptr);
+  pPlate->DecRef();
+  const struct {
+    int32_t m_Series;
+    uint32_t m_Colour;
+  } Cases[] = {{0, 0x336633FFu}, {1, 0x22336680u}, {-1, 0u}, {0, 0x336633FFu}, {40, 0u}};
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.m_Series);
+    tGM::SetFilter(c.m_Series);
+    EXPECT_EQ(static_cast<uint32_t>(Clues(tGM::ID_CCCO)), c.m_Colour);
+    GlobeMenuScreen()->UpdateTextAndPosition();
+    EXPECT_EQ(pPlate->GetSliderColour(0), c.m_Colour);
+  }
 }
 
 TEST_F(ScreenGlobeMenu, PagingStaysInsideTheList) {

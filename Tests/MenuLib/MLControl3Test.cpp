@@ -618,6 +618,33 @@ TEST_F(MLControl3Drawing, ARayHitsTheBoxOfTheControlAndTheCursorMapsOntoTheDrawn
   }
 }
 
+// A control whose "Scale" gives its model's size (a unit-wide model drawn
+// onto an 80 by 60 rectangle) is hit all over that rectangle, as drawn, not
+// only within the model's own half unit of its centre.
+TEST_F(MLControl3Drawing, AScaledModelIsHitAllOverItsRectangle) {
+  Load(std::string(STYLES) +
+       "<basectrl Id='croot' Style='s'><control3 Id='c' Style='b' Scale='1,1,1'/></basectrl>");
+  Place("croot", 0, 0, 640, 480);
+  tMLControl3* p = Placed("c", 100, 40, 80, 60);
+  struct tCase {
+    float X, Y;
+    tMLBaseControl::tInside Inside;
+  };
+  const tCase Cases[] = {
+      {140, 70, tMLBaseControl::INSIDE_Internals},   // the centre
+      {175, 95, tMLBaseControl::INSIDE_Internals},   // near a corner
+      {101, 41, tMLBaseControl::INSIDE_Internals},   // the other corner
+      {185, 70, tMLBaseControl::INSIDE_False},       // right of the rectangle
+      {140, 105, tMLBaseControl::INSIDE_False},      // below it
+  };
+  for (const tCase& r : Cases) {
+    tMLCursorInfo Ray;
+    Ray.m_vStart = qfvector(r.X, r.Y, -5);
+    Ray.m_vEnd = qfvector(r.X, r.Y, 5);
+    EXPECT_EQ(p->IsPointInside(Ray), r.Inside) << r.X << "," << r.Y;
+  }
+}
+
 TEST_F(MLControl3Drawing, TheSeparatePlotClearsAndDrawsOnlyWhatIsOnScreen) {
   Load(std::string(STYLES) + "<basectrl Id='croot' Style='s'><control3 Id='c' Style='s'/></basectrl>");
   Place("croot", 0, 0, 640, 480);

@@ -6,16 +6,20 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ModelFixture.h"
+#include "QFAsset/QFAssetPool.h"
 #include "QFFont/QFFont.h"
 #include "QFInput/QFInput.h"
+#include "QFLight/QFLight.h"
 #include "QFModel/QFModel.h"
 #include "QFModel/QFModelViewer.h"
 #include "QFModel/Shared/Debug/QFModelViewerInternal.h"
 #include "QFScript/QFScript.h"
 #include "Support/ToolDriver.h"
+#include "XQMem/XQMem.h"
 
 namespace {
 
@@ -284,20 +288,107 @@ class ModelViewerLoop : public ModelTest {};
 }  // namespace
 
 // The whole viewer over a loaded model, as a player runs it: B leaves at
-// once, and the input link setting comes back as it was.
-TEST_F(ModelViewerLoop, BackLeavesAndTheLinkSettingComesBack) {
-  ASSERT_TRUE(LoadSource(ModelDesc::OneMesh("viewed")));
+// once, and the input link setting and the model's loaded matrix stack come
+// back as they were.
+TEST_F(ModelViewerLoop, BackLeavesAndTheLinkSettingAndLoadedStackComeBack) {
+  using ModelDesc::Edit;
+  const std::string Skeleton = "skeleton sk2\n  bone b0 - 1\n  bone b1 b0 2 at=1,0,0\n";
+  ASSERT_TRUE(LoadSource(Skeleton + Edit(Edit(ModelDesc::OneMesh("viewed", "version=6"), "meshes=1",
+                                              "meshes=1 skeleton=sk2"),
+                                         "  data 1",
+                                         "  pose 1 0 0 4 0 1 0 5 0 0 1 6 0 0 0 1\n"
+                                         "  pose 1 0 0 1 0 1 0 2 0 0 1 3 0 0 0 1\n  data 1")));
   tWIIModel* pModel = Model("viewed");
   ASSERT_NE(pModel, nullptr);
+  ASSERT_EQ(pModel->GetLoadedStackSize(), 2);
   ToolDriver Driver;
   tQFInput::tUser* pUser = tQFInput::Get()->GetUser(0);
   for (const bool bLink : {true, false}) {
     pUser->AllowLink(bLink);
+    Place(pModel, 50.0f, 60.0f, 70.0f);
     Driver.Restart();
     Driver.Hold(0, 4);
     Driver.Press(KPAD_BUTTON_B);
     EXPECT_EQ(tQFModel::DisplayModel(pModel), tQFAssetDebugList::RETTYPE_NONE);
     EXPECT_LT(Driver.Frame(), Driver.Length() + 3);
     EXPECT_EQ(pUser->GetAllowLink(), bLink);
+    EXPECT_EQ(std::memcmp(pModel->GetMatrixStack(), pModel->GetLoadedStack(), 2 * sizeof(msmatrix)), 0)
+        << "the stack is the loaded one again";
   }
+}
+
+// Bones from 128 on get their crosses and links but no label (the labels'
+// table holds 128).
+TEST_F(ModelViewerLoop, BonesFrom128OnHaveNoLabel) {
+  ASSERT_TRUE(Load(ModelDesc::Skeleton("full", 128) + ModelDesc::Skeleton("over", 130)));
+  tQFSkeleton* pFull = Skel("full");
+  tQFSkeleton* pOver = Skel("over");
+  ASSERT_NE(pFull, nullptr);
+  ASSERT_NE(pOver, nullptr);
+  ToolDriver Driver;
+  qfcamera Camera;
+  QFModelViewer_SetCamera(Camera, qfvector(64.0f, -400.0f, 0.0f), qfvector(64.0f, 0.0f, 0.0f), 130.0f);
+  const int32_t SavedNames = tQFSkeleton::s_Names;
+  auto Draws = [&](tQFSkeleton* pSkel, int32_t Names) {
+    tQFSkeleton::s_Names = Names;
+    Driver.Recording().Clear();
+    pSkel->DrawSkeleton();
+    return Driver.Recording().draws.size();
+  };
+  const size_t FullLines = Draws(pFull, 0), OverLines = Draws(pOver, 0);
+  const size_t FullLabels = Draws(pFull, 1) - FullLines, OverLabels = Draws(pOver, 1) - OverLines;
+  tQFSkeleton::s_Names = SavedNames;
+  EXPECT_GT(OverLines, FullLines) << "bones 128 and 129 are drawn";
+  EXPECT_GT(FullLabels, 0u);
+  EXPECT_EQ(OverLabels, FullLabels) << "but not labelled";
+}
+
+// The light page's cut-off runs 0 to 359 in steps of the viewer's own; the
+// light it plots takes the console's 1,024 steps a turn, so the top step
+// shows a quarter turn and plots 1021.
+TEST_F(ModelViewerLoop, TheTopCutOffStepPlotsTheLightAt1021) {
+  const char* const Paths[2] = {"//Vantrel/Lights/Default01", "//Vantrel/Lights/Default02"};
+  tQFLight* pLights[2];
+  for (int32_t i = 0; i < 2; ++i) {
+    pLights[i] = new (XQMEM_NORMAL | XQMem_Align(16), __LINE__, "ModelViewerTest") tQFLight(Paths[i] + 17);
+    tQFAssetPool::RegisterAsset(*pLights[i], Paths[i]);
+    pLights[i]->SetFlags(static_cast<uint8_t>(pLights[i]->GetFlags() | tQFAsset::FLAG_FINALISED));
+    pLights[i]->IncRef();  // the test's own, beside the viewer's find and release
+  }
+  tV::s_Lights[1].Type = tQFLight::SPOT;
+  for (const auto& [CutOff, Plotted] : {std::pair{359, 1021}, std::pair{0, 0}, std::pair{180, 512}}) {
+    tV::s_Lights[1].CutOff = CutOff;
+    QFModel_CreateLight();
+    EXPECT_EQ(pLights[1]->GetSpotCutOff(), Plotted) << CutOff;
+  }
+  tQFLight::ClearLights();
+  for (tQFLight* p : pLights) p->DecRef();
+}
+
+// "Display number:" plots the model that many times a frame (a plot poses
+// the model's stack); at 0 the model is never plotted, and the frames still
+// have their overlays and menu.
+TEST_F(ModelViewerLoop, DisplayNumberZeroDrawsTheFrameWithoutTheModel) {
+  ASSERT_TRUE(LoadSource(ModelDesc::OneMesh("counted")));
+  tWIIModel* pModel = Model("counted");
+  ASSERT_NE(pModel, nullptr);
+  ASSERT_EQ(pModel->GetLoadedStack(), nullptr) << "nothing to put back on closing";
+  ToolDriver Driver;
+  for (const int32_t Times : {0, 1}) {
+    size_t Draws = 0;
+    Driver.Restart();
+    Driver.Hold(0, 4);
+    Driver.Press(KPAD_BUTTON_B);
+    Driver.OnFrame([&](size_t Frame) {
+      if (Frame == 2) Draws = Driver.Recording().draws.size();
+      Driver.Recording().Clear();
+    });
+    Place(pModel, 50.0f, 60.0f, 70.0f);
+    tV::s_DisplayNum = Times;
+    tQFModel::DisplayModel(pModel);
+    Driver.OnFrame(nullptr);
+    EXPECT_GT(Draws, 0u) << Times;
+    EXPECT_EQ(pModel->GetMatrixStack()[0].m[0][3] == 50.0f, Times == 0) << Times;
+  }
+  tV::s_DisplayNum = 1;
 }

@@ -12,6 +12,7 @@
 #include "QFWorld/QFWorld.h"
 #include "QFWorld/QFWorldTreeViewer.h"
 #include "Support/ToolDriver.h"
+#include "WorldFixture.h"
 #include "XQMem/XQMem.h"
 
 namespace {
@@ -130,47 +131,39 @@ TEST_F(SceneViewer, ZoomStopsAtItsLimitsAndButtonOneResetsTheView) {
   EXPECT_LT(Driver.Frame(), Driver.Length() + 5);
 }
 
-// The deepest chain a tree may hold (MAX_DEPTH levels: deeper links are
-// refused) opens and closes, and its records reach the bottom; the
-// viewer's layout and release walk a chain of 100,000 records, far deeper
-// than the main thread's stack would allow a recursive walk.
-TEST_F(SceneViewer, LongChainsOpenAndClose) {
-  ToolDriver Driver;
+// A chain of 100,000 containers, far deeper than the main thread's stack
+// would allow a recursive walk: its records reach the bottom, the layout
+// over them stays finite, lines go as deep as the drawn depth allows, the
+// visibility stamp carries the top's culled result to the bottom, and the
+// viewer opens and closes.
+TEST_F(SceneViewer, AChainOf100000LevelsIsRecordedStampedAndShown) {
+  constexpr int32_t kChain = 100000;
+  ToolDriver Driver(HostGXBackendKind::Null);
   tQFWorldNode_List* pRoot = Node("root", nullptr);
-  tQFWorldNode_List* pEnd = pRoot;
-  for (int32_t i = 1; i < tQFWorldNode_Base::MAX_DEPTH; ++i) pEnd = Node("link", pEnd);
-  ASSERT_NE(pEnd->GetpParent(), nullptr);
+  WorldChain Chain(pRoot, kChain - 1, 0);
+  tQFWorldNode_List* pEnd = Chain.Bottom();
+
   _SCD_Tree* pRecords = tView::GatherTreeInfo(nullptr, pRoot);
   ASSERT_NE(pRecords, nullptr);
   int32_t Levels = 1;
-  for (const _SCD_Tree* p = pRecords; p->NumConnections == 1; p = p->Nodes[0]) ++Levels;
-  EXPECT_EQ(Levels, tQFWorldNode_Base::MAX_DEPTH);
+  _SCD_Tree* pLast = pRecords;
+  for (; pLast->NumConnections == 1; pLast = pLast->Nodes[0]) ++Levels;
+  EXPECT_EQ(Levels, kChain);
+  EXPECT_EQ(pLast->SceneNode, pEnd);
+  const int32_t SavedDepth = tView::s_MaxDepth;
+  tView::s_MaxDepth = kChain;
+  tView::ProcessTreeFrame(pRecords);
+  tView::s_MaxDepth = SavedDepth;
+  EXPECT_TRUE(std::isfinite(pLast->Vector.X) && std::isfinite(pLast->Vector.Y));
+  EXPECT_EQ(pLast->pParent->Cull, QFCULL_UNSCISSORED) << "the lowest record with a child is drawn";
+  EXPECT_EQ(pLast->Cull, QFCULL_UNDEFINED) << "a leaf is not";
   tView::DeleteTree(pRecords);
+
+  pRoot->m_Visibility = QFCULL_CULLED;
+  pRoot->PreserveInvisInfoForDebug(nullptr);
+  EXPECT_EQ(pEnd->GetVisibility(), QFCULL_CULLED);
+  EXPECT_TRUE(pEnd->GetAllFlags() & tQFWorldNode_Base::FLAG_FILE_HIDDEN);
+
   Driver.Press(KPAD_BUTTON_B);
   EXPECT_EQ(tQFWorldNode_List::DisplayTree(pRoot), tQFAssetDebugList::RETTYPE_NONE);
-
-  constexpr int32_t kChain = 100000;
-  auto Record = [&](_SCD_Tree* pParent) {
-    _SCD_Tree* p = new (XQMEM_NORMAL | XQMem_Align(16), __LINE__, "SceneViewerTest") _SCD_Tree();
-    if (!p) return p;
-    p->Name = "link";
-    p->Vector = qfvector(1.0f, 0.0f, 0.0f);
-    p->pParent = pParent;
-    p->SceneNode = pRoot;
-    p->Cull = QFCULL_UNDEFINED;
-    return p;
-  };
-  _SCD_Tree* pChain = Record(nullptr);
-  _SCD_Tree* pLast = pChain;
-  for (int32_t i = 1; i < kChain; ++i) {
-    ASSERT_NE(pLast, nullptr);
-    pLast->Nodes = new (XQMEM_NORMAL, __LINE__, "SceneViewerTest") _SCD_Tree*[1]();
-    ASSERT_NE(pLast->Nodes, nullptr);
-    pLast->Nodes[0] = Record(pLast);
-    pLast->NumConnections = 1;
-    pLast = pLast->Nodes[0];
-  }
-  tView::ProcessTreeFrame(pChain);
-  EXPECT_TRUE(std::isfinite(pLast->Vector.X) && std::isfinite(pLast->Vector.Y));
-  tView::DeleteTree(pChain);
 }

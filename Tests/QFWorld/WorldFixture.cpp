@@ -91,3 +91,25 @@ msmatrix WorldTest_Move(float X, float Y, float Z) {
   m[11] = Z;
   return m;
 }
+
+WorldChain::WorldChain(tQFWorldNode_List* pTop, int32_t Links, uint32_t Flags) : m_pTop(pTop) {
+  m_Links.reserve(static_cast<size_t>(Links));
+  for (int32_t i = 0; i < Links; ++i) {
+    tQFWorldNode_List* pAbove = Bottom();
+    m_Links.push_back(std::make_unique<tQFWorldNode_List>("link"));
+    m_Links.back()->SetFlags(Flags);
+    pAbove->AddChild(m_Links.back().get());
+  }
+}
+
+WorldChain::~WorldChain() {
+  if (!m_Links.empty()) m_pTop->RemoveChild(m_Links.front().get());
+}
+
+void WorldChain::SetFlags(uint32_t Flags) {
+  for (auto& rLink : m_Links) rLink->SetFlags(Flags);
+}
+
+void WorldChain::SetHeight(float Z) {
+  for (auto& rLink : m_Links) rLink->GetLocator().SetPosition(0.0f, 0.0f, Z);
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,3 +83,25 @@ std::string WorldTest_ContainerLines(uint32_t Flags, const msmatrix& Matrix, con
                                      const std::string& Object);
 // A matrix that moves by (X, Y, Z): floats 3, 7 and 11.
 msmatrix WorldTest_Move(float X, float Y, float Z);
+
+// A chain of containers hung under a top node, each the only child of the
+// one above, far deeper than a recursive walk could go on the main thread's
+// stack.  The links live on the host's heap (that many containers outgrow
+// the console's arenas); the chain leaves the top node when it goes.
+class WorldChain {
+ public:
+  WorldChain(tQFWorldNode_List* pTop, int32_t Links, uint32_t Flags);
+  ~WorldChain();
+  WorldChain(const WorldChain&) = delete;
+  WorldChain& operator=(const WorldChain&) = delete;
+
+  tQFWorldNode_List* Bottom() const { return m_Links.empty() ? m_pTop : m_Links.back().get(); }
+  // Sets every link's low flag bits (each stays in the list it is in).
+  void SetFlags(uint32_t Flags);
+  // Places every link at height Z in its own space.
+  void SetHeight(float Z);
+
+ private:
+  tQFWorldNode_List* m_pTop;
+  std::vector<std::unique_ptr<tQFWorldNode_List>> m_Links;
+};

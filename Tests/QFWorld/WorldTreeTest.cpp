@@ -152,6 +152,45 @@ TEST_F(WorldTree, AMovedParentMakesLocalDescendantsRecomputeAndLeavesWorldSpaceC
   EXPECT_TRUE(pGrand->GetDirty());
 }
 
+// Containers of a derived kind run their own Process and SetDirty, at the
+// places and in the order a walk down the lists gives: independent children
+// before the container's own test, inheriting ones after it, and each
+// subtree whole before the next sibling.
+TEST_F(WorldTree, ContainersOfADerivedKindRunTheirOwnPassAndMarkingInTreeOrder) {
+  class NotingNode : public tQFWorldNode_List {
+   public:
+    NotingNode(const char* pName, Log& rLog) : tQFWorldNode_List(pName), m_rLog(rLog) {}
+    void Process(qfcamera*) override { m_rLog.push_back(std::string("own ") + GetName()); }
+    void SetDirty() override {
+      m_rLog.push_back(std::string("dirty ") + GetName());
+      tQFWorldNode_List::SetDirty();
+    }
+    Log& m_rLog;
+  };
+  tQFWorldNode_List* pRoot = Node("root", 0, QFCULL_ONSCREEN);
+  tQFWorldNode_List* pA = Node("a", 0, QFCULL_ONSCREEN);
+  tQFWorldNode_List* pC = Node("c", 0, QFCULL_ONSCREEN);
+  NotingNode First("first", m_Log), Second("second", m_Log), Third("third", m_Log);
+  Second.SetFlags(0x1);
+  pRoot->AddChild(&Second);  // inheriting
+  pRoot->AddChild(pA);       // independent
+  pA->AddChild(&First);
+  Second.AddChild(pC);
+  pC->AddChild(&Third);
+
+  pRoot->ProcessWorld(&m_Camera, false);
+  EXPECT_EQ(m_Log, (Log{"own first", Vis("a", QFCULL_UNDEFINED), Proc("a", QFCULL_ONSCREEN),
+                        Vis("root", QFCULL_UNDEFINED), "own second", Proc("root", QFCULL_ONSCREEN)}));
+  m_Log.clear();
+  pRoot->SetDirty();
+  EXPECT_EQ(m_Log, (Log{"dirty first", "dirty second", "dirty third"}));
+  for (tQFWorldNode_List* p : {pRoot, pA, pC}) EXPECT_TRUE(p->GetDirty()) << p->GetName();
+  pC->RemoveChild(&Third);
+  Second.RemoveChild(pC);
+  pA->RemoveChild(&First);
+  pRoot->RemoveChild(&Second);
+}
+
 TEST_F(WorldTree, ALightNodeIsSkippedByThePassAndProcessedByItsLightList) {
   // A positional light that records the parent result it is asked with.
   class RecordingLight : public tQFLight {
@@ -238,7 +277,7 @@ TEST_F(WorldTree, AnAttachOffTheMainThreadUnderTheWatchedTreeIsReported) {
   EXPECT_EQ(pC->GetpParent(), pUnder);
 }
 
-TEST_F(WorldTree, ASecondParentALoopAndTooDeepATreeAreRefused) {
+TEST_F(WorldTree, ASecondParentAndALoopAreRefused) {
   tQFWorldNode_List* pA = Node("a", 0, QFCULL_ONSCREEN);
   tQFWorldNode_List* pB = Node("b", 0, QFCULL_ONSCREEN);
   tQFWorldNode_List* pC = Node("c", 0, QFCULL_ONSCREEN);
@@ -253,23 +292,48 @@ TEST_F(WorldTree, ASecondParentALoopAndTooDeepATreeAreRefused) {
   EXPECT_EQ(pA->GetpParent(), nullptr);
   pA->AddChild(pA);
   EXPECT_EQ(pA->GetpParent(), nullptr);
+}
 
-  // A chain of 256 levels takes no 257th, from either end.
-  std::vector<tQFWorldNode_List*> Chain{pC};
-  for (int i = 1; i < tQFWorldNode_Base::MAX_DEPTH; ++i) {
-    Chain.push_back(Node("n" + std::to_string(i), 0, QFCULL_ONSCREEN));
-    Chain[i - 1]->AddChild(Chain[i]);
-    ASSERT_EQ(Chain[i]->GetpParent(), Chain[i - 1]);
-  }
-  m_Asserts.Clear();
-  tQFWorldNode_List* pExtra = Node("extra", 0, QFCULL_ONSCREEN);
-  Chain.back()->AddChild(pExtra);
-  EXPECT_EQ(pExtra->GetpParent(), nullptr);
-  EXPECT_TRUE(Asserted("deeper than 256 levels", true));
-  pExtra->AddChild(pC);
-  EXPECT_EQ(pC->GetpParent(), nullptr);
-  Chain.front()->ProcessWorld(&m_Camera, false);
-  EXPECT_EQ(Chain.back()->GetVisibility(), QFCULL_ONSCREEN);
+// A chain of 100,000 levels is built link by link, a loop from its bottom
+// is still refused, and the world matrices in local space, the dirty
+// marking, the light list's enumeration and the pass all reach the bottom.
+// (Each container's matrix checks the run of local-space containers above
+// it, so the pass runs over the chain in world space: in local space it
+// would cost the square of the depth.)
+TEST_F(WorldTree, AChainOf100000LevelsIsBuiltAndWalkedToTheBottom) {
+  constexpr int32_t kChain = 100000;
+  tQFWorldNode_List* pTop = Node("top", 0, QFCULL_ONSCREEN);
+  WorldChain Chain(pTop, kChain - 1, 0x1F);
+  tQFWorldNode_List* pBottom = Chain.Bottom();
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+  pBottom->AddChild(pTop);
+  EXPECT_TRUE(Asserted("Node <top> has itself as an ancestor"));
+  EXPECT_EQ(pTop->GetpParent(), nullptr);
+
+  Chain.SetHeight(1.0f);
+  EXPECT_FLOAT_EQ((*pBottom->GetWorldMatrix())[11], static_cast<float>(kChain - 1));
+  pTop->GetLocator().SetPosition(0.0f, 0.0f, 10.0f);
+  pTop->SetDirty();
+  EXPECT_TRUE(pBottom->GetDirty());
+  EXPECT_FLOAT_EQ((*pBottom->GetWorldMatrix())[11], static_cast<float>(kChain + 9));
+
+  tQFWorldNode_LightList Lights(pTop);
+  EXPECT_EQ(Lights.GetCount(), 0);
+  int32_t Visited = 0;
+  tQFWorldNode_List::EnumerateNodes(
+      [](tQFWorldNode_Base*, void* pCount) {
+        ++*static_cast<int32_t*>(pCount);
+        return true;
+      },
+      pTop, &Visited);
+  EXPECT_EQ(Visited, kChain);
+
+  Chain.SetFlags(0x0F);
+  m_Log.clear();
+  pTop->ProcessWorld(&m_Camera, false);
+  EXPECT_EQ(pBottom->GetVisibility(), QFCULL_ONSCREEN) << "taken over from the top";
+  EXPECT_EQ(m_Log, (Log{Vis("top", QFCULL_UNDEFINED), Proc("top", QFCULL_ONSCREEN)}))
+      << "the top's object comes after everything under it";
 }
 
 TEST_F(WorldTree, DestroyingAParentLeavesItsChildrenDetached) {

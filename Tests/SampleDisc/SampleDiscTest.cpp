@@ -32,6 +32,7 @@
 #include "MenuLib/MLBitmap.h"
 #include "MenuLib/MLDS.h"
 #include "MenuLib/MLScreen.h"
+#include "MenuLib/MLSlider.h"
 #include "MenuLib/MLStyle.h"
 #include "MenuLib/MLXML.h"
 #include "MenuLib/MenuLib.h"
@@ -454,6 +455,7 @@ TEST_F(SampleDisc, TheBitmapPackagesHoldTheirPictures) {
        {{"home_background", {256, 256}, GX_TF_RGB565},
         {"panel", {64, 64}, GX_TF_RGB5A3},
         {"card", {64, 64}, GX_TF_RGB5A3},
+        {"plate", {8, 8}, GX_TF_RGB5A3},
         {"autosave", {48, 48}, GX_TF_RGB5A3}}},
       {"gui/cursor", {}},
       {"menu/title_orb_pictures", {{"Orb!1", {32, 32}, GX_TF_RGB565}, {"OrbGold", {64, 64}, GX_TF_RGB565}}},
@@ -1510,18 +1512,23 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
                 {"Sound/UI_GAMES_QUIZ", 2},      {"Sound/UI_GAMES_ZANTIC", 3},      {"Sound/UI_GLOBE", 3},
                 {"Sound/UI_REWARDS", 5},         {"Sound/UI_PUZZLE_JIGSAW", 4},     {"Sound/UI_PUZZLE_SLIDER", 2},
                 {"Sound/MASCOT", 5},             {"Sound/AMBIENCE_MAIN_MENU", 0},   {"Sound/AMBIENCE_KX", 1},
-                {"Sound/EN/NARRATION_KX", 3},    {"Sound/EN/NARRATION_LU", 0},      {"Sound/EN/NARRATION_TJ", 0},
+                {"Sound/EN/NARRATION_KX", 4},    {"Sound/EN/NARRATION_LU", 0},      {"Sound/EN/NARRATION_TJ", 0},
                 {"Sound/EN/NARRATION_WV", 0},    {"Sound/EN/NARRATION_QUIZ", 144},    {"Sound/EN/NARRATION_FRONTEND", 3},
-                {"Sound/EN/NARRATION_EPISODENAMES", 3}};
+                {"Sound/EN/NARRATION_EPISODENAMES", 12}};
   // The globe's own names, block by block: the turning sounds and the
-  // chosen pin's blip; the good short jingles; the second series' spoken
-  // titles and English European commentary.
+  // chosen pin's blip; the good short jingles; the first two series'
+  // spoken titles and English European commentary (every episode a player
+  // can turn to the front of the globe has both).
   const std::map<std::string, std::vector<std::string>> Wanted = {
       {"Sound/UI_GLOBE.EID", {"UI_GLOBE_SCROLL_HORIZONTAL_1", "UI_GLOBE_SCROLL_VERTICAL_1", "UI_GLOBE_EPISODE_SELECT_1"}},
       {"Sound/UI_REWARDS.EID", {"UI_REWARDS_1_1", "UI_REWARDS_2_1", "UI_REWARDS_3_1", "UI_REWARDS_4_1", "UI_REWARDS_5_1"}},
-      {"Sound/EN/NARRATION_EPISODENAMES.EID", {"NARRATION_103_1", "NARRATION_104_1", "NARRATION_105_1"}},
+      {"Sound/EN/NARRATION_EPISODENAMES.EID",
+       {"NARRATION_100_1", "NARRATION_101_1", "NARRATION_102_1", "NARRATION_103_1", "NARRATION_104_1",
+        "NARRATION_105_1", "NARRATION_121_1", "NARRATION_122_1", "NARRATION__EPISODE_100_1", "NARRATION__EPISODE_101_1",
+        "NARRATION__EPISODE_102_1", "NARRATION__EPISODE_121_1"}},
       {"Sound/EN/NARRATION_KX.EID",
-       {"NARRATION_KX_EPISODE_103_1", "NARRATION_KX_EPISODE_104_1", "NARRATION_KX_EPISODE_105_1"}}};
+       {"NARRATION_KX_EPISODE_103_1", "NARRATION_KX_EPISODE_104_1", "NARRATION_KX_EPISODE_105_1",
+        "NARRATION_KX_EPISODE_122_1"}}};
   for (const auto& Block : Blocks) {
     void* pBlockImage = nullptr;
     const std::string File = std::string(Block.pBlock) + ".EID";
@@ -1887,6 +1894,17 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   ASSERT_NE(pBack, nullptr);
   EXPECT_EQ(pClues->GetVisibleSetCache(), !ORBIAN_RELEASE_BUILD);
   EXPECT_EQ(pBack->GetVisibleSetCache(), static_cast<bool>(ORBIAN_RELEASE_BUILD));
+#if !ORBIAN_RELEASE_BUILD
+  // The clue lies on a plate of the shown series' colour: the front end's
+  // white plate tinted by "CrypticClueCol".
+  tMLSlider* pPlate = static_cast<tMLSlider*>(ScreenControl("//menulib/main/globemenu/cluecolour"));
+  ASSERT_NE(pPlate, nullptr);
+  ASSERT_NE(pPlate->GetSliderBitmap(0), nullptr);
+  EXPECT_NE(pPlate->GetSliderBitmap(0)->GetQFBitmap(NORMAL), nullptr) << "the plate's picture is on the disc";
+  tScreenGlobeMenu::GetCrypticDS()->SetInteger(static_cast<int32_t>(tScreenGlobeMenu::ID_CCCO), 0x336633FF);
+  pPlate->SetTextFromData(true);
+  EXPECT_EQ(pPlate->GetSliderColour(0), 0x336633FFu);
+#endif
   // The intro flushes the file cache as each of its pictures goes: the
   // packages the set asked for stay, held by its screens, so everything
   // looked up below (the cursor's model, the curtain) is still there.

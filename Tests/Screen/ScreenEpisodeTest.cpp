@@ -1,19 +1,25 @@
-// The episode screen's answers about an episode: the movie it shows, the
-// medal of a quest score and the episode as a screen parameter.
-#include <string>
-
+// The episode screen's answers about an episode (the movie it shows, the
+// medal of a quest score, the episode as a screen parameter) and the page as
+// a player moves through it.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Cursor/Cursor.h"
 #include "DB/DBEpisode.h"
+#include "FE/FETransition.h"
 #include "MenuLib/MLDS.h"
 #include "Main/Main.h"
+#include "Mascot/Mascot.h"
 #include "MenuLib/MLHistory.h"
 #include "MenuLib/MenuLib.h"
 #include "QFInput/QFInput.h"
+#include "Quiz/QuizEngine.h"
 #include "Screen/ScreenEpisode.h"
 #include "ScreenFixture.h"
+#include "Support/Fakes/FakeScreenNeighbours.h"
 #include "Support/FreshContent.h"
+#include "Support/MainTestHook.h"
 
 namespace {
 
@@ -36,6 +42,17 @@ class ScreenEpisode : public ScreenFixture {
            std::to_string(Width) + " height " + std::to_string(Height) + " has_video " + (bVideo ? "1" : "0") + " }\n";
   }
   static const tDBEpisode* Episode(int32_t ID) { return tDBPackage::Get().GetEpisodeByID(ID); }
+  static void Update() { tSE::EpisodeUpdate(Screen("episode"), 0, nullptr, nullptr, nullptr); }
+  // Select ends the opening video; the next frame, with the camera back on
+  // the page, lets the pictures in.
+  static void SkipVideo() {
+    tMenuLib::Get()->SetReleasedButtons(0, tQFInput::ACTION_SELECT);
+    Update();
+    Cursor()->m_bCamInterp = false;
+    Update();
+    ASSERT_EQ(tSE::GetViewState(), tSE::VSTATE_IDLE);
+    ASSERT_FALSE(tSE::GetGalleryInstance()->IsAddingItemsPaused());
+  }
 };
 
 TEST_F(ScreenEpisode, TheVideoIsTheFirstPictureMovieThatCanBeNamedElseTheSting) {
@@ -150,7 +167,10 @@ TEST_F(ScreenEpisode, OpeningAnEpisodeShowsItsScoreMedalAndCompletesItsClue) {
   tDBPackage::tProgression& rProgress = tDBPackage::Get().GetProgression();
   rProgress.SetQuizScore(p100, 0, 7, 10, 0);
   rProgress.EpisodeAttempted(p100);
+  m_Asserts.Clear();
   GoTo("episode", tSE::EpisodeToParam(p100));
+  // The page refreshes itself: no pop-up menu is open over it.
+  EXPECT_EQ(m_Asserts.CountContaining("SetUpdateMenu"), 0) << m_Asserts.Describe();
   tMLDS* pDS = tSE::GetDataSource();
   EXPECT_STREQ(pDS->GetString(static_cast<int32_t>(tSE::ID_ESCO)), "7/10");
   EXPECT_STREQ(pDS->GetString(static_cast<int32_t>(tSE::ID_EDIF)), "Easy");
@@ -168,24 +188,177 @@ TEST_F(ScreenEpisode, OpeningAnEpisodeShowsItsScoreMedalAndCompletesItsClue) {
 }
 
 TEST_F(ScreenEpisode, BackFirstEndsTheVideoAndThenLeavesThroughTheScreenGrab) {
+  GoTo("globemenu");
   GoTo("episode", 0);
   ASSERT_EQ(tSE::GetViewState(), tSE::VSTATE_INITIAL_VIDEO);
   tMenuLib* pLib = tMenuLib::Get();
-  const bool bAllowed = tMenuLib::GetAllowNextPrevButtons();
+  tMenuLib::SetAllowNextPrevButtons(true);
   pLib->SetReleasedButtons(0, tQFInput::ACTION_BACK);
-  tSE::EpisodeUpdate(Screen("episode"), 0, nullptr, nullptr, nullptr);
+  Update();
   // The video ends; the page stays.
   EXPECT_EQ(tSE::GetViewState(), tSE::VSTATE_IDLE);
   EXPECT_FALSE(tSE::IsGoingBack());
   EXPECT_FALSE(tMain::Get().IsGrabScreenSet());
 
   pLib->SetReleasedButtons(0, tQFInput::ACTION_BACK);
-  tSE::EpisodeUpdate(Screen("episode"), 0, nullptr, nullptr, nullptr);
+  Update();
   EXPECT_TRUE(tSE::IsGoingBack());
   EXPECT_TRUE(tMain::Get().IsGrabScreenSet());
   EXPECT_FALSE(tMenuLib::GetAllowNextPrevButtons());
+  Update();
+  EXPECT_EQ(tMLHistory::GetCurrentScreen(), Screen("episode")) << "the grab is not done yet";
+
+  // Once the grab is done the page buttons return and the camera flies out
+  // of the window from the globe's own height, the grab in the window.
+  FakeScreenNeighbours_Reset();
+  tMainTestHook::FinishGrabScreen();
+  Update();
+  EXPECT_TRUE(tMenuLib::GetAllowNextPrevButtons());
+  EXPECT_FALSE(tSE::IsGoingBack());
+  EXPECT_EQ(tMLHistory::GetCurrentScreen(), Screen("globemenu"));
+  char Grab[128] = "";
+  tMain::Get().GetGrabScreenAssetPath(Grab, sizeof(Grab));
+  EXPECT_EQ(FakeScreenNeighbours_State().m_Calls,
+            (std::vector<std::string>{"RestorePreviousCameraHeight",
+                                      "BeginTransition " + std::to_string(tFETransition::SCREEN_EPISODE) + " " +
+                                          std::to_string(tFETransition::SCREEN_GLOBE) + " (null) " + Grab}));
+
+  // Leaving forwards keeps the camera where it is.
+  GoTo("episode", 0);
+  FakeScreenNeighbours_Reset();
+  GoTo("quiz_start");
+  EXPECT_TRUE(FakeScreenNeighbours_State().m_Calls.empty());
+}
+
+// Each camera view of the page takes Select and Back for itself and moves
+// on as its camera flight ends.
+TEST_F(ScreenEpisode, EveryViewStateTakesTheButtonsAndMovesOnWhenItsFlightEnds) {
+  GoTo("globemenu");
+  GoTo("episode", 0);
+  SkipVideo();
+  tSE::SelectVideo(Control("episode", "croot"), nullptr, ACTION_MAINACTION, 0, nullptr);
+  ASSERT_EQ(tSE::GetViewState(), tSE::VSTATE_VIDEO_MOVE_TO);
+  const struct {
+    uint32_t m_Released;
+    float m_fProgress;  // negative: no flight under way
+    tSE::tViewState m_After;
+  } Frames[] = {
+      {tQFInput::ACTION_SELECT, 0.5f, tSE::VSTATE_VIDEO_MOVE_TO},
+      {tQFInput::ACTION_BACK, 0.99f, tSE::VSTATE_VIDEO_MOVE_TO},
+      {0, 1.0f, tSE::VSTATE_VIDEO_FULL_SCREEN},
+      {0, -1.0f, tSE::VSTATE_VIDEO_FULL_SCREEN},
+      {tQFInput::ACTION_BACK, -1.0f, tSE::VSTATE_VIDEO_MOVE_FROM},
+      {tQFInput::ACTION_BACK, 0.5f, tSE::VSTATE_VIDEO_MOVE_FROM},
+      {tQFInput::ACTION_BACK, 1.0f, tSE::VSTATE_IDLE},
+  };
+  int32_t Row = 0;
+  for (const auto& rFrame : Frames) {
+    SCOPED_TRACE(Row++);
+    Cursor()->m_bCamInterp = rFrame.m_fProgress >= 0.0f;
+    Cursor()->m_CamInterp.m_fTime = rFrame.m_fProgress;
+    tMenuLib::Get()->SetReleasedButtons(0, rFrame.m_Released);
+    Update();
+    EXPECT_EQ(tSE::GetViewState(), rFrame.m_After);
+    EXPECT_EQ(tMenuLib::Get()->GetReleasedButtons(0) & (tQFInput::ACTION_SELECT | tQFInput::ACTION_BACK), 0u);
+    EXPECT_FALSE(tSE::IsGoingBack()) << "Back in a camera view never leaves the page";
+  }
+  Cursor()->m_bCamInterp = false;
   EXPECT_EQ(tMLHistory::GetCurrentScreen(), Screen("episode"));
-  tMenuLib::SetAllowNextPrevButtons(bAllowed);
+}
+
+// The options and the fact sheet open over the page: coming back finds its
+// pictures and its full-screen video as they were; going on empties the
+// strip.
+TEST_F(ScreenEpisode, ReturningFromTheOptionsOrTheFactSheetKeepsTheStripAndTheView) {
+  Load("series { series_id 1 }\n" + Picture(201, "images/1/201", 640, 480, false) +
+       Picture(202, "images/1/202", 640, 480, false) +
+       "episode { episode_id 100 series_id 1 picture_ids [201 202] }\n");
+  GoTo("globemenu");
+  GoTo("episode", tSE::EpisodeToParam(Episode(100)));
+  tFEGallery* pStrip = tSE::GetGalleryInstance();
+  ASSERT_EQ(pStrip->GetItemCount(), 2);
+  SkipVideo();
+  tSE::SelectVideo(Control("episode", "croot"), nullptr, ACTION_MAINACTION, 0, nullptr);
+  Cursor()->m_bCamInterp = false;
+  Update();
+  ASSERT_EQ(tSE::GetViewState(), tSE::VSTATE_VIDEO_FULL_SCREEN);
+  for (const char* pOver : {"options", "fact_sheet"}) {
+    SCOPED_TRACE(pOver);
+    GoTo(pOver);
+    EXPECT_EQ(pStrip->GetItemCount(), 2);
+    Back();
+    ASSERT_EQ(tMLHistory::GetCurrentScreen(), Screen("episode"));
+    EXPECT_EQ(pStrip->GetItemCount(), 2);
+    EXPECT_EQ(tSE::GetCurrentEpisode(), Episode(100));
+    EXPECT_EQ(tSE::GetViewState(), tSE::VSTATE_VIDEO_FULL_SCREEN);
+    Update();
+  }
+  GoTo("quiz_start");
+  EXPECT_EQ(pStrip->GetItemCount(), 0);
+}
+
+// What is missing is reported and then left alone: a note without its
+// picture corners moves no camera, and a strip picture added while the
+// mascot has no walking AI refreshes nothing.
+TEST_F(ScreenEpisode, ANoteWithoutCornersOrAMascotWithoutAIIsReportedAndLeftAlone) {
+  GoTo("globemenu");
+  GoTo("episode", 0);
+  SkipVideo();
+  tMLBaseControl* pNote = Control("episode", "note");
+  ASSERT_NE(pNote, nullptr);
+  ASSERT_EQ(pNote->GetCtrlType(), tMLBaseControl::CONTROL3);
+  const float BeforeY = Cursor()->GetCameraPosition().Y;
+  m_Asserts.Clear();
+  tSE::NoteControlFn(pNote, nullptr, ACTION_MAINACTION, 0, nullptr);
+  EXPECT_EQ(tSE::GetViewState(), tSE::VSTATE_IDLE);
+  EXPECT_FALSE(Cursor()->GetCameraMoveInProgress());
+  EXPECT_EQ(Cursor()->GetCameraPosition().Y, BeforeY);
+  if (kAssertsOn) {
+    EXPECT_EQ(m_Asserts.CountContaining("Failed to get post-it note corner positions"), 1) << m_Asserts.Describe();
+  }
+
+  // The main mascot, if any, without its walking AI for a moment.
+  tMascot* pMascot = tMascot::GetMascot();
+  tMascotAI* pAI = pMascot ? pMascot->m_pAI : nullptr;
+  if (pMascot) pMascot->m_pAI = nullptr;
+  tFEGallery* pStrip = tSE::GetGalleryInstance();
+  pStrip->SetItemAddedForMascot(true);
+  m_Asserts.Clear();
+  tSE::EpisodePreRender(Screen("episode"), 0, nullptr, nullptr, nullptr);
+  if (pMascot) pMascot->m_pAI = pAI;
+  EXPECT_FALSE(pStrip->IsItemAddedForMascot());
+  if (kAssertsOn) {
+    EXPECT_EQ(m_Asserts.CountContaining("Mascot must have AI set!"), 1) << m_Asserts.Describe();
+  }
+}
+
+TEST_F(ScreenEpisode, TheQuizButtonStartsTheEpisodesQuestAndHoldsThePlayersInput) {
+  Load("series { series_id 1 }\nepisode { episode_id 100 series_id 1 }\n");
+  tMLBaseControl* pQuiz = Control("episode", "quiz_icon");
+  // Without an episode there is no quest to start.
+  GoTo("episode", 0);
+  tSE::QuizClicked(pQuiz, nullptr, ACTION_MAINACTION, 0, nullptr);
+  EXPECT_FALSE(tSE::IsWaitingForQuiz());
+  if (kAssertsOn) {
+    EXPECT_EQ(m_Asserts.CountContaining("Episode pointer is NULL! Do not know which quiz to load!"), 1);
+  }
+
+  const tDBEpisode* p100 = Episode(100);
+  GoTo("globemenu");
+  GoTo("episode", tSE::EpisodeToParam(p100));
+  ASSERT_EQ(tSE::GetCurrentEpisode(), p100);
+  SkipVideo();
+  Cursor()->SetEnableMotion(true);
+  tSE::QuizClicked(pQuiz, nullptr, ACTION_MAINACTION, 0, nullptr);
+  EXPECT_TRUE(tSE::IsWaitingForQuiz());
+  EXPECT_EQ(tQuizEngine::Instance()->GetEpisode(), p100);
+  EXPECT_FALSE(Cursor()->m_bEnableMotion);
+  // While the quest gets ready the page takes no button.
+  tMenuLib::Get()->SetReleasedButtons(0, tQFInput::ACTION_BACK | tQFInput::ACTION_SELECT);
+  Update();
+  EXPECT_EQ(tMenuLib::Get()->GetReleasedButtons(0), 0u);
+  EXPECT_FALSE(tSE::IsGoingBack());
+  Cursor()->SetEnableMotion(true);
 }
 
 }  // namespace

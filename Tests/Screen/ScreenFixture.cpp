@@ -107,6 +107,7 @@ const struct {
      "<basectrl Id='croot' Style='s'>"
      "<basectrl Id='quiz_icon' Style='s' SelectFn='//menulib/main/episode/QuizClicked'/>"
      "<basectrl Id='galleryitems' Style='s'/>"
+     "<control3 Id='note' Style='s' SelectFn='//menulib/main/episode/NoteSelect'/>"
      "</basectrl>"},
     {"globe", "<basectrl Id='croot' Style='s'><control3 Id='globecontrol' Style='s'/></basectrl>"},
 };

@@ -17,11 +17,19 @@
 #include "QFSys/QFSys.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "SaveGame/Profile.h"
+#include "Screen/BackgroundLoads.h"
 #include "Screen/FrontEndScreenFixture.h"
+#include "Screen/KeyboardLoads.h"
 #include "Cursor/Cursor.h"
+#include "DB/DBEpisode.h"
+#include "FE/FEGallery.h"
+#include "MenuLib/MLControl3.h"
+#include "Screen/ScreenEpisode.h"
+#include "Screen/ScreenFactSheet.h"
 #include "Screen/ScreenGallery.h"
 #include "Screen/ScreenGameOptions.h"
 #include "Support/FreshContent.h"
+#include "Support/GalleryTestSupport.h"
 #include "Support/InputFixture.h"
 #include "TestPaths.h"
 
@@ -816,3 +824,203 @@ TEST_F(ScreenGameOptions, TagPicturesIsOfferedWhileAGameOffersPictures) {
   tMenuLib::Get()->SetIgnoreInput(false);
   m_Asserts.Clear();
 }
+
+// The episode page (a stand-in screen with the page's events), its strip
+// with pictures in place, and the pause menu over it, whose tag-pictures
+// group shows one of the page's own pictures.
+class ScreenGameOptionsOverEpisode : public ScreenGameOptions {
+ protected:
+  void SetUp() override {
+    ScreenGameOptions::SetUp();
+    m_pEpisode = MakeScreen("episode");
+    tScreenEpisode::InitialisePreLoad();
+    tScreenEpisode::InitialisePostLoad();
+    GalleryTest_ResetTaggable();
+  }
+  void TearDown() override {
+    tScreenGallery::UnregisterAllTaggableImages();
+    // The page closes with the screens, its episode's record still there.
+    ScreenGameOptions::TearDown();
+    if (m_pFrame) QFDelete(m_pFrame);
+    BackgroundLoads_Finish();
+    FreshContent_Reset();
+    // The stand-in page is gone: the episode screen is none again.
+    tScreenEpisode::InitialisePostLoad();
+  }
+  void UpdatePage(uint32_t Released) {
+    tMenuLib::Get()->SetReleasedButtons(0, Released);
+    tScreenEpisode::EpisodeUpdate(m_pEpisode, 0, nullptr, nullptr, nullptr);
+  }
+  // A request left by an earlier step goes (the save system lives for the
+  // run).
+  static void ClearSavePending(tSaveUtil* pSave) {
+    struct tAccess : tSaveUtil {
+      static void Clear(tSaveUtil* p) { p->*(&tAccess::m_bSavePending) = false; }
+    };
+    tAccess::Clear(pSave);
+  }
+  // Opens the page of an episode of the pictures (written, 48 x 32), skips
+  // its video and lets the pictures load; each loaded picture gets a copy
+  // of a bare 3D control in place of a frame (the page's frames are models).
+  void OpenPageWithPictures(const std::vector<int32_t>& Ids) {
+    KeyboardLoads_Start();
+    std::string Source = "series { series_id 1 }\n", IdList;
+    for (int32_t Id : Ids) {
+      const std::string File = "images/1/" + std::to_string(Id);
+      WritePictures(File, {Picture(std::to_string(Id), 0x336699FF, 48, 32)});
+      Source += "picture { picture_id " + std::to_string(Id) + " asset_file_name \"" + File + "\" width 48 height 32 }\n";
+      IdList += " " + std::to_string(Id);
+    }
+    Source += "episode { episode_id 100 series_id 1 picture_ids [" + IdList + " ] }\n";
+    std::string Error;
+    ASSERT_TRUE(FreshContent_LoadText(Source, Error)) << Error;
+    m_pEpisodeRecord = tDBPackage::Get().GetEpisodeByID(100);
+    ASSERT_NE(m_pEpisodeRecord, nullptr);
+    tMLHistory::GoTo(m_pEpisode, tScreenEpisode::EpisodeToParam(m_pEpisodeRecord), nullptr, true);
+    tFEGallery* pStrip = tScreenEpisode::GetGalleryInstance();
+    ASSERT_EQ(pStrip->GetItemCount(), static_cast<int32_t>(Ids.size()));
+    UpdatePage(tQFInput::ACTION_SELECT);
+    UpdatePage(0);
+    // The video control losing the highlight lets the pictures load.
+    g_pLoadingManager->SuspendLoading(false);
+    ASSERT_TRUE(WaitFor([&] {
+      tQFAsset::FlushFinaliseList();
+      g_pLoadingManager->Update();
+      pStrip->Update();
+      for (tFEMediaItem* p = pStrip->GetFirstItem(); p; p = pStrip->GetNextItem(p))
+        if (!p->IsLoaded()) return false;
+      return true;
+    }));
+    m_pFrame = new (XQMEM_NORMAL, __LINE__, __FILE__) tMLControl3("//MenuLib/Main/episode/frame", nullptr);
+    for (tFEMediaItem* p = pStrip->GetFirstItem(); p; p = pStrip->GetNextItem(p)) {
+      tFEGalleryItem* pItem = static_cast<tFEGalleryItem*>(p);
+      pItem->AddMLControl(m_pEpisode->GetRoot(), m_pFrame, DB_ASPECT_RATIO_4_3, nullptr, nullptr, nullptr, false);
+      ASSERT_NE(pItem->GetControl(), nullptr);
+    }
+    m_Asserts.Clear();
+  }
+  tMLScreen* m_pEpisode = nullptr;
+  tMLControl3* m_pFrame = nullptr;
+  const tDBEpisode* m_pEpisodeRecord = nullptr;
+};
+
+// The strip's first picture becomes the fact sheet's picture once two are
+// in place; opening and leaving the page empty it.
+TEST_F(ScreenGameOptionsOverEpisode, TheFirstPictureInPlaceBecomesTheFactSheetsPicture) {
+  tScreenFactSheet::SetImage(0, "images/1/999");
+  OpenPageWithPictures({201, 202});
+  EXPECT_STREQ(tScreenFactSheet::GetImage(), "") << "emptied as the page opened";
+  UpdatePage(0);
+  char Path[tFEGallery::PATH_SIZE];
+  tScreenEpisode::GetGalleryInstance()->GetFirstItem()->GetPath(Path);
+  EXPECT_STRNE(Path, "");
+  EXPECT_STREQ(tScreenFactSheet::GetImage(), Path);
+  tMLHistory::GoTo(m_pGame, 0, nullptr, true);
+  EXPECT_STREQ(tScreenFactSheet::GetImage(), "");
+}
+
+#if ORBIAN_RELEASE_BUILD
+
+// Over an idle page with a picture in place the group is offered, and
+// choosing it goes back to the page (which shows a picture from there), not
+// on to the gallery.
+TEST_F(ScreenGameOptionsOverEpisode, OverAnIdlePageWithAPictureTagPicturesGoesBackToThePage) {
+  OpenPageWithPictures({201});
+  const tDBEpisode* pEpisode = m_pEpisodeRecord;
+  tFEGallery* pStrip = tScreenEpisode::GetGalleryInstance();
+  tFEGalleryItem* pItem = static_cast<tFEGalleryItem*>(pStrip->GetFirstItem());
+  EXPECT_TRUE(tScreenGallery::HasTaggableImages()) << "the page offers its pictures";
+  ASSERT_TRUE(tScreenEpisode::CanViewAnImage());
+
+  ReleaseStart(0);
+  ASSERT_EQ(tMLHistory::GetCurrentScreen(), m_pOptions);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_GALLERY), 1);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_CENTERED), tScreenGameOptions::GROUP_TAG_PICTURES);
+  Call("//func/OnOptionGroupSelect", tScreenGameOptions::GROUP_TAG_PICTURES);
+  EXPECT_FALSE(tScreenGameOptions::m_bGotoGallery);
+  EXPECT_EQ(tMenuLib::GetGoToScreen(), nullptr);
+  EXPECT_EQ(tMLHistory::GetCurrentScreen(), m_pEpisode);
+  EXPECT_EQ(tScreenGameOptions::m_PauseMenuState, 0);
+  EXPECT_EQ(tScreenEpisode::GetCurrentEpisode(), pEpisode);
+  EXPECT_EQ(pStrip->GetItemCount(), 1) << "the page kept its pictures";
+  // Its next frame highlights the strip's first picture, no other control
+  // holding the highlight, and the strip takes it full screen.
+  UpdatePage(0);
+  ASSERT_NE(pItem->GetControl(), nullptr);
+  EXPECT_EQ(m_pEpisode->GetHighlighted(0), pItem->GetControl());
+  EXPECT_TRUE(pStrip->IsViewingImage()) << pStrip->GetFSM()->CurrentState()->Descrip();
+  EXPECT_EQ(pStrip->GetShowImageInfo().m_pItem, pItem);
+
+  // Asked again while the strip is busy with it: highlighted, nothing more
+  // is shown, and the request is not kept for when the strip is back.
+  tScreenEpisode::ViewAnImage();
+  UpdatePage(0);
+  EXPECT_EQ(m_pEpisode->GetHighlighted(0), pItem->GetControl());
+  pStrip->ChangeStateToGalleryScreen();
+  ASSERT_FALSE(pStrip->IsViewingImage());
+  UpdatePage(0);
+  EXPECT_FALSE(pStrip->IsViewingImage()) << "the request went with the busy frame";
+}
+
+// A picture tagged on the page joins the player's gallery as the page is
+// left, with one autosave; leaving again with nothing new asks none.
+TEST_F(ScreenGameOptionsOverEpisode, LeavingThePageKeepsItsTaggedPicturesWithOneAutosave) {
+  std::string Error;
+  ASSERT_TRUE(FreshContent_LoadText("series { series_id 1 }\n", Error)) << Error;
+  tGallery* pUser = tScreenGallery::GetUserGallery();
+  ASSERT_NE(pUser, nullptr);
+  pUser->Reset();
+  pUser->ResetChangesMade();
+  tOrbianSaveSystem* pSave = GetSaveData();
+  pSave->SetSavingEnabled(true, 0);
+  ClearSavePending(pSave);
+  tMLHistory::GoTo(m_pEpisode, 0, nullptr, true);
+  tScreenGallery::RegisterTaggableImage(201, 0);
+  tScreenGallery::RegisterTaggableImage(202, 0);
+  tScreenGallery::GetTaggableGallery()->TagImage(201, true);
+  tMLHistory::GoTo(m_pGame, 0, nullptr, true);
+  EXPECT_TRUE(pUser->IsTagged(201));
+  EXPECT_EQ(pUser->GetImageCount(true), 1);
+  EXPECT_TRUE(pSave->IsSavePending());
+  EXPECT_FALSE(tScreenGallery::HasTaggableImages()) << "the page's pictures are no longer offered";
+
+  ClearSavePending(pSave);
+  tMLHistory::GoTo(m_pEpisode, 0, nullptr, true);
+  tMLHistory::GoTo(m_pGame, 0, nullptr, true);
+  EXPECT_FALSE(pSave->IsSavePending());
+  EXPECT_TRUE(pUser->IsTagged(201));
+  pSave->SetSavingEnabled(false, -1);
+  pUser->Reset();
+  pUser->ResetChangesMade();
+}
+
+// While the page plays its opening video, or holds no picture in place, the
+// group is not offered, though the game offers pictures to tag.
+TEST_F(ScreenGameOptionsOverEpisode, ABusyPageOrOneWithoutPicturesHidesTagPictures) {
+  ASSERT_EQ(tScreenEpisode::GetScreen(), m_pEpisode);
+  tScreenGallery::RegisterTaggableImage(201, 0);
+  tMLHistory::GoTo(m_pEpisode, 0, nullptr, true);
+  ASSERT_FALSE(tScreenEpisode::IsStateIdle());
+  ReleaseStart(0);
+  ASSERT_EQ(tMLHistory::GetCurrentScreen(), m_pOptions);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_GALLERY), 0);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_CENTERED), tScreenGameOptions::GROUP_AUDIO);
+  ReleaseStart(0);
+  ASSERT_EQ(tMLHistory::GetCurrentScreen(), m_pEpisode);
+
+  // The video skipped and the pictures let in: idle, but nothing in place.
+  UpdatePage(tQFInput::ACTION_SELECT);
+  UpdatePage(0);
+  ASSERT_TRUE(tScreenEpisode::IsStateIdle());
+  EXPECT_FALSE(tScreenEpisode::CanViewAnImage());
+  ReleaseStart(0);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_GALLERY), 0);
+  ReleaseStart(0);
+
+  // Over any other screen the same pictures are offered.
+  tMLHistory::GoTo(m_pGame, 0, nullptr, true);
+  ReleaseStart(0);
+  EXPECT_EQ(Var(tScreenGameOptions::ID_GALLERY), 1);
+  ReleaseStart(0);
+}
+#endif

@@ -7,9 +7,9 @@
 #include "Support/TestCamera.h"
 #include "Support/TestScreen.h"
 
-ToolDriver::ToolDriver() {
+ToolDriver::ToolDriver(HostGXBackendKind Kind) {
   m_pClock = new FakeClock();
-  m_pGX = new ScopedGX(HostGXBackendKind::Recording, &GXNtsc480IntDf);
+  m_pGX = new ScopedGX(Kind, &GXNtsc480IntDf);
   m_pScreen = new ScopedTestScreen(GXNtsc480IntDf);
   TestCamera_MakeIdentityCurrent();
   m_pInput = new InputFixture();

@@ -28,7 +28,9 @@ class FakeClock;
 
 class ToolDriver {
  public:
-  ToolDriver();
+  // The null back end (draws nothing, records nothing) serves a test of
+  // walks that draw far more than a recording could hold.
+  explicit ToolDriver(HostGXBackendKind Kind = HostGXBackendKind::Recording);
   ~ToolDriver();
   ToolDriver(const ToolDriver&) = delete;
   ToolDriver& operator=(const ToolDriver&) = delete;
@@ -49,6 +51,7 @@ class ToolDriver {
 
   size_t Frame() const { return m_Frame; }
   size_t Length() const { return m_Script.size(); }
+  // The recording back end's calls and draws.
   HostGXRecording& Recording();
   FakeClock& Clock() { return *m_pClock; }
 

@@ -16,8 +16,9 @@
 //   pLights->Process(pCamera);                   // the lights first
 //   pRoot->ProcessWorld(pCamera, false);         // then the tree, queued for drawing
 //
-// Trees are built and processed on the main thread.  A tree is never deeper
-// than MAX_DEPTH levels and never has a loop: such links are refused.
+// Trees are built and processed on the main thread.  A tree never has a
+// loop: such links are refused.  Its walks keep their own stacks, so a tree
+// of any depth is processed without recursion.
 #pragma once
 
 #include <cstdint>
@@ -65,8 +66,6 @@ class tQFWorldNode_Base : public tQFAsset {
     FLAG_LIGHT = 0x80,          // its object is processed by a light list
     FLAG_LOW_BITS = 0x1F,       // what SetFlags replaces
   };
-  // The deepest a tree may be, in levels (a root alone is one).
-  static constexpr int32_t MAX_DEPTH = 256;
 
   explicit tQFWorldNode_Base(const char* pName);
   ~tQFWorldNode_Base() override;
@@ -170,9 +169,8 @@ class tQFWorldNode_List : public tQFWorldNode_Base {
   void PreserveInvisInfoForDebug(qfcamera* pCamera);
 
   // Attaches at the front (AddChild) or the end (AddChildAtEnd) of the list
-  // the child's inheritance bits choose.  A node attached elsewhere, a node
-  // that is this node or one of its ancestors, and a link that would make the
-  // tree deeper than MAX_DEPTH are refused with a report.
+  // the child's inheritance bits choose.  A node attached elsewhere and a
+  // node that is this node or one of its ancestors are refused with a report.
   void AddChild(tQFWorldNode_Base* pChild) override { DoAddChild(pChild, false); }
   void AddChildAtEnd(tQFWorldNode_Base* pChild) { DoAddChild(pChild, true); }
   // A node that is not a child is ignored.
@@ -185,7 +183,9 @@ class tQFWorldNode_List : public tQFWorldNode_Base {
   // matrix, otherwise one of the node's own.
   void SetQFWorldProcessAPI(tQFWorldProcessAPI* pObject, bool UpdateMatrixStack);
   tQFWorldProcessAPI* GetQFWorldProcessAPI() const override { return m_ObjectToRender; }
-  // The node's matrix in the world, brought up to date.
+  // The node's matrix in the world, brought up to date.  A node in its
+  // parent's space checks the run of such containers above it first, so a
+  // pass over a run n deep in local space makes n²/2 checks.
   msmatrix* GetWorldMatrix() override;
   tQFCullResult IsVisible(tQFCullResult ParentResult, qfcamera* pCamera) override {
     return m_ObjectToRender->IsVisible(ParentResult, pCamera);
@@ -210,8 +210,6 @@ class tQFWorldNode_List : public tQFWorldNode_Base {
   int32_t CountInheriting() const { return Count(m_InheritVisibilityChild); }
   int32_t CountIndependent() const { return Count(m_NOInheritVisibilityChild); }
   int32_t CountHidden() const { return Count(m_HiddenChild); }
-  // The number of levels of the subtree under (and including) this node.
-  int32_t SubtreeDepth() const;
 
   tQFWorldProcessAPI* m_ObjectToRender;
   tLink m_InheritVisibilityChild;
@@ -234,7 +232,11 @@ class tQFWorldNode_List : public tQFWorldNode_Base {
   enum : uint8_t { OWNS_WORLD_MATRIX = 0x01 };
   void DoAddChild(tQFWorldNode_Base* pChild, bool AtEnd);
   static int32_t Count(const tLink& rHead);
-  static void EnumerateLevel(tEnumerateFn pFn, tQFWorldNode_Base* pNode, void* pUserData);
+  // The world matrix of a node in its parent's space, given the parent's.
+  msmatrix* UpdateUnderParent(const msmatrix* pParentMatrix);
+  // The node's result: its parent's where it takes that over, else its
+  // object's answer.
+  tQFCullResult CullResult(qfcamera* pCamera);
 };
 
 // The lights of a tree, collected once and processed before the tree.

@@ -44,6 +44,7 @@ struct tQFWorldTreeViewer {
   // both walk with a stack of their own, whatever the depth.
   static _SCD_Tree* GatherTreeInfo(_SCD_Tree* pParent, tQFWorldNode_Base* pNode);
   static void DeleteTree(_SCD_Tree* pRecord);
-  // One frame of the graph: cross, layout, lines, labels, legend.
+  // One frame of the graph: cross, layout, lines, labels, legend.  Its
+  // walks keep their own stacks too; lines and labels go down to s_MaxDepth.
   static void ProcessTreeFrame(_SCD_Tree* pRoot);
 };

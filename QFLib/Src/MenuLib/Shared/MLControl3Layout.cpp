@@ -298,6 +298,24 @@ tMLBaseControl::tInside tMLControl3::IsPointInside(const tMLCursorInfo& rCursor)
   rCursor.GetDirection(&Dir);
   Dir = qfvector(Dir.X * 10.0f, Dir.Y * 10.0f, Dir.Z * 10.0f);
   tQFCullBox Box = *pBox->GetBoundBox();
+  // The bounding box is in the node's own units: a control whose "Scale"
+  // gives its model's size draws that model scaled onto its rectangle, so the
+  // box is scaled the same way before it is compared with the pointer, which
+  // stands in the menu's units.  Without a scale (the node's own scale 1) the
+  // box is the control's rectangle already.  Unscaled, a unit-wide puzzle box
+  // drawn 240 units wide could only be picked within half a unit of its
+  // centre.
+  if (const qfvector* pScale = m_pWorldNode->GetLocator().GetScale()) {
+    const float sx = std::fabs(pScale->X), sy = std::fabs(pScale->Y);
+    if (std::isfinite(sx) && sx > 0.0f) {
+      Box.m_Min.X *= sx;
+      Box.m_Max.X *= sx;
+    }
+    if (std::isfinite(sy) && sy > 0.0f) {
+      Box.m_Min.Y *= sy;
+      Box.m_Max.Y *= sy;
+    }
+  }
   const float cx = m_X + m_Width * 0.5f, cy = m_Y + m_Height * 0.5f;
   Box.m_Min.X += cx;
   Box.m_Max.X += cx;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <typeinfo>
 #include <vector>
 
 #include "QFAsset/QFAssetFile.h"
@@ -29,12 +30,38 @@ bool InList(const tQFWorldNode_List::tLink& rHead, const void* pLink) {
   return false;
 }
 
-// The nodes from pNode up to its root.
-int32_t LevelsAbove(const tQFWorldNode_Base* pNode) {
-  int32_t Levels = 0;
-  for (; pNode; pNode = pNode->m_pParent) ++Levels;
-  return Levels;
-}
+// A node whose type is the container itself, not a kind derived from it:
+// the walks below step into such a node in place, and hand any other node
+// to its own virtual function.
+bool IsPlainList(const tQFWorldNode_Base* pNode) { return typeid(*pNode) == typeid(tQFWorldNode_List); }
+
+// The walks' explicit stack: its first entries stay in place, so a shallow
+// tree costs no allocation; a deep one spills onto the heap.
+template <typename T>
+class tWalkStack {
+ public:
+  bool Empty() const { return m_Size == 0; }
+  size_t Size() const { return m_Size; }
+  T& Back() { return At(m_Size - 1); }
+  T& At(size_t i) { return i < LOCAL ? m_Local[i] : m_Heap[i - LOCAL]; }
+  void Push(const T& rItem) {
+    if (m_Size < LOCAL)
+      m_Local[m_Size] = rItem;
+    else
+      m_Heap.push_back(rItem);
+    ++m_Size;
+  }
+  void Pop() {
+    if (m_Size > LOCAL) m_Heap.pop_back();
+    --m_Size;
+  }
+
+ private:
+  static constexpr size_t LOCAL = 32;
+  T m_Local[LOCAL];
+  std::vector<T> m_Heap;
+  size_t m_Size = 0;
+};
 
 void ReleaseRing(tQFPrevNext& rHead) {
   while (rHead.GetNext() && rHead.GetNext() != &rHead) rHead.GetNext()->ReleaseNodeFwd();
@@ -190,17 +217,6 @@ int32_t tQFWorldNode_List::Count(const tLink& rHead) {
   return n;
 }
 
-int32_t tQFWorldNode_List::SubtreeDepth() const {
-  int32_t Deepest = 0;
-  for (const tLink* pHead : m_pList)
-    for (const tLink* p = pHead->GetNext(); p != pHead; p = p->GetNext()) {
-      const tQFWorldNode_List* pChild = dynamic_cast<const tQFWorldNode_List*>(p->m_Data);
-      const int32_t Depth = pChild ? pChild->SubtreeDepth() : 1;
-      if (Depth > Deepest) Deepest = Depth;
-    }
-  return Deepest + 1;
-}
-
 bool tQFWorldNode_List::StartLoad(tQFAssetFile& rFile, int32_t DataSize, int32_t Version) {
   if (!tQFWorldNode_Base::StartLoad(rFile, DataSize, Version)) return false;
   uint32_t ObjectType = 0;
@@ -264,18 +280,17 @@ void tQFWorldNode_List::DoAddChild(tQFWorldNode_Base* pChild, bool AtEnd) {
               pChild->m_pParent ? pChild->m_pParent->GetName() : "NONE");
     return;
   }
-  for (const tQFWorldNode_Base* p = this; p; p = p->m_pParent)
+  // Only this node or a container with children can be one of its
+  // ancestors: a new leaf hung under a deep chain costs no walk up it.
+  const tQFWorldNode_List* pChildList = dynamic_cast<const tQFWorldNode_List*>(pChild);
+  bool bMayBeAncestor = pChild == this;
+  if (pChildList)
+    for (const tLink* pHead : pChildList->m_pList) bMayBeAncestor = bMayBeAncestor || pHead->GetNext() != pHead;
+  for (const tQFWorldNode_Base* p = this; bMayBeAncestor && p; p = p->m_pParent)
     if (p == pChild) {
       QFASSERTF(false, "Node <%s> has itself as an ancestor", pChild->GetName());
       return;
     }
-  const tQFWorldNode_List* pChildList = dynamic_cast<const tQFWorldNode_List*>(pChild);
-  const int32_t Levels = LevelsAbove(this) + (pChildList ? pChildList->SubtreeDepth() : 1);
-  if (Levels > MAX_DEPTH) {
-    QFASSERTF(false, "Node <%s> would make the tree deeper than %d levels under <%s>", pChild->GetName(), MAX_DEPTH,
-              GetName());
-    return;
-  }
 #if !ORBIAN_RELEASE_BUILD
   if (const tQFWorldNode_Base* pWatched = s_pMainThreadRoot.load(); pWatched && !tQFThread::IsGraphicsThread()) {
     const tQFWorldNode_Base* pTop = this;
@@ -335,60 +350,144 @@ void tQFWorldNode_List::SetHidden(bool Hidden) {
 }
 
 void tQFWorldNode_List::SetDirty() {
-  for (tLink* pHead : {&m_NOInheritVisibilityChild, &m_InheritVisibilityChild, &m_HiddenChild})
-    for (tLink* p = pHead->GetNext(); p != pHead; p = p->GetNext()) p->m_Data->SetDirty();
-  m_Dirty = true;
+  // Depth first in list order, each container's children before the
+  // container itself, so nodes of other kinds get their own SetDirty in the
+  // order a recursive walk gives; an explicit stack, so a tree of any depth
+  // is marked without recursion.
+  struct tFrame {
+    tQFWorldNode_List* pList;
+    int32_t List;  // 0: independent children, 1: inheriting, 2: hidden
+    tLink* pNext;
+  };
+  auto Head = [](tQFWorldNode_List* pList, int32_t List) {
+    return List == 0 ? &pList->m_NOInheritVisibilityChild
+                     : List == 1 ? &pList->m_InheritVisibilityChild : &pList->m_HiddenChild;
+  };
+  tWalkStack<tFrame> Stack;
+  Stack.Push({this, 0, m_NOInheritVisibilityChild.GetNext()});
+  while (!Stack.Empty()) {
+    tFrame& rFrame = Stack.Back();
+    if (rFrame.pNext != Head(rFrame.pList, rFrame.List)) {
+      tQFWorldNode_Base* pChild = rFrame.pNext->m_Data;
+      rFrame.pNext = rFrame.pNext->GetNext();
+      if (IsPlainList(pChild)) {
+        tQFWorldNode_List* pChildList = static_cast<tQFWorldNode_List*>(pChild);
+        Stack.Push({pChildList, 0, pChildList->m_NOInheritVisibilityChild.GetNext()});
+      } else {
+        pChild->SetDirty();
+      }
+    } else if (rFrame.List < 2) {
+      ++rFrame.List;
+      rFrame.pNext = Head(rFrame.pList, rFrame.List)->GetNext();
+    } else {
+      rFrame.pList->m_Dirty = true;
+      Stack.Pop();
+    }
+  }
 }
 
 msmatrix* tQFWorldNode_List::GetWorldMatrix() {
-  uint32_t& rState = *m_Locator.GetState();
-  if (m_pParent && (m_Flags & FLAG_LOCAL_SPACE)) {
-    const msmatrix* pParentMatrix = m_pParent->GetWorldMatrix();
-    const uint32_t ParentStamp = m_pParent->m_LastUpdate;
-    if (m_Dirty || !(rState & tQFLocator::STATE_WORLD)) {
-      m_Locator.CalculateWorld(m_pWorldMatrix, pParentMatrix);
-      m_LastUpdate = ++m_UpdateCounter;
-    } else if (m_LastUpdate < ParentStamp) {
-      m_Locator.CalculateWorld(m_pWorldMatrix, pParentMatrix);
-      m_LastUpdate = ParentStamp;
-    }
-  } else {
+  if (!m_pParent || !(m_Flags & FLAG_LOCAL_SPACE)) {
+    uint32_t& rState = *m_Locator.GetState();
     if (!m_pWorldMatrix) return const_cast<msmatrix*>(QFMatrix_GetUnity());
     if (m_Dirty || !(rState & tQFLocator::STATE_WORLD)) {
       m_Locator.CalculateWorld(m_pWorldMatrix, QFMatrix_GetUnity());
       rState |= tQFLocator::STATE_WORLD;
       m_LastUpdate = ++m_UpdateCounter;
     }
+    m_Dirty = false;
+    return m_pWorldMatrix;
+  }
+  // A node in its parent's space needs its parent's matrix first: the run
+  // of such containers above it is gathered, the matrix above the run is
+  // taken, and the run is brought up to date from the top down.
+  tWalkStack<tQFWorldNode_List*> Run;
+  Run.Push(this);
+  tQFWorldNode_Base* pTop = m_pParent;
+  while (IsPlainList(pTop) && pTop->m_pParent && (pTop->m_Flags & FLAG_LOCAL_SPACE)) {
+    Run.Push(static_cast<tQFWorldNode_List*>(pTop));
+    pTop = pTop->m_pParent;
+  }
+  const msmatrix* pParentMatrix = pTop->GetWorldMatrix();
+  for (; !Run.Empty(); Run.Pop()) {
+    tQFWorldNode_List* pNode = Run.Back();
+    pParentMatrix = pNode->UpdateUnderParent(pParentMatrix);
+  }
+  return m_pWorldMatrix;
+}
+
+msmatrix* tQFWorldNode_List::UpdateUnderParent(const msmatrix* pParentMatrix) {
+  const uint32_t ParentStamp = m_pParent->m_LastUpdate;
+  if (m_Dirty || !(*m_Locator.GetState() & tQFLocator::STATE_WORLD)) {
+    m_Locator.CalculateWorld(m_pWorldMatrix, pParentMatrix);
+    m_LastUpdate = ++m_UpdateCounter;
+  } else if (m_LastUpdate < ParentStamp) {
+    m_Locator.CalculateWorld(m_pWorldMatrix, pParentMatrix);
+    m_LastUpdate = ParentStamp;
   }
   m_Dirty = false;
   return m_pWorldMatrix;
 }
 
-void tQFWorldNode_List::Process(qfcamera* pCamera) {
-  if (m_Flags & (FLAG_HIDDEN | FLAG_FILE_HIDDEN)) return;
-  GetWorldMatrix();
-  for (tLink* p = m_NOInheritVisibilityChild.GetNext(); p != &m_NOInheritVisibilityChild;) {
-    tLink* pNext = p->GetNext();
-    p->m_Data->Process(pCamera);
-    p = pNext;
-  }
+namespace {
+// A container part-way through its pass: the list being walked (its
+// independent children, then its inheriting ones), the next link in it,
+// taken before the child is processed so that a child may leave its list,
+// and the container's result once its independent children are done.
+struct tPassFrame {
+  tQFWorldNode_List* pList;
+  tQFWorldNode_List::tLink* pNext;
+  bool bInheriting;
   tQFCullResult Result;
-  if (!m_pParent) {
-    Result = m_ObjectToRender->IsVisible(QFCULL_UNDEFINED, pCamera);
-  } else {
-    const tQFCullResult ParentResult = m_pParent->m_Visibility;
-    Result = (static_cast<uint32_t>(ParentResult) & m_Flags & FLAG_INHERIT_MASK)
-                 ? ParentResult
-                 : m_ObjectToRender->IsVisible(ParentResult, pCamera);
+};
+}  // namespace
+
+void tQFWorldNode_List::Process(qfcamera* pCamera) {
+  // The pass runs on an explicit stack, so a tree of any depth is walked
+  // without recursion; a node of a derived kind runs its own Process.
+  tWalkStack<tPassFrame> Stack;
+  auto Enter = [&](tQFWorldNode_List* pList) {
+    if (pList->m_Flags & (FLAG_HIDDEN | FLAG_FILE_HIDDEN)) return;
+    pList->GetWorldMatrix();
+    Stack.Push({pList, pList->m_NOInheritVisibilityChild.GetNext(), false, QFCULL_UNDEFINED});
+  };
+  Enter(this);
+  while (!Stack.Empty()) {
+    tPassFrame& rFrame = Stack.Back();
+    tQFWorldNode_List* pList = rFrame.pList;
+    tLink* pHead = rFrame.bInheriting ? &pList->m_InheritVisibilityChild : &pList->m_NOInheritVisibilityChild;
+    if (rFrame.pNext != pHead) {
+      tQFWorldNode_Base* pChild = rFrame.pNext->m_Data;
+      rFrame.pNext = rFrame.pNext->GetNext();
+      if (IsPlainList(pChild))
+        Enter(static_cast<tQFWorldNode_List*>(pChild));
+      else
+        pChild->Process(pCamera);
+      continue;
+    }
+    if (!rFrame.bInheriting) {
+      rFrame.Result = pList->CullResult(pCamera);
+      pList->m_Visibility = rFrame.Result;
+      if (rFrame.Result == QFCULL_CULLED) {
+        Stack.Pop();
+        continue;
+      }
+      rFrame.bInheriting = true;
+      rFrame.pNext = pList->m_InheritVisibilityChild.GetNext();
+      continue;
+    }
+    const tQFCullResult Result = rFrame.Result;
+    Stack.Pop();
+    if (!(pList->m_Flags & FLAG_LIGHT)) pList->m_ObjectToRender->Process(pCamera, Result);
   }
-  m_Visibility = Result;
-  if (Result == QFCULL_CULLED) return;
-  for (tLink* p = m_InheritVisibilityChild.GetNext(); p != &m_InheritVisibilityChild;) {
-    tLink* pNext = p->GetNext();
-    p->m_Data->Process(pCamera);
-    p = pNext;
-  }
-  if (!(m_Flags & FLAG_LIGHT)) m_ObjectToRender->Process(pCamera, Result);
+}
+
+tQFCullResult tQFWorldNode_List::CullResult(qfcamera* pCamera) {
+  if (!m_pParent) return m_ObjectToRender->IsVisible(QFCULL_UNDEFINED, pCamera);
+  const tQFCullResult ParentResult = m_pParent->m_Visibility;
+  return (static_cast<uint32_t>(ParentResult) & m_Flags & FLAG_INHERIT_MASK)
+             ? ParentResult
+             : m_ObjectToRender->IsVisible(ParentResult, pCamera);
 }
 
 tQFWorldNode_Base* tQFWorldNode_List::GetFirst() {
@@ -411,20 +510,38 @@ tQFWorldNode_Base* tQFWorldNode_List::GetNext() {
   return nullptr;
 }
 
-void tQFWorldNode_List::EnumerateLevel(tEnumerateFn pFn, tQFWorldNode_Base* pNode, void* pUserData) {
-  if (!pFn(pNode, pUserData)) return;
-  tQFWorldNode_List* pList = dynamic_cast<tQFWorldNode_List*>(pNode);
-  if (!pList) return;
-  for (tLink* pHead : {&pList->m_NOInheritVisibilityChild, &pList->m_InheritVisibilityChild})
-    for (tLink* p = pHead->GetNext(); p != pHead;) {
-      tLink* pNext = p->GetNext();
-      EnumerateLevel(pFn, p->m_Data, pUserData);
-      p = pNext;
-    }
-}
-
 void tQFWorldNode_List::EnumerateNodes(tEnumerateFn pFn, tQFWorldNode_Base* pRoot, void* pUserData) {
-  if (pFn && pRoot) EnumerateLevel(pFn, pRoot, pUserData);
+  if (!pFn || !pRoot) return;
+  // Each entry is a container whose children are being handed out and the
+  // next link to hand (taken before the child is visited); an explicit
+  // stack, so a tree of any depth is walked without recursion.
+  struct tFrame {
+    tQFWorldNode_List* pList;
+    tLink* pNext;
+    bool bInheriting;
+  };
+  tWalkStack<tFrame> Stack;
+  auto Visit = [&](tQFWorldNode_Base* pNode) {
+    if (!pFn(pNode, pUserData)) return;
+    if (tQFWorldNode_List* pList = dynamic_cast<tQFWorldNode_List*>(pNode))
+      Stack.Push({pList, pList->m_NOInheritVisibilityChild.GetNext(), false});
+  };
+  Visit(pRoot);
+  while (!Stack.Empty()) {
+    tFrame& rFrame = Stack.Back();
+    tLink* pHead = rFrame.bInheriting ? &rFrame.pList->m_InheritVisibilityChild
+                                      : &rFrame.pList->m_NOInheritVisibilityChild;
+    if (rFrame.pNext != pHead) {
+      tQFWorldNode_Base* pChild = rFrame.pNext->m_Data;
+      rFrame.pNext = rFrame.pNext->GetNext();
+      Visit(pChild);
+    } else if (!rFrame.bInheriting) {
+      rFrame.bInheriting = true;
+      rFrame.pNext = rFrame.pList->m_InheritVisibilityChild.GetNext();
+    } else {
+      Stack.Pop();
+    }
+  }
 }
 
 void tQFWorldNode_List::PreviewLines(tPreviewLineFn pFn, void* pUser) {

@@ -3,6 +3,7 @@
 #include "QFWorld/QFWorldTreeViewer.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "QF2D/QF2D.h"
@@ -119,14 +120,26 @@ void BalanceOne(int32_t Depth, _SCD_Tree* pNode) {
   }
 }
 
-void BalanceTree(_SCD_Tree* pRoot) {
+// Calls Visit(Depth, Record) on each record from pRoot (depth 0) down, a
+// record before its children and the children in order, as a recursive walk
+// would; a false answer skips the record's children.  An explicit stack, so
+// a chain of records of any length is walked without recursion.
+template <typename tVisit>
+void WalkRecords(_SCD_Tree* pRoot, tVisit Visit) {
   std::vector<std::pair<int32_t, _SCD_Tree*>> Stack{{0, pRoot}};
   while (!Stack.empty()) {
     const auto [Depth, p] = Stack.back();
     Stack.pop_back();
-    BalanceOne(Depth, p);
+    if (!Visit(Depth, p)) continue;
     for (int32_t i = p->NumConnections - 1; i >= 0; --i) Stack.push_back({Depth + 1, p->Nodes[i]});
   }
+}
+
+void BalanceTree(_SCD_Tree* pRoot) {
+  WalkRecords(pRoot, [](int32_t Depth, _SCD_Tree* p) {
+    BalanceOne(Depth, p);
+    return true;
+  });
 }
 
 void AffectTree(_SCD_Tree* pRoot) {
@@ -153,31 +166,38 @@ uint32_t ColourOf(tQFCullResult Cull, uint32_t Keep) {
   }
 }
 
-void DrawTreeLines(int32_t Depth, const qfvector& From, _SCD_Tree* p) {
-  if (!Shown(p, Depth)) return;
-  p->Cull = p->SceneNode->IsVisible(QFCULL_UNDEFINED, QFCamera_GetCurrent());
-  p->LineColor = ColourOf(p->Cull, p->LineColor);
-  const float r = -p->MaxRadius * tView::WorldScale;
-  p->Position = qfvector(p->Vector.X * r, p->Vector.Y * r, p->Vector.Z * r);
-  p->DrawPos = qfvector(From.X + p->Position.X, From.Y + p->Position.Y, From.Z + p->Position.Z);
-  Line(From, p->DrawPos, p->LineColor);
-  const float d = Length(qfvector(p->DrawPos.X - tView::ScreenCtr.X, p->DrawPos.Y - tView::ScreenCtr.Y,
-                                  p->DrawPos.Z - tView::ScreenCtr.Z));
-  if (d < tView::Closest) {
-    tView::Closest = d;
-    tView::FocusNode = p;
-  }
-  for (int32_t i = 0; i < p->NumConnections; ++i) DrawTreeLines(Depth + 1, p->DrawPos, p->Nodes[i]);
+// The lines from each shown record's parent (the root's from Origin), its
+// cull colour, and the record nearest the focus cross.
+void DrawTreeLines(const qfvector& Origin, _SCD_Tree* pRoot) {
+  WalkRecords(pRoot, [&](int32_t Depth, _SCD_Tree* p) {
+    if (!Shown(p, Depth)) return false;
+    const qfvector& From = Depth == 0 ? Origin : p->pParent->DrawPos;
+    p->Cull = p->SceneNode->IsVisible(QFCULL_UNDEFINED, QFCamera_GetCurrent());
+    p->LineColor = ColourOf(p->Cull, p->LineColor);
+    const float r = -p->MaxRadius * tView::WorldScale;
+    p->Position = qfvector(p->Vector.X * r, p->Vector.Y * r, p->Vector.Z * r);
+    p->DrawPos = qfvector(From.X + p->Position.X, From.Y + p->Position.Y, From.Z + p->Position.Z);
+    Line(From, p->DrawPos, p->LineColor);
+    const float d = Length(qfvector(p->DrawPos.X - tView::ScreenCtr.X, p->DrawPos.Y - tView::ScreenCtr.Y,
+                                    p->DrawPos.Z - tView::ScreenCtr.Z));
+    if (d < tView::Closest) {
+      tView::Closest = d;
+      tView::FocusNode = p;
+    }
+    return true;
+  });
 }
 
-void DrawTreeText(int32_t Depth, _SCD_Tree* p) {
-  if (!Shown(p, Depth)) return;
-  const char* pName = p->Name ? p->Name : "";
-  const float x = p->DrawPos.X - QFFont_GetWidth(nullptr, pName, nullptr) / 2.0f;
-  const float y = p->DrawPos.Y - QFFont_GetHeight(nullptr, true) / 2.0f;
-  QFFont_PlotI(nullptr, 0, BLACK_COLOR, pName, x - 1.0f, y - 1.0f);
-  QFFont_PlotI(nullptr, 0, p == tView::FocusNode ? SELECTED_COLOR : p->LineColor, pName, x, y);
-  for (int32_t i = 0; i < p->NumConnections; ++i) DrawTreeText(Depth + 1, p->Nodes[i]);
+void DrawTreeText(_SCD_Tree* pRoot) {
+  WalkRecords(pRoot, [](int32_t Depth, _SCD_Tree* p) {
+    if (!Shown(p, Depth)) return false;
+    const char* pName = p->Name ? p->Name : "";
+    const float x = p->DrawPos.X - QFFont_GetWidth(nullptr, pName, nullptr) / 2.0f;
+    const float y = p->DrawPos.Y - QFFont_GetHeight(nullptr, true) / 2.0f;
+    QFFont_PlotI(nullptr, 0, BLACK_COLOR, pName, x - 1.0f, y - 1.0f);
+    QFFont_PlotI(nullptr, 0, p == tView::FocusNode ? SELECTED_COLOR : p->LineColor, pName, x, y);
+    return true;
+  });
 }
 
 void DrawLegend() {
@@ -247,9 +267,9 @@ void tQFWorldTreeViewer::ProcessTreeFrame(_SCD_Tree* pRoot) {
   pRoot->Vector = qfvector(0.0f, 0.0f, 0.0f);
   const qfvector Origin(ScreenCtr.X + SWorldPos.X, ScreenCtr.Y + SWorldPos.Y, ScreenCtr.Z + SWorldPos.Z);
   Closest = 10000.0f;
-  DrawTreeLines(0, Origin, pRoot);
+  DrawTreeLines(Origin, pRoot);
   if (Closest > FOCUS_RADIUS) FocusNode = nullptr;
-  DrawTreeText(0, pRoot);
+  DrawTreeText(pRoot);
   DrawLegend();
 }
 
