@@ -24,6 +24,7 @@
 #include "MenuLib/MLScreen.h"
 #include "MenuLib/MenuLib.h"
 #include "QFDebug/QFDebug.h"
+#include "QFFMV/QFFMV.h"
 #include "QFFont/QFFont.h"
 #include "Quiz/QuizEngine.h"
 #include "Quiz/Standard3Question.h"
@@ -57,6 +58,7 @@ bool tScreenEpisode::m_bWaitingForQuiz = false;
 bool tScreenEpisode::m_bHasAdded1Image = false;
 bool tScreenEpisode::m_RestoreWiiBarVisibility = false;
 bool tScreenEpisode::m_bViewAnImage = false;
+bool tScreenEpisode::s_bVideoStreamed = false;
 char tScreenEpisode::m_EpisodeScore[8] = "-/10";
 char tScreenEpisode::m_EpisodeDifficulty[128] = "";
 
@@ -223,6 +225,20 @@ void tScreenEpisode::RefreshScreen(int32_t Update) {
     m_pScreen->AddUpdate(Update);
 }
 
+void tScreenEpisode::UpdateVideoStream() {
+  const bool bStream = m_ViewState == VSTATE_INITIAL_VIDEO || m_ViewState == VSTATE_VIDEO_MOVE_TO ||
+                       m_ViewState == VSTATE_VIDEO_FULL_SCREEN || m_ViewState == VSTATE_VIDEO_MOVE_FROM;
+  // Whether or not the strip has asked for its pictures yet: a request made
+  // later in the frame would otherwise load before the next update.  A
+  // stream whose path is cleared closes only as the video next updates, and
+  // reads the disc until then.
+  if (g_pLoadingManager) g_pLoadingManager->SuspendLoading(bStream || tQFFMV::tStream::GetStreamCount() != 0);
+  if (bStream == s_bVideoStreamed || !m_CurrentEpisode || !m_pEpisodeDS) return;
+  s_bVideoStreamed = bStream;
+  m_pEpisodeDS->SetString(Id(ID_VPAT), bStream ? GetVideoPathForEpisode(m_CurrentEpisode) : "");
+  RefreshScreen(tMLScreen::UPDATE_TEXTONEFRAME);
+}
+
 void tScreenEpisode::HandOverVideoFromGlobeScreen(const tDBEpisode* pEpisode) {
   if (m_pEpisodeDS) m_pEpisodeDS->SetString(Id(ID_VPAT), GetVideoPathForEpisode(pEpisode));
   // The update is the episode screen's own, done at once: the screen is not
@@ -336,8 +352,9 @@ void* tScreenEpisode::EpisodeEnter(tMLScreen* pScreen, int32_t Param1, void*, vo
 
   m_CurrentEpisode = pEpisode;
   m_Gallery.PauseAddingItems(m_ViewState == VSTATE_INITIAL_VIDEO);
-  PauseImageLoading(m_ViewState == VSTATE_INITIAL_VIDEO || m_ViewState == VSTATE_VIDEO_FULL_SCREEN ||
-                    m_ViewState == VSTATE_VIDEO_MOVE_TO);
+  // The path was set above: it streams until the state says otherwise.
+  s_bVideoStreamed = pEpisode != nullptr;
+  UpdateVideoStream();
   m_pSelectedMLControl = nullptr;
   if (tMascot* pMascot = tMascot::GetMascot()) {
     pMascot->SetEnableAI(true);
@@ -414,7 +431,13 @@ void tScreenEpisode::RemoveGalleryItems() {
 
 void tScreenEpisode::PauseImageLoading(bool bPause) {
   if (!g_pLoadingManager) return;
-  g_pLoadingManager->SuspendLoading(bPause && m_Gallery.AreAnyPending());
+  // The video's stream reads the disc from the moment its path is set (the
+  // video takes the focus as the page opens, before its first update) until
+  // it has closed: no file load may run beside it, whatever the strip has
+  // pending.
+  const char* pPath = m_pEpisodeDS ? m_pEpisodeDS->GetString(Id(ID_VPAT)) : nullptr;
+  const bool bStreaming = (pPath && *pPath) || tQFFMV::tStream::GetStreamCount() != 0;
+  g_pLoadingManager->SuspendLoading(bStreaming || (bPause && m_Gallery.AreAnyPending()));
 }
 
 void* tScreenEpisode::EpisodeGainFocus(tMLScreen*, int32_t, void*, void*, void*) {

@@ -147,6 +147,15 @@ class tScreenEpisode {
   static void InitTransitionFromFullScreen();
   static bool GetFullScreenVideoCamera(pvector* pvPos, pvector* pvTarget);
   static void TerminatePlayingNarration();
+  // Asks the page for a refresh (tMLScreen::tUpdate flags) at its next frame.
+  // The page is a screen, not a drop-down menu: the menus' refresh would have
+  // no menu to land on.
+  // The page's movie streams only while the video is shown full screen or on
+  // its way there or back; at rest on the page its path is empty (no stream).
+  // Background loading waits while it streams: nothing reads the disc while
+  // a movie plays.
+  static void UpdateVideoStream();
+  static bool s_bVideoStreamed;
   static void ReplayNarration();
   static void AddGalleryItems(const tDBEpisode* pEpisode, bool bDropItems);
   static void RemoveGalleryItems();

@@ -245,10 +245,13 @@ void tScreenEpisode::UpdateInitialVideo(tMLScreen*) {
   tMenuLib* pLib = tMenuLib::Get();
   const bool bPauseOpen = tScreenGameOptions::IsPauseMenuOpen();
   tMLBaseControl* pVideo = FindEpisodeControl("episodevideo");
-  if (!bPauseOpen) m_VideoTimeViewedMS += static_cast<uint32_t>(pLib->GetTimeStepMS());
-  const uint32_t Duration =
-      pVideo && pVideo->GetCtrlType() == tMLBaseControl::VIDEO ? static_cast<tMLVideo*>(pVideo)->GetDuration() : 0;
-  bool bWatched = (!pVideo || m_VideoTimeViewedMS >= Duration) && Narration()->IsNarrationFinished();
+  const tMLVideo* pMovie = pVideo && pVideo->GetCtrlType() == tMLBaseControl::VIDEO ? static_cast<tMLVideo*>(pVideo) : nullptr;
+  // A movie still reading its header has no length yet: its time has not
+  // begun, and it is not watched before it has played.
+  const bool bOpening = pMovie && pMovie->IsStreamOpening();
+  if (!bPauseOpen && !bOpening) m_VideoTimeViewedMS += static_cast<uint32_t>(pLib->GetTimeStepMS());
+  const uint32_t Duration = pMovie ? pMovie->GetDuration() : 0;
+  bool bWatched = (!pVideo || (!bOpening && m_VideoTimeViewedMS >= Duration)) && Narration()->IsNarrationFinished();
   if (pLib->GetReleasedButtons(0) & SELECT_OR_BACK) {
     ConsumeButtons(SELECT_OR_BACK);
     TerminatePlayingNarration();
@@ -381,6 +384,7 @@ void* tScreenEpisode::EpisodeUpdate(tMLScreen* pScreen, int32_t, void*, void*, v
 #endif
   }
 
+  UpdateVideoStream();
   const bool bBusy = m_Gallery.IsViewingImage() || m_ViewState != VSTATE_IDLE;
   if (bBusy) {
     ConsumeButtons(SELECT_OR_BACK);

@@ -103,6 +103,7 @@ void tScreenFactSheet::InitialisePreLoad() {
     for (int32_t n = 0; n < NUM_FACTS; ++n) m_pFactSheetDS->SetString(Id(ID_FFFA), m_FactStrings[n], n);
   }
   if (!m_pFactStatsDS) m_pFactStatsDS = new (XQMEM_NORMAL, __LINE__, __FILE__) tFactStatsDS(STATS_DS_PATH, true);
+  tScreenUtil::CreatePictureRenderFn(IMAGE_RENDER_PATH);
 }
 
 void tScreenFactSheet::InitialisePostLoad() {

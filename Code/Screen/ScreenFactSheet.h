@@ -34,6 +34,8 @@ class tScreenFactSheet {
   static constexpr const char* STATS_DS_PATH = "//Menulib/Main/Fact_Sheet/FactStatsDS";
   static constexpr const char* GLOBE_SCREEN_PATH = "//MenuLib/Main/globe";
   static constexpr const char* GLOBE_CONTROL_PATH = "//menulib/main/globe/globecontrol";
+  // The render function that draws the picture 'ImPa' names.
+  static constexpr const char* IMAGE_RENDER_PATH = "//menulib/main/fact_sheet/RenderImage";
   // The background series of the globe.
   static constexpr int32_t GLOBE_BACKGROUND_SERIES = 6;
   // Where the globe screen opens (outside the history).
@@ -65,7 +67,8 @@ class tScreenFactSheet {
     int32_t GetNumIndices(int32_t Count) override;
   };
 
-  // Both data sources (once; on the loading thread).
+  // Both data sources (once; on the loading thread) and the picture's render
+  // function.
   static void InitialisePreLoad();
   // Finds the screen and binds its handlers.
   static void InitialisePostLoad();

@@ -200,6 +200,11 @@
 #include "SaveGame/OrbianGame.h"
 #include "SaveGame/OrbianSaveSystem.h"
 #include "Screen/Gallery.h"
+#include "DB/DBFactFile.h"
+#include "FE/FactFile.h"
+#include "Quiz/Standard3Question.h"
+#include "Screen/ScreenEpisode.h"
+#include "Screen/ScreenFactSheet.h"
 #include "Screen/ScreenGallery.h"
 #include "Screen/ScreenGlobe.h"
 #include "Screen/ScreenGlobeMenu.h"
@@ -239,6 +244,9 @@ struct tOptions {
   std::string m_Screen;
   bool m_bQuestion = false;
   int32_t m_Quest = -1;
+  int32_t m_Episode = -1;    // --episode: the episode page opened; -1: none
+  int32_t m_Attempted = -1;  // --attempted: its quest's best score first; -1: not attempted
+  int32_t m_FactSheet = -1;  // --fact-sheet: the fact file shown; -1: none
   int32_t m_Seed = 0;
   int32_t m_Frames = 0;
   int32_t m_Param = 0;
@@ -301,6 +309,7 @@ int Usage(const char* pError) {
                "usage: %s (--screen NAME [--question] [--param N] [--awards IDS] | --slide SERIES:NUMBER | --jigsaw SERIES:NUMBER\n"
                "         | --widgets SCENARIO\n"
                "         | --quest EPISODE_ID [--seed S]\n"
+               "         | --episode EPISODE_ID [--attempted SCORE] | --fact-sheet FACT_FILE_ID\n"
                "         | --globe menu|quiz|factsheet:LON,LAT [--check-memory] | --gallery PARAM [--keep IDS] [--offer IDS]\n"
                "         | --card-game [--teams N] [--series INDEX] [--length L] [--cards starters|all] [--seed S] [--auto])\n"
                "         [--unlock-episodes] [--globe-at EPISODE] [--globe-events EVENTS] [--globe-return IDS]\n"
@@ -921,6 +930,72 @@ std::string OpenScreen() {
   return Path;
 }
 
+// --- The episode page (--episode, --attempted) and the fact sheet (--fact-sheet) ---
+
+// A quest's ten questions, the round length its score is recorded with.
+constexpr int32_t QUEST_ROUND_LENGTH = 10;
+
+// What a quest's start prepares: the title gone, the texts' unit
+// alternatives chosen and the random numbers seeded.  The loads run between
+// frames as the game's headless frames run them, which keeps the page's own
+// pause of the picture loads while its movie plays.
+void PrepareQuest() {
+  RemoveTitle();
+  tDBPackage::Get().UpdateStringFormatting();
+  QFAlgebra_SetRand(static_cast<uint32_t>(s_Options.m_Seed));
+}
+
+// The episode's series open and, with --attempted, its quest attempted with
+// that best score; then the page opens as the globe's flight into the
+// episode's window ends: the video handed over, the camera's flight ending
+// on the video full screen.  (The globe menu's exit has taken the globe
+// screen away by then.)
+void OpenEpisode() {
+  tDBPackage& rDB = tDBPackage::Get();
+  tDBEpisode* pEpisode = rDB.GetEpisodeByID(s_Options.m_Episode);
+  if (!pEpisode || !pEpisode->GetSeries()) {
+    std::fprintf(stderr, "%s: --episode names no episode of a series\n", s_pProgram);
+    DemoGame_End(2);
+  }
+  PrepareQuest();
+  tDBPackage::tProgression& rProgress = rDB.GetProgression();
+  rProgress.UnlockSeries(pEpisode->GetSeries());
+  if (s_Options.m_Attempted >= 0) {
+    rProgress.SetQuizScore(pEpisode, pEpisode->GetSeries()->GetIndex(), s_Options.m_Attempted,
+                           QUEST_ROUND_LENGTH, 0);
+    rProgress.EpisodeAttempted(pEpisode);
+  }
+  tScreenEpisode::HandOverVideoFromGlobeScreen(pEpisode);
+  tMenuLib::GoTo(tScreenEpisode::SCREEN_PATH, tScreenEpisode::EpisodeToParam(pEpisode), false);
+  if (tCursor* pCursor = GetUserCursor(0)) pCursor->SetNonScreenCameraMoveToViewVideoFullScreen(true);
+}
+
+// The fact file of --fact-sheet for its first series, the sheet's fact lines
+// set up for an episode of that series (the one whose fact file it is, else
+// its first), and the sheet opened with it over the globe.
+void OpenFactSheet() {
+  tDBPackage& rDB = tDBPackage::Get();
+  const tDBFactFile* pRecord = rDB.GetFactFileByID(s_Options.m_FactSheet);
+  if (!pRecord) {
+    std::fprintf(stderr, "%s: --fact-sheet names no fact file\n", s_pProgram);
+    DemoGame_End(2);
+  }
+  PrepareQuest();
+  const int32_t SeriesID = pRecord->GetSeriesCount() > 0 ? pRecord->GetSeriesID(0) : -1;
+  const tDBEpisode* pEpisode = nullptr;
+  for (int32_t i = 0; i < rDB.GetEpisodeCount(); ++i) {
+    const tDBEpisode* p = rDB.GetEpisodeByIndex(i);
+    if (!p || !p->GetSeries() || p->GetSeries()->GetSeriesID() != SeriesID) continue;
+    const bool bOwn = p->GetFactFileID() == s_Options.m_FactSheet;
+    if (!pEpisode || bOwn) pEpisode = p;
+    if (bOwn) break;
+  }
+  tStandard3Question::SetUpFacts(pEpisode);
+  static tFactFile s_FactFile;
+  s_FactFile.Initialise(pRecord, SeriesID);
+  tMenuLib::GoTo(tScreenFactSheet::SCREEN_PATH, tFactFile::ToParam(&s_FactFile), false);
+}
+
 // Frames until the screen (or the quest's first question) is up and every
 // load has finished; then the frame limit and the input script count from
 // here.
@@ -1401,6 +1476,12 @@ void FrontendGame() {
     QFAlgebra_SetRand(static_cast<uint32_t>(s_Options.m_Seed));
     tQuizEngine::Instance()->InitQuiz(pEpisode, true);
     StartCounting("");
+  } else if (s_Options.m_Episode >= 0) {
+    OpenEpisode();
+    StartCounting(tScreenEpisode::SCREEN_PATH);
+  } else if (s_Options.m_FactSheet >= 0) {
+    OpenFactSheet();
+    StartCounting(tScreenFactSheet::SCREEN_PATH);
   } else if (s_Options.m_bCardGame) {
     // Its loads run between frames, as a quest's, so the card pictures come
     // in at the same frame every run.
@@ -1487,7 +1568,8 @@ int main(int argc, char** argv) {
                       Option == "--gallery" || Option == "--keep" || Option == "--offer" || Option == "--param" ||
                       Option == "--teams" || Option == "--series" || Option == "--length" || Option == "--cards" ||
                       Option == "--slide" || Option == "--jigsaw" || Option == "--globe-at" || Option == "--globe-return" ||
-                      Option == "--globe-events" || Option == "--awards";
+                      Option == "--globe-events" || Option == "--awards" || Option == "--episode" ||
+                      Option == "--attempted" || Option == "--fact-sheet";
     if (!bOwn) {
       Program.push_back(argv[i]);
       continue;
@@ -1540,6 +1622,9 @@ int main(int argc, char** argv) {
                                             : Option == "--teams"  ? s_Options.m_Teams
                                             : Option == "--series" ? s_Options.m_Series
                                             : Option == "--length" ? s_Options.m_Length
+                                            : Option == "--episode"    ? s_Options.m_Episode
+                                            : Option == "--attempted"  ? s_Options.m_Attempted
+                                            : Option == "--fact-sheet" ? s_Options.m_FactSheet
                                                                    : s_Options.m_Frames)) {
       return Usage((Option + " takes a number").c_str());
     }
@@ -1572,8 +1657,11 @@ int main(int argc, char** argv) {
     return Usage("--globe-return goes with --globe quiz");
   if ((!s_Options.m_Keep.empty() || !s_Options.m_Offer.empty()) && s_Options.m_Gallery < 0)
     return Usage("--keep and --offer go with --gallery");
-  if ((s_Options.m_Gallery >= 0) + !s_Options.m_Screen.empty() + (s_Options.m_Quest >= 0) != 1)
-    return Usage("name one of --screen, --widgets, --globe, --quest and --gallery");
+  if (s_Options.m_Attempted >= 0 && s_Options.m_Episode < 0) return Usage("--attempted goes with --episode");
+  if ((s_Options.m_Gallery >= 0) + !s_Options.m_Screen.empty() + (s_Options.m_Quest >= 0) +
+          (s_Options.m_Episode >= 0) + (s_Options.m_FactSheet >= 0) !=
+      1)
+    return Usage("name one of --screen, --widgets, --globe, --quest, --episode, --fact-sheet and --gallery");
   if (s_Options.m_bQuestion && s_Options.m_Screen != "quiz_standard")
     return Usage("--question fills the screen quiz_standard");
   if (s_Options.m_Frames < 0) return Usage("--frames takes 0 or more");

@@ -20,6 +20,7 @@
 #include "DB/DBEpisode.h"
 #include "DB/DBFactFile.h"
 #include "DB/DBImage.h"
+#include "DB/DBMinor.h"
 #include "DB/DBPackage.h"
 #include "DB/DBSeries.h"
 #include "Jigsaw/JigsawRender.h"
@@ -62,6 +63,8 @@
 #include "QFIni/QFIni.h"
 #include "FE/FEGallery.h"
 #include "Screen/ScreenAwards.h"
+#include "Screen/ScreenEpisode.h"
+#include "Screen/ScreenFactSheet.h"
 #include "Screen/ScreenGallery.h"
 #include "Screen/ScreenGlobeMenu.h"
 #include "Screen/ScreenCredits.h"
@@ -1318,6 +1321,66 @@ TEST_F(SampleDisc, TheQuizAnimsPackageHoldsTheQuizTree) {
   pTree->DecRef();
 }
 
+// The episode page's disc data: the note and the pad, loaded into
+// "//quiz/fact_file" as "main" loads them, with the tree whose two groups
+// mark their pictures' corners far enough apart for the camera's close-up;
+// the videos an episode page plays (episode 100's own, the sting and the
+// release build's stand-in); episode 121's narrator; and fact file 11's
+// statistics, named as the fact sheet's table names them.  Nothing is
+// reported.
+TEST_F(SampleDisc, TheEpisodePagesNotesVideosAndFactsAreOnTheDisc) {
+  tQFAssetGroup* pPrevious = tQFAssetPool::GetCurrentGroup();
+  tQFAssetPool::CreateGroup("//quiz/fact_file", true);
+  Load("quiz/fact_file.ast");
+  Load("quiz/fact_file_anims.ast");
+  tQFAssetPool::SetGroup(pPrevious);
+  for (const char* pName : {"//quiz/fact_file/post_it", "//quiz/fact_file/notepad"}) {
+    tQFModel* pModel = tQFModel::Find(pName);
+    ASSERT_NE(pModel, nullptr) << pName << "\n" << m_Asserts.Describe();
+    pModel->DecRef();
+  }
+  tQFAnimTree* pTree = tQFAnimTree::Find(tScreenEpisode::NOTE_ANIMS_PATH);
+  ASSERT_NE(pTree, nullptr);
+  for (const char* pGroup : {"post_it_picture_nodes over", "fact_pencil_picture_nodes over"}) {
+    tQFAnimGroup* p = pTree->Get(pGroup, true);
+    ASSERT_NE(p, nullptr) << pGroup;
+    ASSERT_EQ(p->NumAnims(), 1) << pGroup;
+    qfvector vCorner[4];
+    const char* const Nodes[4] = {"Picture_Node_Top_Left", "Picture_Node_Top_Right", "Picture_Node_Bottom_Left",
+                                  "Picture_Node_Bottom_Right"};
+    for (int32_t c = 0; c < 4; ++c) {
+      const int32_t Node = p->GetAnim(0)->FindNode(Nodes[c]);
+      ASSERT_GE(Node, 0) << pGroup << ": " << Nodes[c];
+      p->GetAnim(0)->GetNodeTranslation(Node, 0, &vCorner[c]);
+    }
+    EXPECT_GT(vCorner[1].X - vCorner[0].X, 100.0f) << pGroup << ": the picture's width";
+    EXPECT_GT(vCorner[0].Y - vCorner[2].Y, 100.0f) << pGroup << ": the picture's height";
+  }
+  pTree->DecRef();
+
+  const std::string Content = Read("DB/package_1_enGB.dat");
+  ASSERT_FALSE(Content.empty());
+  tDBPackage::Get().Clear();
+  ASSERT_TRUE(tDBPackage::Get().AddFromBuffer(1, Content.data(), static_cast<int32_t>(Content.size())));
+  EXPECT_STREQ(tScreenEpisode::GetVideoPathForEpisode(tDBPackage::Get().GetEpisodeByID(100)), "video/1/104");
+  for (const char* pVideo : {"video/1/104", "video/1/Tarne_Sting_no_audio", "video/1/4353"})
+    EXPECT_FALSE(Read(std::string(pVideo) + ".usm").empty()) << pVideo;
+  const tDBEpisode* pEpisode = tDBPackage::Get().GetEpisodeByID(121);
+  ASSERT_NE(pEpisode, nullptr);
+  ASSERT_NE(pEpisode->GetNarratorSoundFile(), nullptr);
+  EXPECT_STREQ(pEpisode->GetNarratorSoundFile(), "NARRATION_EPISODE_121_1");
+  const tDBFactFile* pFactFile = tDBPackage::Get().GetFactFileByID(11);
+  ASSERT_NE(pFactFile, nullptr);
+  std::vector<std::string> Names;
+  for (int32_t n = 0; n < pFactFile->GetNumStats(); ++n) {
+    const tDBStat* pStat = tDBPackage::Get().GetStatByID(pFactFile->GetStat(n)->GetID());
+    Names.push_back(pStat && pStat->GetName() ? pStat->GetName() : "");
+  }
+  EXPECT_EQ(Names, (std::vector<std::string>{"Length", "Top speed", "Habitat"}));
+  tDBPackage::Get().Clear();
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
+}
+
 // The card game's table, loaded into "//zantic" as the start-up and team
 // select load it (the animations, then the textures, the models and the
 // frog's card-game graph), and its card pictures: the tree holds every card
@@ -1450,7 +1513,7 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
                 {"Sound/UI_REWARDS", 5},         {"Sound/UI_PUZZLE_JIGSAW", 4},     {"Sound/UI_PUZZLE_SLIDER", 2},
                 {"Sound/MASCOT", 5},             {"Sound/AMBIENCE_MAIN_MENU", 0},   {"Sound/AMBIENCE_KX", 1},
                 {"Sound/EN/NARRATION_KX", 4},    {"Sound/EN/NARRATION_LU", 0},      {"Sound/EN/NARRATION_TJ", 0},
-                {"Sound/EN/NARRATION_WV", 0},    {"Sound/EN/NARRATION_QUIZ", 144},    {"Sound/EN/NARRATION_FRONTEND", 2},
+                {"Sound/EN/NARRATION_WV", 0},    {"Sound/EN/NARRATION_QUIZ", 144},    {"Sound/EN/NARRATION_FRONTEND", 3},
                 {"Sound/EN/NARRATION_EPISODENAMES", 12}};
   // The globe's own names, block by block: the turning sounds and the
   // chosen pin's blip; the good short jingles; the first two series'
@@ -1499,8 +1562,9 @@ TEST_F(SampleDisc, TheSoundBlocksNameTheirFiles) {
         EXPECT_NE(std::find(Names.begin(), Names.end(), pName), Names.end()) << pName;
     }
     if (File == "Sound/EN/NARRATION_FRONTEND.EID") {
-      // The two lines of the main menu's tutorial sequence "MAIN_MENU".
-      for (const char* pName : {"NARRATION_MAINMENU_01", "NARRATION_MAINMENU_02"})
+      // The two lines of the main menu's tutorial sequence "MAIN_MENU", and
+      // the narrator of episode 121's page.
+      for (const char* pName : {"NARRATION_MAINMENU_01", "NARRATION_MAINMENU_02", "NARRATION_EPISODE_121_1"})
         EXPECT_NE(std::find(Names.begin(), Names.end(), pName), Names.end()) << pName;
     }
     for (int32_t e = 0; e < pEID->GetNumEffects(); ++e) {
@@ -1791,6 +1855,10 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
   // The globe menu's (its menu bar, and the clue panel or back button).
   tScreenGlobeMenu::InitialisePreLoad();
   tScreenGlobeMenu::InitialisePreScreenFunctions();
+  // The episode page's and the fact sheet's.
+  tScreenEpisode::InitialisePreLoad();
+  tScreenEpisode::InitialiseNonDependantFunctions();
+  tScreenFactSheet::InitialisePreLoad();
   tQFAssetPool::SetGroup(tQFAssetPool::GetRoot());
   tQFAssetPool::CreateGroup("MenuLib", true);
   tQFAssetGroup* pMenuLib = tQFAssetPool::GetCurrentGroup();
@@ -1883,7 +1951,8 @@ TEST_F(SampleDisc, TheScreenSetLoadsTheStartMenu) {
                             "//menulib/main/quiz_fake_globe", "//menulib/main/quiz_anagram_models",
                             "//menulib/main/quiz_size_me_up",
                             "//MenuLib/Main/profile", "//MenuLib/Main/leaderboards", "//MenuLib/Main/puzzle_hud",
-                            "//menulib/main/credits", "//menulib/main/awards", "//menulib/main/zantic"}) {
+                            "//menulib/main/credits", "//menulib/main/awards", "//menulib/main/zantic",
+                            "//menulib/main/episode", "//menulib/main/fact_sheet"}) {
     tMLScreen* pScreen = tMLScreen::Find(pName, false);
     ASSERT_NE(pScreen, nullptr) << pName;
     EXPECT_TRUE(pScreen->IsLoaded()) << pName;

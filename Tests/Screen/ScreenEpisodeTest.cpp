@@ -9,6 +9,7 @@
 #include "DB/DBEpisode.h"
 #include "FE/FETransition.h"
 #include "MenuLib/MLDS.h"
+#include "LoadingManager/LoadingManager.h"
 #include "Main/Main.h"
 #include "Mascot/Mascot.h"
 #include "MenuLib/MLHistory.h"
@@ -295,6 +296,34 @@ TEST_F(ScreenEpisode, ReturningFromTheOptionsOrTheFactSheetKeepsTheStripAndTheVi
   }
   GoTo("quiz_start");
   EXPECT_EQ(pStrip->GetItemCount(), 0);
+}
+
+// The video's stream reads the disc while its path is set: the video taking
+// or losing the focus (as it takes it when the page opens, before the
+// strip has asked for anything) leaves background loads suspended.
+TEST_F(ScreenEpisode, NoBackgroundLoadRunsBesideTheVideosStream) {
+  Load("series { series_id 1 }\nepisode { episode_id 100 series_id 1 }\n");
+  ASSERT_EQ(g_pLoadingManager, nullptr);
+  tLoadingManager::Init();
+  g_pLoadingManager->Initialise(false);
+  GoTo("globemenu");
+  GoTo("episode", tSE::EpisodeToParam(Episode(100)));
+  EXPECT_TRUE(g_pLoadingManager->IsLoadingSuspended());
+  SkipVideo();
+  EXPECT_FALSE(g_pLoadingManager->IsLoadingSuspended());
+  tMLDS* pDS = tSE::GetDataSource();
+  tMLBaseControl* pVideo = Control("episode", "croot");
+  for (tAction Focus : {ACTION_GAINEDFOCUS, ACTION_LOSTFOCUS}) {
+    SCOPED_TRACE(Focus);
+    pDS->SetString(static_cast<int32_t>(tSE::ID_VPAT), tSE::GetVideoPathForEpisode(Episode(100)));
+    tSE::SelectVideo(pVideo, nullptr, Focus, 0, nullptr);
+    EXPECT_TRUE(g_pLoadingManager->IsLoadingSuspended());
+    pDS->SetString(static_cast<int32_t>(tSE::ID_VPAT), "");
+    tSE::SelectVideo(pVideo, nullptr, Focus, 0, nullptr);
+    EXPECT_FALSE(g_pLoadingManager->IsLoadingSuspended()) << "nothing pending, no stream";
+  }
+  GoTo("quiz_start");
+  tLoadingManager::Shutdown();
 }
 
 // What is missing is reported and then left alone: a note without its

@@ -107,6 +107,9 @@ class tMLVideo : public tMLBaseControl {
   uint32_t GetVideoColour() const { return m_RGBA; }
   // The stream's length in milliseconds; 0 without a stream.
   uint32_t GetDuration() const;
+  // True while the stream is still reading its header: its length is not
+  // known yet.
+  bool IsStreamOpening() const;
 
   // Opens (or joins) the stream of the path and enters the playing list.
   void ClaimStream();

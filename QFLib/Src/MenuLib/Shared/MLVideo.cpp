@@ -173,6 +173,8 @@ void tMLVideo::SetVideoVariable(tVarName Name, const char* pText) {
 
 uint32_t tMLVideo::GetDuration() const { return m_pStream ? m_pStream->GetLength() : 0; }
 
+bool tMLVideo::IsStreamOpening() const { return m_pStream && m_pStream->GetState() == tQFFMV::WAITING; }
+
 void tMLVideo::SetTextFromData(bool UpdateThisControl) {
   if (m_Flags & FLAG_TEXT_PENDING) {
     m_Flags &= ~FLAG_TEXT_PENDING;
