@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ModelFixture.h"
+#include "QF2D/QF2D.h"
 #include "QFAsset/QFAssetPool.h"
 #include "QFFont/QFFont.h"
 #include "QFInput/QFInput.h"
@@ -41,9 +42,26 @@ class ViewModel : public tQFModel {
   void KeyFrameMorph(int32_t A, int32_t, float) override { m_Keys.push_back(A); }
   void ProcessSortBin(void*, int32_t) override {}
   tType* GetType() const override { return nullptr; }
+  // A stream list the model does not own.
+  void SetStreams(int8_t* pList) { m_pInstancedStreams = pList; }
   int32_t m_Targets;
   std::vector<float> m_Weights;
   std::vector<int32_t> m_Keys;
+};
+
+// The texts drawn while it lives, in order.
+class PlottedTexts : public tQFFontPlotObserver {
+ public:
+  PlottedTexts() { QFFont_SetPlotObserverForTest(this); }
+  ~PlottedTexts() override { QFFont_SetPlotObserverForTest(nullptr); }
+  void Plotted(const char* pText, float, float) override { m_Texts.emplace_back(pText); }
+  bool Has(const std::string& rText) const { return std::find(m_Texts.begin(), m_Texts.end(), rText) != m_Texts.end(); }
+  // The text drawn just after the first rText, or "" when there is none.
+  std::string After(const std::string& rText) const {
+    auto i = std::find(m_Texts.begin(), m_Texts.end(), rText);
+    return i == m_Texts.end() || i + 1 == m_Texts.end() ? std::string() : *(i + 1);
+  }
+  std::vector<std::string> m_Texts;
 };
 
 std::vector<std::string> Titles(const tMenu& rMenu) {
@@ -89,6 +107,11 @@ TEST_F(ModelViewer, LevelOfDetailOptionsOnlyForModelsOfSeveral) {
   EXPECT_EQ(IndexOf(tV::s_Menu, "LOD:"), -1);
   EXPECT_EQ(IndexOf(tV::s_Menu, "Morph Mode:"), -1);
   EXPECT_EQ(OneTitles.back(), "Screenshot");
+  {
+    PlottedTexts Texts;
+    QFModel_Menu(&One);
+    EXPECT_EQ(Texts.After("LOD:"), "0 / 1") << "the statistics still show the one level";
+  }
 
   QFModel_CreateMenu(&Two);
   EXPECT_EQ(IndexOf(tV::s_Menu, "Fixed LOD:"), 2);
@@ -232,6 +255,19 @@ TEST(ModelPreview, FlagAndStreamDescriptions) {
   const int8_t Streams[] = {tQFModel::INSTANCED_MATRIX, tQFModel::INSTANCED_COLOUR, tQFModel::INSTANCED_END};
   QFModel_InstancedStreamText(Streams, Text, sizeof(Text));
   EXPECT_STREQ(Text, "MATRIX | COLOURMOD");
+
+  // The model's page draws the names and, for a model of many instances,
+  // its streams.
+  ToolDriver Driver;
+  int8_t Own[3] = {Streams[0], Streams[1], Streams[2]};
+  Model.SetModelFlags(0x1041);
+  Model.SetStreams(Own);
+  PlottedTexts Texts;
+  float X = 300.0f, Y = 40.0f;
+  Model.Preview(X, Y);
+  Model.SetStreams(nullptr);
+  EXPECT_TRUE(Texts.Has("\t(NOTSHADOWED, MULTIPLEINSTANCE, RECEIVES_SHADOW)"));
+  EXPECT_TRUE(Texts.Has("Instanced Streams:\tMATRIX | COLOURMOD"));
 }
 
 // How far down a page went from y = 40.
@@ -261,7 +297,12 @@ TEST(ModelPreview, PagesLeaveOutTheirConditionalLines) {
   Mesh.m_NumPrims = 4;
   Empty.m_MeshPolys = Empty.m_NumDegens = Empty.m_NumPrims = 0;
   EXPECT_FLOAT_EQ(PageDown(Mesh) - PageDown(Empty), 2.0f * Line);
-  PageDown(Mesh);
+  {
+    PlottedTexts Texts;
+    PageDown(Mesh);
+    EXPECT_TRUE(Texts.Has("Degenerate %:\t16.7"));
+    EXPECT_TRUE(Texts.Has("Strip length:\t30.00"));
+  }
   EXPECT_EQ(g_MeshPolys, 100);
   EXPECT_EQ(g_Degens, 20);
   EXPECT_EQ(g_Prims, 4);
@@ -450,4 +491,80 @@ TEST_F(ModelViewerLoop, AProfiledFrameTimesItsDrawsAndClosingRestoresTheDisplay)
   QFProfile_DisplayTimers(0);
   QFProfile_Reset();
 #endif
+}
+
+// In screenshot mode a frame is the model alone: with the box, the sphere and
+// the pivot asked for, a frame draws what its clear draws and, when it plots
+// the model, the model's lists, and writes no text.  B ends the mode, then
+// closes.
+TEST_F(ModelViewerLoop, ScreenshotModeDrawsTheModelAlone) {
+  ASSERT_TRUE(LoadSource(ModelDesc::OneMesh("shot")));
+  tWIIModel* pModel = Model("shot");
+  ASSERT_NE(pModel, nullptr);
+  ToolDriver Driver;
+  Driver.Recording().Clear();
+  QF2D_Clear(0xFFFFFFFFu, 0xC);
+  const size_t ClearDraws = Driver.Recording().draws.size();
+  auto Lists = [&] {
+    const auto& c = Driver.Recording().calls;
+    return std::count_if(c.begin(), c.end(), [](const HostGXRecordedCall& r) { return r.name == "GXCallDisplayList"; });
+  };
+  tV::s_DrawBox = tV::s_DrawSphere = tV::s_DrawPivot = 1;
+  for (const int32_t Times : {0, 1}) {
+    PlottedTexts Texts;
+    size_t Draws = 0, Plotted = 0;
+    std::ptrdiff_t Plots = 0;
+    Driver.Restart();
+    Driver.Hold(0, 4);
+    for (int32_t i = 0; i < 3; ++i) Driver.Press(KPAD_BUTTON_B);
+    Driver.OnFrame([&](size_t Frame) {
+      if (Frame == 2) {
+        Draws = Driver.Recording().draws.size();
+        Plotted = Texts.m_Texts.size();
+        Plots = Lists();
+      }
+      Driver.Recording().Clear();
+      Texts.m_Texts.clear();
+    });
+    Place(pModel, 0.0f, 0.0f, 0.0f);
+    tV::s_DisplayNum = Times;
+    tV::s_Screenshot = 1;
+    EXPECT_EQ(tQFModel::DisplayModel(pModel), tQFAssetDebugList::RETTYPE_NONE);
+    Driver.OnFrame(nullptr);
+    EXPECT_EQ(tV::s_Screenshot, 0);
+    EXPECT_LT(Driver.Frame(), Driver.Length() + 3);
+    EXPECT_EQ(Plotted, 0u) << Times;
+    EXPECT_EQ(Draws, ClearDraws) << Times;
+    EXPECT_EQ(Plots > 0, Times == 1) << Times;
+  }
+  tV::s_DisplayNum = 1;
+  tV::s_DrawSphere = tV::s_DrawPivot = 0;
+}
+
+// A model page over a skeleton of 80 bones poses every bone: each of the 80
+// matrices plotted is its bone's, turned by the page's rotation.
+TEST_F(ModelViewerLoop, TheModelPagePosesAllEightyBones) {
+  std::string Skeleton = "skeleton sk80\n  bone b0 - 1\n";
+  for (int32_t i = 1; i < 80; ++i)
+    Skeleton += "  bone b" + std::to_string(i) + " b" + std::to_string(i - 1) + " 1 at=" + std::to_string(i) + ",0,0\n";
+  ASSERT_TRUE(LoadSource(Skeleton + ModelDesc::Edit(ModelDesc::OneMesh("posed", "version=6"), "meshes=1",
+                                                    "meshes=1 skeleton=sk80")));
+  tWIIModel* pModel = Model("posed");
+  tQFSkeleton* pSkel = Skel("sk80");
+  ASSERT_NE(pModel, nullptr);
+  ASSERT_NE(pSkel, nullptr);
+  ASSERT_EQ(pSkel->GetNumBones(), 80);
+  ASSERT_GE(pModel->GetStackSize(), 80);
+  ToolDriver Driver;
+  float X = 300.0f, Y = 40.0f;
+  pModel->Preview(X, Y);
+  const msmatrix* pStack = pModel->GetMatrixStack();
+  const msmatrix* pUnity = QFMatrix_GetUnity();
+  auto Reach = [](const msmatrix& m) {
+    return std::sqrt(m.m44[0][3] * m.m44[0][3] + m.m44[1][3] * m.m44[1][3] + m.m44[2][3] * m.m44[2][3]);
+  };
+  for (int32_t i = 0; i < 80; ++i) {
+    EXPECT_NE(std::memcmp(&pStack[i], pUnity, sizeof(msmatrix)), 0) << "bone " << i << " is posed";
+    EXPECT_NEAR(Reach(pStack[i]), Reach(*pSkel->GetBone(i)), 1e-3f * (1.0f + Reach(*pSkel->GetBone(i)))) << i;
+  }
 }

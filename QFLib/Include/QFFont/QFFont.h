@@ -273,6 +273,15 @@ int32_t QFFont_GetNumDroppedLinks();
 // this thread, plus 1).
 tQF2DBox QFFont_Plot(const qffontstyle* pStyle, float MaxWidth, float X, float Y, const char* pText, bool bDoPlot,
                      tQFFontLink* pLinks, int32_t NumLinkEntries = -1);
+// What a test sets to see the texts drawn: every QFFont_Plot asked to draw
+// reports its text (the tags still in it) and place before laying it out.
+class tQFFontPlotObserver {
+ public:
+  virtual ~tQFFontPlotObserver() = default;
+  virtual void Plotted(const char* pText, float X, float Y) = 0;
+};
+// Null: nothing is told.
+void QFFont_SetPlotObserverForTest(tQFFontPlotObserver* pObserver);
 // Draws the last layout; Link >= 0 draws that entry in HighlightColour.
 void QFFont_DoPlot(int32_t Link, uint32_t HighlightColour);
 // True when text of that width at the plot position lies wholly outside the clip.

@@ -422,10 +422,13 @@ bool CheckMainThread(std::atomic<bool>& rReported, const char* pFunction) {
 }
 std::atomic<bool> s_bPlotReported{false};
 std::atomic<bool> s_bDoPlotReported{false};
+tQFFontPlotObserver* s_pPlotObserver = nullptr;
 
 }  // namespace
 
 int32_t QFFont_GetNumDroppedLinks() { return s_DroppedLinks; }
+
+void QFFont_SetPlotObserverForTest(tQFFontPlotObserver* pObserver) { s_pPlotObserver = pObserver; }
 
 bool QFFont_Clip(float MaxWidth) {
   const float OneLine = QFFont_GetHeight(&s_FS, false);
@@ -457,6 +460,7 @@ tQF2DBox QFFont_Plot(const qffontstyle* pStyle, float MaxWidth, float X, float Y
   const int32_t LinkCapacity = NumLinkEntries >= 0 ? NumLinkEntries : QFFont_GetNumLinks() + 1;
   s_FS = pStyle ? *pStyle : qffontstyle{};
   if (!pText) pText = "";
+  if (bDoPlot && s_pPlotObserver) s_pPlotObserver->Plotted(pText, X, Y);
   s_NumLines = 0;
   s_NumTempLinks = 0;
   s_DroppedLinks = 0;
