@@ -218,6 +218,7 @@
 #include "Jigsaw/JigsawLogic.h"
 #include "Jigsaw/JigsawManager.h"
 #include "Jigsaw/JigsawRender.h"
+#include "Jigsaw/JigsawVideoManager.h"
 #include "Slide/SlidePuzzle.h"
 #include "Slide/SlidePuzzleMgr.h"
 #include "Support/DemoGameStart.h"
@@ -895,6 +896,14 @@ void PrintPuzzleState() {
     if (!pJigsaw) return;
     State = static_cast<int32_t>(pJigsaw->GetState());
     pKind = "jigsaw";
+    // The jigsaw's movie, at each pause at one of its stop times.
+    static tJigsawVideo::tState s_MovieState = tJigsawVideo::STATE_NONE;
+    const tJigsawVideo& rMovie = g_JigsawVideoManager.GetVideo();
+    if (rMovie.GetState() == tJigsawVideo::STATE_PAUSED && s_MovieState != tJigsawVideo::STATE_PAUSED) {
+      std::printf("jigsaw movie stop %u\n", rMovie.m_CurrentStopTime);
+      std::fflush(stdout);
+    }
+    s_MovieState = rMovie.GetState();
   }
   if (s_State >= 0 && State != s_State) {
     std::printf("%s state %d -> %d\n", pKind, s_State, State);
