@@ -139,13 +139,17 @@ class tScreenEpisode {
   static void NotepadControlFn(tMLBaseControl* pCtrl, tMLBaseControl* pParent, tAction Action, int32_t User,
                                void* pData);
 
+  // Where the camera looks at the video full screen: the video's centre as
+  // drawn, and the position straight in front of it.  False without the
+  // video control.
+  static bool GetFullScreenVideoCamera(pvector* pvPos, pvector* pvTarget);
+
  private:
   static void ViewVideoFullScreen();
   static void ReturnFromViewingVideoFullScreen();
   static void ReturnFromViewingNote();
   static void NoteHandler(tMLBaseControl* pCtrl, tAction Action, bool bNotepad);
   static void InitTransitionFromFullScreen();
-  static bool GetFullScreenVideoCamera(pvector* pvPos, pvector* pvTarget);
   static void TerminatePlayingNarration();
   // Asks the page for a refresh (tMLScreen::tUpdate flags) at its next frame.
   // The page is a screen, not a drop-down menu: the menus' refresh would have

@@ -63,6 +63,14 @@ tMLBaseControl* FindEpisodeControl(const char* pName) {
   return pCtrl;
 }
 
+// The video's 3D control: its nearest ancestor that is a 3D control with a
+// node, whose frame the video is placed and drawn in.
+tMLBaseControl* VideoFrameControl(const tMLBaseControl* pVideo) {
+  for (tMLBaseControl* p = pVideo->GetParent(); p; p = p->GetParent())
+    if (p->GetCtrlType() == tMLBaseControl::CONTROL3 && tMLControl3::GetControl3Node(p) != 0) return p;
+  return nullptr;
+}
+
 }  // namespace
 
 void tScreenEpisode::MoveCameraToDefault() {
@@ -102,15 +110,24 @@ bool tScreenEpisode::GetFullScreenVideoCamera(pvector* pvPos, pvector* pvTarget)
   const msmatrix* pM = pVideo->GetMatrix();
   if (!pM) return false;
   const float W = pVideo->GetCurrentWidth(), H = pVideo->GetCurrentHeight();
-  const pvector vCentre(static_cast<float>(pVideo->GetScreenX() + static_cast<int32_t>(W) / 2),
-                        static_cast<float>(pVideo->GetScreenY() + static_cast<int32_t>(H) / 2), 0.0f);
+  // The matrix takes points of the frame it draws in: inside a 3D control
+  // they count from that control's corner, not from the page's.
+  int32_t FrameX = 0, FrameY = 0;
+  if (tMLBaseControl* pFrame = VideoFrameControl(pVideo)) {
+    FrameX = pFrame->GetScreenX();
+    FrameY = pFrame->GetScreenY();
+  }
+  const pvector vCentre(static_cast<float>(pVideo->GetScreenX() - FrameX + static_cast<int32_t>(W) / 2),
+                        static_cast<float>(pVideo->GetScreenY() - FrameY + static_cast<int32_t>(H) / 2), 0.0f);
   float T[3];
   for (int32_t r = 0; r < 3; ++r)
     T[r] = pM->m[r][0] * vCentre.X + pM->m[r][1] * vCentre.Y + pM->m[r][2] * vCentre.Z + pM->m[r][3];
   const pvector vTarget(T[0], T[1], T[2]);
   const pvector vZ(pM->m[0][2], pM->m[1][2], pM->m[2][2]);
   *pvTarget = vTarget;
-  *pvPos = vTarget + vZ * tFEUtil::CalcShowImageCameraDist(W, H);
+  // The frame is the menu's (y down, z into the page): the viewer's side
+  // of the video lies back along −z.
+  *pvPos = vTarget - vZ * tFEUtil::CalcShowImageCameraDist(W, H);
   return true;
 }
 

@@ -124,7 +124,8 @@
 //                   game plays with no script.  Headless, a run without
 //                   --frames draws no picture at all.
 // Frames are counted from the moment the screen (or the quest's first
-// question) is up and every load has finished: --frames N ends the run N
+// question) is up and every load has finished (on the episode page, every
+// load but those it holds back while its opening video streams): --frames N ends the run N
 // frames later (the screenshot shows that frame), and the steps of
 // --input-script FILE count from there too (frame 0 is the first frame
 // after it), so a run is the same however long the start-up took.
@@ -1019,7 +1020,10 @@ void StartCounting(const std::string& ScreenPath) {
     bool bUp = pScreen ? tMLHistory::GetCurrentScreen() == pScreen && !tMenuLib::GetGoToScreen()
                        : tQuizEngine::Instance()->isQuizRunning() &&
                              tQuizEngine::Instance()->GetFSM()->CurrentState() == tRunQuestion::Instance();
-    const bool bLoading = g_pLoadingManager && g_pLoadingManager->AreFileLoadsPending();
+    // The episode page holds its picture loads back while its opening video
+    // streams: those wait for the video, and the count starts with it.
+    const bool bHeldBack = s_Options.m_Episode >= 0 && g_pLoadingManager && g_pLoadingManager->IsLoadingSuspended();
+    const bool bLoading = g_pLoadingManager && g_pLoadingManager->AreFileLoadsPending() && !bHeldBack;
     if (bUp && bWidgetsWait && !bLoading) {
       // The score widgets open just above the question screen, as the quiz
       // engine opens them over its quiz screen once the frogs' quiz
@@ -1030,7 +1034,7 @@ void StartCounting(const std::string& ScreenPath) {
       bWidgetsWait = false;
       bUp = false;
     }
-    if (bUp && !(g_pLoadingManager && g_pLoadingManager->AreFileLoadsPending())) break;
+    if (bUp && !bLoading) break;
     if (i > STUCK_FRAMES) {
       std::fprintf(stderr, "%s: %s did not come up\n", s_pProgram,
                    ScreenPath.empty() ? "the quest" : ScreenPath.c_str());

@@ -8,6 +8,7 @@
 #include "Cursor/Cursor.h"
 #include "DB/DBEpisode.h"
 #include "FE/FETransition.h"
+#include "FE/FEUtil.h"
 #include "MenuLib/MLDS.h"
 #include "LoadingManager/LoadingManager.h"
 #include "Main/Main.h"
@@ -144,6 +145,42 @@ TEST_F(ScreenEpisode, TheDefaultCameraCentresTheQuizButtonOrFallsBackWithoutARea
     EXPECT_EQ(m_Asserts.CountContaining("No default camera centres the quiz button"), 1);
   }
   pQuiz->DecRef();
+}
+
+// The opening video full screen: the camera looks at the video's centre
+// where the page draws it (inside its framed 3D control, whose frame counts
+// from the control's corner), from straight in front of it on the side the
+// page is seen from, at the distance that fills the view with it.
+TEST_F(ScreenEpisode, TheFullScreenVideoCameraFacesTheVideosCentreFromThePagesSide) {
+  GoTo("episode", 0);
+  m_Asserts.Clear();
+  tMLBaseControl* pVideo = Control("episode", "episodevideo");
+  ASSERT_NE(pVideo, nullptr);
+  const msmatrix* pPlane = Screen("episode")->GetMatrix();
+  ASSERT_NE(pPlane, nullptr);
+  const float W = pVideo->GetCurrentWidth(), H = pVideo->GetCurrentHeight();
+  const float CX = static_cast<float>(pVideo->GetScreenX() + static_cast<int32_t>(W) / 2);
+  const float CY = static_cast<float>(pVideo->GetScreenY() + static_cast<int32_t>(H) / 2);
+  pvector vCentre, vNormal;
+  float* pCentre[3] = {&vCentre.X, &vCentre.Y, &vCentre.Z};
+  float* pNormal[3] = {&vNormal.X, &vNormal.Y, &vNormal.Z};
+  for (int32_t r = 0; r < 3; ++r) {
+    *pCentre[r] = pPlane->m[r][0] * CX + pPlane->m[r][1] * CY + pPlane->m[r][3];
+    *pNormal[r] = pPlane->m[r][2];
+  }
+  pvector vPos, vTarget;
+  ASSERT_TRUE(tSE::GetFullScreenVideoCamera(&vPos, &vTarget));
+  EXPECT_NEAR(vTarget.X, vCentre.X, 0.5f);
+  EXPECT_NEAR(vTarget.Y, vCentre.Y, 0.5f);
+  EXPECT_NEAR(vTarget.Z, vCentre.Z, 0.5f);
+  // The page's camera sits on the plane's −z side and looks along +z: the
+  // video's camera stands there too, square to the page.
+  const pvector vBack = vPos - vTarget;
+  const float Dist = std::sqrt(vBack * vBack);
+  EXPECT_NEAR(Dist, tFEUtil::CalcShowImageCameraDist(W, H), 1e-2f);
+  EXPECT_NEAR(vBack * vNormal, -Dist * std::sqrt(vNormal * vNormal), 1e-2f);
+  pVideo->DecRef();
+  EXPECT_EQ(m_Asserts.Count(), 0) << m_Asserts.Describe();
 }
 
 TEST_F(ScreenEpisode, WithoutAnEpisodeThePageOpensWithItsStartTextsAndNothingAdded) {

@@ -108,6 +108,11 @@ const struct {
      "<basectrl Id='quiz_icon' Style='s' SelectFn='//menulib/main/episode/QuizClicked'/>"
      "<basectrl Id='galleryitems' Style='s'/>"
      "<control3 Id='note' Style='s' SelectFn='//menulib/main/episode/NoteSelect'/>"
+     "<control3 Id='videoframe' Style='s' Width='448' Height='264' Pos='180,340' Node='Anim'"
+     " AutoPosChildren='false'>"
+     "<video Id='episodevideo' Style='s' Width='432' Height='243' Pos='8,10'"
+     " SelectFn='//MenuLib/Main/episode/SelectVideo'/>"
+     "</control3>"
      "</basectrl>"},
     {"globe", "<basectrl Id='croot' Style='s'><control3 Id='globecontrol' Style='s'/></basectrl>"},
 };
