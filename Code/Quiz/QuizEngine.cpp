@@ -33,6 +33,7 @@
 #include "QFInput/QFInput.h"
 #include "QFLight/QFLight.h"
 #include "QFSys/QFSys.h"
+#include "Quiz/GlobeQuestion.h"
 #include "Quiz/HigherLowerQuestion.h"
 #include "Quiz/MemoryQuestion.h"
 #include "Quiz/QuestionType.h"
@@ -179,10 +180,17 @@ void tQuizEngine::UpdateQuestionInfo() {
     m_bShowQuestionInfo = !m_bShowQuestionInfo;
     m_bQuestionInfoToggled = true;
     m_QuestionInfoToggleTime = Now;
-    tScreenQuestionTypeOne::ShowQuizInfoText(m_bShowQuestionInfo);
   }
-  if (!m_bShowQuestionInfo) return;
   tQuestionType* pCurrent = m_pQuiz ? m_pQuiz->GetCurrentQuestion() : nullptr;
+  // A globe question's reason stands where the overlay's lines are: while it
+  // shows, the overlay (a development aid) is hidden, and comes back after.
+  const bool bReasonShowing = pCurrent && strcasecmp(pCurrent->GetCurrentScreen(), tGlobeQuestion::SCREEN_PATH) == 0 &&
+                              tScreenQuestionTypeOne::IsReasonShowing();
+  const bool bShown = m_bShowQuestionInfo && !bReasonShowing;
+  if (!bShown) {
+    if (tScreenQuestionTypeOne::IsQuizInfoTextShown()) tScreenQuestionTypeOne::ShowQuizInfoText(false);
+    return;
+  }
   tQuestionType* pNext = m_pQuiz ? m_pQuiz->GetNextQuestion() : nullptr;
   auto IdOf = [](tQuestionType* pQuestion) {
     const tDBQuestion* pDB = pQuestion ? pQuestion->GetDBQuestion() : nullptr;
@@ -198,8 +206,9 @@ void tQuizEngine::UpdateQuestionInfo() {
   // Setting the text asks for no refresh of the screen: the overlay would
   // go on showing the state of the screen's last refresh (a question that
   // starts without changing its screen's texts showed its entry state
-  // while it ran).  A changed text is shown at once.
-  if (bChanged) tScreenQuestionTypeOne::ShowQuizInfoText(true);
+  // while it ran).  A changed text, or the overlay coming back, is shown at
+  // once.
+  if (bChanged || !tScreenQuestionTypeOne::IsQuizInfoTextShown()) tScreenQuestionTypeOne::ShowQuizInfoText(true);
 }
 
 // --- Readers ---

@@ -250,6 +250,18 @@ void tScreenQuestionTypeOne::SetReasonString(const char* pValue) {
   Refresh();
 }
 
+bool tScreenQuestionTypeOne::IsReasonShowing() {
+  tScreenQuestionDS* pDS = s_pDS;
+  if (!pDS) return false;
+  const char* pReason = pDS->GetString(Id(ID_REAS));
+  if (!pReason || !*pReason) return false;
+  // Each answer button (1 to 4) has its copy of the reason, shown while that
+  // answer's highlight kind is right.
+  for (int32_t i = 1; i <= NUM_ANSWERS; ++i)
+    if (pDS->GetInteger(Id(ID_ANHC), i) == tHighLight_Correct) return true;
+  return false;
+}
+
 void tScreenQuestionTypeOne::SetButtons(int32_t ButtonNum, int32_t nIcon) {
   tScreenQuestionDS* pDS = DS();
   if (pDS && ButtonNum >= 0 && ButtonNum < NUM_ANSWERS) pDS->SetInteger(Id(ID_BTOR), nIcon, ButtonNum);
@@ -318,6 +330,10 @@ void tScreenQuestionTypeOne::SetQuizInfoText(const char* pText) {
 void tScreenQuestionTypeOne::ShowQuizInfoText(bool bValue) {
   if (tScreenQuestionDS* pDS = DS()) pDS->SetInteger(Id(ID_QIVI), bValue ? 1 : 0);
   Refresh();
+}
+
+bool tScreenQuestionTypeOne::IsQuizInfoTextShown() {
+  return s_pDS && s_pDS->GetInteger(Id(ID_QIVI)) != 0;
 }
 
 void tScreenQuestionTypeOne::SetEndOfQuiz(bool bValue) {

@@ -140,6 +140,9 @@ class tScreenQuestionTypeOne {
   static void SetAnswerImageRect(int32_t Answer, const tQF2DBox& ImageBox);
   static void SetCorrectAnswerIcon(int32_t nIcon);
   static void SetReasonString(const char* pValue);
+  // True while a globe screen would show the reason: its text is set and an
+  // answer's highlight kind is right.
+  static bool IsReasonShowing();
   // Buttons 0 to 3 ('BtOr' has four elements).
   static void SetButtons(int32_t ButtonNum, int32_t nIcon);
   // Slots 0 to 21: the character code, in the engine encoding; no refresh.
@@ -156,6 +159,7 @@ class tScreenQuestionTypeOne {
   // No refresh.
   static void SetQuizInfoText(const char* pText);
   static void ShowQuizInfoText(bool bValue);
+  static bool IsQuizInfoTextShown();
   // No refresh.
   static void SetEndOfQuiz(bool bValue);
   // 'QSFO' = FadeIt; stopping the fade of a hidden question line also

@@ -372,6 +372,56 @@ TEST_F(QuizEngine, TheQuestionInformationToggleAtMostEvery500Ms) {
 }  // namespace
 
 namespace {
+// A globe question's reason stands where the overlay's lines are: the
+// overlay leaves while the reason shows (its text set and an answer's
+// highlight kind right) and comes back after, as the player left it; other
+// screens draw no reason, so theirs keep the overlay.
+TEST_F(QuizEngine, TheQuestionInformationMakesWayForAGlobeReason) {
+  typedef tScreenQuestionTypeOne tQS;
+  tQS::InitialisePreLoad();
+  tQS::ResetDatastores();  // the button outside the answers keeps the right kind
+  Teams(1);
+  EngineQuiz(tQuiz::ROUND_MODE_POINTS_FOR_ALL, 1, 2);
+  tQuizEngineTestAccess::PutInState(tQuizGotoQuestion::Instance());
+  Engine()->PauseQuiz(true);  // the state stands still
+  tDBQuestionTestAccess::Set(m_Question, tDBQuestion::QUESTIONTYPE_GEOCHALLENGE, 1500);
+  Current()->SetDBQuestion(&m_Question);
+  auto Revealed = [this](const char* pReason, tQS::tHighLight_Type Kind) {
+    tQS::SetReasonString(pReason);
+    for (int32_t Button = 1; Button <= tQS::NUM_ANSWERS; ++Button) tQS::SetAnswerHighlighted(Button, false, tQS::tHighLight_InCorrect);
+    tQS::SetAnswerHighlighted(2, true, Kind);
+    Frames(1);
+    return tQS::IsQuizInfoTextShown();
+  };
+  EXPECT_TRUE(Revealed("Its herds cross the Mara.", tQS::tHighLight_InCorrect)) << "no answer revealed right";
+  EXPECT_FALSE(Revealed("Its herds cross the Mara.", tQS::tHighLight_Correct)) << "the reason shows";
+  EXPECT_TRUE(Revealed("", tQS::tHighLight_Correct)) << "a globe question without a reason";
+  EXPECT_TRUE(Revealed("Its herds cross the Mara.", tQS::tHighLight_InCorrect)) << "back once the reason leaves";
+
+  // Hidden by the player, it stays hidden after the reason too.
+  Press(0, tQFInput::ACTION_WINGLEFT);
+  Frames(1);
+  ReleaseAll();
+  ASSERT_FALSE(Engine()->GetShowQuestionInfo());
+  EXPECT_FALSE(Revealed("Its herds cross the Mara.", tQS::tHighLight_Correct));
+  EXPECT_FALSE(Revealed("Its herds cross the Mara.", tQS::tHighLight_InCorrect));
+  Frames(1, 501);
+  Press(0, tQFInput::ACTION_WINGLEFT);
+  Frames(1);
+  ReleaseAll();
+  ASSERT_TRUE(Engine()->GetShowQuestionInfo());
+  EXPECT_TRUE(tQS::IsQuizInfoTextShown());
+
+  // The standard screen draws no reason: its overlay stays.
+  tDBQuestionTestAccess::Set(m_Question, tDBQuestion::QUESTIONTYPE_STANDARD, 1500);
+  Current()->SetDBQuestion(&m_Question);
+  EXPECT_TRUE(Revealed("Its herds cross the Mara.", tQS::tHighLight_Correct));
+  tQS::SetReasonString("");
+  Engine()->PauseQuiz(false);
+}
+}  // namespace
+
+namespace {
 TEST_F(QuizEngine, TheQuestionTypeIconWithoutAQuestionAddsNothing) {
   EXPECT_EQ(Engine()->LoadQuestionTypeImageForCurrentQuestion(), nullptr);
   EXPECT_EQ(Engine()->GetQuestionTypeImages()->GetItemCount(), 0);
