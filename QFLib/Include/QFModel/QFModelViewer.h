@@ -57,6 +57,13 @@ struct tLight {
   int32_t SpotExponent;  // thousandths
 };
 
+// The orbiting cameras' zoom step near their target: a step towards the
+// target (Z < 0) slows inside a tenth of the range and, inside 0.06 of it,
+// moves the target on along the view instead; a step away slows the same
+// way.  Answers the step left for the distance.  Shared by the model
+// viewer's and the particle editor's cameras.
+float QFModel_DampOrbitZoom(float Z, float Distance, float Range, qfvector& rTarget, const qfvector& rView);
+
 // The viewer's settings and running state.
 struct tQFModelViewer {
   static int32_t s_CameraMode;  // 0 MAX, 1 Alternate, 2 Light 1, 3 Light 2

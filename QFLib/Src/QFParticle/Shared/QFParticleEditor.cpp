@@ -27,6 +27,7 @@ void tQFEmitter::DebugSelectAsset(tQFAssetDebugList&) {}
 #include "QFMaths/QFMatrix.h"
 #include "QFMaths/QFTrig.h"
 #include "QFModel/QFModel.h"
+#include "QFModel/QFModelViewer.h"
 #include "QFParticle/QFParticleDebug.h"
 #include "QFParticle/Shared/QFParticleInternal.h"
 #include "QFScreen/QFScreen.h"
@@ -650,17 +651,7 @@ void tQFParticleEditor::MoveOrbit(const tQFInput::tReadData& rRead) {
   m_Target += Up * PanY + Right * PanX;
   float z = 0.3f * m_Step * (a[tQFInput::INDEX_WINGLEFT] - a[tQFInput::INDEX_WINGRIGHT]);
   const float R = 2.0f * m_S;
-  if (z < 0.0f) {
-    if (m_Distance < 0.1f * R) {
-      z *= (m_Distance - 0.05f * R) / (0.05f * R);
-      if (m_Distance < 0.06f * R) {
-        m_Target += View * -z;
-        z = 0.0f;
-      }
-    }
-  } else if (z > 0.0f && m_Distance < 0.1f * R) {
-    z *= (m_Distance - 0.04f * R) / (0.06f * R);
-  }
+  z = QFModel_DampOrbitZoom(z, m_Distance, R, m_Target, View);
   m_Distance += z;
   if (v.s_MenuMode == 1) {
     const float YawRate = (a[tQFInput::INDEX_RIGHT] - a[tQFInput::INDEX_LEFT]) / 20.0f;

@@ -296,6 +296,22 @@ void QFModelViewer_SetCamera(qfcamera& rCamera, const qfvector& rEye, const qfve
   QFCamera_SetCurrent(nullptr, &rCamera);
 }
 
+float QFModel_DampOrbitZoom(float Z, float Distance, float Range, qfvector& rTarget, const qfvector& rView) {
+  const float R = Range;
+  if (Z < 0.0f) {
+    if (Distance < 0.1f * R) {
+      Z *= (Distance - 0.05f * R) / (0.05f * R);
+      if (Distance < 0.06f * R) {
+        rTarget += rView * -Z;
+        Z = 0.0f;
+      }
+    }
+  } else if (Z > 0.0f && Distance < 0.1f * R) {
+    Z *= (Distance - 0.04f * R) / (0.06f * R);
+  }
+  return Z;
+}
+
 void tQFOrbitCamera::Move(const tQFInput::tReadData& r, float Factor, bool bTurn) {
   const float* a = r.m_AnalogueValues;
   const float PanX = 0.05f * ViewerFinite(r.m_XOffset) * m_Speed * Factor;
@@ -308,17 +324,7 @@ void tQFOrbitCamera::Move(const tQFInput::tReadData& r, float Factor, bool bTurn
   m_Target += Up * PanY + Right * PanX;
   float z = ViewerFinite(Factor * 0.3f * m_Speed * (a[tQFInput::INDEX_WINGLEFT] - a[tQFInput::INDEX_WINGRIGHT]));
   const float R = m_Range;
-  if (z < 0.0f) {
-    if (m_Distance < 0.1f * R) {
-      z *= (m_Distance - 0.05f * R) / (0.05f * R);
-      if (m_Distance < 0.06f * R) {
-        m_Target += View * -z;
-        z = 0.0f;
-      }
-    }
-  } else if (z > 0.0f && m_Distance < 0.1f * R) {
-    z *= (m_Distance - 0.04f * R) / (0.06f * R);
-  }
+  z = QFModel_DampOrbitZoom(z, m_Distance, R, m_Target, View);
   if (std::isfinite(z)) m_Distance += z;
   if (bTurn) {
     const float YawStep = Factor * (a[tQFInput::INDEX_RIGHT] - a[tQFInput::INDEX_LEFT]) / 20.0f;
